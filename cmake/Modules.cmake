@@ -1,0 +1,35 @@
+# qx_add_module(<target> [OUTPUT <file base name>] [SOURCES_DIR <dir>...] [LINK <targets>...])
+# A module is a shared library named exactly as the IDE names it: no "lib" prefix, ".so" suffix.
+# Sources are every .cpp below the given folders (default: the calling folder).
+function(qx_add_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES_DIR;LINK;INCLUDE" ${ARGN})
+  if(NOT ARG_SOURCES_DIR)
+    set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_SOURCES_DIR)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${target} SHARED ${sources})
+  if(NOT ARG_OUTPUT)
+    set(ARG_OUTPUT ${target})
+  endif()
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ARG_OUTPUT})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
+  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+endfunction()
+
+# qx_add_tests(<module> [LINK <targets>...])
+# One GoogleTest program per module, every .cpp of the calling folder; each test is its own CTest case
+# so that ctest -j runs them in parallel and each gets a fresh process.
+function(qx_add_tests module)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target ${module}_tests)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${module} testkit ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 LABELS ${module})
+endfunction()

@@ -1,0 +1,290 @@
+// text.cpp - UTF-16 conversion, casing and comparison.
+#include "win/text.h"
+
+#include <clocale>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E,
+    0x0178};
+
+locale_t Utf8Locale() {
+  // C.UTF-8 knows the case of every character; created once and never freed.
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return loc;
+}
+
+// Sort classes of the linguistic order.
+int SortClass(char16_t c) {
+  if (c < 0x80) {
+    if (c >= u'0' && c <= u'9') return 2;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return 3;
+    return 1;
+  }
+  if (iswalpha_l(static_cast<wint_t>(c), Utf8Locale())) return 3;
+  if (iswdigit_l(static_cast<wint_t>(c), Utf8Locale())) return 2;
+  return 1;
+}
+
+}  // namespace
+
+namespace text {
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate cannot be written in UTF-8
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    size_t extra;
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    bool ok = i + extra < s.size();
+    for (size_t k = 1; ok && k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms and values past U+10FFFF are malformed.
+    if (ok && ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
+               cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+      ok = false;
+    if (!ok) {
+      out += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string ToAnsi(std::u16string_view s, bool* lossy) {
+  std::string out;
+  out.reserve(s.size());
+  bool lost = false;
+  for (char16_t c : s) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char mapped = 0;
+    for (int k = 0; k < 32; ++k) {
+      if (kCp1252High[k] == c && c != 0) {
+        mapped = static_cast<char>(0x80 + k);
+        break;
+      }
+    }
+    if (!mapped) {
+      mapped = '?';
+      lost = true;
+    }
+    out += mapped;
+  }
+  if (lossy) *lossy = lost;
+  return out;
+}
+
+std::u16string FromAnsi(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 && c < 0xA0)
+      out += kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : static_cast<char16_t>(c);
+    else
+      out += static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+char16_t ToUpper(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t u = towupper_l(static_cast<wint_t>(c), Utf8Locale());
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}
+
+char16_t ToLower(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t l = towlower_l(static_cast<wint_t>(c), Utf8Locale());
+  return l <= 0xFFFF ? static_cast<char16_t>(l) : c;
+}
+
+std::u16string ToUpper(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out) c = ToUpper(c);
+  return out;
+}
+
+std::u16string ToLower(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out) c = ToLower(c);
+  return out;
+}
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = ToUpper(a[i]), y = ToUpper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+int CompareLinguistic(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x == y) continue;
+    int cx = SortClass(x), cy = SortClass(y);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    char16_t ux = ToUpper(x), uy = ToUpper(y);
+    if (ux != uy) return ux < uy ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  if (ignoreCase) return 0;
+  // Same letters: the first difference in case decides, lower case first.
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    bool lowerA = ToLower(a[i]) == a[i];
+    return lowerA ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace text
+
+WINBASEAPI int WINAPI lstrlenW(LPCWSTR s) { return static_cast<int>(text::Length(s)); }
+
+WINBASEAPI LPWSTR WINAPI lstrcpyW(LPWSTR dst, LPCWSTR src) {
+  if (!dst) return nullptr;
+  size_t n = text::Length(src);
+  if (n) std::memmove(dst, src, n * sizeof(WCHAR));
+  dst[n] = 0;
+  return dst;
+}
+
+WINBASEAPI LPWSTR WINAPI lstrcpynW(LPWSTR dst, LPCWSTR src, int max) {
+  if (!dst || max <= 0) return dst;
+  int i = 0;
+  for (; src && i < max - 1 && src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+  return dst;
+}
+
+WINBASEAPI LPWSTR WINAPI lstrcatW(LPWSTR dst, LPCWSTR src) {
+  if (!dst) return nullptr;
+  lstrcpyW(dst + text::Length(dst), src);
+  return dst;
+}
+
+WINBASEAPI int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
+  return text::CompareLinguistic(text::View(a), text::View(b), false);
+}
+
+WINBASEAPI int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) {
+  return text::CompareLinguistic(text::View(a), text::View(b), true);
+}
+
+WINBASEAPI LPWSTR WINAPI CharUpperW(LPWSTR s) {
+  // A value below 0x10000 is a single character passed in the pointer's low word.
+  if (IS_INTRESOURCE(s)) return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(text::ToUpper(LOWORD(s))));
+  for (LPWSTR p = s; *p; ++p) *p = text::ToUpper(*p);
+  return s;
+}
+
+WINBASEAPI LPWSTR WINAPI CharLowerW(LPWSTR s) {
+  if (IS_INTRESOURCE(s)) return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(text::ToLower(LOWORD(s))));
+  for (LPWSTR p = s; *p; ++p) *p = text::ToLower(*p);
+  return s;
+}
+
+WINBASEAPI DWORD WINAPI CharUpperBuffW(LPWSTR s, DWORD length) {
+  if (!s) return 0;
+  for (DWORD i = 0; i < length; ++i) s[i] = text::ToUpper(s[i]);
+  return length;
+}
+
+WINBASEAPI DWORD WINAPI CharLowerBuffW(LPWSTR s, DWORD length) {
+  if (!s) return 0;
+  for (DWORD i = 0; i < length; ++i) s[i] = text::ToLower(s[i]);
+  return length;
+}
+
+WINBASEAPI BOOL WINAPI IsCharAlphaW(WCHAR c) { return iswalpha_l(static_cast<wint_t>(c), Utf8Locale()) ? TRUE : FALSE; }
+WINBASEAPI BOOL WINAPI IsCharAlphaNumericW(WCHAR c) {
+  return iswalnum_l(static_cast<wint_t>(c), Utf8Locale()) ? TRUE : FALSE;
+}
+WINBASEAPI BOOL WINAPI IsCharUpperW(WCHAR c) { return iswupper_l(static_cast<wint_t>(c), Utf8Locale()) ? TRUE : FALSE; }
+WINBASEAPI BOOL WINAPI IsCharLowerW(WCHAR c) { return iswlower_l(static_cast<wint_t>(c), Utf8Locale()) ? TRUE : FALSE; }

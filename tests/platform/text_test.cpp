@@ -1,0 +1,118 @@
+// Text conversion, casing, ordering and the wsprintf formatter.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+TEST(Utf8, RoundTripsEveryPlane) {
+  const std::u16string samples[] = {u"", u"plain", u"Müller ñ", u"漢字テスト", u"emoji \U0001F600 end", u"\u0394\u03B1"};
+  for (const auto& s : samples) {
+    SCOPED_TRACE(text::ToUtf8(s));
+    EXPECT_EQ(s, text::FromUtf8(text::ToUtf8(s)));
+  }
+}
+
+TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
+  struct Case {
+    std::string in;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {"a\xC3", u"a\uFFFD"},            // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong slash
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\xFFok", u"\uFFFDok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, text::FromUtf8(c.in));
+}
+
+TEST(Ansi, MapsWindows1252HighCharacters) {
+  EXPECT_EQ(u"\u20AC\u2019é", text::FromAnsi("\x80\x92\xE9"));
+  bool lossy = false;
+  EXPECT_EQ("\x80\x92\xE9", text::ToAnsi(u"\u20AC\u2019é", &lossy));
+  EXPECT_FALSE(lossy);
+  EXPECT_EQ("?", text::ToAnsi(u"漢", &lossy));
+  EXPECT_TRUE(lossy);
+}
+
+TEST(Case, UpperAndLowerBeyondAscii) {
+  EXPECT_EQ(u"MÜLLER ΔΑ", text::ToUpper(u"müller δα"));
+  EXPECT_EQ(u"müller δα", text::ToLower(u"MÜLLER ΔΑ"));
+  EXPECT_TRUE(text::EqualNoCase(u"Demo.QXL", u"demo.qxl"));
+  EXPECT_FALSE(text::EqualNoCase(u"demo", u"demo2"));
+}
+
+TEST(Compare, SortedOrderPutsSymbolsThenDigitsThenLettersIgnoringCase) {
+  std::vector<std::u16string> names = {u"beta", u"_under", u"Alpha", u"10", u"alpha2", u"Zed", u"~x", u"1"};
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });
+  const std::vector<std::u16string> expected = {u"_under", u"~x", u"1", u"10", u"Alpha", u"alpha2", u"beta", u"Zed"};
+  EXPECT_EQ(expected, names);
+  EXPECT_EQ(0, lstrcmpiW(u"ABC", u"abc"));
+  EXPECT_LT(lstrcmpW(u"abc", u"ABC"), 0);  // lower case first when only case differs
+  EXPECT_EQ(CSTR_EQUAL, CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, u"Qx", -1, u"qX", -1));
+  EXPECT_EQ(CSTR_GREATER_THAN, CompareStringOrdinal(u"_", -1, u"Z", -1, TRUE));
+}
+
+TEST(StringCopy, TruncatesAndTerminates) {
+  WCHAR buf[6];
+  lstrcpynW(buf, u"abcdefgh", 6);
+  EXPECT_EQ(std::u16string(u"abcde"), buf);
+  lstrcpynW(buf, nullptr, 6);
+  EXPECT_EQ(0, lstrlenW(buf));
+  EXPECT_EQ(0, lstrlenW(nullptr));
+}
+
+TEST(Format, Directives) {
+  struct Case {
+    std::u16string expected;
+    std::u16string actual;
+  };
+  const Case cases[] = {
+      {u"[abc]", text::Format(u"[%s]", u"abc")},
+      {u"[  abc]", text::Format(u"[%5s]", u"abc")},
+      {u"[abc  ]", text::Format(u"[%-5s]", u"abc")},
+      {u"[ab]", text::Format(u"[%.2s]", u"abc")},
+      {u"[(null)]", text::Format(u"[%s]", static_cast<const char16_t*>(nullptr))},
+      {u"[narrow]", text::Format(u"[%S]", "narrow")},
+      {u"[narrow]", text::Format(u"[%hs]", "narrow")},
+      {u"[-42]", text::Format(u"[%d]", -42)},
+      {u"[-0042]", text::Format(u"[%05d]", -42)},
+      {u"[   42]", text::Format(u"[%5i]", 42)},
+      {u"[42   ]", text::Format(u"[%-5d]", 42)},
+      {u"[007]", text::Format(u"[%.3d]", 7)},
+      {u"[4294967295]", text::Format(u"[%u]", 0xFFFFFFFFu)},
+      {u"[-7]", text::Format(u"[%ld]", static_cast<LONG>(-7))},
+      {u"[123]", text::Format(u"[%lu]", static_cast<ULONG>(123))},
+      {u"[ff FF 0x1f]", text::Format(u"[%x %X %#x]", 255u, 255u, 31u)},
+      {u"[000000FF]", text::Format(u"[%08X]", 255u)},
+      {u"[x]", text::Format(u"[%c]", u'x')},
+      {u"[100%]", text::Format(u"[%d%%]", 100)},
+      {u"[-9000000000]", text::Format(u"[%I64d]", -9000000000LL)},
+      {u"[%q]", text::Format(u"[%q]")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual);
+}
+
+TEST(Format, WsprintfStopsAt1024Characters) {
+  std::u16string big(3000, u'x');
+  std::vector<WCHAR> buf(4000, u'#');
+  int n = wsprintfW(buf.data(), u"%s", big.c_str());
+  EXPECT_EQ(1023, n);
+  EXPECT_EQ(0, buf[1023]);
+  EXPECT_EQ(u'#', buf[1024]);
+}
+
+TEST(CodePages, SizeQueryThenConvert) {
+  const char* utf8 = "Grüße";
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  ASSERT_EQ(6, n);
+  std::vector<WCHAR> wide(n);
+  ASSERT_EQ(n, MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n));
+  EXPECT_EQ(std::u16string(u"Grüße"), wide.data());
+  char small[3];
+  EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, small, 3, nullptr, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+}
