@@ -45,7 +45,7 @@ class Writer {
     U32(static_cast<uint32_t>(bytes.size()));
     m_out.insert(m_out.end(), bytes.begin(), bytes.end());
   }
-  void Key(const registry::Key& key) {
+  void KeyRecord(const Key& key) {
     Name(key.name);
     U64(key.lastWrite);
     U32(static_cast<uint32_t>(key.values.size()));
@@ -55,7 +55,7 @@ class Writer {
       Bytes(value.data);
     }
     U32(static_cast<uint32_t>(key.subkeys.size()));
-    for (const auto& [folded, subkey] : key.subkeys) Key(*subkey);
+    for (const auto& [folded, subkey] : key.subkeys) KeyRecord(*subkey);
   }
 
  private:
@@ -72,9 +72,9 @@ class Reader {
   const std::string& Reason() const { return m_reason; }
   bool AtEnd() const { return m_pos == m_size; }
 
-  std::unique_ptr<registry::Key> Key(size_t depth) {
+  std::unique_ptr<Key> KeyRecord(size_t depth) {
     if (depth > kMaxDepth) return Fail("keys nest too deep");
-    auto key = std::make_unique<registry::Key>();
+    auto key = std::make_unique<Key>();
     uint32_t valueCount = 0, subkeyCount = 0;
     if (!Name(key->name, kMaxKeyNameLength) || !U64(key->lastWrite)) return nullptr;
     if (depth > 0 && (key->name.empty() || key->name.find(u'\\') != std::u16string::npos))
@@ -87,7 +87,7 @@ class Reader {
     }
     if (!U32(subkeyCount)) return nullptr;
     for (uint32_t i = 0; i < subkeyCount; ++i) {
-      auto subkey = Key(depth + 1);
+      auto subkey = KeyRecord(depth + 1);
       if (!subkey) return nullptr;
       auto folded = FoldName(subkey->name);
       if (!key->subkeys.emplace(std::move(folded), std::move(subkey)).second) return Fail("duplicate key");
@@ -151,7 +151,7 @@ class Reader {
 std::vector<BYTE> SerializeHive(const Key& root) {
   std::vector<BYTE> bytes(kHeaderSize);
   Writer payload(bytes);
-  payload.Key(root);
+  payload.KeyRecord(root);
   std::vector<BYTE> header;
   Writer head(header);
   header.insert(header.end(), kMagic, kMagic + sizeof kMagic);
@@ -195,7 +195,7 @@ std::unique_ptr<Key> ParseHive(const std::vector<BYTE>& bytes, std::string& reas
     return nullptr;
   }
   Reader reader(payload, available);
-  auto root = reader.Key(0);
+  auto root = reader.KeyRecord(0);
   if (!root) {
     reason = reader.Reason();
     return nullptr;
