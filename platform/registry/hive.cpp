@@ -279,4 +279,6 @@ std::string RegistryLastCorruptFile() {
   return registry::LastCorrupt();
 }
 
+std::string DataFolder() { return registry::DataFolder(); }
+
 }  // namespace platform
