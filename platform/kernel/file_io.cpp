@@ -247,7 +247,7 @@ WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG dista
   int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh))
                                                       << 32) | static_cast<uint32_t>(distance))
                               : distance;
-  int64_t limit = distanceHigh ? std::numeric_limits<int64_t>::max() : int64_t(0xFFFFFFFE);
+  int64_t limit = distanceHigh ? std::numeric_limits<int64_t>::max() : int64_t(0xFFFFFFFF);
   int64_t position;
   if (!MovePointer(*file, move, method, limit, position)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = static_cast<LONG>(position >> 32);
