@@ -118,7 +118,7 @@ TEST_F(Environment, ExpandReplacesKnownNamesOnly) {
 class TempFiles : public testkit::DriveSandbox {};
 
 TEST_F(TempFiles, TempPathIsTheHostTempFolderAsAWindowsPath) {
-  const std::u16string expected = u"T:\\temp\\";
+  const std::u16string expected = Path(u"temp\\");
   EXPECT_EQ(expected.size() + 1, GetTempPathW(0, nullptr));
   WCHAR buffer[MAX_PATH];
   EXPECT_EQ(expected.size(), GetTempPathW(MAX_PATH, buffer));

@@ -43,6 +43,8 @@ struct DispositionCase {
   const char* contents;
 };
 
+void PrintTo(const DispositionCase& c, std::ostream* os) { *os << c.name; }
+
 class Dispositions : public testkit::DriveSandbox, public ::testing::WithParamInterface<DispositionCase> {};
 
 TEST_P(Dispositions, OpenCreateOrFailWithTheWindowsCode) {

@@ -130,6 +130,8 @@ struct RenameCase {
   std::vector<std::string> after;  // host names afterwards, sorted
 };
 
+void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
+
 class Renames : public FileOperations, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(Renames, FollowWindowsRules) {
