@@ -216,6 +216,7 @@ TEST_F(RegistryStorageTest, ChangesOfAnotherProcessAreSeenWithoutReopening) {
 
 TEST_F(RegistryStorageTest, ProcessesWritingAtOnceLoseNothing) {
   constexpr int kWriters = 4, kValues = 100;
+  const std::string corruptBefore = platform::RegistryLastCorruptFile();  // process-wide, earlier tests may set it
   HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Busy");
   Set(key, u"before", REG_DWORD, NumberBytes<DWORD>(0));
 
@@ -247,7 +248,7 @@ TEST_F(RegistryStorageTest, ProcessesWritingAtOnceLoseNothing) {
     }
   }
   // Nobody ever saw half a file, and no temporary file was left behind.
-  EXPECT_EQ("", platform::RegistryLastCorruptFile());
+  EXPECT_EQ(corruptBefore, platform::RegistryLastCorruptFile());
   EXPECT_EQ((std::vector<std::string>{"HKCU.hive", "HKCU.hive.lock"}), FilesIn(Home() / "registry"));
 }
 
