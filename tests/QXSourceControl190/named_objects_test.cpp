@@ -3,22 +3,11 @@
 
 #include "source_control_context.h"
 #include "source_control_data.h"
+#include "test_helpers.h"
 
 using namespace SourceControlNS;
+using enginetest::Tracked;
 
-namespace {
-
-// Counts how often objects of this kind were destroyed.
-class Tracked final : public INamedObject {
- public:
-  explicit Tracked(int* destroyed) : m_destroyed(destroyed) {}
-  ~Tracked() override { ++*m_destroyed; }
-
- private:
-  int* m_destroyed;
-};
-
-}  // namespace
 
 TEST(SourceControlContext, ReplacingAnObjectDestroysThePreviousOneOnce) {
   int destroyed = 0;
