@@ -43,6 +43,9 @@ int CloneInto(const char* url, const char* folder, GitTransferCallback callback,
   options.fetch_opts.callbacks = session.Callbacks();
   options.fetch_opts.proxy_opts = session.Proxy();
   options.checkout_opts.checkout_strategy = GIT_CHECKOUT_SAFE;
+  // Through the transport also for a folder on this machine: a copy behind the transport's back reports no
+  // progress, and callers show the objects received.
+  options.local = GIT_CLONE_NO_LOCAL;
   git_repository* git = nullptr;
   if (int error = git_clone(&git, source.c_str(), target.c_str(), &options); error < 0) return session.Finish(error);
   return AdoptRepository(git, out);
