@@ -168,6 +168,18 @@ TEST_F(RemoteTest, ConflictingPullLeavesTheConflictThenResolveAndCommitFinishThe
   EXPECT_EQ(0, Push()) << LastError();
 }
 
+TEST_F(RemoteTest, RevertOfAConflictedFileTakesTheLastCommittedVersion) {
+  CommitFiles(m_mine, "mine", {"a.srw", "b.srw"}, "mine\n");
+  PushFromElsewhere("a.srw", "theirs\n");
+  PushFromElsewhere("b.srw", "theirs\n");
+  ASSERT_EQ(GITCLIENT_ECONFLICT, Pull());
+  PathArray list{Win("mine/a.srw")};
+  ASSERT_EQ(0, revert(m_mine, list.Data(), list.Count(), nullptr, nullptr)) << LastError();
+  EXPECT_EQ("mine\n", Read("mine/a.srw"));
+  EXPECT_EQ(0, StatusOf(m_mine, Win("mine/a.srw")));
+  EXPECT_TRUE(StatusOf(m_mine, Win("mine/b.srw")) & GIT_STATUS_CONFLICTED);  // not listed
+}
+
 TEST_F(RemoteTest, PullIntoANewRepositoryTakesTheServersBranch) {
   GitRepoHandle fresh = NewRepo("fresh");
   ASSERT_EQ(0, setserverinfo(fresh, Win("remote.git").c_str(), "", "")) << LastError();
