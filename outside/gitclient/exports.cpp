@@ -71,6 +71,11 @@ int HandOut(GitRepoHandle* out, Open&& open) {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
+// Output buffers read as empty on every path that does not fill them.
+void ClearOut(char* buffer, int size) {
+  if (buffer && size > 0) buffer[0] = '\0';
+}
+
 }  // namespace
 
 GITCLIENT_API int libgit_int() {
@@ -215,6 +220,9 @@ GITCLIENT_API int setserverinfo(GitRepoHandle repo, const char* url, const char*
 
 GITCLIENT_API int getserverinfo(GitRepoHandle repo, char* url, int urlSize, char* user, int userSize,
                                 char* password, int passwordSize) {
+  ClearOut(url, urlSize);
+  ClearOut(user, userSize);
+  ClearOut(password, passwordSize);
   return WithRepository(repo, [&](Repository& r) {
     std::string storedUrl, storedUser, storedPassword;
     if (int error = LoadServerInfo(r, storedUrl, storedUser, storedPassword); error < 0) return error;
@@ -223,9 +231,9 @@ GITCLIENT_API int getserverinfo(GitRepoHandle repo, char* url, int urlSize, char
     if (error == 0) error = CopyOut(storedPassword, password, passwordSize);
     if (error < 0) {
       // All three or none.
-      CopyOut({}, url, urlSize);
-      CopyOut({}, user, userSize);
-      CopyOut({}, password, passwordSize);
+      ClearOut(url, urlSize);
+      ClearOut(user, userSize);
+      ClearOut(password, passwordSize);
     }
     return error;
   });
@@ -236,14 +244,16 @@ GITCLIENT_API int savesignatureconfig(GitRepoHandle repo, const char* author, co
 }
 
 GITCLIENT_API int getsignatureconfig(GitRepoHandle repo, char* author, int authorSize, char* email, int emailSize) {
+  ClearOut(author, authorSize);
+  ClearOut(email, emailSize);
   return WithRepository(repo, [&](Repository& r) {
     std::string storedAuthor, storedEmail;
     if (int error = LoadSignature(r, storedAuthor, storedEmail); error < 0) return error;
     int error = CopyOut(storedAuthor, author, authorSize);
     if (error == 0) error = CopyOut(storedEmail, email, emailSize);
     if (error < 0) {
-      CopyOut({}, author, authorSize);
-      CopyOut({}, email, emailSize);
+      ClearOut(author, authorSize);
+      ClearOut(email, emailSize);
     }
     return error;
   });
@@ -263,6 +273,7 @@ GITCLIENT_API int IsNeedMergeCommit(GitRepoHandle repo, std::string* message) {
 }
 
 GITCLIENT_API int GetBaseTempFilePath(GitRepoHandle repo, const char* path, char* buffer, int size) {
+  ClearOut(buffer, size);
   return WithRepository(repo, [&](Repository& r) {
     std::string temp;
     if (int error = WriteBaseTempFile(r, path, temp); error < 0) return error;
@@ -274,6 +285,7 @@ GITCLIENT_API int GetBaseTempFilePath(GitRepoHandle repo, const char* path, char
 }
 
 GITCLIENT_API int GetBaseFileVision(GitRepoHandle repo, const char* path, char* buffer, int size) {
+  ClearOut(buffer, size);
   return WithRepository(repo, [&](Repository& r) {
     std::string version;
     if (int error = BaseVersionOf(r, path, version); error < 0) return error;
