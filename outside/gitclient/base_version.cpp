@@ -31,8 +31,8 @@ int TempFolder(std::string& folder) {
   static std::mutex mutex;
   static std::string made;
   std::lock_guard lock(mutex);
-  if (made.empty()) {
-    std::error_code ec;
+  std::error_code ec;
+  if (made.empty() || !std::filesystem::is_directory(made, ec)) {
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "gitclient-XXXXXX").string();
     if (ec || !::mkdtemp(pattern.data())) return Fail(GIT_ERROR, "cannot make a temporary folder");
     made = pattern;

@@ -18,11 +18,20 @@ void GitFixture::SetUp() {
   Sandbox::SetUp();
   // Nothing of the user's own Git configuration may reach the tests, nor the tests reach it.
   std::string home = Home().string();
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-  ::setenv("GIT_CONFIG_GLOBAL", (home + "/gitconfig").c_str(), 1);
-  ::setenv("GIT_TERMINAL_PROMPT", "0", 1);
+  fs::create_directories(home + "/tmp");
+  const std::pair<const char*, std::string> environment[] = {
+      {"HOME", home},
+      {"XDG_CONFIG_HOME", home + "/.config"},
+      {"GIT_CONFIG_NOSYSTEM", "1"},
+      {"GIT_CONFIG_GLOBAL", home + "/gitconfig"},
+      {"GIT_TERMINAL_PROMPT", "0"},
+      {"TMPDIR", home + "/tmp"},  // the library's temporary copies stay in the sandbox
+  };
+  for (auto& [name, value] : environment) {
+    const char* old = std::getenv(name);
+    m_savedEnvironment.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
   ASSERT_GE(libgit_int(), 0);
   for (int level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL,
                     GIT_CONFIG_LEVEL_PROGRAMDATA})
@@ -40,6 +49,13 @@ void GitFixture::TearDown() {
   libgit_shutdown();
   platform::UnmapDrive(u'T');
   m_drive.reset();
+  for (auto& [name, value] : m_savedEnvironment) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  m_savedEnvironment.clear();
   Sandbox::TearDown();
 }
 

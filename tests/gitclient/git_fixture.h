@@ -5,6 +5,7 @@
 #include <git2.h>
 #include <gitclient.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ class GitFixture : public testkit::Sandbox {
   std::unique_ptr<testkit::TempFolder> m_drive;
   std::vector<GitRepoHandle> m_handles;
   int m_elsewhere = 0;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
 };
 
 // A path list the way the adapter builds it: an array of pointers to UTF-8 texts.
