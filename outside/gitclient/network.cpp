@@ -43,12 +43,15 @@ void SetProxy(const std::string& url, const std::string& port, const std::string
   g_proxy = ProxySettings{ProxyUrl(url, port), {user, password}};
 }
 
-NetworkSession::NetworkSession(Credentials server) : m_server(std::move(server)) {
+NetworkSession::NetworkSession(Credentials server, const std::string& url) : m_server(std::move(server)) {
   m_callbacks.credentials = OnCredentials;
   m_callbacks.push_update_reference = OnPushUpdate;
   m_callbacks.payload = this;
+  bool local = url.empty() || url[0] == '/' || url.rfind("file://", 0) == 0;
   std::lock_guard lock(g_proxyMutex);
-  if (!g_proxy) {
+  if (local) {
+    m_proxy.type = GIT_PROXY_NONE;
+  } else if (!g_proxy) {
     m_proxy.type = GIT_PROXY_AUTO;
   } else if (g_proxy->url.empty()) {
     m_proxy.type = GIT_PROXY_NONE;

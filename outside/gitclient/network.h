@@ -23,7 +23,8 @@ std::string ProxyUrl(const std::string& url, const std::string& port);
 // Callbacks and proxy options for one operation; lives as long as the operation.
 class NetworkSession {
  public:
-  explicit NetworkSession(Credentials server);
+  // The URL decides whether a proxy applies: never to a repository on this machine.
+  NetworkSession(Credentials server, const std::string& url);
   NetworkSession(const NetworkSession&) = delete;
   NetworkSession& operator=(const NetworkSession&) = delete;
 

@@ -29,7 +29,8 @@ int FetchOrigin(Repository& repo) {
     if (error == GIT_ENOTFOUND) return Fail(error, "no server is set for this repository");
     return FailFromGit(error);
   }
-  NetworkSession session(StoredCredentials(repo));
+  const char* url = git_remote_url(origin.Get());
+  NetworkSession session(StoredCredentials(repo), url ? url : "");
   git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
   options.callbacks = session.Callbacks();
   options.proxy_opts = session.Proxy();

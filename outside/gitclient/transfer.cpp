@@ -37,7 +37,7 @@ int CloneInto(const char* url, const char* folder, GitTransferCallback callback,
   std::string source, target;
   if (int error = ResolveUrl(url, source); error < 0) return error;
   if (int error = HostPathOf(folder, target); error < 0) return error;
-  NetworkSession session({});
+  NetworkSession session({}, source);
   session.ReportTransfer(callback, context);
   git_clone_options options = GIT_CLONE_OPTIONS_INIT;
   options.fetch_opts.callbacks = session.Callbacks();
@@ -59,7 +59,7 @@ int PushBranch(Repository& repo, const char* url, GitTransferCallback callback, 
   RemotePtr remote;
   if (int error = PushRemote(repo, target, remote); error < 0) return error;
 
-  NetworkSession session(StoredCredentials(repo));
+  NetworkSession session(StoredCredentials(repo), target);
   session.ReportTransfer(callback, context);
   git_push_options options = GIT_PUSH_OPTIONS_INIT;
   options.callbacks = session.Callbacks();
@@ -81,7 +81,7 @@ int ConnectRemote(const char* url, const char* user, const char* password, Remot
   if (int error = ResolveUrl(url, target); error < 0) return error;
   if (git_remote_create_detached(out.git.Out(), target.c_str()) < 0)
     return Fail(GITCLIENT_EINVALIDURL, "libgit2 takes no remote at '" + target + "'");
-  out.session = std::make_unique<NetworkSession>(Credentials{user ? user : "", password ? password : ""});
+  out.session = std::make_unique<NetworkSession>(Credentials{user ? user : "", password ? password : ""}, target);
   const git_proxy_options& proxy = out.session->Proxy();
   if (int error = git_remote_connect(out.git.Get(), GIT_DIRECTION_FETCH, &out.session->Callbacks(), &proxy, nullptr);
       error < 0)
