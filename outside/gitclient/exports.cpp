@@ -278,7 +278,9 @@ GITCLIENT_API int GetBaseTempFilePath(GitRepoHandle repo, const char* path, char
     std::string temp;
     if (int error = WriteBaseTempFile(r, path, temp); error < 0) return error;
     std::string shown = temp.empty() ? temp : WindowsPathOf(temp);
-    int error = CopyOut(shown, buffer, size);
+    int error = !temp.empty() && shown.empty()
+                    ? Fail(GIT_ERROR, "no drive holds the temporary folder '" + temp + "'")
+                    : CopyOut(shown, buffer, size);
     if (error < 0 && !temp.empty()) ::unlink(temp.c_str());
     return error;
   });

@@ -136,5 +136,7 @@ GITCLIENT_API int IsCanShowDiff(GitRepoHandle repo, const char* path);
 // 1 when the file, or a file below the folder, has history, else 0.
 GITCLIENT_API int IsCanShowLog(GitRepoHandle repo, const char* path);
 
-// The text of the last failure on this thread (empty when there was none) and its code as the result.
+// The text of the last failure on this thread, cut to fit the buffer (empty when there was none); the result
+// is that failure's code (0 when there was none). Added beside the exports the adapter names, so that the
+// libgit2 text behind a code is not lost.
 GITCLIENT_API int last_error_text(char* buffer, int size);
