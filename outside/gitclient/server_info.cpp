@@ -1,10 +1,11 @@
 // server_info.cpp - the repository's server, its credentials and the commit signature, in its configuration.
+#include "server_info.h"
+
 #include "errors.h"
 #include "git_ptr.h"
 #include "operations.h"
 #include "remote_url.h"
 #include "sealed_text.h"
-#include "server_info.h"
 
 namespace gitclient {
 

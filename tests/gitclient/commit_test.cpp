@@ -160,8 +160,9 @@ TEST_F(CommitTest, AddStagesADeletionAndRefusesAnUnknownPathWholly) {
   Write("ws/b.srw", "v2\n");
   EXPECT_EQ(GIT_ENOTFOUND, Add({Win("ws/b.srw"), Win("ws/nowhere.srw")}));
   EXPECT_EQ("", Staged());
-  ASSERT_EQ(0, Add({Win("ws/a.srw"), Win("ws/b.srw")})) << LastError();
-  EXPECT_EQ("D\ta.srw\nM\tb.srw\n", Staged());
+  // Nothing of the refused add lingers to be written by the next one.
+  ASSERT_EQ(0, Add({Win("ws/a.srw")})) << LastError();
+  EXPECT_EQ("D\ta.srw\n", Staged());
 }
 
 }  // namespace

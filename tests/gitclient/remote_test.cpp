@@ -28,6 +28,7 @@ class RemoteTest : public GitFixture {
 };
 
 TEST_F(RemoteTest, CloneBringsTheFilesAndReportsReceivedObjects) {
+  std::filesystem::create_directories(Host("copy"));  // an empty folder made beforehand is fine
   Progress progress;
   GitRepoHandle repo = nullptr;
   ASSERT_EQ(0, CloneRepository(&repo, Win("remote.git").c_str(), Win("copy").c_str(), Progress::OnTransfer,
