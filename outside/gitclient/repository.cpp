@@ -16,8 +16,8 @@ std::string CanonicalFolder(const char* path) {
   std::error_code ec;
   auto canonical = std::filesystem::weakly_canonical(path, ec);
   std::string folder = ec ? std::string(path) : canonical.string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder + '/';
 }
 
 bool IsGitFolder(const std::string& relative) {
@@ -26,10 +26,13 @@ bool IsGitFolder(const std::string& relative) {
 
 }  // namespace
 
-int AdoptRepository(git_repository* git, Repository& out) {
+int AdoptRepository(git_repository* git, const std::string& folder, Repository& out) {
   out.git = RepositoryPtr(git);
   const char* workdir = git_repository_workdir(git);
   out.workdir = workdir ? CanonicalFolder(workdir) : std::string();
+  out.callerRoot = WindowsPathOf(folder);
+  if (out.callerRoot.empty() && !out.workdir.empty()) out.callerRoot = WindowsPathOf(out.workdir);
+  while (!out.callerRoot.empty() && out.callerRoot.back() == '\\') out.callerRoot.pop_back();
   return 0;
 }
 
@@ -39,7 +42,7 @@ int OpenRepository(const char* folder, Repository& out) {
   git_repository* git = nullptr;
   if (int error = git_repository_open_ext(&git, host.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr); error < 0)
     return FailFromGit(error);
-  return AdoptRepository(git, out);
+  return AdoptRepository(git, host, out);
 }
 
 int CreateRepository(const char* folder, Repository& out) {
@@ -49,12 +52,13 @@ int CreateRepository(const char* folder, Repository& out) {
   options.flags = GIT_REPOSITORY_INIT_MKPATH;
   git_repository* git = nullptr;
   if (int error = git_repository_init_ext(&git, host.c_str(), &options); error < 0) return FailFromGit(error);
-  return AdoptRepository(git, out);
+  return AdoptRepository(git, host, out);
 }
 
 int ResolveWorkPath(const Repository& repo, const char* path, WorkPath& out) {
   if (repo.workdir.empty()) return Fail(GIT_EBAREREPO, "the repository has no work tree");
   if (int error = HostPathOf(path, out.host); error < 0) return error;
+  out.host = CanonicalPath(out.host);
   std::string_view root(repo.workdir);
   root.remove_suffix(1);
   if (out.host == root) {
@@ -81,9 +85,10 @@ int ResolveWorkPaths(const Repository& repo, const std::vector<std::string>& pat
 }
 
 std::string CallerPathOf(const Repository& repo, const std::string& relative) {
-  std::string host = repo.workdir + relative;
-  if (host.size() > 1 && host.back() == '/') host.pop_back();
-  return WindowsPathOf(host);
+  std::string path = repo.callerRoot;
+  if (!relative.empty()) path += '\\';
+  for (char c : relative) path += c == '/' ? '\\' : c;
+  return path;
 }
 
 bool IsFolder(const WorkPath& path) {

@@ -17,6 +17,9 @@ struct Repository {
   RepositoryPtr git;
   // Host path of the work tree, canonical, ending in '/'; empty for a bare repository.
   std::string workdir;
+  // The work tree as callers name it (a Windows path without a final backslash), the root of every path handed
+  // back, so that callers can compare them with their own.
+  std::string callerRoot;
 };
 
 // A file or folder named by the caller, placed in the work tree.
@@ -28,8 +31,8 @@ struct WorkPath {
 // Opens the repository that the folder holds, or makes a new one there.
 int OpenRepository(const char* folder, Repository& out);
 int CreateRepository(const char* folder, Repository& out);
-// Fills a Repository for a git_repository already open.
-int AdoptRepository(git_repository* git, Repository& out);
+// Fills a Repository for a git_repository already open, from the folder (a host path) it was opened in.
+int AdoptRepository(git_repository* git, const std::string& folder, Repository& out);
 
 // Places one caller's path in the work tree; fails for a path outside it or inside the ".git" folder.
 int ResolveWorkPath(const Repository& repo, const char* path, WorkPath& out);

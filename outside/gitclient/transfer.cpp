@@ -48,7 +48,7 @@ int CloneInto(const char* url, const char* folder, GitTransferCallback callback,
   options.local = GIT_CLONE_NO_LOCAL;
   git_repository* git = nullptr;
   if (int error = git_clone(&git, source.c_str(), target.c_str(), &options); error < 0) return session.Finish(error);
-  return AdoptRepository(git, out);
+  return AdoptRepository(git, target, out);
 }
 
 int PushBranch(Repository& repo, const char* url, GitTransferCallback callback, void* context) {

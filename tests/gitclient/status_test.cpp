@@ -1,4 +1,6 @@
 // Status of single files and the status lists of folders.
+#include <windows.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -64,6 +66,31 @@ TEST_F(StatusTest, SelectReportsLibgit2FlagsPerFile) {
 
 TEST_F(StatusTest, SelectMatchesNamesWithoutRegardToCase) {
   EXPECT_EQ(GIT_STATUS_WT_MODIFIED, StatusOf(m_repo, "t:\\WS\\Changed.SRW"));
+}
+
+TEST_F(StatusTest, ATrackedLinkHasAStatusOfItsOwn) {
+  std::filesystem::create_symlink("changed.srw", Host("ws/alias.srw"));
+  Git("ws", "add alias.srw");
+  Git("ws", "-c user.name=A -c user.email=a@b commit -q -m link alias.srw");
+  EXPECT_EQ(0, StatusOf(m_repo, Win("ws/alias.srw")));
+  EXPECT_EQ(GIT_STATUS_WT_MODIFIED, StatusOf(m_repo, Win("ws/changed.srw")));
+}
+
+TEST_F(StatusTest, PathsComeBackUnderTheDriveTheCallerOpenedThrough) {
+  // L: reaches the work tree through a link; answers must name L:, not where the link leads.
+  std::filesystem::create_symlink(Host(""), Home() / "linked");
+  platform::MapDrive(u'L', (Home() / "linked").string());
+  GitRepoHandle linked = nullptr;
+  ASSERT_EQ(0, repository_open(&linked, "L:\\ws")) << LastError();
+  Track(linked);
+  EXPECT_EQ(GIT_STATUS_WT_NEW, StatusOf(linked, "L:\\ws\\new.srw"));
+  GitStatusList* list = CreateStatusListObject();
+  PathArray folder{"L:\\ws\\newdir"};
+  ASSERT_EQ(0, status_list(linked, folder.Data(), folder.Count(), 0, list)) << LastError();
+  ASSERT_EQ(1, list->Count());
+  EXPECT_EQ("L:\\ws\\newdir\\deep.srw", list->Entry(0));
+  DestoryStatusListObject(list);
+  platform::UnmapDrive(u'L');
 }
 
 TEST_F(StatusTest, ListGivesEveryChangedFileBelowTheFolderAsWindowsPaths) {
