@@ -112,24 +112,46 @@ void BM_GitStatusPorcelain(benchmark::State& state) {
   }
 }
 
+// What starting git costs alone, to read git's own status time out of the run above.
+void BM_GitStartOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    FILE* pipe = ::popen("git --version", "r");
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) {
+    }
+    if (pipe) ::pclose(pipe);
+  }
+}
+
 BENCHMARK(BM_StatusListChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusListWithUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GitStatusPorcelain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GitStartOnly)->Unit(benchmark::kMillisecond);
 
 // Prints the runs as usual and keeps each one's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (run.iterations > 0) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      // With repetitions, the mean speaks for the runs.
+      bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (run.iterations > 0 && (!aggregate || run.aggregate_name == "mean"))
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
   }
   void PrintRatios() const {
     auto git = m_times.find("BM_GitStatusPorcelain");
     if (git == m_times.end() || git->second <= 0) return;
-    for (const char* name : {"BM_StatusListChanged", "BM_StatusListWithUnchanged"})
-      if (auto it = m_times.find(name); it != m_times.end())
-        std::printf("%s / git status --porcelain = %.2f\n", name, it->second / git->second);
+    auto start = m_times.find("BM_GitStartOnly");
+    double gitOwn = start == m_times.end() ? 0 : git->second - start->second;
+    for (const char* name : {"BM_StatusListChanged", "BM_StatusListWithUnchanged"}) {
+      auto it = m_times.find(name);
+      if (it == m_times.end()) continue;
+      std::printf("%s / git status --porcelain = %.2f", name, it->second / git->second);
+      if (gitOwn > 0) std::printf(" (%.2f of git's time without its start)", it->second / gitOwn);
+      std::printf("\n");
+    }
   }
 
  private:
