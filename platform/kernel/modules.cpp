@@ -1,7 +1,6 @@
 // modules.cpp - LoadLibrary and friends over the dynamic loader.
 #include "win/modules.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
@@ -9,12 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/host_names.h"
 #include "kernel/module_registry.h"
 #include "win/error.h"
 #include "win/paths.h"
 #include "win/text.h"
 
 using platform::CheckInstance;
+using platform::EndsWithNoCase;
+using platform::HasFolder;
 using platform::InstanceOf;
 
 namespace {
@@ -22,17 +24,6 @@ namespace {
 // Windows libraries whose functions this layer itself provides.
 const char16_t* const kSystemLibraries[] = {u"kernel32", u"user32",   u"gdi32",  u"comctl32", u"comdlg32", u"shell32",
                                             u"shlwapi",  u"ole32",    u"oleaut32", u"advapi32", u"crypt32"};
-
-bool EndsWithNoCase(std::u16string_view s, std::u16string_view suffix) {
-  return s.size() >= suffix.size() && text::EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
-size_t NameStart(std::u16string_view path) {
-  size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string_view::npos ? 0 : slash + 1;
-}
-
-bool HasFolder(std::u16string_view name) { return name.find_first_of(u"\\/:") != std::u16string_view::npos; }
 
 // "x.dll" becomes "x.so" and "x.exe" the program "x"; a name without extension gets ".so" as Windows
 // gives it ".dll".
@@ -44,7 +35,7 @@ std::u16string HostModuleName(std::u16string_view name) {
     result.pop_back();  // a trailing dot means "no extension"
     return result;
   }
-  if (result.find(u'.', NameStart(result)) == std::u16string::npos) result += u".so";
+  if (platform::BaseName(result).find(u'.') == std::u16string_view::npos) result += u".so";
   return result;
 }
 
@@ -61,29 +52,6 @@ link_map* LinkMapOf(const void* address) {
   return map;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// The file of that name in the folder, matched without regard to case when the exact name is absent.
-std::string FindInFolder(const std::string& folder, const std::string& name) {
-  std::string exact = folder + "/" + name;
-  if (::access(exact.c_str(), F_OK) == 0) return exact;
-  std::string found;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    std::u16string wanted = text::FromUtf8(name);
-    while (dirent* entry = ::readdir(dir)) {
-      if (text::EqualNoCase(text::FromUtf8(entry->d_name), wanted)) {
-        found = folder + "/" + entry->d_name;
-        break;
-      }
-    }
-    ::closedir(dir);
-  }
-  return found;
-}
-
 std::string PlatformPath() { return platform::ModuleHostPath(platform::ModuleOf(reinterpret_cast<void*>(&LoadLibraryW))); }
 
 // Where a module of that name lives, as a host path, or the plain name for the system's search.
@@ -95,10 +63,9 @@ std::string LocateModule(std::u16string_view fileName, const void* caller) {
   }
   if (IsSystemLibrary(hostName)) return PlatformPath();
   std::string name = text::ToUtf8(hostName);
-  std::string callerFolder = FolderOf(platform::ModuleHostPath(platform::ModuleOf(caller)));
-  std::string programFolder = FolderOf(platform::ModuleHostPath(GetModuleHandleW(nullptr)));
-  for (const std::string& folder : {callerFolder, programFolder}) {
-    std::string found = FindInFolder(folder, name);
+  std::string callerFolder = platform::HostFolderOf(platform::ModuleHostPath(platform::ModuleOf(caller)));
+  for (const std::string& folder : {callerFolder, platform::ProgramFolder()}) {
+    std::string found = platform::FindInFolder(folder, name);
     if (!found.empty()) return found;
   }
   return name;
@@ -155,6 +122,8 @@ std::string ModuleHostPath(HMODULE module) {
   ModuleInstance* instance = CheckInstance(module);
   return instance ? instance->hostPath : std::string();
 }
+
+std::string ProgramFolder() { return HostFolderOf(InstanceOf(ProgramLinkMap())->hostPath); }
 
 }  // namespace platform
 

@@ -84,14 +84,8 @@ void* RunThread(void* argument) {
   return nullptr;
 }
 
-std::shared_ptr<ThreadObject> LookupThread(HANDLE handle) {
-  auto task = platform::LookupHandleAs<TaskObject>(handle);
-  if (task && task->IsProcess()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return std::static_pointer_cast<ThreadObject>(task);
-}
+// Only threads started here: the main thread of a child process cannot be resumed or asked to stop.
+std::shared_ptr<ThreadObject> LookupThread(HANDLE handle) { return platform::LookupHandleAs<ThreadObject>(handle); }
 
 bool StartThread(const std::shared_ptr<ThreadObject>& thread, SIZE_T stackSize) {
   pthread_attr_t attributes;
