@@ -254,6 +254,8 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLin
                                       LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                                       LPPROCESS_INFORMATION processInformation) {
   if (!startupInfo || !processInformation) return Fail(ERROR_INVALID_PARAMETER);
+  // A host process cannot be held before its first instruction: refuse rather than let it run.
+  if (flags & CREATE_SUSPENDED) return Fail(ERROR_NOT_SUPPORTED);
   std::vector<std::u16string> arguments = platform::SplitCommandLine(text::View(commandLine));
   if (arguments.empty() && applicationName) arguments.push_back(applicationName);
   if (arguments.empty() || (applicationName ? !*applicationName : arguments[0].empty()))

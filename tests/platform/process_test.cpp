@@ -198,6 +198,12 @@ TEST(CreateProcess, MissingProgramFailsAtOnce) {
   }
 }
 
+TEST(CreateProcess, SuspendedStartIsRefusedNotIgnored) {
+  Outcome outcome = RunChild(u"qxprochelper.exe exit 0", nullptr, nullptr, CREATE_SUSPENDED);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_EQ(DWORD{ERROR_NOT_SUPPORTED}, outcome.error);
+}
+
 TEST(CreateProcess, ArgumentsArriveAsWrittenWithoutAShell) {
   Outcome outcome = RunChild(u"qxprochelper.exe args \"a b\" \"\" x\\\"y $(echo no) ;|* 'q'");
   ASSERT_TRUE(outcome.started);

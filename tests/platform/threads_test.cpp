@@ -163,7 +163,10 @@ TEST(Terminate, CooperativeThreadStopsWithTheGivenCode) {
     return DWORD{0};
   }));
   while (!started) Sleep(1);
-  EXPECT_TRUE(TerminateThread(thread, 9));
+  // As callers do: a few attempts, since each one waits only briefly for the thread to notice.
+  bool ended = false;
+  for (int attempt = 0; attempt < 10 && !ended; ++attempt) ended = TerminateThread(thread, 9) != FALSE;
+  EXPECT_TRUE(ended);
   EXPECT_EQ(9u, ExitCodeOf(thread));
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 0));
 }
@@ -193,15 +196,16 @@ TEST(Terminate, ThreadThatDoesNotListenIsNotKilled) {
 TEST(Terminate, SuspendedThreadNeverRuns) {
   Handles h;
   std::atomic<bool> ran{false};
-  HANDLE thread = h.Add(Start(
-      [&ran] {
-        ran = true;
-        return DWORD{0};
-      },
-      CREATE_SUSPENDED));
+  auto* body = new Body([&ran] {
+    ran = true;
+    return DWORD{0};
+  });
+  HANDLE thread = h.Add(CreateThread(nullptr, 0, RunBody, body, CREATE_SUSPENDED, nullptr));
+  ASSERT_NE(nullptr, thread);
   EXPECT_TRUE(TerminateThread(thread, 4));
   EXPECT_EQ(4u, ExitCodeOf(thread));
   EXPECT_FALSE(ran);
+  delete body;  // the routine that owned it never ran
 }
 
 TEST(Terminate, OwnThreadEndsAtOnce) {

@@ -11,7 +11,6 @@
 
 #define ERROR_NO_DATA 232L
 
-#define DEBUG_PROCESS 0x00000001
 #define DETACHED_PROCESS 0x00000008
 #define CREATE_NEW_CONSOLE 0x00000010
 #define NORMAL_PRIORITY_CLASS 0x00000020
@@ -59,8 +58,9 @@ typedef struct _PROCESS_INFORMATION {
 // Starts a host program directly, never through a shell: the command line is split into arguments by
 // the Windows rules. A name ending in ".exe" stands for the host program of that base name, looked for
 // beside this program and then on PATH; other names with a folder are Windows paths. Windows-only flags
-// (windows, consoles, priorities) are accepted and have no effect. A missing program fails at once with
-// ERROR_FILE_NOT_FOUND; a missing working folder with ERROR_DIRECTORY.
+// (windows, consoles, priorities) are accepted and have no effect; CREATE_SUSPENDED is refused with
+// ERROR_NOT_SUPPORTED. A missing program fails at once with ERROR_FILE_NOT_FOUND; a missing working folder
+// with ERROR_DIRECTORY.
 WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                                       LPSECURITY_ATTRIBUTES processAttributes,
                                       LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
