@@ -1,11 +1,11 @@
 // clock.cpp - sleeping, yielding and the tick and performance counters.
-#include "win/threads.h"
-
 #include <sched.h>
 #include <time.h>
 
 #include <chrono>
 #include <thread>
+
+#include "win/threads.h"
 
 namespace {
 

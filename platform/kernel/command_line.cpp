@@ -1,6 +1,4 @@
 // command_line.cpp - Windows command lines: splitting, quoting and the program's own line.
-#include "win/process.h"
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -8,6 +6,7 @@
 
 #include "win/error.h"
 #include "win/modules.h"
+#include "win/process.h"
 #include "win/text.h"
 
 namespace {

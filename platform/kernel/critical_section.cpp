@@ -1,7 +1,7 @@
 // critical_section.cpp - recursive locks in the Windows record, each backed by a host mutex.
-#include "win/threads.h"
-
 #include <pthread.h>
+
+#include "win/threads.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ WINBASEAPI BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION section) {
 
 WINBASEAPI void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
   // Leaving a section another thread holds would break it for that thread: ignore the stray call.
-  if (__atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED) != CallerAsOwner() ||
-      section->RecursionCount <= 0)
+  if (__atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED) != CallerAsOwner() || section->RecursionCount <= 0)
     return;
   if (--section->RecursionCount == 0) __atomic_store_n(&section->OwningThread, HANDLE(nullptr), __ATOMIC_RELAXED);
   ::pthread_mutex_unlock(HostLock(section));

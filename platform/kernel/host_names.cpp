@@ -1,10 +1,14 @@
 // host_names.cpp - finding Windows names among host files.
 #include "kernel/host_names.h"
 
+#include "kernel/module_registry.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
 namespace platform {
+
+std::string ProgramFolder() { return HostFolderOf(InstanceOf(ProgramLinkMap())->hostPath); }
 
 std::string FindInFolder(const std::string& folder, const std::string& name) {
   std::string exact = folder + "/" + name;

@@ -11,8 +11,8 @@ struct ModuleInstance {
   link_map* linkMap;     // null once the object was unloaded
   std::string hostPath;  // the object's file, resolved
   bool isProgram;
-  int loadCount = 0;        // LoadLibrary references not yet freed
-  void* handle = nullptr;   // the dlopen handle while loadCount > 0
+  int loadCount = 0;       // LoadLibrary references not yet freed
+  void* handle = nullptr;  // the dlopen handle while loadCount > 0
 };
 
 namespace platform {

@@ -3,10 +3,8 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <vector>
 
 #include "kernel/host_names.h"
 #include "kernel/module_registry.h"
@@ -22,8 +20,8 @@ using platform::InstanceOf;
 namespace {
 
 // Windows libraries whose functions this layer itself provides.
-const char16_t* const kSystemLibraries[] = {u"kernel32", u"user32",   u"gdi32",  u"comctl32", u"comdlg32", u"shell32",
-                                            u"shlwapi",  u"ole32",    u"oleaut32", u"advapi32", u"crypt32"};
+const char16_t* const kSystemLibraries[] = {u"kernel32", u"user32", u"gdi32",    u"comctl32", u"comdlg32", u"shell32",
+                                            u"shlwapi",  u"ole32",  u"oleaut32", u"advapi32", u"crypt32"};
 
 // "x.dll" becomes "x.so" and "x.exe" the program "x"; a name without extension gets ".so" as Windows
 // gives it ".dll".
@@ -52,7 +50,9 @@ link_map* LinkMapOf(const void* address) {
   return map;
 }
 
-std::string PlatformPath() { return platform::ModuleHostPath(platform::ModuleOf(reinterpret_cast<void*>(&LoadLibraryW))); }
+std::string PlatformPath() {
+  return platform::ModuleHostPath(platform::ModuleOf(reinterpret_cast<void*>(&LoadLibraryW)));
+}
 
 // Where a module of that name lives, as a host path, or the plain name for the system's search.
 std::string LocateModule(std::u16string_view fileName, const void* caller) {
@@ -123,8 +123,6 @@ std::string ModuleHostPath(HMODULE module) {
   return instance ? instance->hostPath : std::string();
 }
 
-std::string ProgramFolder() { return HostFolderOf(InstanceOf(ProgramLinkMap())->hostPath); }
-
 }  // namespace platform
 
 WINBASEAPI HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) { return Load(fileName, __builtin_return_address(0)); }
@@ -151,8 +149,8 @@ WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     return nullptr;
   }
   // A handle of our own for the lookup, so it works for modules the loader brought in too.
-  void* handle = instance->isProgram ? ::dlopen(nullptr, RTLD_NOW)
-                                     : ::dlopen(instance->hostPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* handle =
+      instance->isProgram ? ::dlopen(nullptr, RTLD_NOW) : ::dlopen(instance->hostPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
   void* symbol = handle ? ::dlsym(handle, procName) : nullptr;
   // dlsym also searches the module's dependencies; Windows finds only the module's own exports.
   if (symbol && LinkMapOf(symbol) != instance->linkMap) symbol = nullptr;

@@ -158,7 +158,8 @@ std::string FindProgram(std::u16string_view name) {
     std::string hostPath;
     if (platform::ToHostPath(name, hostPath)) {
       if (IsProgramFile(hostPath)) return hostPath;
-      if (isExe && IsProgramFile(hostPath.substr(0, hostPath.size() - 4))) return hostPath.substr(0, hostPath.size() - 4);
+      if (isExe) hostPath.resize(hostPath.size() - 4);
+      if (isExe && IsProgramFile(hostPath)) return hostPath;
     }
     if (!isExe) return {};
   }

@@ -1,11 +1,10 @@
 // tls.cpp - thread-local storage slots.
-#include "win/threads.h"
-
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 #include "win/error.h"
+#include "win/threads.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Base64 through CryptBinaryToStringW and CryptStringToBinaryW.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <random>
 #include <string>
@@ -30,8 +29,7 @@ std::u16string Encode(const Bytes& data, DWORD flags) {
 bool Decode(std::u16string_view text, Bytes& out) {
   DWORD size = 0;
   std::u16string terminated(text);
-  if (!CryptStringToBinaryW(terminated.c_str(), 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr))
-    return false;
+  if (!CryptStringToBinaryW(terminated.c_str(), 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr)) return false;
   out.assign(size, 0);
   DWORD skipped = 99, used = 0;
   EXPECT_TRUE(CryptStringToBinaryW(terminated.c_str(), 0, CRYPT_STRING_BASE64, out.data(), &size, &skipped, &used));
@@ -49,8 +47,14 @@ TEST(Base64, EncodesTheStandardVectors) {
     std::u16string encoded;
   };
   const Case cases[] = {
-      {"", u""},           {"f", u"Zg=="},         {"fo", u"Zm8="},         {"foo", u"Zm9v"},
-      {"foob", u"Zm9vYg=="}, {"fooba", u"Zm9vYmE="}, {"foobar", u"Zm9vYmFy"}, {"\xFB\xFF", u"+/8="},
+      {"", u""},
+      {"f", u"Zg=="},
+      {"fo", u"Zm8="},
+      {"foo", u"Zm9v"},
+      {"foob", u"Zm9vYg=="},
+      {"fooba", u"Zm9vYmE="},
+      {"foobar", u"Zm9vYmFy"},
+      {"\xFB\xFF", u"+/8="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plain);
@@ -155,17 +159,17 @@ TEST(Base64, SkipsBlanksAndHonoursAnExplicitLength) {
 
 TEST(Base64, MalformedTextIsRefused) {
   const std::u16string cases[] = {
-      u"Z",       u"Zg",       u"Zg=",   u"Zm9vY",        u"Zm9v!",
-      u"=Zm9",    u"Z===",     u"Zg===", u"Zm=v",         u"Zg==Zg==",
-      u"Zg==x",   u"Zm9v-_8=", u"Zm9v\u00e9", std::u16string(u"Zm9v\0", 5), u"Zm9vYg===",
+      u"Z",         u"Zg",   u"Zg=",      u"Zm9vY", u"Zm9v!",    u"=Zm9",       u"Z===",
+      u"Zg===",     u"Zm=v", u"Zg==Zg==", u"Zg==x", u"Zm9v-_8=", u"Zm9v\u00e9", std::u16string(u"Zm9v\0", 5),
+      u"Zm9vYg===",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(testing::PrintToString(text::ToUtf8(text)));
     DWORD size = 64;
     BYTE bytes[64];
     SetLastError(0);
-    EXPECT_FALSE(CryptStringToBinaryW(text.c_str(), DWORD(text.size()), CRYPT_STRING_BASE64, bytes, &size, nullptr,
-                                      nullptr));
+    EXPECT_FALSE(
+        CryptStringToBinaryW(text.c_str(), DWORD(text.size()), CRYPT_STRING_BASE64, bytes, &size, nullptr, nullptr));
     EXPECT_EQ(DWORD{ERROR_INVALID_DATA}, GetLastError());
   }
 }

@@ -1,7 +1,6 @@
 // Loading modules by Windows name, their exports, names and instances.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

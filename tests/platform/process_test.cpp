@@ -1,7 +1,6 @@
 // Command lines, child processes, their exit codes and their standard streams through pipes.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -80,8 +79,8 @@ struct Child {
   explicit Child(std::u16string commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &info));
+    EXPECT_TRUE(
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   }
   ~Child() {
     TerminateProcess(info.hProcess, 1);
@@ -131,9 +130,17 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
 }
 
 TEST(CommandLine, QuotingRoundTripsAnyArguments) {
-  const std::vector<std::u16string> arguments = {
-      u"C:\\Program Files\\tool.exe", u"", u"plain", u"two words", u"quote\"inside", u"ends\\", u"ends \\",
-      u"\\\"", u"tab\there", u"many\\\\\\\"\"", u"ünï cödé"};
+  const std::vector<std::u16string> arguments = {u"C:\\Program Files\\tool.exe",
+                                                 u"",
+                                                 u"plain",
+                                                 u"two words",
+                                                 u"quote\"inside",
+                                                 u"ends\\",
+                                                 u"ends \\",
+                                                 u"\\\"",
+                                                 u"tab\there",
+                                                 u"many\\\\\\\"\"",
+                                                 u"ünï cödé"};
   std::u16string line = platform::JoinCommandLine(arguments);
   EXPECT_EQ(arguments, platform::SplitCommandLine(line)) << text::ToUtf8(line);
 }

@@ -1,8 +1,7 @@
 // Threads, waits across threads, cancellation, critical sections, interlocked operations and TLS.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <windows.h>
 
 #include <atomic>
 #include <functional>
@@ -353,10 +352,10 @@ TEST(Interlocked, EachOperationReturnsWhatWindowsReturns) {
       {"increment wraps", [](LONG volatile* v) { return InterlockedIncrement(v); }, INT32_MAX, INT32_MIN, INT32_MIN},
       {"exchange gives the old value", [](LONG volatile* v) { return InterlockedExchange(v, 9); }, 3, 3, 9},
       {"exchange-add gives the old value", [](LONG volatile* v) { return InterlockedExchangeAdd(v, -4); }, 10, 10, 6},
-      {"compare-exchange replaces on match", [](LONG volatile* v) { return InterlockedCompareExchange(v, 8, 2); }, 2,
-       2, 8},
-      {"compare-exchange keeps on mismatch", [](LONG volatile* v) { return InterlockedCompareExchange(v, 8, 1); }, 2,
-       2, 2},
+      {"compare-exchange replaces on match", [](LONG volatile* v) { return InterlockedCompareExchange(v, 8, 2); }, 2, 2,
+       8},
+      {"compare-exchange keeps on mismatch", [](LONG volatile* v) { return InterlockedCompareExchange(v, 8, 1); }, 2, 2,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,10 +62,9 @@ typedef struct _PROCESS_INFORMATION {
 // ERROR_NOT_SUPPORTED. A missing program fails at once with ERROR_FILE_NOT_FOUND; a missing working folder
 // with ERROR_DIRECTORY.
 WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
-                                      LPSECURITY_ATTRIBUTES processAttributes,
-                                      LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
-                                      LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
-                                      LPPROCESS_INFORMATION processInformation);
+                                      LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
+                                      BOOL inheritHandles, DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
+                                      LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation);
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // Kills the child at once; its exit code becomes the one given.
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
@@ -73,8 +72,7 @@ WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
 WINBASEAPI HANDLE WINAPI OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 
 // Child processes receive the descriptors behind pipe handles as their standard streams.
-WINBASEAPI BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES attributes,
-                                  DWORD size);
+WINBASEAPI BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
 
 // The command line this program was started with, quoted so that CommandLineToArgvW gives its arguments.
 WINBASEAPI LPWSTR WINAPI GetCommandLineW();

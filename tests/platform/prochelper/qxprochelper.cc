@@ -5,9 +5,8 @@
 //   sleep MS | exit CODE  wait, or end with that code
 //   args | cmdline        print the remaining arguments, one "[...]" per line, as received or as
 //                         the platform parses its own command line
-#include <windows.h>
-
 #include <unistd.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
