@@ -1,10 +1,10 @@
 // host_names.cpp - finding Windows names among host files.
 #include "kernel/host_names.h"
 
-#include "kernel/module_registry.h"
-
 #include <dirent.h>
 #include <unistd.h>
+
+#include "kernel/module_registry.h"
 
 namespace platform {
 

@@ -33,7 +33,8 @@ TEST(LoadLibrary, DllNameLoadsTheModuleBesideTheProgram) {
   EXPECT_EQ(u'C', path[0]);
   EXPECT_EQ(module, GetModuleHandleW(u"qxtestmodule.dll"));
   EXPECT_EQ(module, GetModuleHandleW(u"QXTESTMODULE.DLL"));  // Windows names ignore case
-  // The module's own view of its instance is the handle its loader got.
+  // The module's own view of its instance, during and after loading, is the handle its loader got.
+  EXPECT_EQ(module, Export<HMODULE (*)()>(module, "QxTestInstanceAtLoad")());
   EXPECT_EQ(module, Export<HMODULE (*)()>(module, "QxTestOwnInstance")());
   EXPECT_TRUE(FreeLibrary(module));
 }
@@ -132,6 +133,13 @@ TEST(FreeLibrary, LastReferenceUnloadsAndStaleHandlesFail) {
   EXPECT_EQ(nullptr, GetProcAddress(first, "QxTestAnswer"));
   EXPECT_FALSE(FreeLibrary(first));
   EXPECT_EQ("", platform::ModuleHostPath(first));
+
+  // Loaded again, it is a module of its own whose instance agrees with itself.
+  HMODULE reloaded = LoadLibraryW(u"qxtestmodule.dll");
+  ASSERT_NE(nullptr, reloaded);
+  EXPECT_EQ(reloaded, Export<HMODULE (*)()>(reloaded, "QxTestInstanceAtLoad")());
+  EXPECT_NE("", platform::ModuleHostPath(reloaded));
+  EXPECT_TRUE(FreeLibrary(reloaded));
 }
 
 TEST(GetModuleHandle, ProgramAndUnknownNames) {
