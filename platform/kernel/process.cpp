@@ -151,6 +151,11 @@ std::string SearchProgram(const std::string& name) {
   return {};
 }
 
+bool IsFolder(std::u16string_view windowsPath, std::string& hostPath) {
+  struct stat st;
+  return platform::ToHostPath(windowsPath, hostPath) && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The host program a Windows program name stands for, or empty when there is none.
 std::string FindProgram(std::u16string_view name) {
   bool isExe = platform::EndsWithNoCase(name, u".exe");
@@ -265,13 +270,11 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLin
   if (program.empty()) return Fail(ERROR_FILE_NOT_FOUND);
 
   SpawnSetup setup;
-  if (currentDirectory) {
-    std::string folder;
-    struct stat st;
-    if (!platform::ToHostPath(currentDirectory, folder) || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      return Fail(ERROR_DIRECTORY);
-    setup.SetFolder(folder);
-  }
+  // The child starts in the folder asked for, else in this process's current directory, as on Windows
+  // (or, should that one have gone, where the host has this process).
+  std::string folder;
+  if (currentDirectory && !IsFolder(currentDirectory, folder)) return Fail(ERROR_DIRECTORY);
+  if (currentDirectory || IsFolder(platform::CurrentDirectory(), folder)) setup.SetFolder(folder);
   if (startupInfo->dwFlags & STARTF_USESTDHANDLES) {
     if (!setup.SetStream(0, startupInfo->hStdInput) || !setup.SetStream(1, startupInfo->hStdOutput) ||
         !setup.SetStream(2, startupInfo->hStdError))

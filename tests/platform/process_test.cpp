@@ -241,18 +241,36 @@ TEST(CreateProcess, LargeOutputIsNotCut) {
   EXPECT_TRUE(outcome.out == big);
 }
 
-TEST(CreateProcess, WorkingFolderIsAWindowsPath) {
-  testkit::TempFolder folder;
-  platform::MapDrive(u'T', folder.Path().string());
-  std::filesystem::create_directory(folder.Path() / "Work");
-  Outcome outcome = RunChild(u"qxprochelper.exe cwd", u"T:\\work");  // matched without regard to case
-  ASSERT_TRUE(outcome.started);
-  EXPECT_EQ(std::filesystem::canonical(folder.Path() / "Work").string() + "\n", outcome.out);
+class ProcessFolder : public testkit::DriveSandbox {};
 
-  Outcome missing = RunChild(u"qxprochelper.exe cwd", u"T:\\absent");
+TEST_F(ProcessFolder, ChildStartsInTheFolderAskedForOrInTheCurrentDirectory) {
+  std::filesystem::create_directory(HostPath() / "Work");
+  std::string work = std::filesystem::canonical(HostPath() / "Work").string() + "\n";
+  ASSERT_TRUE(SetCurrentDirectoryW(Drive().c_str()));
+  struct Case {
+    const char* name;
+    const char16_t* folder;
+    const char16_t* current;
+    std::string expected;
+  };
+  const std::u16string full = Path(u"work");  // matched without regard to case
+  const Case cases[] = {
+      {"full Windows path", full.c_str(), nullptr, work},
+      {"relative to the current directory", u"WORK", nullptr, work},
+      {"none: the current directory", nullptr, full.c_str(), work},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.current) {
+      ASSERT_TRUE(SetCurrentDirectoryW(c.current));
+    }
+    Outcome outcome = RunChild(u"qxprochelper.exe cwd", c.folder);
+    ASSERT_TRUE(outcome.started) << outcome.error;
+    EXPECT_EQ(c.expected, outcome.out);
+  }
+  Outcome missing = RunChild(u"qxprochelper.exe cwd", Path(u"absent").c_str());
   EXPECT_FALSE(missing.started);
   EXPECT_EQ(DWORD{ERROR_DIRECTORY}, missing.error);
-  platform::UnmapDrive(u'T');
 }
 
 TEST(CreateProcess, EnvironmentBlockReplacesTheInheritedOne) {
