@@ -90,15 +90,6 @@ class PipeEnd : public platform::IoObject {
   bool m_reading;
 };
 
-std::shared_ptr<platform::IoObject> LookupStream(HANDLE handle, DWORD* count) {
-  if (count) *count = 0;
-  if (!count) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return platform::LookupHandleAs<platform::IoObject>(handle);
-}
-
 }  // namespace
 
 WINBASEAPI BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES, DWORD) {
@@ -117,17 +108,3 @@ WINBASEAPI BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURIT
   *writePipe = platform::RegisterHandle(std::make_shared<PipeEnd>(fds[1], false));
   return TRUE;
 }
-
-namespace platform {
-
-bool PipeRead(HANDLE pipe, void* buffer, DWORD size, DWORD* read) {
-  auto stream = LookupStream(pipe, read);
-  return stream && stream->Read(buffer, size, read);
-}
-
-bool PipeWrite(HANDLE pipe, const void* buffer, DWORD size, DWORD* written) {
-  auto stream = LookupStream(pipe, written);
-  return stream && stream->Write(buffer, size, written);
-}
-
-}  // namespace platform

@@ -15,7 +15,7 @@ std::string ReadAll(HANDLE pipe) {
   std::string all;
   char buffer[512];
   DWORD read = 0;
-  while (platform::PipeRead(pipe, buffer, sizeof buffer, &read)) all.append(buffer, read);
+  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr)) all.append(buffer, read);
   EXPECT_EQ(DWORD{ERROR_BROKEN_PIPE}, GetLastError());
   return all;
 }
@@ -55,7 +55,7 @@ Outcome RunChild(std::u16string line, const char16_t* folder = nullptr, const vo
     // Fed from a thread of its own: a child echoing a lot would otherwise block on its full output pipe.
     std::thread feeder([inWrite, &input] {
       DWORD written = 0;
-      if (!input.empty()) platform::PipeWrite(inWrite, input.data(), DWORD(input.size()), &written);
+      if (!input.empty()) WriteFile(inWrite, input.data(), DWORD(input.size()), &written, nullptr);
       CloseHandle(inWrite);
     });
     outcome.out = ReadAll(outRead);
@@ -348,14 +348,14 @@ TEST(Pipe, ClosedEndsReportBrokenPipeAndNoData) {
   ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
   DWORD count = 0;
   char buffer[8];
-  EXPECT_FALSE(platform::PipeWrite(readEnd, "x", 1, &count));  // wrong end
+  EXPECT_FALSE(WriteFile(readEnd, "x", 1, &count, nullptr));  // wrong end
   EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
-  EXPECT_TRUE(platform::PipeWrite(writeEnd, "abc", 3, &count));
+  EXPECT_TRUE(WriteFile(writeEnd, "abc", 3, &count, nullptr));
   EXPECT_EQ(3u, count);
   CloseHandle(writeEnd);
-  EXPECT_TRUE(platform::PipeRead(readEnd, buffer, sizeof buffer, &count));
+  EXPECT_TRUE(ReadFile(readEnd, buffer, sizeof buffer, &count, nullptr));
   EXPECT_EQ("abc", std::string(buffer, count));
-  EXPECT_FALSE(platform::PipeRead(readEnd, buffer, sizeof buffer, &count));
+  EXPECT_FALSE(ReadFile(readEnd, buffer, sizeof buffer, &count, nullptr));
   EXPECT_EQ(DWORD{ERROR_BROKEN_PIPE}, GetLastError());
   EXPECT_EQ(0u, count);
   CloseHandle(readEnd);
@@ -363,7 +363,25 @@ TEST(Pipe, ClosedEndsReportBrokenPipeAndNoData) {
   // Writing to a pipe nobody reads is an error, not the end of this program.
   ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
   CloseHandle(readEnd);
-  EXPECT_FALSE(platform::PipeWrite(writeEnd, "abc", 3, &count));
+  EXPECT_FALSE(WriteFile(writeEnd, "abc", 3, &count, nullptr));
   EXPECT_EQ(DWORD{ERROR_NO_DATA}, GetLastError());
   CloseHandle(writeEnd);
+}
+
+TEST_F(ProcessFolder, AFileHandleCanBeTheChildsOutput) {
+  const std::u16string log = Path(u"child.log");
+  HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = file;
+  PROCESS_INFORMATION info{};
+  std::u16string line = u"qxprochelper.exe out written";
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  CloseHandle(file);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 10000));
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  EXPECT_EQ("written\n", HostContents(u"child.log"));
 }

@@ -84,9 +84,4 @@ namespace platform {
 PLATFORM_API std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 // The command line that SplitCommandLine turns back into these arguments.
 PLATFORM_API std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments);
-// Reading and writing a pipe handle until the file services' ReadFile and WriteFile take them over.
-// Reading after the writing end closed fails with ERROR_BROKEN_PIPE; writing after the reading end
-// closed fails with ERROR_NO_DATA.
-PLATFORM_API bool PipeRead(HANDLE pipe, void* buffer, DWORD size, DWORD* read);
-PLATFORM_API bool PipeWrite(HANDLE pipe, const void* buffer, DWORD size, DWORD* written);
 }  // namespace platform
