@@ -15,6 +15,7 @@ struct ClassTable {
   std::unordered_map<std::u16string, ATOM> atoms;  // upper-cased name -> atom
   ATOM nextAtom = 0xC000;
   bool systemLoaded = false;
+  size_t systemCount = 0;  // registrars already turned into classes
 };
 
 std::vector<SystemClass>& PendingSystemClasses() {
@@ -32,25 +33,28 @@ bool SameName(const WindowClass& c, const char16_t* name) {
   return text::EqualNoCase(c.name, name);
 }
 
+void AddSystemClass(ClassTable& table, const SystemClass& s) {
+  auto c = std::make_shared<WindowClass>();
+  c->name = s.name;
+  c->atom = ClassAtom(c->name);
+  c->style = s.style | CS_GLOBALCLASS;
+  c->proc = s.proc;
+  c->windowExtra = s.windowExtra;
+  c->background = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(s.background));
+  c->system = true;
+  if (s.cursor) c->cursor = LoadCursorW(nullptr, s.cursor);
+  table.classes.push_back(std::move(c));
+}
+
+// The layer's own classes are added as their registrars appear, whatever the order of static initialisation.
 void LoadSystemClasses(ClassTable& table) {
-  if (table.systemLoaded) return;
-  table.systemLoaded = true;
-  // The desktop and message roots use classes of their own; the rest come from the registrars.
-  std::vector<SystemClass> all = {{u"#32769", DefWindowProcW, 0, 0, nullptr, COLOR_BACKGROUND + 1},
-                                  {u"Message", DefWindowProcW, 0, 0, nullptr, 0}};
-  all.insert(all.end(), PendingSystemClasses().begin(), PendingSystemClasses().end());
-  for (const auto& s : all) {
-    auto c = std::make_shared<WindowClass>();
-    c->name = s.name;
-    c->atom = ClassAtom(c->name);
-    c->style = s.style | CS_GLOBALCLASS;
-    c->proc = s.proc;
-    c->windowExtra = s.windowExtra;
-    c->background = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(s.background));
-    c->system = true;
-    if (s.cursor) c->cursor = LoadCursorW(nullptr, s.cursor);
-    table.classes.push_back(std::move(c));
+  if (!table.systemLoaded) {
+    table.systemLoaded = true;
+    AddSystemClass(table, {u"#32769", DefWindowProcW, 0, 0, nullptr, COLOR_BACKGROUND + 1});
+    AddSystemClass(table, {u"Message", DefWindowProcW, 0, 0, nullptr, 0});
   }
+  auto& pending = PendingSystemClasses();
+  for (; table.systemCount < pending.size(); ++table.systemCount) AddSystemClass(table, pending[table.systemCount]);
 }
 
 std::shared_ptr<WindowClass> FindExact(ClassTable& table, const char16_t* name, HINSTANCE instance) {
