@@ -21,6 +21,8 @@ std::u16string Quoted(std::u16string_view s) {
     if (c == u'\r') continue;
     if (c == u'\n')
       out += u"\\n";
+    else if (c == u'\t')
+      out += u"\\t";
     else if (c == u'"')
       out += u"\\\"";
     else

@@ -90,7 +90,8 @@ int RowAt(const ListBoxState* st, int y) {
 }
 
 void Measure(HWND list, ListBoxState* st, int index) {
-  MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(list)), static_cast<UINT>(index), 0,
+  // A fixed-height list measures once, as row 0.
+  MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(list)), static_cast<UINT>(std::max(index, 0)), 0,
                             st->itemHeight, st->model.Valid(index) ? st->model.Row(index).data : 0};
   RECT client;
   GetClientRect(list, &client);

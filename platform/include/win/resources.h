@@ -102,14 +102,14 @@ struct StringResource {
 struct ImageResource {
   int width = 32;
   int height = 32;
-  std::vector<BYTE> pixels;
+  std::vector<BYTE> pixels = {};
 };
 
 // A control of a dialog template. Position and size are in dialog units.
 struct DialogControl {
-  std::u16string className;  // "Button", "Edit", "Static", "ListBox", "ComboBox", "ScrollBar" or a registered class
+  std::u16string className = {};  // "Button", "Edit", "Static", "ListBox", "ComboBox", "ScrollBar" or registered
   int id = 0;
-  std::u16string text;       // for icon and bitmap statics, the image's resource name ("#101" for a number)
+  std::u16string text = {};  // for icon and bitmap statics, the image's resource name ("#101" for a number)
   DWORD style = 0;           // WS_CHILD is implied
   short x = 0, y = 0, cx = 0, cy = 0;
   DWORD exStyle = 0;
@@ -119,20 +119,20 @@ struct DialogTemplate {
   DWORD style = 0;
   DWORD exStyle = 0;
   short x = 0, y = 0, cx = 0, cy = 0;
-  std::u16string caption;
-  std::u16string fontFace;  // with DS_SETFONT
+  std::u16string caption = {};
+  std::u16string fontFace = {};  // with DS_SETFONT
   WORD pointSize = 8;
-  std::u16string className;  // empty: the standard dialog class
-  ResourceName menu;
-  std::vector<DialogControl> controls;
+  std::u16string className = {};  // empty: the standard dialog class
+  ResourceName menu = {};
+  std::vector<DialogControl> controls = {};
 };
 
 // A menu item; an item with items of its own is a popup. flags are MF_* (MF_SEPARATOR, MF_GRAYED, MF_CHECKED...).
 struct MenuEntry {
-  std::u16string text;
+  std::u16string text = {};
   UINT id = 0;
   UINT flags = 0;
-  std::vector<MenuEntry> items;
+  std::vector<MenuEntry> items = {};
 };
 
 // Registration, called by each module from a static initialiser with its own instance.
