@@ -522,6 +522,41 @@ TEST_F(DialogTest, MessageBoxIndirectLoadsTextsAndIcon) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_MSGBOX_STYLE), GetLastError());
 }
 
+TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefDlgProcW;
+  wc.cbWndExtra = DLGWINDOWEXTRA + 8;
+  wc.hInstance = Module();
+  wc.lpszClassName = u"QXCustomDialog";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  platform::RegisterDialog(Module(), 210,
+                           {WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 40, u"Custom", u"", 8, u"QXCustomDialog", {},
+                            {{u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 5, 40, 14}}});
+  static int object;
+  auto proc = [](HWND dialog, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
+    // The user slot is at 8, where 32-bit code reads it, and holds a whole pointer.
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    if (message == WM_USER) {
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1234);
+      return TRUE;
+    }
+    return message == WM_INITDIALOG;
+  };
+  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(210), m_owner, proc, reinterpret_cast<LPARAM>(&object));
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(&object), GetWindowLongPtrW(dialog, DWL_USER));
+  EXPECT_EQ(static_cast<LONG>(reinterpret_cast<LONG_PTR>(&object)), GetWindowLongW(dialog, 8));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(+proc), GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+  EXPECT_EQ(1234, SendMessageW(dialog, WM_USER, 0, 0)) << "a handled message answers DWLP_MSGRESULT";
+  EXPECT_EQ(GetDlgItem(dialog, IDOK), GetFocus());
+  WCHAR name[32];
+  GetClassNameW(dialog, name, 32);
+  EXPECT_EQ(std::u16string(u"QXCustomDialog"), name);
+  SetWindowLongPtrW(dialog, DLGWINDOWEXTRA, 77);
+  EXPECT_EQ(77, GetWindowLongPtrW(dialog, DLGWINDOWEXTRA)) << "the class's own bytes follow the dialog's";
+  DestroyWindow(dialog);
+}
+
 TEST_F(DialogTest, ModelessDialogsRunInTheCallersLoop) {
   DialogLog log;
   HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
