@@ -24,8 +24,9 @@ struct DialogInfo : WindowExtension {
 // The pointer is valid until the next message is sent to the window.
 DialogInfo* DialogInfoOf(HWND dialog, bool create = false);
 
+// A modal dialog disables its owner; *disabledOwner tells which window that was (null when none).
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, HWND parent, DLGPROC proc,
-                              LPARAM param, bool modal);
+                              LPARAM param, bool modal, HWND* disabledOwner);
 
 // How a modal run presents itself to automation.
 struct ModalDescription {

@@ -233,7 +233,8 @@ void SetDialogFocus(HWND control) {
 }
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
-                              bool modal) {
+                              bool modal, HWND* disabledOwner) {
+  if (disabledOwner) *disabledOwner = nullptr;
   if (parent && !CheckWindow(parent)) return nullptr;
   bool child = (t.style & WS_CHILD) != 0;
   if (child && !parent) {
@@ -267,21 +268,22 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   info->baseX = baseX;
   info->baseY = baseY;
   if (hasFont) info->font = DialogFont(t.fontFace, t.pointSize);
+  HWND disabled = nullptr;
   if (modal && owner && !child && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
+    disabled = owner;
     if (DialogInfo* again = DialogInfoOf(dialog)) again->disabledOwner = owner;
   }
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (hasFont) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(t.fontFace, t.pointSize)), 0);
   if (!IsWindow(dialog) || !CreateControls(dialog, instance, t)) {
     DWORD error = GetLastError();
-    DialogInfo* failed = DialogInfoOf(dialog);
-    HWND disabled = failed ? failed->disabledOwner : (modal ? owner : nullptr);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (disabled) EnableWindow(disabled, TRUE);
     SetLastError(error ? error : ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
+  if (disabledOwner) *disabledOwner = disabled;
   Initialize(dialog, t, proc, param);
   if (!IsWindow(dialog)) return nullptr;
   if ((t.style & WS_VISIBLE) && !(GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE)) ShowWindow(dialog, SW_SHOWNORMAL);
@@ -290,7 +292,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
 
 INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
                        ModalDescription description) {
-  HWND dialog = CreateDialogFromTemplate(instance, t, parent, proc, param, true);
+  HWND disabledOwner = nullptr;
+  HWND dialog = CreateDialogFromTemplate(instance, t, parent, proc, param, true, &disabledOwner);
+  // A procedure that destroys its dialog instead of ending it must not leave the owner disabled for good.
+  struct OwnerGuard {
+    HWND dialog, owner;
+    ~OwnerGuard() {
+      if (owner && !IsWindow(dialog) && IsWindow(owner) && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
+    }
+  } ownerGuard{dialog, disabledOwner};
   if (!dialog) return -1;
   HWND owner = GetWindow(dialog, GW_OWNER);
   automation::Modal modal;
@@ -394,7 +404,7 @@ WINBASEAPI LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, 
 WINBASEAPI HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
   auto t = FindDialogTemplate(instance, platform::ResourceName(name));
   if (!t) return nullptr;
-  return CreateDialogFromTemplate(instance, *t, parent, proc, param, false);
+  return CreateDialogFromTemplate(instance, *t, parent, proc, param, false, nullptr);
 }
 
 WINBASEAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
@@ -404,7 +414,7 @@ WINBASEAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMP
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreateDialogFromTemplate(instance, t, parent, proc, param, false);
+  return CreateDialogFromTemplate(instance, t, parent, proc, param, false, nullptr);
 }
 
 WINBASEAPI INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {

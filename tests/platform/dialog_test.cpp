@@ -355,6 +355,18 @@ TEST_F(DialogTest, BadTemplatesFailCleanly) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND), GetLastError());
 }
 
+TEST_F(DialogTest, ModalDialogDestroyedWithoutEndDialogGivesTheOwnerBack) {
+  auto proc = [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) DestroyWindow(dialog);
+    return message == WM_INITDIALOG;
+  };
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Find Object", [](const automation::Modal& d) { automation::ClickButton(d.window, u"OK"); });
+  EXPECT_EQ(0, DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, proc, 0));
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+  EXPECT_EQ(nullptr, FindWindowW(nullptr, u"Find Object"));
+}
+
 TEST_F(DialogTest, IndirectTemplatesMakeTheSameDialog) {
   HRSRC resource = FindResourceW(Module(), MAKEINTRESOURCEW(kFindDialog), RT_DIALOG);
   ASSERT_TRUE(resource);
