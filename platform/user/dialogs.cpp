@@ -323,7 +323,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent,
   bool shown = false;
   auto showFirstTime = [&] {
     shown = true;
-    ShowWindow(dialog, SW_SHOWNORMAL);
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
     if (IsWindow(dialog) && !ended()) automation::AnnounceModal(modal);
   };
   for (;;) {

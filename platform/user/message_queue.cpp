@@ -124,8 +124,6 @@ void ForgetWindow(DWORD threadId, HWND window) {
   std::erase_if(queue->sent, [&](const auto& s) { return s->hwnd == window; });
 }
 
-void WakeAll() { WaitHub::NotifyAll(); }
-
 DWORD TickCount() {
   static const auto start = Clock::now() - std::chrono::seconds(1);
   return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());

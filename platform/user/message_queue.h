@@ -62,9 +62,6 @@ bool PostToThread(DWORD threadId, const MSG& msg);
 void RequestPaint(DWORD threadId, HWND window);
 void ForgetWindow(DWORD threadId, HWND window);  // drops its posted messages, timers and paint requests
 
-// Wakes every waiting thread; queues are looked at under the hub lock.
-void WakeAll();
-
 // Milliseconds since the layer started: message times and timer callbacks.
 DWORD TickCount();
 

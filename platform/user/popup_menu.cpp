@@ -185,8 +185,6 @@ void RunMenuLoop(Tracking& t) {
 
 }  // namespace
 
-HMENU ActivePopupMenu() { return t_tracking.empty() ? nullptr : t_tracking.back()->menu; }
-
 bool ChoosePopupItem(UINT id) {
   if (t_tracking.empty()) return false;
   return ChooseAlong(*t_tracking.back(), PathToCommand(t_tracking.back()->menu, id));

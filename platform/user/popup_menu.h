@@ -8,8 +8,6 @@
 
 namespace platform::user {
 
-// The menu being tracked on this thread (the innermost when nested), or null.
-HMENU ActivePopupMenu();
 // Chooses a command of the tracked menu, opening the submenus on the way. False when it is not there, is a
 // submenu, a separator, or disabled.
 bool ChoosePopupItem(UINT id);

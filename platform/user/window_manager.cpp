@@ -69,13 +69,6 @@ bool CheckWindow(HWND window) {
   return Find(window) != nullptr;
 }
 
-std::shared_ptr<Window> Share(HWND window) {
-  auto& table = Table();
-  auto it = table.windows.find(reinterpret_cast<uintptr_t>(window));
-  if (it == table.windows.end() || it->second->destroyed) return nullptr;
-  return it->second;
-}
-
 HWND DesktopHandle() {
   Lock lock(Mutex());
   return Table().desktop;

@@ -102,7 +102,6 @@ Window* Find(HWND window);
 Window* FindQuiet(HWND window);
 // IsWindow that sets ERROR_INVALID_WINDOW_HANDLE, for entry points that fail on a bad handle.
 bool CheckWindow(HWND window);
-std::shared_ptr<Window> Share(HWND window);
 HWND DesktopHandle();
 HWND MessageRootHandle();
 bool IsRoot(HWND window);  // desktop or message root

@@ -172,6 +172,21 @@ TEST(CrossThread, TimeoutsAndNotifications) {
   EXPECT_EQ(8u, answer);
 }
 
+TEST(CrossThread, SendersAreReleasedWhenTheWindowGoes) {
+  auto busy = std::make_unique<UiThread>(UiThread::Loop::Busy);
+  std::atomic<bool> returned{false};
+  LRESULT answer = -1;
+  std::thread sender([&] {
+    answer = SendMessageW(busy->Window(), kDouble, 5, 0);
+    returned = true;
+  });
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(returned) << "the window's thread is not looking at its queue";
+  busy->Stop();  // destroys the window without ever handling the message
+  sender.join();
+  EXPECT_EQ(0, answer);
+}
+
 TEST(CrossThread, WindowsGoWithTheirThread) {
   HWND left = nullptr;
   std::thread([&] { left = CreateEcho(); }).join();  // ends without destroying its window
