@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "kernel/file_system.h"
+#include "kernel/io_object.h"
 #include "kernel/kernel_object.h"
 #include "win/error.h"
 
@@ -19,7 +20,8 @@ constexpr DWORD kReadRights = GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FIL
 constexpr DWORD kWriteRights = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr DWORD kWriteAttributeRights = kWriteRights | FILE_WRITE_ATTRIBUTES;
 
-class FileObject : public platform::KernelObject {
+// A file also answers the byte-carrier interface, so it can be a child process's standard stream.
+class FileObject : public platform::IoObject {
  public:
   FileObject(int fd, DWORD access, bool directory) : m_fd(fd), m_access(access), m_directory(directory) {}
   ~FileObject() override {
@@ -33,6 +35,9 @@ class FileObject : public platform::KernelObject {
   int Fd() const { return m_fd; }
   bool IsDirectory() const { return m_directory; }
   bool Grants(DWORD rights) const { return (m_access & rights) != 0; }
+  bool Read(void* buffer, DWORD size, DWORD* read) override;
+  bool Write(const void* buffer, DWORD size, DWORD* written) override;
+  int HostDescriptor() const override { return m_fd; }
 
  private:
   int m_fd;
@@ -149,6 +154,34 @@ bool TransferAll(FileObject& file, char* data, DWORD count, LPDWORD done, const 
   return ok;
 }
 
+ssize_t ReadAt(int fd, char* data, size_t n, int64_t at) { return at < 0 ? ::read(fd, data, n) : ::pread(fd, data, n, at); }
+ssize_t WriteAt(int fd, char* data, size_t n, int64_t at) {
+  return at < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, at);
+}
+
+bool FileObject::Read(void* buffer, DWORD size, DWORD* read) {
+  if (!Grants(kReadRights)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return TransferAll(*this, static_cast<char*>(buffer), size, read, nullptr, ReadAt);
+}
+
+bool FileObject::Write(const void* buffer, DWORD size, DWORD* written) {
+  if (!Grants(kWriteRights)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return TransferAll(*this, const_cast<char*>(static_cast<const char*>(buffer)), size, written, nullptr, WriteAt);
+}
+
+// Pipes and the other byte carriers that are not files.
+std::shared_ptr<platform::IoObject> StreamFor(HANDLE handle) {
+  auto io = std::dynamic_pointer_cast<platform::IoObject>(platform::LookupHandle(handle));
+  if (io && std::dynamic_pointer_cast<FileObject>(io)) return nullptr;
+  return io;
+}
+
 }  // namespace
 
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
@@ -216,28 +249,31 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
 }
 
 WINBASEAPI BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (auto stream = StreamFor(handle)) {
+    DWORD ignored = 0;
+    return stream->Read(buffer, toRead, read ? read : &ignored) ? TRUE : FALSE;
+  }
   auto file = FileFor(handle, kReadRights);
   if (!file) {
     if (read) *read = 0;
     return FALSE;
   }
-  return TransferAll(*file, static_cast<char*>(buffer), toRead, read, overlapped,
-                     [](int fd, char* data, size_t n, int64_t at) {
-                       return at < 0 ? ::read(fd, data, n) : ::pread(fd, data, n, at);
-                     });
+  return TransferAll(*file, static_cast<char*>(buffer), toRead, read, overlapped, ReadAt);
 }
 
 WINBASEAPI BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written,
                                  LPOVERLAPPED overlapped) {
+  if (auto stream = StreamFor(handle)) {
+    DWORD ignored = 0;
+    return stream->Write(buffer, toWrite, written ? written : &ignored) ? TRUE : FALSE;
+  }
   auto file = FileFor(handle, kWriteRights);
   if (!file) {
     if (written) *written = 0;
     return FALSE;
   }
   return TransferAll(*file, const_cast<char*>(static_cast<const char*>(buffer)), toWrite, written, overlapped,
-                     [](int fd, char* data, size_t n, int64_t at) {
-                       return at < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, at);
-                     });
+                     WriteAt);
 }
 
 WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
