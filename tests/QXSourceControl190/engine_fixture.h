@@ -35,6 +35,8 @@ class EngineTest : public testkit::DriveSandbox {
     SetLibraryNamesForTesting(kFakeIde, kFakeIde);
     HMODULE fake = LoadLibraryW(kFakeIde);
     ASSERT_NE(nullptr, fake) << "the stand-in painter must lie beside the test program";
+    m_fakeModule = fake;
+    platform::UnregisterResources(fake);
     auto state = FindExport<FakeIdeStateFunc>(fake, "FakeIde_State");
     ASSERT_NE(nullptr, state);
     m_fake = state();
@@ -58,6 +60,12 @@ class EngineTest : public testkit::DriveSandbox {
 
   SourceControlNS::CHelper& Helper() { return *SourceControlNS::CHelper::GetInstance(); }
   SourceControlNS::CState& State() { return *SourceControlNS::CState::GetInstance(); }
+
+  // A text of the painter's string table, read by the engine directly and through the painter's object.
+  void SetPainterString(LONG id, const std::u16string& text) {
+    m_fake->strings[id] = text;
+    platform::RegisterStrings(m_fakeModule, {{static_cast<UINT>(id), text}});
+  }
 
   // Initialises the helper with the host and the registry key the painter would give.
   void InitializeEngine() {
@@ -93,6 +101,7 @@ class EngineTest : public testkit::DriveSandbox {
   FakeItem m_items[4];
 
   fakeide::State* m_fake = nullptr;
+  HMODULE m_fakeModule = nullptr;
   std::unique_ptr<FakeWorkspace> m_workspace;
   std::unique_ptr<FakeHost> m_host;
   SourceControlNS::SourceControlHostRecord m_record{};

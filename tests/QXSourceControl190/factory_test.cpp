@@ -73,5 +73,9 @@ TEST_F(FactoryTest, TheModuleExportsTheFactory) {
   EXPECT_EQ(1, config->GetProperty(kSettingServerUrl, kKindText, buffer, 16)) << "the module's own helper is not "
                                                                                    "initialised";
   config->Release();
+  // The module's own string table, as any other module would read it.
+  WCHAR text[64] = {};
+  EXPECT_EQ(17, LoadStringW(engine, 128, text, 64));
+  EXPECT_EQ(std::u16string(u"Committing file: "), text);
   FreeLibrary(engine);
 }

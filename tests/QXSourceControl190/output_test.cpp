@@ -155,8 +155,8 @@ TEST(LogLine, LevelWords) {
 }
 
 TEST_F(OutputTest, LinesFromThePaintersTable) {
-  m_fake->strings[144] = u"Finding file: %s.";
-  m_fake->strings[150] = u"A painter line";
+  SetPainterString(144, u"Finding file: %s.");
+  SetPainterString(150, u"A painter line");
   ReportFindingFile(u"T:\\ws\\a.srw");
   WriteOutputMessageById(150);
   WriteOutputMessageById(151);  // not in the table: nothing

@@ -19,7 +19,7 @@ class PainterBridgeTest : public EngineTest {
         {223, u"SVN Commit"},           {224, u"SVN Get Lock"},          {225, u"SVN Release Lock"},
         {230, u"Git Login"},            {231, u"Git Commit"},            {232, u"Git Resolve"},
         {233, u"Git Revert"},           {244, u"Upload QXL"}};
-    for (auto& [id, text] : captions) m_fake->strings[id] = text;
+    for (auto& [id, text] : captions) SetPainterString(id, text);
   }
   CTaskData m_taskData;
 };

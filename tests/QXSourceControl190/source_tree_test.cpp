@@ -146,7 +146,7 @@ TEST_F(SourceTreeTest, TheSourcesWalkDecomposesEachLibraryIntoItsSourceFolder) {
   MakeFile(u"ws\\lib\\app.qxl");
   MakeFile(u"ws\\lib\\notes.txt");
   MakeFile(u"ws\\.svn\\entries");
-  m_fake->strings[144] = u"Finding file: %s.";
+  SetPainterString(144, u"Finding file: %s.");
   m_fake->exportFiles = {u"w_main.srw", u"app.sra"};
   CDirectoryEnumerateCallback found;
   CDirectoryEnumerate walk(&found);

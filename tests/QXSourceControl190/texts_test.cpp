@@ -6,7 +6,6 @@
 
 #include "error_texts.h"
 #include "resource_strings.h"
-#include "resources/engine_strings.h"
 
 using namespace SourceControlNS;
 
@@ -45,14 +44,6 @@ TEST(EngineStrings, AnIdTheTableLacksGivesTheEmptyTextNotTheDefault) {
   }
 }
 
-TEST(EngineStrings, IdsAreUniqueAndAscendingSoLookupsFindThem) {
-  UINT previous = 0;
-  for (const EngineString& s : EngineStringTable()) {
-    EXPECT_LT(previous, s.id);
-    EXPECT_NE(nullptr, s.text);
-    previous = s.id;
-  }
-}
 
 TEST(ErrorTexts, LooksUpByKindAndFallsBackToTheNumber) {
   struct Case {

@@ -6,7 +6,6 @@
 #include "config.h"
 #include "file_log.h"
 #include "library_binding.h"
-#include "painter_bridge.h"
 #include "settings.h"
 #include "sourcecontrol_interfaces.h"
 
@@ -41,18 +40,25 @@ void WriteOutputMessage(const std::u16string& text, LONG kind) {
 }
 
 void WriteOutputMessageById(UINT id) {
-  std::u16string line = LoadPainterString(id);
+  std::u16string line = LoadPainterString(id, 260);
   if (!line.empty()) WriteOutputMessage(line, kOutputProgress);
 }
 
 void ReportFindingFile(const std::u16string& path) {
-  std::u16string format = LoadPainterString(144);
+  std::u16string format = LoadPainterString(144, 512);
   if (format.empty()) return;
   WriteOutputMessage(text::Format(format.c_str(), path.c_str()), kOutputProgress);
 }
 
 void WriteOutputString(const std::u16string& text) { WriteOutputMessage(text, kOutputProgress); }
 
-std::u16string LoadPainterString(UINT id) { return LoadUserUIString(static_cast<LONG>(id)); }
+std::u16string LoadPainterString(UINT id, int capacity) {
+  HMODULE painter = PainterModule();
+  if (!painter || capacity <= 0) return {};
+  std::u16string buffer(static_cast<size_t>(capacity), u'\0');
+  int length = LoadStringW(painter, id, buffer.data(), capacity);
+  buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return buffer;
+}
 
 }  // namespace SourceControlNS

@@ -19,7 +19,7 @@ void WriteOutputMessageById(UINT id);
 void ReportFindingFile(const std::u16string& path);
 void WriteOutputString(const std::u16string& text);
 
-// The text of the painter's string table, or empty.
-std::u16string LoadPainterString(UINT id);
+// A text of the painter library's string table, at most capacity - 1 characters; empty when missing.
+std::u16string LoadPainterString(UINT id, int capacity);
 
 }  // namespace SourceControlNS

@@ -1,29 +1,32 @@
 // resource_strings.cpp - texts of the engine's string table.
 #include "resource_strings.h"
 
-#include <algorithm>
-
 #include "resources/engine_strings.h"
 
 namespace SourceControlNS {
 namespace {
 
-// FIXME: the table is compiled into the engine and searched here until the platform registers each
-// module's string table for LoadStringW; then this becomes LoadStringW on the engine's own instance.
-const char16_t* FindEngineString(UINT id) {
-  auto table = EngineStringTable();
-  auto found = std::lower_bound(table.begin(), table.end(), id,
-                                [](const EngineString& s, UINT wanted) { return s.id < wanted; });
-  return found != table.end() && found->id == id ? found->text : nullptr;
+constexpr int kTextCapacity = 1024;
+
+HMODULE OwnModule() {
+  static const HMODULE module = platform::ModuleOf(reinterpret_cast<const void*>(&OwnModule));
+  return module;
 }
+
+// The table goes in place as the engine loads, before anyone can ask for a text.
+[[maybe_unused]] const bool g_stringsRegistered = [] {
+  if (HMODULE module = OwnModule()) RegisterEngineStrings(module);
+  return true;
+}();
 
 }  // namespace
 
 std::u16string LoadResourceString(const char16_t* defaultText, UINT id) {
-  auto table = EngineStringTable();
-  if (table.empty()) return defaultText ? defaultText : u"";
-  const char16_t* text = FindEngineString(id);
-  return text ? text : u"";
+  HMODULE module = OwnModule();
+  if (!module) return defaultText ? defaultText : u"";
+  WCHAR buffer[kTextCapacity] = {};
+  int length = LoadStringW(module, id, buffer, kTextCapacity);
+  return std::u16string(buffer, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 }  // namespace SourceControlNS

@@ -3,16 +3,9 @@
 
 #include <windows.h>
 
-#include <span>
-
 namespace SourceControlNS {
 
-struct EngineString {
-  UINT id;
-  const char16_t* text;
-};
-
-// In ascending order of id.
-std::span<const EngineString> EngineStringTable();
+// Registers the table for the engine's module instance, where LoadStringW finds it.
+void RegisterEngineStrings(HINSTANCE instance);
 
 }  // namespace SourceControlNS
