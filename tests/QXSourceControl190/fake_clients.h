@@ -28,6 +28,9 @@ struct ClientScript {
   LONG mergeAnswer = 0;
   std::u16string mergeMessage;
   BYTE canShow = 1;
+  LONG baseAnswer = -1;  // GetBaseFilePath / GetBaseTempFilePath
+  std::u16string basePath;
+  LONG baseRevision = 0;
 
   int made = 0;
   int destroyed = 0;
@@ -76,7 +79,10 @@ class FakeGitClient final : public IGitClient {
   }
   void CloseRepository() override { ++g_git.closeRepository; }
   LONG GetStatusList(LPCWSTR, void*, void*) override { return -1; }
-  LONG GetBaseTempFilePath(LPCWSTR, std::u16string&) override { return -1; }
+  LONG GetBaseTempFilePath(LPCWSTR, std::u16string& out) override {
+    if (g_git.baseAnswer == 0) out = g_git.basePath;
+    return g_git.baseAnswer;
+  }
   LONG GetBaseFileVersion(LPCWSTR, std::u16string&) override { return -1; }
   LONG IsNeedRevert(LPCWSTR) override { return 0; }
   LONG IsNeedMergeCommit(std::u16string* message) override {
@@ -148,8 +154,11 @@ class FakeSvnClient final : public ISvnClient {
     *locked = 1;
     return 0;
   }
-  LONG GetBaseFilePath(LPCWSTR, LONG, std::u16string*) override { return -1; }
-  LONG GetBaseRevision(LPCWSTR, LONG) override { return -1; }
+  LONG GetBaseFilePath(LPCWSTR, LONG, std::u16string* out) override {
+    if (g_svn.baseAnswer == 0 && out) *out = g_svn.basePath;
+    return g_svn.baseAnswer;
+  }
+  LONG GetBaseRevision(LPCWSTR, LONG) override { return g_svn.baseRevision; }
   BYTE IsCanShowLog(LPCWSTR) override { return g_svn.canShow; }
   BYTE IsCanShowDiff(LPCWSTR) override { return g_svn.canShow; }
   LONG IsStatusCanRevert(LPCWSTR) override { return 0; }

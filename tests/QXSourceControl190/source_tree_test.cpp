@@ -116,6 +116,29 @@ TEST_F(SourceTreeTest, SelectionTestsAskThePainterAboutEachItemAndRewindTheSelec
   EXPECT_EQ(0, m_fake->liveObjects);
 }
 
+TEST_F(SourceTreeTest, SelectedPathsBecomeTheSourceFoldersATaskWorksOn) {
+  InitializeEngine();
+  MakeFile(u"ws\\lib\\app.qxl");
+  MakeFile(u"ws\\ws_objects\\lib\\base.qxl.src\\w_main.srw");
+  MakeFolder(u"ws\\ws_objects\\lib\\other.qxl.src");
+  FakeSelection selection({&m_items[0]});
+  m_fake->scannedPaths = {Path(u"ws\\lib\\app.qxl"), Path(u"ws\\ws_objects\\lib\\base.qxl.src\\w_main.srw"),
+                          Path(u"ws\\ws_objects\\lib\\other.qxl.src"), Path(u"ws\\sales.qxw"),
+                          u"D:\\outside\\x.qxl"};
+  std::vector<std::u16string> folders, paths;
+  LONG count = 0;
+  ASSERT_EQ(1, CollectLibraryPaths(m_host.get(), &selection, folders, paths, count));
+  EXPECT_EQ(m_fake->scannedPaths, paths);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"ws\\ws_objects\\lib\\app.qxl.src"),
+                                         Path(u"ws\\ws_objects\\lib\\base.qxl.src"),
+                                         Path(u"ws\\ws_objects\\lib\\other.qxl.src"), u"D:\\outside\\x.qxl.src"}),
+            folders);
+
+  std::vector<std::u16string> libraries;
+  ASSERT_EQ(1, CollectItemsChecked(m_host.get(), &selection, libraries));
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"ws\\lib\\app.qxl"), u"D:\\outside\\x.qxl"}), libraries);
+}
+
 TEST_F(SourceTreeTest, OpenPaintersComeFromTheSystemLibrary) {
   std::vector<std::u16string> paths;
   EXPECT_EQ(0, ListOpenPainterPaths(paths, m_host.get()));

@@ -4,6 +4,7 @@
 #include "helper.h"
 
 #include "client_factory.h"
+#include "diff_viewer.h"
 #include "error_texts.h"
 #include "ide_queries.h"
 #include "object_sources.h"
@@ -65,6 +66,45 @@ LONG AskClientAboutItem(CHelper* helper, const char16_t* name, IUnknown* owner, 
   if (!GetItemPath(owner, item, path)) return -1;
   Client* client = helper->GetObjectAs<Client>(name);
   return client ? ask(client, path) : -1;
+}
+
+// Both settings of the system's viewer, through the painter's settings object.
+bool ReadDiffSettings(const char16_t* programKey, const char16_t* argumentsKey, DiffSettings& settings) {
+  auto file = CreatePainterFile();
+  if (!file) return false;
+  WCHAR program[MAX_PATH + 1] = {};
+  WCHAR arguments[MAX_PATH + 1] = {};
+  if (!file->GetSetting(programKey, program) || !file->GetSetting(argumentsKey, arguments)) return false;
+  settings.program = program;
+  settings.arguments = arguments;
+  return true;
+}
+
+void ReportDiffStart(DWORD error) {
+  switch (error) {
+    case 0: Line(523, u"Started the diff viewer successfully.", kOutputProgress); break;
+    case ERROR_FILE_NOT_FOUND: Line(560, u"Executable of the diff viewer is not found.", kOutputProgress); break;
+    case ERROR_PATH_NOT_FOUND: Line(561, u"The system cannot find the path specified.", kOutputProgress); break;
+    case ERROR_ACCESS_DENIED: Line(562, u"Access to the diff viewer is denied.", kOutputProgress); break;
+    case ERROR_BAD_EXE_FORMAT: Line(567, u"It is not a valid Win32 application.", kOutputProgress); break;
+    default: {
+      std::u16string format = LoadResourceString(u"Failed to start the diff viewer. Error code : %d.", 522);
+      WriteOutputMessage(text::Format(format.c_str(), static_cast<int>(error)), kOutputProgress);
+    }
+  }
+}
+
+// Starts the viewer of the command, or says that none is configured.
+template <typename Build>
+void ShowDiff(const char16_t* programKey, const char16_t* argumentsKey, Build&& build) {
+  DiffSettings settings;
+  if (!ReadDiffSettings(programKey, argumentsKey, settings)) {
+    Line(524, u"Please first specify the diff viewer in the Source Control Advanced Settings of the workspace.",
+         kOutputProgress);
+    return;
+  }
+  std::u16string command = build(settings);
+  if (!command.empty()) ReportDiffStart(StartDiffViewer(command));
 }
 
 LONG ImportAndCompileThroughPainter(IUnknown* owner, LONG mode, const std::u16string& path,
@@ -150,9 +190,28 @@ LONG CHelper::GitDelete(LPCWSTR path) {
   });
 }
 
-// FIXME: the diff viewers need the platform's process start, which the layer does not offer yet.
-void CHelper::ShowSvnDiff(LPCWSTR, LONG) {}
-void CHelper::ShowGitDiff(LPCWSTR, LONG) {}
+void CHelper::ShowSvnDiff(LPCWSTR path, LONG mode) {
+  if (!path) return;
+  ShowDiff(u"SvnDiffProgram", u"SvnDiffProgramArguments", [&](const DiffSettings& settings) {
+    auto* client = GetObjectAs<ISvnClient>(kSvnClientName);
+    std::u16string base;
+    if (client && client->GetBaseFilePath(path, 1, &base) != 0) base.clear();
+    if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
+    LONG revision = client && !base.empty() ? client->GetBaseRevision(path, 1) : 0;
+    return BuildSvnDiffCommand(settings, path, base, revision, mode);
+  });
+}
+
+void CHelper::ShowGitDiff(LPCWSTR path, LONG mode) {
+  if (!path) return;
+  ShowDiff(u"GitDiffProgram", u"GitDiffProgramArguments", [&](const DiffSettings& settings) {
+    auto* client = GetObjectAs<IGitClient>(kGitClientName);
+    std::u16string base;
+    if (client && client->GetBaseTempFilePath(path, base) != 0) base.clear();
+    if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
+    return BuildGitDiffCommand(settings, path, base, mode);
+  });
+}
 
 LONG CHelper::GetGitMergeMessageLength(LONG* length) {
   auto* client = GetObjectAs<IGitClient>(kGitClientName);

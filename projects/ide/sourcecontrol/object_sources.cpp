@@ -140,6 +140,30 @@ int CollectItemsForCommand(IUnknown* ideObject, IQX_EnumObjects* selection, std:
   return 1;
 }
 
+int CollectItemsChecked(IUnknown* ideObject, IQX_EnumObjects* selection, std::vector<std::u16string>& libraries) {
+  std::vector<std::u16string> paths;
+  LONG count = 0;
+  int result = CollectItemsForCommand(ideObject, selection, paths, count);
+  for (auto& path : paths)
+    if (IsLibraryFile(path)) libraries.push_back(std::move(path));
+  return result;
+}
+
+int CollectLibraryPaths(IUnknown* ideObject, IQX_EnumObjects* selection, std::vector<std::u16string>& sourceFolders,
+                        std::vector<std::u16string>& paths, LONG& count) {
+  int result = CollectItemsForCommand(ideObject, selection, paths, count);
+  for (const auto& path : paths) {
+    if (IsLibraryFile(path)) {
+      AddUniquePath(GetSourceFolderOrDefault(path), sourceFolders);
+      continue;
+    }
+    std::u16string folder = path;
+    if (IsLibrarySourceFolder(folder) || (ResolveFolderPath(folder) && IsLibrarySourceFolder(folder)))
+      AddUniquePath(folder, sourceFolders);
+  }
+  return result;
+}
+
 void AddUniquePath(const std::u16string& path, std::vector<std::u16string>& paths) {
   if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
 }

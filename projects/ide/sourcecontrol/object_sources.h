@@ -30,7 +30,13 @@ int CollectItemPaths(IUnknown* owner, IQX_EnumObjects* selection, std::u16string
 // Every path the selection stands for, each once; 1 when the painter answered.
 int CollectItemsForCommand(IUnknown* ideObject, IQX_EnumObjects* selection, std::vector<std::u16string>& paths,
                            LONG& count);
+// The same, keeping library files only.
+int CollectItemsChecked(IUnknown* ideObject, IQX_EnumObjects* selection, std::vector<std::u16string>& libraries);
 void AddUniquePath(const std::u16string& path, std::vector<std::u16string>& paths);
+// The selection's paths, and the source folders a task works on: each selected library's, and each
+// selected library source folder (or the one a selected path lies in). The result of CollectItemsForCommand.
+int CollectLibraryPaths(IUnknown* ideObject, IQX_EnumObjects* selection, std::vector<std::u16string>& sourceFolders,
+                        std::vector<std::u16string>& paths, LONG& count);
 // The full paths of the objects open in painters of the IDE; 1 when any.
 int ListOpenPainterPaths(std::vector<std::u16string>& paths, IUnknown* workspaceObject);
 

@@ -100,7 +100,12 @@ class File final : public ISourceControlFile, Counted {
   LONG IsWorkspaceItem(IUnknown* item) override { return Contains(TheState().workspaceItems, item); }
   LONG IsTargetItem(IUnknown* item) override { return Contains(TheState().targetItems, item); }
   LONG GetProxySettings(LPWSTR, LONG, LONG*, LPWSTR, LONG, LPWSTR, LONG, LONG*) override { return 0; }
-  LONG GetSetting(LPCWSTR, LPWSTR) override { return 0; }
+  LONG GetSetting(LPCWSTR key, LPWSTR buffer) override {
+    auto found = TheState().settings.find(key ? key : u"");
+    if (found == TheState().settings.end() || found->second.empty()) return 0;
+    Copy(buffer, MAX_PATH, found->second);
+    return 1;
+  }
   LONG SetSetting(LPCWSTR, LPCWSTR) override { return 0; }
   void Release() override { delete this; }
 

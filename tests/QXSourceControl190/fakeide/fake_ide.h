@@ -66,6 +66,7 @@ struct State {
   std::vector<IUnknown*> targetItems;
   std::vector<std::u16string> scannedPaths;  // what ScanItemFiles reports for any selection
   std::vector<IUnknown*> itemPathContexts;   // the context argument of each GetItemPath
+  std::map<std::u16string, std::u16string> settings;  // the profile section "SourceControl"
 
   // Compiler service.
   LONG exportAnswer = 1;
@@ -107,6 +108,7 @@ inline void State::Reset() {
   targetItems.clear();
   scannedPaths.clear();
   itemPathContexts.clear();
+  settings.clear();
   exportAnswer = 1;
   exportError = 0;
   exportFiles.clear();
