@@ -143,3 +143,33 @@ TEST_F(HelperFilesTest, ImportsGoToThePaintersCompilerService) {
   EXPECT_EQ(0, Helper().ImportIntoLibrary(m_host.get(), &m_items[0], Path(u"ws\\not-a-source-folder")));
   EXPECT_EQ(0, m_fake->liveObjects);
 }
+
+TEST_F(HelperFilesTest, ReopeningClosesAndOpensTheWorkspaceWithOutputClearingOff) {
+  EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get())) << "the host gives no context record";
+  EXPECT_EQ((std::vector<std::string>{"autoclear 0"}), m_fake->workspaceCalls);
+
+  m_host->SetContext(&m_items[0]);
+  m_fake->workspaceCalls.clear();
+  EXPECT_EQ(1, Helper().ReopenWorkspace(true, m_host.get()));
+  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close", "open " + text::ToUtf8(Path(u"ws\\sales.qxw"))}),
+            m_fake->workspaceCalls);
+  EXPECT_EQ(1u, m_items[0].Refs()) << "the context record is given back";
+
+  m_fake->workspaceCalls.clear();
+  m_fake->autoClearAnswer = E_FAIL;
+  m_fake->openAnswer = 0;
+  EXPECT_EQ(0, Helper().ReopenWorkspace(false, m_host.get()));
+  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close", "open ", "autoclear 1"}), m_fake->workspaceCalls);
+
+  m_fake->workspaceCalls.clear();
+  m_fake->autoClearAnswer = 0;
+  m_fake->closeAnswer = 0;
+  EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get()));
+  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close"}), m_fake->workspaceCalls) << "not opened when not closed";
+
+  ReportReopenFailure();
+  EXPECT_EQ((std::vector<std::u16string>{u"Failed to reopen workspace."}), OutputTexts());
+
+  SetLibraryNamesForTesting(u"nopainter.dll", u"nosystem.dll");
+  EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get()));
+}

@@ -105,12 +105,19 @@ class FakeWorkspace final : public IQX_IdeWorkspace {
   std::atomic<ULONG> m_refs{1};
 };
 
-// The host configuration object: answers the workspace interface when it has a workspace.
+// The host configuration object: answers the workspace interface when it has a workspace, and the
+// context record interface when given one.
 class FakeHost final : public IUnknown {
  public:
   explicit FakeHost(FakeWorkspace* workspace) : m_workspace(workspace) {}
+  void SetContext(IUnknown* context) { m_context = context; }
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (m_workspace && IsSameIid(iid, IID_IQX_IdeWorkspace)) return m_workspace->QueryInterface(iid, out);
+    if (m_context && IsSameIid(iid, IID_IQX_IdeContext)) {
+      m_context->AddRef();
+      *out = m_context;
+      return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
   }
@@ -119,6 +126,7 @@ class FakeHost final : public IUnknown {
 
  private:
   FakeWorkspace* m_workspace;
+  IUnknown* m_context = nullptr;
 };
 
 }  // namespace enginetest

@@ -68,6 +68,8 @@ class CHelper final : public IHelper {
   void SetWorkspacePath(const std::u16string& path);
   // Has the tree-view observer tell the painter's tree to redraw its states; its answer, 0 without one.
   LONG NotifyTreeview();
+  // Closes and opens the IDE's workspace again (with its path when asked); 1 when it was opened.
+  LONG ReopenWorkspace(bool withPath, IUnknown* ideObject);
   // Set while the painter imports a source file for the compiler object.
   std::atomic<bool>& ImportGuard() { return m_importGuard; }
 
@@ -93,5 +95,8 @@ class CHelper final : public IHelper {
   std::atomic<LONG> m_busy{0};
   std::atomic<bool> m_importGuard{false};
 };
+
+// The line that tells the user the workspace could not be opened again.
+void ReportReopenFailure();
 
 }  // namespace SourceControlNS

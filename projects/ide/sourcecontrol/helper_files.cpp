@@ -7,6 +7,7 @@
 #include "diff_viewer.h"
 #include "error_texts.h"
 #include "ide_queries.h"
+#include "library_binding.h"
 #include "object_sources.h"
 #include "output.h"
 #include "painter_bridge.h"
@@ -106,6 +107,10 @@ void ShowDiff(const char16_t* programKey, const char16_t* argumentsKey, Build&& 
   std::u16string command = build(settings);
   if (!command.empty()) ReportDiffStart(StartDiffViewer(command));
 }
+
+typedef LONG (*SetAutoClearOutputFunc)(LONG on);
+typedef LONG (*OpenWorkspaceFunc)(IUnknown* context, LPCWSTR path);
+typedef LONG (*CloseWorkspaceFunc)(IUnknown* context);
 
 LONG ImportAndCompileThroughPainter(IUnknown* owner, LONG mode, const std::u16string& path,
                                     const std::u16string& target) {
@@ -238,6 +243,27 @@ LONG CHelper::IsItemInWorkspace(IUnknown* owner, IUnknown* item) {
   if (!GetItemPath(owner, item, itemPath)) return 0;
   // A path inside the workspace folder, not merely one that contains its text.
   return IsPathInFolder(itemPath, GetParentPath(workspacePath)) ? 1 : 0;
+}
+
+LONG CHelper::ReopenWorkspace(bool withPath, IUnknown* ideObject) {
+  ScopedLibrary system(SystemLibraryName());
+  auto setAutoClear = system.Find<SetAutoClearOutputFunc>("QX_SourceControl_SetAutoClearOutput");
+  auto open = system.Find<OpenWorkspaceFunc>("QX_OpenWorkspace_SrcCtrl");
+  auto close = system.Find<CloseWorkspaceFunc>("QX_CloseWorkspace_SrcCtrl");
+  if (!setAutoClear || !open || !close) return 0;
+  // The output pane keeps what the operation wrote while the workspace goes and comes back.
+  LONG previous = setAutoClear(0);
+  std::u16string path;
+  if (withPath) QueryIdeItem(ideObject, path);
+  LONG result = 0;
+  ComRef<IUnknown> context = QueryIdeItemInterface(ideObject);
+  if (context && close(context.Get()) && open(context.Get(), path.c_str())) result = 1;
+  if (previous == E_FAIL) setAutoClear(1);
+  return result;
+}
+
+void ReportReopenFailure() {
+  WriteOutputMessage(LoadResourceString(u"Failed to reopen workspace.", 131), kOutputProgress);
 }
 
 LONG CHelper::ImportAndCompile1(IUnknown* owner, std::u16string sourcePath) {

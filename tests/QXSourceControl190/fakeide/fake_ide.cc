@@ -206,3 +206,18 @@ FAKE_EXPORT LONG QX_GetPainterFullPath_SrcCtrl(void* painter, LPWSTR buffer, LON
 }
 
 FAKE_EXPORT void QX_FreePainters_SrcCtrl(void** painters, LONG) { delete[] painters; }
+
+FAKE_EXPORT LONG QX_SourceControl_SetAutoClearOutput(LONG on) {
+  fakeide::TheState().workspaceCalls.push_back("autoclear " + std::to_string(on));
+  return fakeide::TheState().autoClearAnswer;
+}
+
+FAKE_EXPORT LONG QX_CloseWorkspace_SrcCtrl(IUnknown* context) {
+  fakeide::TheState().workspaceCalls.push_back(context ? "close" : "close null");
+  return fakeide::TheState().closeAnswer;
+}
+
+FAKE_EXPORT LONG QX_OpenWorkspace_SrcCtrl(IUnknown* context, LPCWSTR path) {
+  fakeide::TheState().workspaceCalls.push_back((context ? "open " : "open null ") + text::ToUtf8(text::View(path)));
+  return fakeide::TheState().openAnswer;
+}

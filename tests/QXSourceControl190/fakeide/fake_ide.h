@@ -78,6 +78,10 @@ struct State {
   std::vector<std::pair<LONG, void*>> sourceControlParams;
   std::vector<std::pair<IUnknown*, void*>> refreshedPainters;
   std::vector<std::u16string> openPainters;
+  std::vector<std::string> workspaceCalls;  // "autoclear 0", "close", "open <path>" in turn
+  LONG autoClearAnswer = 0;
+  LONG closeAnswer = 1;
+  LONG openAnswer = 1;
 
   void Reset();
   std::vector<OutputLine> TakeLines();
@@ -116,6 +120,10 @@ inline void State::Reset() {
   sourceControlParams.clear();
   refreshedPainters.clear();
   openPainters.clear();
+  workspaceCalls.clear();
+  autoClearAnswer = 0;
+  closeAnswer = 1;
+  openAnswer = 1;
 }
 
 inline std::vector<OutputLine> State::TakeLines() {
