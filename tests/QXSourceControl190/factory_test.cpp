@@ -39,7 +39,7 @@ TEST_F(FactoryTest, ConfigurationObjectsAreNewEachTimeAndFreedByRelease) {
 }
 
 TEST_F(FactoryTest, UnknownTypesGiveNothing) {
-  for (SHORT type : {-1, 4, 5, 100}) {
+  for (SHORT type : {-1, 5, 100}) {
     SCOPED_TRACE(type);
     EXPECT_EQ(nullptr, CreateEngineObject(type));
   }

@@ -1,6 +1,7 @@
 // engine_factory.cpp - the objects the engine hands out by type.
 #include "engine_factory.h"
 
+#include "compiler.h"
 #include "config.h"
 #include "helper.h"
 #include "source_control.h"
@@ -14,7 +15,7 @@ void* CreateEngineObject(SHORT type) {
     case 1: return static_cast<IState*>(CState::GetInstance());
     case 2: return static_cast<IConfig*>(CConfig::Create());
     case 3: return static_cast<IHelper*>(CHelper::GetInstance());
-    // FIXME: type 4, the compiler object, is not part of the engine yet.
+    case 4: return static_cast<ICompiler*>(CCompiler::Create());
     default: return nullptr;
   }
 }

@@ -137,12 +137,28 @@ class Compiler final : public ISourceControlCompiler, Counted {
     TheState().compilerCalls.push_back({"import-and-compile", path, target, mode});
     return 1;
   }
-  LONG ExportEntrySource(LPCWSTR, LPCWSTR, LPCWSTR, LONG, LONG*, BYTE, LONG) override { return 0; }
-  LONG ImportAndCompileFile(LPCWSTR, LPCWSTR, LONG*, IUnknown*, LPCWSTR) override { return 0; }
+  LONG ExportEntrySource(LPCWSTR library, LPCWSTR entry, LPCWSTR folder, LONG, LONG* error, BYTE, LONG) override {
+    State& s = TheState();
+    s.compilerCalls.push_back({"export-entry", library, std::u16string(entry) + u"|" + folder, 0});
+    if (!s.entryExportAnswer && error) *error = s.exportError;
+    return s.entryExportAnswer;
+  }
+  LONG ImportAndCompileFile(LPCWSTR source, LPCWSTR library, LONG* error, IUnknown*, LPCWSTR) override {
+    State& s = TheState();
+    s.compilerCalls.push_back({"import-file", source, library, 0});
+    if (s.duringImport) s.duringImport();
+    if (!s.importAnswer && error) *error = s.importError;
+    return s.importAnswer;
+  }
   LONG ReadEntrySource(LPCWSTR, LPCWSTR, LPWSTR*, LONG*, LONG*) override { return 0; }
   LONG ReadWorkspaceLibraryList(LPCWSTR, LibraryPathCallback) override { return 0; }
   LONG ReadTargetLibraryList(LPCWSTR, LibraryPathCallback) override { return 0; }
-  LONG ListLibraryObjects(LPCWSTR, ObjectNameCallback, void*) override { return 0; }
+  LONG ListLibraryObjects(LPCWSTR library, ObjectNameCallback callback, void* context) override {
+    TheState().compilerCalls.push_back({"list", library, u"", 0});
+    if (TheState().libraryObjects.empty()) return 0;
+    for (const auto& name : TheState().libraryObjects) callback(name.c_str(), context);
+    return 1;
+  }
   LONG GetLibraryEntryInfo(LPCWSTR, LPCWSTR, LONG*, LONG*, LONG*) override { return 0; }
   void Release() override { delete this; }
 };
@@ -221,3 +237,5 @@ FAKE_EXPORT LONG QX_OpenWorkspace_SrcCtrl(IUnknown* context, LPCWSTR path) {
   fakeide::TheState().workspaceCalls.push_back((context ? "open " : "open null ") + text::ToUtf8(text::View(path)));
   return fakeide::TheState().openAnswer;
 }
+
+FAKE_EXPORT LONG QX_IsObjectSrcSame(IUnknown*, LPCWSTR, LONG, LPCWSTR) { return fakeide::TheState().objectSourceSame; }

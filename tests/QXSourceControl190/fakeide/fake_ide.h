@@ -73,6 +73,12 @@ struct State {
   LONG exportError = 0;
   std::vector<std::u16string> exportFiles;  // names written into the folder on a successful export
   std::vector<CompilerCall> compilerCalls;
+  LONG entryExportAnswer = 1;
+  LONG importAnswer = 1;
+  LONG importError = 0;
+  std::function<void()> duringImport;  // runs inside the painter's import
+  std::vector<std::u16string> libraryObjects;
+  LONG objectSourceSame = 0;  // what QX_IsObjectSrcSame answers
 
   // The IDE's system library.
   std::vector<std::pair<LONG, void*>> sourceControlParams;
@@ -117,6 +123,12 @@ inline void State::Reset() {
   exportError = 0;
   exportFiles.clear();
   compilerCalls.clear();
+  entryExportAnswer = 1;
+  importAnswer = 1;
+  importError = 0;
+  duringImport = nullptr;
+  libraryObjects.clear();
+  objectSourceSame = 0;
   sourceControlParams.clear();
   refreshedPainters.clear();
   openPainters.clear();
