@@ -1,7 +1,6 @@
 // helper.cpp - the engine's central single instance.
 #include "helper.h"
 
-#include <new>
 
 #include "client_factory.h"
 #include "error_texts.h"
@@ -11,18 +10,13 @@
 #include "painter_bridge.h"
 #include "reg_info.h"
 #include "resource_strings.h"
+#include "single_instance.h"
 #include "state.h"
 #include "task_dispatch.h"
 #include "treeview_observer.h"
 
 namespace SourceControlNS {
 namespace {
-
-std::mutex& InstanceLock() {
-  static std::mutex lock;
-  return lock;
-}
-CHelper* g_instance = nullptr;
 
 typedef LONG (*SetSourceControlParamFunc)(LONG value, SourceControlHostRecord** hostRecord);
 
@@ -43,11 +37,7 @@ Client* StoredOrNewClient(CHelper* helper, const char16_t* name, std::unique_ptr
 
 }  // namespace
 
-CHelper* CHelper::GetInstance() {
-  std::lock_guard<std::mutex> guard(InstanceLock());
-  if (!g_instance) g_instance = new (std::nothrow) CHelper();
-  return g_instance;
-}
+CHelper* CHelper::GetInstance() { return SingleInstance<CHelper>::Get(); }
 
 CHelper::~CHelper() {
   std::shared_ptr<CSourceControlContext> context;
@@ -62,10 +52,7 @@ CHelper::~CHelper() {
 }
 
 void CHelper::Release() {
-  {
-    std::lock_guard<std::mutex> guard(InstanceLock());
-    if (g_instance == this) g_instance = nullptr;
-  }
+  SingleInstance<CHelper>::Forget(this);
   delete this;
 }
 

@@ -12,6 +12,9 @@
 
 namespace SourceControlNS {
 
+template <typename>
+class SingleInstance;
+
 class CHelper final : public IHelper {
  public:
   // The single instance, made on first use; null only when it cannot be allocated.
@@ -79,6 +82,8 @@ class CHelper final : public IHelper {
   }
 
  private:
+  template <typename>
+  friend class SingleInstance;
   CHelper() = default;
   ~CHelper();
   std::shared_ptr<CSourceControlContext> Context();

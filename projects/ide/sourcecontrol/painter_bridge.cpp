@@ -90,6 +90,20 @@ void FillFromWorkspace(Record* record, const std::u16string& workspacePath) {
   SetUserInfoField(record->fields[Record::kLocalFolder], folder);
 }
 
+// The log-on dialog of one system over the stored records; the system's record is saved when confirmed.
+template <typename Record>
+LONG AskLogOn(LONG system, LONG captionId, const std::u16string& workspacePath, IUnknown* ideObject,
+              int (*save)(const Record&)) {
+  UserInfoList list;
+  auto* record = static_cast<Record*>(FindObjectById(system, *list.Get()));
+  FillFromWorkspace(record, workspacePath);
+  std::u16string caption = LoadUserUIString(captionId);
+  auto ui = CreatePainterUserUI();
+  if (!ui || !ui->ShowLoginDialog(ideObject, system, list.Get(), caption.c_str())) return kNotConfirmed;
+  if (record) save(*record);
+  return kConfirmed;
+}
+
 }  // namespace
 
 CreateSourceControlInterfaceFunc GetPainterLibraryFactory() {
@@ -165,25 +179,11 @@ LONG ConfirmGitRevert(IUnknown* ideObject, ITaskData* taskData) {
 }
 
 LONG AskSvnLogin(const std::u16string& workspacePath, IUnknown* ideObject) {
-  UserInfoList list;
-  SVN_USER_INFO* record = list.Svn();
-  FillFromWorkspace(record, workspacePath);
-  std::u16string caption = LoadUserUIString(kCaptionSvnLogin);
-  auto ui = CreatePainterUserUI();
-  if (!ui || !ui->ShowLoginDialog(ideObject, kSystemSubversion, list.Get(), caption.c_str())) return kNotConfirmed;
-  if (record) SaveSvnUserInfo(*record);
-  return kConfirmed;
+  return AskLogOn<SVN_USER_INFO>(kSystemSubversion, kCaptionSvnLogin, workspacePath, ideObject, &SaveSvnUserInfo);
 }
 
 LONG AskGitLogin(const std::u16string& workspacePath, IUnknown* ideObject) {
-  UserInfoList list;
-  GIT_USER_INFO* record = list.Git();
-  FillFromWorkspace(record, workspacePath);
-  std::u16string caption = LoadUserUIString(kCaptionGitLogin);
-  auto ui = CreatePainterUserUI();
-  if (!ui || !ui->ShowLoginDialog(ideObject, kSystemGit, list.Get(), caption.c_str())) return kNotConfirmed;
-  if (record) SaveGitUserInfo(*record);
-  return kConfirmed;
+  return AskLogOn<GIT_USER_INFO>(kSystemGit, kCaptionGitLogin, workspacePath, ideObject, &SaveGitUserInfo);
 }
 
 LONG AskConnectWorkspace(IUnknown* ideObject) {

@@ -2,7 +2,6 @@
 #include "source_control.h"
 
 #include <mutex>
-#include <new>
 
 #include "client_factory.h"
 #include "config.h"
@@ -15,6 +14,7 @@
 #include "reg_info.h"
 #include "resource_strings.h"
 #include "settings.h"
+#include "single_instance.h"
 #include "state.h"
 #include "task_dispatch.h"
 
@@ -22,12 +22,6 @@ namespace SourceControlNS {
 namespace {
 
 constexpr DWORD kCancelWait = 50;
-
-std::mutex& InstanceLock() {
-  static std::mutex lock;
-  return lock;
-}
-CSourceControl* g_instance = nullptr;
 
 CHelper* InitialisedHelper() {
   CHelper* helper = CHelper::GetInstance();
@@ -117,17 +111,10 @@ void PrepareActivityLog(bool sameWorkspace) {
 
 }  // namespace
 
-CSourceControl* CSourceControl::GetInstance() {
-  std::lock_guard<std::mutex> guard(InstanceLock());
-  if (!g_instance) g_instance = new (std::nothrow) CSourceControl();
-  return g_instance;
-}
+CSourceControl* CSourceControl::GetInstance() { return SingleInstance<CSourceControl>::Get(); }
 
 void CSourceControl::Release() {
-  {
-    std::lock_guard<std::mutex> guard(InstanceLock());
-    if (g_instance == this) g_instance = nullptr;
-  }
+  SingleInstance<CSourceControl>::Forget(this);
   delete this;
 }
 

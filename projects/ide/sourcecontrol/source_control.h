@@ -6,6 +6,9 @@
 
 namespace SourceControlNS {
 
+template <typename>
+class SingleInstance;
+
 class CHelper;
 
 class CSourceControl final : public ISourceControl {
@@ -25,6 +28,8 @@ class CSourceControl final : public ISourceControl {
   LONG SetUpWorkspace(IUnknown* workspace, bool sameWorkspace);
 
  private:
+  template <typename>
+  friend class SingleInstance;
   CSourceControl() = default;
   ~CSourceControl() = default;
 };

@@ -2,7 +2,6 @@
 #include "state.h"
 
 #include <atomic>
-#include <new>
 
 #include "client_interfaces.h"
 #include "com_ref.h"
@@ -12,15 +11,10 @@
 #include "painter_bridge.h"
 #include "paths.h"
 #include "settings.h"
+#include "single_instance.h"
 
 namespace SourceControlNS {
 namespace {
-
-std::mutex& InstanceLock() {
-  static std::mutex lock;
-  return lock;
-}
-CState* g_instance = nullptr;
 
 typedef LONG (*RefreshPainterFunc)(IQX_IdeWorkspace* workspace, void* painter);
 
@@ -48,17 +42,10 @@ CHelper* InitialisedHelper() {
 
 }  // namespace
 
-CState* CState::GetInstance() {
-  std::lock_guard<std::mutex> guard(InstanceLock());
-  if (!g_instance) g_instance = new (std::nothrow) CState();
-  return g_instance;
-}
+CState* CState::GetInstance() { return SingleInstance<CState>::Get(); }
 
 void CState::Release() {
-  {
-    std::lock_guard<std::mutex> guard(InstanceLock());
-    if (g_instance == this) g_instance = nullptr;
-  }
+  SingleInstance<CState>::Forget(this);
   delete this;
 }
 

@@ -9,6 +9,9 @@
 
 namespace SourceControlNS {
 
+template <typename>
+class SingleInstance;
+
 class CState final : public IState {
  public:
   static CState* GetInstance();
@@ -34,6 +37,8 @@ class CState final : public IState {
   void SetSystemTypeText(LONG system);
 
  private:
+  template <typename>
+  friend class SingleInstance;
   CState() = default;
   ~CState() = default;
 
