@@ -17,9 +17,8 @@ void Recorder::Callback(const char16_t* path, uint32_t action, int32_t kind, con
 }
 
 const Report* Recorder::Find(uint32_t action, const std::u16string& path) const {
-  for (auto& report : m_reports) {
+  for (auto& report : m_reports)
     if (report.action == action && text::EqualNoCase(report.path, path)) return &report;
-  }
   return nullptr;
 }
 
@@ -42,7 +41,9 @@ void SvnTest::SetUp() {
 }
 
 void SvnTest::TearDown() {
-  if (m_session) EXPECT_EQ(0, UnInit(m_session));
+  if (m_session) {
+    EXPECT_EQ(0, UnInit(m_session));
+  }
   platform::UnmapDrive(u'T');
   m_folder.reset();
   Sandbox::TearDown();
