@@ -15,11 +15,6 @@ namespace {
 // Callers know the notification numbers up to commit finalizing; later libsvn adds finer ones.
 constexpr uint32_t kLastKnownAction = svn_wc_notify_commit_finalizing;
 
-bool StateChanged(svn_wc_notify_state_t state) {
-  return state == svn_wc_notify_state_changed || state == svn_wc_notify_state_merged ||
-         state == svn_wc_notify_state_conflicted;
-}
-
 bool Conflicted(const svn_wc_notify_t& n) {
   return n.content_state == svn_wc_notify_state_conflicted || n.prop_state == svn_wc_notify_state_conflicted;
 }
@@ -31,12 +26,6 @@ std::optional<uint32_t> KnownAction(const svn_wc_notify_t& n) {
     case svn_wc_notify_resolved_prop:
     case svn_wc_notify_resolved_tree:
       return svn_wc_notify_resolved;
-    case svn_wc_notify_update_update:
-      // Folders are reported on every update whether or not anything in them changed.
-      if (!StateChanged(n.content_state) && !StateChanged(n.prop_state) &&
-          n.lock_state != svn_wc_notify_lock_state_unlocked)
-        return std::nullopt;
-      return n.action;
     default:
       if (static_cast<uint32_t>(n.action) > kLastKnownAction) return std::nullopt;
       return n.action;
