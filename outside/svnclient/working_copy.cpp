@@ -2,7 +2,12 @@
 #include <windows.h>
 
 #include <svn_client.h>
+#include <svn_dirent_uri.h>
 #include <svn_error_codes.h>
+
+#include <cstring>
+#include <set>
+#include <string>
 
 #include "local_paths.h"
 #include "node_status.h"
@@ -22,6 +27,32 @@ apr_array_header_t* OnePath(const char* path, apr_pool_t* pool) {
   apr_array_header_t* paths = apr_array_make(pool, 1, sizeof(const char*));
   APR_ARRAY_PUSH(paths, const char*) = path;
   return paths;
+}
+
+// Adds the newly added folders above the targets: a new file cannot be committed without them, and with
+// depth empty they bring nothing else along.
+svn_error_t* AddNewParents(Session& session, apr_array_header_t* targets, apr_pool_t* pool) {
+  std::set<std::string> listed;
+  for (int i = 0; i < targets->nelts; ++i) listed.insert(APR_ARRAY_IDX(targets, i, const char*));
+  int count = targets->nelts;
+  for (int i = 0; i < count; ++i) {
+    const char* parent = APR_ARRAY_IDX(targets, i, const char*);
+    while (!svn_dirent_is_root(parent, std::strlen(parent))) {
+      parent = svn_dirent_dirname(parent, pool);
+      if (listed.count(parent)) break;
+      svn_client_status_t* status = nullptr;
+      svn_error_t* err = StatusOfNode(session, parent, false, pool, &status);
+      if (err) {
+        svn_error_clear(err);  // the commit itself reports what is wrong up there
+        break;
+      }
+      if (!status || (status->node_status != svn_wc_status_added && status->node_status != svn_wc_status_replaced))
+        break;
+      listed.insert(parent);
+      APR_ARRAY_PUSH(targets, const char*) = parent;
+    }
+  }
+  return SVN_NO_ERROR;
 }
 
 }  // namespace
@@ -54,6 +85,7 @@ svn_error_t* CommitPaths(Session& session, apr_pool_t* pool, const char16_t* con
   apr_array_header_t* targets;
   SVN_ERR(LocalPaths(files, count, pool, &targets));
   if (targets->nelts == 0) return SVN_NO_ERROR;
+  SVN_ERR(AddNewParents(session, targets, pool));
   session.OfferCredentialsFor(APR_ARRAY_IDX(targets, 0, const char*), pool);
   session.SetComment(text::ToUtf8(text::View(comment)));
   NotifyScope scope(session.Notifications(), notify, context);

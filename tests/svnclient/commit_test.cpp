@@ -87,6 +87,20 @@ TEST_F(CommitTest, CommitTakesOnlyTheListedPaths) {
   EXPECT_EQ(kSvnStatusModified, WcStatus("wc/b.txt"));
 }
 
+TEST_F(CommitTest, NewFilesBringTheirNewFoldersButNothingElse) {
+  CheckOutTo("wc");
+  WriteFile("wc/lib.src/deep/one.sru", "one\n");
+  WriteFile("wc/lib.src/deep/two.sru", "two\n");
+  std::vector<std::u16string> both = {Win("wc/lib.src/deep/one.sru"), Win("wc/lib.src/deep/two.sru")};
+  auto array = PathArray(both);
+  ASSERT_EQ(0, Add(m_session, array.data(), 2, nullptr, nullptr)) << LastError();
+
+  ASSERT_EQ(0, Commit(m_session, array.data(), 1, u"one only", 0, nullptr, nullptr)) << LastError();
+  EXPECT_EQ("one\n", Svn("cat " + Url("lib.src/deep/one.sru")));
+  EXPECT_EQ(std::string::npos, Svn("list " + Url("lib.src/deep")).find("two.sru"));
+  EXPECT_EQ(kSvnStatusAdded, WcStatus("wc/lib.src/deep/two.sru"));
+}
+
 TEST_F(CommitTest, EmptyListsDoNothing) {
   EXPECT_EQ(0, Commit(m_session, nullptr, 0, u"nothing", 0, nullptr, nullptr));
   EXPECT_EQ(0, Add(m_session, nullptr, 0, nullptr, nullptr));
