@@ -83,6 +83,14 @@ svn_error_t* QueryWorkingCopyFolder(Session& session, apr_pool_t* pool, const ch
   SVN_ERR(LocalPath(path, pool, &target));
   int format = 0;
   SVN_ERR(svn_wc_check_wc2(&format, session.Context()->wc_ctx, target, pool));
+  if (format == 0) {
+    // An older format also reads as 0 here: it is still a working copy, only not a usable one.
+    svn_client_status_t* status;
+    svn_error_t* err = StatusOfNode(session, target, false, pool, &status);
+    *valid = err && err->apr_err == SVN_ERR_WC_UPGRADE_REQUIRED && !checkUsable;
+    svn_error_clear(err);
+    return SVN_NO_ERROR;
+  }
   *valid = format != 0;
   if (*valid && checkUsable) {
     // Reading the folder's status fails when the working copy needs an upgrade or a cleanup.
@@ -97,7 +105,9 @@ svn_error_t* QueryWorkingCopyFolder(Session& session, apr_pool_t* pool, const ch
 svn_error_t* QueryCanShowDiff(Session& session, apr_pool_t* pool, const char16_t* path, bool* can) {
   svn_client_status_t* status = nullptr;
   SVN_ERR(StatusOfPath(session, pool, path, &status));
+  // An added or replaced file has no base text to compare with.
   *can = status && status->versioned && status->kind == svn_node_file &&
+         status->node_status != svn_wc_status_added && status->node_status != svn_wc_status_replaced &&
          (status->text_status == svn_wc_status_modified || status->text_status == svn_wc_status_merged ||
           status->text_status == svn_wc_status_conflicted);
   return SVN_NO_ERROR;
