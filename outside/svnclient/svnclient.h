@@ -148,7 +148,8 @@ SVNCLIENT_API int32_t GetBaseRevision(SvnSessionHandle session, const char16_t* 
 SVNCLIENT_API int32_t IsCanShowDiff(SvnSessionHandle session, const char16_t* path);
 SVNCLIENT_API int32_t IsCanShowLog(SvnSessionHandle session, const char16_t* path);
 SVNCLIENT_API int32_t IsValidWorkingcopy(SvnSessionHandle session, const char16_t* path);
-// A working-copy folder that, with checkUsable, also needs no upgrade and no cleanup.
+// A working-copy folder that, with checkUsable, also needs no upgrade and is not locked by an unfinished
+// operation.
 SVNCLIENT_API int32_t ValidateWorkingcopy(SvnSessionHandle session, const char16_t* path, int32_t checkUsable);
 SVNCLIENT_API ISvnProxy* CreateProxyObject(SvnSessionHandle session);
 SVNCLIENT_API void DestroyProxyObject(ISvnProxy* proxy);

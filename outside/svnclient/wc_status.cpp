@@ -91,13 +91,12 @@ svn_error_t* QueryWorkingCopyFolder(Session& session, apr_pool_t* pool, const ch
     svn_error_clear(err);
     return SVN_NO_ERROR;
   }
-  *valid = format != 0;
-  if (*valid && checkUsable) {
-    // Reading the folder's status fails when the working copy needs an upgrade or a cleanup.
-    svn_client_status_t* status;
-    svn_error_t* err = StatusOfNode(session, target, false, pool, &status);
-    *valid = err == SVN_NO_ERROR;
-    svn_error_clear(err);
+  *valid = true;
+  if (checkUsable) {
+    // A write lock left behind by an interrupted operation blocks every change until a cleanup.
+    svn_boolean_t locked = FALSE;
+    SVN_ERR(svn_wc_locked2(nullptr, &locked, session.Context()->wc_ctx, target, pool));
+    *valid = !locked;
   }
   return SVN_NO_ERROR;
 }

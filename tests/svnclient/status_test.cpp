@@ -214,8 +214,11 @@ TEST_F(StatusTest, ClearBreaksAStaleWorkingCopyLock) {
   std::u16string path = Win("wc/normal.txt");
   const char16_t* list[] = {path.c_str()};
   EXPECT_EQ(155004, Commit(m_session, list, 1, u"blocked", 0, nullptr, nullptr));
+  EXPECT_EQ(1, IsValidWorkingcopy(m_session, Win("wc").c_str()));
+  EXPECT_EQ(0, ValidateWorkingcopy(m_session, Win("wc").c_str(), 1));
 
   ASSERT_EQ(0, Clear(m_session, Win("wc").c_str(), 1, 0, 0, 0, 0)) << LastError();
+  EXPECT_EQ(1, ValidateWorkingcopy(m_session, Win("wc").c_str(), 1));
   EXPECT_EQ(0, Commit(m_session, list, 1, u"after cleanup", 0, nullptr, nullptr)) << LastError();
   EXPECT_EQ(155007, Clear(m_session, Win("repo").c_str(), 1, 0, 0, 0, 0));
 }
