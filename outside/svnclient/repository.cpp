@@ -29,11 +29,13 @@ struct SuffixSearch {
   bool found = false;
 };
 
-svn_error_t* MatchSuffix(void* baton, const char*, const svn_dirent_t* dirent, const svn_lock_t*,
+// path is the entry's path below the listed target, empty for the target itself, which absPath names.
+svn_error_t* MatchSuffix(void* baton, const char* path, const svn_dirent_t* dirent, const svn_lock_t*,
                          const char* absPath, const char*, const char*, apr_pool_t*) {
   auto* search = static_cast<SuffixSearch*>(baton);
   if (!dirent || dirent->kind != svn_node_file) return SVN_NO_ERROR;
-  std::u16string name = text::FromUtf8(svn_relpath_basename(absPath ? absPath : "", nullptr));
+  std::string_view entry(path && *path ? path : absPath ? absPath : "");
+  std::u16string name = text::FromUtf8(entry.substr(entry.rfind('/') + 1));
   if (name.size() >= search->suffix.size() &&
       text::EqualNoCase(std::u16string_view(name).substr(name.size() - search->suffix.size()), search->suffix)) {
     search->found = true;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <string_view>
 
 #include "local_paths.h"
@@ -14,6 +16,19 @@ int32_t ErrorNumber(const svn_error_t* err) {
   return err->apr_err != 0 ? static_cast<int32_t>(err->apr_err) : static_cast<int32_t>(SVN_ERR_BASE);
 }
 
+namespace {
+
+// Messages quote repository paths ('/trunk/a.txt') the same way as host paths; only a path that is on disk,
+// or whose folder below the root is, is taken for a host path.
+bool IsHostPath(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return true;
+  size_t slash = path.rfind('/');
+  return slash != 0 && slash != std::string::npos && ::stat(path.substr(0, slash).c_str(), &st) == 0;
+}
+
+}  // namespace
+
 std::u16string ShowWindowsPaths(const char* message) {
   std::string_view rest(message ? message : "");
   std::u16string out;
@@ -23,7 +38,8 @@ std::u16string ShowWindowsPaths(const char* message) {
     size_t close = open == std::string_view::npos ? open : rest.find('\'', open + 1);
     if (close == std::string_view::npos) break;
     out += text::FromUtf8(rest.substr(0, open + 1));
-    out += WindowsPath(std::string(rest.substr(open + 1, close - open - 1)));
+    std::string path(rest.substr(open + 1, close - open - 1));
+    out += IsHostPath(path) ? WindowsPath(path) : text::FromUtf8(path);
     rest.remove_prefix(close);
     out += u'\'';
     rest.remove_prefix(1);
