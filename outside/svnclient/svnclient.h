@@ -139,8 +139,8 @@ SVNCLIENT_API int32_t IsFileSuffixExistByUrl(SvnSessionHandle session, const cha
                                              const char16_t* suffix, int32_t recursive, uint8_t* found);
 SVNCLIENT_API int32_t IsNeedUpgrade(SvnSessionHandle session, const char16_t* path, uint8_t* needsUpgrade);
 SVNCLIENT_API int32_t IsStatusCanRevert(SvnSessionHandle session, int32_t status);
-// A copy of the file's base text in the working copy's temporary folder, named like the file; with
-// expandKeywords its keywords and line ends are those of the working file. A size of 0 means 260.
+// A fresh copy of the file's base text in the working copy's temporary folder, named like the file; with
+// expandKeywords its keywords are expanded as in the working file. A size of 0 means 260.
 SVNCLIENT_API int32_t GetBaseFilePath(SvnSessionHandle session, const char16_t* path, int32_t expandKeywords,
                                       char16_t* buffer, int32_t size);
 // The base revision, or the revision the path last changed in; -1 on failure.
