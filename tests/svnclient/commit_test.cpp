@@ -81,7 +81,13 @@ TEST_F(CommitTest, CommitTakesOnlyTheListedPaths) {
   // The folder is listed as well, as the commit dialog does; its other changes must stay behind.
   std::vector<std::u16string> paths = {Win("wc"), Win("wc/a.txt")};
   auto array = PathArray(paths);
-  ASSERT_EQ(0, Commit(m_session, array.data(), 2, u"only a", 0, nullptr, nullptr)) << LastError();
+  Recorder recorder;
+  ASSERT_EQ(0, Commit(m_session, array.data(), 2, u"only a", 0, Recorder::Callback, &recorder)) << LastError();
+  EXPECT_NE(nullptr, recorder.Find(kCommitModified, Win("wc/a.txt")));
+  EXPECT_NE(nullptr, recorder.Find(kCommitSendingContent, Win("wc/a.txt")));
+  EXPECT_EQ(nullptr, recorder.Find(kCommitModified, Win("wc/b.txt")));
+  auto actions = recorder.Actions();
+  EXPECT_EQ(kCommitFinalizing, actions.back());
   EXPECT_EQ("a2\n", Svn("cat " + Url("a.txt")));
   EXPECT_EQ("b1\n", Svn("cat " + Url("b.txt")));
   EXPECT_EQ(kSvnStatusModified, WcStatus("wc/b.txt"));

@@ -14,20 +14,19 @@ namespace svntest {
 
 // Notification numbers of the reports the tests look for.
 inline constexpr uint32_t kAdd = 0;
-inline constexpr uint32_t kDelete = 2;
 inline constexpr uint32_t kRevert = 4;
 inline constexpr uint32_t kResolved = 6;
 inline constexpr uint32_t kUpdateDelete = 8;
 inline constexpr uint32_t kUpdateAdd = 9;
 inline constexpr uint32_t kUpdateUpdate = 10;
-inline constexpr uint32_t kUpdateCompleted = 11;
 inline constexpr uint32_t kCommitModified = 15;
 inline constexpr uint32_t kCommitAdded = 16;
 inline constexpr uint32_t kCommitDeleted = 17;
+inline constexpr uint32_t kCommitSendingContent = 19;
 inline constexpr uint32_t kLocked = 21;
 inline constexpr uint32_t kUnlocked = 22;
 inline constexpr uint32_t kFailedLock = 23;
-inline constexpr uint32_t kFailedUnlock = 24;
+inline constexpr uint32_t kCommitFinalizing = 79;
 
 // Everything a notification callback was told.
 struct Report {
