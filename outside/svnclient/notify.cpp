@@ -21,15 +21,8 @@ bool Conflicted(const svn_wc_notify_t& n) {
 
 // The number callers know for an action, or nothing when the report means nothing to them.
 std::optional<uint32_t> KnownAction(const svn_wc_notify_t& n) {
-  switch (n.action) {
-    case svn_wc_notify_resolved_text:
-    case svn_wc_notify_resolved_prop:
-    case svn_wc_notify_resolved_tree:
-      return svn_wc_notify_resolved;
-    default:
-      if (static_cast<uint32_t>(n.action) > kLastKnownAction) return std::nullopt;
-      return n.action;
-  }
+  if (static_cast<uint32_t>(n.action) > kLastKnownAction) return std::nullopt;
+  return n.action;
 }
 
 bool ChangesWorkingCopy(svn_wc_notify_action_t action) {
