@@ -13,9 +13,9 @@ class BaseFileTest : public SvnTest {
   void SetUp() override {
     SvnTest::SetUp();
     CheckOutTo("wc");
-    WriteFile("wc/old.txt", "old\n");
+    MakeFile("wc/old.txt", "old\n");
     AddAndCommit({"wc/old.txt"});  // r1
-    WriteFile("wc/app.sru", "$Revision$\nforward\n");
+    MakeFile("wc/app.sru", "$Revision$\nforward\n");
     AddAndCommit({"wc/app.sru"});  // r2
     Svn("propset -q svn:keywords Revision " + Host("wc/app.sru").string());
     Svn("commit -q -m keywords " + Host("wc").string());  // r3
@@ -36,11 +36,11 @@ class BaseFileTest : public SvnTest {
 };
 
 TEST_F(BaseFileTest, BaseCopyHoldsTheCommittedTextNotTheEdits) {
-  WriteFile("wc/app.sru", "$Revision$\nedited\n");
+  MakeFile("wc/app.sru", "$Revision$\nedited\n");
   std::u16string where;
   EXPECT_EQ("$Revision: 3 $\nforward\n", BaseText("wc/app.sru", 1, &where));
   EXPECT_EQ("$Revision$\nforward\n", BaseText("wc/app.sru", 0));
-  EXPECT_EQ("$Revision$\nedited\n", ReadFile("wc/app.sru"));
+  EXPECT_EQ("$Revision$\nedited\n", HostContents("wc/app.sru"));
   // Named like the file, so viewers know the type, and inside the working copy's own temporary folder.
   EXPECT_EQ(0u, where.find(Win("wc/.svn/tmp/app-base")));
   EXPECT_EQ(where.size() - 4, where.rfind(u".sru"));
@@ -60,11 +60,11 @@ TEST_F(BaseFileTest, RevisionsOfTheBase) {
 }
 
 TEST_F(BaseFileTest, ThingsWithoutABaseAreRefused) {
-  WriteFile("wc/new.txt", "new\n");
+  MakeFile("wc/new.txt", "new\n");
   std::u16string added = Win("wc/new.txt");
   const char16_t* list[] = {added.c_str()};
   ASSERT_EQ(0, Add(m_session, list, 1, nullptr, nullptr));
-  WriteFile("wc/stray.txt", "stray\n");
+  MakeFile("wc/stray.txt", "stray\n");
   struct Case {
     const char* path;
     int32_t result;

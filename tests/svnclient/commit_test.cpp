@@ -22,7 +22,7 @@ TEST_F(CommitTest, CheckOutReportsEachFileAsAddedWithItsWindowsPath) {
   Recorder recorder;
   ASSERT_EQ(0, CheckOut(m_session, WinUrl().c_str(), Win("wc").c_str(), Recorder::Callback, &recorder))
       << LastError();
-  EXPECT_EQ("hello\n", ReadFile("wc/docs/readme.txt"));
+  EXPECT_EQ("hello\n", HostContents("wc/docs/readme.txt"));
   const Report* file = recorder.Find(kUpdateAdd, Win("wc/docs/readme.txt"));
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(1, file->kind);
@@ -34,8 +34,8 @@ TEST_F(CommitTest, CheckOutReportsEachFileAsAddedWithItsWindowsPath) {
 
 TEST_F(CommitTest, AddThenCommitPutsFilesAndTheirFoldersInTheRepository) {
   CheckOutTo("wc");
-  WriteFile("wc/src/app.sru", "forward\n");
-  WriteFile("wc/top.txt", "top\n");
+  MakeFile("wc/src/app.sru", "forward\n");
+  MakeFile("wc/top.txt", "top\n");
   std::vector<std::u16string> paths = {Win("wc/src/app.sru"), Win("wc/top.txt")};
   auto array = PathArray(paths);
 
@@ -58,8 +58,8 @@ TEST_F(CommitTest, AddThenCommitPutsFilesAndTheirFoldersInTheRepository) {
 
 TEST_F(CommitTest, AddLeavesVersionedAndMissingFilesAlone) {
   CheckOutTo("wc");
-  WriteFile("wc/kept.txt", "kept\n");
-  WriteFile("wc/gone.txt", "gone\n");
+  MakeFile("wc/kept.txt", "kept\n");
+  MakeFile("wc/gone.txt", "gone\n");
   AddAndCommit({"wc/kept.txt", "wc/gone.txt"});
   std::filesystem::remove(Host("wc/gone.txt"));
 
@@ -72,11 +72,11 @@ TEST_F(CommitTest, AddLeavesVersionedAndMissingFilesAlone) {
 
 TEST_F(CommitTest, CommitTakesOnlyTheListedPaths) {
   CheckOutTo("wc");
-  WriteFile("wc/a.txt", "a1\n");
-  WriteFile("wc/b.txt", "b1\n");
+  MakeFile("wc/a.txt", "a1\n");
+  MakeFile("wc/b.txt", "b1\n");
   AddAndCommit({"wc/a.txt", "wc/b.txt"});
-  WriteFile("wc/a.txt", "a2\n");
-  WriteFile("wc/b.txt", "b2\n");
+  MakeFile("wc/a.txt", "a2\n");
+  MakeFile("wc/b.txt", "b2\n");
 
   // The folder is listed as well, as the commit dialog does; its other changes must stay behind.
   std::vector<std::u16string> paths = {Win("wc"), Win("wc/a.txt")};
@@ -95,8 +95,8 @@ TEST_F(CommitTest, CommitTakesOnlyTheListedPaths) {
 
 TEST_F(CommitTest, NewFilesBringTheirNewFoldersButNothingElse) {
   CheckOutTo("wc");
-  WriteFile("wc/lib.src/deep/one.sru", "one\n");
-  WriteFile("wc/lib.src/deep/two.sru", "two\n");
+  MakeFile("wc/lib.src/deep/one.sru", "one\n");
+  MakeFile("wc/lib.src/deep/two.sru", "two\n");
   std::vector<std::u16string> both = {Win("wc/lib.src/deep/one.sru"), Win("wc/lib.src/deep/two.sru")};
   auto array = PathArray(both);
   ASSERT_EQ(0, Add(m_session, array.data(), 2, nullptr, nullptr)) << LastError();
@@ -118,10 +118,10 @@ TEST_F(CommitTest, EmptyListsDoNothing) {
 
 TEST_F(CommitTest, OutOfDateCommitFailsWithTheReason) {
   CheckOutTo("wc");
-  WriteFile("wc/shared.txt", "one\n");
+  MakeFile("wc/shared.txt", "one\n");
   AddAndCommit({"wc/shared.txt"});
   CommitFromElsewhere("shared.txt", "two\n", "other");
-  WriteFile("wc/shared.txt", "mine\n");
+  MakeFile("wc/shared.txt", "mine\n");
 
   std::u16string path = Win("wc/shared.txt");
   const char16_t* list[] = {path.c_str()};
@@ -133,10 +133,10 @@ TEST_F(CommitTest, OutOfDateCommitFailsWithTheReason) {
 
 TEST_F(CommitTest, CommitOfAConflictedFileFails) {
   CheckOutTo("wc");
-  WriteFile("wc/c.txt", "base\n");
+  MakeFile("wc/c.txt", "base\n");
   AddAndCommit({"wc/c.txt"});
   CommitFromElsewhere("c.txt", "theirs\n", "other");
-  WriteFile("wc/c.txt", "mine\n");
+  MakeFile("wc/c.txt", "mine\n");
   ASSERT_EQ(0, Update(m_session, Win("wc/c.txt").c_str(), nullptr, nullptr)) << LastError();
 
   std::u16string path = Win("wc/c.txt");

@@ -103,7 +103,7 @@ TEST_F(CredentialsTest, KeptCredentialsServeTheSessionButNeverReachTheDisk) {
   EXPECT_EQ(secret, std::u16string(password));
 
   ASSERT_EQ(0, CheckOut(m_session, ServerUrl().c_str(), Win("wc").c_str(), nullptr, nullptr)) << LastError();
-  WriteFile("wc/file.txt", "content\n");
+  MakeFile("wc/file.txt", "content\n");
   AddAndCommit({"wc/file.txt"}, u"by carol");
   EXPECT_EQ(kSvnNothingToUpdate, Update(m_session, Win("wc").c_str(), nullptr, nullptr)) << LastError();
   EXPECT_NE(std::string::npos, Svn("log -q " + Url()).find("carol"));
@@ -123,7 +123,7 @@ TEST_F(CredentialsTest, BoundFolderUsesItsCredentials) {
   std::u16string secret = text::FromUtf8(kPassword);
   ASSERT_EQ(0, SetServerInfo(m_session, Win("wc").c_str(), ServerUrl().c_str(), u"carol", secret.c_str()));
   ASSERT_EQ(0, CheckOut(m_session, ServerUrl().c_str(), Win("wc").c_str(), nullptr, nullptr)) << LastError();
-  WriteFile("wc/bound.txt", "bound\n");
+  MakeFile("wc/bound.txt", "bound\n");
   AddAndCommit({"wc/bound.txt"});
   EXPECT_EQ("bound\n", Svn("cat " + Url("bound.txt")));
 }

@@ -19,8 +19,8 @@ class LockTest : public SvnTest {
   void SetUp() override {
     SvnTest::SetUp();
     CheckOutTo("wc");
-    WriteFile("wc/locked.txt", "v1\n");
-    WriteFile("wc/free.txt", "free\n");
+    MakeFile("wc/locked.txt", "v1\n");
+    MakeFile("wc/free.txt", "free\n");
     AddAndCommit({"wc/locked.txt", "wc/free.txt"});
     ASSERT_EQ(0, SetServerInfo(m_session, Win("wc").c_str(), WinUrl().c_str(), u"alice", u"")) << LastError();
 
@@ -98,7 +98,7 @@ TEST_F(LockTest, AFileLockedElsewhereCannotBeLockedOrCommitted) {
   EXPECT_EQ(160035, failed->error);
   EXPECT_NE(std::u16string::npos, failed->message.find(u"alice"));
 
-  WriteFile("wc2/locked.txt", "v2 from bob\n");
+  MakeFile("wc2/locked.txt", "v2 from bob\n");
   std::u16string path = Win("wc2/locked.txt");
   const char16_t* list[] = {path.c_str()};
   EXPECT_NE(0, Commit(m_other, list, 1, u"sneaky", 0, nullptr, nullptr));
@@ -114,11 +114,11 @@ TEST_F(LockTest, CommitReleasesTheLockUnlessAskedToKeepIt) {
   std::u16string path = Win("wc/locked.txt");
   const char16_t* list[] = {path.c_str()};
 
-  WriteFile("wc/locked.txt", "v2\n");
+  MakeFile("wc/locked.txt", "v2\n");
   ASSERT_EQ(0, Commit(m_session, list, 1, u"keep", 1, nullptr, nullptr)) << LastError();
   EXPECT_TRUE(Query(m_session, "wc/locked.txt").lockedHere);
 
-  WriteFile("wc/locked.txt", "v3\n");
+  MakeFile("wc/locked.txt", "v3\n");
   ASSERT_EQ(0, Commit(m_session, list, 1, u"release", 0, nullptr, nullptr)) << LastError();
   EXPECT_FALSE(Query(m_session, "wc/locked.txt").lockedHere);
   EXPECT_EQ("", Query(m_other, "wc2/locked.txt").owner);
@@ -180,13 +180,13 @@ TEST_F(LockTest, LockOfSeveralFilesReportsEachAndFailsForTheRefusedOne) {
 }
 
 TEST_F(LockTest, FlagsOfThingsThatCannotBeLocked) {
-  WriteFile("wc/added.txt", "new\n");
+  MakeFile("wc/added.txt", "new\n");
   std::u16string added = Win("wc/added.txt");
   const char16_t* list[] = {added.c_str()};
   ASSERT_EQ(0, Add(m_session, list, 1, nullptr, nullptr));
-  WriteFile("wc/stray.txt", "stray\n");
+  MakeFile("wc/stray.txt", "stray\n");
   std::filesystem::create_directories(Host("plain"));
-  WriteFile("plain/outside.txt", "outside\n");
+  MakeFile("plain/outside.txt", "outside\n");
 
   struct Case {
     const char* path;
@@ -211,7 +211,7 @@ TEST_F(LockTest, FlagsOfThingsThatCannotBeLocked) {
 TEST_F(LockTest, NeedsLockPropertyIsReported) {
   Svn("propset -q svn:needs-lock '*' " + Host("wc/locked.txt").string());
   Svn("commit -q -m needs-lock " + Host("wc").string());
-  WriteFile("wc/stray.qxl", "library\n");
+  MakeFile("wc/stray.qxl", "library\n");
 
   struct Case {
     const char* path;
@@ -233,7 +233,7 @@ TEST_F(LockTest, NeedsLockPropertyIsReported) {
 }
 
 TEST_F(LockTest, LockOfAnUnversionedFileFailsWithTheReason) {
-  WriteFile("wc/stray.txt", "stray\n");
+  MakeFile("wc/stray.txt", "stray\n");
   Recorder recorder;
   EXPECT_NE(0, LockOne(m_session, "wc/stray.txt", recorder));
   EXPECT_NE(std::string::npos, LastError().find("T:\\wc\\stray.txt")) << LastError();

@@ -11,8 +11,8 @@ class RevertDeleteTest : public SvnTest {
   void SetUp() override {
     SvnTest::SetUp();
     CheckOutTo("wc");
-    WriteFile("wc/kept.txt", "original\n");
-    WriteFile("wc/dir/inner.txt", "inner\n");
+    MakeFile("wc/kept.txt", "original\n");
+    MakeFile("wc/dir/inner.txt", "inner\n");
     AddAndCommit({"wc/kept.txt", "wc/dir/inner.txt"});
   }
 
@@ -24,30 +24,30 @@ class RevertDeleteTest : public SvnTest {
 };
 
 TEST_F(RevertDeleteTest, RevertRestoresTheBaseText) {
-  WriteFile("wc/kept.txt", "scribbled\n");
+  MakeFile("wc/kept.txt", "scribbled\n");
   Recorder recorder;
   ASSERT_EQ(0, RevertOne("wc/kept.txt", &recorder)) << LastError();
-  EXPECT_EQ("original\n", ReadFile("wc/kept.txt"));
+  EXPECT_EQ("original\n", HostContents("wc/kept.txt"));
   EXPECT_EQ(kSvnStatusNormal, WcStatus("wc/kept.txt"));
   EXPECT_NE(nullptr, recorder.Find(kRevert, Win("wc/kept.txt")));
 }
 
 TEST_F(RevertDeleteTest, RevertOfAnAdditionKeepsTheFileUnversioned) {
-  WriteFile("wc/fresh.txt", "my work\n");
+  MakeFile("wc/fresh.txt", "my work\n");
   std::u16string path = Win("wc/fresh.txt");
   const char16_t* list[] = {path.c_str()};
   ASSERT_EQ(0, Add(m_session, list, 1, nullptr, nullptr)) << LastError();
   ASSERT_EQ(0, RevertOne("wc/fresh.txt")) << LastError();
   EXPECT_EQ(kSvnStatusUnversioned, WcStatus("wc/fresh.txt"));
-  EXPECT_EQ("my work\n", ReadFile("wc/fresh.txt"));
+  EXPECT_EQ("my work\n", HostContents("wc/fresh.txt"));
 }
 
 TEST_F(RevertDeleteTest, RevertOfAFolderTakesEverythingBelowIt) {
-  WriteFile("wc/dir/inner.txt", "changed\n");
+  MakeFile("wc/dir/inner.txt", "changed\n");
   std::filesystem::remove(Host("wc/kept.txt"));
   ASSERT_EQ(0, RevertOne("wc")) << LastError();
-  EXPECT_EQ("inner\n", ReadFile("wc/dir/inner.txt"));
-  EXPECT_EQ("original\n", ReadFile("wc/kept.txt"));
+  EXPECT_EQ("inner\n", HostContents("wc/dir/inner.txt"));
+  EXPECT_EQ("original\n", HostContents("wc/kept.txt"));
 }
 
 TEST_F(RevertDeleteTest, DeleteSchedulesAndCommitRemovesFromTheRepository) {
@@ -73,21 +73,21 @@ TEST_F(RevertDeleteTest, DeletedFolderCommitsWithItsContent) {
 
 TEST_F(RevertDeleteTest, DeleteKeepsLocalCopyWhenAsked) {
   ASSERT_EQ(0, Delete(m_session, Win("wc/kept.txt").c_str(), 0, 1)) << LastError();
-  EXPECT_EQ("original\n", ReadFile("wc/kept.txt"));
+  EXPECT_EQ("original\n", HostContents("wc/kept.txt"));
   EXPECT_EQ(kSvnStatusDeleted, WcStatus("wc/kept.txt"));
 }
 
 TEST_F(RevertDeleteTest, DeleteOfAModifiedFileNeedsForce) {
-  WriteFile("wc/kept.txt", "unsaved work\n");
+  MakeFile("wc/kept.txt", "unsaved work\n");
   EXPECT_NE(0, Delete(m_session, Win("wc/kept.txt").c_str(), 0, 0));
   EXPECT_FALSE(LastError().empty());
-  EXPECT_EQ("unsaved work\n", ReadFile("wc/kept.txt"));
+  EXPECT_EQ("unsaved work\n", HostContents("wc/kept.txt"));
   EXPECT_EQ(0, Delete(m_session, Win("wc/kept.txt").c_str(), 1, 0)) << LastError();
   EXPECT_FALSE(std::filesystem::exists(Host("wc/kept.txt")));
 }
 
 TEST_F(RevertDeleteTest, DeleteOfAnUnversionedFileFails) {
-  WriteFile("wc/stray.txt", "stray\n");
+  MakeFile("wc/stray.txt", "stray\n");
   EXPECT_NE(0, Delete(m_session, Win("wc/stray.txt").c_str(), 0, 0));
   EXPECT_NE(std::string::npos, LastError().find("T:\\wc\\stray.txt")) << LastError();
   EXPECT_TRUE(std::filesystem::exists(Host("wc/stray.txt")));

@@ -31,7 +31,7 @@ TEST_F(SessionTest, ConfigurationLivesInTheDataFolderAndTheHomeFolderIsLeftAlone
 TEST_F(SessionTest, NamesOutsideAsciiWorkInAnyLocale) {
   CheckOutTo("wc");
   const std::string name = "wc/r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87.txt";  // résumé 文.txt
-  WriteFile(name, "text\n");
+  MakeFile(name, "text\n");
   std::u16string path = Win(name);
   const char16_t* list[] = {path.c_str()};
   Recorder recorder;
@@ -41,7 +41,7 @@ TEST_F(SessionTest, NamesOutsideAsciiWorkInAnyLocale) {
   EXPECT_EQ(kSvnStatusNormal, WcStatus(name));
   EXPECT_NE(std::string::npos, Svn("log " + Url()).find("caf\xC3\xA9"));
 
-  WriteFile(name, "changed\n");
+  MakeFile(name, "changed\n");
   ISvnStatusList* walk = CreateStatusListObject();
   ASSERT_EQ(0, WalkStatus(m_session, Win("wc").c_str(), kSvnWalkRecursive, walk));
   ASSERT_EQ(1, walk->Count());
@@ -51,9 +51,9 @@ TEST_F(SessionTest, NamesOutsideAsciiWorkInAnyLocale) {
 
 TEST_F(SessionTest, CallsFromSeveralThreadsTakeTurns) {
   CheckOutTo("wc");
-  for (int i = 0; i < 4; ++i) WriteFile("wc/f" + std::to_string(i) + ".txt", "x\n");
+  for (int i = 0; i < 4; ++i) MakeFile("wc/f" + std::to_string(i) + ".txt", "x\n");
   AddAndCommit({"wc/f0.txt", "wc/f1.txt", "wc/f2.txt", "wc/f3.txt"});
-  WriteFile("wc/f2.txt", "changed\n");
+  MakeFile("wc/f2.txt", "changed\n");
 
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;

@@ -17,25 +17,25 @@ class StatusTest : public SvnTest {
     CheckOutTo("wc");
     for (const char* name : {"wc/normal.txt", "wc/modified.txt", "wc/missing.txt", "wc/deleted.txt",
                              "wc/replaced.txt", "wc/sub/deep.txt", "wc/sub/quiet.txt"})
-      WriteFile(name, std::string(name) + "\n");
+      MakeFile(name, std::string(name) + "\n");
     AddAndCommit({"wc/normal.txt", "wc/modified.txt", "wc/missing.txt", "wc/deleted.txt", "wc/replaced.txt",
                   "wc/sub/deep.txt", "wc/sub/quiet.txt"});
   }
 
   // One of each state a file can be in.
   void MakeEveryState() {
-    WriteFile("wc/modified.txt", "changed\n");
-    WriteFile("wc/sub/deep.txt", "changed\n");
+    MakeFile("wc/modified.txt", "changed\n");
+    MakeFile("wc/sub/deep.txt", "changed\n");
     std::filesystem::remove(Host("wc/missing.txt"));
     ASSERT_EQ(0, Delete(m_session, Win("wc/deleted.txt").c_str(), 0, 0));
     ASSERT_EQ(0, Delete(m_session, Win("wc/replaced.txt").c_str(), 0, 0));
-    WriteFile("wc/replaced.txt", "again\n");
-    WriteFile("wc/added.txt", "added\n");
+    MakeFile("wc/replaced.txt", "again\n");
+    MakeFile("wc/added.txt", "added\n");
     std::vector<std::u16string> paths = {Win("wc/replaced.txt"), Win("wc/added.txt")};
     auto array = PathArray(paths);
     ASSERT_EQ(0, Add(m_session, array.data(), 2, nullptr, nullptr));
-    WriteFile("wc/unversioned.txt", "new\n");
-    WriteFile("wc/build.o", "object\n");  // matched by the default global ignores
+    MakeFile("wc/unversioned.txt", "new\n");
+    MakeFile("wc/build.o", "object\n");  // matched by the default global ignores
   }
 
   std::vector<std::u16string> Walk(const std::string& relative, int32_t depth) {
@@ -71,7 +71,7 @@ TEST_F(StatusTest, EachStateHasItsNumber) {
 }
 
 TEST_F(StatusTest, StatusOutsideAWorkingCopyFailsAndLeavesTheOutputAlone) {
-  WriteFile("plain/file.txt", "x\n");
+  MakeFile("plain/file.txt", "x\n");
   int32_t status = 42;
   EXPECT_EQ(155007, GetWcStatus(m_session, Win("plain/file.txt").c_str(), &status));
   EXPECT_EQ(42, status);
@@ -103,8 +103,8 @@ TEST_F(StatusTest, WalkIncludesFilesLockedHereThoughUnchanged) {
 
 TEST_F(StatusTest, WalkRefillsTheListAndRefusesBadArguments) {
   ISvnStatusList* list = CreateStatusListObject();
-  WriteFile("wc/modified.txt", "changed\n");
-  WriteFile("wc/sub/deep.txt", "changed\n");
+  MakeFile("wc/modified.txt", "changed\n");
+  MakeFile("wc/sub/deep.txt", "changed\n");
   ASSERT_EQ(0, WalkStatus(m_session, Win("wc").c_str(), kSvnWalkRecursive, list));
   EXPECT_EQ(2, list->Count());
   ASSERT_EQ(0, WalkStatus(m_session, Win("wc/sub").c_str(), kSvnWalkRecursive, list));
@@ -210,7 +210,7 @@ TEST_F(StatusTest, OldFormatNeedsAnUpgrade) {
 TEST_F(StatusTest, ClearBreaksAStaleWorkingCopyLock) {
   // What an interrupted operation leaves behind.
   ChangeDatabase(Host("wc"), "INSERT INTO WC_LOCK (wc_id, local_dir_relpath, locked_levels) VALUES (1, '', -1);");
-  WriteFile("wc/normal.txt", "edited\n");
+  MakeFile("wc/normal.txt", "edited\n");
   std::u16string path = Win("wc/normal.txt");
   const char16_t* list[] = {path.c_str()};
   EXPECT_EQ(155004, Commit(m_session, list, 1, u"blocked", 0, nullptr, nullptr));

@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace svntest {
 
@@ -29,9 +28,7 @@ std::vector<uint32_t> Recorder::Actions() const {
 }
 
 void SvnTest::SetUp() {
-  Sandbox::SetUp();
-  m_folder = std::make_unique<testkit::TempFolder>();
-  platform::MapDrive(u'T', m_folder->Path().string());
+  DriveSandbox::SetUp();
   std::string out = Svn("--version --quiet");
   ASSERT_FALSE(out.empty());
   std::string command = "svnadmin create " + Host("repo").string() + " 2>&1";
@@ -44,18 +41,13 @@ void SvnTest::TearDown() {
   if (m_session) {
     EXPECT_EQ(0, UnInit(m_session));
   }
-  platform::UnmapDrive(u'T');
-  m_folder.reset();
-  Sandbox::TearDown();
+  DriveSandbox::TearDown();
 }
 
-std::filesystem::path SvnTest::Host(const std::string& relative) const { return m_folder->Path() / relative; }
-
 std::u16string SvnTest::Win(const std::string& relative) const {
-  std::u16string path = u"T:\\" + text::FromUtf8(relative);
-  for (auto& c : path)
-    if (c == u'/') c = u'\\';
-  return path;
+  std::u16string path = text::FromUtf8(relative);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  return Path(path);
 }
 
 std::string SvnTest::Url(const std::string& inside) const {
@@ -64,18 +56,6 @@ std::string SvnTest::Url(const std::string& inside) const {
 }
 
 std::u16string SvnTest::WinUrl(const std::string& inside) const { return text::FromUtf8(Url(inside)); }
-
-void SvnTest::WriteFile(const std::string& relative, const std::string& content) const {
-  std::filesystem::create_directories(Host(relative).parent_path());
-  std::ofstream(Host(relative), std::ios::binary) << content;
-}
-
-std::string SvnTest::ReadFile(const std::string& relative) const {
-  std::ifstream in(Host(relative), std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::string SvnTest::Svn(const std::string& arguments) const {
   std::string command = "svn --non-interactive --config-dir " + (Home() / "svn-tool").string() + " " + arguments +
@@ -99,7 +79,7 @@ void SvnTest::CommitFromElsewhere(const std::string& inside, const std::string& 
   Svn("update -q " + Host(scratch).string());
   std::string relative = scratch + "/" + inside;
   bool isNew = !std::filesystem::exists(Host(relative));
-  WriteFile(relative, content);
+  MakeFile(relative, content);
   if (isNew) Svn("add -q --parents " + Host(relative).string());
   Svn("commit -q -m elsewhere " + Host(scratch).string());
 }

@@ -1,4 +1,4 @@
-// svn_fixture.h - a real repository made by svnadmin in a temporary folder mapped to drive T:, and a session.
+// svn_fixture.h - a real repository made by svnadmin on the test's own drive T:, and a session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,27 +51,24 @@ class Recorder {
   std::vector<Report> m_reports;
 };
 
-class SvnTest : public testkit::Sandbox {
+class SvnTest : public testkit::DriveSandbox {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A host path below the temporary folder, and the same place as the library's callers name it.
-  std::filesystem::path Host(const std::string& relative) const;
+  // A host path below the drive's folder, and the same place as the library's callers name it.
+  std::filesystem::path Host(const std::string& relative) const { return HostPath() / relative; }
   std::u16string Win(const std::string& relative) const;
   // The repository's URL, or the URL of a path inside it.
   std::string Url(const std::string& inside = "") const;
   std::u16string WinUrl(const std::string& inside = "") const;
-
-  void WriteFile(const std::string& relative, const std::string& content) const;
-  std::string ReadFile(const std::string& relative) const;
 
   // Runs the svn tool with a configuration folder inside the sandbox; the test fails unless it exits with 0.
   std::string Svn(const std::string& arguments) const;
   // Commits content to inside directly in the repository, through a scratch working copy.
   void CommitFromElsewhere(const std::string& inside, const std::string& content, const std::string& scratch);
 
-  // Checks the repository out with the library into a folder below the temporary folder.
+  // Checks the repository out with the library into a folder of the drive.
   void CheckOutTo(const std::string& relative);
   // Adds and commits paths of a working copy with the library.
   void AddAndCommit(const std::vector<std::string>& relatives, const std::u16string& comment = u"add");
@@ -80,9 +77,6 @@ class SvnTest : public testkit::Sandbox {
   std::string LastError() const;
 
   SvnSessionHandle m_session = nullptr;
-
- private:
-  std::unique_ptr<testkit::TempFolder> m_folder;
 };
 
 // Paths of a list as the exports take them.

@@ -13,8 +13,8 @@ class UpdateTest : public SvnTest {
   void SetUp() override {
     SvnTest::SetUp();
     CheckOutTo("wc");
-    WriteFile("wc/a.txt", "line one\nline two\n");
-    WriteFile("wc/b.txt", "bee\n");
+    MakeFile("wc/a.txt", "line one\nline two\n");
+    MakeFile("wc/b.txt", "bee\n");
     AddAndCommit({"wc/a.txt", "wc/b.txt"});
   }
 };
@@ -31,7 +31,7 @@ TEST_F(UpdateTest, NewsElsewhereInTheRepositoryAreNoNewsForThisFile) {
   CommitFromElsewhere("b.txt", "changed\n", "other");
   EXPECT_EQ(kSvnNothingToUpdate, Update(m_session, Win("wc/a.txt").c_str(), nullptr, nullptr));
   EXPECT_EQ(0, Update(m_session, Win("wc/b.txt").c_str(), nullptr, nullptr));
-  EXPECT_EQ("changed\n", ReadFile("wc/b.txt"));
+  EXPECT_EQ("changed\n", HostContents("wc/b.txt"));
 }
 
 TEST_F(UpdateTest, ChangedAddedAndDeletedFilesAreEachReported) {
@@ -44,23 +44,23 @@ TEST_F(UpdateTest, ChangedAddedAndDeletedFilesAreEachReported) {
   EXPECT_NE(nullptr, recorder.Find(kUpdateUpdate, Win("wc/a.txt")));
   EXPECT_NE(nullptr, recorder.Find(kUpdateAdd, Win("wc/sub/new.txt")));
   EXPECT_NE(nullptr, recorder.Find(kUpdateDelete, Win("wc/b.txt")));
-  EXPECT_EQ("line one\nline two\nline three\n", ReadFile("wc/a.txt"));
-  EXPECT_EQ("new\n", ReadFile("wc/sub/new.txt"));
+  EXPECT_EQ("line one\nline two\nline three\n", HostContents("wc/a.txt"));
+  EXPECT_EQ("new\n", HostContents("wc/sub/new.txt"));
   EXPECT_FALSE(std::filesystem::exists(Host("wc/b.txt")));
   EXPECT_EQ(kSvnNothingToUpdate, Update(m_session, Win("wc").c_str(), nullptr, nullptr));
 }
 
 TEST_F(UpdateTest, LocalChangesMergeWithNewsWithoutConflict) {
   CommitFromElsewhere("a.txt", "line one\nline two\nline three\n", "other");
-  WriteFile("wc/a.txt", "line zero\nline one\nline two\n");
+  MakeFile("wc/a.txt", "line zero\nline one\nline two\n");
   ASSERT_EQ(0, Update(m_session, Win("wc/a.txt").c_str(), nullptr, nullptr)) << LastError();
-  EXPECT_EQ("line zero\nline one\nline two\nline three\n", ReadFile("wc/a.txt"));
+  EXPECT_EQ("line zero\nline one\nline two\nline three\n", HostContents("wc/a.txt"));
   EXPECT_EQ(kSvnStatusModified, WcStatus("wc/a.txt"));
 }
 
 TEST_F(UpdateTest, ConflictIsReportedThenResolvedAndCommitted) {
   CommitFromElsewhere("a.txt", "line one\ntheir line\n", "other");
-  WriteFile("wc/a.txt", "line one\nmy line\n");
+  MakeFile("wc/a.txt", "line one\nmy line\n");
 
   Recorder updated;
   ASSERT_EQ(0, Update(m_session, Win("wc/a.txt").c_str(), Recorder::Callback, &updated)) << LastError();
@@ -70,7 +70,7 @@ TEST_F(UpdateTest, ConflictIsReportedThenResolvedAndCommitted) {
   EXPECT_EQ(kSvnStatusConflicted, WcStatus("wc/a.txt"));
   EXPECT_TRUE(IsStatusCanRevert(m_session, kSvnStatusConflicted));
 
-  WriteFile("wc/a.txt", "line one\nagreed line\n");
+  MakeFile("wc/a.txt", "line one\nagreed line\n");
   Recorder resolved;
   ASSERT_EQ(0, Resolve(m_session, Win("wc/a.txt").c_str(), Recorder::Callback, &resolved)) << LastError();
   EXPECT_NE(nullptr, resolved.Find(kResolved, Win("wc/a.txt")));
