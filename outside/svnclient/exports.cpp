@@ -3,6 +3,7 @@
 
 #include <svn_error_codes.h>
 
+#include <algorithm>
 #include <new>
 
 #include "local_paths.h"

@@ -83,7 +83,8 @@ SVNCLIENT_API int32_t List(SvnSessionHandle session, const char16_t* url, const 
 SVNCLIENT_API int32_t MkDir(SvnSessionHandle session, const char16_t* url, const char16_t* comment);
 SVNCLIENT_API int32_t CheckOut(SvnSessionHandle session, const char16_t* url, const char16_t* folder,
                                SvnNotifyFunc notify, void* context);
-// Commits exactly the listed paths (a listed folder contributes only its own change).
+// Commits exactly the listed paths (a listed folder contributes only its own change), with the newly added
+// folders above them that the commit cannot do without.
 SVNCLIENT_API int32_t Commit(SvnSessionHandle session, const char16_t* const* files, int32_t count,
                              const char16_t* comment, int32_t keepLocks, SvnNotifyFunc notify, void* context);
 // Schedules the paths for addition, with their parents and, for folders, everything below; paths already
@@ -109,6 +110,7 @@ SVNCLIENT_API int32_t UnLock(SvnSessionHandle session, const char16_t* const* fi
 SVNCLIENT_API int32_t GetLockInfo(SvnSessionHandle session, const char16_t* path, uint8_t* lockable,
                                   uint8_t* lockedHere, char16_t* owner, int32_t ownerSize, char16_t* comment,
                                   int32_t commentSize);
+// The working-copy status number of path; kSvnStatusNone inside a working copy where nothing is.
 SVNCLIENT_API int32_t GetWcStatus(SvnSessionHandle session, const char16_t* path, int32_t* status);
 
 SVNCLIENT_API ISvnStatusList* CreateStatusListObject();
@@ -121,6 +123,7 @@ SVNCLIENT_API void DestoryStatusListObject(ISvnStatusList* list);
 // and the text lengths on output.
 SVNCLIENT_API int32_t ReadAuthData(SvnSessionHandle session, const char16_t* url, char16_t* user,
                                    int32_t* userSize, char16_t* password, int32_t* passwordSize);
+// needsLock: the file carries the needs-lock property (an unversioned file never does).
 SVNCLIENT_API int32_t HasPropOfNeedsLock(SvnSessionHandle session, const char16_t* path, uint8_t* needsLock);
 // With a null buffer: stores and returns the text's length. Otherwise copies at most *length characters and a
 // terminator and returns the number copied.
