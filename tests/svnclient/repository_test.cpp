@@ -114,5 +114,21 @@ TEST_F(RepositoryTest, CallsWithAnUnknownSessionAreRefused) {
   UnInit(other);
 }
 
+TEST_F(RepositoryTest, MalformedTargetsFailWithoutHarm) {
+  const char16_t* kTargets[] = {
+      u"file://", u"http://[::1", u"file:///%zz/repo", u"svn://", u"://nothing", u"T:", u"T:\\..\\..\\..",
+      u"\\\\server\\share\\repo", u"file:///" u"\u00e9t\u00e9/repo",
+  };
+  for (const char16_t* target : kTargets) {
+    SCOPED_TRACE(text::ToUtf8(target));
+    EXPECT_NE(0, List(m_session, target, u"", u""));
+    EXPECT_NE(0, CheckOut(m_session, target, Win("wc").c_str(), nullptr, nullptr));
+    EXPECT_NE(0, MkDir(m_session, target, u""));
+    uint8_t found = 0;
+    EXPECT_NE(0, IsFileSuffixExistByUrl(m_session, target, u".qxw", 1, &found));
+    EXPECT_FALSE(LastError().empty());
+  }
+}
+
 }  // namespace
 }  // namespace svntest
