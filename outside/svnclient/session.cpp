@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "svn_result.h"
+#include "win/paths.h"
 #include "utf8_locale.h"
 
 namespace svnclient {
@@ -34,11 +35,7 @@ bool StartLibraries() {
 namespace {
 
 // Our own configuration folder beside the platform's data, so the user's own Subversion setup is left alone.
-std::string ConfigFolder() {
-  if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) return std::string(home) + "/svn";
-  const char* user = std::getenv("HOME");
-  return std::string(user && *user ? user : "/tmp") + "/.local/share/orvanta/svn";
-}
+std::string ConfigFolder() { return platform::DataFolder() + "/svn"; }
 
 void SetAll(apr_hash_t* config, const char* category, const char* section,
             std::initializer_list<std::pair<const char*, const char*>> options) {
