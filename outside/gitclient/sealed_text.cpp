@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "win/paths.h"
 
 namespace gitclient {
 
@@ -25,13 +26,6 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr const char kPrefix[] = "sealed1:";
 using Key = std::array<unsigned char, kKeySize>;
-
-std::string DataFolder() {
-  if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) return home;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/orvanta";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/.local/share/orvanta";
-}
 
 bool ReadKey(const std::string& path, Key& key) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,7 +39,7 @@ bool ReadKey(const std::string& path, Key& key) {
 // place, so two processes starting together agree on one key and nobody reads half a key.
 int LoadKey(Key& key) {
   namespace fs = std::filesystem;
-  std::string folder = DataFolder();
+  std::string folder = platform::DataFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
   std::string path = folder + "/gitclient.key";

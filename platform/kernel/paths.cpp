@@ -2,8 +2,11 @@
 #include "win/paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -277,6 +280,16 @@ std::u16string FromHostPath(std::string_view hostPath) {
     if (c == u'/') c = u'\\';
   if (tail.empty()) tail = u"\\";
   return out + tail;
+}
+
+std::string DataFolder() {
+  if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) return home;
+  const char* userHome = std::getenv("HOME");
+  if (!userHome || !*userHome) {
+    const passwd* pw = ::getpwuid(::getuid());
+    userHome = pw ? pw->pw_dir : "/tmp";
+  }
+  return std::string(userHome) + "/.local/share/orvanta";
 }
 
 }  // namespace platform

@@ -44,8 +44,6 @@ thread_local ThreadObject* t_self = nullptr;
 // The code ExitThread leaves for the unwinding thread to publish.
 thread_local DWORD t_exitCode = 0;
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
-
 // Marks the thread ended when its routine returns and also when ExitThread unwinds through it.
 class EndOnExit {
  public:
@@ -73,7 +71,7 @@ void* RunThread(void* argument) {
   t_self = self.get();
   {
     std::unique_lock lock(WaitHub::Mutex());
-    self->m_id = CurrentThreadId();
+    self->m_id = platform::CurrentThreadId();
     WaitHub::NotifyAll();
     // A thread terminated while suspended never runs its routine.
     while (self->m_suspendCount > 0 && !self->m_cancelRequested)
@@ -195,5 +193,9 @@ WINBASEAPI BOOL WINAPI TerminateThread(HANDLE handle, DWORD exitCode) {
 
 WINBASEAPI HANDLE WINAPI GetCurrentThread() { return platform::CurrentThreadPseudoHandle(); }
 WINBASEAPI HANDLE WINAPI GetCurrentProcess() { return platform::CurrentProcessPseudoHandle(); }
-WINBASEAPI DWORD WINAPI GetCurrentThreadId() { return CurrentThreadId(); }
+namespace platform {
+DWORD CurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+}  // namespace platform
+
+WINBASEAPI DWORD WINAPI GetCurrentThreadId() { return platform::CurrentThreadId(); }
 WINBASEAPI DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

@@ -15,6 +15,7 @@
 
 #include "registry/hive_format.h"
 #include "win/error.h"
+#include "win/paths.h"
 #include "win/registry.h"
 
 namespace platform::registry {
@@ -28,16 +29,6 @@ std::mutex& CorruptMutex() {
 std::string& LastCorrupt() {
   static auto* path = new std::string;
   return *path;
-}
-
-std::string DataFolder() {
-  if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) return home;
-  const char* userHome = std::getenv("HOME");
-  if (!userHome || !*userHome) {
-    const passwd* pw = ::getpwuid(::getuid());
-    userHome = pw ? pw->pw_dir : "/tmp";
-  }
-  return std::string(userHome) + "/.local/share/orvanta";
 }
 
 // The exclusive lock every process takes on "<hive>.lock" while it rewrites the hive.
@@ -107,7 +98,7 @@ std::string AsideName(const std::string& path) {
 
 }  // namespace
 
-std::string RegistryFolder() { return DataFolder() + "/registry"; }
+std::string RegistryFolder() { return platform::DataFolder() + "/registry"; }
 
 Hive::~Hive() { Forget(); }
 

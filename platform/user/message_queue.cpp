@@ -133,10 +133,6 @@ DWORD TickCount() {
 
 using namespace platform::user;
 
-namespace platform {
-DWORD CurrentThreadId() { return static_cast<DWORD>(::gettid()); }
-}  // namespace platform
-
 WINBASEAPI BOOL WINAPI InSendMessage() { return t_receiving.empty() ? FALSE : TRUE; }
 
 WINBASEAPI DWORD WINAPI InSendMessageEx(LPVOID) {

@@ -261,7 +261,4 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wPara
 WINBASEAPI UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
-// The id of the calling thread as the message functions know it (PostThreadMessageW, GetWindowThreadProcessId).
-namespace platform {
-PLATFORM_API DWORD CurrentThreadId();
-}  // namespace platform
+#include "win/threads.h"  // platform::CurrentThreadId, the id the message functions know threads by

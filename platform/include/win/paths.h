@@ -34,4 +34,8 @@ PLATFORM_API bool ToHostPath(std::u16string_view windowsPath, std::string& hostP
 // The Windows path of a host path, through the drive whose folder holds it most closely; empty if none.
 PLATFORM_API std::u16string FromHostPath(std::string_view hostPath);
 
+// The platform's data folder (host path): $ORVANTA_HOME, else ~/.local/share/orvanta. Registry hives,
+// profile, keys and the outside libraries' settings live below it.
+PLATFORM_API std::string DataFolder();
+
 }  // namespace platform

@@ -80,6 +80,8 @@ WINBASEAPI BOOL WINAPI TlsSetValue(DWORD index, LPVOID value);
 WINBASEAPI BOOL WINAPI TlsFree(DWORD index);
 
 namespace platform {
+// The id of the calling thread (gettid), as GetCurrentThreadId and the message functions know it.
+PLATFORM_API DWORD CurrentThreadId();
 // True once TerminateThread asked the calling thread to stop; long-running work polls it and returns.
 PLATFORM_API bool IsThreadCancelRequested();
 }  // namespace platform
