@@ -270,6 +270,4 @@ std::string RegistryLastCorruptFile() {
   return registry::LastCorrupt();
 }
 
-std::string DataFolder() { return registry::DataFolder(); }
-
 }  // namespace platform

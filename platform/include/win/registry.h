@@ -129,6 +129,4 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD cl
 namespace platform {
 // The host path of the last hive file found corrupt and set aside in this process, or empty.
 PLATFORM_API std::string RegistryLastCorruptFile();
-// The host folder of the platform's per-user data: $ORVANTA_HOME, else ~/.local/share/orvanta.
-PLATFORM_API std::string DataFolder();
 }  // namespace platform
