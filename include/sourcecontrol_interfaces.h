@@ -38,6 +38,21 @@ class ITaskData {
   virtual void SetReady(BYTE flag) = 0;
 };
 
+// One folder or file of the tree that the commit, lock, resolve, revert and upload dialogs show. The engine
+// builds the tree and allocates each node singly; the painter ticks nodes and keeps its own item in binding.
+struct FileStatusNode {
+  WCHAR path[MAX_PATH];
+  LONG status;   // 0 none, 1 new, 2 deleted, 3 modified, 4 conflicted
+  LONG kind;     // 1 folder, 2 file
+  LONG extra;    // the lock flags of a Subversion entry (bit 0 locked); 0 otherwise
+  LONG checked;  // 1 when selected; every node starts selected
+  FileStatusNode* previous;
+  FileStatusNode* next;
+  FileStatusNode* parent;
+  FileStatusNode* firstChild;
+  void* binding;  // the painter's, set and freed by it
+};
+
 // Stored connection records. GetKind: 1 Subversion, 2 Git.
 class USER_INFO {
  public:

@@ -1,6 +1,7 @@
 // fake_clients.h - scripted Git and Subversion clients and status converters for the engine's tests.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct ClientScript {
   std::u16string author = u"Ann Author", email = u"ann@example.com";
   LONG statusAnswer = 0;
   LONG status = 0;
+  std::map<std::u16string, LONG> statusByPath;  // wins over status for the paths it names
   LONG deleteAnswer = 0;
   LONG setServerInfoAnswer = 0;
   LONG mergeAnswer = 0;
@@ -40,6 +42,11 @@ struct ClientScript {
   std::vector<std::u16string> statusAsked;
   std::vector<std::u16string> setServerInfo;  // folder, url, user, password, in turn
   std::vector<std::u16string> savedSignature;
+
+  LONG StatusOf(const std::u16string& path) const {
+    auto found = statusByPath.find(path);
+    return found != statusByPath.end() ? found->second : status;
+  }
 };
 
 inline ClientScript g_git;
@@ -68,7 +75,7 @@ class FakeGitClient final : public IGitClient {
   LONG SetFileStatus(LPCWSTR, LONG) override { return -1; }
   LONG GetFileStatus(LPCWSTR path, LONG* status) override {
     g_git.statusAsked.push_back(path);
-    if (g_git.statusAnswer == 0) *status = g_git.status;
+    if (g_git.statusAnswer == 0) *status = g_git.StatusOf(path);
     return g_git.statusAnswer;
   }
   LONG GetFileStatusEx(LPCWSTR, LONG*) override { return -1; }
@@ -78,7 +85,7 @@ class FakeGitClient final : public IGitClient {
     return g_git.open;
   }
   void CloseRepository() override { ++g_git.closeRepository; }
-  LONG GetStatusList(LPCWSTR, void*, void*) override { return -1; }
+  LONG GetStatusList(LPCWSTR, StatusPathCallback, void*) override { return -1; }
   LONG GetBaseTempFilePath(LPCWSTR, std::u16string& out) override {
     if (g_git.baseAnswer == 0) out = g_git.basePath;
     return g_git.baseAnswer;
@@ -141,13 +148,13 @@ class FakeSvnClient final : public ISvnClient {
   }
   LONG GetWcStatus(LPCWSTR path, LONG* status) override {
     g_svn.statusAsked.push_back(path);
-    if (g_svn.statusAnswer == 0) *status = g_svn.status;
+    if (g_svn.statusAnswer == 0) *status = g_svn.StatusOf(path);
     return g_svn.statusAnswer;
   }
   LONG GetFileStatusEx(LPCWSTR, LONG*) override { return -1; }
   LONG Unused16(void*, void*) override { return -1; }
-  LONG GetStatusList(LPCWSTR, void*, void*) override { return -1; }
-  LONG GetStatusListRecursive(LPCWSTR, void*, void*) override { return -1; }
+  LONG GetStatusList(LPCWSTR, StatusPathCallback, void*) override { return -1; }
+  LONG GetStatusListRecursive(LPCWSTR, StatusPathCallback, void*) override { return -1; }
   LONG IsFileSuffixExistByUrl(LPCWSTR, LPCWSTR, LONG) override { return 20; }
   LONG GetLockInfo(LPCWSTR, BYTE* lockable, BYTE* locked, std::u16string&, std::u16string&) override {
     *lockable = 1;
@@ -164,7 +171,7 @@ class FakeSvnClient final : public ISvnClient {
   LONG IsStatusCanRevert(LPCWSTR) override { return 0; }
   LONG IsValidWorkingcopy(LPCWSTR) override { return 0; }
   LONG ValidateWorkingcopy(LPCWSTR, LONG) override { return 0; }
-  LONG HasPropOfNeedsLock(LPCWSTR, LONG) override { return 0; }
+  LONG HasPropOfNeedsLock(LPCWSTR, BYTE*) override { return -1; }
   LONG SetProxy(LPCWSTR, LONG, LPCWSTR, LPCWSTR, LONG) override { return -1; }
   LONG SetServerInfo(LPCWSTR folder, LPCWSTR url, LPCWSTR user, LPCWSTR password) override {
     g_svn.setServerInfo = {folder, url, user, password};

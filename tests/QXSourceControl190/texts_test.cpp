@@ -38,7 +38,7 @@ TEST(EngineStrings, TextsKeepTheirExactFormIncludingTrailingBlanksAndLineFeeds) 
 }
 
 TEST(EngineStrings, AnIdTheTableLacksGivesTheEmptyTextNotTheDefault) {
-  for (UINT id : {133u, 730u, 786u, 1006u, 1027u, 0u}) {
+  for (UINT id : {133u, 730u, 786u, 1006u, 1030u, 0u}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(u"", LoadResourceString(u"a default", id));
   }

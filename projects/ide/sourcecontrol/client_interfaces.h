@@ -15,6 +15,9 @@ namespace SourceControlNS {
 
 using PathList = std::vector<std::u16string>;
 
+// What the status lists hand over: one path at a time, with the caller's context.
+typedef void (*StatusPathCallback)(LPCWSTR path, void* context);
+
 class IGitClient : public INamedObject {
  public:
   virtual LONG CreateLocalRepository(LPCWSTR folder, LPCWSTR url, LPCWSTR name, const PathList& files,
@@ -38,7 +41,8 @@ class IGitClient : public INamedObject {
   // 0; 19 when no build of the client library can open the repository.
   virtual LONG ReopenRepository(LPCWSTR path) = 0;
   virtual void CloseRepository() = 0;
-  virtual LONG GetStatusList(LPCWSTR path, void* callback, void* context) = 0;
+  // Every file with a status below the folder (unchanged ones included).
+  virtual LONG GetStatusList(LPCWSTR path, StatusPathCallback callback, void* context) = 0;
   virtual LONG GetBaseTempFilePath(LPCWSTR path, std::u16string& out) = 0;
   virtual LONG GetBaseFileVersion(LPCWSTR path, std::u16string& out) = 0;
   virtual LONG IsNeedRevert(LPCWSTR path) = 0;
@@ -77,8 +81,9 @@ class ISvnClient : public INamedObject {
   virtual LONG GetWcStatus(LPCWSTR path, LONG* status) = 0;
   virtual LONG GetFileStatusEx(LPCWSTR path, LONG* value) = 0;
   virtual LONG Unused16(void* first, void* second) = 0;
-  virtual LONG GetStatusList(LPCWSTR path, void* callback, void* context) = 0;
-  virtual LONG GetStatusListRecursive(LPCWSTR path, void* callback, void* context) = 0;
+  // The paths worth attention in the folder and its direct entries, or everywhere below it.
+  virtual LONG GetStatusList(LPCWSTR path, StatusPathCallback callback, void* context) = 0;
+  virtual LONG GetStatusListRecursive(LPCWSTR path, StatusPathCallback callback, void* context) = 0;
   // 0 found; 20 not found; or the codes of List.
   virtual LONG IsFileSuffixExistByUrl(LPCWSTR url, LPCWSTR suffix, LONG flag) = 0;
   virtual LONG GetLockInfo(LPCWSTR path, BYTE* lockable, BYTE* locked, std::u16string& owner,
@@ -90,7 +95,8 @@ class ISvnClient : public INamedObject {
   virtual LONG IsStatusCanRevert(LPCWSTR path) = 0;
   virtual LONG IsValidWorkingcopy(LPCWSTR path) = 0;
   virtual LONG ValidateWorkingcopy(LPCWSTR path, LONG value) = 0;
-  virtual LONG HasPropOfNeedsLock(LPCWSTR path, LONG value) = 0;
+  // 0 with the flag set when the file carries the needs-lock property.
+  virtual LONG HasPropOfNeedsLock(LPCWSTR path, BYTE* needsLock) = 0;
   virtual LONG SetProxy(LPCWSTR url, LONG port, LPCWSTR user, LPCWSTR password, LONG timeout) = 0;
   virtual LONG SetServerInfo(LPCWSTR folder, LPCWSTR url, LPCWSTR user, LPCWSTR password) = 0;
   // 1 with the three texts, 0 on failure.

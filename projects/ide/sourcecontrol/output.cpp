@@ -8,6 +8,7 @@
 #include "library_binding.h"
 #include "settings.h"
 #include "sourcecontrol_interfaces.h"
+#include "svn_notify_text.h"
 
 namespace SourceControlNS {
 namespace {
@@ -51,6 +52,11 @@ void ReportFindingFile(const std::u16string& path) {
 }
 
 void WriteOutputString(const std::u16string& text) { WriteOutputMessage(text, kOutputProgress); }
+
+void ReportClientMessage(DWORD action, LPCWSTR path, LONG kind) {
+  std::u16string line = BuildSvnNotifyText(path, action, kind);
+  if (!line.empty()) WriteOutputMessage(line, kOutputProgress);
+}
 
 std::u16string LoadPainterString(UINT id, int capacity) {
   HMODULE painter = PainterModule();

@@ -18,6 +18,8 @@ void WriteOutputMessageById(UINT id);
 // The painter's "Finding file: %s." line for the path.
 void ReportFindingFile(const std::u16string& path);
 void WriteOutputString(const std::u16string& text);
+// The line for a report of the Subversion client library, when the report is worth one.
+void ReportClientMessage(DWORD action, LPCWSTR path, LONG kind);
 
 // A text of the painter library's string table, at most capacity - 1 characters; empty when missing.
 std::u16string LoadPainterString(UINT id, int capacity);

@@ -334,6 +334,7 @@ void RegisterEngineStrings(HINSTANCE instance) {
       {1024, u"File conflicted: %s."},
       {1025, u"Path conflicted: %s."},
       {1026, u"Failed to lock the file: %s."},
+      {1027, u"Failed to release the lock on the file: %s."},
       {1028, u"Locking file: %s."},
       {1029, u"Releasing lock on the file: %s."},
   });
