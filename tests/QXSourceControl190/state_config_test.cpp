@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "git_client.h"
+#include "svn_client.h"
 #include "settings.h"
 #include "task_data.h"
 
@@ -172,9 +174,12 @@ TEST_F(StateTest, NeitherClientSetsOrExtendsStates) {
   EXPECT_EQ(-1, State().SetFileStatus(nullptr, 1));
   State().SetText(u"Type", u"Git");
   EXPECT_EQ(-1, State().SetFileStatus(u"T:\\a", 1)) << "no client";
-  Helper().SetObject(kGitClientName, new FakeGitClient());
+  Helper().SetObject(kGitClientName, new CGitClient(u"no-such-gitclient.dll"));
   Helper().SetObject(kStatusConverterName, new FakeConverter());
-  EXPECT_EQ(0, State().SetFileStatus(u"T:\\a", 1));
+  EXPECT_EQ(-1, State().SetFileStatus(u"T:\\a", 1)) << "the client refused: no success";
+  State().SetText(u"Type", u"Subversion (SVN)");
+  Helper().SetObject(kSvnClientName, new CSvnClient(u"no-such-svnclient.dll"));
+  EXPECT_EQ(-1, State().SetFileStatus(u"T:\\a", 1));
   EXPECT_EQ(-1, State().GetFileStatusEx(u"T:\\a", &value));
   EXPECT_EQ(77, value);
 }

@@ -3,6 +3,10 @@
 
 #include <mutex>
 
+#include "git_client.h"
+#include "status_converters.h"
+#include "svn_client.h"
+
 namespace SourceControlNS {
 namespace {
 
@@ -16,24 +20,28 @@ ClientMakers& Makers() {
   return makers;
 }
 
-template <typename Object>
+// The maker a test put in place, else the engine's own object.
+template <typename Object, typename Made>
 std::unique_ptr<Object> Make(std::unique_ptr<Object> (*ClientMakers::*which)()) {
   std::unique_ptr<Object> (*maker)() = nullptr;
   {
     std::lock_guard<std::mutex> guard(MakersLock());
     maker = Makers().*which;
   }
-  // FIXME: the adapters over the Git and Subversion client libraries are not part of the engine yet;
-  // until they are, only a maker put in place by a test yields a client, and set-up reports no client.
-  return maker ? maker() : nullptr;
+  if (maker) return maker();
+  return std::make_unique<Made>();
 }
 
 }  // namespace
 
-std::unique_ptr<IGitClient> CreateGitClient() { return Make(&ClientMakers::git); }
-std::unique_ptr<ISvnClient> CreateSvnClient() { return Make(&ClientMakers::svn); }
-std::unique_ptr<IFileStatusConverter> CreateGitStatusConverter() { return Make(&ClientMakers::gitConverter); }
-std::unique_ptr<IFileStatusConverter> CreateSvnStatusConverter() { return Make(&ClientMakers::svnConverter); }
+std::unique_ptr<IGitClient> CreateGitClient() { return Make<IGitClient, CGitClient>(&ClientMakers::git); }
+std::unique_ptr<ISvnClient> CreateSvnClient() { return Make<ISvnClient, CSvnClient>(&ClientMakers::svn); }
+std::unique_ptr<IFileStatusConverter> CreateGitStatusConverter() {
+  return Make<IFileStatusConverter, CGitFileStatusConverter>(&ClientMakers::gitConverter);
+}
+std::unique_ptr<IFileStatusConverter> CreateSvnStatusConverter() {
+  return Make<IFileStatusConverter, CSvnFileStatusConverter>(&ClientMakers::svnConverter);
+}
 
 void SetClientMakersForTesting(const ClientMakers& makers) {
   std::lock_guard<std::mutex> guard(MakersLock());

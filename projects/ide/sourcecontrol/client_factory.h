@@ -7,7 +7,7 @@
 
 namespace SourceControlNS {
 
-// Each answers null when the object cannot be made.
+// The engine's own adapters and converters, or what a test put in place.
 std::unique_ptr<IGitClient> CreateGitClient();
 std::unique_ptr<ISvnClient> CreateSvnClient();
 std::unique_ptr<IFileStatusConverter> CreateGitStatusConverter();

@@ -91,11 +91,10 @@ LONG CState::SetFileStatus(LPCWSTR path, LONG status) {
   if (!path) return -1;
   ClientPair clients = ClientsOf(helper, GetSystemType());
   if (!clients.Complete()) return -1;
-  // Neither client library can set a state; the call is made and its refusal is not an error here.
+  // Neither client library can set a state: the client's refusal is the answer, not a success.
   LONG value = clients.converter->ToClientStatus(status);
-  if (clients.git) clients.git->SetFileStatus(path, value);
-  if (clients.svn) clients.svn->SetFileStatus(path, value);
-  return 0;
+  LONG rc = clients.git ? clients.git->SetFileStatus(path, value) : clients.svn->SetFileStatus(path, value);
+  return rc == 0 ? 0 : -1;
 }
 
 LONG CState::GetItemStatusOfHost(IUnknown* item) {
