@@ -99,7 +99,17 @@ class File final : public ISourceControlFile, Counted {
   }
   LONG IsWorkspaceItem(IUnknown* item) override { return Contains(TheState().workspaceItems, item); }
   LONG IsTargetItem(IUnknown* item) override { return Contains(TheState().targetItems, item); }
-  LONG GetProxySettings(LPWSTR, LONG, LONG*, LPWSTR, LONG, LPWSTR, LONG, LONG*) override { return 0; }
+  LONG GetProxySettings(LPWSTR url, LONG urlSize, LONG* port, LPWSTR user, LONG userSize, LPWSTR password,
+                        LONG passwordSize, LONG* timeout) override {
+    State& s = TheState();
+    if (!s.proxyAnswer) return 0;
+    Copy(url, urlSize, s.proxyUrl);
+    Copy(user, userSize, s.proxyUser);
+    Copy(password, passwordSize, s.proxyPassword);
+    if (port) *port = s.proxyPort;
+    if (timeout) *timeout = s.proxyTimeout;
+    return s.proxyAnswer;
+  }
   LONG GetSetting(LPCWSTR key, LPWSTR buffer) override {
     auto found = TheState().settings.find(key ? key : u"");
     if (found == TheState().settings.end() || found->second.empty()) return 0;

@@ -67,6 +67,11 @@ struct State {
   std::vector<std::u16string> scannedPaths;  // what ScanItemFiles reports for any selection
   std::vector<IUnknown*> itemPathContexts;   // the context argument of each GetItemPath
   std::map<std::u16string, std::u16string> settings;  // the profile section "SourceControl"
+  // The proxy settings, given when the answer is non-zero.
+  LONG proxyAnswer = 0;
+  std::u16string proxyUrl, proxyUser, proxyPassword;
+  LONG proxyPort = 80;
+  LONG proxyTimeout = 0;
 
   // Compiler service.
   LONG exportAnswer = 1;
@@ -119,6 +124,12 @@ inline void State::Reset() {
   scannedPaths.clear();
   itemPathContexts.clear();
   settings.clear();
+  proxyAnswer = 0;
+  proxyUrl.clear();
+  proxyUser.clear();
+  proxyPassword.clear();
+  proxyPort = 80;
+  proxyTimeout = 0;
   exportAnswer = 1;
   exportError = 0;
   exportFiles.clear();
