@@ -11,8 +11,6 @@ struct GitRepositoryHandle;
 
 namespace SourceControlNS {
 
-struct ProxySettings;
-
 // Binds the Git client library by file name and keeps its repository handle for one working folder. Every
 // export is looked up right before its call, so a missing one fails only that call (-1). The library's own
 // value of the last call is kept for the error texts.
