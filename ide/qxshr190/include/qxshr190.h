@@ -1,0 +1,7 @@
+// qxshr190.h - the IDE's shared services that every part of the system calls by role name.
+#pragma once
+
+#include "qxshr190/memory.h"
+#include "qxshr190/objects.h"
+#include "qxshr190/lists.h"
+#include "qxshr190/url.h"
