@@ -5,3 +5,4 @@
 #include "qxshr190/objects.h"
 #include "qxshr190/lists.h"
 #include "qxshr190/url.h"
+#include "qxshr190/patterns.h"

@@ -1,0 +1,36 @@
+// regex_program.h - the one regular-expression dialect of the shared services.
+//
+// Literals, "." any character, "[...]" classes with ranges and "^" negation, "^" and "$" anchors, "*",
+// "+" and "?" after an atom, "(...)" groups, "|" alternatives and "\" before any character to take it
+// literally. Letters match without regard to case, as names do on Windows. A match may lie anywhere in
+// the text unless the pattern is anchored. Matching runs in time linear in the text (no backtracking).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shr {
+
+class Regex {
+ public:
+  // Null when the pattern is not valid.
+  static std::unique_ptr<Regex> Compile(std::u16string_view pattern);
+  bool Search(std::u16string_view text) const;
+
+  struct Instruction;
+  struct CharClass;
+
+ private:
+  Regex() = default;
+  std::vector<Instruction> m_program;
+  std::vector<CharClass> m_classes;
+  bool m_anchoredAtStart = false;
+};
+
+// The compiled program of a pattern, built once and kept for the life of the process (bounded); null
+// when the pattern is not valid. Safe to call from several threads.
+std::shared_ptr<const Regex> CompiledPattern(std::u16string_view pattern);
+
+}  // namespace shr
