@@ -6,3 +6,5 @@
 #include "qxshr190/lists.h"
 #include "qxshr190/url.h"
 #include "qxshr190/patterns.h"
+#include "qxshr190/files.h"
+#include "qxshr190/dates.h"
