@@ -8,3 +8,4 @@
 #include "qxshr190/patterns.h"
 #include "qxshr190/files.h"
 #include "qxshr190/dates.h"
+#include "qxshr190/library.h"
