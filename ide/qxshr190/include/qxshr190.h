@@ -9,3 +9,4 @@
 #include "qxshr190/files.h"
 #include "qxshr190/dates.h"
 #include "qxshr190/library.h"
+#include "qxshr190/export.h"
