@@ -43,6 +43,8 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
   int killedMidTransaction = 0;
   for (int trial = 0; trial < 12; ++trial) {
     SCOPED_TRACE(trial);
+    int started[2];
+    ASSERT_EQ(0, ::pipe(started));
     pid_t child = Spawn([&] {
       HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
       if (!library) return 2;
@@ -50,9 +52,24 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
         if (!Write(library, u"big.bin", Version(round % 2 ? 'A' : 'B', kSize + round % 3), u"rewritten")) return 3;
         std::u16string small = u"small" + text::FromUtf8(std::to_string(round)) + u".srw";
         if (!Write(library, small.c_str(), "small entry")) return 4;
+        char one = 1;
+        if (round == 0 && ::write(started[1], &one, 1) != 1) return 5;
       }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+    char one = 0;
+    ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the writer never committed";
+    ::close(started[0]);
+    ::close(started[1]);
+    // Every other trial waits for a commit to begin, so that some kills surely land inside one; the
+    // others kill at any moment of the writer's loop.
+    if (trial % 2 == 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!std::filesystem::exists(Host("crash.qxl-journal")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -64,11 +64,12 @@ TEST_F(TransferTest, BetweenLibraries) {
 
 TEST_F(TransferTest, TheModificationTimeGoesAlong) {
   LONG written = Info(m_source, u"w_main.srw").modifiedTime;
+  LONG otherWritten = Info(m_source, u"w_other.srw").modifiedTime;
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   ASSERT_EQ(0, ShrEntryCopy(nullptr, u"w_main.srw", nullptr, m_source.c_str(), m_target.c_str()));
   ASSERT_EQ(0, ShrEntryMove(nullptr, u"w_other.srw", nullptr, m_source.c_str(), m_target.c_str()));
   EXPECT_EQ(written, Info(m_target, u"w_main.srw").modifiedTime);
-  EXPECT_EQ(written, Info(m_target, u"w_other.srw").modifiedTime);
+  EXPECT_EQ(otherWritten, Info(m_target, u"w_other.srw").modifiedTime);
   ASSERT_TRUE(Write(m_target, u"w_main.srw", "edited"));
   EXPECT_GT(Info(m_target, u"w_main.srw").modifiedTime, written) << "a write takes the time of its commit";
 }
