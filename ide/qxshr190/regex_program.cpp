@@ -7,6 +7,14 @@
 #include <windows.h>
 
 namespace shr {
+namespace {
+
+char16_t Fold(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  return text::ToUpper(c);
+}
+
+}  // namespace
 
 struct Regex::CharClass {
   std::vector<std::pair<char16_t, char16_t>> ranges;
@@ -129,7 +137,7 @@ class Parser {
         break;
     }
     auto literal = std::make_unique<Node>(Node::kChar);
-    literal->character = text::ToUpper(c);
+    literal->character = Fold(c);
     return literal;
   }
 
@@ -275,6 +283,10 @@ class ThreadList {
   size_t m_count = 0;
 };
 
+bool IsAnyRun(const Node& node) {
+  return node.kind == Node::kStar && node.children[0]->kind == Node::kAny;
+}
+
 }  // namespace
 
 std::unique_ptr<Regex> Regex::Compile(std::u16string_view pattern) {
@@ -287,10 +299,60 @@ std::unique_ptr<Regex> Regex::Compile(std::u16string_view pattern) {
   Generator(regex->m_program).Emit(*root);
   regex->m_program.push_back({Instruction::kMatch});
   regex->m_anchoredAtStart = regex->m_program.front().op == Instruction::kStart;
+  if (root->kind != Node::kConcat) return regex;
+  // [^] [.*] literal [.*] [$]
+  const auto& parts = root->children;
+  size_t first = 0, last = parts.size();
+  bool atStart = first < last && parts[first]->kind == Node::kStart;
+  if (atStart) ++first;
+  if (first < last && IsAnyRun(*parts[first])) {
+    atStart = false;
+    ++first;
+  }
+  bool atEnd = first < last && parts[last - 1]->kind == Node::kEnd;
+  if (atEnd) --last;
+  if (first < last && IsAnyRun(*parts[last - 1])) {
+    atEnd = false;
+    --last;
+  }
+  std::u16string literal;
+  for (size_t i = first; i < last; ++i) {
+    if (parts[i]->kind != Node::kChar) return regex;
+    literal += parts[i]->character;
+  }
+  regex->m_literal = std::move(literal);
+  regex->m_literalShape = atStart && atEnd ? Literal::kEquals
+                          : atStart        ? Literal::kPrefix
+                          : atEnd          ? Literal::kSuffix
+                                           : Literal::kContains;
   return regex;
 }
 
 bool Regex::Search(std::u16string_view text) const {
+  auto sameAt = [&](size_t at) {
+    for (size_t i = 0; i < m_literal.size(); ++i)
+      if (Fold(text[at + i]) != m_literal[i]) return false;
+    return true;
+  };
+  size_t size = m_literal.size();
+  switch (m_literalShape) {
+    case Literal::kNone:
+      return SearchProgram(text);
+    case Literal::kEquals:
+      return text.size() == size && sameAt(0);
+    case Literal::kPrefix:
+      return text.size() >= size && sameAt(0);
+    case Literal::kSuffix:
+      return text.size() >= size && sameAt(text.size() - size);
+    case Literal::kContains:
+      for (size_t at = 0; at + size <= text.size(); ++at)
+        if (sameAt(at)) return true;
+      return false;
+  }
+  return false;
+}
+
+bool Regex::SearchProgram(std::u16string_view text) const {
   const size_t size = m_program.size();
   ThreadList current(size), next(size);
   std::vector<int> stack;
@@ -328,7 +390,7 @@ bool Regex::Search(std::u16string_view text) const {
       if (m_program[current[i]].op == Instruction::kMatch) return true;
     if (position == text.size()) return false;
     char16_t c = text[position];
-    char16_t folded = text::ToUpper(c);
+    char16_t folded = Fold(c);
     next.Clear();
     for (size_t i = 0; i < current.Count(); ++i) {
       int pc = current[i];

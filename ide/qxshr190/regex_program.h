@@ -23,10 +23,18 @@ class Regex {
   struct CharClass;
 
  private:
+  // Patterns that are one literal, anchored or between ".*" (the listings' "^.*$" and ".*srw$"), are tested
+  // directly; all others run the program.
+  enum class Literal { kNone, kEquals, kPrefix, kSuffix, kContains };
+
   Regex() = default;
+  bool SearchProgram(std::u16string_view text) const;
+
   std::vector<Instruction> m_program;
   std::vector<CharClass> m_classes;
   bool m_anchoredAtStart = false;
+  Literal m_literalShape = Literal::kNone;
+  std::u16string m_literal;  // upper case
 };
 
 // The compiled program of a pattern, built once and kept for the life of the process (bounded); null

@@ -40,6 +40,14 @@ TEST(Pattern, Dialect) {
       {u"^(ab)+$", u"aba", 0},              {u"^x()y$", u"xy", 1},
       {u"^ü.*$", u"Über", 1},               {u"^漢.字$", u"漢x字", 1},
       {u"^\\*$", u"*", 1},                  {u"^a\\|b$", u"a|b", 1},
+      // one literal, anchored or not: tested without running the program
+      {u"^w_main", u"W_MAIN.win", 1},       {u"^w_main", u"xw_main", 0},
+      {u"^w_main.*$", u"w_main.srw", 1},    {u"^abc$", u"ABC", 1},
+      {u"^abc$", u"abcd", 0},               {u"in$", u"w_main.win", 1},
+      {u"in$", u"w_main.wint", 0},          {u".*ai.*", u"w_main.win", 1},
+      {u"ai", u"w_mxin.win", 0},
+      {u"^$", u"", 1},                      {u"^$", u"x", 0},
+      {u"^ärger", u"ÄRGER.srw", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.pattern) + " on " + text::ToUtf8(c.text));

@@ -318,18 +318,22 @@ SHRAPI int ShrEntryMove(ShrPool*, LPCWSTR sourceName, LPCWSTR targetName, LPCWST
 SHRAPI int ShrLibraryListEntries(HLIBRARY library, LPCWSTR pattern, ShrListEntriesCallback callback, void* context) {
   auto regex = PatternOf(pattern);
   if (!regex) return Finish(ERROR_INVALID_PARAMETER);
+  struct Listing {
+    ShrListEntriesCallback callback;
+    void* context;
+    int count;
+  } listing{callback, context, 0};
   return OnLibrary(library, [&](LibraryHandle& l) {
-    std::vector<shr::EntryRow> rows;
     DWORD error = l.file->ListEntries(
-        false, [&](std::u16string_view name) { return regex->Search(name); },
-        [&](const shr::EntryRow& row) { rows.push_back(row); });
-    if (error) return Finish(error);
-    // The rows are gathered first, so a callback may use the library.
-    for (const auto& row : rows) {
-      ShrEntryListRecord record{Seconds(row.modified), static_cast<DWORD>(row.size), row.name.c_str()};
-      if (callback) callback(&record, context);
-    }
-    return Finish(0, static_cast<int>(rows.size()));
+        false, *regex,
+        [](const shr::EntryRow& row, void* c) {
+          auto* listing = static_cast<Listing*>(c);
+          ++listing->count;
+          ShrEntryListRecord record{Seconds(row.modified), static_cast<DWORD>(row.size), row.name.c_str()};
+          if (listing->callback) listing->callback(&record, listing->context);
+        },
+        &listing);
+    return Finish(error, listing.count);
   });
 }
 
@@ -337,22 +341,28 @@ SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEnt
                                    void* context) {
   auto regex = PatternOf(pattern);
   if (!regex) return Finish(ERROR_INVALID_PARAMETER);
-  return OnLibrary(library, [&](LibraryHandle& l) {
-    std::vector<shr::EntryRow> rows;
-    DWORD error = l.file->ListEntries(
-        true, [&](std::u16string_view name) { return regex->Search(name); },
-        [&](const shr::EntryRow& row) { rows.push_back(row); });
-    if (error) return Finish(error);
+  struct Listing {
+    ShrListEntriesExCallback callback;
+    void* context;
+    int count;
     ShrEntryListRecordEx record;
-    for (const auto& row : rows) {
-      CopyCut(row.comment, record.comment, SHR_COMMENT_MAX + 1);
-      record.modifiedTime = Seconds(row.modified);
-      record.size = static_cast<DWORD>(row.size);
-      record.name = row.name.c_str();
-      record.mark = row.hasVersion ? u'r' : u'x';
-      if (callback) callback(&record, context);
-    }
-    return Finish(0, static_cast<int>(rows.size()));
+  } listing{callback, context, 0, {}};
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    DWORD error = l.file->ListEntries(
+        true, *regex,
+        [](const shr::EntryRow& row, void* c) {
+          auto* listing = static_cast<Listing*>(c);
+          ++listing->count;
+          ShrEntryListRecordEx& record = listing->record;
+          CopyCut(row.comment, record.comment, SHR_COMMENT_MAX + 1);
+          record.modifiedTime = Seconds(row.modified);
+          record.size = static_cast<DWORD>(row.size);
+          record.name = row.name.c_str();
+          record.mark = row.hasVersion ? u'r' : u'x';
+          if (listing->callback) listing->callback(&record, listing->context);
+        },
+        &listing);
+    return Finish(error, listing.count);
   });
 }
 
@@ -363,8 +373,7 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
   return OnLibrary(library, [&](LibraryHandle& l) {
     DWORD matched = 0;
     DWORD error = l.file->ListEntries(
-        false, [&](std::u16string_view name) { return regex->Search(name); },
-        [&](const shr::EntryRow&) { ++matched; });
+        false, *regex, [](const shr::EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &matched);
     if (error) return Finish(error);
     if (count) *count = matched;
     return Finish(0, static_cast<int>(matched));

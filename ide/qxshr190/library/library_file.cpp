@@ -72,11 +72,7 @@ bool HeaderLooksWhole(const std::string& host, off_t fileSize) {
   return FileSize(host + "-journal") > 0;
 }
 
-std::string IdentityOf(const std::string& host) {
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return host;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
+std::string IdentityOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
 int PragmaInt(sqlite3* db, const char* sql, int& result) {
   sql::Statement statement;
@@ -88,7 +84,8 @@ int PragmaInt(sqlite3* db, const char* sql, int& result) {
 
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr) != SQLITE_OK) {
+  // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
+  if (sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -162,7 +159,7 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
     if (result == 0) {
       error = 0;
       failure = OpenFailure::kNone;
-      file->m_identity = IdentityOf(host);
+      file->m_identity = IdentityOf(st);
       return file;
     }
     sqlite3_close_v2(file->m_db);
@@ -377,26 +374,23 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
   return transaction.Commit();
 }
 
-DWORD LibraryFile::ListEntries(bool withComments, const std::function<bool(std::u16string_view)>& accept,
-                               const std::function<void(const EntryRow&)>& visit) {
-  sql::Statement& list = withComments ? m_listWithComments : m_list;
-  bool prepared = withComments ? list.Prepare(m_db,
-                                              "SELECT name, modified, size, scc_version IS NOT NULL, comment "
-                                              "FROM entries ORDER BY key")
-                               : list.Prepare(m_db,
-                                              "SELECT name, modified, size, scc_version IS NOT NULL "
-                                              "FROM entries ORDER BY key");
-  if (!prepared) return sql::ErrorOf(sqlite3_errcode(m_db));
+DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  const char* sql = withComments ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
+                                 : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
+  sql::Statement& cached = withComments ? m_listWithComments : m_list;
+  sql::Statement nested;
+  sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
+  if (!list.Prepare(m_db, sql)) return sql::ErrorOf(sqlite3_errcode(m_db));
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
     row.name = list.Text(0);
-    if (!accept(row.name)) continue;
+    if (!pattern.Search(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
     if (withComments) row.comment = list.Text(4);
-    visit(row);
+    visit(row, context);
   }
   list.Reset();
   return sql::ErrorOf(result);

@@ -4,13 +4,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/sqlite_statement.h"
+#include "regex_program.h"
 
 namespace shr {
 
@@ -54,9 +55,11 @@ class LibraryFile {
   DWORD DeleteEntry(std::u16string_view name);
   // Copies (or renames, when move) an entry inside this library in one transaction.
   DWORD CopyWithin(std::u16string_view source, std::u16string_view target, bool move);
-  // Visits the entries whose names the test accepts, in name order; comments only when asked.
-  DWORD ListEntries(bool withComments, const std::function<bool(std::u16string_view)>& accept,
-                    const std::function<void(const EntryRow&)>& visit);
+  // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
+  // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
+  // statement of its own.
+  using EntryVisitor = void (*)(const EntryRow& row, void* context);
+  DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // A null version clears it.
   DWORD SetVersion(std::u16string_view name, const std::u16string* version);
 

@@ -24,6 +24,8 @@ class Statement {
   // Prepares once; false with the error kept in Error().
   bool Prepare(sqlite3* db, const char* sql);
   bool Prepared() const { return m_statement != nullptr; }
+  // True between the first step and the reset.
+  bool Busy() const { return sqlite3_stmt_busy(m_statement) != 0; }
   // Clears bindings and results so the statement can run again, and releases what it read.
   void Reset();
   // SQLITE_ROW, SQLITE_DONE or an error.

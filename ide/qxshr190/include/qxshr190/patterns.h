@@ -7,7 +7,8 @@
 
 #include "qxshr190/memory.h"
 
-// Checks the expression and writes its compiled form into the buffer (3 * length + 1 characters suffice).
+// Checks the expression and writes its compiled form into the buffer (3 * length + 1 characters suffice for
+// any expression but the empty one, which needs 2).
 // 0 on success; -1 when the expression is not valid; -2 when the buffer is too small.
 SHRAPI int ShrRegexCompile(LPWSTR buffer, LPCWSTR expression, int bufferLength);
 // Nonzero when the text matches the compiled pattern; 0 otherwise, also for a null text or a buffer that
