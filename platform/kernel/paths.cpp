@@ -2,15 +2,22 @@
 #include "win/paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
+#include "kernel/file_system.h"
 #include "win/error.h"
 #include "win/text.h"
 
 namespace {
+
+constexpr size_t kMaxExtendedPath = 32767;
+constexpr size_t kMaxNameLength = 255;
 
 struct DriveMap {
   std::mutex mutex;
@@ -24,32 +31,192 @@ DriveMap& Drives() {
 
 char16_t DriveLetter(char16_t c) { return text::ToUpper(c); }
 
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool StartsWithNoCase(std::u16string_view s, std::u16string_view prefix) {
+  return s.size() >= prefix.size() && text::EqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of folder whose name equals name without regard to case, or name itself when none does.
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The entry of folder whose name equals name without regard to case, or name itself when none does. When
+// several differ only in case, the smallest wins, so the answer does not depend on the folder's order.
 std::string MatchComponent(const std::string& folder, const std::string& name) {
-  std::string candidate = folder == "/" ? "/" + name : folder + "/" + name;
-  if (Exists(candidate)) return name;
+  if (Exists(Join(folder, name))) return name;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return name;
   std::u16string wanted = text::FromUtf8(name);
-  std::string found = name;
+  std::string found;
   while (dirent* entry = ::readdir(dir)) {
-    if (text::EqualNoCase(text::FromUtf8(entry->d_name), wanted)) {
-      found = entry->d_name;
-      break;
-    }
+    std::string candidate = entry->d_name;
+    if (text::EqualNoCase(text::FromUtf8(candidate), wanted) && (found.empty() || candidate < found))
+      found = candidate;
   }
   ::closedir(dir);
-  return found;
+  return found.empty() ? name : found;
+}
+
+// Windows drops one trailing dot from every name, and all trailing dots and spaces from the last one.
+std::u16string TrimName(std::u16string name, bool last) {
+  bool allDots = name.find_first_not_of(u'.') == std::u16string::npos;
+  if (last) {
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+  } else if (!allDots && name.back() == u'.') {
+    name.pop_back();
+  }
+  return name;
+}
+
+// Splits "\\server\share\rest" into its root and the rest; false when the server or share is missing.
+bool SplitNetworkRoot(std::u16string_view p, std::u16string& root, std::u16string_view& rest) {
+  size_t serverEnd = p.find(u'\\', 2);
+  if (serverEnd == std::u16string_view::npos || serverEnd == 2) return false;
+  size_t shareEnd = p.find(u'\\', serverEnd + 1);
+  if (shareEnd == std::u16string_view::npos) shareEnd = p.size();
+  if (shareEnd == serverEnd + 1) return false;
+  root = std::u16string(p.substr(0, shareEnd));
+  rest = shareEnd < p.size() ? p.substr(shareEnd + 1) : std::u16string_view();
+  return true;
 }
 
 }  // namespace
 
 namespace platform {
+
+std::u16string ParsedPath::Text() const {
+  std::u16string out = root;
+  out += u'\\';
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) out += u'\\';
+    out += names[i];
+  }
+  if (trailingSeparator && !names.empty()) out += u'\\';
+  return out;
+}
+
+bool ParsePath(std::u16string_view path, ParsedPath& out, LastName last) {
+  out = ParsedPath();
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::u16string p(path);
+  for (auto& c : p)
+    if (c == u'/') c = u'\\';
+  if (StartsWithNoCase(p, u"\\\\?\\") || StartsWithNoCase(p, u"\\\\.\\")) {
+    out.extended = p[2] == u'?';
+    p.erase(0, 4);
+    if (StartsWithNoCase(p, u"UNC\\")) p.replace(0, 4, u"\\\\");
+    if (p.empty()) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+  }
+
+  std::u16string_view rest;
+  if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+    if (!SplitNetworkRoot(p, out.root, rest)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+  } else if (p.size() >= 2 && p[1] == u':' && IsAsciiLetter(p[0])) {
+    if (p.size() == 2 || p[2] != u'\\') {
+      // "X:name" is relative to the current directory when it is on X, else to the root of X.
+      std::u16string current = CurrentDirectory();
+      bool sameDrive = text::EqualNoCase(current.substr(0, 2), p.substr(0, 2));
+      std::u16string base = sameDrive ? current : p.substr(0, 2) + u"\\";
+      std::u16string relative = p.substr(2);
+      bool extended = out.extended;
+      bool parsed = ParsePath(relative.empty() ? base : base + u"\\" + relative, out, last);
+      out.extended = extended;
+      return parsed;
+    }
+    out.root = p.substr(0, 2);
+    rest = std::u16string_view(p).substr(3);
+  } else {
+    // Rooted on the current drive, or relative to the current directory.
+    std::u16string current = CurrentDirectory();
+    std::u16string base = p[0] == u'\\' ? current.substr(0, 2) : current;
+    return ParsePath(base + u"\\" + p, out, last);
+  }
+
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = rest.size();
+    bool isLast = end == rest.size();
+    std::u16string name(rest.substr(start, end - start));
+    if (name == u"..") {
+      if (!out.names.empty()) out.names.pop_back();
+    } else if (!name.empty() && name != u".") {
+      if (!isLast || last == LastName::Trim) name = TrimName(std::move(name), isLast);
+      if (!name.empty()) out.names.push_back(std::move(name));
+    }
+    start = end + 1;
+  }
+  out.trailingSeparator = !rest.empty() && rest.back() == u'\\';
+  return true;
+}
+
+bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
+  if (name.size() > kMaxNameLength) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  for (char16_t c : name) {
+    bool wildcard = c == u'*' || c == u'?';
+    if (c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || (wildcard && !wildcardsAllowed)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
+  host.clear();
+  if (path.IsNetwork()) {
+    SetLastError(ERROR_BAD_NETPATH);  // no network here
+    return false;
+  }
+  if (path.Text().size() >= (path.extended ? kMaxExtendedPath : size_t(MAX_PATH))) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (!IsValidName(path.names[i], false)) return false;
+  std::string folder = DriveFolder(path.root[0]);
+  if (folder.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
+    return false;
+  }
+  bool parentExists = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name = text::ToUtf8(path.names[i]);
+    if (parentExists) name = MatchComponent(folder, name);
+    folder = Join(folder, name);
+    parentExists = parentExists && Exists(folder);
+  }
+  if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
+  host = std::move(folder);
+  return true;
+}
+
+bool HostPathOf(LPCWSTR name, std::string& host) {
+  if (!name) {
+    host.clear();
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ToHostPath(name, host);
+}
 
 void MapDrive(char16_t letter, const std::string& hostFolder) {
   std::string folder = hostFolder;
@@ -76,44 +243,20 @@ std::string DriveFolder(char16_t letter) {
   return it == Drives().drives.end() ? std::string() : it->second;
 }
 
+bool FullPath(std::u16string_view windowsPath, std::u16string& full) {
+  ParsedPath parsed;
+  if (!ParsePath(windowsPath, parsed)) {
+    full.clear();
+    return false;
+  }
+  full = parsed.Text();
+  return true;
+}
+
 bool ToHostPath(std::u16string_view windowsPath, std::string& hostPath) {
   hostPath.clear();
-  if (windowsPath.size() >= 32767) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  if (windowsPath.size() < 2 || windowsPath[1] != u':') {
-    // FIXME: relative paths need the current directory, which the file services keep.
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  std::string root = DriveFolder(windowsPath[0]);
-  if (root.empty()) {
-    SetLastError(ERROR_INVALID_DRIVE);
-    return false;
-  }
-  std::vector<std::u16string> parts;
-  std::u16string part;
-  for (size_t i = 2; i <= windowsPath.size(); ++i) {
-    char16_t c = i < windowsPath.size() ? windowsPath[i] : u'\\';
-    if (c == u'\\' || c == u'/') {
-      if (part == u"..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != u".") {
-        parts.push_back(part);
-      }
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  std::string path = root;
-  for (auto& p : parts) {
-    std::string name = MatchComponent(path, text::ToUtf8(p));
-    path = path == "/" ? "/" + name : path + "/" + name;
-  }
-  hostPath = path;
-  return true;
+  ParsedPath parsed;
+  return ParsePath(windowsPath, parsed) && ResolveParsed(parsed, parsed.names.size(), hostPath);
 }
 
 std::u16string FromHostPath(std::string_view hostPath) {
@@ -137,6 +280,16 @@ std::u16string FromHostPath(std::string_view hostPath) {
     if (c == u'/') c = u'\\';
   if (tail.empty()) tail = u"\\";
   return out + tail;
+}
+
+std::string DataFolder() {
+  if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) return home;
+  const char* userHome = std::getenv("HOME");
+  if (!userHome || !*userHome) {
+    const passwd* pw = ::getpwuid(::getuid());
+    userHome = pw ? pw->pw_dir : "/tmp";
+  }
+  return std::string(userHome) + "/.local/share/orvanta";
 }
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 // testkit.cpp - temporary folders and the per-test sandbox.
 #include "testkit/testkit.h"
 
+#include <windows.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <system_error>
 
 namespace testkit {
@@ -25,6 +29,13 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(m_path, ec);
 }
 
+bool ScopedHandle::IsValid() const { return m_handle && m_handle != INVALID_HANDLE_VALUE; }
+
+void ScopedHandle::Release() {
+  if (IsValid()) CloseHandle(m_handle);
+  m_handle = nullptr;
+}
+
 void Sandbox::SetUp() {
   m_home = std::make_unique<TempFolder>();
   if (const char* old = std::getenv("ORVANTA_HOME")) {
@@ -40,6 +51,49 @@ void Sandbox::TearDown() {
   else
     ::unsetenv("ORVANTA_HOME");
   m_home.reset();
+}
+
+void DriveSandbox::SetUp() {
+  Sandbox::SetUp();
+  m_drive = std::make_unique<TempFolder>();
+  platform::MapDrive(kLetter, m_drive->Path().string());
+  std::vector<WCHAR> current(GetCurrentDirectoryW(0, nullptr));
+  GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+  m_savedCurrent = current.data();
+  if (const char* old = std::getenv("TMPDIR")) {
+    m_hadTemp = true;
+    m_savedTemp = old;
+  }
+  std::filesystem::create_directory(m_drive->Path() / "temp");
+  ::setenv("TMPDIR", (m_drive->Path() / "temp").c_str(), 1);
+}
+
+void DriveSandbox::TearDown() {
+  SetCurrentDirectoryW(m_savedCurrent.c_str());
+  if (m_hadTemp)
+    ::setenv("TMPDIR", m_savedTemp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  platform::UnmapDrive(kLetter);
+  m_drive.reset();
+  Sandbox::TearDown();
+}
+
+std::u16string DriveSandbox::Drive() const { return std::u16string{kLetter, u':', u'\\'}; }
+
+std::u16string DriveSandbox::Path(std::u16string_view relative) const { return Drive() + std::u16string(relative); }
+
+void DriveSandbox::MakeFile(const std::filesystem::path& relative, std::string_view contents) const {
+  auto path = m_drive->Path() / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string DriveSandbox::HostContents(const std::filesystem::path& relative) const {
+  std::ifstream in(m_drive->Path() / relative, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 }  // namespace testkit

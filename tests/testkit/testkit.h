@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace testkit {
 
@@ -21,6 +23,21 @@ class TempFolder {
   std::filesystem::path m_path;
 };
 
+// Closes a HANDLE when it goes; Get() lends it, Release() closes it now.
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(void* handle = nullptr) : m_handle(handle) {}
+  ~ScopedHandle() { Release(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  void* Get() const { return m_handle; }
+  bool IsValid() const;
+  void Release();
+
+ private:
+  void* m_handle;
+};
+
 // Each test gets its own ORVANTA_HOME, so nothing it writes touches the user's data or another test.
 class Sandbox : public ::testing::Test {
  protected:
@@ -32,6 +49,31 @@ class Sandbox : public ::testing::Test {
   std::unique_ptr<TempFolder> m_home;
   std::string m_savedHome;
   bool m_hadHome = false;
+};
+
+// A sandbox with a drive of its own: T: maps to a fresh folder for the test, the temporary folder (TMPDIR,
+// so GetTempPathW) lies inside it, and the current directory and the map are restored afterwards.
+class DriveSandbox : public Sandbox {
+ protected:
+  static constexpr char16_t kLetter = u'T';
+
+  void SetUp() override;
+  void TearDown() override;
+  // The root of the drive, u"T:\\".
+  std::u16string Drive() const;
+  // The Windows path of a name below the root: Path(u"a\\b.txt") is u"T:\\a\\b.txt".
+  std::u16string Path(std::u16string_view relative) const;
+  // The host folder behind the drive.
+  const std::filesystem::path& HostPath() const { return m_drive->Path(); }
+  // Makes or reads a file on the host directly, to set up and check what the layer did.
+  void MakeFile(const std::filesystem::path& relative, std::string_view contents) const;
+  std::string HostContents(const std::filesystem::path& relative) const;
+
+ private:
+  std::unique_ptr<TempFolder> m_drive;
+  std::u16string m_savedCurrent;
+  std::string m_savedTemp;
+  bool m_hadTemp = false;
 };
 
 }  // namespace testkit

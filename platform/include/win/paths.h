@@ -17,11 +17,25 @@ PLATFORM_API std::vector<char16_t> MappedDrives();
 // The host folder of a drive, or empty when the letter is not mapped.
 PLATFORM_API std::string DriveFolder(char16_t letter);
 
+// The current directory of the process as a Windows path ("C:\work", "T:\").
+PLATFORM_API std::u16string CurrentDirectory();
+
+// The full form of a Windows path: absolute against the current directory, "." and ".." folded, '/' made
+// '\', trailing dots and spaces of the last name dropped, as Windows does. Text only: nothing is looked up.
+// Fails with ERROR_PATH_NOT_FOUND for an empty path and ERROR_INVALID_NAME for a malformed one.
+PLATFORM_API bool FullPath(std::u16string_view windowsPath, std::u16string& full);
+
 // Translates a Windows path (absolute, or relative to the current directory) into a host path. Each
-// component that does not exist as written is matched without regard to case. Fails with the Windows error
-// in last error: ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_NAME.
+// component that does not exist as written is matched without regard to case. A trailing separator stays.
+// Fails with the Windows error in last error: ERROR_PATH_NOT_FOUND (empty path, drive not mapped),
+// ERROR_BAD_NETPATH (network path), ERROR_FILENAME_EXCED_RANGE (MAX_PATH or a name over 255 characters),
+// ERROR_INVALID_NAME (characters Windows forbids in names).
 PLATFORM_API bool ToHostPath(std::u16string_view windowsPath, std::string& hostPath);
 // The Windows path of a host path, through the drive whose folder holds it most closely; empty if none.
 PLATFORM_API std::u16string FromHostPath(std::string_view hostPath);
+
+// The platform's data folder (host path): $ORVANTA_HOME, else ~/.local/share/orvanta. Registry hives,
+// profile, keys and the outside libraries' settings live below it.
+PLATFORM_API std::string DataFolder();
 
 }  // namespace platform

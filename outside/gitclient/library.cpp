@@ -1,0 +1,51 @@
+// library.cpp - the library's life and its handle tables.
+#include "library.h"
+
+#include <mutex>
+
+#include "errors.h"
+
+namespace gitclient {
+
+namespace {
+
+std::mutex g_lifeMutex;
+int g_starts = 0;
+
+}  // namespace
+
+HandleTable<GitRepoHandle, Repository>& Repositories() {
+  static auto* table = new HandleTable<GitRepoHandle, Repository>;
+  return *table;
+}
+
+HandleTable<GitRemoteHandle, Remote>& Remotes() {
+  static auto* table = new HandleTable<GitRemoteHandle, Remote>;
+  return *table;
+}
+
+int StartLibrary() {
+  std::lock_guard lock(g_lifeMutex);
+  int error = git_libgit2_init();
+  if (error < 0) return FailFromGit(error);
+  return ++g_starts;
+}
+
+int ShutdownLibrary() {
+  std::lock_guard lock(g_lifeMutex);
+  if (g_starts == 0) return Fail(GIT_ERROR, "the library was not started");
+  if (g_starts == 1) {
+    // Repositories and connections must go while libgit2 still stands.
+    Remotes().RemoveAll();
+    Repositories().RemoveAll();
+  }
+  git_libgit2_shutdown();
+  return --g_starts;
+}
+
+bool IsLibraryStarted() {
+  std::lock_guard lock(g_lifeMutex);
+  return g_starts > 0;
+}
+
+}  // namespace gitclient

@@ -1,0 +1,301 @@
+// actions.cpp - finding windows and acting on them as a person would: clicks, keys, typing, rows and menus.
+#include <algorithm>
+
+#include "automation.h"
+#include "controls/user_actions.h"
+#include "user/dialog_manager.h"
+#include "user/input_state.h"
+#include "user/menu_model.h"
+#include "user/popup_menu.h"
+#include "user/window_internal.h"
+#include "win/controls.h"
+#include "win/text.h"
+
+namespace automation {
+namespace {
+
+using platform::user::ClassNameOf;
+using platform::user::WithoutMnemonic;
+
+bool SameLabel(std::u16string_view label, std::u16string_view wanted) {
+  return text::EqualNoCase(WithoutMnemonic(label), WithoutMnemonic(wanted));
+}
+
+std::u16string TextOf(HWND w) {
+  WCHAR buffer[512];
+  GetWindowTextW(w, buffer, 512);
+  return buffer;
+}
+
+// Can a person reach it: there, visible and enabled all the way up.
+bool Reachable(HWND w) {
+  if (!IsWindow(w) || !IsWindowVisible(w)) return false;
+  for (HWND at = w; at; at = platform::user::ParentOf(at))
+    if (!IsWindowEnabled(at)) return false;
+  return true;
+}
+
+// The outermost dialog a window is in: it gets keyboard input through IsDialogMessageW.
+HWND DialogOf(HWND w) {
+  HWND found = nullptr;
+  for (HWND at = w; at; at = platform::user::ParentOf(at))
+    if (platform::user::DialogInfoOf(at)) found = at;
+  return found;
+}
+
+void Route(MSG msg) {
+  HWND dialog = DialogOf(msg.hwnd);
+  if (dialog && IsDialogMessageW(dialog, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+POINT CenterOf(HWND w) {
+  RECT r;
+  GetClientRect(w, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Mouse messages go straight to the window, with the pointer moved there first.
+void Mouse(HWND w, UINT message, WPARAM keys, POINT at) {
+  POINT screen = at;
+  ClientToScreen(w, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(w, message, keys, MAKELPARAM(at.x, at.y));
+}
+
+// Holds modifier keys down for the length of an action.
+class Modifiers {
+ public:
+  Modifiers(bool shift, bool control) : m_shift(shift), m_control(control) {
+    if (m_shift) platform::user::SetKeyDown(VK_SHIFT, true);
+    if (m_control) platform::user::SetKeyDown(VK_CONTROL, true);
+  }
+  ~Modifiers() {
+    if (m_shift) platform::user::SetKeyDown(VK_SHIFT, false);
+    if (m_control) platform::user::SetKeyDown(VK_CONTROL, false);
+  }
+
+ private:
+  bool m_shift;
+  bool m_control;
+};
+
+bool IsClass(HWND w, std::u16string_view name) { return text::EqualNoCase(ClassNameOf(w), name); }
+
+template <typename Test>
+HWND FindBelow(HWND root, Test test) {
+  for (HWND w : platform::user::Descendants(root))
+    if (test(w)) return w;
+  return nullptr;
+}
+
+// Opens the menu bar's popups along a path of positions and takes the command at its end, with the messages a
+// window sees when its menu is used.
+bool PickAlong(HWND window, HMENU bar, const std::vector<int>& path) {
+  if (path.empty()) return false;
+  SendMessageW(window, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  std::vector<HMENU> opened;
+  HMENU current = bar;
+  bool ok = true;
+  for (size_t level = 0; level + 1 < path.size() && ok; ++level) {
+    HMENU sub = GetSubMenu(current, path[level]);
+    ok = sub != nullptr;
+    if (!ok) break;
+    SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(path[level], MF_POPUP | MF_HILITE), reinterpret_cast<LPARAM>(current));
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(path[level], FALSE));
+    opened.push_back(sub);
+    current = sub;
+  }
+  UINT command = 0;
+  if (ok) {
+    UINT state = GetMenuState(current, static_cast<UINT>(path.back()), MF_BYPOSITION);
+    command = GetMenuItemID(current, path.back());
+    ok = state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) &&
+         command != static_cast<UINT>(-1);
+    if (ok)
+      SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(command, MF_HILITE), reinterpret_cast<LPARAM>(current));
+  }
+  for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+    SendMessageW(window, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(*it), 0);
+  SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  SendMessageW(window, WM_EXITMENULOOP, FALSE, 0);
+  if (!ok) return false;
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  PumpMessages();
+  return true;
+}
+
+std::vector<std::u16string> SplitPath(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == u'/') {
+      parts.emplace_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> result;
+  for (HWND w : platform::user::ChildrenOf(GetDesktopWindow()))
+    if (GetWindowThreadProcessId(w, nullptr) == platform::CurrentThreadId() && IsWindowVisible(w))
+      result.push_back(w);
+  return result;
+}
+
+HWND FindTopLevel(std::u16string_view caption) {
+  for (HWND w : TopLevelWindows())
+    if (SameLabel(TextOf(w), caption)) return w;
+  return nullptr;
+}
+
+HWND FindControl(HWND root, int id) {
+  return FindBelow(root, [id](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) && GetDlgCtrlID(w) == id; });
+}
+
+HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className) {
+  return FindBelow(root, [&](HWND w) {
+    return (className.empty() || IsClass(w, className)) && SameLabel(TextOf(w), text);
+  });
+}
+
+HWND FindControlByClass(HWND root, std::u16string_view className, int index) {
+  return FindBelow(root, [&](HWND w) { return IsClass(w, className) && index-- == 0; });
+}
+
+bool Click(HWND control) {
+  if (!Reachable(control)) return false;
+  POINT at = CenterOf(control);
+  Mouse(control, WM_LBUTTONDOWN, MK_LBUTTON | platform::user::MouseKeyFlags(), at);
+  if (IsWindow(control)) Mouse(control, WM_LBUTTONUP, platform::user::MouseKeyFlags(), at);
+  return true;
+}
+
+bool ClickButton(HWND root, std::u16string_view text) {
+  HWND button = FindControlByText(root, text, u"Button");
+  return button && Click(button);
+}
+
+bool SetCheck(HWND button, int state) {
+  if (!Reachable(button)) return false;
+  for (int clicks = 0; clicks < 3; ++clicks) {
+    if (SendMessageW(button, BM_GETCHECK, 0, 0) == state) return true;
+    Click(button);
+  }
+  return SendMessageW(button, BM_GETCHECK, 0, 0) == state;
+}
+
+bool Type(HWND control, std::u16string_view text) {
+  if (!Reachable(control)) return false;
+  if (GetFocus() != control) SetFocus(control);
+  for (char16_t c : text) {
+    if (!IsWindow(control)) return false;
+    Route(MSG{control, WM_CHAR, c, 1, 0, {}});
+  }
+  return true;
+}
+
+bool ReplaceText(HWND edit, std::u16string_view text) {
+  if (!Reachable(edit)) return false;
+  if (GetFocus() != edit) SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  if (text.empty()) return Type(edit, std::u16string(1, char16_t(8)));
+  return Type(edit, text);
+}
+
+bool PressKey(UINT virtualKey, bool shift, bool control) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return false;
+  {
+    Modifiers held(shift, control);
+    platform::user::SetKeyDown(static_cast<int>(virtualKey), true);
+    Route(MSG{target, WM_KEYDOWN, virtualKey, 1, 0, {}});
+    PumpMessages();  // the character TranslateMessage posted
+    platform::user::SetKeyDown(static_cast<int>(virtualKey), false);
+    HWND now = GetFocus();
+    if (now && IsWindow(now)) Route(MSG{now, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001), 0, {}});
+  }
+  return true;
+}
+
+bool SelectRow(HWND list, int index, UINT mouseKeys) {
+  if (!Reachable(list)) return false;
+  if (IsClass(list, u"ComboBox")) return platform::controls::ChooseComboRow(list, index);
+  if (index < 0 || index >= SendMessageW(list, LB_GETCOUNT, 0, 0)) return false;
+  RECT row, client;
+  GetClientRect(list, &client);
+  SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+  if (row.top < client.top || row.bottom > client.bottom) {
+    SendMessageW(list, LB_SETTOPINDEX, index, 0);  // scrolled into view first
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+  }
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  Modifiers held((mouseKeys & MK_SHIFT) != 0, (mouseKeys & MK_CONTROL) != 0);
+  Mouse(list, WM_LBUTTONDOWN, MK_LBUTTON | mouseKeys, at);
+  if (IsWindow(list)) Mouse(list, WM_LBUTTONUP, mouseKeys, at);
+  return true;
+}
+
+bool SelectRowByText(HWND list, std::u16string_view text) {
+  bool combo = IsClass(list, u"ComboBox");
+  std::u16string wanted(text);
+  auto index = static_cast<int>(SendMessageW(list, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str())));
+  return index >= 0 && SelectRow(list, index);
+}
+
+bool DoubleClickRow(HWND list, int index) {
+  if (!SelectRow(list, index)) return false;
+  RECT row;
+  SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  Mouse(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  if (IsWindow(list)) Mouse(list, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+bool ChooseMenuItem(UINT id) { return platform::user::ChoosePopupItem(id); }
+
+bool ChooseMenuItemByText(std::u16string_view path) {
+  return platform::user::ChoosePopupItemByPath(SplitPath(path));
+}
+
+bool CancelMenu() { return EndMenu() != FALSE; }
+
+bool PickMenuItem(HWND window, UINT id) {
+  HMENU bar = Reachable(window) ? GetMenu(window) : nullptr;
+  return bar && PickAlong(window, bar, platform::user::PathToCommand(bar, id));
+}
+
+bool PickMenuItemByText(HWND window, std::u16string_view path) {
+  HMENU bar = Reachable(window) ? GetMenu(window) : nullptr;
+  return bar && PickAlong(window, bar, platform::user::PathToText(bar, SplitPath(path)));
+}
+
+bool Close(HWND window) {
+  if (!IsWindow(window)) return false;
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return true;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // left for the program's own loop
+      return;
+    }
+    if (msg.hwnd)
+      Route(msg);
+    else
+      DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace automation

@@ -1,0 +1,214 @@
+// render.cpp - a text rendering of a window and everything in it, for snapshots and for the host.
+#include <string>
+
+#include "automation.h"
+#include "user/dialog_manager.h"
+#include "user/menu_model.h"
+#include "user/popup_menu.h"
+#include "user/window_manager.h"
+#include "win/controls.h"
+#include "win/text.h"
+
+namespace automation {
+namespace {
+
+using platform::user::ClassNameOf;
+using platform::user::StyleOf;
+
+std::u16string Quoted(std::u16string_view s) {
+  std::u16string out = u"\"";
+  for (char16_t c : s) {
+    if (c == u'\r') continue;
+    if (c == u'\n')
+      out += u"\\n";
+    else if (c == u'\t')
+      out += u"\\t";
+    else if (c == u'"')
+      out += u"\\\"";
+    else
+      out.push_back(c);
+  }
+  return out + u"\"";
+}
+
+// The text as the window stores it, read without messages so that no procedure sees the rendering; a combo
+// box keeps its text in its edit, so it is asked.
+std::u16string TextOf(HWND w) {
+  if (!text::EqualNoCase(ClassNameOf(w), u"ComboBox")) return platform::user::TextOf(w);
+  int length = GetWindowTextLengthW(w);
+  std::u16string s(static_cast<size_t>(length) + 1, u'\0');
+  s.resize(static_cast<size_t>(GetWindowTextW(w, s.data(), length + 1)));
+  return s;
+}
+
+std::u16string ImageName(HANDLE image) {
+  platform::ImageInfo info;
+  if (!image || !platform::DescribeImage(image, &info)) return u"none";
+  if (info.name.IsId()) return text::Format(u"#%u", static_cast<unsigned>(info.name.Id()));
+  return info.name.Name();
+}
+
+void Flag(std::u16string& flags, const char16_t* flag) {
+  if (!flags.empty()) flags += u" ";
+  flags += flag;
+}
+
+std::u16string ButtonFlags(HWND w) {
+  std::u16string flags;
+  DWORD style = StyleOf(w);
+  switch (style & BS_TYPEMASK) {
+    case BS_DEFPUSHBUTTON: Flag(flags, u"default"); break;
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX: Flag(flags, u"checkbox"); break;
+    case BS_3STATE:
+    case BS_AUTO3STATE: Flag(flags, u"3state"); break;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: Flag(flags, u"radio"); break;
+    case BS_GROUPBOX: Flag(flags, u"group"); break;
+    case BS_OWNERDRAW: Flag(flags, u"ownerdraw"); break;
+    default: break;
+  }
+  LRESULT check = SendMessageW(w, BM_GETCHECK, 0, 0);
+  if (check == BST_CHECKED) Flag(flags, u"checked");
+  if (check == BST_INDETERMINATE) Flag(flags, u"indeterminate");
+  return flags;
+}
+
+std::u16string EditFlags(HWND w, std::u16string* text) {
+  std::u16string flags;
+  DWORD style = StyleOf(w);
+  if (style & ES_MULTILINE) Flag(flags, u"multiline");
+  if (style & ES_READONLY) Flag(flags, u"readonly");
+  if (style & ES_NUMBER) Flag(flags, u"number");
+  if (style & ES_PASSWORD) {
+    Flag(flags, u"password");
+    auto mask = static_cast<char16_t>(SendMessageW(w, EM_GETPASSWORDCHAR, 0, 0));
+    *text = std::u16string(text->size(), mask ? mask : u'*');
+  }
+  return flags;
+}
+
+struct ListMessages {
+  UINT count, textLength, text, data, selected, current;
+};
+constexpr ListMessages kListBox{LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETITEMDATA, LB_GETSEL, LB_GETCURSEL};
+constexpr ListMessages kComboBox{CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETITEMDATA, 0, CB_GETCURSEL};
+
+void RenderRows(HWND w, const ListMessages& m, bool hasStrings, int depth, std::u16string& out) {
+  auto count = static_cast<int>(SendMessageW(w, m.count, 0, 0));
+  auto current = static_cast<int>(SendMessageW(w, m.current, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    out.append(static_cast<size_t>(depth) * 2, u' ');
+    out += u"- ";
+    if (hasStrings) {
+      auto length = static_cast<int>(SendMessageW(w, m.textLength, i, 0));
+      std::u16string row(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+      SendMessageW(w, m.text, i, reinterpret_cast<LPARAM>(row.data()));
+      row.resize(text::Length(row.c_str()));
+      out += Quoted(row);
+    } else {
+      out += text::Format(u"data=0x%IX", static_cast<uintptr_t>(SendMessageW(w, m.data, i, 0)));
+    }
+    bool selected = m.selected ? SendMessageW(w, m.selected, i, 0) > 0 : i == current;
+    if (selected) out += u" [selected]";
+    out += u"\n";
+  }
+}
+
+void RenderMenu(HMENU menu, int depth, std::u16string& out) {
+  std::vector<platform::user::MenuItem> items;
+  {
+    platform::user::Lock lock(platform::user::Mutex());
+    if (auto* m = platform::user::FindMenu(menu)) items = m->items;
+  }
+  for (auto& item : items) {
+    out.append(static_cast<size_t>(depth) * 2, u' ');
+    if (item.IsSeparator()) {
+      out += u"-----\n";
+      continue;
+    }
+    out += Quoted(item.text);
+    if (!item.submenu) out += text::Format(u" #%u", item.id);
+    std::u16string flags;
+    if (!item.IsEnabled()) Flag(flags, u"disabled");
+    if (item.state & MF_CHECKED) Flag(flags, u"checked");
+    if (item.state & MFS_DEFAULT) Flag(flags, u"default");
+    if (item.type & MFT_OWNERDRAW) Flag(flags, u"ownerdraw");
+    if (!flags.empty()) out += u" [" + flags + u"]";
+    out += u"\n";
+    if (item.submenu) RenderMenu(item.submenu, depth + 1, out);
+  }
+}
+
+void RenderWindow(HWND w, int depth, std::u16string& out) {
+  std::u16string className = ClassNameOf(w);
+  if (className == u"#32770") className = u"Dialog";
+  if (className == u"#32768") className = u"Menu";
+  DWORD style = StyleOf(w);
+  std::u16string text = TextOf(w);
+  std::u16string flags;
+  std::u16string upper = text::ToUpper(className);
+  if (upper == u"BUTTON") flags = ButtonFlags(w);
+  if (upper == u"EDIT") flags = EditFlags(w, &text);
+  if (upper == u"STATIC") {
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+      Flag(flags, (u"icon " + ImageName(reinterpret_cast<HANDLE>(SendMessageW(w, STM_GETICON, 0, 0)))).c_str());
+      text.clear();
+    }
+    if ((style & SS_TYPEMASK) == SS_BITMAP) {
+      Flag(flags, (u"bitmap " + ImageName(reinterpret_cast<HANDLE>(SendMessageW(w, STM_GETIMAGE, IMAGE_BITMAP, 0))))
+                      .c_str());
+      text.clear();
+    }
+  }
+  if (upper == u"LISTBOX") {
+    if (style & LBS_SORT) Flag(flags, u"sorted");
+    if (style & LBS_MULTIPLESEL) Flag(flags, u"multiple");
+    if (style & LBS_EXTENDEDSEL) Flag(flags, u"extended");
+  }
+  if (upper == u"COMBOBOX") {
+    UINT kind = style & 3;
+    Flag(flags, kind == CBS_SIMPLE ? u"simple" : kind == CBS_DROPDOWN ? u"dropdown" : u"dropdownlist");
+    if (style & CBS_SORT) Flag(flags, u"sorted");
+    if (SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0)) Flag(flags, u"dropped");
+  }
+  if (!(style & WS_VISIBLE)) Flag(flags, u"hidden");
+  if (style & WS_DISABLED) Flag(flags, u"disabled");
+  if (GetFocus() == w) Flag(flags, u"focused");
+
+  out.append(static_cast<size_t>(depth) * 2, u' ');
+  out += className;
+  if (style & WS_CHILD) out += text::Format(u" #%d", GetDlgCtrlID(w));
+  if (!text.empty() || !(style & WS_CHILD)) out += u" " + Quoted(text);
+  if (!flags.empty()) out += u" [" + flags + u"]";
+  out += u"\n";
+
+  if (upper == u"LISTBOX")
+    RenderRows(w, kListBox, (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0 || (style & LBS_HASSTRINGS),
+               depth + 1, out);
+  if (upper == u"COMBOBOX")
+    RenderRows(w, kComboBox,
+               (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) == 0 || (style & CBS_HASSTRINGS), depth + 1, out);
+  if (!(style & WS_CHILD))
+    if (HMENU bar = GetMenu(w)) {
+      out.append(static_cast<size_t>(depth + 1) * 2, u' ');
+      out += u"MenuBar\n";
+      RenderMenu(bar, depth + 2, out);
+    }
+  if (HMENU popup = platform::user::MenuOfPopupWindow(w)) RenderMenu(popup, depth + 1, out);
+  if (upper == u"COMBOBOX") return;  // its edit is shown as the combo's text
+  for (HWND child : platform::user::ChildrenOf(w)) RenderWindow(child, depth + 1, out);
+}
+
+}  // namespace
+
+std::u16string Render(HWND window) {
+  if (!IsWindow(window)) return u"(no window)\n";
+  std::u16string out;
+  RenderWindow(window, 0, out);
+  return out;
+}
+
+std::string RenderUtf8(HWND window) { return text::ToUtf8(Render(window)); }
+
+}  // namespace automation

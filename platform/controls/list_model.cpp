@@ -1,0 +1,87 @@
+// list_model.cpp - rows of list and combo boxes; sorted lists place each row by binary search.
+#include "controls/list_model.h"
+
+#include "win/text.h"
+
+namespace platform::controls {
+
+ListRow ListModel::MakeRow(LPARAM value) const {
+  ListRow row;
+  if (m_hasStrings)
+    row.text = text::View(reinterpret_cast<LPCWSTR>(value));
+  else
+    row.data = static_cast<ULONG_PTR>(value);
+  return row;
+}
+
+// Like lstrcmpi of an existing row against the new one; the owner compares rows that have no strings.
+int ListModel::Compare(const ListOwner& owner, int index, const ListRow& row) const {
+  if (m_hasStrings) return text::CompareLinguistic(Row(index).text, row.text, true);
+  COMPAREITEMSTRUCT compare{owner.type, owner.id, owner.control, static_cast<UINT>(index), Row(index).data,
+                            static_cast<UINT>(-1), row.data, LOCALE_USER_DEFAULT};
+  return static_cast<int>(SendMessageW(owner.owner, WM_COMPAREITEM, owner.id, reinterpret_cast<LPARAM>(&compare)));
+}
+
+int ListModel::Add(const ListOwner& owner, LPARAM value) {
+  ListRow row = MakeRow(value);
+  int at = Count();
+  if (m_sorted && (m_hasStrings || owner.owner)) {
+    // The first row that does not sort before the new one: O(log n) comparisons.
+    int low = 0, high = Count();
+    while (low < high) {
+      int middle = low + (high - low) / 2;
+      if (Compare(owner, middle, row) < 0)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    at = low;
+  }
+  m_rows.insert(m_rows.begin() + at, std::move(row));
+  return at;
+}
+
+int ListModel::Insert(int index, LPARAM value) {
+  if (index < 0 || index > Count()) index = Count();
+  m_rows.insert(m_rows.begin() + index, MakeRow(value));
+  return index;
+}
+
+bool ListModel::Remove(const ListOwner& owner, int index) {
+  if (!Valid(index)) return false;
+  ListRow row = std::move(Row(index));
+  m_rows.erase(m_rows.begin() + index);
+  if ((m_ownerDraw || row.data) && owner.owner) {
+    DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
+    SendMessageW(owner.owner, WM_DELETEITEM, owner.id, reinterpret_cast<LPARAM>(&gone));
+  }
+  return true;
+}
+
+void ListModel::Clear(const ListOwner& owner) {
+  // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before.
+  while (Count() > 0) Remove(owner, Count() - 1);
+}
+
+int ListModel::Find(int start, LPARAM value, bool exact) const {
+  int n = Count();
+  if (n == 0) return -1;
+  if (start < -1 || start >= n) start = -1;
+  std::u16string_view wanted = m_hasStrings ? text::View(reinterpret_cast<LPCWSTR>(value)) : std::u16string_view();
+  for (int step = 1; step <= n; ++step) {
+    int i = (start + step) % n;
+    if (!m_hasStrings) {
+      if (Row(i).data == static_cast<ULONG_PTR>(value)) return i;
+      continue;
+    }
+    std::u16string_view row = Row(i).text;
+    if (exact ? text::EqualNoCase(row, wanted)
+              : (row.size() >= wanted.size() && text::EqualNoCase(row.substr(0, wanted.size()), wanted)))
+      return i;
+  }
+  return -1;
+}
+
+std::u16string ListModel::TextOf(int index) const { return Valid(index) ? Row(index).text : std::u16string(); }
+
+}  // namespace platform::controls

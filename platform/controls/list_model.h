@@ -1,0 +1,65 @@
+// list_model.h - the rows of a list box or combo box: strings, item data, selection, sorted placement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/user.h"
+
+namespace platform::controls {
+
+struct ListRow {
+  std::u16string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+  UINT height = 0;  // owner-drawn rows of variable height
+};
+
+// Who hears about the rows: the owner gets WM_COMPAREITEM and WM_DELETEITEM about the control.
+struct ListOwner {
+  HWND owner = nullptr;
+  HWND control = nullptr;
+  UINT type = ODT_LISTBOX;  // or ODT_COMBOBOX
+  UINT id = 0;
+};
+
+class ListModel {
+ public:
+  void Configure(bool sorted, bool hasStrings, bool ownerDraw) {
+    m_sorted = sorted;
+    m_hasStrings = hasStrings;
+    m_ownerDraw = ownerDraw;
+  }
+  bool HasStrings() const { return m_hasStrings; }
+  bool OwnerDraw() const { return m_ownerDraw; }
+  bool Sorted() const { return m_sorted; }
+
+  int Count() const { return static_cast<int>(m_rows.size()); }
+  bool Valid(int index) const { return index >= 0 && index < Count(); }
+  ListRow& Row(int index) { return m_rows[static_cast<size_t>(index)]; }
+  const ListRow& Row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+
+  // Adds a row: at its sorted place (binary search) or at the end; returns its index.
+  int Add(const ListOwner& owner, LPARAM value);
+  // Inserts at an index (-1: the end) whatever the sort order.
+  int Insert(int index, LPARAM value);
+  // Removes a row, telling the owner (WM_DELETEITEM) when it is owner-drawn or has data.
+  bool Remove(const ListOwner& owner, int index);
+  void Clear(const ListOwner& owner);
+  // Case-insensitive search from after start, wrapping, for a prefix or the whole text; a list without strings
+  // compares item data instead. -1 when absent.
+  int Find(int start, LPARAM value, bool exact) const;
+  // The text of a row as WM_GETTEXT-style calls see it, or its data when the list keeps no strings.
+  std::u16string TextOf(int index) const;
+
+ private:
+  ListRow MakeRow(LPARAM value) const;
+  int Compare(const ListOwner& owner, int index, const ListRow& row) const;
+
+  std::vector<ListRow> m_rows;
+  bool m_sorted = false;
+  bool m_hasStrings = true;
+  bool m_ownerDraw = false;
+};
+
+}  // namespace platform::controls

@@ -1,0 +1,83 @@
+// automation.h - acting on the headless user interface as a person would, watching its modal windows and
+// rendering windows as text. Used by tests and by the host.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "windows.h"
+
+namespace automation {
+
+enum class ModalKind { Dialog, MessageBox, PopupMenu, FileDialog, FolderPicker, Drag };
+
+PLATFORM_API const char* KindName(ModalKind kind);
+
+// A modal window that has started and waits for an answer.
+struct Modal {
+  ModalKind kind = ModalKind::Dialog;
+  HWND window = nullptr;  // the dialog, message box or menu window
+  HWND owner = nullptr;
+  HMENU menu = nullptr;   // for popup menus
+  std::u16string caption;
+  std::u16string text;    // a message box's message, or the text rendering of the window
+  std::function<void()> cancel;  // ends it as Escape would
+};
+
+// A handler answers a modal it recognises (typing, clicking, choosing) and returns true; false passes it on.
+using ModalHandler = std::function<bool(const Modal&)>;
+// Told about a modal that nobody answered, or that stayed idle after its answer; it is cancelled afterwards.
+using UnexpectedModalHandler = std::function<void(const Modal&, std::u16string_view why)>;
+
+// Handlers are asked newest first. Returns an id for RemoveModalHandler.
+PLATFORM_API int AddModalHandler(ModalHandler handler);
+PLATFORM_API void RemoveModalHandler(int id);
+// With a handler set, no modal can wait for ever: an unanswered one is reported and cancelled at once, an answered
+// one that then sits idle for idleTimeout milliseconds too. A null handler restores the default, where modal
+// windows wait for the program (or a handler) to end them.
+PLATFORM_API void SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout = 10000);
+
+// For modal loops of the layer: a modal started (true when a handler answered it). Without any handler or
+// unexpected-modal handler nothing happens and false is returned.
+PLATFORM_API bool AnnounceModal(Modal& modal);
+// How long a modal loop may wait idle before calling ReportStalledModal; INFINITE when nobody watches.
+PLATFORM_API DWORD ModalIdleTimeout();
+PLATFORM_API void ReportStalledModal(Modal& modal);
+
+// Finding windows. Text comparisons ignore case and the '&' of mnemonics.
+PLATFORM_API std::vector<HWND> TopLevelWindows();  // visible top-level windows of this thread, topmost first
+PLATFORM_API HWND FindTopLevel(std::u16string_view caption);
+PLATFORM_API HWND FindControl(HWND root, int id);  // any descendant
+PLATFORM_API HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className = {});
+PLATFORM_API HWND FindControlByClass(HWND root, std::u16string_view className, int index = 0);
+
+// Acting as a person. Each returns false when the control cannot take the action (gone, hidden, disabled).
+PLATFORM_API bool Click(HWND control);
+PLATFORM_API bool ClickButton(HWND root, std::u16string_view text);
+PLATFORM_API bool SetCheck(HWND button, int state);  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+PLATFORM_API bool Type(HWND control, std::u16string_view text);
+PLATFORM_API bool ReplaceText(HWND edit, std::u16string_view text);
+// Presses a key on the focused window, through the dialog manager of its dialog when it has one.
+PLATFORM_API bool PressKey(UINT virtualKey, bool shift = false, bool control = false);
+PLATFORM_API bool SelectRow(HWND listOrCombo, int index, UINT mouseKeys = 0);  // MK_SHIFT, MK_CONTROL
+PLATFORM_API bool SelectRowByText(HWND listOrCombo, std::u16string_view text);
+PLATFORM_API bool DoubleClickRow(HWND list, int index);
+// The open popup menu (and its submenus): choose by command id or by a path of texts ("Source/Commit").
+PLATFORM_API bool ChooseMenuItem(UINT id);
+PLATFORM_API bool ChooseMenuItemByText(std::u16string_view path);
+PLATFORM_API bool CancelMenu();
+// A window's menu bar.
+PLATFORM_API bool PickMenuItem(HWND window, UINT id);
+PLATFORM_API bool PickMenuItemByText(HWND window, std::u16string_view path);
+// As the close box does.
+PLATFORM_API bool Close(HWND window);
+// Handles every message that is waiting, through the dialog manager of the window it is for.
+PLATFORM_API void PumpMessages();
+
+// A text rendering of a window and its children: class, id, text, the states that matter, list rows.
+PLATFORM_API std::u16string Render(HWND window);
+PLATFORM_API std::string RenderUtf8(HWND window);
+
+}  // namespace automation

@@ -1,0 +1,379 @@
+// file_io.cpp - file handles: opening with share modes, reading, writing, the file pointer, size and times.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "kernel/file_system.h"
+#include "kernel/io_object.h"
+#include "kernel/kernel_object.h"
+#include "win/error.h"
+
+using platform::FileInfo;
+using platform::ShareTable;
+
+namespace {
+
+constexpr DWORD kReadRights = GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FILE_READ_DATA;
+constexpr DWORD kWriteRights = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
+constexpr DWORD kWriteAttributeRights = kWriteRights | FILE_WRITE_ATTRIBUTES;
+
+// A file also answers the byte-carrier interface, so it can be a child process's standard stream.
+class FileObject : public platform::IoObject {
+ public:
+  FileObject(int fd, DWORD access, bool directory) : m_fd(fd), m_access(access), m_directory(directory) {}
+  ~FileObject() override {
+    if (m_shared) ShareTable::Remove(this);
+    ::close(m_fd);
+  }
+  FileObject(const FileObject&) = delete;
+  FileObject& operator=(const FileObject&) = delete;
+
+  void MarkShared() { m_shared = true; }
+  int Fd() const { return m_fd; }
+  bool IsDirectory() const { return m_directory; }
+  bool Grants(DWORD rights) const { return (m_access & rights) != 0; }
+  bool Read(void* buffer, DWORD size, DWORD* read) override;
+  bool Write(const void* buffer, DWORD size, DWORD* written) override;
+  int HostDescriptor() const override { return m_fd; }
+
+ private:
+  int m_fd;
+  DWORD m_access;
+  bool m_directory;
+  bool m_shared = false;
+};
+
+// The open file a handle names, when it grants the rights asked for (0: any handle on a file). Sets the last
+// error otherwise.
+std::shared_ptr<FileObject> FileFor(HANDLE handle, DWORD rights) {
+  auto file = platform::LookupHandleAs<FileObject>(handle);
+  if (!file) return nullptr;
+  if (rights && !file->Grants(rights)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return file;
+}
+
+// Why an existing file may not be opened this way, or 0.
+DWORD RefusalForExisting(const FileInfo& info, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
+  if (info.directory) {
+    bool opensFolder = (flags & FILE_FLAG_BACKUP_SEMANTICS) &&
+                       (disposition == OPEN_EXISTING || disposition == OPEN_ALWAYS);
+    if (!opensFolder) return ERROR_ACCESS_DENIED;
+  }
+  bool replaces = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (info.readOnly && !info.directory && ((access & kWriteRights) || replaces)) return ERROR_ACCESS_DENIED;
+  if (!ShareTable::Allows(ShareTable::IdentityOf(info), access, share)) return ERROR_SHARING_VIOLATION;
+  return 0;
+}
+
+int OpenFlags(DWORD access, DWORD disposition, DWORD flags, bool exists, bool directory) {
+  int open = O_CLOEXEC;
+  if (directory) return open | O_RDONLY | O_DIRECTORY;
+  bool reads = access & kReadRights, writes = access & kWriteRights;
+  open |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  if (!exists) open |= O_CREAT | O_EXCL;
+  if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) open |= O_TRUNC;
+  if (flags & FILE_FLAG_WRITE_THROUGH) open |= O_DSYNC;
+  return open;
+}
+
+// Moves the pointer; the new position must not be negative nor beyond limit.
+bool MovePointer(FileObject& file, int64_t distance, DWORD method, int64_t limit, int64_t& position) {
+  int64_t base = 0;
+  if (method == FILE_CURRENT) {
+    base = ::lseek(file.Fd(), 0, SEEK_CUR);
+  } else if (method == FILE_END) {
+    struct stat st;
+    base = ::fstat(file.Fd(), &st) == 0 ? st.st_size : -1;
+  } else if (method != FILE_BEGIN) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (base < 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return false;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, distance, &target)) target = distance < 0 ? -1 : limit + 1;
+  if (target < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return false;
+  }
+  if (target > limit) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (::lseek(file.Fd(), target, SEEK_SET) < 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return false;
+  }
+  position = target;
+  return true;
+}
+
+int64_t OffsetOf(const OVERLAPPED* overlapped) {
+  return static_cast<int64_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
+}
+
+// Reads or writes all of count bytes, or up to the end of the file; at the overlapped offset when one is
+// given, leaving the pointer after the bytes moved, as a synchronous handle does.
+template <typename Transfer>
+bool TransferAll(FileObject& file, char* data, DWORD count, LPDWORD done, const OVERLAPPED* overlapped,
+                 Transfer transfer) {
+  if (done) *done = 0;
+  if (file.IsDirectory()) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  if (!data && count) {
+    SetLastError(ERROR_NOACCESS);
+    return false;
+  }
+  int64_t offset = overlapped ? OffsetOf(overlapped) : -1;
+  DWORD moved = 0;
+  bool ok = true;
+  while (moved < count) {
+    ssize_t n = transfer(file.Fd(), data + moved, count - moved, offset < 0 ? -1 : offset + moved);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      platform::SetLastErrorFromErrno(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    moved += static_cast<DWORD>(n);
+  }
+  if (offset >= 0) ::lseek(file.Fd(), offset + moved, SEEK_SET);
+  if (done) *done = moved;
+  return ok;
+}
+
+ssize_t ReadAt(int fd, char* data, size_t n, int64_t at) { return at < 0 ? ::read(fd, data, n) : ::pread(fd, data, n, at); }
+ssize_t WriteAt(int fd, char* data, size_t n, int64_t at) {
+  return at < 0 ? ::write(fd, data, n) : ::pwrite(fd, data, n, at);
+}
+
+bool FileObject::Read(void* buffer, DWORD size, DWORD* read) {
+  if (!Grants(kReadRights)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return TransferAll(*this, static_cast<char*>(buffer), size, read, nullptr, ReadAt);
+}
+
+bool FileObject::Write(const void* buffer, DWORD size, DWORD* written) {
+  if (!Grants(kWriteRights)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return TransferAll(*this, const_cast<char*>(static_cast<const char*>(buffer)), size, written, nullptr, WriteAt);
+}
+
+// Pipes and the other byte carriers that are not files.
+std::shared_ptr<platform::IoObject> StreamFor(HANDLE handle) {
+  auto io = std::dynamic_pointer_cast<platform::IoObject>(platform::LookupHandle(handle));
+  if (io && std::dynamic_pointer_cast<FileObject>(io)) return nullptr;
+  return io;
+}
+
+}  // namespace
+
+WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                                     DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+      (disposition == TRUNCATE_EXISTING && !(access & kWriteRights))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string host;
+  if (!platform::HostPathOf(name, host)) return INVALID_HANDLE_VALUE;
+
+  std::unique_lock lock(ShareTable::Mutex());
+  // Another process may create or remove the file between the look and the open; then look again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    FileInfo info;
+    bool exists = platform::InfoOfPath(host, info);
+    if (!exists && errno != ENOENT) {
+      platform::SetLastErrorForPath(errno, host);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (exists) {
+      if (DWORD refusal = RefusalForExisting(info, access, share, disposition, flagsAndAttributes)) {
+        SetLastError(refusal);
+        return INVALID_HANDLE_VALUE;
+      }
+    } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+      platform::SetLastErrorForPath(ENOENT, host);
+      return INVALID_HANDLE_VALUE;
+    }
+
+    bool readOnly = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
+    int fd = ::open(host.c_str(), OpenFlags(access, disposition, flagsAndAttributes, exists, info.directory),
+                    readOnly ? 0444 : 0666);
+    if (fd < 0 && ((exists && errno == ENOENT) || (!exists && errno == EEXIST))) {
+      if (disposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+      }
+      continue;
+    }
+    if (fd < 0) {
+      platform::SetLastErrorForPath(errno, host);
+      return INVALID_HANDLE_VALUE;
+    }
+    // A replaced file takes the attributes given now, as on Windows.
+    if (exists && disposition == CREATE_ALWAYS && readOnly) ::fchmod(fd, 0444);
+    FileInfo opened;
+    if (!platform::InfoOfDescriptor(fd, opened)) {
+      platform::SetLastErrorFromErrno(errno);
+      ::close(fd);
+      return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_shared<FileObject>(fd, access, opened.directory);
+    ShareTable::Add(file.get(), ShareTable::IdentityOf(opened), access, share);
+    file->MarkShared();
+    lock.unlock();
+    bool reported = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    HANDLE handle = platform::RegisterHandle(std::move(file));
+    SetLastError(reported ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+  }
+  SetLastError(ERROR_SHARING_VIOLATION);  // the file kept changing under us
+  return INVALID_HANDLE_VALUE;
+}
+
+WINBASEAPI BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (auto stream = StreamFor(handle)) {
+    DWORD ignored = 0;
+    return stream->Read(buffer, toRead, read ? read : &ignored) ? TRUE : FALSE;
+  }
+  auto file = FileFor(handle, kReadRights);
+  if (!file) {
+    if (read) *read = 0;
+    return FALSE;
+  }
+  return TransferAll(*file, static_cast<char*>(buffer), toRead, read, overlapped, ReadAt);
+}
+
+WINBASEAPI BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                                 LPOVERLAPPED overlapped) {
+  if (auto stream = StreamFor(handle)) {
+    DWORD ignored = 0;
+    return stream->Write(buffer, toWrite, written ? written : &ignored) ? TRUE : FALSE;
+  }
+  auto file = FileFor(handle, kWriteRights);
+  if (!file) {
+    if (written) *written = 0;
+    return FALSE;
+  }
+  return TransferAll(*file, const_cast<char*>(static_cast<const char*>(buffer)), toWrite, written, overlapped,
+                     WriteAt);
+}
+
+WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
+  auto file = FileFor(handle, 0);
+  if (!file) return INVALID_SET_FILE_POINTER;
+  // Without a high part the distance is a signed 32-bit value and the result must fit in 32 bits.
+  int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh))
+                                                      << 32) | static_cast<uint32_t>(distance))
+                              : distance;
+  int64_t limit = distanceHigh ? std::numeric_limits<int64_t>::max() : int64_t(0xFFFFFFFF);
+  int64_t position;
+  if (!MovePointer(*file, move, method, limit, position)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(position >> 32);
+  SetLastError(ERROR_SUCCESS);  // callers tell a position of 0xFFFFFFFF from a failure by this
+  return static_cast<DWORD>(position);
+}
+
+WINBASEAPI BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
+                                        DWORD method) {
+  auto file = FileFor(handle, 0);
+  int64_t position;
+  if (!file || !MovePointer(*file, distance.QuadPart, method, std::numeric_limits<int64_t>::max(), position))
+    return FALSE;
+  if (newPosition) newPosition->QuadPart = position;
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER size) {
+  auto file = FileFor(handle, 0);
+  if (!file) return FALSE;
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FileInfo info;
+  if (!platform::InfoOfDescriptor(file->Fd(), info)) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  size->QuadPart = static_cast<LONGLONG>(info.size);
+  return TRUE;
+}
+
+WINBASEAPI DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return INVALID_FILE_SIZE;
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size.QuadPart >> 32);
+  SetLastError(ERROR_SUCCESS);  // as with SetFilePointer, a low part of 0xFFFFFFFF is not a failure
+  return static_cast<DWORD>(size.QuadPart);
+}
+
+WINBASEAPI BOOL WINAPI SetEndOfFile(HANDLE handle) {
+  auto file = FileFor(handle, kWriteRights);
+  if (!file) return FALSE;
+  off_t position = ::lseek(file->Fd(), 0, SEEK_CUR);
+  if (position < 0 || ::ftruncate(file->Fd(), position) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE handle) {
+  auto file = FileFor(handle, kWriteRights);
+  if (!file) return FALSE;
+  if (::fsync(file->Fd()) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  auto file = FileFor(handle, 0);
+  if (!file) return FALSE;
+  FileInfo info;
+  if (!platform::InfoOfDescriptor(file->Fd(), info)) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (creation) *creation = info.creation;
+  if (lastAccess) *lastAccess = info.lastAccess;
+  if (lastWrite) *lastWrite = info.lastWrite;
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess,
+                                   const FILETIME* lastWrite) {
+  auto file = FileFor(handle, kWriteAttributeRights);
+  if (!file) return FALSE;
+  // A null time, or 0, leaves that time alone; so does all ones, which on Windows stops later updates.
+  auto toTimespec = [](const FILETIME* t) {
+    bool keep = !t || (t->dwLowDateTime == 0 && t->dwHighDateTime == 0) ||
+                (t->dwLowDateTime == 0xFFFFFFFF && t->dwHighDateTime == 0xFFFFFFFF);
+    return keep ? timespec{0, UTIME_OMIT} : platform::TimespecFromFileTime(*t);
+  };
+  const timespec times[2] = {toTimespec(lastAccess), toTimespec(lastWrite)};
+  if (::futimens(file->Fd(), times) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}

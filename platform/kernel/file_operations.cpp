@@ -1,0 +1,191 @@
+// file_operations.cpp - copying, renaming and deleting files; making and removing folders.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "kernel/file_system.h"
+#include "win/error.h"
+#include "win/paths.h"
+#include "win/sync.h"
+#include "win/text.h"
+
+using platform::FileInfo;
+using platform::ShareTable;
+
+namespace {
+
+constexpr DWORD kCopyChunk = 64 * 1024;
+// Windows leaves room for an 8.3 name below a new folder.
+constexpr size_t kMaxFolderPath = MAX_PATH - 12;
+
+bool Fail(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
+bool FailForPath(int err, const std::string& host) {
+  platform::SetLastErrorForPath(err, host);
+  return false;
+}
+
+// Closes a handle on every path out.
+struct HandleCloser {
+  HANDLE handle;
+  ~HandleCloser() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+bool CopyContents(HANDLE from, HANDLE to) {
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    DWORD read = 0, written = 0;
+    if (!ReadFile(from, buffer.data(), kCopyChunk, &read, nullptr)) return false;
+    if (read == 0) return true;
+    if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return false;
+  }
+}
+
+// The target of a rename: its host path through an existing name that differs only in case, and the host
+// path with the last name as the caller spelled it.
+bool ResolveTarget(LPCWSTR target, std::string& matched, std::string& spelled) {
+  if (!target) return Fail(ERROR_INVALID_PARAMETER);
+  platform::ParsedPath parsed;
+  if (!platform::ParsePath(target, parsed) || !platform::ResolveParsed(parsed, parsed.names.size(), matched))
+    return false;
+  if (parsed.names.empty()) return Fail(ERROR_ACCESS_DENIED);  // the root of a drive
+  std::string path = platform::WithoutTrailingSlash(matched);
+  spelled = path.substr(0, path.size() - platform::LastNameOf(path).size()) + text::ToUtf8(parsed.names.back());
+  return true;
+}
+
+// rename() that fails with EEXIST instead of replacing.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // The file system cannot refuse for us: look first.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+bool IsCurrentDirectory(const FileInfo& folder) {
+  std::string current;
+  FileInfo info;
+  return platform::ToHostPath(platform::CurrentDirectory(), current) && platform::InfoOfPath(current, info) &&
+         ShareTable::IdentityOf(info) == ShareTable::IdentityOf(folder);
+}
+
+}  // namespace
+
+WINBASEAPI BOOL WINAPI DeleteFileW(LPCWSTR name) {
+  std::string host;
+  if (!platform::HostPathOf(name, host)) return FALSE;
+  std::lock_guard lock(ShareTable::Mutex());
+  FileInfo info;
+  if (!platform::InfoOfPath(host, info)) return FailForPath(errno, host);
+  if (info.directory || info.readOnly) return Fail(ERROR_ACCESS_DENIED);
+  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(info))) return Fail(ERROR_SHARING_VIOLATION);
+  if (::unlink(host.c_str()) != 0) return FailForPath(errno, host);
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
+  if (!existing || !target) return Fail(ERROR_INVALID_PARAMETER);
+  // The source is open for reading while the target opens for writing, so copying a file onto itself is
+  // refused as a sharing violation before anything is truncated.
+  HandleCloser from{CreateFileW(existing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+  if (from.handle == INVALID_HANDLE_VALUE) return FALSE;
+  FILETIME lastWrite;
+  DWORD sourceAttributes = GetFileAttributesW(existing);
+  if (sourceAttributes == INVALID_FILE_ATTRIBUTES || !GetFileTime(from.handle, nullptr, nullptr, &lastWrite))
+    return FALSE;
+  // The copy keeps the source's read-only flag and last write time, as on Windows.
+  HandleCloser to{CreateFileW(target, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                              sourceAttributes & FILE_ATTRIBUTE_READONLY, nullptr)};
+  if (to.handle == INVALID_HANDLE_VALUE) return FALSE;
+  if (!CopyContents(from.handle, to.handle) || !SetFileTime(to.handle, nullptr, nullptr, &lastWrite)) {
+    // Leave no half-written copy behind.
+    DWORD error = GetLastError();
+    CloseHandle(to.handle);
+    to.handle = INVALID_HANDLE_VALUE;
+    std::string targetHost;
+    if (platform::HostPathOf(target, targetHost)) ::unlink(targetHost.c_str());
+    return Fail(error);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  std::string sourceHost, targetHost, spelledHost;
+  if (!platform::HostPathOf(existing, sourceHost) || !ResolveTarget(target, targetHost, spelledHost)) return FALSE;
+  sourceHost = platform::WithoutTrailingSlash(sourceHost);
+  targetHost = platform::WithoutTrailingSlash(targetHost);
+
+  std::unique_lock lock(ShareTable::Mutex());
+  FileInfo source, existingTarget;
+  if (!platform::InfoOfPath(sourceHost, source)) return FailForPath(errno, sourceHost);
+  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(source))) return Fail(ERROR_SHARING_VIOLATION);
+  bool targetExists = platform::InfoOfPath(targetHost, existingTarget);
+  int result;
+  if (targetExists && targetHost == sourceHost) {
+    // The same entry, perhaps spelled in another case: a rename that only changes case.
+    if (spelledHost == sourceHost) return TRUE;
+    result = RenameNoReplace(sourceHost, spelledHost);
+  } else if (targetExists) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (existingTarget.directory || existingTarget.readOnly || source.directory) return Fail(ERROR_ACCESS_DENIED);
+    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existingTarget))) return Fail(ERROR_SHARING_VIOLATION);
+    result = ::rename(sourceHost.c_str(), targetHost.c_str());
+  } else {
+    result = RenameNoReplace(sourceHost, spelledHost);
+  }
+  if (result == 0) return TRUE;
+  if (errno == EEXIST || errno == ENOTEMPTY) return Fail(ERROR_ALREADY_EXISTS);
+  if (errno != EXDEV) return FailForPath(errno, spelledHost);
+
+  // Another device: a file may be copied and then deleted; a folder may not move.
+  if (source.directory || !(flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_NOT_SAME_DEVICE);
+  lock.unlock();
+  if (!CopyFileW(existing, target, (flags & MOVEFILE_REPLACE_EXISTING) ? FALSE : TRUE)) return FALSE;
+  if (::unlink(sourceHost.c_str()) != 0) return FailForPath(errno, sourceHost);
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
+  return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
+}
+
+WINBASEAPI BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
+  if (!name) return Fail(ERROR_INVALID_PARAMETER);
+  platform::ParsedPath parsed;
+  std::string host;
+  if (!platform::ParsePath(name, parsed)) return FALSE;
+  if (!parsed.extended && parsed.Text().size() >= kMaxFolderPath) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  if (!platform::ResolveParsed(parsed, parsed.names.size(), host)) return FALSE;
+  if (::mkdir(host.c_str(), 0777) == 0) return TRUE;
+  return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::ErrorFromErrno(errno));
+}
+
+WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
+  std::string host;
+  if (!platform::HostPathOf(name, host)) return FALSE;
+  std::lock_guard lock(ShareTable::Mutex());
+  FileInfo info;
+  if (!platform::InfoOfPath(host, info)) return FailForPath(errno, host);
+  if (!info.directory) return Fail(ERROR_DIRECTORY);
+  // Windows holds the current directory open, so it cannot go away.
+  if (IsCurrentDirectory(info) || !ShareTable::AllowsDelete(ShareTable::IdentityOf(info)))
+    return Fail(ERROR_SHARING_VIOLATION);
+  if (::rmdir(host.c_str()) == 0) return TRUE;
+  return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : platform::ErrorFromErrno(errno));
+}

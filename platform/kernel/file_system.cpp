@@ -1,0 +1,163 @@
+// file_system.cpp - host lookups, attributes, error codes and share modes the file services share.
+#include "kernel/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "win/error.h"
+
+namespace {
+
+// 100 ns ticks between 1601-01-01 and 1970-01-01.
+constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+bool InfoFromStatx(const struct statx& sx, platform::FileInfo& info) {
+  auto toTimespec = [](const statx_timestamp& t) { return timespec{static_cast<time_t>(t.tv_sec), t.tv_nsec}; };
+  info.directory = S_ISDIR(sx.stx_mode);
+  info.readOnly = !(sx.stx_mode & S_IWUSR);
+  info.size = info.directory ? 0 : sx.stx_size;
+  info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  info.inode = sx.stx_ino;
+  info.lastAccess = platform::FileTimeFromTimespec(toTimespec(sx.stx_atime));
+  info.lastWrite = platform::FileTimeFromTimespec(toTimespec(sx.stx_mtime));
+  // Not every file system keeps a birth time; the last write is the nearest stand-in.
+  info.creation = (sx.stx_mask & STATX_BTIME) ? platform::FileTimeFromTimespec(toTimespec(sx.stx_btime))
+                                              : info.lastWrite;
+  return true;
+}
+
+bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info) {
+  struct statx sx;
+  if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  return InfoFromStatx(sx, info);
+}
+
+struct OpenEntry {
+  const void* owner;
+  platform::ShareTable::Identity id;
+  DWORD rights;
+  DWORD share;
+};
+
+std::vector<OpenEntry>& OpenEntries() {
+  static auto* entries = new std::vector<OpenEntry>;
+  return *entries;
+}
+
+// Access rights folded onto the share bits they collide with.
+DWORD RightsOf(DWORD access) {
+  DWORD rights = 0;
+  if (access & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FILE_READ_DATA)) rights |= FILE_SHARE_READ;
+  if (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) rights |= FILE_SHARE_WRITE;
+  if (access & (GENERIC_ALL | DELETE)) rights |= FILE_SHARE_DELETE;
+  return rights;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string WithoutTrailingSlash(const std::string& host) {
+  std::string out = host;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string_view LastNameOf(const std::string& host) {
+  std::string_view view(host);
+  while (view.size() > 1 && view.back() == '/') view.remove_suffix(1);
+  size_t slash = view.rfind('/');
+  return slash == std::string_view::npos ? view : view.substr(slash + 1);
+}
+
+void SetLastErrorForPath(int err, const std::string& host) {
+  if (err != ENOENT) {
+    SetLastErrorFromErrno(err);
+    return;
+  }
+  std::string path = WithoutTrailingSlash(host);
+  size_t slash = path.rfind('/');
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  bool folderExists = slash != std::string::npos && ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  SetLastError(folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+}
+
+bool InfoOfPath(const std::string& host, FileInfo& info) { return InfoOf(AT_FDCWD, host.c_str(), 0, info); }
+
+bool InfoOfDescriptor(int fd, FileInfo& info) { return InfoOf(fd, "", AT_EMPTY_PATH, info); }
+
+DWORD AttributesOf(const FileInfo& info, std::string_view name) {
+  DWORD attributes = info.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (info.readOnly) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  return attributes;
+}
+
+bool SetReadOnly(const std::string& host, bool readOnly) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode_t wanted = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return wanted == mode || ::chmod(host.c_str(), wanted) == 0;
+}
+
+FILETIME FileTimeFromTimespec(const struct timespec& t) {
+  int64_t ticks = static_cast<int64_t>(t.tv_sec) * kTicksPerSecond + t.tv_nsec / 100 + kUnixEpochTicks;
+  uint64_t value = ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+  return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+}
+
+struct timespec TimespecFromFileTime(const FILETIME& t) {
+  uint64_t value = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  // Values past year 30828 do not fit; they are clamped rather than wrapped.
+  int64_t ticks = static_cast<int64_t>(std::min<uint64_t>(value, INT64_MAX)) - kUnixEpochTicks;
+  int64_t seconds = ticks / kTicksPerSecond;
+  int64_t rest = ticks % kTicksPerSecond;
+  if (rest < 0) {
+    rest += kTicksPerSecond;
+    --seconds;
+  }
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+}
+
+DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size) {
+  if (!buffer || text.size() + 1 > size) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.data(), text.size() * sizeof(WCHAR));
+  buffer[text.size()] = 0;
+  return static_cast<DWORD>(text.size());
+}
+
+std::mutex& ShareTable::Mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+bool ShareTable::Allows(Identity id, DWORD access, DWORD share) {
+  DWORD rights = RightsOf(access);
+  if (!rights) return true;  // an open only to read attributes neither conflicts nor counts
+  for (const auto& entry : OpenEntries()) {
+    if (!(entry.id == id)) continue;
+    if ((rights & ~entry.share) || (entry.rights & ~share)) return false;
+  }
+  return true;
+}
+
+void ShareTable::Add(const void* owner, Identity id, DWORD access, DWORD share) {
+  if (DWORD rights = RightsOf(access)) OpenEntries().push_back({owner, id, rights, share});
+}
+
+void ShareTable::Remove(const void* owner) {
+  std::lock_guard lock(Mutex());
+  auto& entries = OpenEntries();
+  std::erase_if(entries, [owner](const OpenEntry& e) { return e.owner == owner; });
+}
+
+}  // namespace platform

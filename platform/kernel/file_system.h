@@ -1,0 +1,92 @@
+// file_system.h - what the file services share: parsed Windows paths, lookups on the host, the error a
+// failed lookup gives, buffers returned the Windows way, and the table that enforces share modes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/files.h"
+
+namespace platform {
+
+// A full Windows path taken apart.
+struct ParsedPath {
+  std::u16string root;                // "C:" or "\\server\share"
+  std::vector<std::u16string> names;  // folders, then the last name
+  bool trailingSeparator = false;
+  bool extended = false;  // a "\\?\" prefix lifts the MAX_PATH limit
+
+  bool IsNetwork() const { return root.size() > 2; }
+  std::u16string Text() const;
+};
+
+// A find pattern keeps the trailing dots of its last name: "*." means "names without an extension".
+enum class LastName { Trim, Keep };
+// Makes a path full against the current directory and takes it apart; sets the last error when it cannot.
+bool ParsePath(std::u16string_view path, ParsedPath& out, LastName last = LastName::Trim);
+// The host path of the root and the first count names, each matched without regard to case. Checks the
+// drive, the whole length and those names.
+bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host);
+// The host path of a name an export was given; a null name is ERROR_INVALID_PARAMETER.
+bool HostPathOf(LPCWSTR name, std::string& host);
+// A Windows name is at most 255 characters, none of them a control character or one of <>:"|?* .
+bool IsValidName(std::u16string_view name, bool wildcardsAllowed);
+
+// Sets the last error for a host call on path that failed with err. A missing file in a missing folder is
+// ERROR_PATH_NOT_FOUND, as on Windows.
+void SetLastErrorForPath(int err, const std::string& host);
+// The host path without a trailing '/' (the root stays "/"), and its last name.
+std::string WithoutTrailingSlash(const std::string& host);
+std::string_view LastNameOf(const std::string& host);
+
+// What the file services read from a host file.
+struct FileInfo {
+  bool directory = false;
+  bool readOnly = false;  // the owner may not write
+  uint64_t size = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  FILETIME creation{}, lastAccess{}, lastWrite{};
+};
+// Follows links; errno tells why it failed.
+bool InfoOfPath(const std::string& host, FileInfo& info);
+bool InfoOfDescriptor(int fd, FileInfo& info);
+// The Windows attributes of a host file whose last name is name.
+DWORD AttributesOf(const FileInfo& info, std::string_view name);
+// Read-only is kept as the owner's write permission; false with errno set when chmod fails.
+bool SetReadOnly(const std::string& host, bool readOnly);
+
+// FILETIME and host times.
+FILETIME FileTimeFromTimespec(const struct timespec& t);
+struct timespec TimespecFromFileTime(const FILETIME& t);
+
+// Copies text with its terminator when it fits and returns its length; otherwise returns the size it needs,
+// terminator included, as GetCurrentDirectoryW and its kin do.
+DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size);
+
+// Share modes among the open files of this process. Allows and Add expect Mutex() held from the check until
+// the open is recorded, so two opens cannot both pass; Remove takes it itself.
+class ShareTable {
+ public:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+  };
+  static Identity IdentityOf(const FileInfo& info) { return {info.device, info.inode}; }
+  static std::mutex& Mutex();
+  // Whether a new opener with these rights and share mode fits with every open handle of the file.
+  static bool Allows(Identity id, DWORD access, DWORD share);
+  // Whether every open handle lets the file be deleted or renamed.
+  static bool AllowsDelete(Identity id) {
+    return Allows(id, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  }
+  static void Add(const void* owner, Identity id, DWORD access, DWORD share);
+  static void Remove(const void* owner);
+};
+
+}  // namespace platform

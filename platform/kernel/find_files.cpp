@@ -1,0 +1,164 @@
+// find_files.cpp - listing a folder through a pattern, as FindFirstFileW and FindNextFileW do.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "kernel/file_system.h"
+#include "kernel/kernel_object.h"
+#include "win/error.h"
+#include "win/text.h"
+
+namespace {
+
+// The entries found when the search began, in the order they are handed out.
+class FindObject : public platform::KernelObject {
+ public:
+  explicit FindObject(std::vector<WIN32_FIND_DATAW> entries) : m_entries(std::move(entries)) {}
+  bool Next(WIN32_FIND_DATAW& data) {
+    if (m_next >= m_entries.size()) return false;
+    data = m_entries[m_next++];
+    return true;
+  }
+
+ private:
+  std::vector<WIN32_FIND_DATAW> m_entries;
+  size_t m_next = 0;
+};
+
+// Matches a name against a pattern the way Windows does, both already in upper case. "*" is any run of
+// characters; "*" before a dot stops short of the name's last dot; "?" is one character but none at a dot
+// or the end; a dot before a wildcard or at the end also matches the end of a name without one.
+class PatternMatcher {
+ public:
+  PatternMatcher(std::u16string_view pattern, std::u16string_view name)
+      : m_pattern(pattern == u"*.*" ? u"*" : pattern),
+        m_name(name),
+        m_lastDot(name.rfind(u'.')),
+        m_memo((m_pattern.size() + 1) * (name.size() + 1), kUnknown) {}
+
+  bool Matches() { return Match(0, 0); }
+
+ private:
+  static constexpr char kUnknown = 2;
+
+  bool Match(size_t p, size_t n) {
+    char& memo = m_memo[p * (m_name.size() + 1) + n];
+    if (memo == kUnknown) memo = Compute(p, n) ? 1 : 0;
+    return memo == 1;
+  }
+
+  bool Compute(size_t p, size_t n) {
+    if (p == m_pattern.size()) return n == m_name.size();
+    char16_t c = m_pattern[p];
+    char16_t next = p + 1 < m_pattern.size() ? m_pattern[p + 1] : u'\0';
+    bool atEnd = n == m_name.size();
+    if (c == u'*') {
+      bool beforeDot = next == u'.';
+      for (size_t k = n;; ++k) {
+        if (Match(p + 1, k)) return true;
+        if (k == m_name.size() || (beforeDot && k == m_lastDot)) return false;
+      }
+    }
+    if (c == u'?') return !atEnd && m_name[n] != u'.' ? Match(p + 1, n + 1) : Match(p + 1, n);
+    if (c == u'.' && (next == u'\0' || next == u'*' || next == u'?')) {
+      if (atEnd) return Match(p + 1, n);
+      return m_name[n] == u'.' && Match(p + 1, n + 1);
+    }
+    return !atEnd && m_name[n] == c && Match(p + 1, n + 1);
+  }
+
+  std::u16string m_pattern;
+  std::u16string_view m_name;
+  size_t m_lastDot;
+  std::vector<char> m_memo;
+};
+
+bool FillEntry(const std::string& folder, const std::string& hostName, WIN32_FIND_DATAW& data) {
+  platform::FileInfo info;
+  if (!platform::InfoOfPath(folder == "/" ? "/" + hostName : folder + "/" + hostName, info)) return false;
+  std::u16string name = text::FromUtf8(hostName);
+  if (name.size() >= MAX_PATH) return false;
+  data = WIN32_FIND_DATAW{};
+  data.dwFileAttributes = platform::AttributesOf(info, hostName);
+  data.ftCreationTime = info.creation;
+  data.ftLastAccessTime = info.lastAccess;
+  data.ftLastWriteTime = info.lastWrite;
+  data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+  data.nFileSizeLow = static_cast<DWORD>(info.size);
+  std::copy(name.begin(), name.end(), data.cFileName);
+  return true;
+}
+
+// "." and ".." first, then the names in upper-case order, as NTFS lists them.
+bool ListedBefore(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+  std::u16string_view x(a.cFileName), y(b.cFileName);
+  bool xDots = x == u"." || x == u"..", yDots = y == u"." || y == u"..";
+  if (xDots != yDots) return xDots;
+  return text::CompareNoCase(x, y) < 0;
+}
+
+}  // namespace
+
+WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  platform::ParsedPath parsed;
+  if (!platform::ParsePath(pattern, parsed, platform::LastName::Keep)) return INVALID_HANDLE_VALUE;
+  if (parsed.names.empty() || parsed.trailingSeparator) {
+    SetLastError(ERROR_FILE_NOT_FOUND);  // a folder with nothing to look for
+    return INVALID_HANDLE_VALUE;
+  }
+  std::u16string wanted = text::ToUpper(parsed.names.back());
+  std::string folder;
+  if (!platform::IsValidName(wanted, true) || !platform::ResolveParsed(parsed, parsed.names.size() - 1, folder))
+    return INVALID_HANDLE_VALUE;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    else
+      platform::SetLastErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  bool atRoot = parsed.names.size() == 1;  // the root of a drive has no "." and ".."
+  std::vector<WIN32_FIND_DATAW> entries;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string hostName = entry->d_name;
+    if (atRoot && (hostName == "." || hostName == "..")) continue;
+    if (!PatternMatcher(wanted, text::ToUpper(text::FromUtf8(hostName))).Matches()) continue;
+    WIN32_FIND_DATAW found;
+    if (FillEntry(folder, hostName, found)) entries.push_back(found);
+  }
+  ::closedir(dir);
+  if (entries.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::sort(entries.begin(), entries.end(), ListedBefore);
+  auto find = std::make_shared<FindObject>(std::move(entries));
+  find->Next(*data);
+  return platform::RegisterHandle(std::move(find));
+}
+
+WINBASEAPI BOOL WINAPI FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW data) {
+  auto find = platform::LookupHandleAs<FindObject>(handle);
+  if (!find) return FALSE;
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!find->Next(*data)) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI FindClose(HANDLE handle) {
+  if (!platform::LookupHandleAs<FindObject>(handle)) return FALSE;
+  return platform::UnregisterHandle(handle) ? TRUE : FALSE;
+}

@@ -1,0 +1,172 @@
+// window_manager.cpp - the window table, the desktop and the lock of the user-interface state.
+#include "user/window_manager.h"
+
+#include <algorithm>
+
+#include "user/metrics.h"
+#include "win/error.h"
+#include "win/text.h"
+
+namespace platform::user {
+namespace {
+
+struct WindowTable {
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  uintptr_t next = 0x20010;
+  HWND desktop = nullptr;
+  HWND messageRoot = nullptr;
+};
+
+std::shared_ptr<Window> MakeRoot(WindowTable& table, const char16_t* className, RECT rect) {
+  auto window = std::make_shared<Window>();
+  window->handle = reinterpret_cast<HWND>(table.next);
+  table.next += 2;
+  window->windowClass = FindClass(className, nullptr);
+  window->proc = DefWindowProcW;
+  window->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  window->rect = rect;
+  window->client = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  window->created = true;
+  table.windows.emplace(reinterpret_cast<uintptr_t>(window->handle), window);
+  return window;
+}
+
+WindowTable& Table() {
+  // Never destroyed: threads may still look windows up while the process exits.
+  static WindowTable* table = [] {
+    auto* t = new WindowTable;
+    t->desktop = MakeRoot(*t, u"#32769", {0, 0, kScreenWidth, kScreenHeight})->handle;
+    auto root = MakeRoot(*t, u"Message", {0, 0, 0, 0});
+    root->style &= ~WS_VISIBLE;
+    t->messageRoot = root->handle;
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+std::recursive_mutex& Mutex() {
+  static auto* mutex = new std::recursive_mutex;
+  return *mutex;
+}
+
+Window* FindQuiet(HWND window) {
+  auto& table = Table();
+  auto it = table.windows.find(reinterpret_cast<uintptr_t>(window));
+  if (it == table.windows.end() || it->second->destroyed) return nullptr;
+  return it->second.get();
+}
+
+Window* Find(HWND window) {
+  Window* w = FindQuiet(window);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+bool CheckWindow(HWND window) {
+  Lock lock(Mutex());
+  return Find(window) != nullptr;
+}
+
+HWND DesktopHandle() {
+  Lock lock(Mutex());
+  return Table().desktop;
+}
+
+HWND MessageRootHandle() {
+  Lock lock(Mutex());
+  return Table().messageRoot;
+}
+
+bool IsRoot(HWND window) {
+  auto& table = Table();
+  return window && (window == table.desktop || window == table.messageRoot);
+}
+
+bool IsTopLevel(const Window& window) { return IsRoot(window.parent); }
+
+HWND TopLevelOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  while (w && !IsRoot(w->handle) && !IsTopLevel(*w)) w = FindQuiet(w->parent);
+  return w && !IsRoot(w->handle) ? w->handle : nullptr;
+}
+
+std::shared_ptr<Window> NewWindow() {
+  Lock lock(Mutex());
+  auto& table = Table();
+  auto window = std::make_shared<Window>();
+  window->handle = reinterpret_cast<HWND>(table.next);
+  table.next += 2;  // handles are never reused, so a stale one never names a new window
+  table.windows.emplace(reinterpret_cast<uintptr_t>(window->handle), window);
+  return window;
+}
+
+void RemoveWindow(HWND window) {
+  std::shared_ptr<Window> doomed;  // freed outside the lock: its extensions may be large
+  {
+    Lock lock(Mutex());
+    auto& table = Table();
+    auto it = table.windows.find(reinterpret_cast<uintptr_t>(window));
+    if (it == table.windows.end()) return;
+    doomed = std::move(it->second);
+    table.windows.erase(it);
+  }
+}
+
+std::vector<HWND> WindowsOfThread(DWORD threadId) {
+  Lock lock(Mutex());
+  std::vector<HWND> result;
+  for (auto& [value, window] : Table().windows)
+    if (window->threadId == threadId && !window->destroyed) result.push_back(window->handle);
+  return result;
+}
+
+DWORD StyleOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w ? w->style : 0;
+}
+
+DWORD ExStyleOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w ? w->exStyle : 0;
+}
+
+std::u16string TextOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w ? w->text : std::u16string();
+}
+
+std::u16string ClassNameOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w && w->windowClass ? w->windowClass->name : std::u16string();
+}
+
+HWND ParentOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w && !IsRoot(w->parent) ? w->parent : nullptr;
+}
+
+std::vector<HWND> ChildrenOf(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  return w ? w->children : std::vector<HWND>();
+}
+
+void ChangeStyle(HWND window, DWORD set, DWORD clear) {
+  Lock lock(Mutex());
+  if (Window* w = FindQuiet(window)) w->style = (w->style & ~clear) | set;
+}
+
+void StoreText(HWND window, std::u16string_view text) {
+  Lock lock(Mutex());
+  if (Window* w = FindQuiet(window)) w->text.assign(text);
+}
+
+}  // namespace platform::user

@@ -1,0 +1,156 @@
+// window_manager.h - the window and class tables behind HWND, and the lock that guards them.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "win/window.h"
+
+namespace platform::user {
+
+// Per-window state that a control class or the dialog manager keeps beside the window; freed with it.
+class WindowExtension {
+ public:
+  virtual ~WindowExtension() = default;
+};
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int classExtra = 0;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON iconSmall = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::u16string menuName;
+  WORD menuId = 0;
+  std::vector<BYTE> extra;
+  bool system = false;  // one of the layer's own classes
+  int windows = 0;      // live windows of the class
+};
+
+struct Property {
+  ATOM atom = 0;
+  HANDLE data = nullptr;
+  bool ownsAtom = false;  // set by name: the property holds a reference on the global atom of the name
+};
+
+struct ScrollData {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool visible = true;
+  UINT disabledArrows = 0;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> windowClass;
+  DWORD threadId = 0;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::u16string text;
+  HWND parent = nullptr;  // the desktop (or message root) for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, top first
+  RECT rect{};                 // in the parent's client coordinates
+  RECT client{};               // client area in window coordinates
+  UINT_PTR id = 0;             // control id of a child, menu of a top-level window
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;
+  std::vector<Property> properties;
+  HICON iconBig = nullptr;
+  HICON iconSmall = nullptr;
+  ScrollData hscroll;
+  ScrollData vscroll;
+  RECT normalRect{};  // where a minimized or maximized window goes back to
+
+  // Painting.
+  RECT update{};
+  bool needsPaint = false;
+  bool needsErase = false;
+  bool painting = false;
+
+  // Life cycle.
+  bool created = false;     // WM_NCCREATE answered
+  bool destroying = false;  // DestroyWindow has begun
+  bool destroyed = false;   // WM_NCDESTROY sent; the handle is gone
+
+  std::unique_ptr<WindowExtension> control;  // control class state
+  std::unique_ptr<WindowExtension> dialog;   // dialog manager state
+
+  bool IsChild() const { return (style & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
+};
+
+// The one lock of the window tables. Never held while a window procedure runs or while waiting.
+std::recursive_mutex& Mutex();
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Lookups; call with Mutex() held. Find sets ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
+Window* Find(HWND window);
+Window* FindQuiet(HWND window);
+// IsWindow that sets ERROR_INVALID_WINDOW_HANDLE, for entry points that fail on a bad handle.
+bool CheckWindow(HWND window);
+HWND DesktopHandle();
+HWND MessageRootHandle();
+bool IsRoot(HWND window);  // desktop or message root
+bool IsTopLevel(const Window& window);
+HWND TopLevelOf(HWND window);  // the top-level ancestor (itself when top-level)
+
+// Window table changes.
+std::shared_ptr<Window> NewWindow();
+void RemoveWindow(HWND window);
+std::vector<HWND> WindowsOfThread(DWORD threadId);
+
+// Class table.
+std::shared_ptr<WindowClass> FindClass(const char16_t* name, HINSTANCE instance);
+ATOM ClassAtom(std::u16string_view name);
+
+// Registers a class of the layer (controls, dialogs, menus) the first time any class is looked up.
+struct SystemClass {
+  const char16_t* name;
+  WNDPROC proc;
+  UINT style;
+  int windowExtra;
+  const char16_t* cursor;  // IDC_* or null
+  int background;          // COLOR_* + 1, or 0
+};
+class SystemClassRegistrar {
+ public:
+  explicit SystemClassRegistrar(const SystemClass& systemClass);
+};
+
+// Extension helpers: the state a class keeps beside one window (created on first use).
+template <typename T>
+T* ControlData(HWND window) {
+  Lock lock(Mutex());
+  Window* w = FindQuiet(window);
+  if (!w) return nullptr;
+  if (!w->control) w->control = std::make_unique<T>();
+  return dynamic_cast<T*>(w->control.get());
+}
+
+// Copies of a window's fields, read under the lock.
+DWORD StyleOf(HWND window);
+DWORD ExStyleOf(HWND window);
+std::u16string TextOf(HWND window);
+std::u16string ClassNameOf(HWND window);
+HWND ParentOf(HWND window);  // real parent, null for top-level windows
+std::vector<HWND> ChildrenOf(HWND window);
+// Sets or clears style bits directly, without style-change messages.
+void ChangeStyle(HWND window, DWORD set, DWORD clear);
+// Sets the text directly (what DefWindowProc does on WM_SETTEXT).
+void StoreText(HWND window, std::u16string_view text);
+
+}  // namespace platform::user

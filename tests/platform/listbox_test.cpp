@@ -1,0 +1,330 @@
+// List boxes and combo boxes: sorted order, selection, notifications, item data and owner-drawn rows.
+#include <windows.h>
+#include <automation.h>
+
+#include <random>
+
+#include "message_recorder.h"
+
+namespace {
+
+using Seq = std::vector<std::string>;
+
+class ListTest : public recorder::Recorder {
+ protected:
+  void SetUp() override {
+    Recorder::SetUp();
+    m_parent = Create(WS_POPUP | WS_VISIBLE);
+    Pump();
+  }
+
+  HWND MakeList(DWORD style, int id = 7) {
+    return CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 80, m_parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  HWND MakeCombo(DWORD style, int id = 8) {
+    return CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 20, m_parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  static void Add(HWND list, std::initializer_list<const char16_t*> rows, UINT message = LB_ADDSTRING) {
+    for (auto* row : rows) SendMessageW(list, message, 0, reinterpret_cast<LPARAM>(row));
+  }
+
+  static Seq Rows(HWND list, bool combo = false) {
+    Seq rows;
+    auto count = static_cast<int>(SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      WCHAR text[64];
+      SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      rows.push_back(text::ToUtf8(text));
+    }
+    return rows;
+  }
+
+  // The notification codes the parent got from a control, in order.
+  Seq Notifications(HWND control) const {
+    Seq codes;
+    for (auto& r : Log())
+      if (r.hwnd == m_parent && r.message == WM_COMMAND && reinterpret_cast<HWND>(r.lParam) == control)
+        codes.push_back(std::to_string(HIWORD(r.wParam)));
+    return codes;
+  }
+
+  HWND m_parent = nullptr;
+};
+
+TEST_F(ListTest, SortedListsOrderLikeWindowsIgnoringCase) {
+  HWND list = MakeList(LBS_SORT);
+  Add(list, {u"beta", u"Alpha", u"_under", u"10", u"1", u"alpha2", u"Zed", u"~x", u"ALPHA", u"b"});
+  EXPECT_EQ((Seq{"_under", "~x", "1", "10", "ALPHA", "Alpha", "alpha2", "b", "beta", "Zed"}), Rows(list));
+  // An insertion at a position ignores the sort order.
+  EXPECT_EQ(0, SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(u"zzz")));
+  EXPECT_EQ("zzz", Rows(list).front());
+  EXPECT_EQ(11, SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"aaa")));
+  HWND plain = MakeList(0, 8);
+  Add(plain, {u"b", u"a"});
+  EXPECT_EQ((Seq{"b", "a"}), Rows(plain));
+}
+
+TEST_F(ListTest, SortedPlacementUsesBinarySearch) {
+  HWND list = MakeList(LBS_SORT | LBS_OWNERDRAWFIXED);
+  int comparisons = 0;
+  SetHook([&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m != WM_COMPAREITEM) return false;
+    ++comparisons;
+    auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+    EXPECT_EQ(static_cast<UINT>(ODT_LISTBOX), c->CtlType);
+    EXPECT_EQ(static_cast<UINT>(-1), c->itemID2);
+    *r = c->itemData1 < c->itemData2 ? -1 : (c->itemData1 > c->itemData2 ? 1 : 0);
+    return true;
+  });
+  std::mt19937 random(7);
+  const int count = 1024;
+  int worst = 0;
+  for (int i = 0; i < count; ++i) {
+    comparisons = 0;
+    SendMessageW(list, LB_ADDSTRING, 0, static_cast<LPARAM>(random() % 100000));
+    worst = std::max(worst, comparisons);
+  }
+  EXPECT_LE(worst, 11) << "log2(1024) + 1 comparisons at most";
+  for (int i = 1; i < count; ++i)
+    ASSERT_LE(SendMessageW(list, LB_GETITEMDATA, i - 1, 0), SendMessageW(list, LB_GETITEMDATA, i, 0));
+}
+
+TEST_F(ListTest, UserSelectionNotifiesProgrammaticDoesNot) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    Seq expected;
+  };
+  const Case cases[] = {{"notify", LBS_NOTIFY, {"4", "1", "2"}},  // set focus, selection change, double click
+                        {"quiet", 0, {"4"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND list = MakeList(c.style);
+    Add(list, {u"one", u"two", u"three"});
+    Clear();
+    SendMessageW(list, LB_SETCURSEL, 2, 0);
+    EXPECT_TRUE(Notifications(list).empty());
+    EXPECT_TRUE(automation::DoubleClickRow(list, 1));
+    EXPECT_EQ(1, SendMessageW(list, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(c.expected, Notifications(list));
+    DestroyWindow(list);
+  }
+  HWND list = MakeList(LBS_NOTIFY);
+  Add(list, {u"one", u"two", u"three"});
+  SetFocus(list);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  Clear();
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ((Seq{"1", "1"}), Notifications(list));
+  EXPECT_EQ(2, SendMessageW(list, LB_GETCURSEL, 0, 0));
+  SendMessageW(list, WM_CHAR, u'o', 0);
+  EXPECT_EQ(0, SendMessageW(list, LB_GETCURSEL, 0, 0)) << "typing a letter goes to the next row starting with it";
+}
+
+TEST_F(ListTest, MultipleAndExtendedSelection) {
+  HWND multiple = MakeList(LBS_MULTIPLESEL);
+  Add(multiple, {u"a", u"b", u"c", u"d"});
+  automation::SelectRow(multiple, 1);
+  automation::SelectRow(multiple, 3);
+  automation::SelectRow(multiple, 1);  // a second click deselects
+  int selected[4] = {};
+  EXPECT_EQ(1, SendMessageW(multiple, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(1, SendMessageW(multiple, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(selected)));
+  EXPECT_EQ(3, selected[0]);
+  EXPECT_EQ(LB_ERR, SendMessageW(multiple, LB_SETCURSEL, 0, 0));
+  SendMessageW(multiple, LB_SETSEL, TRUE, -1);
+  EXPECT_EQ(4, SendMessageW(multiple, LB_GETSELCOUNT, 0, 0));
+
+  HWND extended = MakeList(LBS_EXTENDEDSEL, 9);
+  Add(extended, {u"a", u"b", u"c", u"d", u"e"});
+  automation::SelectRow(extended, 1);
+  automation::SelectRow(extended, 3, MK_SHIFT);  // a range from the anchor
+  automation::SelectRow(extended, 0, MK_CONTROL);  // and one more
+  EXPECT_EQ(4, SendMessageW(extended, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(selected)));
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), std::vector<int>(selected, selected + 4));
+  automation::SelectRow(extended, 4);  // a plain click starts over
+  EXPECT_EQ(1, SendMessageW(extended, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(4, SendMessageW(extended, LB_GETANCHORINDEX, 0, 0));
+
+  HWND single = MakeList(0, 10);
+  EXPECT_EQ(LB_ERR, SendMessageW(single, LB_GETSELCOUNT, 0, 0));
+  EXPECT_EQ(LB_ERR, SendMessageW(single, LB_SETSEL, TRUE, 0));
+  EXPECT_EQ(LB_ERR, SendMessageW(single, LB_GETCURSEL, 0, 0));
+}
+
+TEST_F(ListTest, FindingRows) {
+  HWND list = MakeList(LBS_SORT);
+  Add(list, {u"Commit", u"compare", u"Checkout", u"commit log"});
+  struct Case {
+    UINT message;
+    int start;
+    const char16_t* text;
+    LRESULT expected;
+  };
+  const Case cases[] = {
+      {LB_FINDSTRING, -1, u"COM", 1},          // "Commit", prefix and case do not matter
+      {LB_FINDSTRING, 1, u"com", 2},           // after the start row
+      {LB_FINDSTRING, 3, u"com", 1},           // wraps around
+      {LB_FINDSTRINGEXACT, -1, u"commit", 1},  // whole text only
+      {LB_FINDSTRINGEXACT, -1, u"comm", LB_ERR},
+      {LB_FINDSTRING, -1, u"x", LB_ERR},
+      {LB_FINDSTRING, 99, u"check", 0},  // a start out of range searches everything
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.text));
+    EXPECT_EQ(c.expected, SendMessageW(list, c.message, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)));
+  }
+  // Rows: Checkout, Commit, commit log, compare.
+  EXPECT_EQ(2, SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"commit ")));
+  EXPECT_EQ(2, SendMessageW(list, LB_GETCURSEL, 0, 0));
+}
+
+TEST_F(ListTest, ItemDataAndDeleteNotifications) {
+  HWND list = MakeList(0);
+  Add(list, {u"a", u"b", u"c"});
+  SendMessageW(list, LB_SETITEMDATA, 1, 0xB0B);
+  Tag(m_parent, "P");
+  Clear();
+  EXPECT_EQ(2, SendMessageW(list, LB_DELETESTRING, 0, 0)) << "answers the rows left";
+  EXPECT_TRUE(Names(m_parent).empty()) << "a row without data goes silently";
+  EXPECT_EQ(0xB0B, SendMessageW(list, LB_GETITEMDATA, 0, 0));
+  std::vector<ULONG_PTR> deleted;
+  SetHook([&](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    if (m == WM_DELETEITEM) deleted.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(l)->itemData);
+    return false;
+  });
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(std::vector<ULONG_PTR>{0xB0B}, deleted);
+
+  HWND drawn = MakeList(LBS_OWNERDRAWFIXED, 11);
+  for (LPARAM data : {5, 6}) SendMessageW(drawn, LB_ADDSTRING, 0, data);
+  deleted.clear();
+  DestroyWindow(drawn);
+  EXPECT_EQ((std::vector<ULONG_PTR>{6, 5}), deleted) << "owner-drawn rows are announced when the list goes";
+
+  struct Bad {
+    UINT message;
+    WPARAM wParam;
+  };
+  for (auto bad : {Bad{LB_GETTEXTLEN, 9}, Bad{LB_GETITEMDATA, 9}, Bad{LB_SETITEMDATA, 9}, Bad{LB_DELETESTRING, 9},
+                   Bad{LB_SETCURSEL, 9}, Bad{LB_GETSEL, 9}, Bad{LB_SETTOPINDEX, 9}, Bad{LB_GETITEMRECT, 9}}) {
+    SCOPED_TRACE(bad.message);
+    EXPECT_EQ(LB_ERR, SendMessageW(list, bad.message, bad.wParam, 0));
+  }
+}
+
+TEST_F(ListTest, OwnerDrawnRowsAreMeasuredAndDrawn) {
+  std::vector<UINT> measured;
+  std::vector<std::pair<UINT, UINT>> drawn;  // row, state
+  SetHook([&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m == WM_MEASUREITEM) {
+      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      measured.push_back(mi->itemID);
+      mi->itemHeight = 20;
+    } else if (m == WM_DRAWITEM) {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      EXPECT_EQ(static_cast<UINT>(ODT_LISTBOX), di->CtlType);
+      EXPECT_NE(nullptr, di->hDC);
+      drawn.emplace_back(di->itemID, di->itemState & ODS_SELECTED);
+    } else {
+      return false;
+    }
+    *r = TRUE;
+    return true;
+  });
+  HWND fixed = MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
+  EXPECT_EQ(std::vector<UINT>{0}, measured) << "a fixed list measures once";
+  EXPECT_EQ(20, SendMessageW(fixed, LB_GETITEMHEIGHT, 0, 0));
+  Add(fixed, {u"x", u"y", u"z", u"w", u"v"});
+  SendMessageW(fixed, LB_SETCURSEL, 1, 0);
+  Pump();
+  // 80 pixels of 20-pixel rows: four are drawn, the selected one as such.
+  EXPECT_EQ((std::vector<std::pair<UINT, UINT>>{{0, 0}, {1, ODS_SELECTED}, {2, 0}, {3, 0}}), drawn);
+  RECT row;
+  SendMessageW(fixed, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(40, row.top);
+  EXPECT_EQ(MAKELONG(3, 0), SendMessageW(fixed, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 65)));
+
+  measured.clear();
+  HWND variable = MakeList(LBS_OWNERDRAWVARIABLE, 12);
+  for (LPARAM data : {1, 2}) SendMessageW(variable, LB_ADDSTRING, 0, data);
+  EXPECT_EQ((std::vector<UINT>{0, 1}), measured) << "a variable list measures each row";
+  SendMessageW(variable, LB_SETITEMHEIGHT, 1, 33);
+  EXPECT_EQ(33, SendMessageW(variable, LB_GETITEMHEIGHT, 1, 0));
+  SendMessageW(variable, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(400, SendMessageW(variable, LB_GETHORIZONTALEXTENT, 0, 0));
+}
+
+TEST_F(ListTest, DropDownListChoiceSendsTheWholeSequence) {
+  HWND combo = MakeCombo(CBS_DROPDOWNLIST | CBS_SORT);
+  Add(combo, {u"Subversion", u"Git", u"_none"}, CB_ADDSTRING);
+  EXPECT_EQ((Seq{"_none", "Git", "Subversion"}), Rows(combo, true));
+  Clear();
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  EXPECT_TRUE(Notifications(combo).empty()) << "CB_SETCURSEL is silent";
+  WCHAR text[32];
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(u"Git"), text);
+  EXPECT_TRUE(automation::SelectRowByText(combo, u"subversion"));
+  EXPECT_EQ((Seq{std::to_string(CBN_SETFOCUS), std::to_string(CBN_DROPDOWN), std::to_string(CBN_SELCHANGE),
+                 std::to_string(CBN_SELENDOK), std::to_string(CBN_CLOSEUP)}),
+            Notifications(combo));
+  EXPECT_EQ(2, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  Clear();
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ((Seq{std::to_string(CBN_DROPDOWN), std::to_string(CBN_SELENDCANCEL), std::to_string(CBN_CLOSEUP)}),
+            Notifications(combo));
+  EXPECT_EQ(CB_ERR, SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Mercurial")));
+  EXPECT_TRUE(SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"git")));
+  EXPECT_EQ(1, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
+
+TEST_F(ListTest, EditableComboReportsEditing) {
+  HWND combo = MakeCombo(CBS_DROPDOWN);
+  Add(combo, {u"main", u"develop"}, CB_ADDSTRING);
+  HWND edit = GetDlgItem(combo, IDC_COMBOEDIT);
+  ASSERT_TRUE(edit);
+  Clear();
+  EXPECT_EQ(1, SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"dev")));
+  EXPECT_TRUE(Notifications(combo).empty()) << "the combo setting its own edit is not an edit by the user";
+  WCHAR text[32];
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(u"develop"), text);
+  automation::ReplaceText(edit, u"rel");
+  EXPECT_EQ((Seq{std::to_string(CBN_SETFOCUS), std::to_string(CBN_EDITUPDATE), std::to_string(CBN_EDITCHANGE),
+                 std::to_string(CBN_EDITUPDATE), std::to_string(CBN_EDITCHANGE), std::to_string(CBN_EDITUPDATE),
+                 std::to_string(CBN_EDITCHANGE)}),
+            Notifications(combo));
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(u"rel"), text);
+  Clear();
+  SetFocus(m_parent);
+  EXPECT_EQ(Seq{std::to_string(CBN_KILLFOCUS)}, Notifications(combo));
+}
+
+TEST_F(ListTest, OwnerDrawnComboMeasuresFieldAndRows) {
+  std::vector<UINT> measured;
+  std::vector<UINT> deletedTypes;
+  SetHook([&](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    if (m == WM_MEASUREITEM) measured.push_back(reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemID);
+    if (m == WM_DELETEITEM) deletedTypes.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(l)->CtlType);
+    return false;
+  });
+  HWND combo = MakeCombo(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED);
+  EXPECT_EQ((std::vector<UINT>{static_cast<UINT>(-1), 0}), measured);
+  SendMessageW(combo, CB_ADDSTRING, 0, 77);
+  EXPECT_EQ(77, SendMessageW(combo, CB_GETITEMDATA, 0, 0));
+  EXPECT_EQ(0, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 77)) << "no strings: data is compared";
+  DestroyWindow(combo);
+  EXPECT_EQ(std::vector<UINT>{ODT_COMBOBOX}, deletedTypes);
+}
+
+}  // namespace
