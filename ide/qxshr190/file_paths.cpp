@@ -1,15 +1,8 @@
 // file_paths.cpp - OpenFile-style opening, existence, and paths taken apart.
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "host_file.h"
 #include "qxshr190/files.h"
-#include "windows_path.h"
 
 namespace {
 
@@ -19,12 +12,23 @@ INT_PTR FailOpen(ShrFileRecord* record, DWORD error) {
   return -1;
 }
 
-INT_PTR FailOpenErrno(ShrFileRecord* record) { return FailOpen(record, platform::ErrorFromErrno(errno)); }
+DWORD ShareOf(UINT style) {
+  switch (style & 0x70) {
+    case OF_SHARE_EXCLUSIVE:
+      return 0;
+    case OF_SHARE_DENY_WRITE:
+      return FILE_SHARE_READ;
+    case OF_SHARE_DENY_READ:
+      return FILE_SHARE_WRITE;
+    default:
+      return FILE_SHARE_READ | FILE_SHARE_WRITE;
+  }
+}
 
-int OpenFlags(UINT style) {
-  int access = (style & OF_READWRITE) ? O_RDWR : (style & OF_WRITE) ? O_WRONLY : O_RDONLY;
-  if (style & OF_CREATE) access = (style & OF_READWRITE) ? O_RDWR : O_WRONLY;
-  return access | O_CLOEXEC | ((style & OF_CREATE) ? O_CREAT | O_TRUNC : 0);
+DWORD AccessOf(UINT style) {
+  if (style & OF_READWRITE) return GENERIC_READ | GENERIC_WRITE;
+  if ((style & OF_WRITE) || (style & OF_CREATE)) return GENERIC_WRITE;
+  return GENERIC_READ;
 }
 
 bool CopyText(std::u16string_view text, WCHAR* out, size_t capacity) {
@@ -61,40 +65,32 @@ LPWSTR FolderCopy(LPCWSTR path) {
 SHRAPI INT_PTR ShrOpenFile(LPCWSTR path, ShrFileRecord* record, UINT style) {
   if (!path) return FailOpen(record, ERROR_INVALID_PARAMETER);
   try {
-    auto full = shr::FullWindowsPath(path);
-    if (!full) return FailOpen(record, ERROR_PATH_NOT_FOUND);
+    std::u16string full;
+    if (!platform::FullPath(path, full)) return FailOpen(record, GetLastError());
     if (record) {
       std::memset(record, 0, sizeof(*record));
       record->size = sizeof(*record);
-      std::string ansi = text::ToAnsi(*full);
+      std::string ansi = text::ToAnsi(full);
       std::memcpy(record->path, ansi.data(), std::min(ansi.size(), sizeof(record->path) - 1));
     }
     if (style & OF_PARSE) return 0;
-    std::string host;
-    if (!platform::ToHostPath(*full, host)) return FailOpen(record, GetLastError());
     if (style & OF_EXIST) {
-      struct stat st;
-      if (::stat(host.c_str(), &st) != 0) return FailOpenErrno(record);
-      return S_ISDIR(st.st_mode) ? FailOpen(record, ERROR_ACCESS_DENIED) : 1;
+      DWORD attributes = GetFileAttributesW(full.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return FailOpen(record, GetLastError());
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FailOpen(record, ERROR_ACCESS_DENIED) : 1;
     }
-    if (style & OF_DELETE) return ::unlink(host.c_str()) == 0 ? 1 : FailOpenErrno(record);
-    int fd = ::open(host.c_str(), OpenFlags(style), 0666);
-    if (fd < 0) return FailOpenErrno(record);
-    return reinterpret_cast<INT_PTR>(shr::RegisterHostFile(fd));
+    if (style & OF_DELETE) return DeleteFileW(full.c_str()) ? 1 : FailOpen(record, GetLastError());
+    HANDLE file = CreateFileW(full.c_str(), AccessOf(style), ShareOf(style), nullptr,
+                              (style & OF_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FailOpen(record, GetLastError());
+    return reinterpret_cast<INT_PTR>(file);
   } catch (const std::bad_alloc&) {
     return FailOpen(record, ERROR_NOT_ENOUGH_MEMORY);
   }
 }
 
 SHRAPI BOOL ShrFileExists(LPCWSTR path) {
-  if (!path || !*path) return FALSE;
-  try {
-    std::string host;
-    struct stat st;
-    return shr::HostPathOf(path, host) && ::stat(host.c_str(), &st) == 0;
-  } catch (const std::bad_alloc&) {
-    return FALSE;
-  }
+  return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 SHRAPI ShrPathRecord* ShrPathRecordCreate(ShrPool* pool, DWORD, LPCWSTR path) {

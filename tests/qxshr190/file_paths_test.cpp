@@ -28,7 +28,7 @@ TEST_F(FilePathsTest, OpenFileStyles) {
       {u"T:\\missing.qxl", OF_EXIST, -1, ERROR_FILE_NOT_FOUND},
       {u"T:\\folder", OF_EXIST, -1, ERROR_ACCESS_DENIED},
       {u"T:\\nowhere\\x.qxl", OF_PARSE, 0, 0},
-      {u"Q:\\x", OF_EXIST, -1, ERROR_INVALID_DRIVE},
+      {u"Q:\\x", OF_EXIST, -1, ERROR_PATH_NOT_FOUND},  // a drive that is not mapped
       {u"T:\\Demo.qxl", OF_READ | OF_SHARE_DENY_WRITE, -2, 0},
       {u"T:\\missing.qxl", OF_READ, -1, ERROR_FILE_NOT_FOUND},
   };

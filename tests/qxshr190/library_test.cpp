@@ -56,7 +56,7 @@ TEST_F(LibraryTest, CreateMakesAnEmptyLibraryAndNeverReplacesAFile) {
   EXPECT_EQ(-1, ShrLibraryCreate(nullptr, Win("notes.qxl").c_str(), nullptr));
   EXPECT_EQ("not a library", ReadBytes("notes.qxl"));
   EXPECT_EQ(-1, ShrLibraryCreate(nullptr, u"T:\\no such folder\\x.qxl", nullptr));
-  for (const auto& item : std::filesystem::directory_iterator(m_folder.Path()))
+  for (const auto& item : std::filesystem::directory_iterator(HostPath()))
     EXPECT_EQ(std::string::npos, item.path().string().find(".new-")) << "no temporary file is left behind";
 }
 

@@ -158,3 +158,22 @@ TEST_F(TextFileTest, BadArgumentsFail) {
   EXPECT_EQ(0, ShrFileReadText(nullptr, 0, file, &block, 4, 0, &encoding, 0)) << "only wide reads";
   CloseHandle(file);
 }
+
+// The exporter creates its file with CreateFileW, then writes and sets the end of the file.
+TEST_F(TextFileTest, HandlesOfThePlatformFiles) {
+  std::u16string path = Win("w_main.srw");
+  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, out);
+  ASSERT_TRUE(ShrFileWriteText(nullptr, out, u"$QXExportHeader$w_main.srw\r\n漢", 29, nullptr, 0, SHR_ENCODING_UNICODE_LE));
+  ASSERT_TRUE(SetEndOfFile(out));
+  CloseHandle(out);
+  HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, in);
+  WCHAR buffer[64];
+  void* block = buffer;
+  DWORD encoding = SHR_ENCODING_DETECT;
+  ASSERT_EQ(29, ShrFileReadText(nullptr, 0, in, &block, 64, 1, &encoding, 0));
+  EXPECT_EQ(u"$QXExportHeader$w_main.srw\r\n漢", std::u16string(buffer, 29));
+  EXPECT_EQ(DWORD{SHR_ENCODING_UNICODE_LE}, encoding);
+  CloseHandle(in);
+}

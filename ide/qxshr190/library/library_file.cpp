@@ -15,7 +15,6 @@
 #include <ctime>
 
 #include "qxshr190/library.h"
-#include "windows_path.h"
 
 namespace shr {
 namespace {
@@ -138,7 +137,7 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
                                                DWORD& error) {
   failure = OpenFailure::kMissing;
   std::string host;
-  if (!HostPathOf(path, host)) {
+  if (!platform::ToHostPath(path, host)) {
     error = GetLastError();
     return nullptr;
   }
@@ -207,7 +206,7 @@ int LibraryFile::Load(OpenFailure& failure) {
 DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment) {
   static std::atomic<unsigned> counter{0};
   std::string host;
-  if (!HostPathOf(path, host)) return GetLastError();
+  if (!platform::ToHostPath(path, host)) return GetLastError();
   if (FileSize(host) >= 0) return ERROR_FILE_EXISTS;
   // Built aside and linked into place: the name never shows a half-made library, and a file that
   // appears meanwhile is never replaced.

@@ -75,3 +75,16 @@ SHRAPI int ShrPathFileName(LPCWSTR path, LPWSTR buffer, int capacity);
 // The folder of a path up to and including its last backslash, as a new text freed with ShrFree.
 SHRAPI LPWSTR ShrPathFolder(LPCWSTR path);
 SHRAPI LPWSTR ShrGetPathFolder(LPCWSTR path);
+
+// Directory listings into a list box, as DlgDirList makes them.
+#define DDL_DIRECTORY 0x0010
+// Lists into the list box listId of window the files that match the pattern ("C:\apps\*.qxl"; a folder
+// alone means "*.*") and, with DDL_DIRECTORY, the folder's subfolders as "[name]" ("[..]" too, except at the
+// root of a drive). The list is emptied first; the pattern's folder becomes the current directory, and
+// its path is written into the control pathId when that is not 0. 0 when the folder or the list box is
+// missing, else nonzero.
+SHRAPI int ShrListDirectory(HWND window, LPCWSTR pattern, int listId, int pathId, UINT attributes);
+SHRAPI int ShrDirListToListBox(HWND window, LPCWSTR pattern, int listId, int pathId, UINT attributes);
+// 1 when the same listing would show at least one file or subfolder ("[..]" not counted); 0 otherwise.
+// Makes the pattern's folder current, as the listing does.
+SHRAPI int ShrDirListHasFiles(HWND window, LPCWSTR pattern, UINT attributes);

@@ -118,6 +118,18 @@ SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEnt
 // The number of matching entries, also into *count when given.
 SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* count);
 
+// What ShrCollectEntry is handed as its context: the date and time patterns (dates.h) and the list window.
+struct EntryListContext {
+  LPWSTR dateFormat;
+  LPWSTR timeFormat;
+  HWND listWindow;
+};
+// A callback for ShrLibraryListEntriesEx (context: an EntryListContext) that adds one line per entry to
+// the list window: "<marker><name> (<mark>) (<size>) <date> <time> <comment>". The marker is the kind letter
+// of the eleven entry suffixes ("d" for "gto"), "s" for an exported source ("sr" and a letter), else the
+// suffix's first letter; a time of 0 or before stands for now. Answers 1 when the line was added.
+SHRAPI int ShrCollectEntry(const ShrEntryListRecordEx* record, void* context);
+
 // The source-control version text of an entry, by library path (260 characters with the terminator).
 SHRAPI int ShrEntryGetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer);
 SHRAPI int ShrEntrySetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version);
