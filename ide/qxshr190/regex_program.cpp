@@ -321,23 +321,25 @@ std::unique_ptr<Regex> Regex::Compile(std::u16string_view pattern) {
     literal += parts[i]->character;
   }
   regex->m_literal = std::move(literal);
-  regex->m_literalShape = atStart && atEnd ? Literal::kEquals
-                          : atStart        ? Literal::kPrefix
-                          : atEnd          ? Literal::kSuffix
-                                           : Literal::kContains;
+  regex->m_literalShape = atStart && atEnd           ? Literal::kEquals
+                          : regex->m_literal.empty() ? Literal::kAll
+                          : atStart                  ? Literal::kPrefix
+                          : atEnd                    ? Literal::kSuffix
+                                                     : Literal::kContains;
   return regex;
 }
 
-bool Regex::Search(std::u16string_view text) const {
+template <typename Char>
+bool Regex::MatchLiteral(std::basic_string_view<Char> text) const {
   auto sameAt = [&](size_t at) {
     for (size_t i = 0; i < m_literal.size(); ++i)
-      if (Fold(text[at + i]) != m_literal[i]) return false;
+      if (Fold(static_cast<char16_t>(text[at + i])) != m_literal[i]) return false;
     return true;
   };
   size_t size = m_literal.size();
   switch (m_literalShape) {
-    case Literal::kNone:
-      return SearchProgram(text);
+    case Literal::kAll:
+      return true;
     case Literal::kEquals:
       return text.size() == size && sameAt(0);
     case Literal::kPrefix:
@@ -348,8 +350,23 @@ bool Regex::Search(std::u16string_view text) const {
       for (size_t at = 0; at + size <= text.size(); ++at)
         if (sameAt(at)) return true;
       return false;
+    case Literal::kNone:
+      break;
   }
   return false;
+}
+
+bool Regex::Search(std::u16string_view text) const {
+  return m_literalShape == Literal::kNone ? SearchProgram(text) : MatchLiteral(text);
+}
+
+std::optional<bool> Regex::SearchAscii(std::string_view utf8) const {
+  if (m_literalShape == Literal::kNone) return std::nullopt;
+  if (m_literalShape == Literal::kAll) return true;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  // ASCII stands for the same UTF-16 units.
+  return MatchLiteral(utf8);
 }
 
 bool Regex::SearchProgram(std::u16string_view text) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ class Regex {
   // Null when the pattern is not valid.
   static std::unique_ptr<Regex> Compile(std::u16string_view pattern);
   bool Search(std::u16string_view text) const;
+  // The same answer for a UTF-8 text, when it can be had without decoding (a literal pattern and a text
+  // of ASCII only); nothing otherwise.
+  std::optional<bool> SearchAscii(std::string_view utf8) const;
 
   struct Instruction;
   struct CharClass;
@@ -25,10 +29,12 @@ class Regex {
  private:
   // Patterns that are one literal, anchored or between ".*" (the listings' "^.*$" and ".*srw$"), are tested
   // directly; all others run the program.
-  enum class Literal { kNone, kEquals, kPrefix, kSuffix, kContains };
+  enum class Literal { kNone, kAll, kEquals, kPrefix, kSuffix, kContains };
 
   Regex() = default;
   bool SearchProgram(std::u16string_view text) const;
+  template <typename Char>
+  bool MatchLiteral(std::basic_string_view<Char> text) const;
 
   std::vector<Instruction> m_program;
   std::vector<CharClass> m_classes;

@@ -383,12 +383,15 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
-    row.name = list.Text(0);
-    if (!pattern.Search(row.name)) continue;
+    // Most names are ASCII: those the pattern refuses are never decoded.
+    std::optional<bool> quick = pattern.SearchAscii(list.Utf8(0));
+    if (quick == false) continue;
+    list.TextInto(0, row.name);
+    if (!quick && !pattern.Search(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
-    if (withComments) row.comment = list.Text(4);
+    if (withComments) list.TextInto(4, row.comment);
     visit(row, context);
   }
   list.Reset();

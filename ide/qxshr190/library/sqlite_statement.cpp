@@ -73,10 +73,23 @@ void Statement::BindBlob(int index, std::string_view bytes) {
     sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
 }
 
-std::u16string Statement::Text(int column) const {
+std::u16string Statement::Text(int column) const { return text::FromUtf8(Utf8(column)); }
+
+void Statement::TextInto(int column, std::u16string& out) const {
+  std::string_view utf8 = Utf8(column);
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = text::FromUtf8(utf8);
+      return;
+    }
+  }
+  out.assign(utf8.begin(), utf8.end());  // ASCII stands for the same UTF-16 units
+}
+
+std::string_view Statement::Utf8(int column) const {
   const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
   int bytes = sqlite3_column_bytes(m_statement, column);
-  return utf8 ? text::FromUtf8(std::string_view(utf8, static_cast<size_t>(bytes))) : std::u16string();
+  return utf8 ? std::string_view(utf8, static_cast<size_t>(bytes)) : std::string_view();
 }
 
 int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_statement, column); }

@@ -40,6 +40,10 @@ class Statement {
   void BindBlob(int index, std::string_view bytes);
 
   std::u16string Text(int column) const;
+  // The same into a string whose room is reused, for reading many rows.
+  void TextInto(int column, std::u16string& out) const;
+  // The stored UTF-8, valid until the next step or reset.
+  std::string_view Utf8(int column) const;
   int64_t Int(int column) const;
   bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
   // Valid until the next step or reset.
