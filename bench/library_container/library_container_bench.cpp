@@ -3,10 +3,9 @@
 //
 // The library of 10,000 entries of 4 KB is made once per run in ORVANTA_BENCH_DIR (default: the temporary
 // folder); its entries are put in with SQLite in one transaction, since only the work measured counts.
+#include <benchmark/benchmark.h>
 #include <qxshr190.h>
 #include <sqlite3.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -76,9 +75,10 @@ Bench& Setup() {
     }
     sqlite3* db = OpenDirect(b->libraryHost, false);
     Exec(db, "BEGIN");
-    sqlite3_stmt* entry = Prepare(db,
-                                  "INSERT INTO entries (key, name, comment, modified, size) VALUES (?1, ?2, 'generated', "
-                                  "strftime('%s', 'now'), ?3) RETURNING id");
+    sqlite3_stmt* entry =
+        Prepare(db,
+                "INSERT INTO entries (key, name, comment, modified, size) VALUES (?1, ?2, 'generated', "
+                "strftime('%s', 'now'), ?3) RETURNING id");
     sqlite3_stmt* bytes = Prepare(db, "INSERT INTO entry_data (id, data) VALUES (?1, ?2)");
     for (int i = 0; i < kEntries; ++i) {
       std::string name = text::ToUtf8(b->names[i]);

@@ -1,8 +1,8 @@
 // dates.cpp - date and time texts.
+#include "qxshr190/dates.h"
+
 #include <ctime>
 #include <string>
-
-#include "qxshr190/dates.h"
 
 namespace {
 
@@ -93,8 +93,10 @@ SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, i
           text.append(p.substr(i, run));
           break;
       }
-      if (letter == u'h') afterHour = true;
-      else if (letter == u'y' || letter == u'd') afterHour = false;
+      if (letter == u'h')
+        afterHour = true;
+      else if (letter == u'y' || letter == u'd')
+        afterHour = false;
       i += run;
     }
     return Finish(text, out, capacity);

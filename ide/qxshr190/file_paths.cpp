@@ -89,9 +89,7 @@ SHRAPI INT_PTR ShrOpenFile(LPCWSTR path, ShrFileRecord* record, UINT style) {
   }
 }
 
-SHRAPI BOOL ShrFileExists(LPCWSTR path) {
-  return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
+SHRAPI BOOL ShrFileExists(LPCWSTR path) { return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 SHRAPI ShrPathRecord* ShrPathRecordCreate(ShrPool* pool, DWORD, LPCWSTR path) {
   if (!path) return nullptr;

@@ -1,11 +1,11 @@
 // memory.cpp - the shared allocator and the memory pools.
+#include "qxshr190/memory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_set>
-
-#include "qxshr190/memory.h"
 
 // Each pool block starts with a header that keeps its size. The pool knows its live blocks, so it frees
 // what is left when it goes and ignores anything it does not own: a second free, or another pool's block.

@@ -1,10 +1,11 @@
 // regex_program.cpp - parsing patterns into a Thompson program and running it over a text.
 #include "regex_program.h"
 
+#include <windows.h>
+
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <windows.h>
 
 namespace shr {
 namespace {
@@ -94,8 +95,8 @@ class Parser {
       while (!AtEnd() && (Peek() == u'*' || Peek() == u'+' || Peek() == u'?')) {
         char16_t quantifier = m_pattern[m_position++];
         auto wrapped = std::make_unique<Node>(quantifier == u'*'   ? Node::kStar
-                                                   : quantifier == u'+' ? Node::kPlus
-                                                                        : Node::kOptional);
+                                              : quantifier == u'+' ? Node::kPlus
+                                                                   : Node::kOptional);
         wrapped->children.push_back(std::move(atom));
         atom = std::move(wrapped);
       }
@@ -283,9 +284,7 @@ class ThreadList {
   size_t m_count = 0;
 };
 
-bool IsAnyRun(const Node& node) {
-  return node.kind == Node::kStar && node.children[0]->kind == Node::kAny;
-}
+bool IsAnyRun(const Node& node) { return node.kind == Node::kStar && node.children[0]->kind == Node::kAny; }
 
 }  // namespace
 

@@ -90,7 +90,8 @@ DecodedText DecodeHexAscii(std::string_view bytes, size_t maxChars, bool atEnd) 
       }
     }
     // A plain byte; one outside ASCII came from another program and is read as ANSI.
-    out.text += static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : text::FromAnsi(bytes.substr(position, 1))[0];
+    out.text +=
+        static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : text::FromAnsi(bytes.substr(position, 1))[0];
     ++position;
   }
   out.consumed = position;

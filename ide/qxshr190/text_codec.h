@@ -1,11 +1,11 @@
 // text_codec.h - text to bytes and back in the four export encodings.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <windows.h>
 
 namespace shr {
 

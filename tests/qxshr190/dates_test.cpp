@@ -1,7 +1,6 @@
 // Date templates, time formatting and the local time.
-#include <qxshr190.h>
-
 #include <gtest/gtest.h>
+#include <qxshr190.h>
 
 #include <ctime>
 
@@ -32,8 +31,12 @@ TEST(Dates, PatternsFormatTimes) {
     const char16_t* out;
   };
   const Case cases[] = {
-      {u"yyyy-mm-dd", u"2024-01-05"}, {u"hh:mm:ss", u"09:07:03"},   {u"mm/dd/yy", u"01/05/24"},
-      {u"d.m.yyyy h:m", u"5.1.2024 9:7"}, {u"mm:ss", u"07:03"},     {u"yyyy-mm-dd hh:mm:ss", u"2024-01-05 09:07:03"},
+      {u"yyyy-mm-dd", u"2024-01-05"},
+      {u"hh:mm:ss", u"09:07:03"},
+      {u"mm/dd/yy", u"01/05/24"},
+      {u"d.m.yyyy h:m", u"5.1.2024 9:7"},
+      {u"mm:ss", u"07:03"},
+      {u"yyyy-mm-dd hh:mm:ss", u"2024-01-05 09:07:03"},
       {u"x[y]", u"x[24]"},
   };
   for (const auto& c : cases) {

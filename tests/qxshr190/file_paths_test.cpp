@@ -50,7 +50,10 @@ TEST_F(FilePathsTest, OpenFileStyles) {
 TEST_F(FilePathsTest, RecordHoldsTheFullPath) {
   ShrFileRecord record;
   EXPECT_EQ(0, ShrOpenFile(u"T:\\a\\.\\b\\..\\c\\Grüße.qxl", &record, OF_PARSE));
-  EXPECT_STREQ("T:\\a\\c\\Gr\xFC\xDF" "e.qxl", record.path);
+  EXPECT_STREQ(
+      "T:\\a\\c\\Gr\xFC\xDF"
+      "e.qxl",
+      record.path);
   EXPECT_EQ(0, ShrOpenFile(u"T:/x/y.txt", &record, OF_PARSE));
   EXPECT_STREQ("T:\\x\\y.txt", record.path);
 }

@@ -19,7 +19,8 @@ class LibraryFixture : public DriveFixture {
     return path;
   }
 
-  static bool Write(HLIBRARY library, const char16_t* name, const std::string& data, const char16_t* comment = nullptr) {
+  static bool Write(HLIBRARY library, const char16_t* name, const std::string& data,
+                    const char16_t* comment = nullptr) {
     if (ShrEntryOpen(library, name, SHR_ENTRY_WRITE, comment) != 0) return false;
     // In pieces, as the callers write.
     for (size_t at = 0; at < data.size(); at += 1000) {

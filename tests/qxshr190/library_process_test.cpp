@@ -86,8 +86,7 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
     ASSERT_EQ(0, ShrEntryReadInfo(library, u"big.bin", &header));
     EXPECT_EQ(big.size(), header.size);
     ShrLibraryClose(library);
-    for (const auto& name : Names(path, u"^small"))
-      EXPECT_EQ("small entry", Read(path, name.c_str()));
+    for (const auto& name : Names(path, u"^small")) EXPECT_EQ("small entry", Read(path, name.c_str()));
   }
   EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
   EXPECT_TRUE(Write(path, u"after.srw", "written after the crashes"));

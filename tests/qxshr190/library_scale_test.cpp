@@ -12,7 +12,8 @@ class ScaleTest : public shrtest::LibraryFixture {
  protected:
   void SetUp() override {
     LibraryFixture::SetUp();
-    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     m_fast = base / ("orvanta-scale-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(m_fast);
     platform::MapDrive(u'S', m_fast.string());

@@ -196,9 +196,12 @@ TEST_F(LibraryTest, ReadOnlyHandleCannotChangeTheLibrary) {
 TEST_F(LibraryTest, ListingByPattern) {
   std::u16string path = NewLibrary("demo.qxl");
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  for (auto [name, data, comment] : {std::tuple{u"w_main.win", "1", u"compiled"}, {u"w_main.srw", "22", u"Main"},
-                                     {u"w_about.win", "333", u""}, {u"d_emp.srq", "4444", u"Employees"},
-                                     {u"S_DATA.str", "5", u""}, {u"Über.srw", "6", u"Ümlaut"}})
+  for (auto [name, data, comment] : {std::tuple{u"w_main.win", "1", u"compiled"},
+                                     {u"w_main.srw", "22", u"Main"},
+                                     {u"w_about.win", "333", u""},
+                                     {u"d_emp.srq", "4444", u"Employees"},
+                                     {u"S_DATA.str", "5", u""},
+                                     {u"Über.srw", "6", u"Ümlaut"}})
     ASSERT_TRUE(Write(library, name, data, comment));
   struct Case {
     const char16_t* pattern;
@@ -231,8 +234,8 @@ TEST_F(LibraryTest, ListingByPattern) {
 
   int calls = 0;
   EXPECT_EQ(-1, ShrLibraryListEntries(
-                    library, u"(unclosed",
-                    [](const ShrEntryListRecord*, void* c) { return ++*static_cast<int*>(c); }, &calls));
+                    library, u"(unclosed", [](const ShrEntryListRecord*, void* c) { return ++*static_cast<int*>(c); },
+                    &calls));
   EXPECT_EQ(0, calls);
   EXPECT_EQ(-1, ShrLibraryMatchEntries(library, u"[", nullptr));
   ShrLibraryClose(library);
@@ -294,8 +297,10 @@ TEST_F(LibraryTest, KindsOfFiles) {
     WORD kind;
     int listable;
   };
-  const Case cases[] = {{"app.qxl", SHR_KIND_LIBRARY, 1}, {"APP.qxd", SHR_KIND_RUNTIME_LIBRARY, 1},
-                        {"notes.qxl", SHR_KIND_NONE, 0}, {"missing.qxl", SHR_KIND_NONE, 0}};
+  const Case cases[] = {{"app.qxl", SHR_KIND_LIBRARY, 1},
+                        {"APP.qxd", SHR_KIND_RUNTIME_LIBRARY, 1},
+                        {"notes.qxl", SHR_KIND_NONE, 0},
+                        {"missing.qxl", SHR_KIND_NONE, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.kind, ShrObjectKind(nullptr, Win(c.name).c_str()));

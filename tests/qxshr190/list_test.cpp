@@ -1,7 +1,6 @@
 // The IDE's linked list: walking, removing while walking, sorting and freeing.
-#include <qxshr190.h>
-
 #include <gtest/gtest.h>
+#include <qxshr190.h>
 
 #include <algorithm>
 #include <vector>
@@ -54,7 +53,9 @@ TEST_F(ListFixture, RemoveCurrentWhileWalking) {
     std::vector<int> left;
   };
   const Case cases[] = {
-      {"first", {1}, {2, 3, 4}},  {"middle", {2, 3}, {1, 4}}, {"last", {4}, {1, 2, 3}},
+      {"first", {1}, {2, 3, 4}},
+      {"middle", {2, 3}, {1, 4}},
+      {"last", {4}, {1, 2, 3}},
       {"all", {1, 2, 3, 4}, {}},
   };
   for (const auto& c : cases) {

@@ -73,10 +73,11 @@ TEST(ListingLine, MarkerByKind) {
     const char16_t* name;
     char16_t marker;
   };
-  const Case cases[] = {{u"w_main.win", u'w'}, {u"d_emp.gto", u'd'}, {u"w_main.srw", u's'}, {u"S_DATA.STR", u's'},
-                        {u"d_emp.SRQ", u's'},  {u"p.jjj", u'j'},     {u"x.xxy", u'x'},      {u"w_main.bin", u'b'},
-                        {u"noext", u'n'}};
-  for (const auto& c : cases) EXPECT_EQ(c.marker, list.LineOf(Record(c.name, 1, 1, u'x', u""))[0]) << text::ToUtf8(c.name);
+  const Case cases[] = {{u"w_main.win", u'w'}, {u"d_emp.gto", u'd'},  {u"w_main.srw", u's'},
+                        {u"S_DATA.STR", u's'}, {u"d_emp.SRQ", u's'},  {u"p.jjj", u'j'},
+                        {u"x.xxy", u'x'},      {u"w_main.bin", u'b'}, {u"noext", u'n'}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.marker, list.LineOf(Record(c.name, 1, 1, u'x', u""))[0]) << text::ToUtf8(c.name);
 }
 
 // The fields an entry item takes out of its listing line (a compiled entry's line followed directly by its
@@ -155,6 +156,6 @@ TEST_F(CollectTest, KindNodeListingOfALibrary) {
   for (const auto& line : list.Lines()) starts.push_back(line.substr(0, line.find(u" (")));
   EXPECT_EQ((std::vector<std::u16string>{u"sw_main.srw", u"sw_old.srw", u"ww_about.win", u"ww_main.win"}), starts);
   // The source line of an entry is found by the list's prefix search, as the kind node finds it.
-  EXPECT_EQ(0, SendMessageW(list.Window(), LB_FINDSTRING, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(u"sw_main.srw")));
+  EXPECT_EQ(
+      0, SendMessageW(list.Window(), LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"sw_main.srw")));
 }

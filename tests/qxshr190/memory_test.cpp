@@ -1,7 +1,6 @@
 // The shared allocator and the memory pools.
-#include <qxshr190.h>
-
 #include <gtest/gtest.h>
+#include <qxshr190.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,6 @@
 // Name patterns: the dialect, compiling, and failures that must not crash.
-#include <qxshr190.h>
-
 #include <gtest/gtest.h>
+#include <qxshr190.h>
 
 #include <chrono>
 #include <string>
@@ -25,28 +24,46 @@ TEST(Pattern, Dialect) {
     int match;
   };
   const Case cases[] = {
-      {u"^.*$", u"w_main.win", 1},          {u"^.*$", u"", 1},
-      {u".*srw$", u"w_main.srw", 1},        {u".*srw$", u"W_MAIN.SRW", 1},  // names ignore case
-      {u".*srw$", u"w_main.srw.bak", 0},    {u".*win$", u"w_main.srw", 0},
-      {u"srw", u"a.srw.x", 1},              // unanchored: anywhere
-      {u"^w_.*\\.win$", u"w_about.win", 1}, {u"^w_.*\\.win$", u"w_aboutXwin", 0},
-      {u"^w_.*.win$", u"w_aboutXwin", 1},   // "." is any character
-      {u"^d_emp?.srq$", u"d_em.srq", 1},    {u"^a.c$", u"abbc", 0},
-      {u"^[a-c]+$", u"cab", 1},             {u"^[a-c]+$", u"CAB", 1},
-      {u"^[^a-c]+$", u"xyz", 1},            {u"^[^a-c]+$", u"xaz", 0},
-      {u"^[]x]$", u"]", 1},                 {u"^[a-]$", u"-", 1},
-      {u"^(win|men)$", u"men", 1},          {u"^(win|men)$", u"mem", 0},
-      {u"^a|b$", u"xb", 1},                 {u"^(ab)+$", u"ababab", 1},
-      {u"^(ab)+$", u"aba", 0},              {u"^x()y$", u"xy", 1},
-      {u"^ü.*$", u"Über", 1},               {u"^漢.字$", u"漢x字", 1},
-      {u"^\\*$", u"*", 1},                  {u"^a\\|b$", u"a|b", 1},
+      {u"^.*$", u"w_main.win", 1},
+      {u"^.*$", u"", 1},
+      {u".*srw$", u"w_main.srw", 1},
+      {u".*srw$", u"W_MAIN.SRW", 1},  // names ignore case
+      {u".*srw$", u"w_main.srw.bak", 0},
+      {u".*win$", u"w_main.srw", 0},
+      {u"srw", u"a.srw.x", 1},  // unanchored: anywhere
+      {u"^w_.*\\.win$", u"w_about.win", 1},
+      {u"^w_.*\\.win$", u"w_aboutXwin", 0},
+      {u"^w_.*.win$", u"w_aboutXwin", 1},  // "." is any character
+      {u"^d_emp?.srq$", u"d_em.srq", 1},
+      {u"^a.c$", u"abbc", 0},
+      {u"^[a-c]+$", u"cab", 1},
+      {u"^[a-c]+$", u"CAB", 1},
+      {u"^[^a-c]+$", u"xyz", 1},
+      {u"^[^a-c]+$", u"xaz", 0},
+      {u"^[]x]$", u"]", 1},
+      {u"^[a-]$", u"-", 1},
+      {u"^(win|men)$", u"men", 1},
+      {u"^(win|men)$", u"mem", 0},
+      {u"^a|b$", u"xb", 1},
+      {u"^(ab)+$", u"ababab", 1},
+      {u"^(ab)+$", u"aba", 0},
+      {u"^x()y$", u"xy", 1},
+      {u"^ü.*$", u"Über", 1},
+      {u"^漢.字$", u"漢x字", 1},
+      {u"^\\*$", u"*", 1},
+      {u"^a\\|b$", u"a|b", 1},
       // one literal, anchored or not: tested without running the program
-      {u"^w_main", u"W_MAIN.win", 1},       {u"^w_main", u"xw_main", 0},
-      {u"^w_main.*$", u"w_main.srw", 1},    {u"^abc$", u"ABC", 1},
-      {u"^abc$", u"abcd", 0},               {u"in$", u"w_main.win", 1},
-      {u"in$", u"w_main.wint", 0},          {u".*ai.*", u"w_main.win", 1},
+      {u"^w_main", u"W_MAIN.win", 1},
+      {u"^w_main", u"xw_main", 0},
+      {u"^w_main.*$", u"w_main.srw", 1},
+      {u"^abc$", u"ABC", 1},
+      {u"^abc$", u"abcd", 0},
+      {u"in$", u"w_main.win", 1},
+      {u"in$", u"w_main.wint", 0},
+      {u".*ai.*", u"w_main.win", 1},
       {u"ai", u"w_mxin.win", 0},
-      {u"^$", u"", 1},                      {u"^$", u"x", 0},
+      {u"^$", u"", 1},
+      {u"^$", u"x", 0},
       {u"^ärger", u"ÄRGER.srw", 1},
   };
   for (const auto& c : cases) {

@@ -29,9 +29,8 @@ TEST(StringObject, CompareIsExactAndOrderIsOrdinal) {
     LONG order;
   };
   const Case cases[] = {
-      {u"abc", u"abc", 0, 0},   {u"abc", u"ABC", 1, 1},  {u"ab", u"abc", 1, -1},
-      {u"", u"", 0, 0},         {u"b", u"a", 1, 1},      {u"漢", u"漢", 0, 0},
-      {u"a\u00E9", u"ae", 1, 1},
+      {u"abc", u"abc", 0, 0}, {u"abc", u"ABC", 1, 1}, {u"ab", u"abc", 1, -1},    {u"", u"", 0, 0},
+      {u"b", u"a", 1, 1},     {u"漢", u"漢", 0, 0},   {u"a\u00E9", u"ae", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.a) + " vs " + text::ToUtf8(c.b));
@@ -78,7 +77,8 @@ TEST(StringObject, SubstringTakesTheLastCharactersOfAPath) {
     const char16_t* out;
   };
   const Case cases[] = {
-      {8, 4, S_OK, u".qxl"}, {0, 3, S_OK, u"C:\\"}, {10, 99, S_OK, u"xl"}, {12, 1, S_OK, u""}, {13, 1, E_INVALIDARG, nullptr},
+      {8, 4, S_OK, u".qxl"}, {0, 3, S_OK, u"C:\\"},          {10, 99, S_OK, u"xl"},
+      {12, 1, S_OK, u""},    {13, 1, E_INVALIDARG, nullptr},
   };
   auto path = Str(u"C:\\demo\\.qxl");
   for (const auto& c : cases) {
@@ -127,8 +127,11 @@ TEST(StringObject, TransformsGiveNewObjects) {
     const char16_t* out;
   };
   const TrimCase trims[] = {
-      {u"C:\\dir\\", u"\\", 1, u"C:\\dir"}, {u"C:\\dir\\\\", u"\\", 1, u"C:\\dir"}, {u"  x  ", u" ", 2, u"x  "},
-      {u"  x  ", u" ", 3, u"x"},           {u"\\\\", u"\\", 1, u""},
+      {u"C:\\dir\\", u"\\", 1, u"C:\\dir"},
+      {u"C:\\dir\\\\", u"\\", 1, u"C:\\dir"},
+      {u"  x  ", u" ", 2, u"x  "},
+      {u"  x  ", u" ", 3, u"x"},
+      {u"\\\\", u"\\", 1, u""},
   };
   for (const auto& t : trims) {
     ASSERT_EQ(S_OK, Str(t.text)->Trim(t.set, t.where, out.Out()));

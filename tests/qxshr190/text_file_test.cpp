@@ -91,11 +91,25 @@ TEST_F(TextFileTest, DetectionFromTheFirstBytes) {
     std::u16string text;
   };
   const Case cases[] = {
-      {"utf-16 mark", std::string("\xFF\xFE" "A\0\x22\x6F", 6), SHR_ENCODING_UNICODE_LE, u"A漢"},
-      {"utf-8 mark", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", SHR_ENCODING_UTF8, u"Grüße"},
+      {"utf-16 mark",
+       std::string("\xFF\xFE"
+                   "A\0\x22\x6F",
+                   6),
+       SHR_ENCODING_UNICODE_LE, u"A漢"},
+      {"utf-8 mark",
+       "\xEF\xBB\xBF"
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       SHR_ENCODING_UTF8, u"Grüße"},
       {"hexascii mark", "`HEXASCII`a`00E9", SHR_ENCODING_HEXASCII, u"aé"},
-      {"utf-8 without mark", "Gr\xC3\xBC\xC3\x9F" "e", SHR_ENCODING_UTF8, u"Grüße"},
-      {"windows-1252", "Gr\xFC\xDF" "e \x80", SHR_ENCODING_ANSI, u"Grüße €"},
+      {"utf-8 without mark",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       SHR_ENCODING_UTF8, u"Grüße"},
+      {"windows-1252",
+       "Gr\xFC\xDF"
+       "e \x80",
+       SHR_ENCODING_ANSI, u"Grüße €"},
       {"ascii", "plain `0041", SHR_ENCODING_ANSI, u"plain `0041"},
       {"empty", "", SHR_ENCODING_ANSI, u""},
   };
@@ -143,7 +157,10 @@ TEST_F(TextFileTest, SecondWriteAppendsWithoutASecondMark) {
   ASSERT_TRUE(ShrFileWriteText(nullptr, file, u"ab", 2, nullptr, 0, SHR_ENCODING_UTF8));
   ASSERT_TRUE(ShrFileWriteText(nullptr, file, u"cd", 2, nullptr, 0, SHR_ENCODING_UTF8));
   CloseHandle(file);
-  EXPECT_EQ("\xEF\xBB\xBF" "abcd", ReadBytes("two.txt"));
+  EXPECT_EQ(
+      "\xEF\xBB\xBF"
+      "abcd",
+      ReadBytes("two.txt"));
 }
 
 TEST_F(TextFileTest, BadArgumentsFail) {
@@ -164,7 +181,8 @@ TEST_F(TextFileTest, HandlesOfThePlatformFiles) {
   std::u16string path = Win("w_main.srw");
   HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, out);
-  ASSERT_TRUE(ShrFileWriteText(nullptr, out, u"$QXExportHeader$w_main.srw\r\n漢", 29, nullptr, 0, SHR_ENCODING_UNICODE_LE));
+  ASSERT_TRUE(
+      ShrFileWriteText(nullptr, out, u"$QXExportHeader$w_main.srw\r\n漢", 29, nullptr, 0, SHR_ENCODING_UNICODE_LE));
   ASSERT_TRUE(SetEndOfFile(out));
   CloseHandle(out);
   HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -132,8 +132,11 @@ TEST(Url, RewritingTheTypeKeepsEveryOtherPart) {
   set->Set(u"type", Str(u"Menu").Get());
   ComRef<IStringObject> url;
   ASSERT_EQ(S_OK, ShrUrlFormat(set.Get(), url.Out()));
-  EXPECT_EQ((Parts{{u"service", u"qxl"}, {u"path", u"C:\\a.qxl"}, {u"object", u"w_main"},
-                   {u"target", u"C:\\t.qxt"}, {u"type", u"Menu"}}),
+  EXPECT_EQ((Parts{{u"service", u"qxl"},
+                   {u"path", u"C:\\a.qxl"},
+                   {u"object", u"w_main"},
+                   {u"target", u"C:\\t.qxt"},
+                   {u"type", u"Menu"}}),
             PartsOf(Parse(TextOf(url.Get()).c_str()).Get()));
 }
 

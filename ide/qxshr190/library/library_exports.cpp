@@ -20,9 +20,9 @@ struct LibraryHandle {
   std::unique_ptr<shr::LibraryFile> file;
   Entry entry = Entry::kNone;
   std::u16string entryName;
-  shr::EntryRow row;   // reading: the entry's directory data
-  std::string data;    // reading: the entry's bytes; writing: what was written so far
-  size_t offset = 0;   // reading: the next byte
+  shr::EntryRow row;                      // reading: the entry's directory data
+  std::string data;                       // reading: the entry's bytes; writing: what was written so far
+  size_t offset = 0;                      // reading: the next byte
   std::optional<std::u16string> comment;  // writing: the comment to store, none to keep the stored one
   bool writeFailed = false;
   std::u16string infoComment;  // what ShrLibraryGetInfo hands out
@@ -79,9 +79,10 @@ std::u16string CutComment(LPCWSTR comment) { return std::u16string(text::View(co
 DWORD CloseEntry(LibraryHandle& library) {
   DWORD error = 0;
   if (library.entry == LibraryHandle::Entry::kWriting) {
-    error = library.writeFailed ? ERROR_WRITE_FAULT
-                                : library.file->StoreEntry(library.entryName, library.comment ? &*library.comment : nullptr,
-                                                           std::time(nullptr), library.data);
+    error = library.writeFailed
+                ? ERROR_WRITE_FAULT
+                : library.file->StoreEntry(library.entryName, library.comment ? &*library.comment : nullptr,
+                                           std::time(nullptr), library.data);
   }
   library.entry = LibraryHandle::Entry::kNone;
   library.data = std::string();
@@ -203,7 +204,9 @@ SHRAPI WORD ShrObjectKind(void*, LPCWSTR path) {
   return static_cast<WORD>(kind < 0 ? SHR_KIND_NONE : kind);
 }
 
-SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment) { return ShrHeapStrDup(pool, comment ? comment : u"", 0); }
+SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment) {
+  return ShrHeapStrDup(pool, comment ? comment : u"", 0);
+}
 
 SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR comment) {
   if (!name || !shr::IsValidEntryName(name) || (mode != SHR_ENTRY_READ && mode != 2 && mode != SHR_ENTRY_WRITE))

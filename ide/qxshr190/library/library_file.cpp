@@ -118,8 +118,7 @@ OpenFailure FailureOf(int result) {
 bool LinkNoReplace(const std::string& from, const std::string& to, DWORD& error) {
   if (::link(from.c_str(), to.c_str()) == 0) return true;
   // Some file systems have no hard links; a rename that refuses to replace does the same.
-  if (errno != EEXIST && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (errno != EEXIST && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   error = errno == EEXIST ? ERROR_FILE_EXISTS : platform::ErrorFromErrno(errno);
   return false;
 }
@@ -374,8 +373,9 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
-  const char* sql = withComments ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
-                                 : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
+  const char* sql = withComments
+                        ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
+                        : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
   sql::Statement& cached = withComments ? m_listWithComments : m_list;
   sql::Statement nested;
   sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;

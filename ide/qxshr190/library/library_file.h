@@ -29,8 +29,7 @@ struct EntryRow {
 
 class LibraryFile {
  public:
-  static std::unique_ptr<LibraryFile> Open(std::u16string_view path, bool writable, OpenFailure& failure,
-                                           DWORD& error);
+  static std::unique_ptr<LibraryFile> Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error);
   // 0, or the Windows error; never touches a file that exists.
   static DWORD Create(std::u16string_view path, std::u16string_view comment);
 
@@ -76,8 +75,8 @@ class LibraryFile {
   int64_t m_created = 0;
   std::u16string m_comment;
   std::string m_identity;
-  sql::Statement m_find, m_read, m_update, m_updateData, m_insert, m_insertData, m_delete, m_deleteData,
-      m_list, m_listWithComments, m_setVersion;
+  sql::Statement m_find, m_read, m_update, m_updateData, m_insert, m_insertData, m_delete, m_deleteData, m_list,
+      m_listWithComments, m_setVersion;
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters.

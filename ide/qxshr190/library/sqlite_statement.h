@@ -2,12 +2,11 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <windows.h>
 
 namespace shr::sql {
 

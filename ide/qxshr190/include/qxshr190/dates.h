@@ -5,10 +5,10 @@
 
 // A broken-down local time.
 struct ShrTime {
-  int year;    // counted from 1900
-  int month;   // 0 to 11
-  int day;     // 1 to 31
-  int hour;    // 0 to 23
+  int year;   // counted from 1900
+  int month;  // 0 to 11
+  int day;    // 1 to 31
+  int hour;   // 0 to 23
   int minute;
   int second;
 };

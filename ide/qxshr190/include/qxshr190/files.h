@@ -4,12 +4,13 @@
 #include "qxshr190/memory.h"
 
 // Encoding codes: what ShrFileWriteText writes and ShrFileReadText reports.
-#define SHR_ENCODING_ANSI 2         // "ANSI/DBCS": Windows-1252
-#define SHR_ENCODING_UTF8 4         // UTF-8 behind a byte-order mark
-#define SHR_ENCODING_UNICODE_LE 8   // UTF-16 little endian behind a byte-order mark
-#define SHR_ENCODING_HEXASCII 32    // ASCII behind the mark "`HEXASCII`"; any other character as "`" and
-                                    // four hexadecimal digits of its UTF-16 code unit ("`" itself too)
-#define SHR_ENCODING_DETECT 256     // given to the reader: find the encoding out
+#define SHR_ENCODING_ANSI 2        // "ANSI/DBCS": Windows-1252
+#define SHR_ENCODING_UTF8 4        // UTF-8 behind a byte-order mark
+#define SHR_ENCODING_UNICODE_LE 8  // UTF-16 little endian behind a byte-order mark
+#define SHR_ENCODING_HEXASCII \
+  32                             // ASCII behind the mark "`HEXASCII`"; any other character as "`" and
+                                 // four hexadecimal digits of its UTF-16 code unit ("`" itself too)
+#define SHR_ENCODING_DETECT 256  // given to the reader: find the encoding out
 
 // Reads up to maxChars characters from the current position of an open file into *block (allocated from
 // the pool with room for maxChars + 1 characters when *block is null), decoding with *encoding. With

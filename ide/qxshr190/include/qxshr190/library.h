@@ -78,8 +78,8 @@ SHRAPI int ShrLibraryCreate(ShrPool* pool, LPCWSTR path, LPCWSTR comment);
 SHRAPI int ShrLibraryGetInfo(HLIBRARY library, ShrLibraryInfo* info);
 // Sets the comment from info->comment; the other fields are not changed.
 SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info);
-// 1 for a file that does not open but is a library all the same: locked by another process, or written
-// in a later format. 0 otherwise.
+// 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
+// another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
 // The library kind of a file, SHR_KIND_NONE when it is not a library that opens.
 SHRAPI WORD ShrObjectKind(void* poolOrContext, LPCWSTR path);
@@ -113,8 +113,7 @@ SHRAPI int ShrEntryMove(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, L
 // Calls back once per entry whose name matches the pattern (patterns.h), in name order without regard to
 // case. Answers the number of entries listed; -1 for an invalid pattern (nothing is listed).
 SHRAPI int ShrLibraryListEntries(HLIBRARY library, LPCWSTR pattern, ShrListEntriesCallback callback, void* context);
-SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEntriesExCallback callback,
-                                   void* context);
+SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEntriesExCallback callback, void* context);
 // The number of matching entries, also into *count when given.
 SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* count);
 
