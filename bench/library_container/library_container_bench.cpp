@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -97,6 +98,7 @@ Bench& Setup() {
     sqlite3_finalize(bytes);
     Exec(db, "COMMIT");
     sqlite3_close(db);
+    ::sync();  // the set-up's pages reach the disk before anything is timed
     std::atexit([] { std::filesystem::remove_all(Setup().folder); });
     return b;
   }();
