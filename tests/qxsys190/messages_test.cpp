@@ -145,3 +145,25 @@ TEST(SourceControlExports, SourceControlParamIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegisteredServices, AskedByClassAndInterface) {
+  const CLSID kService = {0x0A0B0C0D, 0x1, 0x2, {9, 8, 7, 6, 5, 4, 3, 2}};
+  IStringObject* object = nullptr;
+  ASSERT_EQ(S_OK, ShrStringCreate(u"profile service", &object));
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_TRUE(FAILED(SysGetRegisteredService(nullptr, kService, IID_IUnknown, &out)));
+  EXPECT_EQ(nullptr, out);
+  ASSERT_EQ(S_OK, SysRegisterService(kService, object));
+  ASSERT_EQ(S_OK, SysGetRegisteredService(nullptr, kService, IID_IStringObject, &out));
+  EXPECT_EQ(object, out);
+  static_cast<IUnknown*>(out)->Release();
+  // An interface the service does not have is refused by the service itself.
+  EXPECT_EQ(E_NOINTERFACE, SysGetRegisteredService(nullptr, kService, IID_ICollectionObject, &out));
+  EXPECT_EQ(S_OK, SysRevokeService(kService));
+  EXPECT_EQ(S_FALSE, SysRevokeService(kService));
+  object->Release();
+}
+
+}  // namespace
