@@ -6,6 +6,7 @@
 
 #include "idle_service.h"
 #include "image_services.h"
+#include "layout_manager.h"
 #include "output_window.h"
 #include "publisher.h"
 #include "workspace_service.h"
@@ -253,6 +254,12 @@ std::vector<std::u16string> IdeHost::OutputTabs(const std::u16string& window) co
     for (const auto& tab : found->second.tabs) names.push_back(tab.name);
   return names;
 }
+
+IVS_LayoutManager* IdeHost::CreateLayoutManager(HWND parent) {
+  return new (std::nothrow) LayoutManager(&m_state->context, parent ? parent : m_state->frame);
+}
+
+IVS_ViewSite* IdeHost::CreateViewSite() { return new (std::nothrow) ViewSite(nullptr); }
 
 int IdeHost::RunIdle() { return m_state->idle->RunIdle(); }
 

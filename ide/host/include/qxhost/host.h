@@ -2,6 +2,7 @@
 // Creating it attaches its context to the process (SysGetContext); destroying it detaches it.
 #pragma once
 
+#include <qxhost/layout.h>
 #include <qxhost/services.h>
 #include <qxhost/workspace_files.h>
 #include <qxsys190.h>
@@ -41,6 +42,11 @@ class QXHOST_API IdeHost {
   // Lines of an output window's tab (empty tab name: the window's first tab).
   std::vector<std::u16string> OutputLines(const std::u16string& window, const std::u16string& tab = {}) const;
   std::vector<std::u16string> OutputTabs(const std::u16string& window) const;
+  // A layout manager for the views of a painter window (null: the frame), with a reference for the
+  // caller; what a painter is given when it attaches. Null when it cannot be made.
+  IVS_LayoutManager* CreateLayoutManager(HWND parent = nullptr);
+  // A site for a view the painter makes without a layout manager, with a reference for the caller.
+  IVS_ViewSite* CreateViewSite();
   // Calls the registered idle requests once; the number called.
   int RunIdle();
   // Messages the frame window received, as (message, wParam, lParam).
