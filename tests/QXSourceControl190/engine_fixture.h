@@ -49,6 +49,9 @@ class EngineTest : public testkit::DriveSandbox {
   }
 
   void TearDown() override {
+    // The task singletons outlive the test: they must let go of its items and wait for their workers.
+    SourceControlNS::SetTaskDispatcher(nullptr);
+    SourceControlNS::ShutdownAllTasks();
     // Each test starts with fresh single instances; releasing them is safe now that it resets them.
     SourceControlNS::CSourceControl::GetInstance()->Release();
     SourceControlNS::CHelper::GetInstance()->Release();

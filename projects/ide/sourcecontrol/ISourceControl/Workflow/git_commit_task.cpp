@@ -13,6 +13,7 @@
 #include "resource_strings.h"
 #include "source_control_context.h"
 #include "state.h"
+#include "status_converters.h"
 
 namespace SourceControlNS {
 namespace {
@@ -31,9 +32,6 @@ enum : UINT {
   kUserCancelled = 381,
 };
 constexpr char16_t kAddFailed[] = u"Git add failed.";
-constexpr LONG kStatusNew = 3;
-constexpr LONG kStatusUnchanged = 4;
-constexpr LONG kStatusDeleted = 16;
 constexpr DWORD kCollectCancelWait = 2000;
 constexpr size_t kMaxPath = 260;
 

@@ -49,8 +49,13 @@ class EngineDispatcher final : public ITaskDispatcher {
   void Dispatch(LONG command, IUnknown* items, IUnknown* view) override {
     try {
       CSourceControlTask* task = TaskForCommand(command);
-      // A second command of a running task would run over the first one's inputs and worker.
-      if (!task || task->IsRunning()) return;
+      if (!task) return;
+      // A second command of a running task would run over the first one's inputs and worker; its
+      // selection came with it, so it goes back.
+      if (task->IsRunning()) {
+        if (items) items->Release();
+        return;
+      }
       task->SetExecuting(true);
       struct ExecutingGuard {
         CSourceControlTask* task;
