@@ -102,6 +102,8 @@ class EngineTest : public testkit::DriveSandbox {
 
   // Browser items and tree browsers; members, so they outlive whatever the engine still holds of them.
   FakeItem m_items[4];
+  // Selections handed to commands, which a task may hold until the fixture's tear-down.
+  FakeSelection m_selections[2];
 
   fakeide::State* m_fake = nullptr;
   HMODULE m_fakeModule = nullptr;

@@ -57,8 +57,8 @@ class GitCommitTaskTest : public RealGitTest {
 
   // Runs command 1646 and waits, pumping, for the commit step to end.
   std::vector<Line> RunCommit() {
-    m_items[1].AddRef();
-    EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_items[1], m_host.get(), 1646));
+    m_selections[0].AddRef();
+    EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
     const auto start = Clock::now();
     while (Helper().IsBusy() && Clock::now() - start < std::chrono::seconds(20)) {
       MSG message{};
@@ -102,7 +102,7 @@ TEST_F(GitCommitTaskTest, CommitsTheChangedAndNewFilesWithProgressAndRefreshesTh
   EXPECT_EQ("a.srw\nb.srw\n", Tool("cd ws && git show --name-only --format= HEAD"));
   EXPECT_EQ("", Tool("cd ws && git status --porcelain"));
   EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
-  EXPECT_EQ(1u, m_items[1].Refs()) << "the selection went back at the end of the run";
+  EXPECT_EQ(1u, m_selections[0].Refs()) << "the selection went back at the end of the run";
 }
 
 TEST_F(GitCommitTaskTest, NothingToCommitReportsTheLibrarysAnswer) {

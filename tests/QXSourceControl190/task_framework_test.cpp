@@ -263,8 +263,8 @@ TEST_F(TaskFrameworkTest, GitCommitWithoutAClientWritesItsTwoLinesAndAsksNothing
 
 TEST_F(TaskFrameworkTest, TheTaskIsReusedAndEachSelectionIsReleasedOnceUpToShutdown) {
   InitializeEngine();
-  FakeItem& first = m_items[0];
-  FakeItem& second = m_items[1];
+  FakeSelection& first = m_selections[0];
+  FakeSelection& second = m_selections[1];
   first.AddRef();  // the references the caller hands over
   second.AddRef();
   DispatchSourceControlCommand(1646, &first, m_host.get());
@@ -295,7 +295,7 @@ TEST_F(TaskFrameworkTest, ACommandOfARunningTaskStartsNoSecondRunAndGivesItsSele
   InitializeEngine();
   State().SetText(u"Type", u"Git");
   Helper().SetObject(kGitClientName, new FakeGitClient());
-  FakeItem& later = m_items[1];
+  FakeSelection& later = m_selections[1];
   later.AddRef();
   m_fake->commitDialog = [&](ITaskData*) -> LONG {
     DispatchSourceControlCommand(1646, &later, m_host.get());
@@ -319,9 +319,9 @@ TEST_F(TaskFrameworkTest, CancellingTheDialogStopsTheCollectingWorkerWellWithinI
     Sleep(100);
     return 0;
   };
-  m_items[0].AddRef();
+  m_selections[0].AddRef();
   const auto start = Clock::now();
-  DispatchSourceControlCommand(1646, &m_items[0], m_host.get());
+  DispatchSourceControlCommand(1646, &m_selections[0], m_host.get());
   EXPECT_LT(MsSince(start), 1500);
   EXPECT_LT(g_git.statusAsked.size(), 20u) << "the collection stopped early";
   EXPECT_EQ((std::vector<std::u16string>{u"Git commit", u"Git client is finding files. Please wait...",
@@ -338,7 +338,7 @@ TEST_F(TaskFrameworkTest, CancelAllTasksStopsARunningCollectionAndShutdownResets
   Helper().SetObject(kStatusConverterName, new FakeConverter());
   for (int i = 0; i < 100; ++i) m_fake->scannedPaths.push_back(Path(u"ws\\f") + text::FromUtf8(std::to_string(i)));
   g_git.duringStatus = [] { Sleep(50); };
-  FakeItem& selection = m_items[0];
+  FakeSelection& selection = m_selections[0];
   selection.AddRef();
   bool stopped = false;
   m_fake->commitDialog = [&](ITaskData* data) -> LONG {
