@@ -46,12 +46,14 @@ class ProbeTask final : public CSourceControlAsyncTask {
   std::atomic<DWORD> runThread{0};
   std::vector<LONG> completed;
   DWORD completedThread = 0;
+  bool throwOnCompletion = false;
 
   void Run(LONG step) override {
     runThread = GetCurrentThreadId();
     if (body) body(step, *this);
   }
   void OnCompleted(LONG step) override {
+    if (throwOnCompletion) throw std::runtime_error("completion failed");
     completed.push_back(step);
     completedThread = GetCurrentThreadId();
   }
@@ -206,28 +208,36 @@ TEST_F(TaskFrameworkTest, TheNextStepStartsOnlyAfterThePreviousWorkerEnded) {
 
 struct FailureCase {
   const char* name;
+  bool inCompletion;  // thrown on the user-interface thread after the step, not in the worker
   LONG ideEnabled;
   std::vector<LONG> enableCalls;
+  std::u16string message;
 };
 
 class WorkerFailureTest : public TaskFrameworkTest, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(WorkerFailureTest, AThrowingStepReportsOnceClearsTheBusyFlagAndEnablesTheIde) {
+TEST_P(WorkerFailureTest, AFailedStepReportsOnceClearsTheBusyFlagAndEnablesTheIde) {
   const FailureCase& c = GetParam();
   InitializeEngine();
   m_fake->ideEnabled = c.ideEnabled;
   Helper().SetBusy(1);
   ProbeTask task;
-  task.body = [](LONG, ProbeTask&) { throw std::runtime_error("step failed"); };
+  if (c.inCompletion)
+    task.throwOnCompletion = true;
+  else
+    task.body = [](LONG, ProbeTask&) { throw std::runtime_error("step failed"); };
   task.Start(4, true);
-  EXPECT_EQ(std::vector<std::u16string>{u"Failed to execute process."}, OutputTexts());
+  EXPECT_EQ(std::vector<std::u16string>{c.message}, OutputTexts());
   EXPECT_EQ(0, Helper().IsBusy());
   EXPECT_EQ(c.enableCalls, m_fake->enableCalls);
   EXPECT_EQ(1, m_fake->ideEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ide, WorkerFailureTest,
-                         testing::Values(FailureCase{"Disabled", 0, {1}}, FailureCase{"Enabled", 1, {}}),
+                         testing::Values(FailureCase{"WorkerIdeDisabled", false, 0, {1}, u"Failed to execute process."},
+                                         FailureCase{"WorkerIdeEnabled", false, 1, {}, u"Failed to execute process."},
+                                         FailureCase{"CompletionIdeDisabled", true, 0, {1},
+                                                     u"Failed to execute the process. An exception has occurred."}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TaskFrameworkTest, WithoutTheVirtualMachineLibraryTheSwitchDoesNothing) {
