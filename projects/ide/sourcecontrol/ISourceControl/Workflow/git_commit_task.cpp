@@ -125,6 +125,7 @@ void CGitCommitTask::Collect() {
   m_hostPath.clear();
   Progress(kFindingFiles);
   LONG bareCount = 0;
+  // The painter hands its browser's selection in as the enumerator it is.
   CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
   for (const auto& folder : m_sourceFolders) {
     if (IsStopRequested()) return;
