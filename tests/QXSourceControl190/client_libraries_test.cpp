@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "engine_fixture.h"
+#include "real_clients_fixture.h"
 #include "git_client.h"
 #include "output.h"
 #include "reg_info.h"
@@ -19,101 +19,6 @@ using namespace SourceControlNS;
 using namespace enginetest;
 
 namespace {
-
-using Texts = std::vector<std::u16string>;
-
-class RealClientTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    // Neither the tools nor the libraries may read or write the user's own configuration.
-    const std::string home = Home().string();
-    const std::pair<const char*, std::string> environment[] = {
-        {"HOME", home},
-        {"XDG_CONFIG_HOME", home + "/.config"},
-        {"GIT_CONFIG_NOSYSTEM", "1"},
-        {"GIT_CONFIG_GLOBAL", home + "/gitconfig"},
-        {"GIT_TERMINAL_PROMPT", "0"},
-    };
-    for (const auto& [name, value] : environment) {
-      const char* old = std::getenv(name);
-      m_savedEnvironment.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name, value.c_str(), 1);
-    }
-  }
-
-  void TearDown() override {
-    EngineTest::TearDown();
-    for (const auto& [name, value] : m_savedEnvironment) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
-  // Runs a tool in the drive's folder; the test fails when it fails.
-  std::string Tool(const std::string& command) {
-    const std::string line = "cd '" + HostPath().string() + "' && " + command + " 2>&1";
-    FILE* pipe = ::popen(line.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = pipe ? ::pclose(pipe) : -1;
-    EXPECT_EQ(0, status) << line << "\n" << output;
-    return output;
-  }
-  std::string Svn(const std::string& arguments) {
-    return Tool("svn --non-interactive --config-dir '" + (Home() / "svn-tool").string() + "' " + arguments);
-  }
-  std::string SvnUrl(const std::string& inside = "") const {
-    const std::string url = "file://" + (HostPath() / "repo").string();
-    return inside.empty() ? url : url + "/" + inside;
-  }
-
-  void Write(std::u16string_view relative, const std::string& content) { MakeFile(relative, content); }
-  std::string Read(std::u16string_view relative) {
-    std::ifstream in(HostPath(relative), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  // Stores the workspace's settings as the painter's settings dialog would have.
-  void SaveWorkspaceSettings(const std::u16string& workspace, const std::vector<std::pair<std::u16string, std::u16string>>& settings) {
-    for (const auto& [name, value] : settings) State().SetText(name, value);
-    ASSERT_EQ(0, Helper().GetObjectAs<CSourceControlRegInfo>(kRegInfoName)->Save(workspace));
-    State().ClearSettings();
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
-};
-
-// ---- Git ----
-
-class RealGitTest : public RealClientTest {
- protected:
-  void SetUp() override {
-    RealClientTest::SetUp();
-    Tool("git init -q --bare remote.git");
-  }
-
-  // The engine's state of a file as the Git client and the converter tell it.
-  static LONG EngineStatus(CGitClient& client, const std::u16string& path) {
-    LONG flags = -1;
-    if (client.GetFileStatus(path.c_str(), &flags) != 0) return -1;
-    return CGitFileStatusConverter().FromClientStatus(flags);
-  }
-
-  // Another developer's change, pushed with the git tool.
-  void PushFromElsewhere(const std::string& file, const std::string& content) {
-    Tool("rm -rf elsewhere && git clone -q remote.git elsewhere");
-    Write(u"elsewhere\\" + text::FromUtf8(file), content);
-    Tool("cd elsewhere && git add -A && git -c user.name=Other -c user.email=other@example.org commit -q -m other "
-         "&& git push -q origin HEAD");
-  }
-};
 
 TEST_F(RealGitTest, CloneAddCommitPushAndPullWithTheEnginesStates) {
   CGitClient mine;

@@ -49,6 +49,9 @@ class EngineTest : public testkit::DriveSandbox {
   }
 
   void TearDown() override {
+    // The task singletons outlive the test: they must let go of its items and wait for their workers.
+    SourceControlNS::SetTaskDispatcher(nullptr);
+    SourceControlNS::ShutdownAllTasks();
     // Each test starts with fresh single instances; releasing them is safe now that it resets them.
     SourceControlNS::CSourceControl::GetInstance()->Release();
     SourceControlNS::CHelper::GetInstance()->Release();
@@ -99,6 +102,8 @@ class EngineTest : public testkit::DriveSandbox {
 
   // Browser items and tree browsers; members, so they outlive whatever the engine still holds of them.
   FakeItem m_items[4];
+  // Selections handed to commands, which a task may hold until the fixture's tear-down.
+  FakeSelection m_selections[2];
 
   fakeide::State* m_fake = nullptr;
   HMODULE m_fakeModule = nullptr;

@@ -1,6 +1,7 @@
 // fake_clients.h - scripted Git and Subversion clients and status converters for the engine's tests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ struct ClientScript {
   LONG statusAnswer = 0;
   LONG status = 0;
   std::map<std::u16string, LONG> statusByPath;  // wins over status for the paths it names
+  std::function<void()> duringStatus;            // runs inside each GetFileStatus
   LONG deleteAnswer = 0;
   LONG setServerInfoAnswer = 0;
   LONG mergeAnswer = 0;
@@ -75,6 +77,7 @@ class FakeGitClient final : public IGitClient {
   LONG SetFileStatus(LPCWSTR, LONG) override { return -1; }
   LONG GetFileStatus(LPCWSTR path, LONG* status) override {
     g_git.statusAsked.push_back(path);
+    if (g_git.duringStatus) g_git.duringStatus();
     if (g_git.statusAnswer == 0) *status = g_git.StatusOf(path);
     return g_git.statusAnswer;
   }

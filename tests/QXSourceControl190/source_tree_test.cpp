@@ -13,42 +13,6 @@ using namespace enginetest;
 
 namespace {
 
-// A selection of browser items, as the painter's enumerator hands them out.
-class FakeSelection final : public IQX_EnumObjects {
- public:
-  explicit FakeSelection(std::vector<IUnknown*> items) : m_items(std::move(items)) {}
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Next(ULONG count, IUnknown** out, ULONG* fetched) override {
-    ULONG given = 0;
-    while (given < count && m_next < m_items.size()) {
-      out[given] = m_items[m_next++];
-      out[given]->AddRef();
-      ++given;
-    }
-    if (fetched) *fetched = given;
-    return given == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    m_next += count;
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    m_next = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IQX_EnumObjects**) override { return E_NOTIMPL; }
-  size_t Position() const { return m_next; }
-
- private:
-  std::vector<IUnknown*> m_items;
-  size_t m_next = 0;
-};
-
 }  // namespace
 
 class SourceTreeTest : public EngineTest {

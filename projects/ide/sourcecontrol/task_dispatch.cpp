@@ -3,25 +3,32 @@
 
 #include <atomic>
 
+#include "ISourceControl/Workflow/task_table.h"
+
 namespace SourceControlNS {
 namespace {
 
 std::atomic<ITaskDispatcher*> g_dispatcher{nullptr};
+
+ITaskDispatcher& Active() {
+  ITaskDispatcher* dispatcher = g_dispatcher.load();
+  return dispatcher ? *dispatcher : EngineTaskDispatcher();
+}
 
 }  // namespace
 
 void SetTaskDispatcher(ITaskDispatcher* dispatcher) { g_dispatcher.store(dispatcher); }
 
 void DispatchSourceControlCommand(LONG command, IUnknown* items, IUnknown* view) {
-  if (ITaskDispatcher* dispatcher = g_dispatcher.load()) dispatcher->Dispatch(command, items, view);
+  Active().Dispatch(command, items, view);
 }
 
 void CancelAllSourceControlTasks(DWORD milliseconds) {
-  if (ITaskDispatcher* dispatcher = g_dispatcher.load()) dispatcher->CancelAll(milliseconds);
+  Active().CancelAll(milliseconds);
 }
 
 void ShutdownAllTasks() {
-  if (ITaskDispatcher* dispatcher = g_dispatcher.load()) dispatcher->Shutdown();
+  Active().Shutdown();
 }
 
 }  // namespace SourceControlNS

@@ -7,8 +7,7 @@
 
 namespace SourceControlNS {
 
-// The task framework registers itself here. Without it no task object exists: commands do nothing and
-// there is nothing to cancel or shut down.
+// Commands go to the engine's own tasks unless another dispatcher is set (tests record them instead).
 class ITaskDispatcher {
  public:
   virtual ~ITaskDispatcher() = default;
@@ -20,7 +19,7 @@ class ITaskDispatcher {
   virtual void Shutdown() = 0;
 };
 
-// Not owned; null removes the dispatcher.
+// Not owned; null brings back the engine's own tasks.
 void SetTaskDispatcher(ITaskDispatcher* dispatcher);
 
 void DispatchSourceControlCommand(LONG command, IUnknown* items, IUnknown* view);

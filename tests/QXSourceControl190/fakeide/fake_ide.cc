@@ -48,7 +48,7 @@ class UserUI final : public ISourceControlUserUI, Counted {
     s.commitDialogs.push_back({caption, location, captionId, true, taskData, ideObject});
     Copy(comment, capacity, s.commitComment);
     if (option) *option = s.commitOption;
-    return s.commitAnswer;
+    return s.commitDialog ? s.commitDialog(taskData) : s.commitAnswer;
   }
   LONG ShowCommitDialogNoComment(IUnknown* ideObject, ITaskData* taskData, LPCWSTR caption, LPCWSTR location,
                                  LONG captionId) override {
@@ -249,3 +249,17 @@ FAKE_EXPORT LONG QX_OpenWorkspace_SrcCtrl(IUnknown* context, LPCWSTR path) {
 }
 
 FAKE_EXPORT LONG QX_IsObjectSrcSame(IUnknown*, LPCWSTR, LONG, LPCWSTR) { return fakeide::TheState().objectSourceSame; }
+
+// ---- The IDE's virtual-machine library ----
+
+FAKE_EXPORT LONG QX_EnableIDE(LONG flag) {
+  std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
+  fakeide::TheState().enableCalls.push_back(flag);
+  fakeide::TheState().ideEnabled = flag;
+  return 1;
+}
+
+FAKE_EXPORT LONG QX_IsEnableIDE() {
+  std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
+  return fakeide::TheState().ideEnabled;
+}

@@ -57,6 +57,8 @@ struct State {
   std::u16string commitComment;
   LONG commitOption = 0;
   std::vector<CommitDialogCall> commitDialogs;
+  // When set, runs as the open commit dialog (with the task's hand-off record) and gives its answer.
+  std::function<LONG(SourceControlNS::ITaskData* taskData)> commitDialog;
   std::function<LONG(LPWSTR author, LONG authorSize, LPWSTR email, LONG emailSize)> authorDialog;
 
   // File object.
@@ -94,6 +96,10 @@ struct State {
   LONG closeAnswer = 1;
   LONG openAnswer = 1;
 
+  // The IDE's virtual-machine library: its enable switch, and each value it was given.
+  LONG ideEnabled = 1;
+  std::vector<LONG> enableCalls;
+
   void Reset();
   std::vector<OutputLine> TakeLines();
 };
@@ -116,6 +122,7 @@ inline void State::Reset() {
   commitComment.clear();
   commitOption = 0;
   commitDialogs.clear();
+  commitDialog = nullptr;
   authorDialog = nullptr;
   itemPaths.clear();
   itemTarget.clear();
@@ -147,6 +154,8 @@ inline void State::Reset() {
   autoClearAnswer = 0;
   closeAnswer = 1;
   openAnswer = 1;
+  ideEnabled = 1;
+  enableCalls.clear();
 }
 
 inline std::vector<OutputLine> State::TakeLines() {

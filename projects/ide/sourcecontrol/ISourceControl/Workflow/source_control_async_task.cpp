@@ -1,0 +1,122 @@
+// source_control_async_task.cpp - worker threads of the tasks, the message pump that waits for them, and
+// cooperative cancellation.
+#include "ISourceControl/Workflow/source_control_async_task.h"
+
+#include <cstdio>
+
+#include "ISourceControl/Workflow/ide_enable_switch.h"
+#include "helper.h"
+#include "output.h"
+#include "resource_strings.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr UINT kExecuteProcessException = 157;
+constexpr UINT kWorkerException = 158;
+constexpr DWORD kCancelRoundMs = 200;
+constexpr int kCancelRounds = 10;
+
+void ClearBusy() {
+  if (CHelper* helper = CHelper::GetInstance()) helper->SetBusy(0);
+}
+
+// A failed step ends its run: the IDE comes back on and the engine is no longer busy.
+void RecoverFromFailure(UINT messageId) {
+  WriteOutputMessage(LoadResourceString(nullptr, messageId), 1);
+  EnsureIdeEnabled();
+  ClearBusy();
+}
+
+}  // namespace
+
+CSourceControlAsyncTask::~CSourceControlAsyncTask() {
+  if (!m_thread) return;
+  m_stopped.store(true);
+  WaitForSingleObject(m_thread, INFINITE);
+  CloseHandle(m_thread);
+}
+
+void CSourceControlAsyncTask::Run(LONG) {}
+void CSourceControlAsyncTask::OnCompleted(LONG) {}
+void CSourceControlAsyncTask::OnRunFailed(LONG) {}
+
+bool CSourceControlAsyncTask::IsWorkerAlive() const {
+  return m_thread && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT;
+}
+
+CSourceControlAsyncTask::WaitEnd CSourceControlAsyncTask::PumpUntilEnded(HANDLE thread) {
+  for (;;) {
+    DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) return WaitEnd::kEnded;
+    if (result != WAIT_OBJECT_0 + 1) return WaitEnd::kFailed;
+    MSG message{};
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) continue;
+    if (message.message == WM_QUIT) {
+      // The IDE's own loop must still see the quit.
+      PostQuitMessage(0);
+      return WaitEnd::kQuit;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void CSourceControlAsyncTask::Start(LONG step, bool wait) {
+  try {
+    if (m_thread) {
+      // Steps of one task never overlap: the next waits for the previous one's worker.
+      if (IsWorkerAlive() && PumpUntilEnded(m_thread) != WaitEnd::kEnded) {
+        m_stopped.store(true);
+        return;
+      }
+      CloseHandle(m_thread);
+      m_thread = nullptr;
+    }
+    m_step.store(step);
+    m_stopped.store(false);
+    m_thread = CreateThread(nullptr, 0, &AsyncTaskThreadProc, this, 0, nullptr);
+    if (!m_thread || !wait) return;
+    switch (PumpUntilEnded(m_thread)) {
+      case WaitEnd::kEnded:
+        break;
+      case WaitEnd::kQuit:
+        m_stopped.store(true);
+        break;
+      case WaitEnd::kFailed:
+        std::fprintf(stderr, "assertion failed: ISourceControl/Workflow/SourceControlAsyncTask: wait for step %d\n",
+                     static_cast<int>(step));
+        return;
+    }
+    if (!m_stopped.load()) OnCompleted(step);
+  } catch (...) {
+    RecoverFromFailure(kExecuteProcessException);
+  }
+}
+
+DWORD WINAPI CSourceControlAsyncTask::AsyncTaskThreadProc(LPVOID parameter) {
+  auto* task = static_cast<CSourceControlAsyncTask*>(parameter);
+  const LONG step = task->m_step.load();
+  try {
+    task->Run(step);
+  } catch (...) {
+    RecoverFromFailure(kWorkerException);
+    try {
+      task->OnRunFailed(step);
+    } catch (...) {
+    }
+  }
+  return 0;
+}
+
+bool CSourceControlAsyncTask::Cancel(DWORD milliseconds) {
+  if (!m_thread) return true;
+  m_stopped.store(true);
+  if (WaitForSingleObject(m_thread, milliseconds) == WAIT_OBJECT_0) return true;
+  for (int round = 0; round < kCancelRounds; ++round) {
+    if (WaitForSingleObject(m_thread, kCancelRoundMs) == WAIT_OBJECT_0) return true;
+  }
+  return false;
+}
+
+}  // namespace SourceControlNS

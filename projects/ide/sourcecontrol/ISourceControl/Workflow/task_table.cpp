@@ -1,0 +1,107 @@
+// task_table.cpp - the command table, the task singletons and the dispatcher over them.
+#include "ISourceControl/Workflow/task_table.h"
+
+#include <array>
+#include <memory>
+
+#include "ISourceControl/Workflow/git_commit_task.h"
+#include "ISourceControl/Workflow/ide_enable_switch.h"
+#include "helper.h"
+#include "output.h"
+#include "resource_strings.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr LONG kFirstCommand = 1643;
+constexpr LONG kLastCommand = 1665;
+constexpr UINT kExecuteTaskException = 155;
+// Shutdown lets a running worker finish its piece of work before the task forgets its inputs.
+constexpr DWORD kShutdownWait = 2000;
+
+using TaskMaker = std::unique_ptr<CSourceControlTask> (*)();
+
+template <typename Task>
+std::unique_ptr<CSourceControlTask> Make() {
+  return std::make_unique<Task>();
+}
+
+// The tasks of the numbers from 1643 on; a null maker is a number whose task is not there.
+constexpr std::array<TaskMaker, kLastCommand - kFirstCommand + 1> kMakers = {
+    nullptr,                // 1643 workspace download
+    nullptr,                // 1644 workspace upload
+    nullptr,                // 1645 Git push
+    &Make<CGitCommitTask>,  // 1646 Git commit
+};
+
+// The tasks that CancelAll and Shutdown reach, in their order.
+constexpr LONG kStoppable[] = {1644, 1643, 1655, 1658, 1645, 1646, 1648, 1652, 1654, 1657, 1647, 1649, 1651, 1653, 1656};
+
+std::array<std::unique_ptr<CSourceControlTask>, kMakers.size()>& Singletons() {
+  static std::array<std::unique_ptr<CSourceControlTask>, kMakers.size()> tasks;
+  return tasks;
+}
+
+bool InTable(LONG command) { return command >= kFirstCommand && command <= kLastCommand; }
+
+class EngineDispatcher final : public ITaskDispatcher {
+ public:
+  void Dispatch(LONG command, IUnknown* items, IUnknown* view) override {
+    try {
+      CSourceControlTask* task = TaskForCommand(command);
+      if (!task) return;
+      // A second command of a running task would run over the first one's inputs and worker; its
+      // selection came with it, so it goes back.
+      if (task->IsRunning()) {
+        if (items) items->Release();
+        return;
+      }
+      task->SetExecuting(true);
+      struct ExecutingGuard {
+        CSourceControlTask* task;
+        ~ExecutingGuard() { task->SetExecuting(false); }
+      } guard{task};
+      task->Execute(items, view);
+    } catch (...) {
+      if (CHelper* helper = CHelper::GetInstance()) helper->SetBusy(0);
+      WriteOutputMessage(LoadResourceString(nullptr, kExecuteTaskException), 1);
+    }
+  }
+
+  void CancelAll(DWORD milliseconds) override {
+    for (LONG command : kStoppable)
+      if (CSourceControlTask* task = ExistingTaskForCommand(command)) task->Cancel(milliseconds);
+  }
+
+  void Shutdown() override {
+    FreeIdeEnableSwitch();
+    for (LONG command : kStoppable) {
+      CSourceControlTask* task = ExistingTaskForCommand(command);
+      if (!task) continue;
+      // Reset frees what a live worker still reads; a worker that does not stop keeps its inputs.
+      if (task->IsWorkerAlive() && !task->Cancel(kShutdownWait)) continue;
+      task->Reset();
+    }
+  }
+};
+
+}  // namespace
+
+ITaskDispatcher& EngineTaskDispatcher() {
+  static EngineDispatcher dispatcher;
+  return dispatcher;
+}
+
+CSourceControlTask* TaskForCommand(LONG command) {
+  if (!InTable(command)) return nullptr;
+  const size_t index = static_cast<size_t>(command - kFirstCommand);
+  auto& slot = Singletons()[index];
+  if (!slot && kMakers[index]) slot = kMakers[index]();
+  return slot.get();
+}
+
+CSourceControlTask* ExistingTaskForCommand(LONG command) {
+  return InTable(command) ? Singletons()[static_cast<size_t>(command - kFirstCommand)].get() : nullptr;
+}
+
+}  // namespace SourceControlNS
