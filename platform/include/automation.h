@@ -76,6 +76,17 @@ PLATFORM_API bool Close(HWND window);
 // Handles every message that is waiting, through the dialog manager of the window it is for.
 PLATFORM_API void PumpMessages();
 
+// The drag a Drag modal stands for: what it carries and the effects its source allows.
+struct DragInfo {
+  IDataObject* data = nullptr;
+  DWORD allowedEffects = 0;
+};
+// False when no drag is running on this thread.
+PLATFORM_API bool CurrentDrag(DragInfo* info);
+// Drops the running drag with that effect; false when no drag runs or the source does not allow the effect.
+// Cancelling the modal lets the drag go without a drop.
+PLATFORM_API bool Drop(DWORD effect);
+
 // A text rendering of a window and its children: class, id, text, the states that matter, list rows.
 PLATFORM_API std::u16string Render(HWND window);
 PLATFORM_API std::string RenderUtf8(HWND window);
