@@ -37,20 +37,19 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
     }
     at = low;
   }
-  m_rows.insert(m_rows.begin() + at, std::move(row));
+  m_rows.insert(static_cast<size_t>(at), std::move(row));
   return at;
 }
 
 int ListModel::Insert(int index, LPARAM value) {
   if (index < 0 || index > Count()) index = Count();
-  m_rows.insert(m_rows.begin() + index, MakeRow(value));
+  m_rows.insert(static_cast<size_t>(index), MakeRow(value));
   return index;
 }
 
 bool ListModel::Remove(const ListOwner& owner, int index) {
   if (!Valid(index)) return false;
-  ListRow row = std::move(Row(index));
-  m_rows.erase(m_rows.begin() + index);
+  ListRow row = m_rows.take(static_cast<size_t>(index));
   if ((m_ownerDraw || row.data) && owner.owner) {
     DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
     SendMessageW(owner.owner, WM_DELETEITEM, owner.id, reinterpret_cast<LPARAM>(&gone));
