@@ -562,6 +562,7 @@ inline UINT TreeView_GetCheckState(HWND w, HTREEITEM item) {
 #define HDM_SETITEM HDM_SETITEMW
 
 #define HDN_FIRST (0U - 300U)
+#define HDN_LAST (0U - 399U)
 #define HDN_ITEMCHANGINGW (HDN_FIRST - 20)
 #define HDN_ITEMCHANGEDW (HDN_FIRST - 21)
 #define HDN_ITEMCLICKW (HDN_FIRST - 22)
