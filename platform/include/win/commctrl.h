@@ -1170,6 +1170,12 @@ typedef struct tagTCKEYDOWN {
 inline int TabCtrl_InsertItem(HWND w, int index, const TCITEMW* item) {
   return static_cast<int>(SendMessageW(w, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(item)));
 }
+inline BOOL TabCtrl_GetItem(HWND w, int index, TCITEMW* item) {
+  return static_cast<BOOL>(SendMessageW(w, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL TabCtrl_SetItem(HWND w, int index, const TCITEMW* item) {
+  return static_cast<BOOL>(SendMessageW(w, TCM_SETITEMW, index, reinterpret_cast<LPARAM>(item)));
+}
 inline int TabCtrl_GetItemCount(HWND w) { return static_cast<int>(SendMessageW(w, TCM_GETITEMCOUNT, 0, 0)); }
 inline int TabCtrl_GetCurSel(HWND w) { return static_cast<int>(SendMessageW(w, TCM_GETCURSEL, 0, 0)); }
 inline int TabCtrl_SetCurSel(HWND w, int index) { return static_cast<int>(SendMessageW(w, TCM_SETCURSEL, index, 0)); }
