@@ -94,13 +94,7 @@ class SheetTest : public notifylog::NotifyTest {
     HWND button = GetDlgItem(sheet, id);
     return button && automation::Click(button);
   }
-  static void ChooseTab(HWND sheet, int index) {
-    HWND tab = PropSheet_GetTabControl(sheet);
-    RECT rect{};
-    SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
-    SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
-    SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
-  }
+  static void ChooseTab(HWND sheet, int index) { automation::ShowPropertyPage(sheet, index); }
   PageScript m_script;
 };
 
@@ -173,6 +167,7 @@ TEST(Progress, PositionStaysInTheRangeAndStepsWrap) {
   SendMessageW(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(10, range.iLow);
   EXPECT_EQ(50, range.iHigh);
+  EXPECT_EQ("msctls_progress32 \"\" [position 15 of 10..50 hidden]\n", automation::RenderUtf8(bar));
   DestroyWindow(bar);
 }
 
@@ -379,6 +374,10 @@ TEST_F(SheetTest, PageHandlesCallbacksAndBadHeaders) {
   EXPECT_EQ(std::u16string(u"Custom"), title);
   HWND page = PropSheet_GetCurrentPageHwnd(sheet);
   ASSERT_NE(nullptr, page);
+  EXPECT_EQ(page, automation::CurrentPropertyPage(sheet));
+  EXPECT_NE(std::string::npos, automation::RenderUtf8(PropSheet_GetTabControl(sheet))
+                                   .find("  - \"Custom\" [selected]\n  - \"Source Control\"\n"))
+      << automation::RenderUtf8(sheet);
   EXPECT_EQ(sheet, GetParent(page));
   EXPECT_NE(nullptr, GetDlgItem(page, kComment));
   PropSheet_PressButton(sheet, PSBTN_OK);
