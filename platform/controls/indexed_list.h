@@ -63,6 +63,24 @@ class IndexedList {
     for (auto& value : values) insert(size(), std::move(value));
   }
 
+  // The first position whose value fails before(index, value), the values that pass coming first: one descent
+  // of the tree. Any answers end somewhere in [0, size()].
+  template <typename F>
+  size_t PartitionPoint(F&& before) const {
+    size_t result = size(), offset = 0;
+    for (const Node* node = m_root; node;) {
+      size_t index = offset + SizeOf(node->left);
+      if (before(index, node->value)) {
+        offset = index + 1;
+        node = node->right;
+      } else {
+        result = index;
+        node = node->left;
+      }
+    }
+    return result;
+  }
+
   // Calls f(index, value) for every value in order, in O(n).
   template <typename F>
   void ForEach(F&& f) const {

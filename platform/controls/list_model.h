@@ -55,7 +55,7 @@ class ListModel {
 
  private:
   ListRow MakeRow(LPARAM value) const;
-  int Compare(const ListOwner& owner, int index, const ListRow& row) const;
+  int Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const;
 
   IndexedList<ListRow> m_rows;  // positions in O(log n), so that sorted insertion stays O(log n) too
   bool m_sorted = false;
