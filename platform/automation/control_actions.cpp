@@ -12,17 +12,6 @@ namespace {
 
 using gestures::Reachable;
 
-std::u16string TreeText(HWND tree, HTREEITEM item) {
-  WCHAR buffer[MAX_PATH] = {};
-  TVITEMW tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = buffer;
-  tv.cchTextMax = MAX_PATH;
-  TreeView_GetItem(tree, &tv);
-  return buffer;
-}
-
 bool Expanded(HWND tree, HTREEITEM item) { return TreeView_GetItemState(tree, item, TVIS_EXPANDED) != 0; }
 
 // The middle of an item's label, scrolled into view first.
@@ -78,7 +67,7 @@ HTREEITEM FindTreeItem(HWND tree, std::u16string_view path) {
     std::u16string_view name = path.substr(start, end - start);
     found = nullptr;
     for (HTREEITEM item = level; item; item = TreeView_GetNextSibling(tree, item))
-      if (text::EqualNoCase(TreeText(tree, item), name)) {
+      if (text::EqualNoCase(gestures::TreeItemText(tree, item), name)) {
         found = item;
         break;
       }
@@ -162,11 +151,7 @@ bool RenameTreeItem(HWND tree, HTREEITEM item, std::u16string_view text) {
 bool DragTreeItem(HWND tree, HTREEITEM item, bool rightButton) {
   POINT at{};
   if (!TreeReady(tree, item) || !LabelPoint(tree, item, &at)) return false;
-  UINT button = rightButton ? MK_RBUTTON : MK_LBUTTON;
-  gestures::Mouse(tree, rightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, at);
-  POINT away{at.x + 3 * GetSystemMetrics(SM_CXDRAG) + 2, at.y + 3 * GetSystemMetrics(SM_CYDRAG) + 2};
-  if (IsWindow(tree)) gestures::Mouse(tree, WM_MOUSEMOVE, button, away);
-  if (IsWindow(tree)) gestures::Mouse(tree, rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, 0, away);
+  gestures::Drag(tree, at, rightButton);
   return true;
 }
 
@@ -221,11 +206,7 @@ bool RenameListRow(HWND list, int row, std::u16string_view text) {
 bool DragListRow(HWND list, int row, bool rightButton) {
   POINT at{};
   if (!Reachable(list) || !ListRowPoint(list, row, LVIR_LABEL, &at)) return false;
-  UINT button = rightButton ? MK_RBUTTON : MK_LBUTTON;
-  gestures::Mouse(list, rightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, at);
-  POINT away{at.x + 3 * GetSystemMetrics(SM_CXDRAG) + 2, at.y + 3 * GetSystemMetrics(SM_CYDRAG) + 2};
-  if (IsWindow(list)) gestures::Mouse(list, WM_MOUSEMOVE, button, away);
-  if (IsWindow(list)) gestures::Mouse(list, rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, 0, away);
+  gestures::Drag(list, at, rightButton);
   return true;
 }
 

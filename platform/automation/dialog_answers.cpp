@@ -83,16 +83,8 @@ bool ChooseFolder(HWND picker, std::u16string_view path) {
     platform::shell::IdPath prefix(wanted.begin(), wanted.begin() + static_cast<ptrdiff_t>(depth + 1));
     std::u16string shown = platform::shell::DisplayNameOf(prefix);
     HTREEITEM child = TreeView_GetChild(tree, item);
-    for (; child; child = TreeView_GetNextSibling(tree, child)) {
-      WCHAR label[MAX_PATH] = {};
-      TVITEMW tv{};
-      tv.mask = TVIF_TEXT;
-      tv.hItem = child;
-      tv.pszText = label;
-      tv.cchTextMax = MAX_PATH;
-      TreeView_GetItem(tree, &tv);
-      if (text::EqualNoCase(label, shown)) break;
-    }
+    while (child && !text::EqualNoCase(gestures::TreeItemText(tree, child), shown))
+      child = TreeView_GetNextSibling(tree, child);
     item = child;
   }
   if (!item || !SelectTreeItem(tree, item)) return false;

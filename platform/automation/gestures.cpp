@@ -33,4 +33,23 @@ void DoubleClick(HWND window, POINT at) {
   if (IsWindow(window)) Mouse(window, WM_LBUTTONUP, 0, at);
 }
 
+void Drag(HWND window, POINT at, bool rightButton) {
+  UINT button = rightButton ? MK_RBUTTON : MK_LBUTTON;
+  Mouse(window, rightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, at);
+  POINT away{at.x + 3 * GetSystemMetrics(SM_CXDRAG) + 2, at.y + 3 * GetSystemMetrics(SM_CYDRAG) + 2};
+  if (IsWindow(window)) Mouse(window, WM_MOUSEMOVE, button, away);
+  if (IsWindow(window)) Mouse(window, rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, 0, away);
+}
+
+std::u16string TreeItemText(HWND tree, HTREEITEM item) {
+  WCHAR buffer[MAX_PATH] = {};
+  TVITEMW tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = buffer;
+  tv.cchTextMax = MAX_PATH;
+  TreeView_GetItem(tree, &tv);
+  return buffer;
+}
+
 }  // namespace automation::gestures

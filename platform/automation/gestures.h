@@ -1,7 +1,10 @@
-// gestures.h - what every automation action does with the mouse and the keyboard.
+// gestures.h - what the automation actions do with the mouse and the keyboard, and read as a person reads.
 #pragma once
 
+#include <string>
+
 #include "user/input_state.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace automation::gestures {
@@ -13,6 +16,11 @@ void Mouse(HWND window, UINT message, WPARAM keys, POINT at);
 // Down and up at a point, with the modifier keys of mouseKeys held.
 void Click(HWND window, POINT at, UINT button, UINT mouseKeys = 0);
 void DoubleClick(HWND window, POINT at);
+// A button pressed at a point and let go after the pointer moved well past the drag distance.
+void Drag(HWND window, POINT at, bool rightButton);
+
+// The label a person reads on a tree item.
+std::u16string TreeItemText(HWND tree, HTREEITEM item);
 
 // Holds modifier keys down for the length of an action.
 class Modifiers {

@@ -54,6 +54,17 @@ List* Find(ListTable& table, HIMAGELIST handle) {
   return nullptr;
 }
 
+// Runs f on the list under the table's lock; failed when the handle names no list.
+template <typename R, typename F>
+R WithList(HIMAGELIST handle, R failed, F&& f) {
+  auto& table = Table();
+  Lock lock(table.mutex);
+  List* list = Find(table, handle);
+  return list ? f(*list) : failed;
+}
+
+bool Holds(const List& list, int index) { return index >= 0 && index < static_cast<int>(list.images.size()); }
+
 std::u16string SourceText(const Image& image) {
   std::u16string out = image.type == IMAGE_ICON ? u"icon " : image.type == IMAGE_CURSOR ? u"cursor " : u"bitmap ";
   if (image.name.Empty()) return out + text::Format(u"%dx%d", image.width, image.height);
@@ -96,22 +107,16 @@ bool ImageOfIcon(HICON icon, int cx, int cy, Image* out) {
 }
 
 int Append(HIMAGELIST handle, std::vector<Image> images) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list || images.empty()) return -1;
-  int first = static_cast<int>(list->images.size());
-  list->images.insert(list->images.end(), images.begin(), images.end());
-  return first;
+  return WithList(handle, -1, [&](List& list) {
+    if (images.empty()) return -1;
+    int first = static_cast<int>(list.images.size());
+    list.images.insert(list.images.end(), images.begin(), images.end());
+    return first;
+  });
 }
 
 bool Drawable(HIMAGELIST handle, int index, HDC dc) {
-  {
-    auto& table = Table();
-    Lock lock(table.mutex);
-    List* list = Find(table, handle);
-    if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return false;
-  }
+  if (!WithList(handle, false, [&](List& list) { return Holds(list, index); })) return false;
   DWORD kind = GetObjectType(dc);
   return kind == OBJ_DC || kind == OBJ_MEMDC;
 }
@@ -130,16 +135,13 @@ DragState& Drag() {
 namespace platform {
 
 bool DescribeImageList(HIMAGELIST handle, std::vector<ImageListImage>* images) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  auto it = table.lists.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.lists.end()) return false;
-  if (images) {
-    images->clear();
-    for (auto& image : it->second.images)
-      images->push_back({image.width, image.height, SourceText(image), image.masked});
-  }
-  return true;
+  return WithList(handle, false, [&](List& list) {
+    if (images) {
+      images->clear();
+      for (auto& image : list.images) images->push_back({image.width, image.height, SourceText(image), image.masked});
+    }
+    return true;
+  });
 }
 
 }  // namespace platform
@@ -147,26 +149,17 @@ bool DescribeImageList(HIMAGELIST handle, std::vector<ImageListImage>* images) {
 namespace platform::commctrl {
 
 SIZE ImageSizeOf(HIMAGELIST handle) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  auto it = table.lists.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.lists.end()) return {0, 0};
-  return {it->second.cx, it->second.cy};
+  return WithList(handle, SIZE{0, 0}, [](List& list) { return SIZE{list.cx, list.cy}; });
 }
 
 int ImageCountOf(HIMAGELIST handle) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  auto it = table.lists.find(reinterpret_cast<uintptr_t>(handle));
-  return it == table.lists.end() ? 0 : static_cast<int>(it->second.images.size());
+  return WithList(handle, 0, [](List& list) { return static_cast<int>(list.images.size()); });
 }
 
 std::u16string ImageSourceOf(HIMAGELIST handle, int index) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  auto it = table.lists.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.lists.end() || index < 0 || index >= static_cast<int>(it->second.images.size())) return {};
-  return SourceText(it->second.images[static_cast<size_t>(index)]);
+  return WithList(handle, std::u16string(), [&](List& list) {
+    return Holds(list, index) ? SourceText(list.images[static_cast<size_t>(index)]) : std::u16string();
+  });
 }
 
 }  // namespace platform::commctrl
@@ -200,23 +193,16 @@ WINBASEAPI BOOL WINAPI ImageList_Destroy(HIMAGELIST handle) {
   return TRUE;
 }
 
-WINBASEAPI int WINAPI ImageList_GetImageCount(HIMAGELIST handle) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  return list ? static_cast<int>(list->images.size()) : 0;
-}
+WINBASEAPI int WINAPI ImageList_GetImageCount(HIMAGELIST handle) { return platform::commctrl::ImageCountOf(handle); }
 
 WINBASEAPI BOOL WINAPI ImageList_SetImageCount(HIMAGELIST handle, UINT count) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list) return FALSE;
-  Image blank;
-  blank.width = list->cx;
-  blank.height = list->cy;
-  list->images.resize(count, blank);
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    Image blank;
+    blank.width = list.cx;
+    blank.height = list.cy;
+    list.images.resize(count, blank);
+    return TRUE;
+  });
 }
 
 WINBASEAPI int WINAPI ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask) {
@@ -241,85 +227,75 @@ WINBASEAPI int WINAPI ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON 
   Image image;
   if (!ImageOfIcon(icon, size.cx, size.cy, &image)) return -1;
   if (index == -1) return Append(handle, {image});
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return -1;
-  list->images[static_cast<size_t>(index)] = image;
-  return index;
+  return WithList(handle, -1, [&](List& list) {
+    if (!Holds(list, index)) return -1;
+    list.images[static_cast<size_t>(index)] = image;
+    return index;
+  });
 }
 
 WINBASEAPI BOOL WINAPI ImageList_Replace(HIMAGELIST handle, int index, HBITMAP image, HBITMAP mask) {
   SIZE size = platform::commctrl::ImageSizeOf(handle);
   auto images = ImagesOfBitmap(image, size.cx, size.cy);
   if (images.empty()) return FALSE;
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
-  images.front().masked = mask != nullptr;
-  list->images[static_cast<size_t>(index)] = images.front();
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    if (!Holds(list, index)) return FALSE;
+    images.front().masked = mask != nullptr;
+    list.images[static_cast<size_t>(index)] = images.front();
+    return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI ImageList_Remove(HIMAGELIST handle, int index) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list) return FALSE;
-  if (index == -1) {
-    list->images.clear();
+  return WithList(handle, FALSE, [&](List& list) {
+    if (index == -1) {
+      list.images.clear();
+      return TRUE;
+    }
+    if (!Holds(list, index)) return FALSE;
+    list.images.erase(list.images.begin() + index);
     return TRUE;
-  }
-  if (index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
-  list->images.erase(list->images.begin() + index);
-  return TRUE;
+  });
 }
 
 WINBASEAPI HICON WINAPI ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
   Image image;
-  {
-    auto& table = Table();
-    Lock lock(table.mutex);
-    List* list = Find(table, handle);
-    if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return nullptr;
-    image = list->images[static_cast<size_t>(index)];
-  }
+  if (!WithList(handle, false, [&](List& list) {
+        if (!Holds(list, index)) return false;
+        image = list.images[static_cast<size_t>(index)];
+        return true;
+      }))
+    return nullptr;
   return static_cast<HICON>(platform::NewImage(IMAGE_ICON, image.width, image.height, image.instance, image.name));
 }
 
 WINBASEAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy) {
   if (!cx || !cy) return FALSE;
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list) return FALSE;
-  *cx = list->cx;
-  *cy = list->cy;
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    *cx = list.cx;
+    *cy = list.cy;
+    return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI ImageList_SetIconSize(HIMAGELIST handle, int cx, int cy) {
   if (cx <= 0 || cy <= 0) return FALSE;
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list) return FALSE;
-  list->cx = cx;
-  list->cy = cy;
-  list->images.clear();
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    list.cx = cx;
+    list.cy = cy;
+    list.images.clear();
+    return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAGEINFO* info) {
   if (!info) return FALSE;
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
-  // The images lie side by side in one row of the list's own bitmap, which is not handed out.
-  *info = IMAGEINFO{nullptr, nullptr, 0, 0, {index * list->cx, 0, (index + 1) * list->cx, list->cy}};
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    if (!Holds(list, index)) return FALSE;
+    // The images lie side by side in one row of the list's own bitmap, which is not handed out.
+    *info = IMAGEINFO{nullptr, nullptr, 0, 0, {index * list.cx, 0, (index + 1) * list.cx, list.cy}};
+    return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int, int, UINT) {
@@ -336,28 +312,19 @@ WINBASEAPI BOOL WINAPI ImageList_DrawIndirect(IMAGELISTDRAWPARAMS* params) {
 }
 
 WINBASEAPI BOOL WINAPI ImageList_SetOverlayImage(HIMAGELIST handle, int index, int overlay) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list || overlay < 1 || overlay > 15 || index < 0 || index >= static_cast<int>(list->images.size()))
-    return FALSE;
-  list->overlays[overlay] = index;
-  return TRUE;
+  return WithList(handle, FALSE, [&](List& list) {
+    if (overlay < 1 || overlay > 15 || !Holds(list, index)) return FALSE;
+    list.overlays[overlay] = index;
+    return TRUE;
+  });
 }
 
 WINBASEAPI COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST handle, COLORREF color) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  if (!list) return CLR_NONE;
-  return std::exchange(list->background, color);
+  return WithList(handle, CLR_NONE, [&](List& list) { return std::exchange(list.background, color); });
 }
 
 WINBASEAPI COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST handle) {
-  auto& table = Table();
-  Lock lock(table.mutex);
-  List* list = Find(table, handle);
-  return list ? list->background : CLR_NONE;
+  return WithList(handle, CLR_NONE, [](List& list) { return list.background; });
 }
 
 WINBASEAPI HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF mask,

@@ -46,14 +46,6 @@ namespace {
 
 using namespace list;
 
-void Create(HWND window) {
-  auto extension = std::make_unique<ListExtension>();
-  extension->state = std::make_shared<ListState>();
-  extension->state->window = window;
-  user::Lock lock(user::Mutex());
-  if (auto* w = user::FindQuiet(window)) w->control = std::move(extension);
-}
-
 HIMAGELIST* ImageSlot(ListState& st, WPARAM kind) {
   switch (kind) {
     case LVSIL_NORMAL: return &st.normalImages;
@@ -78,7 +70,7 @@ void Destroy(const std::shared_ptr<ListState>& st) {
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    Create(window);
+    AttachSharedState<ListState>(window);
     return DefWindowProcW(window, message, wParam, lParam);
   }
   auto st = ListOf(window);
@@ -287,13 +279,5 @@ const user::SystemClassRegistrar kListClass({WC_LISTVIEWW, ListProc, CS_DBLCLKS 
                                              COLOR_WINDOW + 1});
 
 }  // namespace
-
-std::shared_ptr<ListState> ListOf(HWND window) {
-  user::Lock lock(user::Mutex());
-  auto* w = user::FindQuiet(window);
-  if (!w || !w->control) return nullptr;
-  auto* extension = dynamic_cast<ListExtension*>(w->control.get());
-  return extension ? extension->state : nullptr;
-}
 
 }  // namespace platform::commctrl

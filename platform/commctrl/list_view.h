@@ -9,6 +9,7 @@
 
 #include "commctrl/notify.h"
 #include "controls/indexed_list.h"
+#include "commctrl/shared_state.h"
 #include "user/window_manager.h"
 
 namespace platform::commctrl {
@@ -74,11 +75,8 @@ struct ListState {
   } press;
 };
 
-struct ListExtension : user::WindowExtension {
-  std::shared_ptr<ListState> state;
-};
-
-std::shared_ptr<ListState> ListOf(HWND window);
+// The state of a list view window (a shared reference keeps it alive while a handler runs), or null.
+inline std::shared_ptr<ListState> ListOf(HWND window) { return SharedStateOf<ListState>(window); }
 
 namespace list {
 

@@ -23,14 +23,8 @@ BOOL GetItemRect(const std::shared_ptr<TreeState>& st, BOOL textOnly, RECT* rect
 
 LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto extension = std::make_unique<TreeExtension>();
-    extension->state = std::make_shared<TreeState>();
-    extension->state->window = window;
-    {
-      user::Lock lock(user::Mutex());
-      if (auto* w = user::FindQuiet(window)) w->control = std::move(extension);
-    }
-    if (StyleOf(window) & TVS_CHECKBOXES) MakeCheckBoxImages(*TreeOf(window));
+    auto st = AttachSharedState<TreeState>(window);
+    if (StyleOf(window) & TVS_CHECKBOXES) MakeCheckBoxImages(*st);
     return DefWindowProcW(window, message, wParam, lParam);
   }
   auto st = TreeOf(window);
@@ -192,13 +186,5 @@ const user::SystemClassRegistrar kTreeClass({WC_TREEVIEWW, TreeProc, CS_DBLCLKS 
                                              COLOR_WINDOW + 1});
 
 }  // namespace
-
-std::shared_ptr<TreeState> TreeOf(HWND window) {
-  user::Lock lock(user::Mutex());
-  auto* w = user::FindQuiet(window);
-  if (!w || !w->control) return nullptr;
-  auto* extension = dynamic_cast<TreeExtension*>(w->control.get());
-  return extension ? extension->state : nullptr;
-}
 
 }  // namespace platform::commctrl

@@ -5,6 +5,7 @@
 
 #include "commctrl/notify.h"
 #include "commctrl/tree_model.h"
+#include "commctrl/shared_state.h"
 #include "user/window_manager.h"
 
 namespace platform::commctrl {
@@ -42,12 +43,8 @@ struct TreeState {
   } press;
 };
 
-struct TreeExtension : user::WindowExtension {
-  std::shared_ptr<TreeState> state;
-};
-
 // The state of a tree view window (a shared reference keeps it alive while a handler runs), or null.
-std::shared_ptr<TreeState> TreeOf(HWND window);
+inline std::shared_ptr<TreeState> TreeOf(HWND window) { return SharedStateOf<TreeState>(window); }
 
 // What the handlers of the tree's messages share. Each takes item handles, and finds the item again after
 // every notification, since the parent may delete it meanwhile.

@@ -27,6 +27,15 @@ Result WithDc(HDC dc, Result failure, Change change) {
   return change(*context);
 }
 
+// Moves one of a context's points, handing back where it was.
+BOOL MovePoint(HDC dc, POINT DcState::*point, int x, int y, LPPOINT old) {
+  return WithDc<BOOL>(dc, FALSE, [&](DeviceContext& c) {
+    if (old) *old = c.state.*point;
+    c.state.*point = {x, y};
+    return TRUE;
+  });
+}
+
 int SetClip(DeviceContext& dc, std::optional<RECT> clip) {
   dc.state.clip = clip;
   if (!clip) return SIMPLEREGION;
@@ -250,35 +259,19 @@ WINBASEAPI int WINAPI GetClipBox(HDC dc, LPRECT rect) {
 }
 
 WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  return WithDc<BOOL>(dc, FALSE, [&](DeviceContext& c) {
-    if (old) *old = c.state.viewportOrigin;
-    c.state.viewportOrigin = {x, y};
-    return TRUE;
-  });
+  return MovePoint(dc, &DcState::viewportOrigin, x, y, old);
 }
 
 WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  return WithDc<BOOL>(dc, FALSE, [&](DeviceContext& c) {
-    if (old) *old = c.state.windowOrigin;
-    c.state.windowOrigin = {x, y};
-    return TRUE;
-  });
+  return MovePoint(dc, &DcState::windowOrigin, x, y, old);
 }
 
 WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old) {
-  return WithDc<BOOL>(dc, FALSE, [&](DeviceContext& c) {
-    if (old) *old = c.state.brushOrigin;
-    c.state.brushOrigin = {x, y};
-    return TRUE;
-  });
+  return MovePoint(dc, &DcState::brushOrigin, x, y, old);
 }
 
 WINBASEAPI BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old) {
-  return WithDc<BOOL>(dc, FALSE, [&](DeviceContext& c) {
-    if (old) *old = c.state.position;
-    c.state.position = {x, y};
-    return TRUE;
-  });
+  return MovePoint(dc, &DcState::position, x, y, old);
 }
 
 WINBASEAPI BOOL WINAPI LineTo(HDC dc, int x, int y) {

@@ -18,29 +18,13 @@ struct SharedBlock {
   }
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final
+    : public platform::ComObject<HGlobalStream, IStream, IID_ISequentialStream, IID_IStream> {
  public:
   HGlobalStream(std::shared_ptr<SharedBlock> shared, ULONGLONG position)
       : m_shared(std::move(shared)), m_position(position) {}
 
   HGLOBAL Block() const { return m_shared->block; }
-
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream) || IsEqualIID(riid, IID_IStream)) {
-      AddRef();
-      *out = static_cast<IStream*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return m_refs.Add(); }
-  ULONG Release() override {
-    ULONG left = m_refs.Release();
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
     if (!buffer && size) return STG_E_INVALIDPOINTER;
@@ -141,8 +125,6 @@ class HGlobalStream final : public IStream {
   }
 
  private:
-  ~HGlobalStream() = default;
-
   // Grows or shrinks the block to hold size bytes; the stream's size follows.
   HRESULT Resize(ULONGLONG size) {
     if (size > 0x7FFFFFFF) return STG_E_MEDIUMFULL;
@@ -155,7 +137,6 @@ class HGlobalStream final : public IStream {
     return S_OK;
   }
 
-  platform::RefCount m_refs;
   std::shared_ptr<SharedBlock> m_shared;
   ULONGLONG m_position;
 };

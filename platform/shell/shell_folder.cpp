@@ -93,26 +93,10 @@ HRESULT LastErrorResult() {
   return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-class IdEnumerator final : public IEnumIDList {
+class IdEnumerator final : public ComObject<IdEnumerator, IEnumIDList, IID_IEnumIDList> {
  public:
   explicit IdEnumerator(std::vector<ShellId> ids, size_t position = 0) : m_ids(std::move(ids)), m_position(position) {}
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumIDList)) {
-      AddRef();
-      *out = static_cast<IEnumIDList*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return m_refs.Add(); }
-  ULONG Release() override {
-    ULONG left = m_refs.Release();
-    if (!left) delete this;
-    return left;
-  }
   HRESULT Next(ULONG count, PITEMID_CHILD* items, ULONG* fetched) override {
     if (!items || (count > 1 && !fetched)) return E_INVALIDARG;
     ULONG given = 0;
@@ -135,32 +119,13 @@ class IdEnumerator final : public IEnumIDList {
   }
 
  private:
-  ~IdEnumerator() = default;
-  RefCount m_refs;
   std::vector<ShellId> m_ids;
   size_t m_position;
 };
 
-class ShellFolder final : public IShellFolder {
+class ShellFolder final : public ComObject<ShellFolder, IShellFolder, IID_IShellFolder> {
  public:
   explicit ShellFolder(IdPath location) : m_location(std::move(location)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellFolder)) {
-      AddRef();
-      *out = static_cast<IShellFolder*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return m_refs.Add(); }
-  ULONG Release() override {
-    ULONG left = m_refs.Release();
-    if (!left) delete this;
-    return left;
-  }
 
   HRESULT ParseDisplayName(HWND, IBindCtx*, LPWSTR name, ULONG* eaten, PIDLIST_RELATIVE* pidl,
                            ULONG* attributes) override {
@@ -286,8 +251,6 @@ class ShellFolder final : public IShellFolder {
   }
 
  private:
-  ~ShellFolder() = default;
-  RefCount m_refs;
   IdPath m_location;  // empty: the desktop
 };
 

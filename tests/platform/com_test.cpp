@@ -195,27 +195,7 @@ TEST(Variant, ConversionsAmongNumbersBooleansAndText) {
 }
 
 // A class object of this process, counting the objects it made.
-class Counter final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!IsEqualIID(riid, IID_IUnknown)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-  ULONG AddRef() override { return m_refs.Add(); }
-  ULONG Release() override {
-    ULONG left = m_refs.Release();
-    if (!left) delete this;
-    return left;
-  }
-
- private:
-  platform::RefCount m_refs;
-};
+class Counter final : public platform::ComObject<Counter, IUnknown> {};
 
 class CounterFactory final : public IClassFactory {
  public:

@@ -629,31 +629,19 @@ TEST_F(ListViewTest, CallbackTextsAndEnsureVisible) {
   EXPECT_FALSE(ListView_EnsureVisible(m_list, 30, FALSE));
 }
 
-LRESULT CALLBACK QxListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-WNDPROC g_listProc = nullptr;
-
-LRESULT CALLBACK QxListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return CallWindowProcW(g_listProc, window, message, wParam, lParam);
-}
-
 TEST_F(ListViewTest, TheClassCanBeSuperclassed) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  ASSERT_TRUE(GetClassInfoExW(nullptr, WC_LISTVIEWW, &wc));
-  g_listProc = wc.lpfnWndProc;
-  wc.lpfnWndProc = QxListProc;
-  wc.lpszClassName = u"QXListView32_100";
-  wc.hInstance = reinterpret_cast<HINSTANCE>(0x5600);
-  ASSERT_NE(0, RegisterClassExW(&wc));
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x5600);
+  notifylog::Superclass superclass(WC_LISTVIEWW, u"QXListView32_100", instance);
+  ASSERT_TRUE(superclass.Registered());
   m_list = CreateWindowExW(0, u"QXListView32_100", u"", WS_CHILD | WS_VISIBLE | 0x209, 0, 0, 300, 200, Parent(),
-                           reinterpret_cast<HMENU>(200), wc.hInstance, nullptr);
+                           reinterpret_cast<HMENU>(200), instance, nullptr);
   ASSERT_NE(nullptr, m_list);
   EXPECT_NE(nullptr, ListView_GetHeader(m_list));
   LVCOLUMNW name = Column(u"Name", 100);
   EXPECT_EQ(0, ListView_InsertColumn(m_list, 0, &name));
   EXPECT_EQ(0, Add(u"entry"));
+  EXPECT_GT(notifylog::Superclass::Messages(), 2);
   DestroyWindow(m_list);
-  UnregisterClassW(u"QXListView32_100", wc.hInstance);
 }
 
 }  // namespace

@@ -57,4 +57,26 @@ void NotifyTest::SetUp() {
   });
 }
 
+Superclass::Superclass(const char16_t* base, const char16_t* name, HINSTANCE instance)
+    : m_name(name), m_instance(instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(nullptr, base, &wc)) return;
+  s_base = wc.lpfnWndProc;
+  s_messages = 0;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = name;
+  wc.hInstance = instance;
+  m_atom = RegisterClassExW(&wc);
+}
+
+Superclass::~Superclass() {
+  if (m_atom) UnregisterClassW(m_name, m_instance);
+}
+
+LRESULT CALLBACK Superclass::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++s_messages;
+  return CallWindowProcW(s_base, window, message, wParam, lParam);
+}
+
 }  // namespace notifylog

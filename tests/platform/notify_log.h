@@ -44,4 +44,22 @@ class NotifyTest : public recorder::Recorder {
   int m_contextMenus = 0;
 };
 
+// A class registered from a control class's information under another name, as the IDE registers its own tree
+// and list classes: its procedure counts the messages and passes each to the control's. One at a time.
+class Superclass {
+ public:
+  Superclass(const char16_t* base, const char16_t* name, HINSTANCE instance);
+  ~Superclass();
+  bool Registered() const { return m_atom != 0; }
+  static int Messages() { return s_messages; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static inline WNDPROC s_base = nullptr;
+  static inline int s_messages = 0;
+  const char16_t* m_name;
+  HINSTANCE m_instance;
+  ATOM m_atom = 0;
+};
+
 }  // namespace notifylog

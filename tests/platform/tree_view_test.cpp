@@ -707,32 +707,17 @@ TEST_F(TreeTest, RightClickAndKeysReachTheParent) {
   EXPECT_EQ((Seq{"TVN_KEYDOWN 116", "TVN_KEYDOWN 13", "NM_RETURN", "NM_KILLFOCUS"}), Seen());
 }
 
-LRESULT CALLBACK QxTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-WNDPROC g_treeProc = nullptr;
-int g_superclassMessages = 0;
-
-LRESULT CALLBACK QxTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ++g_superclassMessages;
-  return CallWindowProcW(g_treeProc, window, message, wParam, lParam);
-}
-
 TEST_F(TreeTest, TheClassCanBeSuperclassed) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  ASSERT_TRUE(GetClassInfoExW(nullptr, WC_TREEVIEWW, &wc));
-  g_treeProc = wc.lpfnWndProc;
-  wc.lpfnWndProc = QxTreeProc;
-  wc.lpszClassName = u"QXTreeView32_100";
-  wc.hInstance = reinterpret_cast<HINSTANCE>(0x5400);
-  ASSERT_NE(0, RegisterClassExW(&wc));
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x5400);
+  notifylog::Superclass superclass(WC_TREEVIEWW, u"QXTreeView32_100", instance);
+  ASSERT_TRUE(superclass.Registered());
   m_tree = CreateWindowExW(0, u"QXTreeView32_100", u"", WS_CHILD | WS_VISIBLE | 0x2F, 0, 0, 200, 200, Parent(),
-                           reinterpret_cast<HMENU>(100), wc.hInstance, nullptr);
+                           reinterpret_cast<HMENU>(100), instance, nullptr);
   ASSERT_NE(nullptr, m_tree);
   HTREEITEM item = Add(TVI_ROOT, u"Workspace");
   EXPECT_EQ("Workspace", Text(item));
-  EXPECT_GT(g_superclassMessages, 2);
+  EXPECT_GT(notifylog::Superclass::Messages(), 2);
   DestroyWindow(m_tree);
-  UnregisterClassW(u"QXTreeView32_100", wc.hInstance);
 }
 
 }  // namespace

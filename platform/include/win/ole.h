@@ -475,6 +475,36 @@ class RefCount {
   LONG volatile m_count = 1;
 };
 
+// IUnknown for an object of one interface, answering IID_IUnknown and the IIDs given (the interface's own and
+// those it derives from). Objects start with one reference and delete themselves at the last release.
+template <typename Derived, typename Interface, const IID&... kIids>
+class ComObject : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || (IsEqualIID(riid, kIids) || ...)) {
+      AddRef();
+      *out = static_cast<Interface*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return m_refs.Add(); }
+  ULONG Release() override {
+    ULONG left = m_refs.Release();
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ protected:
+  ComObject() = default;
+  ~ComObject() = default;
+
+ private:
+  RefCount m_refs;
+};
+
 // Holds one reference to a COM object: adopts the reference it is given, releases it when it goes.
 template <typename T>
 class ComRef {
