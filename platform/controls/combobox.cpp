@@ -133,21 +133,6 @@ LRESULT DeleteRow(HWND combo, ComboState* st, int index) {
   return st->model.Count();
 }
 
-LRESULT CopyRowText(const ComboState* st, int index, LPARAM buffer) {
-  if (!st->model.Valid(index)) return CB_ERR;
-  if (!st->model.HasStrings()) {
-    if (buffer) *reinterpret_cast<ULONG_PTR*>(buffer) = st->model.Row(index).data;
-    return sizeof(ULONG_PTR);
-  }
-  const auto& row = st->model.Row(index).text;
-  if (buffer) {
-    auto* out = reinterpret_cast<WCHAR*>(buffer);
-    std::copy(row.begin(), row.end(), out);
-    out[row.size()] = 0;
-  }
-  return static_cast<LRESULT>(row.size());
-}
-
 void PaintField(HWND combo, ComboState* st, HDC dc, const RECT& client) {
   if (!st->model.OwnerDraw()) return;
   HWND owner = OwnerOf(combo);
@@ -346,9 +331,9 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
       SetCurrent(combo, st, index);
       return index == -1 ? CB_ERR : index;
     case CB_GETLBTEXT:
-      return CopyRowText(st, index, lParam);
+      return st->model.CopyText(index, lParam);
     case CB_GETLBTEXTLEN:
-      return CopyRowText(st, index, 0);
+      return st->model.CopyText(index, 0);
     case CB_GETITEMDATA:
       return st->model.Valid(index) ? static_cast<LRESULT>(st->model.Row(index).data) : CB_ERR;
     case CB_SETITEMDATA:

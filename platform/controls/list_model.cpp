@@ -91,4 +91,19 @@ int ListModel::Find(int start, LPARAM value, bool exact) const {
 
 std::u16string ListModel::TextOf(int index) const { return Valid(index) ? Row(index).text : std::u16string(); }
 
+LRESULT ListModel::CopyText(int index, LPARAM buffer) const {
+  if (!Valid(index)) return -1;
+  if (!HasStrings()) {
+    if (buffer) *reinterpret_cast<ULONG_PTR*>(buffer) = Row(index).data;
+    return sizeof(ULONG_PTR);
+  }
+  const auto& row = Row(index).text;
+  if (buffer) {
+    auto* out = reinterpret_cast<WCHAR*>(buffer);
+    std::copy(row.begin(), row.end(), out);
+    out[row.size()] = 0;
+  }
+  return static_cast<LRESULT>(row.size());
+}
+
 }  // namespace platform::controls

@@ -52,6 +52,9 @@ class ListModel {
   int Find(int start, LPARAM value, bool exact) const;
   // The text of a row as WM_GETTEXT-style calls see it, or its data when the list keeps no strings.
   std::u16string TextOf(int index) const;
+  // LB_GETTEXT/CB_GETLBTEXT: copies a row's text (or its data when the list keeps no strings) into buffer,
+  // which may be null to ask the length; -1 (LB_ERR, CB_ERR) for a bad index.
+  LRESULT CopyText(int index, LPARAM buffer) const;
 
  private:
   ListRow MakeRow(LPARAM value) const;

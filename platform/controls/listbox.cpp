@@ -161,21 +161,6 @@ LRESULT DeleteRow(HWND list, ListBoxState* st, int index) {
   return st->model.Count();
 }
 
-LRESULT CopyText(const ListBoxState* st, int index, LPARAM buffer) {
-  if (!st->model.Valid(index)) return LB_ERR;
-  if (!st->model.HasStrings()) {
-    if (buffer) *reinterpret_cast<ULONG_PTR*>(buffer) = st->model.Row(index).data;
-    return sizeof(ULONG_PTR);
-  }
-  const auto& row = st->model.Row(index).text;
-  if (buffer) {
-    auto* out = reinterpret_cast<WCHAR*>(buffer);
-    std::copy(row.begin(), row.end(), out);
-    out[row.size()] = 0;
-  }
-  return static_cast<LRESULT>(row.size());
-}
-
 LRESULT SelectRange(HWND list, ListBoxState* st, bool select, int first, int last) {
   if (!IsMulti(list)) return LB_ERR;
   if (first > last) std::swap(first, last);
@@ -396,9 +381,9 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETCOUNT:
       return st->model.Count();
     case LB_GETTEXT:
-      return CopyText(st, index, lParam);
+      return st->model.CopyText(index, lParam);
     case LB_GETTEXTLEN:
-      return CopyText(st, index, 0);
+      return st->model.CopyText(index, 0);
     case LB_GETITEMDATA:
       return st->model.Valid(index) ? static_cast<LRESULT>(st->model.Row(index).data) : LB_ERR;
     case LB_SETITEMDATA:

@@ -123,6 +123,8 @@ std::string ModuleHostPath(HMODULE module) {
   return instance ? instance->hostPath : std::string();
 }
 
+std::u16string ModuleFileName(std::u16string_view name) { return HostModuleName(name); }
+
 }  // namespace platform
 
 WINBASEAPI HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) { return Load(fileName, __builtin_return_address(0)); }

@@ -180,3 +180,19 @@ TEST(GetModuleFileName, TruncatesLikeWindows) {
     EXPECT_EQ(c.text, std::u16string(buffer.c_str()));
   }
 }
+
+TEST(ModuleFileName, NamesTheFilesLoadLibraryLooksFor) {
+  struct Case {
+    std::u16string_view name;
+    std::u16string_view file;
+  };
+  const Case cases[] = {
+      {u"gitclient2.0.26.dll", u"gitclient2.0.26.so"},
+      {u"svnclient*.DLL", u"svnclient*.so"},
+      {u"gitclient*", u"gitclient*.so"},
+      {u"tool.exe", u"tool"},
+      {u"plain.", u"plain"},
+      {u"C:\\libs\\x.dll", u"C:\\libs\\x.so"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.file, platform::ModuleFileName(c.name)) << text::ToUtf8(c.name);
+}

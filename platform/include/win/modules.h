@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "win/types.h"
 
@@ -31,4 +32,7 @@ namespace platform {
 PLATFORM_API HMODULE ModuleOf(const void* address);
 // The host path of a module's file; empty for an unknown instance.
 PLATFORM_API std::string ModuleHostPath(HMODULE module);
+// The file name that LoadLibraryW looks for under a module name: "x.dll" is "x.so". Wildcards pass through,
+// so a search for "x*.dll" lists the files that load as modules.
+PLATFORM_API std::u16string ModuleFileName(std::u16string_view name);
 }  // namespace platform

@@ -1,0 +1,96 @@
+// main.cpp - the orvanta program: the IDE host in a process, and the sample workspace.
+#include <qxhost/host.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "sample_workspace.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: orvanta [WORKSPACE.qxw]\n"
+    "       orvanta sample DIR\n"
+    "       orvanta --help\n"
+    "\n"
+    "Runs the Orvanta IDE host: the IDE context, its services and the frame window, in this process.\n"
+    "With a workspace file, opens it and lists its targets and their libraries; problems of the files\n"
+    "go to the output window, which is printed.\n"
+    "\n"
+    "  sample DIR   writes a sample workspace into DIR: sample.qxw, the target app.qxt and the\n"
+    "               libraries app.qxl and shared.qxl, which hold entries of every kind (application,\n"
+    "               window, menu, user object, function, structure, Gridlet, query, pipeline,\n"
+    "               project, proxy) with source, comments and compiled parts.\n"
+    "  --help       shows this text.\n"
+    "\n"
+    "The profile and settings live in $ORVANTA_HOME (default ~/.local/share/orvanta).\n";
+
+// A path given on the command line, as the IDE sees it.
+std::u16string WindowsPathOf(const char* argument) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+  return platform::FromHostPath(absolute.lexically_normal().string());
+}
+
+int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
+  std::u16string problem = host.OpenWorkspace(path);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
+    return 1;
+  }
+  qxhost::WorkspaceDefinition workspace;
+  qxhost::ReadWorkspaceFile(path, workspace);
+  std::printf("Workspace %s\n", text::ToUtf8(path).c_str());
+  for (const auto& targetPath : workspace.targets) {
+    qxhost::TargetDefinition target;
+    if (!qxhost::ReadTargetFile(targetPath, target).empty()) continue;
+    std::printf("  Target %s (application %s in %s)\n", text::ToUtf8(targetPath).c_str(),
+                text::ToUtf8(target.applicationName).c_str(), text::ToUtf8(target.applicationLibrary).c_str());
+    for (const auto& library : target.libraries) std::printf("    %s\n", text::ToUtf8(library).c_str());
+  }
+  return host.TakeProblems().empty() ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1 && !std::strcmp(argv[1], "sample")) {
+    if (argc != 3) {
+      std::fputs("orvanta: sample needs a folder: orvanta sample DIR\n", stderr);
+      return 2;
+    }
+    std::u16string folder = WindowsPathOf(argv[2]);
+    if (folder.empty()) {
+      std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[2]);
+      return 1;
+    }
+    std::u16string problem = WriteSampleWorkspace(folder);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
+      return 1;
+    }
+    std::printf("Sample workspace written to %s\n", text::ToUtf8(folder).c_str());
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "orvanta: unknown arguments; see orvanta --help\n");
+    return 2;
+  }
+  qxhost::HostOptions options;
+  options.echoOutput = true;
+  auto host = qxhost::IdeHost::Create(options);
+  if (!host) {
+    std::fputs("orvanta: the IDE host cannot be created\n", stderr);
+    return 1;
+  }
+  if (argc == 2) return ShowWorkspace(*host, WindowsPathOf(argv[1]));
+  std::puts("Orvanta IDE host ready: no workspace open.");
+  return 0;
+}

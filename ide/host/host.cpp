@@ -1,0 +1,271 @@
+// host.cpp - the IDE host object: context record, service container, frame window and the workspace.
+#include <qxhost/host.h>
+
+#include <mutex>
+#include <new>
+
+#include "idle_service.h"
+#include "image_services.h"
+#include "layout_manager.h"
+#include "output_window.h"
+#include "publisher.h"
+#include "workspace_service.h"
+
+namespace qxhost {
+namespace {
+
+constexpr char16_t kFrameClass[] = u"OrvantaFrame";
+constexpr char16_t kDefaultOutput[] = u"Default";
+
+// The container of the context record: the context itself answers by identifier as a plain record,
+// never released by the caller; everything else is a registered service.
+class HostServices final : public ComObject<IQX_ServiceContainer> {
+ public:
+  HostServices(IdeContext* context, Ref<IQX_ServiceContainer> inner) : m_context(context), m_inner(std::move(inner)) {}
+  HRESULT QueryService(REFGUID service, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsSameIid(service, IID_IQX_IdeContext)) {
+      *out = m_context;
+      return S_OK;
+    }
+    return m_inner->QueryService(service, out);
+  }
+  HRESULT RegisterService(REFGUID service, IUnknown* object) override {
+    if (IsSameIid(service, IID_IQX_IdeContext)) return E_INVALIDARG;
+    return m_inner->RegisterService(service, object);
+  }
+  HRESULT RevokeService(REFGUID service) override { return m_inner->RevokeService(service); }
+  HRESULT Close() override { return m_inner->Close(); }
+
+ protected:
+  void* Answer(REFIID riid) override {
+    return IsSameIid(riid, IID_IQX_ServiceContainer) ? static_cast<IQX_ServiceContainer*>(this) : nullptr;
+  }
+
+ private:
+  IdeContext* m_context;
+  Ref<IQX_ServiceContainer> m_inner;
+};
+
+// Present only to be asked for.
+class EntryListingMarker final : public ComObject<IUnknown> {
+ protected:
+  void* Answer(REFIID riid) override { return IsSameIid(riid, IID_IQX_EntryListingService) ? this : nullptr; }
+};
+
+// What the IDE's menu extender is asked, recorded for the host; it opens no outside program.
+class MenuExtender final : public IQX_MenuExtender {
+ public:
+  LONG Reserved0() override { return 0; }
+  LONG Request(LONG number, void*) override { return Record("Request", number); }
+  LONG Notify(LONG code, void*) override { return Record("Notify", code); }
+  LONG Refresh() override { return Record("Refresh", 0); }
+  LONG Reserved4() override { return 0; }
+  LONG SolutionChanged(LPCWSTR path, LONG removed) override {
+    qxsys::RecordIdeEvent({"MenuExtender.SolutionChanged", static_cast<UINT>(removed), 0, 0,
+                           std::u16string(text::View(path))});
+    return 1;
+  }
+  LPCWSTR Text() override { return u""; }
+
+ private:
+  static LONG Record(const char* what, LONG number) {
+    qxsys::RecordIdeEvent({std::string("MenuExtender.") + what, static_cast<UINT>(number), 0, 0, {}});
+    return 1;
+  }
+};
+
+}  // namespace
+
+struct IdeHost::State {
+  IdeContext context = {};
+  Ref<HostServices> services;
+  std::shared_ptr<OutputStore> output = std::make_shared<OutputStore>();
+  std::shared_ptr<ImageStore> images = std::make_shared<ImageStore>();
+  Ref<IdleService> idle;
+  Ref<WorkspaceObject> workspace;
+  MenuExtender menuExtender;
+  HWND frame = nullptr;
+  mutable std::mutex lock;
+  std::vector<std::u16string> problems;
+  std::vector<FrameMessage> frameMessages;
+
+  void Report(const std::u16string& problem) {
+    {
+      std::lock_guard guard(lock);
+      problems.push_back(problem);
+    }
+    Ref<IQX_OutputWindow> window;
+    if (SUCCEEDED(OutputService(output).GetWindow(kDefaultOutput, 0, window.Out()))) window->WriteLine(problem.c_str());
+  }
+};
+
+namespace {
+
+LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<IdeHost::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message >= WM_USER) {
+    std::lock_guard guard(state->lock);
+    state->frameMessages.push_back({message, wParam, lParam});
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateFrame(IdeHost::State* state) {
+  static const HINSTANCE instance = platform::ModuleOf(reinterpret_cast<const void*>(&FrameProcedure));
+  static const ATOM registered = [] {
+    WNDCLASSW frameClass = {};
+    frameClass.lpfnWndProc = FrameProcedure;
+    frameClass.hInstance = instance;
+    frameClass.lpszClassName = kFrameClass;
+    return RegisterClassW(&frameClass);
+  }();
+  if (!registered) return nullptr;
+  HWND frame = CreateWindowExW(0, kFrameClass, u"Orvanta", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600,
+                               nullptr, nullptr, instance, nullptr);
+  if (frame) SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  return frame;
+}
+
+}  // namespace
+
+IdeHost::IdeHost() : m_state(std::make_unique<State>()) {}
+
+std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
+  std::unique_ptr<IdeHost> host(new (std::nothrow) IdeHost());
+  if (!host) return nullptr;
+  State& state = *host->m_state;
+  Ref<IQX_ServiceContainer> inner;
+  if (FAILED(ShrCreateServiceContainer(inner.Out()))) return nullptr;
+  state.services = Ref<HostServices>(new (std::nothrow) HostServices(&state.context, inner));
+  state.idle = Ref<IdleService>(new (std::nothrow) IdleService());
+  if (!state.services || !state.idle) return nullptr;
+  state.output->echo = options.echoOutput;
+
+  IdeContext& context = state.context;
+  context.serviceProvider = state.services.Get();
+  context.pool = ShrHeapCreate(0);
+  context.ContextFlags = options.contextFlags;
+  context.menuExtender = reinterpret_cast<IUnknown*>(static_cast<IQX_MenuExtender*>(&state.menuExtender));
+  context.host = host.get();
+  context.openFile = [](IdeContext* record, LPCWSTR path) -> LONG {
+    auto* self = static_cast<IdeHost*>(record->host);
+    return self->OpenWorkspace(path).empty() ? 1 : 0;
+  };
+  context.closeWorkspace = [](IdeContext* record) -> LONG {
+    return static_cast<IdeHost*>(record->host)->CloseWorkspace() ? 1 : 0;
+  };
+  if (options.frameWindow) context.frameWindow = state.frame = CreateFrame(&state);
+
+  IQX_ServiceContainer* services = state.services.Get();
+  auto offer = [&](const IID& id, IUnknown* object) {
+    if (object) services->RegisterService(id, object);
+    if (object) object->Release();
+  };
+  offer(IID_IQX_OutputService, new (std::nothrow) OutputService(state.output));
+  offer(IID_IQX_ImageService, new (std::nothrow) ImageService(state.images));
+  offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
+  offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
+  offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
+  services->RegisterService(IID_IQX_IdleService, state.idle.Get());
+  IdeHost* self = host.get();
+  offer(IID_IQX_AddTargetService, new (std::nothrow) AddTargetService([self](const std::u16string& path) {
+          Ref<WorkspaceObject> workspace;
+          {
+            std::lock_guard guard(self->m_state->lock);
+            workspace = self->m_state->workspace;
+          }
+          return workspace ? workspace->AddTarget(path) : std::u16string(u"No workspace is open.");
+        }));
+  if (options.entryListing) offer(IID_IQX_EntryListingService, new (std::nothrow) EntryListingMarker());
+  SysSetContext(&context);
+  return host;
+}
+
+IdeHost::~IdeHost() {
+  if (SysGetContext() == &m_state->context) SysSetContext(nullptr);
+  m_state->services->Close();
+  if (m_state->frame && IsWindow(m_state->frame)) DestroyWindow(m_state->frame);
+  m_state->workspace = {};
+  if (m_state->context.pool) ShrHeapDestroy(m_state->context.pool);
+}
+
+IdeContext* IdeHost::Context() { return &m_state->context; }
+
+IQX_ServiceContainer* IdeHost::Services() { return m_state->services.Get(); }
+
+HWND IdeHost::Frame() const { return m_state->frame; }
+
+std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
+  State* state = m_state.get();
+  std::u16string full;
+  if (!platform::FullPath(path, full)) full = path;
+  std::u16string problem;
+  Ref<WorkspaceObject> workspace =
+      WorkspaceObject::Open(full, [state](const std::u16string& text) { state->Report(text); }, problem);
+  if (!workspace) {
+    state->Report(problem);
+    return problem;
+  }
+  CloseWorkspace();
+  {
+    std::lock_guard guard(state->lock);
+    state->workspace = workspace;
+  }
+  state->services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace.Get()));
+  return {};
+}
+
+bool IdeHost::CloseWorkspace() {
+  Ref<WorkspaceObject> closed;
+  {
+    std::lock_guard guard(m_state->lock);
+    std::swap(closed, m_state->workspace);
+  }
+  if (!closed) return false;
+  m_state->services->RevokeService(IID_IQX_IdeWorkspace);
+  return true;
+}
+
+bool IdeHost::HasWorkspace() const {
+  std::lock_guard guard(m_state->lock);
+  return static_cast<bool>(m_state->workspace);
+}
+
+std::vector<std::u16string> IdeHost::TakeProblems() {
+  std::lock_guard guard(m_state->lock);
+  return std::exchange(m_state->problems, {});
+}
+
+std::vector<std::u16string> IdeHost::OutputLines(const std::u16string& window, const std::u16string& tab) const {
+  std::lock_guard guard(m_state->output->lock);
+  auto found = m_state->output->windows.find(window);
+  if (found == m_state->output->windows.end()) return {};
+  for (const auto& candidate : found->second.tabs)
+    if (tab.empty() || text::EqualNoCase(candidate.name, tab)) return candidate.lines;
+  return {};
+}
+
+std::vector<std::u16string> IdeHost::OutputTabs(const std::u16string& window) const {
+  std::lock_guard guard(m_state->output->lock);
+  std::vector<std::u16string> names;
+  auto found = m_state->output->windows.find(window);
+  if (found != m_state->output->windows.end())
+    for (const auto& tab : found->second.tabs) names.push_back(tab.name);
+  return names;
+}
+
+IVS_LayoutManager* IdeHost::CreateLayoutManager(HWND parent) {
+  return new (std::nothrow) LayoutManager(&m_state->context, parent ? parent : m_state->frame);
+}
+
+IVS_ViewSite* IdeHost::CreateViewSite() { return new (std::nothrow) ViewSite(nullptr); }
+
+int IdeHost::RunIdle() { return m_state->idle->RunIdle(); }
+
+std::vector<IdeHost::FrameMessage> IdeHost::TakeFrameMessages() {
+  std::lock_guard guard(m_state->lock);
+  return std::exchange(m_state->frameMessages, {});
+}
+
+}  // namespace qxhost

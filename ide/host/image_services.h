@@ -1,0 +1,56 @@
+// image_services.h - IDE image ids and 16-byte keys to indexes of the browsers' image list.
+#pragma once
+
+#include <qxhost/services.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "com_object.h"
+
+namespace qxhost {
+
+// The browsers' image list as the host keeps it: one entry per image added, in order.
+struct ImageStore {
+  std::mutex lock;
+  std::vector<HANDLE> images;           // icons and bitmaps, by index
+  std::map<LONG, LONG> ideImages;       // IDE image id to index
+  std::map<std::array<BYTE, 16>, LONG> keys;
+};
+
+class ImageService final : public ComObject<IQX_ImageService> {
+ public:
+  explicit ImageService(std::shared_ptr<ImageStore> store) : m_store(std::move(store)) {}
+  HRESULT GetImageIndex(LONG imageId, LONG* index) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  std::shared_ptr<ImageStore> m_store;
+};
+
+class ImageListService final : public ComObject<IQX_ImageListService> {
+ public:
+  explicit ImageListService(std::shared_ptr<ImageStore> store) : m_store(std::move(store)) {}
+  HRESULT AddIcon(HICON icon, LONG* index) override;
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  HRESULT AddBitmap(HBITMAP bitmap, LONG, LONG, COLORREF, LONG* index) override;
+  HRESULT GetSmallImageList(void** list) override;
+  HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT FindKey(const BYTE* key, LONG* index) override;
+  HRESULT RegisterKey(const BYTE* key, LONG index) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  HRESULT Add(HANDLE image, LONG* index);
+  std::shared_ptr<ImageStore> m_store;
+};
+
+}  // namespace qxhost

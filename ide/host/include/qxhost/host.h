@@ -1,0 +1,67 @@
+// host.h - the IDE host: one object with the context record, the service container and the frame window.
+// Creating it attaches its context to the process (SysGetContext); destroying it detaches it.
+#pragma once
+
+#include <qxhost/layout.h>
+#include <qxhost/services.h>
+#include <qxhost/workspace_files.h>
+#include <qxsys190.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+struct HostOptions {
+  DWORD contextFlags = kContextWorkspace;
+  bool echoOutput = false;      // output lines are also printed (the program)
+  bool entryListing = true;     // offer the entry-listing service
+  bool frameWindow = true;
+};
+
+class QXHOST_API IdeHost {
+ public:
+  static std::unique_ptr<IdeHost> Create(const HostOptions& options = {});
+  ~IdeHost();
+  IdeHost(const IdeHost&) = delete;
+  IdeHost& operator=(const IdeHost&) = delete;
+
+  IdeContext* Context();
+  // The container the context record hands out; not referenced for the caller.
+  IQX_ServiceContainer* Services();
+  HWND Frame() const;
+
+  // Opens a workspace file, closing the one open before; empty on success, else the problem. Problems of
+  // its targets and libraries do not stop the opening: they go to Problems() and the output window.
+  std::u16string OpenWorkspace(const std::u16string& path);
+  bool CloseWorkspace();
+  bool HasWorkspace() const;
+  std::vector<std::u16string> TakeProblems();
+
+  // Lines of an output window's tab (empty tab name: the window's first tab).
+  std::vector<std::u16string> OutputLines(const std::u16string& window, const std::u16string& tab = {}) const;
+  std::vector<std::u16string> OutputTabs(const std::u16string& window) const;
+  // A layout manager for the views of a painter window (null: the frame), with a reference for the
+  // caller; what a painter is given when it attaches. Null when it cannot be made.
+  IVS_LayoutManager* CreateLayoutManager(HWND parent = nullptr);
+  // A site for a view the painter makes without a layout manager, with a reference for the caller.
+  IVS_ViewSite* CreateViewSite();
+  // Calls the registered idle requests once; the number called.
+  int RunIdle();
+  // Messages the frame window received, as (message, wParam, lParam).
+  struct FrameMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<FrameMessage> TakeFrameMessages();
+
+  struct State;  // what the host keeps; opaque outside it
+
+ private:
+  IdeHost();
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace qxhost

@@ -1,0 +1,180 @@
+// services.h - the services the IDE host offers by identifier, with their operations in slot order
+// (0 to 2 are query, add reference and release). Slots named Reserved are not offered and answer
+// E_NOTIMPL.
+#pragma once
+
+#include <ide_objects.h>
+#include <qxshr190.h>
+
+// {4D291CC0-070B-11D3-810B-00104BA05E59} is IID_IQX_IdeWorkspace; the context is IID_IQX_IdeContext.
+inline constexpr IID IID_IQX_WorkspaceInfo = {0x4D291CC1, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+inline constexpr IID IID_IQX_Target = {0x4D291CC4, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+inline constexpr IID IID_IQX_OutputService = {0x4D291CD0, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+inline constexpr IID IID_IQX_ImageService = {0x64077670, 0xA7C2, 0x11D1, {0xBB, 0x2A, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+inline constexpr IID IID_IQX_ImageListService = {0xC025C04A, 0x9402, 0x11D1, {0x98, 0x47, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}};
+inline constexpr IID IID_IQX_Publisher = {0x85C46A10, 0xA288, 0x11D1, {0xBB, 0x1D, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+inline constexpr IID IID_IQX_Subscriber = {0x85C46A11, 0xA288, 0x11D1, {0xBB, 0x1D, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+inline constexpr IID IID_IQX_IdeEventSource = {0x41640961, 0x1D38, 0x11D3, {0x81, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+inline constexpr IID IID_IQX_IdleService = {0x00E541B1, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+inline constexpr IID IID_IQX_IdleRequest = {0x00E541B2, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+inline constexpr IID IID_IQX_AddTargetService = {0x00E541B3, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+// Only its presence is asked: entry listings then go through the virtual machine's listing functions.
+inline constexpr IID IID_IQX_EntryListingService = {0xF929888B, 0x0C5D, 0x11D2, {0xA4, 0xB2, 0x08, 0x00, 0x09, 0xDC, 0xA9, 0xDB}};
+
+struct IQX_Subscriber : IUnknown {
+  // 3: an event with its two arguments.
+  virtual HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) = 0;
+  // 4
+  virtual HRESULT Reserved4() = 0;
+};
+
+// Delivers synchronously, in subscription order, to every subscriber but the sender. Subscribing or
+// unsubscribing while an event is delivered is safe: a new subscriber gets the next event, a removed one
+// gets nothing more.
+struct IQX_Publisher : IUnknown {
+  // 3, 4
+  virtual HRESULT Subscribe(IQX_Subscriber* subscriber) = 0;
+  virtual HRESULT Unsubscribe(IQX_Subscriber* subscriber) = 0;
+  virtual HRESULT Reserved5() = 0;
+  // 6: delivers OnNotify(event, value, sender); *result is the number of subscribers reached.
+  virtual HRESULT Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LONG* result) = 0;
+};
+
+struct IQX_OutputWindow : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  // 4: a line into the current tab.
+  virtual HRESULT WriteLine(LPCWSTR line) = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT Reserved8() = 0;
+  virtual HRESULT Reserved9() = 0;
+  virtual HRESULT Reserved10() = 0;
+  // 11: adds a tab and makes it current; remembered as the added tab.
+  virtual HRESULT AddTab(LPCWSTR name, LONG reserved) = 0;
+  // 12: 0 when the window has no tab, else the current tab's number counted from 1.
+  virtual HRESULT CurrentTabValue(LONG* value) = 0;
+  virtual HRESULT Reserved13() = 0;
+  // 14: closes the tab that 11 added.
+  virtual HRESULT CloseAddedTab() = 0;
+  // 15: makes the tab current, adding it when needed, and marks the output running.
+  virtual HRESULT StartTab(LPCWSTR name, LPCWSTR title) = 0;
+  virtual HRESULT Reserved16() = 0;
+  virtual HRESULT Reserved17() = 0;
+  // 18: the output ended.
+  virtual HRESULT EndOutput() = 0;
+};
+
+struct IQX_OutputService : IUnknown {
+  // 3: the output window of that name, made on first use.
+  virtual HRESULT GetWindow(LPCWSTR name, LONG reserved, IQX_OutputWindow** out) = 0;
+};
+
+struct IQX_ImageService : IUnknown {
+  // 3: the index of an IDE image in the browsers' image list.
+  virtual HRESULT GetImageIndex(LONG imageId, LONG* index) = 0;
+};
+
+struct IQX_ImageListService : IUnknown {
+  // 3
+  virtual HRESULT AddIcon(HICON icon, LONG* index) = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5
+  virtual HRESULT AddBitmap(HBITMAP bitmap, LONG reserved1, LONG reserved2, COLORREF transparent, LONG* index) = 0;
+  // 6: the small image list of the browsers.
+  virtual HRESULT GetSmallImageList(void** list) = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT Reserved8() = 0;
+  // 9: E_FAIL when the key is not registered.
+  virtual HRESULT FindKey(const BYTE* key, LONG* index) = 0;
+  // 10
+  virtual HRESULT RegisterKey(const BYTE* key, LONG index) = 0;
+};
+
+struct IQX_IdleRequest : IUnknown {
+  // 3
+  virtual HRESULT OnIdle() = 0;
+};
+
+struct IQX_IdleService : IUnknown {
+  // 3
+  virtual HRESULT Register(IQX_IdleRequest* request) = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5
+  virtual HRESULT Unregister(IQX_IdleRequest* request) = 0;
+};
+
+struct IQX_AddTargetService : IUnknown {
+  // 3: adds the target file named by the request to the workspace; *added non-zero when it was added.
+  virtual HRESULT AddTarget(LPCWSTR request, LONG* added) = 0;
+};
+
+struct IQX_Target : IUnknown {
+  // 3 to 7: the target's label (its file name without extension), file, application name, application
+  // library and library list (a collection of string objects); each referenced for the caller.
+  virtual HRESULT GetLabel(IStringObject** out) = 0;
+  virtual HRESULT GetPath(IStringObject** out) = 0;
+  virtual HRESULT GetApplicationName(IStringObject** out) = 0;
+  virtual HRESULT GetApplicationLibrary(IStringObject** out) = 0;
+  virtual HRESULT GetLibraryList(ICollectionObject** out) = 0;
+  virtual HRESULT Reserved8() = 0;
+  virtual HRESULT Reserved9() = 0;
+  virtual HRESULT Reserved10() = 0;
+  virtual HRESULT Reserved11() = 0;
+  // 12: whether a project entry of a library is listed; the host lists every project, so the flag that
+  // comes in goes out.
+  virtual HRESULT IncludeProject(LONG reserved, LPCWSTR entry, LPCWSTR library, LONG* include) = 0;
+};
+
+struct IQX_WorkspaceInfo : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  // 4: the workspace file without its extension.
+  virtual HRESULT GetName(IStringObject** out) = 0;
+};
+
+// The workspace service: the open workspace. Slots 5 and 22 are those of IQX_IdeWorkspace.
+struct IQX_Workspace : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5: the workspace file.
+  virtual HRESULT GetFileObject(IStringObject** out) = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT Reserved8() = 0;
+  // 9: a target by label (without regard to case) or by file path.
+  virtual HRESULT FindTarget(LPCWSTR labelOrPath, IQX_Target** out) = 0;
+  // 10: the targets in file order.
+  virtual HRESULT EnumTargets(IEnumObjects** out) = 0;
+  // 11: the target's file is read again.
+  virtual HRESULT RereadTarget(IQX_Target* target) = 0;
+  // 12 and 15: the current target.
+  virtual HRESULT GetCurrentTarget(IQX_Target** out) = 0;
+  virtual HRESULT Reserved13() = 0;
+  virtual HRESULT DeployTarget(IQX_Target* target) = 0;
+  virtual HRESULT GetCurrentTargetToo(IQX_Target** out) = 0;
+  virtual HRESULT Reserved16() = 0;
+  virtual HRESULT Reserved17() = 0;
+  // 18: the host object the SCC client's entry points take.
+  virtual HRESULT GetHostObject(IUnknown** out) = 0;
+  virtual HRESULT DeployWorkspace() = 0;
+  virtual HRESULT Reserved20() = 0;
+  virtual HRESULT Reserved21() = 0;
+  // 22: the SCC client the workspace is bound to; null when none.
+  virtual HRESULT GetSccClient(IUnknown** out) = 0;
+};
+
+// The menu extender is a plain object: its operations start at slot 0.
+struct IQX_MenuExtender {
+  virtual LONG Reserved0() = 0;
+  // 1: a request by number with its record.
+  virtual LONG Request(LONG number, void* record) = 0;
+  // 2: a notice (200: generate models).
+  virtual LONG Notify(LONG code, void* request) = 0;
+  // 3
+  virtual LONG Refresh() = 0;
+  virtual LONG Reserved4() = 0;
+  // 5: the solution changed: its path (null when none) and whether it was removed.
+  virtual LONG SolutionChanged(LPCWSTR path, LONG removed) = 0;
+  // 6: the text of the extender (the program it opens).
+  virtual LPCWSTR Text() = 0;
+};

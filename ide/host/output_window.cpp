@@ -1,0 +1,111 @@
+// output_window.cpp - output windows keep their lines per tab; the program also prints them.
+#include "output_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace qxhost {
+namespace {
+
+class OutputWindow final : public ComObject<IQX_OutputWindow> {
+ public:
+  OutputWindow(std::shared_ptr<OutputStore> store, std::u16string name)
+      : m_store(std::move(store)), m_name(std::move(name)) {}
+
+  HRESULT WriteLine(LPCWSTR line) override {
+    std::lock_guard guard(m_store->lock);
+    auto& tabs = Tabs();
+    if (tabs.empty()) tabs.push_back({u"", {}});
+    size_t current = std::min(State().current, tabs.size() - 1);
+    tabs[current].lines.emplace_back(text::View(line));
+    if (m_store->echo) std::printf("%s\n", text::ToUtf8(text::View(line)).c_str());
+    return S_OK;
+  }
+  HRESULT AddTab(LPCWSTR name, LONG) override {
+    if (!name) return E_POINTER;
+    std::lock_guard guard(m_store->lock);
+    auto& tabs = Tabs();
+    tabs.push_back({name, {}});
+    State().current = tabs.size() - 1;
+    State().added = name;
+    return S_OK;
+  }
+  HRESULT CurrentTabValue(LONG* value) override {
+    if (!value) return E_POINTER;
+    std::lock_guard guard(m_store->lock);
+    *value = Tabs().empty() ? 0 : static_cast<LONG>(std::min(State().current, Tabs().size() - 1) + 1);
+    return S_OK;
+  }
+  HRESULT CloseAddedTab() override {
+    std::lock_guard guard(m_store->lock);
+    if (State().added.empty()) return S_FALSE;
+    auto& tabs = Tabs();
+    auto found = FindTab(State().added);
+    if (found != tabs.end()) tabs.erase(found);
+    State().added.clear();
+    State().current = 0;
+    return S_OK;
+  }
+  HRESULT StartTab(LPCWSTR name, LPCWSTR) override {
+    if (!name) return E_POINTER;
+    std::lock_guard guard(m_store->lock);
+    auto& tabs = Tabs();
+    auto found = FindTab(name);
+    if (found == tabs.end()) {
+      tabs.push_back({name, {}});
+      found = tabs.end() - 1;
+    }
+    State().current = static_cast<size_t>(found - tabs.begin());
+    return S_OK;
+  }
+  HRESULT EndOutput() override { return S_OK; }
+
+#define QXHOST_RESERVED(n) \
+  HRESULT Reserved##n() override { return E_NOTIMPL; }
+  QXHOST_RESERVED(3)
+  QXHOST_RESERVED(5)
+  QXHOST_RESERVED(6)
+  QXHOST_RESERVED(7)
+  QXHOST_RESERVED(8)
+  QXHOST_RESERVED(9)
+  QXHOST_RESERVED(10)
+  QXHOST_RESERVED(13)
+  QXHOST_RESERVED(16)
+  QXHOST_RESERVED(17)
+#undef QXHOST_RESERVED
+
+ protected:
+  void* Answer(REFIID) override { return nullptr; }
+
+ private:
+  OutputWindowState& State() { return m_store->windows[m_name]; }
+  std::vector<OutputTab>& Tabs() { return State().tabs; }
+  std::vector<OutputTab>::iterator FindTab(std::u16string_view name) {
+    auto& tabs = Tabs();
+    return std::find_if(tabs.begin(), tabs.end(), [&](const OutputTab& tab) { return text::EqualNoCase(tab.name, name); });
+  }
+
+  std::shared_ptr<OutputStore> m_store;
+  std::u16string m_name;
+};
+
+}  // namespace
+
+void* OutputService::Answer(REFIID riid) {
+  return IsSameIid(riid, IID_IQX_OutputService) ? static_cast<IQX_OutputService*>(this) : nullptr;
+}
+
+HRESULT OutputService::GetWindow(LPCWSTR name, LONG, IQX_OutputWindow** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!name || !*name) return E_INVALIDARG;
+  {
+    std::lock_guard guard(m_store->lock);
+    m_store->windows.try_emplace(name);
+  }
+  *out = new (std::nothrow) OutputWindow(m_store, name);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace qxhost

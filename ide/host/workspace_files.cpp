@@ -1,0 +1,216 @@
+// workspace_files.cpp - reading and writing workspace and target files. The files are 8-bit text with
+// quoted paths relative to the file's folder, in the form the system's own readers take line by line.
+#include <qxhost/workspace_files.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qxhost {
+namespace {
+
+std::u16string FolderOf(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+bool IsAbsolute(std::u16string_view path) {
+  return (path.size() >= 2 && path[1] == u':') || path.starts_with(u"\\\\");
+}
+
+// Doubled separators inside a relative path stand for one.
+std::u16string CollapseSeparators(std::u16string path) {
+  for (size_t at; (at = path.find(u"\\\\")) != std::u16string::npos;) path.erase(at, 1);
+  for (size_t at; (at = path.find(u"//")) != std::u16string::npos;) path.erase(at, 1);
+  return path;
+}
+
+std::u16string Resolve(const std::u16string& folder, const std::u16string& value) {
+  std::u16string joined = IsAbsolute(value) ? value : folder + CollapseSeparators(value);
+  std::u16string full;
+  return platform::FullPath(joined, full) ? full : joined;
+}
+
+std::vector<std::u16string> SplitPath(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The path as seen from folder: "sub\a.qxt", "..\other\a.qxt"; unchanged on another drive.
+std::u16string Relative(const std::u16string& folder, const std::u16string& path) {
+  auto from = SplitPath(folder);
+  auto to = SplitPath(path);
+  if (from.empty() || to.empty() || !text::EqualNoCase(from[0], to[0])) return path;
+  size_t common = 0;
+  while (common < from.size() && common + 1 < to.size() && text::EqualNoCase(from[common], to[common])) ++common;
+  std::u16string relative;
+  for (size_t i = common; i < from.size(); ++i) relative += u"..\\";
+  for (size_t i = common; i < to.size(); ++i) relative += to[i] + (i + 1 < to.size() ? u"\\" : u"");
+  return relative;
+}
+
+// The file's lines, or the reason why it cannot be read as lines of text.
+std::u16string ReadLines(const std::u16string& path, std::vector<std::u16string>& lines) {
+  std::string host;
+  if (path.empty() || !platform::ToHostPath(path, host)) return u"The path " + path + u" is not valid.";
+  std::ifstream file(host, std::ios::binary);
+  if (!file || std::filesystem::is_directory(host)) return u"The file " + path + u" cannot be opened.";
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  std::string bytes = buffer.str();
+  if (bytes.empty()) return u"The file " + path + u" is empty.";
+  std::u16string content = text::FromUtf8(bytes);
+  if (bytes.find('\0') != std::string::npos || text::ToUtf8(content) != bytes)
+    return u"The file " + path + u" is not a text file.";
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find(u'\n', start);
+    if (end == std::u16string::npos) end = content.size();
+    std::u16string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (line.size() > kMaxLineLength)
+      return u"Line " + text::FromUtf8(std::to_string(lines.size() + 1)) + u" of " + path +
+             u" is longer than 10,240 characters.";
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return {};
+}
+
+// The text between the first and the last double quote; false when the line holds fewer than two.
+bool QuotedValue(const std::u16string& line, std::u16string& value) {
+  size_t first = line.find(u'"');
+  size_t last = line.rfind(u'"');
+  if (first == std::u16string::npos || last == first) return false;
+  value = line.substr(first + 1, last - first - 1);
+  return true;
+}
+
+std::u16string LineProblem(const std::u16string& path, size_t index, std::u16string_view what) {
+  return u"Line " + text::FromUtf8(std::to_string(index + 1)) + u" of " + path + u" " + std::u16string(what);
+}
+
+bool WriteText(const std::u16string& path, const std::u16string& content) {
+  std::string host;
+  if (!platform::ToHostPath(path, host)) return false;
+  // Replaced whole, so that a reader never sees half a file.
+  std::string temp = host + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file << text::ToUtf8(content);
+    if (!file.flush()) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, host, error);
+  if (error) {
+    std::filesystem::remove(temp, error);
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string WithoutExtension(const std::u16string& path) {
+  size_t dot = path.rfind(u'.');
+  size_t slash = path.find_last_of(u"\\/");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+std::u16string ReadWorkspaceFile(const std::u16string& path, WorkspaceDefinition& out) {
+  std::vector<std::u16string> lines;
+  if (auto problem = ReadLines(path, lines); !problem.empty()) return problem;
+  std::u16string folder = FolderOf(path);
+  WorkspaceDefinition read{path, {}, {}};
+  size_t line = 0;
+  while (line < lines.size() && text::ToLower(lines[line]).find(u"@begin targets") == std::u16string::npos) ++line;
+  if (line == lines.size()) return u"The workspace " + path + u" has no target block.";
+  bool ended = false;
+  for (++line; line < lines.size(); ++line) {
+    if (lines[line].find(u"@end") != std::u16string::npos) {
+      ended = true;
+      break;
+    }
+    std::u16string value;
+    if (!QuotedValue(lines[line], value) || value.empty())
+      return LineProblem(path, line, u"is not a target line with a quoted path.");
+    read.targets.push_back(Resolve(folder, value));
+  }
+  if (!ended) return u"The target block of " + path + u" has no end.";
+  for (++line; line < lines.size(); ++line) {
+    std::u16string value;
+    if (text::ToLower(lines[line]).find(u"defaulttarget") != std::u16string::npos && QuotedValue(lines[line], value))
+      read.currentTarget = Resolve(folder, value);
+  }
+  out = std::move(read);
+  return {};
+}
+
+std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out) {
+  std::vector<std::u16string> lines;
+  if (auto problem = ReadLines(path, lines); !problem.empty()) return problem;
+  std::u16string folder = FolderOf(path);
+  TargetDefinition read{path, {}, {}, {}};
+  std::vector<std::u16string> listed;
+  for (size_t line = 0; line < lines.size(); ++line) {
+    std::u16string lower = text::ToLower(lines[line]);
+    const bool isName = lower.find(u"appname") != std::u16string::npos;
+    const bool isLibrary = !isName && lower.find(u"applib") != std::u16string::npos;
+    const bool isList = !isName && !isLibrary && lower.find(u"liblist") != std::u16string::npos;
+    if (!isName && !isLibrary && !isList) continue;
+    std::u16string value;
+    if (!QuotedValue(lines[line], value)) return LineProblem(path, line, u"has a key but no quoted value.");
+    if (isName) {
+      read.applicationName = text::ToLower(value);
+    } else if (isLibrary) {
+      read.applicationLibrary = Resolve(folder, value);
+    } else {
+      size_t start = 0;
+      while (start <= value.size()) {
+        size_t end = value.find(u';', start);
+        if (end == std::u16string::npos) end = value.size();
+        if (end > start) listed.push_back(Resolve(folder, value.substr(start, end - start)));
+        start = end + 1;
+      }
+    }
+  }
+  if (read.applicationLibrary.empty()) return u"The target " + path + u" names no application library.";
+  read.libraries = std::move(listed);
+  out = std::move(read);
+  return {};
+}
+
+bool WriteWorkspaceFile(const WorkspaceDefinition& workspace) {
+  std::u16string folder = FolderOf(workspace.path);
+  std::u16string content = u"Save Format v1.0\r\n@begin Targets\r\n";
+  for (const auto& target : workspace.targets) content += u" 0 \"" + Relative(folder, target) + u"\";\r\n";
+  content += u"@end;\r\n";
+  if (!workspace.currentTarget.empty())
+    content += u"DefaultTarget \"" + Relative(folder, workspace.currentTarget) + u"\";\r\n";
+  return WriteText(workspace.path, content);
+}
+
+bool WriteTargetFile(const TargetDefinition& target) {
+  std::u16string folder = FolderOf(target.path);
+  std::u16string list;
+  for (const auto& library : target.libraries) list += (list.empty() ? u"" : u";") + Relative(folder, library);
+  std::u16string content = u"Save Format v1.0\r\nappname \"" + target.applicationName + u"\";\r\napplib \"" +
+                           Relative(folder, target.applicationLibrary) + u"\";\r\nliblist \"" + list + u"\";\r\n";
+  return WriteText(target.path, content);
+}
+
+}  // namespace qxhost

@@ -1,0 +1,212 @@
+// workspace_service.cpp - the workspace and target objects over their files.
+#include "workspace_service.h"
+
+#include <new>
+
+namespace qxhost {
+namespace {
+
+HRESULT MakeText(const std::u16string& value, IStringObject** out) {
+  if (!out) return E_POINTER;
+  return ShrStringCreate(value.c_str(), out);
+}
+
+std::u16string FileLabel(const std::u16string& path) {
+  std::u16string name = WithoutExtension(path);
+  size_t slash = name.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? name : name.substr(slash + 1);
+}
+
+bool FileExists(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+TargetObject::TargetObject(std::u16string path, std::function<void(const std::u16string&)> report)
+    : m_report(std::move(report)) {
+  m_definition.path = std::move(path);
+}
+
+void* TargetObject::Answer(REFIID riid) {
+  return IsSameIid(riid, IID_IQX_Target) ? static_cast<IQX_Target*>(this) : nullptr;
+}
+
+std::u16string TargetObject::Reread() {
+  TargetDefinition read;
+  std::u16string problem = ReadTargetFile(m_definition.path, read);
+  if (!problem.empty()) {
+    m_report(problem);
+    return problem;
+  }
+  std::vector<std::u16string> all = read.libraries;
+  all.push_back(read.applicationLibrary);
+  for (const auto& library : all)
+    if (!FileExists(library)) m_report(u"The library " + library + u" of the target " + read.path + u" does not exist.");
+  std::lock_guard guard(m_lock);
+  m_definition = std::move(read);
+  return {};
+}
+
+std::u16string TargetObject::Label() const { return FileLabel(m_definition.path); }
+
+HRESULT TargetObject::GetLabel(IStringObject** out) { return MakeText(Label(), out); }
+
+HRESULT TargetObject::GetPath(IStringObject** out) { return MakeText(m_definition.path, out); }
+
+HRESULT TargetObject::GetApplicationName(IStringObject** out) {
+  std::lock_guard guard(m_lock);
+  return MakeText(m_definition.applicationName, out);
+}
+
+HRESULT TargetObject::GetApplicationLibrary(IStringObject** out) {
+  std::lock_guard guard(m_lock);
+  return MakeText(m_definition.applicationLibrary, out);
+}
+
+HRESULT TargetObject::GetLibraryList(ICollectionObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Ref<ICollectionObject> list;
+  if (HRESULT result = ShrCollectionCreate(list.Out()); FAILED(result)) return result;
+  std::lock_guard guard(m_lock);
+  for (const auto& library : m_definition.libraries) {
+    Ref<IStringObject> item;
+    if (HRESULT result = ShrStringCreate(library.c_str(), item.Out()); FAILED(result)) return result;
+    list->Append(item.Get());
+  }
+  *out = list.Detach();
+  return S_OK;
+}
+
+HRESULT TargetObject::IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG* include) { return include ? S_OK : E_POINTER; }
+
+WorkspaceObject::WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report)
+    : m_definition(std::move(definition)), m_report(std::move(report)) {}
+
+Ref<WorkspaceObject> WorkspaceObject::Open(const std::u16string& path,
+                                           std::function<void(const std::u16string&)> report,
+                                           std::u16string& problem) {
+  WorkspaceDefinition definition;
+  problem = ReadWorkspaceFile(path, definition);
+  if (!problem.empty()) return {};
+  Ref<WorkspaceObject> workspace(new (std::nothrow) WorkspaceObject(std::move(definition), report));
+  if (!workspace) {
+    problem = u"Out of memory.";
+    return {};
+  }
+  for (const auto& targetPath : workspace->m_definition.targets) {
+    Ref<TargetObject> target(new (std::nothrow) TargetObject(targetPath, report));
+    if (!target) continue;
+    target->Reread();  // a target that cannot be read stays listed, with its problem reported
+    workspace->m_targets.push_back(target);
+  }
+  return workspace;
+}
+
+void* WorkspaceObject::Answer(REFIID riid) {
+  if (IsSameIid(riid, IID_IQX_IdeWorkspace)) return static_cast<IQX_Workspace*>(this);
+  if (IsSameIid(riid, IID_IQX_WorkspaceInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
+  return nullptr;
+}
+
+std::vector<Ref<TargetObject>> WorkspaceObject::Targets() {
+  std::lock_guard guard(m_lock);
+  return m_targets;
+}
+
+std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
+  std::u16string full;
+  if (!platform::FullPath(path, full)) return u"The path " + path + u" is not valid.";
+  Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report));
+  if (!target) return u"Out of memory.";
+  if (std::u16string problem = target->Reread(); !problem.empty()) return problem;
+  std::lock_guard guard(m_lock);
+  for (const auto& existing : m_targets)
+    if (text::EqualNoCase(existing->Definition().path, full)) return u"The workspace has the target " + full + u" already.";
+  WorkspaceDefinition changed = m_definition;
+  changed.targets.push_back(full);
+  if (!WriteWorkspaceFile(changed)) return u"The workspace " + m_definition.path + u" cannot be written.";
+  m_definition = std::move(changed);
+  m_targets.push_back(target);
+  return {};
+}
+
+HRESULT WorkspaceObject::GetFileObject(IStringObject** out) { return MakeText(m_definition.path, out); }
+
+HRESULT WorkspaceObject::GetName(IStringObject** out) { return MakeText(WithoutExtension(m_definition.path), out); }
+
+HRESULT WorkspaceObject::FindTarget(LPCWSTR labelOrPath, IQX_Target** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!labelOrPath || !*labelOrPath) return E_INVALIDARG;
+  std::u16string full;
+  if (!platform::FullPath(labelOrPath, full)) full = labelOrPath;
+  std::lock_guard guard(m_lock);
+  for (const auto& target : m_targets) {
+    if (text::EqualNoCase(target->Label(), labelOrPath) || text::EqualNoCase(target->Definition().path, full)) {
+      target->AddRef();
+      *out = target.Get();
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT WorkspaceObject::EnumTargets(IEnumObjects** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Ref<ICollectionObject> list;
+  if (HRESULT result = ShrCollectionCreate(list.Out()); FAILED(result)) return result;
+  for (const auto& target : Targets()) list->Append(static_cast<IQX_Target*>(target.Get()));
+  return list->Enumerate(out);
+}
+
+HRESULT WorkspaceObject::RereadTarget(IQX_Target* target) {
+  if (!target) return E_POINTER;
+  for (const auto& known : Targets())
+    if (static_cast<IQX_Target*>(known.Get()) == target) return known->Reread().empty() ? S_OK : E_FAIL;
+  return E_INVALIDARG;
+}
+
+HRESULT WorkspaceObject::GetCurrentTarget(IQX_Target** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::lock_guard guard(m_lock);
+  if (m_targets.empty()) return E_FAIL;
+  Ref<TargetObject> current = m_targets.front();
+  for (const auto& target : m_targets)
+    if (text::EqualNoCase(target->Definition().path, m_definition.currentTarget)) current = target;
+  *out = current.Detach();
+  return S_OK;
+}
+
+HRESULT WorkspaceObject::GetHostObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  AddRef();
+  *out = static_cast<IQX_Workspace*>(this);
+  return S_OK;
+}
+
+// No workspace of this host is bound to an SCC provider yet.
+HRESULT WorkspaceObject::GetSccClient(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return S_FALSE;
+}
+
+void* AddTargetService::Answer(REFIID riid) {
+  return IsSameIid(riid, IID_IQX_AddTargetService) ? static_cast<IQX_AddTargetService*>(this) : nullptr;
+}
+
+HRESULT AddTargetService::AddTarget(LPCWSTR request, LONG* added) {
+  if (!added) return E_POINTER;
+  *added = 0;
+  if (!request || !*request) return E_INVALIDARG;
+  if (!m_add(request).empty()) return S_FALSE;
+  *added = 1;
+  return S_OK;
+}
+
+}  // namespace qxhost

@@ -1,0 +1,108 @@
+// workspace_service.h - the open workspace, its targets and the service that adds targets to it.
+#pragma once
+
+#include <qxhost/services.h>
+#include <qxhost/workspace_files.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "com_object.h"
+
+namespace qxhost {
+
+class TargetObject final : public ComObject<IQX_Target> {
+ public:
+  TargetObject(std::u16string path, std::function<void(const std::u16string&)> report);
+  // Reads the file again; an empty text when it was read, else the problem, also reported.
+  std::u16string Reread();
+  const TargetDefinition& Definition() const { return m_definition; }
+  std::u16string Label() const;
+
+  HRESULT GetLabel(IStringObject** out) override;
+  HRESULT GetPath(IStringObject** out) override;
+  HRESULT GetApplicationName(IStringObject** out) override;
+  HRESULT GetApplicationLibrary(IStringObject** out) override;
+  HRESULT GetLibraryList(ICollectionObject** out) override;
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT Reserved11() override { return E_NOTIMPL; }
+  HRESULT IncludeProject(LONG reserved, LPCWSTR entry, LPCWSTR library, LONG* include) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  std::mutex m_lock;
+  TargetDefinition m_definition;
+  std::function<void(const std::u16string&)> m_report;
+};
+
+class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo {
+ public:
+  // Null with the problem when the workspace file cannot be read; problems of its targets and libraries
+  // are reported and do not stop the opening.
+  static Ref<WorkspaceObject> Open(const std::u16string& path, std::function<void(const std::u16string&)> report,
+                                   std::u16string& problem);
+  const WorkspaceDefinition& Definition() const { return m_definition; }
+  std::vector<Ref<TargetObject>> Targets();
+  // Adds a target file and writes the workspace file; the problem when it cannot be added.
+  std::u16string AddTarget(const std::u16string& path);
+
+  HRESULT QueryInterface(REFIID riid, void** out) override { return ComObject::QueryInterface(riid, out); }
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
+
+  HRESULT GetFileObject(IStringObject** out) override;
+  HRESULT FindTarget(LPCWSTR labelOrPath, IQX_Target** out) override;
+  HRESULT EnumTargets(IEnumObjects** out) override;
+  HRESULT RereadTarget(IQX_Target* target) override;
+  HRESULT GetCurrentTarget(IQX_Target** out) override;
+  HRESULT GetCurrentTargetToo(IQX_Target** out) override { return GetCurrentTarget(out); }
+  // FIXME: the host builds nothing yet; deploying is refused rather than claimed.
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT DeployWorkspace() override { return E_NOTIMPL; }
+  HRESULT GetHostObject(IUnknown** out) override;
+  HRESULT GetSccClient(IUnknown** out) override;
+  HRESULT GetName(IStringObject** out) override;
+
+#define QXHOST_RESERVED(n) \
+  HRESULT Reserved##n() override { return E_NOTIMPL; }
+  QXHOST_RESERVED(3)
+  QXHOST_RESERVED(4)
+  QXHOST_RESERVED(6)
+  QXHOST_RESERVED(7)
+  QXHOST_RESERVED(8)
+  QXHOST_RESERVED(13)
+  QXHOST_RESERVED(16)
+  QXHOST_RESERVED(17)
+  QXHOST_RESERVED(20)
+  QXHOST_RESERVED(21)
+#undef QXHOST_RESERVED
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report);
+  std::mutex m_lock;
+  WorkspaceDefinition m_definition;
+  std::vector<Ref<TargetObject>> m_targets;
+  std::function<void(const std::u16string&)> m_report;
+};
+
+class AddTargetService final : public ComObject<IQX_AddTargetService> {
+ public:
+  explicit AddTargetService(std::function<std::u16string(const std::u16string&)> add) : m_add(std::move(add)) {}
+  HRESULT AddTarget(LPCWSTR request, LONG* added) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  std::function<std::u16string(const std::u16string&)> m_add;
+};
+
+}  // namespace qxhost

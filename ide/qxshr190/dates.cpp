@@ -1,0 +1,114 @@
+// dates.cpp - date and time texts.
+#include "qxshr190/dates.h"
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+int Finish(const std::u16string& text, LPWSTR out, int capacity) {
+  if (!out || capacity <= 0) return 0;
+  size_t length = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+  text.copy(out, length);
+  out[length] = 0;
+  return static_cast<int>(length);
+}
+
+std::u16string Digits(int value, size_t width) {
+  std::u16string digits;
+  bool negative = value < 0;
+  unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude);
+  while (digits.size() < width) digits.insert(digits.begin(), u'0');
+  if (negative) digits.insert(digits.begin(), u'-');
+  return digits;
+}
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+}  // namespace
+
+SHRAPI int ShrFormatDateTime(LPCWSTR templateText, LPWSTR out, int capacity) {
+  static constexpr std::pair<std::u16string_view, std::u16string_view> kNames[] = {
+      {u"[GENERAL]", u"yyyy-mm-dd"}, {u"[SHORTDATE]", u"yyyy-mm-dd"}, {u"[TIME]", u"hh:mm:ss"}};
+  if (!templateText) return Finish(u"", out, capacity);
+  try {
+    std::u16string_view rest(templateText);
+    std::u16string pattern;
+    while (!rest.empty()) {
+      bool named = false;
+      for (auto [name, replacement] : kNames) {
+        if (rest.substr(0, name.size()) == name) {
+          pattern += replacement;
+          rest.remove_prefix(name.size());
+          named = true;
+          break;
+        }
+      }
+      if (!named) {
+        pattern += rest.front();
+        rest.remove_prefix(1);
+      }
+    }
+    return Finish(pattern, out, capacity);
+  } catch (const std::bad_alloc&) {
+    return Finish(u"", out, capacity);
+  }
+}
+
+SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, int capacity) {
+  if (!time || !pattern) return Finish(u"", out, capacity);
+  try {
+    std::u16string_view p(pattern);
+    std::u16string text;
+    bool afterHour = false;
+    for (size_t i = 0; i < p.size();) {
+      char16_t letter = Lower(p[i]);
+      size_t run = 1;
+      while (i + run < p.size() && Lower(p[i + run]) == letter) ++run;
+      // A minute is an "m" run after an hour or before a second.
+      size_t next = p.find_first_not_of(u" :.-/", i + run);
+      bool beforeSecond = next != std::u16string_view::npos && Lower(p[next]) == u's';
+      switch (letter) {
+        case u'y':
+          text += run >= 4 ? Digits(time->year + 1900, 4) : Digits((time->year + 1900) % 100, 2);
+          break;
+        case u'm':
+          text += (afterHour || beforeSecond) ? Digits(time->minute, run >= 2 ? 2 : 1)
+                                              : Digits(time->month + 1, run >= 2 ? 2 : 1);
+          break;
+        case u'd':
+          text += Digits(time->day, run >= 2 ? 2 : 1);
+          break;
+        case u'h':
+          text += Digits(time->hour, run >= 2 ? 2 : 1);
+          break;
+        case u's':
+          text += Digits(time->second, run >= 2 ? 2 : 1);
+          break;
+        default:
+          text.append(p.substr(i, run));
+          break;
+      }
+      if (letter == u'h')
+        afterHour = true;
+      else if (letter == u'y' || letter == u'd')
+        afterHour = false;
+      i += run;
+    }
+    return Finish(text, out, capacity);
+  } catch (const std::bad_alloc&) {
+    return Finish(u"", out, capacity);
+  }
+}
+
+SHRAPI void ShrGetLocalTime(ShrTime* out) {
+  if (!out) return;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  *out = {local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}

@@ -1,0 +1,26 @@
+// export.h - the pieces of an entry's export file that the library services write and read.
+#pragma once
+
+#include "qxshr190/library.h"
+
+#define SHR_EXPORT_HEADER_KEYWORD u"$QXExportHeader$"
+#define SHR_EXPORT_COMMENTS_KEYWORD u"$QXExportComments$"
+#define SHR_BINARY_MARKER u"Start of Orvanta Binary Data Section : Do NOT Edit"
+// Characters of a binary data line with its CR LF: a two-character tag, then 499 groups of eight digits.
+#define SHR_BINARY_LINE_LENGTH 3996
+
+// Writes into block (at least 2000 characters) the header line, "$QXExportHeader$" and the entry name, and,
+// for an entry with a comment, the comments line, "$QXExportComments$" and the comment with CR, LF and
+// "~" written as "~r", "~n" and "~~"; each line ends with CR LF. Returns the length in characters, also
+// into *length; -1 for a missing block.
+SHRAPI int ShrFormatExportHeader(ShrPool* pool, ShrEntryInfo info, LPWSTR block, int* length);
+// The binary section of an export file for a binary entry of the library: the marker line, a line that
+// gives the size in bytes, and data lines of SHR_BINARY_LINE_LENGTH characters (the last one shorter),
+// each the tag "00" and the data as groups of eight hexadecimal digits, one group a 32-bit value of four
+// bytes taken least significant first (the last group padded with zero bytes). The text goes into a new
+// pool block with its length in characters; 0 when there is text, -1 (no text) when the entry is missing,
+// empty or unreadable. Ends the library's current entry.
+SHRAPI int ShrEntryReadBinaryText(HLIBRARY library, LPCWSTR name, ShrPool* pool, LPWSTR* text, int* length);
+// The comment of a comments line as stored: "~r", "~n" and "~~" become CR, LF and "~"; any other "~"
+// stays. A new pool block; null for a null comment.
+SHRAPI LPWSTR ShrDecodeExportComment(ShrPool* pool, LPCWSTR comment);

@@ -1,0 +1,135 @@
+// library.h - library files (".qxl", ".qxd"): entries of data with a comment, a modification time and a
+// source-control version, kept in a single file.
+//
+// Writing an entry is committed when the entry is closed, in one transaction: a process that dies before
+// sees the old entry kept. Copy, move and delete are transactions too. Entry names are unique in their
+// library without regard to case, as file names are on Windows. Functions that answer an int give 0 (or a
+// count) on success and -1 on failure, with the Windows error in last error: ERROR_FILE_NOT_FOUND for a
+// missing entry, ERROR_ACCESS_DENIED for a change through a read-only handle, ERROR_BUSY when another
+// process kept the library locked for longer than the wait allows, ERROR_BAD_FORMAT for a file that is not
+// a library, ERROR_INVALID_PARAMETER for a bad name or argument.
+#pragma once
+
+#include "qxshr190/memory.h"
+
+struct LibraryHandle;
+typedef LibraryHandle* HLIBRARY;
+
+#define SHR_LIBRARY_READ 1
+#define SHR_LIBRARY_WRITE 2
+#define SHR_LIBRARY_READWRITE 3
+#define SHR_ENTRY_READ 1
+#define SHR_ENTRY_WRITE 3
+
+// Longest entry name and comment, in characters; longer comments are cut.
+#define SHR_ENTRY_NAME_MAX 255
+#define SHR_COMMENT_MAX 255
+
+// Library kinds of ShrObjectKind.
+#define SHR_KIND_NONE 0
+#define SHR_KIND_LIBRARY 1          // ".qxl": a library of source and compiled entries
+#define SHR_KIND_RUNTIME_LIBRARY 2  // ".qxd": a runtime library
+
+struct ShrLibraryInfo {
+  DWORD headerLength;  // always 0: libraries keep no header block
+  LONG createdTime;    // seconds since 1970
+  LPCWSTR comment;     // owned by the handle; valid until it is closed or the comment is set again
+};
+
+// The short header of ShrEntryReadInfo.
+struct ShrEntryHeader {
+  LONG modifiedTime;  // seconds since 1970
+  DWORD size;         // bytes
+};
+
+// The directory record of ShrEntryGetInfo; also what ShrFormatExportHeader reads.
+struct ShrEntryInfo {
+  WCHAR comment[SHR_COMMENT_MAX + 1];
+  LONG modifiedTime;
+  DWORD size;
+  WCHAR name[SHR_ENTRY_NAME_MAX + 1];
+};
+
+// Records handed to the listing callbacks; the name is valid during the call only.
+struct ShrEntryListRecord {
+  LONG modifiedTime;
+  DWORD size;
+  LPCWSTR name;
+};
+struct ShrEntryListRecordEx {
+  WCHAR comment[SHR_COMMENT_MAX + 1];
+  LONG modifiedTime;
+  DWORD size;
+  LPCWSTR name;
+  WCHAR mark;  // source-control state letter: "r" an entry with a source-control version, "x" one without
+};
+// The callbacks' results are not used. A callback may use the library but must not close it.
+typedef int (*ShrListEntriesCallback)(const ShrEntryListRecord* record, void* context);
+typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void* context);
+
+// Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing. Null when the file cannot be
+// opened as a library (missing, not a library, damaged, of a later format, or locked).
+SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
+// Commits an entry left open for writing (unless one of its writes failed), then closes. Null is fine.
+SHRAPI void ShrLibraryClose(HLIBRARY library);
+// Makes a new empty library; the kind follows the extension (".qxd" a runtime library). Fails, leaving the
+// file alone, when a file of that name exists.
+SHRAPI int ShrLibraryCreate(ShrPool* pool, LPCWSTR path, LPCWSTR comment);
+SHRAPI int ShrLibraryGetInfo(HLIBRARY library, ShrLibraryInfo* info);
+// Sets the comment from info->comment; the other fields are not changed.
+SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info);
+// 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
+// another process, or written in a later format). 0 for anything else.
+SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
+// The library kind of a file, SHR_KIND_NONE when it is not a library that opens.
+SHRAPI WORD ShrObjectKind(void* poolOrContext, LPCWSTR path);
+// A pool copy of a comment, the comment block that ShrEntryOpen takes for writing; freed by the caller.
+SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment);
+
+// Makes an entry the handle's current entry, closing the one before. Reading needs the entry to exist.
+// Writing starts an empty entry, created or replaced when it is closed; a null comment keeps the comment
+// of an entry that exists.
+SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR comment);
+// Ends the current entry; for writing, commits it. -1 when the commit failed (the old entry is kept).
+SHRAPI int ShrEntryClose(HLIBRARY library);
+// The next bytes of the current entry: the count read, 0 at its end, -1 on error.
+SHRAPI int ShrEntryRead(HLIBRARY library, void* buffer, DWORD bytes);
+// Adds bytes to the current entry; answers the count taken, -1 on error (the entry is then not committed).
+SHRAPI int ShrEntryWrite(HLIBRARY library, const void* data, DWORD bytes);
+SHRAPI int ShrEntryReadInfo(HLIBRARY library, LPCWSTR name, ShrEntryHeader* header);
+SHRAPI int ShrEntryGetInfo(HLIBRARY library, LPCWSTR name, ShrEntryInfo* info);
+// 0 when the entry exists.
+SHRAPI int ShrEntryFind(HLIBRARY library, LPCWSTR name);
+SHRAPI int ShrEntryDelete(HLIBRARY library, LPCWSTR name);
+// Copies or moves an entry between libraries, or within one (a null target name keeps the name). The
+// target entry is replaced when it exists. Comment and modification time go along; the source-control
+// version stays with the library that recorded it. A move into a second library commits the copy before
+// it deletes the source, so a failure in between leaves the entry in both.
+SHRAPI int ShrEntryCopy(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
+                        LPCWSTR targetLibrary);
+SHRAPI int ShrEntryMove(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
+                        LPCWSTR targetLibrary);
+
+// Calls back once per entry whose name matches the pattern (patterns.h), in name order without regard to
+// case. Answers the number of entries listed; -1 for an invalid pattern (nothing is listed).
+SHRAPI int ShrLibraryListEntries(HLIBRARY library, LPCWSTR pattern, ShrListEntriesCallback callback, void* context);
+SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEntriesExCallback callback, void* context);
+// The number of matching entries, also into *count when given.
+SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* count);
+
+// What ShrCollectEntry is handed as its context: the date and time patterns (dates.h) and the list window.
+struct EntryListContext {
+  LPWSTR dateFormat;
+  LPWSTR timeFormat;
+  HWND listWindow;
+};
+// A callback for ShrLibraryListEntriesEx (context: an EntryListContext) that adds one line per entry to
+// the list window: "<marker><name> (<mark>) (<size>) <date> <time> <comment>". The marker is the kind letter
+// of the eleven entry suffixes ("d" for "gto"), "s" for an exported source ("sr" and a letter), else the
+// suffix's first letter; a time of 0 or before stands for now. Answers 1 when the line was added.
+SHRAPI int ShrCollectEntry(const ShrEntryListRecordEx* record, void* context);
+
+// The source-control version text of an entry, by library path (260 characters with the terminator).
+SHRAPI int ShrEntryGetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer);
+SHRAPI int ShrEntrySetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version);
+SHRAPI int ShrEntryClearSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name);

@@ -1,0 +1,65 @@
+// keyed_collection.cpp - string-object keys to object references.
+#include "object_enumerator.h"
+#include "object_map.h"
+#include "string_object.h"
+
+namespace shr {
+namespace {
+
+class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKeyedCollectionObject> {
+ public:
+  HRESULT Insert(IStringObject* key, IUnknown* value) override {
+    if (!key || !value) return E_POINTER;
+    return Guarded([&] {
+      m_map.Set(std::u16string(TextOf(key)), value);
+      return S_OK;
+    });
+  }
+  HRESULT Lookup(IStringObject* key, IUnknown** value) override {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    if (!key) return E_POINTER;
+    return Guarded([&] {
+      IUnknown* found = m_map.Find(std::u16string(TextOf(key)));
+      if (!found) return E_FAIL;
+      found->AddRef();
+      *value = found;
+      return S_OK;
+    });
+  }
+  HRESULT Remove(IStringObject* key) override {
+    if (!key) return E_POINTER;
+    return Guarded([&] { return m_map.Remove(std::u16string(TextOf(key))) ? S_OK : S_FALSE; });
+  }
+  HRESULT Enumerate(IEnumObjects** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return Guarded([&] {
+      std::vector<IUnknown*> values;
+      values.reserve(m_map.Size());
+      m_map.ForEach([&](const std::u16string&, IUnknown* value) { values.push_back(value); });
+      return MakeEnumerator(values, out);
+    });
+  }
+  HRESULT Count(ULONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<ULONG>(m_map.Size());
+    return S_OK;
+  }
+  HRESULT RemoveAll() override {
+    m_map.Clear();
+    return S_OK;
+  }
+
+ private:
+  ObjectMap m_map;
+};
+
+}  // namespace
+}  // namespace shr
+
+SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG, DWORD) { return new (std::nothrow) shr::KeyedCollection; }
+
+SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags) {
+  return ShrObjectTableCreate(buckets, flags);
+}

@@ -1,0 +1,419 @@
+// library_exports.cpp - the entry points of the library services: handles, the current entry, listing,
+// copying and the source-control version of entries.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "library/library_file.h"
+#include "qxshr190/library.h"
+#include "regex_program.h"
+
+// A handle: one open library and its current entry.
+struct LibraryHandle {
+  enum class Entry { kNone, kReading, kWriting };
+
+  // Recursive: a listing callback may call back into the same handle on the same thread.
+  std::recursive_mutex mutex;
+  std::unique_ptr<shr::LibraryFile> file;
+  Entry entry = Entry::kNone;
+  std::u16string entryName;
+  shr::EntryRow row;                      // reading: the entry's directory data
+  std::string data;                       // reading: the entry's bytes; writing: what was written so far
+  size_t offset = 0;                      // reading: the next byte
+  std::optional<std::u16string> comment;  // writing: the comment to store, none to keep the stored one
+  bool writeFailed = false;
+  std::u16string infoComment;  // what ShrLibraryGetInfo hands out
+};
+
+namespace {
+
+constexpr int kFailed = -1;
+
+LONG Seconds(int64_t value) {
+  return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
+}
+
+// Ends with last error set: kFailed for an error, else the result.
+int Finish(DWORD error, int result = 0) {
+  SetLastError(error);
+  return error ? kFailed : result;
+}
+
+// Runs an operation on a handle under its lock; nothing thrown leaves the module.
+template <typename Body>
+int OnLibrary(HLIBRARY library, Body&& body) {
+  if (!library || !library->file) return Finish(ERROR_INVALID_HANDLE);
+  try {
+    std::lock_guard lock(library->mutex);
+    return body(*library);
+  } catch (const std::bad_alloc&) {
+    return Finish(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    return Finish(ERROR_GEN_FAILURE);
+  }
+}
+
+template <typename Body>
+int Guard(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return Finish(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    return Finish(ERROR_GEN_FAILURE);
+  }
+}
+
+void CopyCut(std::u16string_view text, WCHAR* out, size_t capacity) {
+  size_t length = std::min(text.size(), capacity - 1);
+  text.copy(out, length);
+  out[length] = 0;
+}
+
+std::u16string CutComment(LPCWSTR comment) { return std::u16string(text::View(comment).substr(0, SHR_COMMENT_MAX)); }
+
+// Ends the current entry; a written entry is committed unless one of its writes failed.
+DWORD CloseEntry(LibraryHandle& library) {
+  DWORD error = 0;
+  if (library.entry == LibraryHandle::Entry::kWriting) {
+    error = library.writeFailed
+                ? ERROR_WRITE_FAULT
+                : library.file->StoreEntry(library.entryName, library.comment ? &*library.comment : nullptr,
+                                           std::time(nullptr), library.data);
+  }
+  library.entry = LibraryHandle::Entry::kNone;
+  library.data = std::string();
+  library.offset = 0;
+  library.comment.reset();
+  library.writeFailed = false;
+  return error;
+}
+
+std::unique_ptr<shr::LibraryFile> OpenFile(LPCWSTR path, bool writable, DWORD& error) {
+  shr::OpenFailure failure;
+  if (!path) {
+    error = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  return shr::LibraryFile::Open(path, writable, failure, error);
+}
+
+std::shared_ptr<const shr::Regex> PatternOf(LPCWSTR pattern) {
+  return pattern ? shr::CompiledPattern(pattern) : nullptr;
+}
+
+DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, LPCWSTR targetPath, bool move) {
+  if (!sourceName || !shr::IsValidEntryName(sourceName) || (targetName && !shr::IsValidEntryName(targetName)))
+    return ERROR_INVALID_PARAMETER;
+  std::u16string_view wanted = targetName ? targetName : sourceName;
+  DWORD error = 0;
+  auto target = OpenFile(targetPath, true, error);
+  if (!target) return error;
+  auto source = OpenFile(sourcePath, move, error);
+  if (!source) return error;
+  if (source->Identity() == target->Identity()) {
+    source.reset();
+    return target->CopyWithin(sourceName, wanted, move);
+  }
+  shr::EntryRow row;
+  std::string data;
+  if ((error = source->ReadEntry(sourceName, row, data))) return error;
+  if ((error = target->StoreEntry(wanted, &row.comment, row.modified, data))) return error;
+  return move ? source->DeleteEntry(sourceName) : 0;
+}
+
+}  // namespace
+
+SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
+  if (mode < 0 || mode > SHR_LIBRARY_READWRITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  try {
+    DWORD error = 0;
+    auto file = OpenFile(path, mode >= SHR_LIBRARY_WRITE, error);
+    if (!file) {
+      SetLastError(error);
+      return nullptr;
+    }
+    auto* library = new LibraryHandle;
+    library->file = std::move(file);
+    SetLastError(0);
+    return library;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+SHRAPI void ShrLibraryClose(HLIBRARY library) {
+  if (!library) return;
+  {
+    std::lock_guard lock(library->mutex);
+    if (library->file) CloseEntry(*library);
+  }
+  delete library;
+}
+
+SHRAPI int ShrLibraryCreate(ShrPool*, LPCWSTR path, LPCWSTR comment) {
+  if (!path) return Finish(ERROR_INVALID_PARAMETER);
+  return Guard([&] { return Finish(shr::LibraryFile::Create(path, text::View(comment))); });
+}
+
+SHRAPI int ShrLibraryGetInfo(HLIBRARY library, ShrLibraryInfo* info) {
+  if (!info) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    l.infoComment = l.file->Comment();
+    info->headerLength = 0;
+    info->createdTime = Seconds(l.file->Created());
+    info->comment = l.infoComment.c_str();
+    return Finish(0);
+  });
+}
+
+SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info) {
+  if (!info || !info->comment) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
+    return Finish(l.file->SetComment(info->comment));
+  });
+}
+
+SHRAPI int ShrLibraryListable(ShrPool*, LPCWSTR path) {
+  if (!path) return 0;
+  return Guard([&] {
+    shr::OpenFailure failure;
+    DWORD error = 0;
+    auto file = shr::LibraryFile::Open(path, false, failure, error);
+    return failure == shr::OpenFailure::kNone || failure == shr::OpenFailure::kBusy ||
+                   failure == shr::OpenFailure::kLaterFormat
+               ? 1
+               : 0;
+  });
+}
+
+SHRAPI WORD ShrObjectKind(void*, LPCWSTR path) {
+  int kind = Guard([&] {
+    DWORD error = 0;
+    auto file = OpenFile(path, false, error);
+    return file ? file->Kind() : SHR_KIND_NONE;
+  });
+  return static_cast<WORD>(kind < 0 ? SHR_KIND_NONE : kind);
+}
+
+SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment) {
+  return ShrHeapStrDup(pool, comment ? comment : u"", 0);
+}
+
+SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR comment) {
+  if (!name || !shr::IsValidEntryName(name) || (mode != SHR_ENTRY_READ && mode != 2 && mode != SHR_ENTRY_WRITE))
+    return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (DWORD error = CloseEntry(l)) return Finish(error);
+    if (mode == SHR_ENTRY_READ) {
+      if (DWORD error = l.file->ReadEntry(name, l.row, l.data)) return Finish(error);
+      l.entry = LibraryHandle::Entry::kReading;
+    } else {
+      if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
+      if (comment) l.comment = CutComment(comment);
+      l.entry = LibraryHandle::Entry::kWriting;
+    }
+    l.entryName = name;
+    return Finish(0);
+  });
+}
+
+SHRAPI int ShrEntryClose(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (l.entry == LibraryHandle::Entry::kNone) return Finish(ERROR_INVALID_FUNCTION);
+    return Finish(CloseEntry(l));
+  });
+}
+
+SHRAPI int ShrEntryRead(HLIBRARY library, void* buffer, DWORD bytes) {
+  if (!buffer && bytes) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (l.entry != LibraryHandle::Entry::kReading) return Finish(ERROR_INVALID_FUNCTION);
+    size_t count = std::min<size_t>({bytes, l.data.size() - l.offset, static_cast<size_t>(INT32_MAX)});
+    std::memcpy(buffer, l.data.data() + l.offset, count);
+    l.offset += count;
+    return Finish(0, static_cast<int>(count));
+  });
+}
+
+SHRAPI int ShrEntryWrite(HLIBRARY library, const void* data, DWORD bytes) {
+  // SQLite keeps no value longer than a billion bytes.
+  constexpr size_t kMaxEntry = 1000000000;
+  if ((!data && bytes) || bytes > INT32_MAX) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (l.entry != LibraryHandle::Entry::kWriting) return Finish(ERROR_INVALID_FUNCTION);
+    if (l.data.size() + bytes > kMaxEntry) {
+      l.writeFailed = true;
+      return Finish(ERROR_ARITHMETIC_OVERFLOW);
+    }
+    try {
+      l.data.append(static_cast<const char*>(data), bytes);
+    } catch (const std::bad_alloc&) {
+      l.writeFailed = true;
+      return Finish(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return Finish(0, static_cast<int>(bytes));
+  });
+}
+
+SHRAPI int ShrEntryReadInfo(HLIBRARY library, LPCWSTR name, ShrEntryHeader* header) {
+  if (!name || !header) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    shr::EntryRow row;
+    // The entry being read answers from what its opening read.
+    bool current = l.entry == LibraryHandle::Entry::kReading && text::EqualNoCase(l.entryName, name);
+    if (!current)
+      if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
+    const shr::EntryRow& found = current ? l.row : row;
+    header->modifiedTime = Seconds(found.modified);
+    header->size = static_cast<DWORD>(found.size);
+    return Finish(0);
+  });
+}
+
+SHRAPI int ShrEntryGetInfo(HLIBRARY library, LPCWSTR name, ShrEntryInfo* info) {
+  if (!name || !info) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    shr::EntryRow row;
+    if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
+    CopyCut(row.comment, info->comment, SHR_COMMENT_MAX + 1);
+    info->modifiedTime = Seconds(row.modified);
+    info->size = static_cast<DWORD>(row.size);
+    CopyCut(row.name, info->name, SHR_ENTRY_NAME_MAX + 1);
+    return Finish(0);
+  });
+}
+
+SHRAPI int ShrEntryFind(HLIBRARY library, LPCWSTR name) {
+  if (!name) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    shr::EntryRow row;
+    return Finish(l.file->FindEntry(name, row));
+  });
+}
+
+SHRAPI int ShrEntryDelete(HLIBRARY library, LPCWSTR name) {
+  if (!name) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
+    return Finish(l.file->DeleteEntry(name));
+  });
+}
+
+SHRAPI int ShrEntryCopy(ShrPool*, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
+                        LPCWSTR targetLibrary) {
+  return Guard([&] { return Finish(TransferEntry(sourceName, targetName, sourceLibrary, targetLibrary, false)); });
+}
+
+SHRAPI int ShrEntryMove(ShrPool*, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
+                        LPCWSTR targetLibrary) {
+  return Guard([&] { return Finish(TransferEntry(sourceName, targetName, sourceLibrary, targetLibrary, true)); });
+}
+
+SHRAPI int ShrLibraryListEntries(HLIBRARY library, LPCWSTR pattern, ShrListEntriesCallback callback, void* context) {
+  auto regex = PatternOf(pattern);
+  if (!regex) return Finish(ERROR_INVALID_PARAMETER);
+  struct Listing {
+    ShrListEntriesCallback callback;
+    void* context;
+    int count;
+  } listing{callback, context, 0};
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    DWORD error = l.file->ListEntries(
+        false, *regex,
+        [](const shr::EntryRow& row, void* c) {
+          auto* listing = static_cast<Listing*>(c);
+          ++listing->count;
+          ShrEntryListRecord record{Seconds(row.modified), static_cast<DWORD>(row.size), row.name.c_str()};
+          if (listing->callback) listing->callback(&record, listing->context);
+        },
+        &listing);
+    return Finish(error, listing.count);
+  });
+}
+
+SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEntriesExCallback callback,
+                                   void* context) {
+  auto regex = PatternOf(pattern);
+  if (!regex) return Finish(ERROR_INVALID_PARAMETER);
+  struct Listing {
+    ShrListEntriesExCallback callback;
+    void* context;
+    int count;
+    ShrEntryListRecordEx record;
+  } listing{callback, context, 0, {}};
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    DWORD error = l.file->ListEntries(
+        true, *regex,
+        [](const shr::EntryRow& row, void* c) {
+          auto* listing = static_cast<Listing*>(c);
+          ++listing->count;
+          ShrEntryListRecordEx& record = listing->record;
+          CopyCut(row.comment, record.comment, SHR_COMMENT_MAX + 1);
+          record.modifiedTime = Seconds(row.modified);
+          record.size = static_cast<DWORD>(row.size);
+          record.name = row.name.c_str();
+          record.mark = row.hasVersion ? u'r' : u'x';
+          if (listing->callback) listing->callback(&record, listing->context);
+        },
+        &listing);
+    return Finish(error, listing.count);
+  });
+}
+
+SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* count) {
+  if (count) *count = 0;
+  auto regex = PatternOf(pattern);
+  if (!regex) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    DWORD matched = 0;
+    DWORD error = l.file->ListEntries(
+        false, *regex, [](const shr::EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &matched);
+    if (error) return Finish(error);
+    if (count) *count = matched;
+    return Finish(0, static_cast<int>(matched));
+  });
+}
+
+SHRAPI int ShrEntryGetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer) {
+  if (!name || !buffer) return Finish(ERROR_INVALID_PARAMETER);
+  return Guard([&] {
+    buffer[0] = 0;
+    DWORD error = 0;
+    auto file = OpenFile(libraryPath, false, error);
+    if (!file) return Finish(error);
+    shr::EntryRow row;
+    if ((error = file->FindEntry(name, row))) return Finish(error);
+    CopyCut(row.version, buffer, MAX_PATH);
+    return Finish(0);
+  });
+}
+
+SHRAPI int ShrEntrySetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version) {
+  if (!name || !version) return Finish(ERROR_INVALID_PARAMETER);
+  return Guard([&] {
+    DWORD error = 0;
+    auto file = OpenFile(libraryPath, true, error);
+    if (!file) return Finish(error);
+    std::u16string text(version);
+    return Finish(file->SetVersion(name, &text));
+  });
+}
+
+SHRAPI int ShrEntryClearSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name) {
+  if (!name) return Finish(ERROR_INVALID_PARAMETER);
+  return Guard([&] {
+    DWORD error = 0;
+    auto file = OpenFile(libraryPath, true, error);
+    if (!file) return Finish(error);
+    return Finish(file->SetVersion(name, nullptr));
+  });
+}

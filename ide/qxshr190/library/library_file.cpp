@@ -1,0 +1,414 @@
+// library_file.cpp - one open library file: its schema, its entries and their transactions.
+//
+// A library is a SQLite database in rollback-journal mode, so that it stays a single file whenever no one
+// writes to it. Entries are keyed by their upper-case name; the data lives in a table of its own, so that
+// listing never reads it.
+#include "library/library_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "qxshr190/library.h"
+
+namespace shr {
+namespace {
+
+constexpr int kApplicationId = 0x51584C42;  // "QXLB"
+constexpr int kSchemaVersion = 1;
+// How long a writer waits for another process to finish with the library before it gives up.
+constexpr int kBusyWaitMs = 3000;
+
+constexpr const char* kSchema = R"sql(
+  CREATE TABLE library (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    comment TEXT NOT NULL,
+    created INTEGER NOT NULL,
+    kind INTEGER NOT NULL);
+  CREATE TABLE entries (
+    id INTEGER PRIMARY KEY,
+    key TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    comment TEXT NOT NULL,
+    modified INTEGER NOT NULL,
+    size INTEGER NOT NULL,
+    scc_version TEXT);
+  CREATE TABLE entry_data (
+    id INTEGER PRIMARY KEY,
+    data BLOB NOT NULL);
+)sql";
+
+std::u16string KeyOf(std::u16string_view name) { return text::ToUpper(name); }
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// A file cut short (copied halfway, a disk that filled up) is refused before SQLite reads garbage pages.
+// While a hot journal is there the file may be mid-transaction; the journal puts it right on opening.
+bool HeaderLooksWhole(const std::string& host, off_t fileSize) {
+  unsigned char header[100];
+  FILE* file = std::fopen(host.c_str(), "rb");
+  if (!file) return false;
+  size_t got = std::fread(header, 1, sizeof(header), file);
+  std::fclose(file);
+  if (got != sizeof(header) || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  uint32_t pageSize = uint32_t{header[16]} << 8 | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  uint32_t pages = BigEndian32(header + 28);
+  bool sizeValid = BigEndian32(header + 24) == BigEndian32(header + 92);
+  if (!sizeValid || pages == 0 || static_cast<uint64_t>(fileSize) >= uint64_t{pages} * pageSize) return true;
+  return FileSize(host + "-journal") > 0;
+}
+
+std::string IdentityOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+int PragmaInt(sqlite3* db, const char* sql, int& result) {
+  sql::Statement statement;
+  if (!statement.Prepare(db, sql)) return sqlite3_errcode(db);
+  int step = statement.Step();
+  if (step == SQLITE_ROW) result = static_cast<int>(statement.Int(0));
+  return step == SQLITE_ROW ? SQLITE_OK : step;
+}
+
+sqlite3* OpenDatabase(const std::string& host, int flags) {
+  sqlite3* db = nullptr;
+  // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
+  if (sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyWaitMs);
+  // The file may come from anywhere: its schema is not trusted to run code.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return db;
+}
+
+// Rolls back what a dead writer left, which a read-only connection cannot do itself.
+void RecoverHotJournal(const std::string& host) {
+  if (sqlite3* db = OpenDatabase(host, SQLITE_OPEN_READWRITE)) {
+    sql::Execute(db, "SELECT count(*) FROM sqlite_master");
+    sqlite3_close_v2(db);
+  }
+}
+
+OpenFailure FailureOf(int result) {
+  switch (result & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return OpenFailure::kBusy;
+    case SQLITE_CANTOPEN:
+      return OpenFailure::kMissing;
+    default:
+      return OpenFailure::kNotLibrary;
+  }
+}
+
+bool LinkNoReplace(const std::string& from, const std::string& to, DWORD& error) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  // Some file systems have no hard links; a rename that refuses to replace does the same.
+  if (errno != EEXIST && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  error = errno == EEXIST ? ERROR_FILE_EXISTS : platform::ErrorFromErrno(errno);
+  return false;
+}
+
+}  // namespace
+
+bool IsValidEntryName(std::u16string_view name) {
+  if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
+  for (char16_t c : name)
+    if (c < 0x20) return false;
+  return true;
+}
+
+std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure,
+                                               DWORD& error) {
+  failure = OpenFailure::kMissing;
+  std::string host;
+  if (!platform::ToHostPath(path, host)) {
+    error = GetLastError();
+    return nullptr;
+  }
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    error = platform::ErrorFromErrno(errno);
+    return nullptr;
+  }
+  failure = OpenFailure::kNotLibrary;
+  error = ERROR_BAD_FORMAT;
+  if (!S_ISREG(st.st_mode) || !HeaderLooksWhole(host, st.st_size)) return nullptr;
+  std::unique_ptr<LibraryFile> file(new LibraryFile);
+  file->m_writable = writable;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    file->m_db = OpenDatabase(host, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (!file->m_db) return nullptr;
+    int result = file->Load(failure);
+    if (result == 0) {
+      error = 0;
+      failure = OpenFailure::kNone;
+      file->m_identity = IdentityOf(st);
+      return file;
+    }
+    sqlite3_close_v2(file->m_db);
+    file->m_db = nullptr;
+    error = failure == OpenFailure::kBusy ? ERROR_BUSY : ERROR_BAD_FORMAT;
+    if (attempt > 0 || writable || result != SQLITE_READONLY_ROLLBACK) break;
+    RecoverHotJournal(host);
+  }
+  return nullptr;
+}
+
+int LibraryFile::Load(OpenFailure& failure) {
+  int applicationId = 0, version = 0;
+  int result = PragmaInt(m_db, "PRAGMA application_id", applicationId);
+  if (result == SQLITE_OK) result = PragmaInt(m_db, "PRAGMA user_version", version);
+  if (result != SQLITE_OK) {
+    failure = FailureOf(result);
+    return result;
+  }
+  if (applicationId != kApplicationId || version < 1) {
+    failure = OpenFailure::kNotLibrary;
+    return SQLITE_NOTADB;
+  }
+  if (version > kSchemaVersion) {
+    failure = OpenFailure::kLaterFormat;
+    return SQLITE_NOTADB;
+  }
+  sql::Statement info;
+  if (!info.Prepare(m_db, "SELECT comment, created, kind FROM library WHERE id = 1")) {
+    failure = FailureOf(sqlite3_errcode(m_db));
+    return sqlite3_errcode(m_db);
+  }
+  result = info.Step();
+  if (result != SQLITE_ROW) {
+    failure = result == SQLITE_DONE ? OpenFailure::kNotLibrary : FailureOf(result);
+    return result == SQLITE_DONE ? SQLITE_NOTADB : result;
+  }
+  m_comment = info.Text(0);
+  m_created = info.Int(1);
+  m_kind = static_cast<int>(info.Int(2));
+  if (!m_writable) sql::Execute(m_db, "PRAGMA query_only = 1");
+  return 0;
+}
+
+DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment) {
+  static std::atomic<unsigned> counter{0};
+  std::string host;
+  if (!platform::ToHostPath(path, host)) return GetLastError();
+  if (FileSize(host) >= 0) return ERROR_FILE_EXISTS;
+  // Built aside and linked into place: the name never shows a half-made library, and a file that
+  // appears meanwhile is never replaced.
+  std::string temporary = host + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  sqlite3* db = OpenDatabase(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!db) return ERROR_PATH_NOT_FOUND;
+  DWORD error = sql::Execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+  if (!error) error = sql::Execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  if (!error) {
+    sql::Transaction transaction(db);
+    error = transaction.Error();
+    if (!error) error = sql::Execute(db, kSchema);
+    sql::Statement insert;
+    if (!error && !insert.Prepare(db, "INSERT INTO library (id, comment, created, kind) VALUES (1, ?1, ?2, ?3)"))
+      error = sql::ErrorOf(sqlite3_errcode(db));
+    if (!error) {
+      bool runtime = path.size() >= 4 && text::EqualNoCase(path.substr(path.size() - 4), u".qxd");
+      insert.Bind(1, comment);
+      insert.Bind(2, static_cast<int64_t>(std::time(nullptr)));
+      insert.Bind(3, int64_t{runtime ? SHR_KIND_RUNTIME_LIBRARY : SHR_KIND_LIBRARY});
+      error = insert.Run();
+    }
+    if (!error) error = transaction.Commit();
+  }
+  sqlite3_close_v2(db);
+  if (!error) LinkNoReplace(temporary, host, error);
+  ::unlink(temporary.c_str());
+  return error;
+}
+
+// The statements are finalized after this, as members; close_v2 frees the connection when they are.
+LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
+
+DWORD LibraryFile::SetComment(std::u16string_view comment) {
+  sql::Statement update;
+  if (!update.Prepare(m_db, "UPDATE library SET comment = ?1 WHERE id = 1")) return sql::ErrorOf(sqlite3_errcode(m_db));
+  update.Bind(1, comment);
+  if (DWORD error = update.Run()) return error;
+  m_comment = comment;
+  return 0;
+}
+
+DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
+  if (!m_find.Prepare(m_db, "SELECT name, comment, modified, size, scc_version FROM entries WHERE key = ?1"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  m_find.Bind(1, KeyOf(name));
+  int result = m_find.Step();
+  if (result == SQLITE_ROW) {
+    row.name = m_find.Text(0);
+    row.comment = m_find.Text(1);
+    row.modified = m_find.Int(2);
+    row.size = m_find.Int(3);
+    row.hasVersion = !m_find.IsNull(4);
+    row.version = m_find.Text(4);
+  }
+  m_find.Reset();
+  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+}
+
+DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data) {
+  if (!m_read.Prepare(m_db,
+                      "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM entries e "
+                      "JOIN entry_data d ON d.id = e.id WHERE e.key = ?1"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  m_read.Bind(1, KeyOf(name));
+  int result = m_read.Step();
+  if (result == SQLITE_ROW) {
+    row.name = m_read.Text(0);
+    row.comment = m_read.Text(1);
+    row.modified = m_read.Int(2);
+    row.size = m_read.Int(3);
+    row.hasVersion = !m_read.IsNull(4);
+    row.version = m_read.Text(4);
+    data.assign(m_read.Blob(5));
+  }
+  m_read.Reset();
+  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+}
+
+DWORD LibraryFile::UpsertEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
+                               std::string_view data) {
+  if (!m_update.Prepare(m_db,
+                        "UPDATE entries SET comment = coalesce(?2, comment), modified = ?3, size = ?4 "
+                        "WHERE key = ?1 RETURNING id") ||
+      !m_updateData.Prepare(m_db, "UPDATE entry_data SET data = ?2 WHERE id = ?1") ||
+      !m_insert.Prepare(m_db,
+                        "INSERT INTO entries (key, name, comment, modified, size) VALUES (?1, ?2, ?3, ?4, ?5) "
+                        "RETURNING id") ||
+      !m_insertData.Prepare(m_db, "INSERT INTO entry_data (id, data) VALUES (?1, ?2)"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  std::u16string key = KeyOf(name);
+  auto size = static_cast<int64_t>(data.size());
+  m_update.Bind(1, key);
+  if (comment)
+    m_update.Bind(2, *comment);
+  else
+    m_update.BindNull(2);
+  m_update.Bind(3, modified);
+  m_update.Bind(4, size);
+  int result = m_update.Step();
+  int64_t id = result == SQLITE_ROW ? m_update.Int(0) : 0;
+  m_update.Reset();
+  sql::Statement* dataStatement = &m_updateData;
+  if (result == SQLITE_DONE) {
+    m_insert.Bind(1, key);
+    m_insert.Bind(2, name);
+    m_insert.Bind(3, comment ? std::u16string_view(*comment) : std::u16string_view());
+    m_insert.Bind(4, modified);
+    m_insert.Bind(5, size);
+    result = m_insert.Step();
+    id = result == SQLITE_ROW ? m_insert.Int(0) : 0;
+    m_insert.Reset();
+    dataStatement = &m_insertData;
+  }
+  if (result != SQLITE_ROW) return sql::ErrorOf(result);
+  dataStatement->Bind(1, id);
+  dataStatement->BindBlob(2, data);
+  DWORD error = dataStatement->Run();
+  dataStatement->Reset();
+  return error;
+}
+
+DWORD LibraryFile::RemoveEntry(std::u16string_view name) {
+  if (!m_delete.Prepare(m_db, "DELETE FROM entries WHERE key = ?1 RETURNING id") ||
+      !m_deleteData.Prepare(m_db, "DELETE FROM entry_data WHERE id = ?1"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  m_delete.Bind(1, KeyOf(name));
+  int result = m_delete.Step();
+  int64_t id = result == SQLITE_ROW ? m_delete.Int(0) : 0;
+  m_delete.Reset();
+  if (result == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (result != SQLITE_ROW) return sql::ErrorOf(result);
+  m_deleteData.Bind(1, id);
+  DWORD error = m_deleteData.Run();
+  m_deleteData.Reset();
+  return error;
+}
+
+DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
+                              std::string_view data) {
+  sql::Transaction transaction(m_db);
+  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = UpsertEntry(name, comment, modified, data)) return error;
+  return transaction.Commit();
+}
+
+DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
+  sql::Transaction transaction(m_db);
+  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = RemoveEntry(name)) return error;
+  return transaction.Commit();
+}
+
+DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
+  sql::Transaction transaction(m_db);
+  if (DWORD error = transaction.Error()) return error;
+  EntryRow row;
+  std::string data;
+  if (DWORD error = ReadEntry(source, row, data)) return error;
+  if (KeyOf(source) == KeyOf(target)) return 0;  // onto itself: nothing to do, and nothing to delete
+  if (DWORD error = UpsertEntry(target, &row.comment, row.modified, data)) return error;
+  if (move)
+    if (DWORD error = RemoveEntry(source)) return error;
+  return transaction.Commit();
+}
+
+DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  const char* sql = withComments
+                        ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
+                        : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
+  sql::Statement& cached = withComments ? m_listWithComments : m_list;
+  sql::Statement nested;
+  sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
+  if (!list.Prepare(m_db, sql)) return sql::ErrorOf(sqlite3_errcode(m_db));
+  EntryRow row;
+  int result;
+  while ((result = list.Step()) == SQLITE_ROW) {
+    // Most names are ASCII: those the pattern refuses are never decoded.
+    std::optional<bool> quick = pattern.SearchAscii(list.Utf8(0));
+    if (quick == false) continue;
+    list.TextInto(0, row.name);
+    if (!quick && !pattern.Search(row.name)) continue;
+    row.modified = list.Int(1);
+    row.size = list.Int(2);
+    row.hasVersion = list.Int(3) != 0;
+    if (withComments) list.TextInto(4, row.comment);
+    visit(row, context);
+  }
+  list.Reset();
+  return sql::ErrorOf(result);
+}
+
+DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
+  if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  m_setVersion.Bind(1, KeyOf(name));
+  if (version)
+    m_setVersion.Bind(2, *version);
+  else
+    m_setVersion.BindNull(2);
+  int result = m_setVersion.Step();
+  m_setVersion.Reset();
+  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+}
+
+}  // namespace shr

@@ -1,0 +1,85 @@
+// library_file.h - one open library file: its schema, its entries and their transactions.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/sqlite_statement.h"
+#include "regex_program.h"
+
+namespace shr {
+
+// What an open attempt found, for the callers that tell a locked or later library from other files.
+enum class OpenFailure { kNone, kNotLibrary, kLaterFormat, kBusy, kMissing };
+
+struct EntryRow {
+  std::u16string name;
+  std::u16string comment;
+  std::u16string version;  // empty when none is recorded
+  bool hasVersion = false;
+  int64_t modified = 0;
+  int64_t size = 0;
+};
+
+class LibraryFile {
+ public:
+  static std::unique_ptr<LibraryFile> Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error);
+  // 0, or the Windows error; never touches a file that exists.
+  static DWORD Create(std::u16string_view path, std::u16string_view comment);
+
+  ~LibraryFile();
+  LibraryFile(const LibraryFile&) = delete;
+  LibraryFile& operator=(const LibraryFile&) = delete;
+
+  bool Writable() const { return m_writable; }
+  int Kind() const { return m_kind; }
+  int64_t Created() const { return m_created; }
+  const std::u16string& Comment() const { return m_comment; }
+  // A key that is the same for every path of this file.
+  const std::string& Identity() const { return m_identity; }
+
+  DWORD SetComment(std::u16string_view comment);
+  // The entry without its data; ERROR_FILE_NOT_FOUND when there is none.
+  DWORD FindEntry(std::u16string_view name, EntryRow& row);
+  DWORD ReadEntry(std::u16string_view name, EntryRow& row, std::string& data);
+  // Creates or replaces an entry in one transaction; a null comment keeps the one stored (empty for a new
+  // entry). The source-control version of an entry that exists is kept.
+  DWORD StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified, std::string_view data);
+  DWORD DeleteEntry(std::u16string_view name);
+  // Copies (or renames, when move) an entry inside this library in one transaction.
+  DWORD CopyWithin(std::u16string_view source, std::u16string_view target, bool move);
+  // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
+  // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
+  // statement of its own.
+  using EntryVisitor = void (*)(const EntryRow& row, void* context);
+  DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
+  // A null version clears it.
+  DWORD SetVersion(std::u16string_view name, const std::u16string* version);
+
+ private:
+  LibraryFile() = default;
+  // A SQLite result.
+  int Load(OpenFailure& failure);
+  DWORD UpsertEntry(std::u16string_view name, const std::u16string* comment, int64_t modified, std::string_view data);
+  DWORD RemoveEntry(std::u16string_view name);
+
+  sqlite3* m_db = nullptr;
+  bool m_writable = false;
+  int m_kind = 0;
+  int64_t m_created = 0;
+  std::u16string m_comment;
+  std::string m_identity;
+  sql::Statement m_find, m_read, m_update, m_updateData, m_insert, m_insertData, m_delete, m_deleteData, m_list,
+      m_listWithComments, m_setVersion;
+};
+
+// Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters.
+bool IsValidEntryName(std::u16string_view name);
+
+}  // namespace shr

@@ -1,0 +1,122 @@
+// sqlite_statement.cpp - prepared statements, transactions and the one translation of SQLite results.
+#include "library/sqlite_statement.h"
+
+namespace shr::sql {
+
+DWORD ErrorOf(int result) {
+  switch (result & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_CANTOPEN:
+      return ERROR_PATH_NOT_FOUND;
+    case SQLITE_TOOBIG:
+      return ERROR_ARITHMETIC_OVERFLOW;
+    case SQLITE_CONSTRAINT:
+      return ERROR_ALREADY_EXISTS;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+      return ERROR_BAD_FORMAT;
+    case SQLITE_IOERR:
+      return ERROR_WRITE_FAULT;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+bool Statement::Prepare(sqlite3* db, const char* sql) {
+  if (m_statement) return true;
+  return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) == SQLITE_OK;
+}
+
+void Statement::Reset() {
+  sqlite3_reset(m_statement);
+  sqlite3_clear_bindings(m_statement);
+}
+
+int Statement::Step() { return sqlite3_step(m_statement); }
+
+DWORD Statement::Run() {
+  int result;
+  while ((result = Step()) == SQLITE_ROW) {
+  }
+  return ErrorOf(result);
+}
+
+void Statement::Bind(int index, std::u16string_view text) {
+  std::string utf8 = text::ToUtf8(text);
+  sqlite3_bind_text(m_statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::Bind(int index, int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
+
+void Statement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }
+
+void Statement::BindBlob(int index, std::string_view bytes) {
+  // An empty blob must not become NULL.
+  if (bytes.empty())
+    sqlite3_bind_zeroblob(m_statement, index, 0);
+  else
+    sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+std::u16string Statement::Text(int column) const { return text::FromUtf8(Utf8(column)); }
+
+void Statement::TextInto(int column, std::u16string& out) const {
+  std::string_view utf8 = Utf8(column);
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = text::FromUtf8(utf8);
+      return;
+    }
+  }
+  out.assign(utf8.begin(), utf8.end());  // ASCII stands for the same UTF-16 units
+}
+
+std::string_view Statement::Utf8(int column) const {
+  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+  int bytes = sqlite3_column_bytes(m_statement, column);
+  return utf8 ? std::string_view(utf8, static_cast<size_t>(bytes)) : std::string_view();
+}
+
+int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+std::string_view Statement::Blob(int column) const {
+  const void* data = sqlite3_column_blob(m_statement, column);
+  int bytes = sqlite3_column_bytes(m_statement, column);
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)) : std::string_view();
+}
+
+Transaction::Transaction(sqlite3* db) : m_db(db) {
+  // Taking the write lock at the start means a busy library fails here, after the wait, never halfway.
+  m_error = Execute(db, "BEGIN IMMEDIATE");
+  m_open = m_error == 0;
+}
+
+Transaction::~Transaction() {
+  if (m_open) Execute(m_db, "ROLLBACK");
+}
+
+DWORD Transaction::Commit() {
+  if (!m_open) return m_error ? m_error : ERROR_GEN_FAILURE;
+  DWORD error = Execute(m_db, "COMMIT");
+  if (error == 0) m_open = false;
+  return error;
+}
+
+DWORD Execute(sqlite3* db, const char* sql) { return ErrorOf(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+
+}  // namespace shr::sql

@@ -1,0 +1,75 @@
+// sqlite_statement.h - prepared statements, transactions and the one translation of SQLite results.
+#pragma once
+
+#include <sqlite3.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace shr::sql {
+
+// The Windows error for a SQLite result; 0 for success.
+DWORD ErrorOf(int result);
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(m_statement); }
+
+  // Prepares once; false with the error kept in Error().
+  bool Prepare(sqlite3* db, const char* sql);
+  bool Prepared() const { return m_statement != nullptr; }
+  // True between the first step and the reset.
+  bool Busy() const { return sqlite3_stmt_busy(m_statement) != 0; }
+  // Clears bindings and results so the statement can run again, and releases what it read.
+  void Reset();
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step();
+  // Runs to its end; the Windows error of the last step, 0 when done.
+  DWORD Run();
+
+  void Bind(int index, std::u16string_view text);
+  void Bind(int index, int64_t value);
+  void BindNull(int index);
+  // The bytes must stay valid until the statement is reset.
+  void BindBlob(int index, std::string_view bytes);
+
+  std::u16string Text(int column) const;
+  // The same into a string whose room is reused, for reading many rows.
+  void TextInto(int column, std::u16string& out) const;
+  // The stored UTF-8, valid until the next step or reset.
+  std::string_view Utf8(int column) const;
+  int64_t Int(int column) const;
+  bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+  // Valid until the next step or reset.
+  std::string_view Blob(int column) const;
+
+ private:
+  sqlite3_stmt* m_statement = nullptr;
+};
+
+// Holds the write lock from construction; rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  // 0 when the lock was had.
+  DWORD Error() const { return m_error; }
+  DWORD Commit();
+
+ private:
+  sqlite3* m_db;
+  DWORD m_error = 0;
+  bool m_open = false;
+};
+
+// Runs a statement without results.
+DWORD Execute(sqlite3* db, const char* sql);
+
+}  // namespace shr::sql

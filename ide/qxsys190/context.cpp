@@ -1,0 +1,89 @@
+// context.cpp - the context record of the IDE in this process and the services it knows by class id.
+#include <qxsys190/context.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154);
+
+std::atomic<IdeContext*> g_context{nullptr};
+
+struct RegisteredService {
+  CLSID id;
+  IUnknown* object;
+};
+
+std::mutex& ServicesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<RegisteredService>& Services() {
+  static auto* services = new std::vector<RegisteredService>;
+  return *services;
+}
+
+bool SameId(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+}  // namespace
+
+SYSAPI IdeContext* SysGetContext() { return g_context.load(); }
+
+SYSAPI void SysSetContext(IdeContext* context) { g_context.store(context); }
+
+SYSAPI HRESULT SysRegisterService(REFCLSID service, IUnknown* object) {
+  if (!object) return E_POINTER;
+  object->AddRef();
+  SysRevokeService(service);
+  std::lock_guard guard(ServicesLock());
+  Services().push_back({service, object});
+  return S_OK;
+}
+
+SYSAPI HRESULT SysRevokeService(REFCLSID service) {
+  IUnknown* revoked = nullptr;
+  {
+    std::lock_guard guard(ServicesLock());
+    auto& services = Services();
+    for (auto it = services.begin(); it != services.end(); ++it) {
+      if (!SameId(it->id, service)) continue;
+      revoked = it->object;
+      services.erase(it);
+      break;
+    }
+  }
+  if (!revoked) return S_FALSE;
+  revoked->Release();
+  return S_OK;
+}
+
+SYSAPI HRESULT SysGetRegisteredService(IUnknown*, REFCLSID service, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  IUnknown* found = nullptr;
+  {
+    std::lock_guard guard(ServicesLock());
+    for (const auto& entry : Services())
+      if (SameId(entry.id, service)) found = entry.object;
+    if (!found) return kClassNotRegistered;
+    found->AddRef();
+  }
+  HRESULT result = found->QueryInterface(iid, out);
+  found->Release();
+  return result;
+}
+
+SYSAPI IUnknown* SysGetMenuExtender(IdeContext* context) {
+  if (!context) context = SysGetContext();
+  return context ? context->menuExtender : nullptr;
+}
+
+SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open) {
+  IdeContext* context = SysGetContext();
+  if (!context || !context->openFile || !path || !*path) return 0;
+  if (!open) return 1;
+  return context->openFile(context, path);
+}

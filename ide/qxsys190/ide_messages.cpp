@@ -1,0 +1,140 @@
+// ide_messages.cpp - message boxes from string resources and the record of what the IDE was told.
+#include <qxsys190/ide_messages.h>
+
+#include <qxsys190/profile.h>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace {
+
+constexpr char16_t kIdeName[] = u"Orvanta";
+
+std::mutex& EventsLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<qxsys::IdeEvent>& Events() {
+  static auto* events = new std::vector<qxsys::IdeEvent>;
+  return *events;
+}
+
+// A string of the module's table; false when it has none of that number.
+bool LoadText(HINSTANCE instance, UINT id, std::u16string& out) {
+  LPCWSTR stored = nullptr;
+  int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&stored), 0);
+  if (length <= 0 || !stored) return false;
+  out.assign(stored, length);
+  return true;
+}
+
+void Record(const char* call, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, std::u16string text = {}) {
+  qxsys::RecordIdeEvent({call, message, wParam, lParam, std::move(text)});
+}
+
+IdeContext* ContextOrCurrent(IdeContext* context) { return context ? context : SysGetContext(); }
+
+LRESULT ToFrame(const char* call, IdeContext* context, UINT message, WPARAM wParam, LPARAM lParam) {
+  Record(call, message, wParam, lParam);
+  context = ContextOrCurrent(context);
+  if (!context || !context->frameWindow || !IsWindow(context->frameWindow)) return 0;
+  return SendMessageW(context->frameWindow, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace qxsys {
+std::vector<IdeEvent> TakeIdeEvents() {
+  std::lock_guard guard(EventsLock());
+  std::vector<IdeEvent> taken;
+  taken.swap(Events());
+  return taken;
+}
+void RecordIdeEvent(IdeEvent event) {
+  std::lock_guard guard(EventsLock());
+  Events().push_back(std::move(event));
+}
+}  // namespace qxsys
+
+SYSAPI int SysMessageBoxRes(IdeContext*, HWND owner, LPCWSTR caption, UINT style, HINSTANCE instance, UINT id, ...) {
+  std::u16string format;
+  if (!LoadText(instance, id, format)) {
+    Record("SysMessageBoxRes", id, 0, 0, u"missing string " + text::FromUtf8(std::to_string(id)));
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  std::u16string title = kIdeName;
+  if (caption && IS_INTRESOURCE(caption)) {
+    UINT captionId = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(caption));
+    if (!LoadText(instance, captionId, title)) title = kIdeName;
+  } else if (caption) {
+    title = caption;
+  }
+  va_list args;
+  va_start(args, id);
+  std::u16string message = text::FormatV(format.c_str(), args);
+  va_end(args);
+  Record("SysMessageBoxRes", id, style, 0, message);
+  return MessageBoxW(owner, message.c_str(), title.c_str(), style);
+}
+
+SYSAPI int SysMessageBoxDontAsk(IdeContext* context, HWND owner, LPCWSTR message, LPCWSTR caption, UINT style,
+                                LPCWSTR section, LPCWSTR key) {
+  if (section && key) {
+    if (int kept = SysReadProfileInt(context, section, key, 0)) {
+      Record("SysMessageBoxDontAsk", static_cast<UINT>(kept), style, 0, std::u16string(text::View(message)));
+      return kept;
+    }
+  }
+  Record("SysMessageBoxDontAsk", 0, style, 0, std::u16string(text::View(message)));
+  return MessageBoxW(owner, message ? message : u"", caption ? caption : kIdeName, style);
+}
+
+SYSAPI void SysShowStatus(IdeContext* context, HINSTANCE instance, UINT id, LONG, LPCWSTR insert) {
+  std::u16string format;
+  if (!LoadText(instance, id, format)) {
+    Record("SysShowStatus", id, 0, 0, {});
+    return;
+  }
+  std::u16string status = insert ? text::Format(format.c_str(), insert) : format;
+  Record("SysShowStatus", id, 0, 0, status);
+  context = ContextOrCurrent(context);
+  if (context && context->frameWindow && IsWindow(context->frameWindow))
+    SendMessageW(context->frameWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(status.c_str()));
+}
+
+SYSAPI void SysInitDialog(IdeContext*, HWND dialog) { Record("SysInitDialog", 0, reinterpret_cast<WPARAM>(dialog)); }
+
+SYSAPI void SysShowDialogHelp(IdeContext*, UINT helpId) { Record("SysShowDialogHelp", helpId); }
+
+SYSAPI void SysNotifyIde(IdeContext*, UINT message, WPARAM wParam) { Record("SysNotifyIde", message, wParam); }
+
+SYSAPI void SysRefreshIde(IdeContext*, HWND window) { Record("SysRefreshIde", 0, reinterpret_cast<WPARAM>(window)); }
+
+SYSAPI LRESULT SysSendIdeMessage(IdeContext* context, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ToFrame("SysSendIdeMessage", context, message, wParam, lParam);
+}
+
+SYSAPI LRESULT SysPostIdeMessage(IdeContext* context, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ToFrame("SysPostIdeMessage", context, message, wParam, lParam);
+}
+
+SYSAPI void SysSetBusy(IdeContext* context, LONG busy) {
+  Record("SysSetBusy", static_cast<UINT>(busy));
+  context = ContextOrCurrent(context);
+  if (!context) return;
+  if (busy)
+    ++context->busy;
+  else if (context->busy > 0)
+    --context->busy;
+}
+
+SYSAPI void SysLockPainters(IdeContext*, LONG lock) { Record("SysLockPainters", static_cast<UINT>(lock)); }
+
+SYSAPI void SysObjectBeginEdit(IdeContext*, HWND owner) {
+  Record("SysObjectBeginEdit", 0, reinterpret_cast<WPARAM>(owner));
+}
+
+SYSAPI void SysObjectEndEdit(IdeContext*, HWND owner) {
+  Record("SysObjectEndEdit", 0, reinterpret_cast<WPARAM>(owner));
+}

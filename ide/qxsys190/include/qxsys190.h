@@ -1,0 +1,7 @@
+// qxsys190.h - the IDE's system library: the context record, the profile, message boxes from string
+// resources, and the messages the system sends the IDE.
+#pragma once
+
+#include "qxsys190/context.h"
+#include "qxsys190/ide_messages.h"
+#include "qxsys190/profile.h"

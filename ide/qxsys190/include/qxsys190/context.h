@@ -1,0 +1,59 @@
+// context.h - the IDE context record that SysGetContext hands out and the flags it carries.
+#pragma once
+
+#include <qxshr190.h>
+#include <windows.h>
+
+#define SYSAPI extern "C" __attribute__((visibility("default")))
+
+// ContextFlags bits.
+inline constexpr DWORD kContextWorkspace = 0x01;      // workspaces, targets, output window, all entry kinds
+inline constexpr DWORD kContextReducedA = 0x02;       // reduced modes: other painters, labels and images
+inline constexpr DWORD kContextReducedB = 0x04;
+inline constexpr DWORD kContextGridletProject = 0x08;
+inline constexpr DWORD kContextWorkspaceB = 0x10;
+inline constexpr DWORD kContextWorkspaceC = 0x20;
+inline constexpr DWORD kContextFullMask = 0x31;       // any of these: the full environment
+inline constexpr DWORD kContextWindowsPipelines = 0x100;  // windows and pipelines in a reduced mode too
+inline constexpr DWORD kContextNoLibraryListTest = 0x10000;
+
+struct IdeContext;
+// How the record reaches the host that owns it: open a workspace, target or project file; close the
+// workspace. Non-zero on success.
+typedef LONG (*IdeOpenFileFunc)(IdeContext* context, LPCWSTR path);
+typedef LONG (*IdeCloseWorkspaceFunc)(IdeContext* context);
+
+// The record is owned by the host and never released by callers. Fields that the system reads come first.
+struct IdeContext {
+  IQX_ServiceContainer* serviceProvider;  // the IDE's services by identifier
+  IUnknown* application;                  // the current application object, null when none
+  ShrPool* pool;
+  DWORD ContextFlags;
+  void* compiler;                // compiler handle
+  void* vm;                      // virtual-machine handle
+  HWND frameWindow;
+  HWND clientWindow;             // the frame's MDI client, where painters live; null when none
+  HMODULE engineModule;          // the source-control engine, null when not loaded
+  void* savedEntryNotice;        // the notice of the last save or delete, for the IDE
+  DWORD chosenLibrary;           // the library chosen in the last import
+  HINSTANCE statusModule;        // whose string table holds the IDE's status texts
+  IUnknown* menuExtender;        // what SysGetMenuExtender hands out
+  LONG busy;                     // the depth of SysSetBusy(1) calls not yet ended
+  // The host's side.
+  IdeOpenFileFunc openFile;
+  IdeCloseWorkspaceFunc closeWorkspace;
+  void* host;
+};
+
+// The context of the IDE that runs in this process, or null before a host attached one.
+SYSAPI IdeContext* SysGetContext();
+// The host attaches its record (null detaches).
+SYSAPI void SysSetContext(IdeContext* context);
+// The plug-in services the IDE knows by class identifier.
+SYSAPI HRESULT SysRegisterService(REFCLSID service, IUnknown* object);
+SYSAPI HRESULT SysRevokeService(REFCLSID service);
+SYSAPI HRESULT SysGetRegisteredService(IUnknown* host, REFCLSID service, REFIID iid, void** out);
+// The IDE's menu extender, a plain object; null when the IDE has none. Not referenced for the caller.
+SYSAPI IUnknown* SysGetMenuExtender(IdeContext* context);
+// The IDE opens a workspace, target or project file (open 1), or only answers whether it could (0).
+SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open);

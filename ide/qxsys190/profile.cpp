@@ -1,0 +1,254 @@
+// profile.cpp - the user's profile as an INI-style file in the data folder.
+#include <qxsys190/profile.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qxsys190/ide_messages.h>
+
+namespace {
+
+struct Section {
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::u16string>> values;
+};
+using Profile = std::vector<Section>;
+
+std::mutex& ProfileLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& CorruptAside() {
+  static auto* aside = new std::string;
+  return *aside;
+}
+
+std::u16string Trimmed(std::u16string_view text) {
+  size_t first = text.find_first_not_of(u" \t");
+  if (first == std::u16string_view::npos) return {};
+  size_t last = text.find_last_not_of(u" \t");
+  return std::u16string(text.substr(first, last - first + 1));
+}
+
+// Null with the reason when the bytes are not a profile: not UTF-8 text, or a line that is neither a
+// section, a key, a comment nor blank.
+std::optional<Profile> ParseProfile(const std::string& bytes, std::string& reason) {
+  if (bytes.find('\0') != std::string::npos) {
+    reason = "it holds binary data";
+    return std::nullopt;
+  }
+  std::u16string content = text::FromUtf8(bytes);
+  if (text::ToUtf8(content) != bytes) {
+    reason = "it is not UTF-8 text";
+    return std::nullopt;
+  }
+  Profile profile;
+  size_t lineNumber = 0;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find(u'\n', start);
+    if (end == std::u16string::npos) end = content.size();
+    std::u16string_view raw = std::u16string_view(content).substr(start, end - start);
+    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
+    std::u16string line = Trimmed(raw);
+    start = end + 1;
+    ++lineNumber;
+    if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
+    if (line[0] == u'[' && line.back() == u']') {
+      profile.push_back({Trimmed(std::u16string_view(line).substr(1, line.size() - 2)), {}});
+      continue;
+    }
+    size_t equals = raw.find(u'=');
+    if (equals == std::u16string::npos || Trimmed(raw.substr(0, equals)).empty() || profile.empty()) {
+      reason = "line " + std::to_string(lineNumber) + " is not a section, a key or a comment";
+      return std::nullopt;
+    }
+    // The value is kept as written, blanks included, so that what was stored reads back the same.
+    profile.back().values.emplace_back(Trimmed(raw.substr(0, equals)), std::u16string(raw.substr(equals + 1)));
+  }
+  return profile;
+}
+
+std::string SerializeProfile(const Profile& profile) {
+  std::u16string out;
+  for (const Section& section : profile) {
+    if (section.values.empty()) continue;
+    out += u"[" + section.name + u"]\n";
+    for (const auto& [key, value] : section.values) out += key + u"=" + value + u"\n";
+    out += u"\n";
+  }
+  return text::ToUtf8(out);
+}
+
+// Moves a corrupt profile out of the way, so that the next write does not overwrite what the user had.
+void SetAside(const std::string& path, const std::string& reason) {
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::string base = path + ".corrupt-" + std::to_string(stamp.count()) + "-" + std::to_string(::getpid());
+  std::string aside = base;
+  // Never onto an earlier copy: each corrupt profile is kept.
+  for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = base + "-" + std::to_string(n);
+  if (::rename(path.c_str(), aside.c_str()) != 0) return;
+  CorruptAside() = aside;
+  std::fprintf(stderr, "profile: %s is corrupt (%s); kept as %s, starting with an empty profile\n", path.c_str(),
+               reason.c_str(), aside.c_str());
+  qxsys::RecordIdeEvent({"ProfileCorrupt", 0, 0, 0, text::FromUtf8(aside)});
+}
+
+Profile LoadProfile() {
+  std::string path = qxsys::ProfilePath();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  std::string reason;
+  if (auto profile = ParseProfile(bytes.str(), reason)) return *profile;
+  SetAside(path, reason);
+  return {};
+}
+
+// Replaces the file: readers in any process see the old profile or the new one, never half.
+bool SaveProfile(const Profile& profile) {
+  std::string path = qxsys::ProfilePath();
+  std::string bytes = SerializeProfile(profile);
+  std::string temp = path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return false;
+  }
+  bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+  int error = errno;
+  ::close(fd);
+  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (written) error = errno;
+    ::unlink(temp.c_str());
+    platform::SetLastErrorFromErrno(error);
+    return false;
+  }
+  return true;
+}
+
+// Serialises read-modify-write cycles of all processes that share the data folder.
+class FileLock {
+ public:
+  FileLock() {
+    m_fd = ::open((qxsys::ProfilePath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~FileLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
+const std::u16string* FindValue(const Profile& profile, std::u16string_view section, std::u16string_view key) {
+  for (const Section& candidate : profile) {
+    if (!text::EqualNoCase(candidate.name, section)) continue;
+    for (const auto& [name, value] : candidate.values)
+      if (text::EqualNoCase(name, key)) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<std::u16string> ReadValue(LPCWSTR section, LPCWSTR key) {
+  if (!section || !key) return std::nullopt;
+  std::lock_guard guard(ProfileLock());
+  FileLock fileLock;
+  Profile profile = LoadProfile();
+  const std::u16string* value = FindValue(profile, section, key);
+  return value ? std::optional(*value) : std::nullopt;
+}
+
+// Profile values are one line each.
+bool IsStorable(std::u16string_view text) { return text.find_first_of(u"\r\n") == std::u16string_view::npos; }
+
+int CopyOut(const std::u16string& value, LPWSTR buffer, int capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  int count = static_cast<int>(std::min<size_t>(value.size(), static_cast<size_t>(capacity) - 1));
+  value.copy(buffer, count);
+  buffer[count] = 0;
+  return count;
+}
+
+}  // namespace
+
+namespace qxsys {
+std::string ProfilePath() { return platform::DataFolder() + "/profile.ini"; }
+std::string LastCorruptProfile() {
+  std::lock_guard guard(ProfileLock());
+  return CorruptAside();
+}
+}  // namespace qxsys
+
+SYSAPI int SysReadProfileInt(IdeContext*, LPCWSTR section, LPCWSTR key, int defaultValue) {
+  auto value = ReadValue(section, key);
+  if (!value || value->empty()) return defaultValue;
+  std::string digits = text::ToUtf8(*value);
+  char* end = nullptr;
+  long number = std::strtol(digits.c_str(), &end, 10);
+  return end == digits.c_str() ? defaultValue : static_cast<int>(number);
+}
+
+SYSAPI int SysReadProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
+                                int capacity) {
+  auto value = ReadValue(section, key);
+  return CopyOut(value ? *value : std::u16string(text::View(defaultValue)), buffer, capacity);
+}
+
+SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  if (!section || !key || !*key || !IsStorable(section) || !IsStorable(key) || (value && !IsStorable(value)) ||
+      std::u16string_view(key).find(u'=') != std::u16string_view::npos) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard guard(ProfileLock());
+  FileLock fileLock;
+  Profile profile = LoadProfile();
+  Section* target = nullptr;
+  for (Section& candidate : profile)
+    if (text::EqualNoCase(candidate.name, section)) target = &candidate;
+  if (!target) {
+    if (!value) return TRUE;
+    target = &profile.emplace_back(Section{section, {}});
+  }
+  auto& values = target->values;
+  auto found = std::find_if(values.begin(), values.end(), [&](const auto& entry) { return text::EqualNoCase(entry.first, key); });
+  if (!value) {
+    if (found == values.end()) return TRUE;
+    values.erase(found);
+  } else if (found != values.end()) {
+    found->second = value;
+  } else {
+    values.emplace_back(key, value);
+  }
+  return SaveProfile(profile) ? TRUE : FALSE;
+}
+
+SYSAPI int SysReadSettingInt(IdeContext* context, LPCWSTR section, LPCWSTR key, int defaultValue) {
+  return SysReadProfileInt(context, section, key, defaultValue);
+}
+
+SYSAPI int SysReadSettingString(IdeContext* context, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
+                                LPWSTR buffer, int capacity) {
+  return SysReadProfileString(context, section, key, defaultValue, buffer, capacity);
+}
+
+SYSAPI BOOL SysWriteSettingInt(IdeContext* context, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  return SysWriteProfileString(context, section, key, value);
+}

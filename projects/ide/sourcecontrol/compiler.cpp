@@ -1,0 +1,163 @@
+// compiler.cpp - keeps a workspace's libraries and their object sources in step, one object at a time.
+#include "compiler.h"
+
+#include <new>
+#include <vector>
+
+#include "error_texts.h"
+#include "helper.h"
+#include "ide_queries.h"
+#include "library_binding.h"
+#include "object_sources.h"
+#include "output.h"
+#include "painter_bridge.h"
+#include "paths.h"
+#include "resource_strings.h"
+#include "state.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr LONG kExportAttributes = 128;
+constexpr LONG kExportEncoding = 4;
+constexpr LONG kIllegalCode = 115;
+
+typedef LONG (*IsObjectSrcSameFunc)(IQX_IdeWorkspace* workspace, LPCWSTR source, LONG exportName, LPCWSTR object);
+
+// The guards every operation starts with; 0 lets it go on.
+LONG Guard(CHelper*& helper) {
+  helper = CHelper::GetInstance();
+  if (helper && helper->ImportGuard().load()) return -1;
+  if (!helper || !helper->HasContext()) return 1;
+  CState* state = CState::GetInstance();
+  if (!state || !state->IsActive()) return 14;
+  return 0;
+}
+
+std::u16string SourceFileOf(const std::u16string& library, const std::u16string& name) {
+  return GetSourceFolderOrDefault(library) + u"\\" + name;
+}
+
+// Whether the library already holds the object as the source file has it.
+bool IsSourceUnchanged(CHelper* helper, const std::u16string& source, BYTE exportName, LPCWSTR object) {
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
+  ScopedLibrary system(SystemLibraryName());
+  auto same = system.Find<IsObjectSrcSameFunc>("QX_IsObjectSrcSame");
+  return same && same(workspace.Get(), source.c_str(), exportName, object) != 0;
+}
+
+void ReportImportFailure(LONG error, const std::u16string& object) {
+  if (error == kIllegalCode) {
+    WriteOutputMessage(LoadResourceString(u"Illegal code in [ ", 163) + object +
+                           LoadResourceString(u" ].Please open the source file of [ ", 164) + object +
+                           LoadResourceString(u" ] in the checkout directory, and locate and fix the illegal code.", 165),
+                       kOutputProgress);
+    return;
+  }
+  WriteOutputMessage(text::Format(u"%s.%s%s.", LoadResourceString(u"Failed to import file.", 120).c_str(),
+                                  LoadResourceString(u"Error :", 113).c_str(),
+                                  GetErrorText(kEngineError, error).c_str()),
+                     kOutputProgress);
+}
+
+void CollectName(LPCWSTR name, void* context) {
+  if (name) static_cast<std::vector<std::u16string>*>(context)->emplace_back(name);
+}
+
+}  // namespace
+
+CCompiler* CCompiler::Create() { return new (std::nothrow) CCompiler(); }
+
+void CCompiler::Release() { delete this; }
+
+LONG CCompiler::ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE exportName) {
+  CHelper* helper = nullptr;
+  if (LONG guard = Guard(helper); guard != 0) return guard;
+  if (!library || !IsLibraryFile(library)) return -1;
+  const std::u16string entryName(text::View(entry));
+  const std::u16string name = exportName ? GetExportFileName(entryName) : entryName;
+  if (name.empty()) return -1;
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
+  std::u16string folder;
+  if (!workspace || !GetObjectSourceFolder(library, workspace.Get(), folder)) return -1;
+  CreateDirectoryTree(folder + u"\\");
+  LONG error = 0;
+  auto compiler = CreatePainterCompiler();
+  if (compiler && compiler->ExportEntrySource(library, name.c_str(), folder.c_str(), kExportAttributes, &error, 0,
+                                              kExportEncoding))
+    return 0;
+  WriteOutputMessage(LoadResourceString(u"Failed to export file:", 141) + name +
+                         text::Format(u"\t%s%s.", LoadResourceString(u"Error:", 113).c_str(),
+                                      GetErrorText(kEngineError, error).c_str()),
+                     kOutputProgress);
+  return -1;
+}
+
+LONG CCompiler::ImportObjects(LPCWSTR library, LPCWSTR object, LONG entryType, BYTE exportName, void* value1,
+                              void* value2) {
+  CHelper* helper = nullptr;
+  if (LONG guard = Guard(helper); guard != 0) return guard;
+  if (!library || !object) return -1;
+  auto suffix = GetExportSuffix(entryType);
+  if (!suffix) return 0;
+  const std::u16string source =
+      SourceFileOf(library, exportName ? std::u16string(object) + u"." + *suffix : std::u16string(object));
+  if (!PathExists(source) || IsSourceUnchanged(helper, source, exportName, object)) return 0;
+  auto compiler = CreatePainterCompiler();
+  if (!compiler) return -1;
+  LONG error = 0;
+  helper->ImportGuard().store(true);
+  LONG imported = compiler->ImportAndCompileFile(source.c_str(), library, &error, static_cast<IUnknown*>(value1),
+                                                 static_cast<LPCWSTR>(value2));
+  helper->ImportGuard().store(false);
+  if (imported) return 0;
+  ReportImportFailure(error, object);
+  return -1;
+}
+
+LONG CCompiler::DeleteObjectSource(LPCWSTR library, LPCWSTR entry) {
+  CHelper* helper = nullptr;
+  if (LONG guard = Guard(helper); guard != 0) return guard;
+  if (!entry || !*entry) return 13;
+  if (!library) return -1;
+  std::u16string name = GetExportFileName(entry);
+  std::u16string source = SourceFileOf(library, name.empty() ? std::u16string(entry) : name);
+  CanonicalizePath(source);
+  LONG deleted = -1;
+  switch (CState::GetInstance()->GetSystemType()) {
+    case kSystemGit: deleted = helper->GitDelete(source.c_str()); break;
+    case kSystemSubversion: deleted = helper->SvnDelete(source.c_str()); break;
+    default: break;
+  }
+  if (deleted == -1) DeleteFileW(source.c_str());
+  return 0;
+}
+
+LONG CCompiler::ListObjects(LPCWSTR path, LPWSTR* names, LONG* count) {
+  auto compiler = CreatePainterCompiler();
+  if (!compiler || !path) return -1;
+  std::vector<std::u16string> found;
+  const std::u16string copy = path;
+  if (!compiler->ListLibraryObjects(copy.c_str(), &CollectName, &found)) return -1;
+  if (count) *count = static_cast<LONG>(found.size());
+  if (names) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      found[i].copy(names[i], found[i].size());
+      names[i][found[i].size()] = 0;
+    }
+  }
+  return 0;
+}
+
+int ExportSourceFileFromLibrary(const std::u16string& sourceFile, ICompiler& compiler) {
+  CreateDirectoryTree(sourceFile);
+  std::u16string folder = sourceFile;
+  if (!ResolveFolderPath(folder)) return 0;
+  const std::u16string library = GetLibraryOfSourceFile(folder);
+  const std::u16string name = GetNameAfterSeparator(sourceFile);
+  if (library.empty() || !IsExistingFile(library) || name.empty()) return 0;
+  compiler.ExportObjects(library.c_str(), name.c_str(), 0);
+  return 1;
+}
+
+}  // namespace SourceControlNS

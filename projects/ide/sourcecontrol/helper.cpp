@@ -1,0 +1,272 @@
+// helper.cpp - the engine's central single instance.
+#include "helper.h"
+
+
+#include "client_factory.h"
+#include "error_texts.h"
+#include "ide_queries.h"
+#include "library_binding.h"
+#include "output.h"
+#include "painter_bridge.h"
+#include "reg_info.h"
+#include "resource_strings.h"
+#include "single_instance.h"
+#include "state.h"
+#include "task_dispatch.h"
+#include "treeview_observer.h"
+
+namespace SourceControlNS {
+namespace {
+
+typedef LONG (*SetSourceControlParamFunc)(LONG value, SourceControlHostRecord** hostRecord);
+
+bool IsEmpty(LPCWSTR text) { return !text || !*text; }
+
+// The client kept under the system's name, made and stored when there is none; null when none can be made.
+template <typename Client>
+Client* StoredOrNewClient(CHelper* helper, const char16_t* name, std::unique_ptr<Client> (*create)(), bool& made) {
+  made = false;
+  if (Client* client = helper->GetObjectAs<Client>(name)) return client;
+  std::unique_ptr<Client> client = create();
+  if (!client) return nullptr;
+  made = true;
+  Client* raw = client.get();
+  helper->SetObject(name, client.release());
+  return raw;
+}
+
+}  // namespace
+
+CHelper* CHelper::GetInstance() { return SingleInstance<CHelper>::Get(); }
+
+CHelper::~CHelper() {
+  std::shared_ptr<CSourceControlContext> context;
+  IUnknown* owner = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    context.swap(m_context);
+    owner = std::exchange(m_treeviewOwner, nullptr);
+  }
+  context.reset();  // the observers go first: they hold references of their own to the owner
+  if (owner) owner->Release();
+}
+
+void CHelper::Release() {
+  SingleInstance<CHelper>::Forget(this);
+  delete this;
+}
+
+std::shared_ptr<CSourceControlContext> CHelper::Context() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_context;
+}
+
+bool CHelper::HasContext() { return Context() != nullptr; }
+
+LONG CHelper::Initialize(SourceControlHostRecord* host) {
+  auto context = std::shared_ptr<CSourceControlContext>(new (std::nothrow) CSourceControlContext());
+  std::shared_ptr<CSourceControlContext> previous;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    previous.swap(m_context);
+    if (host) {
+      m_hostRecord = host;
+      m_hostConfig = host->config;
+    }
+    m_context = context;
+  }
+  previous.reset();  // destroys the objects of the previous context, outside the lock
+  return context ? 0 : -1;
+}
+
+LONG CHelper::Uninitialize() {
+  ShutdownAllTasks();
+  std::shared_ptr<CSourceControlContext> previous;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    previous.swap(m_context);
+  }
+  return previous ? 0 : -1;
+}
+
+LONG CHelper::RegisterTreeviewObserver(IUnknown* owner) {
+  IUnknown* kept = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_treeviewOwner && owner) {
+      m_treeviewOwner = owner;
+      m_treeviewOwner->AddRef();
+    }
+    kept = m_treeviewOwner;
+  }
+  if (HasContext()) SetObject(kTreeviewObserverName, new (std::nothrow) CTreeviewStatusObserver(kept));
+  return 0;
+}
+
+IUnknown* CHelper::GetTreeviewOwner() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_treeviewOwner;
+}
+
+LONG CHelper::CreateRegInfo(HKEY root, LPCWSTR keyPath) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rootKey = root;
+    m_workspaceKey = std::u16string(text::View(keyPath)) + u"\\Workspace";
+  }
+  SetObject(kRegInfoName, new (std::nothrow) CSourceControlRegInfo());
+  return 0;
+}
+
+HKEY CHelper::GetRootKey() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_rootKey;
+}
+
+void CHelper::GetWorkspaceKey(std::u16string& key) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  key = m_workspaceKey;
+}
+
+void CHelper::SetSourceControlParam(LONG value) {
+  ScopedLibrary system(SystemLibraryName());
+  if (auto set = system.Find<SetSourceControlParamFunc>("QX_SetSourceControlParam")) set(value, &m_hostRecord);
+}
+
+void CHelper::SetObject(std::u16string name, INamedObject* object) {
+  if (auto context = Context())
+    context->SetObject(std::move(name), object);
+  else
+    delete object;  // nobody would own it
+}
+
+INamedObject* CHelper::GetObject(std::u16string name) {
+  auto context = Context();
+  return context ? context->GetObject(std::move(name)) : nullptr;
+}
+
+IUnknown* CHelper::GetHostConfig() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_hostConfig;
+}
+
+void CHelper::GetSystemLibraryName(std::u16string& name) { name = SystemLibraryName(); }
+
+void CHelper::GetPainterLibraryName(std::u16string& name) { name = PainterLibraryName(); }
+
+void CHelper::SetBusy(LONG flag) { m_busy.store(flag); }
+
+LONG CHelper::IsBusy() { return m_busy.load(); }
+
+std::u16string CHelper::GetWorkspacePath() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_workspacePath;
+}
+
+void CHelper::SetWorkspacePath(const std::u16string& path) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_workspacePath != path) m_workspacePath = path;
+}
+
+LONG CHelper::NotifyTreeview() {
+  auto* observer = GetObjectAs<IStatusObserver>(kTreeviewObserverName);
+  return observer ? observer->Notify(u"", 1) : 0;
+}
+
+LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url) {
+  bool made = false;
+  LONG rc = -1;
+  LONG lastResult = 0;
+  if (system == kSystemSubversion) {
+    ISvnClient* client = StoredOrNewClient<ISvnClient>(this, kSvnClientName, &CreateSvnClient, made);
+    if (!client) return -1;
+    rc = client->List(user, password, url);
+    lastResult = client->GetLastResult();
+  } else {
+    IGitClient* client = StoredOrNewClient<IGitClient>(this, kGitClientName, &CreateGitClient, made);
+    if (!client) return -1;
+    rc = client->TestConnection(user, password, url);
+    lastResult = client->GetLastResult();
+  }
+  if (made) {
+    // A client made for this log-on: its failure goes to the caller alone; success brings its converter.
+    if (rc == 0)
+      SetObject(kStatusConverterName, (system == kSystemSubversion ? CreateSvnStatusConverter()
+                                                                   : CreateGitStatusConverter())
+                                          .release());
+    return rc;
+  }
+  if (rc != 0) {
+    std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + url;
+    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error:", 113).c_str(),
+                         GetErrorText(system == kSystemSubversion ? kSvnError : kGitError, lastResult).c_str());
+    WriteOutputMessage(line, kOutputProgress);
+  }
+  return rc;
+}
+
+LONG CHelper::SetServerInfo(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url) {
+  if (!HasContext()) return 1;
+  if (!user) return 2;
+  if (!password) return 3;
+  if (IsEmpty(url)) return 6;
+  if (system != kSystemSubversion && system != kSystemGit) return -1;
+  if (LONG rc = CheckServerLogOn(system, user, password, url); rc != 0) return rc;
+  CState* state = CState::GetInstance();
+  if (!state) return -1;
+  state->SetText(u"Name", user);
+  state->SetText(u"Password", password);
+  state->SetText(u"ServerURL", url);
+  state->SetSystemTypeText(system);
+  return 0;
+}
+
+LONG CHelper::SetServerInfoChecked(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url, LPCWSTR, LPCWSTR) {
+  return HasContext() ? SetServerInfo(system, user, password, url) : 1;
+}
+
+LONG CHelper::SetServerInfoWithLocalPath(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url,
+                                         LPCWSTR localPath) {
+  if (!HasContext()) return 1;
+  if (IsEmpty(localPath)) return 9;
+  LONG rc = SetServerInfo(system, user, password, url);
+  if (rc == 0)
+    if (CState* state = CState::GetInstance()) state->SetText(u"LocalPath", localPath);
+  return rc;
+}
+
+LONG CHelper::SetServerInfoWithGitUser(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url, LPCWSTR localPath,
+                                       LPCWSTR author, LPCWSTR email) {
+  if (!HasContext()) return 1;
+  if (IsEmpty(localPath)) return 9;
+  if (IsEmpty(author)) return 4;
+  if (IsEmpty(email)) return 5;
+  if (LONG rc = SetServerInfo(system, user, password, url); rc != 0) return rc;
+  if (CState* state = CState::GetInstance()) {
+    state->SetText(u"LocalPath", localPath);
+    state->SetText(u"Author", author);
+    state->SetText(u"email", email);
+  }
+  return 0;
+}
+
+HRESULT CHelper::GetContextMenu(IUnknown* item, IUnknown* actions) {
+  if (!item || !HasContext() || !GetHostConfig()) return E_FAIL;
+  auto ui = CreatePainterUserUI();
+  if (!ui) return E_FAIL;
+  // A workspace bound to an SCC API provider gets no Git or Subversion menu.
+  if (ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(GetHostConfig())) {
+    ComRef<IUnknown> sccClient;
+    if (SUCCEEDED(workspace->GetSccClient(sccClient.Out())) && sccClient) return E_FAIL;
+  }
+  CState* state = CState::GetInstance();
+  switch (state ? state->GetSystemType() : kSystemNone) {
+    case kSystemSubversion: return ui->GetSvnMenu(item, actions);
+    case kSystemGit: return ui->GetGitMenu(item, actions);
+    default: return ui->GetPubWorkspaceMenu(item, actions);
+  }
+}
+
+void CHelper::ExecuteCommand(IUnknown* view, LONG command) { DispatchSourceControlCommand(command, nullptr, view); }
+
+}  // namespace SourceControlNS

@@ -1,0 +1,107 @@
+// helper.h - the engine's central single instance: its named objects, the host, the registry roots, the
+// open workspace and the busy flag.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "source_control_context.h"
+#include "sourcecontrol_interfaces.h"
+
+namespace SourceControlNS {
+
+template <typename>
+class SingleInstance;
+
+class CHelper final : public IHelper {
+ public:
+  // The single instance, made on first use; null only when it cannot be allocated.
+  static CHelper* GetInstance();
+
+  LONG Initialize(SourceControlHostRecord* host) override;
+  LONG Uninitialize() override;
+  LONG RegisterTreeviewObserver(IUnknown* owner) override;
+  IUnknown* GetTreeviewOwner() override;
+  LONG CreateRegInfo(HKEY root, LPCWSTR keyPath) override;
+  HKEY GetRootKey() override;
+  void GetWorkspaceKey(std::u16string& key) override;
+  void SetSourceControlParam(LONG value) override;
+  void SetObject(std::u16string name, INamedObject* object) override;
+  INamedObject* GetObject(std::u16string name) override;
+  IUnknown* GetHostConfig() override;
+  void GetSystemLibraryName(std::u16string& name) override;
+  void GetPainterLibraryName(std::u16string& name) override;
+  void SetBusy(LONG flag) override;
+  LONG IsBusy() override;
+  LONG SetServerInfoChecked(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url, LPCWSTR author,
+                            LPCWSTR email) override;
+  LONG SetServerInfoWithGitUser(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url, LPCWSTR localPath,
+                                LPCWSTR author, LPCWSTR email) override;
+  LONG SetServerInfoWithLocalPath(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url,
+                                  LPCWSTR localPath) override;
+  LONG SetServerInfo(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url) override;
+  HRESULT GetContextMenu(IUnknown* item, IUnknown* actions) override;
+  void ExecuteCommand(IUnknown* view, LONG command) override;
+  LONG ListSvnRepository(LPCWSTR user, LPCWSTR password, LPCWSTR url) override;
+  LONG SvnUrlHasWorkspace(LPCWSTR url, LPCWSTR user, LPCWSTR password) override;
+  LONG GetSvnLockInfo(IUnknown* owner, IUnknown* item, LPWSTR reserved, BYTE* lockable, BYTE* locked) override;
+  LONG CanShowSvnDiff(IUnknown* owner, IUnknown* item) override;
+  LONG CanShowSvnLog(IUnknown* owner, IUnknown* item) override;
+  LONG SvnDelete(LPCWSTR path) override;
+  void ShowSvnDiff(LPCWSTR path, LONG mode) override;
+  LONG TestGitConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) override;
+  LONG GetGitMergeMessage(LPWSTR buffer) override;
+  LONG GetGitMergeMessageLength(LONG* length) override;
+  LONG CanShowGitDiff(IUnknown* owner, IUnknown* item) override;
+  LONG CanShowGitLog(IUnknown* owner, IUnknown* item) override;
+  LONG GitDelete(LPCWSTR path) override;
+  void ShowGitDiff(LPCWSTR path, LONG mode) override;
+  LONG IsItemInWorkspace(IUnknown* owner, IUnknown* item) override;
+  // Frees the instance; the next GetInstance makes a fresh one.
+  void Release() override;
+  LONG ImportAndCompile1(IUnknown* owner, std::u16string sourcePath) override;
+  LONG ImportAndCompile2(IUnknown* owner, std::u16string sourcePath) override;
+  LONG ImportIntoLibrary(IUnknown* owner, IUnknown* target, std::u16string sourcePath) override;
+
+  // Initialised: the named-object context exists.
+  bool HasContext();
+  std::u16string GetWorkspacePath();
+  void SetWorkspacePath(const std::u16string& path);
+  // Has the tree-view observer tell the painter's tree to redraw its states; its answer, 0 without one.
+  LONG NotifyTreeview();
+  // Closes and opens the IDE's workspace again (with its path when asked); 1 when it was opened.
+  LONG ReopenWorkspace(bool withPath, IUnknown* ideObject);
+  // Set while the painter imports a source file for the compiler object.
+  std::atomic<bool>& ImportGuard() { return m_importGuard; }
+
+  template <typename Object>
+  Object* GetObjectAs(const char16_t* name) {
+    return dynamic_cast<Object*>(GetObject(name));
+  }
+
+ private:
+  template <typename>
+  friend class SingleInstance;
+  CHelper() = default;
+  ~CHelper();
+  std::shared_ptr<CSourceControlContext> Context();
+  LONG CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url);
+
+  std::mutex m_lock;  // the fields below, which task threads read while the user-interface thread sets them
+  std::shared_ptr<CSourceControlContext> m_context;
+  IUnknown* m_hostConfig = nullptr;
+  SourceControlHostRecord* m_hostRecord = nullptr;
+  IUnknown* m_treeviewOwner = nullptr;  // one reference of our own
+  HKEY m_rootKey = nullptr;
+  std::u16string m_workspaceKey;
+  std::u16string m_workspacePath;
+  std::atomic<LONG> m_busy{0};
+  std::atomic<bool> m_importGuard{false};
+};
+
+// The line that tells the user the workspace could not be opened again.
+void ReportReopenFailure();
+
+}  // namespace SourceControlNS

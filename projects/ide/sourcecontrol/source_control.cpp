@@ -1,0 +1,208 @@
+// source_control.cpp - the engine's source-control facade.
+#include "source_control.h"
+
+#include <mutex>
+
+#include "client_factory.h"
+#include "config.h"
+#include "error_texts.h"
+#include "file_log.h"
+#include "helper.h"
+#include "ide_queries.h"
+#include "output.h"
+#include "paths.h"
+#include "reg_info.h"
+#include "resource_strings.h"
+#include "settings.h"
+#include "single_instance.h"
+#include "state.h"
+#include "task_dispatch.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr DWORD kCancelWait = 50;
+
+CHelper* InitialisedHelper() {
+  CHelper* helper = CHelper::GetInstance();
+  return helper && helper->HasContext() ? helper : nullptr;
+}
+
+void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault, LONG incompatibleCode,
+                       UINT failedId, const char16_t* failedDefault, LONG errorKind, LONG code, LONG lastResult,
+                       const std::u16string& folder) {
+  if (code == incompatibleCode) {
+    WriteOutputMessage(LoadResourceString(incompatibleDefault, incompatibleId) + folder, kOutputProgress);
+    return;
+  }
+  WriteOutputMessage(LoadResourceString(failedDefault, failedId) + GetErrorText(errorKind, lastResult) + u".",
+                     kOutputProgress);
+}
+
+// 0 when the working copy was opened.
+LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folder) {
+  auto* client = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  if (!client) {
+    std::unique_ptr<ISvnClient> made = CreateSvnClient();
+    if (!made) return -1;
+    client = made.get();
+    helper->SetObject(kSvnClientName, made.release());
+  }
+  LONG rc = client->OpenWorkingCopy(folder.c_str());
+  if (rc != 0) {
+    ReportOpenFailure(147, u"Cannot open the working copy due to SVN version incompatibility: ", 18, 148,
+                      u"Failed to open the project. Error code: ", kSvnError, rc, client->GetLastResult(), folder);
+    return -1;
+  }
+  helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
+  std::u16string url, user, password;
+  if (client->GetServerInfo(state->GetText(u"LocalPath").c_str(), url, user, password)) {
+    state->SetText(u"ServerURL", url);
+    state->SetText(u"Name", user);
+    state->SetText(u"Password", password);
+  }
+  return 0;
+}
+
+// 0 when the repository was opened. The converter is stored whatever happens.
+LONG SetUpGit(CHelper* helper, CState* state, const std::u16string& folder) {
+  LONG result = -1;
+  auto* client = helper->GetObjectAs<IGitClient>(kGitClientName);
+  if (!client) {
+    std::unique_ptr<IGitClient> made = CreateGitClient();
+    client = made.get();
+    if (client) helper->SetObject(kGitClientName, made.release());
+  }
+  if (client) {
+    LONG rc = client->ReopenRepository(folder.c_str());
+    if (rc != 0) {
+      ReportOpenFailure(149, u"Cannot open the working copy due to Git version incompatibility: ", 19, 150,
+                        u"Failed to open the project. Error code: ", kGitError, rc, client->GetLastResult(), folder);
+    } else {
+      std::u16string url, user, password;
+      if (client->GetServerInfo(url, user, password)) {
+        state->SetText(u"ServerURL", url);
+        state->SetText(u"Name", user);
+        state->SetText(u"Password", password);
+      }
+      std::u16string author, email;
+      if (client->GetSignatureConfig(author, email) == 0) {
+        state->SetText(u"Author", author);
+        state->SetText(u"email", email);
+      }
+      result = 0;
+    }
+  }
+  helper->SetObject(kStatusConverterName, CreateGitStatusConverter().release());
+  return result;
+}
+
+// Applies "AppenOverWrite" to the activity log: a workspace set up again always appends.
+void PrepareActivityLog(bool sameWorkspace) {
+  CConfig config;
+  if (!config.GetLogAllActivity()) return;
+  WCHAR path[MAX_PATH] = {};
+  LONG mode = kLogAppend;
+  if (config.GetProperty(kSettingLogFilePath, kKindText, path, MAX_PATH) != 0 ||
+      config.GetProperty(kSettingAppendOverwrite, kKindInteger, &mode, sizeof(mode)) != 0)
+    return;
+  CFileLog log(path, sameWorkspace ? kLogAppend : mode);
+}
+
+}  // namespace
+
+CSourceControl* CSourceControl::GetInstance() { return SingleInstance<CSourceControl>::Get(); }
+
+void CSourceControl::Release() {
+  SingleInstance<CSourceControl>::Forget(this);
+  delete this;
+}
+
+LONG CSourceControl::Open(IUnknown* workspace) {
+  if (!workspace) return 1;
+  std::u16string path;
+  if (!GetObjectText(workspace, path)) return -1;
+  CHelper* helper = CHelper::GetInstance();
+  if (!helper) return -1;
+  LONG result = SetUpWorkspace(workspace, path == helper->GetWorkspacePath());
+  helper->SetWorkspacePath(path);
+  return result;
+}
+
+LONG CSourceControl::Close(IUnknown* workspace) {
+  CHelper* helper = InitialisedHelper();
+  if (!helper) return 1;
+  if (!workspace) return -1;
+  ReleaseWorkspaceClients(helper);
+  helper->SetWorkspacePath(u"");
+  return 0;
+}
+
+LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
+  CHelper* helper = InitialisedHelper();
+  if (!helper || !helper->GetHostConfig()) return 1;
+  if (!systemType) return -1;
+  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  if (!regInfo) return -1;
+  const std::u16string_view type = systemType;
+  if (type == kTypeGit || type == kTypeSubversion) return -1;
+  // Any other system detaches the workspace from source control.
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
+  std::u16string path;
+  if (!workspace || !GetObjectText(workspace.Get(), path)) return -1;
+  regInfo->RemoveCurrentKey(path);
+  Close(workspace.Get());
+  return 0;
+}
+
+LONG CSourceControl::ExecuteCommand(IUnknown* items, IUnknown* view, LONG command) {
+  if (!InitialisedHelper()) return 1;
+  DispatchSourceControlCommand(command, items, view);
+  return 0;
+}
+
+void CSourceControl::CancelAllTasks() { CancelAllSourceControlTasks(kCancelWait); }
+
+LONG CSourceControl::SetUpWorkspace(IUnknown* workspace, bool sameWorkspace) {
+  CHelper* helper = InitialisedHelper();
+  if (!helper) return 1;
+  std::u16string path;
+  if (!workspace || !GetObjectText(workspace, path)) return -1;
+  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  if (!regInfo || regInfo->Load(path) != 0) return -1;
+  CState* state = CState::GetInstance();
+  if (!state) return -1;
+
+  std::u16string folder = path;
+  const bool resolved = ResolveFolderPath(folder) != 0;
+  if (resolved && state->GetText(u"LocalPath").empty()) state->SetText(u"LocalPath", folder);
+
+  LONG result = -1;
+  switch (state->GetSystemType()) {
+    case kSystemSubversion: result = SetUpSubversion(helper, state, folder); break;
+    case kSystemGit: result = SetUpGit(helper, state, folder); break;
+    default: return -1;
+  }
+  if (result == 0 && state->IsActive()) PrepareActivityLog(sameWorkspace);
+  return result;
+}
+
+void ReleaseWorkspaceClients(CHelper* helper) {
+  CState* state = CState::GetInstance();
+  if (!helper || !state) return;
+  switch (state->GetSystemType()) {
+    case kSystemGit:
+      if (auto* client = helper->GetObjectAs<IGitClient>(kGitClientName)) client->CloseRepository();
+      helper->SetObject(kGitClientName, nullptr);
+      helper->SetObject(kStatusConverterName, nullptr);
+      break;
+    case kSystemSubversion:
+      helper->SetObject(kSvnClientName, nullptr);
+      helper->SetObject(kStatusConverterName, nullptr);
+      break;
+    default: break;
+  }
+  state->ClearSettings();
+}
+
+}  // namespace SourceControlNS

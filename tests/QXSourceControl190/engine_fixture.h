@@ -1,0 +1,110 @@
+// engine_fixture.h - a fresh engine per test: its own home and registry, its own drive T:, the stand-in painter and system library, and no single instance left from another test.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "config.h"
+#include "fake_clients.h"
+#include "fakeide/fake_ide.h"
+#include "helper.h"
+#include "ide_fakes.h"
+#include "library_binding.h"
+#include "source_control.h"
+#include "state.h"
+#include "task_dispatch.h"
+#include "testkit/testkit.h"
+
+namespace enginetest {
+
+// The name of the stand-in, which the engine then finds beside the test program.
+inline constexpr char16_t kFakeIde[] = u"qxtestide.dll";
+inline constexpr char16_t kRegistryKey[] = u"Software\\Orvanta\\EngineTest";
+
+class EngineTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    SetLibraryNamesForTesting(kFakeIde, kFakeIde);
+    HMODULE fake = LoadLibraryW(kFakeIde);
+    ASSERT_NE(nullptr, fake) << "the stand-in painter must lie beside the test program";
+    m_fakeModule = fake;
+    platform::UnregisterResources(fake);
+    auto state = FindExport<FakeIdeStateFunc>(fake, "FakeIde_State");
+    ASSERT_NE(nullptr, state);
+    m_fake = state();
+    m_fake->Reset();
+    ResetClientScripts();
+    SetClientMakersForTesting(FakeMakers());
+    m_workspace = std::make_unique<FakeWorkspace>();
+    m_host = std::make_unique<FakeHost>(m_workspace.get());
+    m_record = {nullptr, m_host.get()};
+  }
+
+  void TearDown() override {
+    // Each test starts with fresh single instances; releasing them is safe now that it resets them.
+    SourceControlNS::CSourceControl::GetInstance()->Release();
+    SourceControlNS::CHelper::GetInstance()->Release();
+    SourceControlNS::CState::GetInstance()->Release();
+    SetClientMakersForTesting({});
+    SourceControlNS::SetTaskDispatcher(nullptr);
+    DriveSandbox::TearDown();
+  }
+
+  SourceControlNS::CHelper& Helper() { return *SourceControlNS::CHelper::GetInstance(); }
+  SourceControlNS::CState& State() { return *SourceControlNS::CState::GetInstance(); }
+
+  // A text of the painter's string table, read by the engine directly and through the painter's object.
+  void SetPainterString(LONG id, const std::u16string& text) {
+    m_fake->strings[id] = text;
+    platform::RegisterStrings(m_fakeModule, {{static_cast<UINT>(id), text}});
+  }
+
+  // Initialises the helper with the host and the registry key the painter would give.
+  void InitializeEngine() {
+    ASSERT_EQ(0, Helper().Initialize(&m_record));
+    ASSERT_EQ(0, Helper().CreateRegInfo(HKEY_CURRENT_USER, kRegistryKey));
+  }
+
+  void MakeFolder(std::u16string_view relative) {
+    ASSERT_TRUE(std::filesystem::create_directories(HostPath(relative)) || std::filesystem::is_directory(HostPath(relative)));
+  }
+
+  void MakeFile(std::u16string_view relative, const std::string& content = "x") {
+    auto host = HostPath(relative);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << content;
+  }
+
+  using DriveSandbox::HostPath;
+  using DriveSandbox::MakeFile;
+  std::filesystem::path HostPath(std::u16string_view relative) const {
+    std::string utf8 = text::ToUtf8(relative);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return HostPath() / utf8;
+  }
+
+  std::vector<std::u16string> OutputTexts() {
+    std::vector<std::u16string> texts;
+    for (auto& line : m_fake->TakeLines()) texts.push_back(line.text);
+    return texts;
+  }
+
+  // Browser items and tree browsers; members, so they outlive whatever the engine still holds of them.
+  FakeItem m_items[4];
+
+  fakeide::State* m_fake = nullptr;
+  HMODULE m_fakeModule = nullptr;
+  std::unique_ptr<FakeWorkspace> m_workspace;
+  std::unique_ptr<FakeHost> m_host;
+  SourceControlNS::SourceControlHostRecord m_record{};
+};
+
+}  // namespace enginetest

@@ -1,0 +1,162 @@
+// fake_ide.h - a stand-in for the painter library and the IDE's system library, with scripted answers and
+// a record of what the engine asked. The engine loads it under a name of its own (see engine_fixture.h).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sourcecontrol_interfaces.h"
+
+namespace fakeide {
+
+struct OutputLine {
+  std::u16string text;
+  LONG level;
+  LONG mode;
+};
+
+struct CommitDialogCall {
+  std::u16string caption;
+  std::u16string location;
+  LONG captionId;
+  bool withComment;
+  SourceControlNS::ITaskData* taskData;
+  IUnknown* ideObject;
+};
+
+struct CompilerCall {
+  std::string operation;
+  std::u16string first;
+  std::u16string second;
+  LONG mode;
+};
+
+struct State {
+  std::mutex lock;  // output lines arrive from worker threads too
+
+  // Exports of the painter.
+  bool factoryReturnsNull = false;
+  std::vector<OutputLine> lines;
+  std::vector<IUnknown*> notifiedBrowsers;
+  HRESULT notifyAnswer = S_OK;
+  int liveObjects = 0;  // painter objects made and not yet released
+
+  // User-interface callbacks.
+  std::map<LONG, std::u16string> strings;  // the painter's string table
+  std::string lastMenu;                    // "pub", "git" or "svn"
+  IUnknown* lastMenuItem = nullptr;
+  HRESULT menuAnswer = S_OK;
+  // The dialogs: edit the records or buffers as a user would and answer 1 (confirmed) or 0.
+  std::function<LONG(LONG system, SourceControlNS::USER_INFO_LIST* records)> loginDialog;
+  std::function<LONG(SourceControlNS::USER_INFO_LIST* records)> connectDialog;
+  std::u16string loginCaption;
+  LONG commitAnswer = 1;
+  std::u16string commitComment;
+  LONG commitOption = 0;
+  std::vector<CommitDialogCall> commitDialogs;
+  std::function<LONG(LPWSTR author, LONG authorSize, LPWSTR email, LONG emailSize)> authorDialog;
+
+  // File object.
+  std::map<IUnknown*, std::u16string> itemPaths;
+  std::u16string itemTarget;
+  std::vector<IUnknown*> workspaceItems;
+  std::vector<IUnknown*> targetItems;
+  std::vector<std::u16string> scannedPaths;  // what ScanItemFiles reports for any selection
+  std::vector<IUnknown*> itemPathContexts;   // the context argument of each GetItemPath
+  std::map<std::u16string, std::u16string> settings;  // the profile section "SourceControl"
+  // The proxy settings, given when the answer is non-zero.
+  LONG proxyAnswer = 0;
+  std::u16string proxyUrl, proxyUser, proxyPassword;
+  LONG proxyPort = 80;
+  LONG proxyTimeout = 0;
+
+  // Compiler service.
+  LONG exportAnswer = 1;
+  LONG exportError = 0;
+  std::vector<std::u16string> exportFiles;  // names written into the folder on a successful export
+  std::vector<CompilerCall> compilerCalls;
+  LONG entryExportAnswer = 1;
+  LONG importAnswer = 1;
+  LONG importError = 0;
+  std::function<void()> duringImport;  // runs inside the painter's import
+  std::vector<std::u16string> libraryObjects;
+  LONG objectSourceSame = 0;  // what QX_IsObjectSrcSame answers
+
+  // The IDE's system library.
+  std::vector<std::pair<LONG, void*>> sourceControlParams;
+  std::vector<std::pair<IUnknown*, void*>> refreshedPainters;
+  std::vector<std::u16string> openPainters;
+  std::vector<std::string> workspaceCalls;  // "autoclear 0", "close", "open <path>" in turn
+  LONG autoClearAnswer = 0;
+  LONG closeAnswer = 1;
+  LONG openAnswer = 1;
+
+  void Reset();
+  std::vector<OutputLine> TakeLines();
+};
+
+
+inline void State::Reset() {
+  std::lock_guard<std::mutex> guard(lock);
+  factoryReturnsNull = false;
+  lines.clear();
+  notifiedBrowsers.clear();
+  notifyAnswer = S_OK;
+  strings.clear();
+  lastMenu.clear();
+  lastMenuItem = nullptr;
+  menuAnswer = S_OK;
+  loginDialog = nullptr;
+  connectDialog = nullptr;
+  loginCaption.clear();
+  commitAnswer = 1;
+  commitComment.clear();
+  commitOption = 0;
+  commitDialogs.clear();
+  authorDialog = nullptr;
+  itemPaths.clear();
+  itemTarget.clear();
+  workspaceItems.clear();
+  targetItems.clear();
+  scannedPaths.clear();
+  itemPathContexts.clear();
+  settings.clear();
+  proxyAnswer = 0;
+  proxyUrl.clear();
+  proxyUser.clear();
+  proxyPassword.clear();
+  proxyPort = 80;
+  proxyTimeout = 0;
+  exportAnswer = 1;
+  exportError = 0;
+  exportFiles.clear();
+  compilerCalls.clear();
+  entryExportAnswer = 1;
+  importAnswer = 1;
+  importError = 0;
+  duringImport = nullptr;
+  libraryObjects.clear();
+  objectSourceSame = 0;
+  sourceControlParams.clear();
+  refreshedPainters.clear();
+  openPainters.clear();
+  workspaceCalls.clear();
+  autoClearAnswer = 0;
+  closeAnswer = 1;
+  openAnswer = 1;
+}
+
+inline std::vector<OutputLine> State::TakeLines() {
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<OutputLine> taken;
+  taken.swap(lines);
+  return taken;
+}
+
+}  // namespace fakeide
+
+// The fake's own export through which tests reach its state.
+typedef fakeide::State* (*FakeIdeStateFunc)();

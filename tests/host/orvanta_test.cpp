@@ -1,0 +1,123 @@
+// orvanta_test.cpp - the orvanta program, run as a process of its own.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "host_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+class OrvantaTest : public HostTest {
+ protected:
+  // Runs the program next to this test with the arguments; its output goes to out.txt in the drive.
+  int Run(std::vector<std::string> arguments) {
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvanta";
+    arguments.insert(arguments.begin(), program.string());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string output = (HostPath() / "out.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output() { return HostContents("out.txt"); }
+};
+
+struct Listed {
+  std::map<std::u16string, std::u16string> comments;  // entry name to comment
+  std::map<std::u16string, DWORD> sizes;
+};
+
+int Collect(const ShrEntryListRecordEx* record, void* context) {
+  auto* listed = static_cast<Listed*>(context);
+  listed->comments[record->name] = record->comment;
+  listed->sizes[record->name] = record->size;
+  return 1;
+}
+
+TEST_F(OrvantaTest, HelpSaysWhatTheProgramDoes) {
+  EXPECT_EQ(0, Run({"--help"}));
+  std::string help = Output();
+  EXPECT_NE(std::string::npos, help.find("orvanta sample DIR")) << help;
+  EXPECT_NE(std::string::npos, help.find("IDE host")) << help;
+  EXPECT_NE(0, Run({"sample"}));
+  EXPECT_NE(0, Run({"--frobnicate"}));
+}
+
+TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
+  ASSERT_EQ(0, Run({"sample", (HostPath() / "sample").string()}));
+  ShrPool* pool = ShrHeapCreate(0);
+  std::set<std::u16string> suffixes;
+  std::set<std::u16string> sources;
+  for (const char16_t* name : {u"sample\\app.qxl", u"sample\\shared.qxl"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    HLIBRARY library = ShrLibraryOpen(pool, Path(name).c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, library);
+    ShrLibraryInfo info = {};
+    ASSERT_EQ(0, ShrLibraryGetInfo(library, &info));
+    EXPECT_NE(u"", std::u16string(text::View(info.comment)));
+    Listed listed;
+    ASSERT_GT(ShrLibraryListEntriesEx(library, u"^.*$", Collect, &listed), 0);
+    for (const auto& [entry, comment] : listed.comments) {
+      std::u16string suffix = entry.substr(entry.rfind(u'.') + 1);
+      EXPECT_NE(u"", comment) << text::ToUtf8(entry);
+      EXPECT_GT(listed.sizes[entry], 0u) << text::ToUtf8(entry);
+      (suffix.starts_with(u"sr") ? sources : suffixes).insert(suffix);
+    }
+    // A source entry reads back as the text of its object.
+    auto source = std::find_if(listed.comments.begin(), listed.comments.end(),
+                               [](const auto& entry) { return entry.first.ends_with(u".srw") || entry.first.ends_with(u".srq"); });
+    ASSERT_NE(listed.comments.end(), source);
+    ASSERT_EQ(0, ShrEntryOpen(library, source->first.c_str(), SHR_ENTRY_READ, nullptr));
+    std::u16string text(listed.sizes[source->first] / 2, u'\0');
+    EXPECT_EQ(static_cast<int>(listed.sizes[source->first]), ShrEntryRead(library, text.data(), listed.sizes[source->first]));
+    ShrEntryClose(library);
+    EXPECT_TRUE(text.find(u"w_main") != std::u16string::npos || text.find(u"SELECT") != std::u16string::npos)
+        << text::ToUtf8(text);
+    ShrLibraryClose(library);
+  }
+  ShrHeapDestroy(pool);
+  EXPECT_EQ((std::set<std::u16string>{u"apl", u"win", u"men", u"udo", u"fun", u"str", u"gto", u"qry", u"pip", u"jjj", u"xxy"}),
+            suffixes);
+  EXPECT_EQ((std::set<std::u16string>{u"sra", u"srw", u"srm", u"sru", u"srf", u"srs", u"srd", u"srq", u"srp", u"srj", u"srx"}),
+            sources);
+
+  // The host opens the sample workspace: one target naming both libraries.
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
+  EXPECT_TRUE(m_host->TakeProblems().empty());
+  qxhost::WorkspaceDefinition workspace;
+  ASSERT_EQ(u"", qxhost::ReadWorkspaceFile(Path(u"sample\\sample.qxw"), workspace));
+  ASSERT_EQ(1u, workspace.targets.size());
+  qxhost::TargetDefinition target;
+  ASSERT_EQ(u"", qxhost::ReadTargetFile(workspace.targets[0], target));
+  EXPECT_EQ(Path(u"sample\\app.qxl"), target.applicationLibrary);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"sample\\app.qxl"), Path(u"sample\\shared.qxl")}), target.libraries);
+
+  // The program itself opens what it wrote and lists it.
+  EXPECT_EQ(0, Run({(HostPath() / "sample" / "sample.qxw").string()}));
+  EXPECT_NE(std::string::npos, Output().find("shared.qxl")) << Output();
+}
+
+TEST_F(OrvantaTest, BadWorkspaceIsReportedWithAnExitCode) {
+  MakeFile("empty.qxw", "");
+  EXPECT_EQ(1, Run({(HostPath() / "empty.qxw").string()}));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// services_test.cpp - publisher, output window, images and idle requests through their numbered
+// operations.
+#include <functional>
+
+#include "host_fixture.h"
+
+namespace {
+
+// A subscriber that records what it gets and may act during a delivery.
+class Listener final : public IQX_Subscriber {
+ public:
+  explicit Listener(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+    m_log->push_back(m_name + ":" + std::to_string(event));
+    if (onEvent) onEvent();
+    return S_OK;
+  }
+  HRESULT Reserved4() override { return S_OK; }
+  std::function<void()> onEvent;
+
+ private:
+  std::vector<std::string>* m_log;
+  std::string m_name;
+  ULONG m_refs = 1;
+};
+
+class ServicesTest : public HostTest {};
+
+TEST_F(ServicesTest, PublisherDeliversToEverySubscriberButTheSender) {
+  for (const IID* id : {&IID_IQX_Publisher, &IID_IQX_IdeEventSource}) {
+    std::vector<std::string> log;
+    auto* publisher = QueryService<IQX_Publisher>(Services(), *id);
+    ASSERT_NE(nullptr, publisher);
+    auto* a = new Listener(&log, "a");
+    auto* b = new Listener(&log, "b");
+    publisher->Subscribe(a);
+    publisher->Subscribe(b);
+    LONG reached = -1;
+    ASSERT_EQ(S_OK, CallSlot<HRESULT>(publisher, 6, static_cast<IQX_Subscriber*>(a), LONG{0x70000057}, LPARAM{0}, &reached));
+    EXPECT_EQ(1, reached);
+    ASSERT_EQ(S_OK, CallSlot<HRESULT>(publisher, 6, static_cast<IQX_Subscriber*>(nullptr), LONG{7}, LPARAM{0}, &reached));
+    EXPECT_EQ(2, reached);
+    EXPECT_EQ((std::vector<std::string>{"b:1879048279", "a:7", "b:7"}), log);
+    publisher->Unsubscribe(a);
+    publisher->Unsubscribe(b);
+    a->Release();
+    b->Release();
+    publisher->Release();
+  }
+}
+
+TEST_F(ServicesTest, SubscribingAndUnsubscribingDuringAPublishIsSafe) {
+  std::vector<std::string> log;
+  auto* publisher = QueryService<IQX_Publisher>(Services(), IID_IQX_Publisher);
+  auto* first = new Listener(&log, "first");
+  auto* second = new Listener(&log, "second");
+  auto* late = new Listener(&log, "late");
+  publisher->Subscribe(first);
+  publisher->Subscribe(second);
+  // The first removes itself and the second, drops its own last reference, and brings in a newcomer.
+  first->onEvent = [&] {
+    publisher->Unsubscribe(second);
+    publisher->Subscribe(late);
+    publisher->Unsubscribe(first);
+  };
+  second->Release();
+  first->Release();  // the publisher holds the only references now
+  LONG reached = 0;
+  publisher->Publish(nullptr, 1, 0, &reached);
+  EXPECT_EQ(1, reached);
+  publisher->Publish(nullptr, 2, 0, &reached);
+  EXPECT_EQ(1, reached);
+  EXPECT_EQ((std::vector<std::string>{"first:1", "late:2"}), log);
+  // A subscriber that publishes from inside a delivery gets no endless loop: it is the sender.
+  late->onEvent = [&] { publisher->Publish(late, 3, 0, nullptr); };
+  publisher->Publish(nullptr, 4, 0, &reached);
+  EXPECT_EQ((std::vector<std::string>{"first:1", "late:2", "late:4"}), log);
+  publisher->Unsubscribe(late);
+  late->Release();
+  publisher->Release();
+}
+
+TEST_F(ServicesTest, OutputWindowTabsByOperationNumber) {
+  auto* output = QueryService<IUnknown>(Services(), IID_IQX_OutputService);
+  ASSERT_NE(nullptr, output);
+  IUnknown* window = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(output, 3, static_cast<LPCWSTR>(u"Default"), LONG{0}, &window));
+  LONG value = -1;
+  CallSlot<HRESULT>(window, 12, &value);
+  EXPECT_EQ(0, value);  // no tab yet
+  CallSlot<HRESULT>(window, 11, static_cast<LPCWSTR>(u"Source Control"), LONG{0});
+  CallSlot<HRESULT>(window, 12, &value);
+  EXPECT_EQ(1, value);
+  CallSlot<HRESULT>(window, 4, static_cast<LPCWSTR>(u"Commit started"));
+  // A second window object of the same name shares the tabs and the current one.
+  IUnknown* again = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(output, 3, static_cast<LPCWSTR>(u"Default"), LONG{0}, &again));
+  CallSlot<HRESULT>(again, 4, static_cast<LPCWSTR>(u"Commit done"));
+  CallSlot<HRESULT>(again, 15, static_cast<LPCWSTR>(u"Regenerate"), static_cast<LPCWSTR>(u"Regenerate"));
+  CallSlot<HRESULT>(again, 4, static_cast<LPCWSTR>(u"w_main regenerated"));
+  CallSlot<HRESULT>(again, 12, &value);
+  EXPECT_EQ(2, value);
+  CallSlot<HRESULT>(again, 18);
+  EXPECT_EQ((std::vector<std::u16string>{u"Commit started", u"Commit done"}), m_host->OutputLines(u"Default", u"Source Control"));
+  EXPECT_EQ((std::vector<std::u16string>{u"w_main regenerated"}), m_host->OutputLines(u"Default", u"Regenerate"));
+  CallSlot<HRESULT>(window, 14);
+  EXPECT_EQ((std::vector<std::u16string>{u"Regenerate"}), m_host->OutputTabs(u"Default"));
+  IUnknown* unnamed = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(E_INVALIDARG, CallSlot<HRESULT>(output, 3, static_cast<LPCWSTR>(u""), LONG{0}, &unnamed));
+  EXPECT_EQ(nullptr, unnamed);
+  again->Release();
+  window->Release();
+  output->Release();
+}
+
+TEST_F(ServicesTest, ImageIndexesAndKeys) {
+  auto* images = QueryService<IUnknown>(Services(), IID_IQX_ImageService);
+  auto* lists = QueryService<IUnknown>(Services(), IID_IQX_ImageListService);
+  ASSERT_TRUE(images && lists);
+  LONG first = -1, second = -1, again = -1;
+  CallSlot<HRESULT>(images, 3, LONG{40}, &first);
+  CallSlot<HRESULT>(images, 3, LONG{41}, &second);
+  CallSlot<HRESULT>(images, 3, LONG{40}, &again);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first, again);
+  LONG icon = -1;
+  HICON handle = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(lists, 3, handle, &icon));
+  EXPECT_EQ(2, icon);
+  const BYTE key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const BYTE other[16] = {16};
+  LONG index = -1;
+  EXPECT_EQ(E_FAIL, CallSlot<HRESULT>(lists, 9, key, &index));
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(lists, 10, key, icon));
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(lists, 9, key, &index));
+  EXPECT_EQ(icon, index);
+  EXPECT_EQ(E_FAIL, CallSlot<HRESULT>(lists, 9, other, &index));
+  EXPECT_EQ(E_INVALIDARG, CallSlot<HRESULT>(lists, 10, other, LONG{99}));
+  images->Release();
+  lists->Release();
+}
+
+class IdleCounter final : public IQX_IdleRequest {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT OnIdle() override {
+    ++calls;
+    if (onIdle) onIdle();
+    return S_OK;
+  }
+  ULONG refs = 1;
+  int calls = 0;
+  std::function<void()> onIdle;
+};
+
+TEST_F(ServicesTest, IdleRequestsMayLeaveWhileCalled) {
+  auto* idle = QueryService<IUnknown>(Services(), IID_IQX_IdleService);
+  IdleCounter one, two;
+  CallSlot<HRESULT>(idle, 3, static_cast<IQX_IdleRequest*>(&one));
+  CallSlot<HRESULT>(idle, 3, static_cast<IQX_IdleRequest*>(&two));
+  one.onIdle = [&] { CallSlot<HRESULT>(idle, 5, static_cast<IQX_IdleRequest*>(&two)); };
+  EXPECT_EQ(1, m_host->RunIdle());
+  EXPECT_EQ(0, two.calls);
+  EXPECT_EQ(1u, two.refs);  // the service gave its reference back
+  CallSlot<HRESULT>(idle, 5, static_cast<IQX_IdleRequest*>(&one));
+  EXPECT_EQ(0, m_host->RunIdle());
+  EXPECT_EQ(1, one.calls);
+  idle->Release();
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// workspace_test.cpp - workspaces and targets written by the host and read back by it, through the
+// workspace service's numbered operations, and files the host must refuse or report.
+#include <string>
+
+#include "host_fixture.h"
+
+namespace {
+
+using qxhost::TargetDefinition;
+using qxhost::WorkspaceDefinition;
+
+class WorkspaceTest : public HostTest {
+ protected:
+  // A workspace with two targets, the second in a folder of its own, and their libraries.
+  void WriteSample() {
+    for (auto name : {"app.qxl", "shared.qxl", "sub/tools.qxl"}) MakeFile(name, "");
+    ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"app.qxt"), u"App", Path(u"app.qxl"), {Path(u"app.qxl"), Path(u"shared.qxl")}}));
+    ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"sub\\tools.qxt"), u"tools", Path(u"sub\\tools.qxl"), {Path(u"shared.qxl")}}));
+    ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"demo.qxw"), {Path(u"app.qxt"), Path(u"sub\\tools.qxt")}, Path(u"sub\\tools.qxt")}));
+  }
+  IUnknown* Workspace() { return QueryService<IUnknown>(Services(), IID_IQX_IdeWorkspace); }
+};
+
+std::vector<std::u16string> Texts(ICollectionObject* list) {
+  std::vector<std::u16string> texts;
+  IEnumObjects* items = nullptr;
+  if (!list || FAILED(list->Enumerate(&items))) return texts;
+  IUnknown* item = nullptr;
+  ULONG fetched = 0;
+  while (items->Next(1, &item, &fetched) == S_OK && fetched == 1) texts.push_back(TextOf(static_cast<IStringObject*>(item)));
+  items->Release();
+  list->Release();
+  return texts;
+}
+
+TEST_F(WorkspaceTest, RoundTripThroughTheService) {
+  WriteSample();
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
+  EXPECT_TRUE(m_host->TakeProblems().empty());
+  IUnknown* workspace = Workspace();
+  ASSERT_NE(nullptr, workspace);
+
+  IStringObject* text = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 5, &text));
+  EXPECT_EQ(Path(u"demo.qxw"), TextOf(text));
+  IQX_WorkspaceInfo* info = nullptr;
+  ASSERT_EQ(S_OK, workspace->QueryInterface(IID_IQX_WorkspaceInfo, reinterpret_cast<void**>(&info)));
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(info, 4, &text));
+  EXPECT_EQ(Path(u"demo"), TextOf(text));
+  info->Release();
+
+  // 10: the targets in file order.
+  IEnumObjects* targets = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 10, &targets));
+  std::vector<std::u16string> labels;
+  IUnknown* item = nullptr;
+  ULONG fetched = 0;
+  while (targets->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+    CallSlot<HRESULT>(item, 3, &text);
+    labels.push_back(TextOf(text));
+    item->Release();
+  }
+  targets->Release();
+  EXPECT_EQ((std::vector<std::u16string>{u"app", u"tools"}), labels);
+
+  // 12 and 15: the current target, as the workspace file names it.
+  for (int slot : {12, 15}) {
+    IUnknown* current = nullptr;
+    ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, slot, &current));
+    CallSlot<HRESULT>(current, 4, &text);
+    EXPECT_EQ(Path(u"sub\\tools.qxt"), TextOf(text));
+    current->Release();
+  }
+
+  // 9: by label without regard to case, or by path; the target's own operations.
+  IUnknown* app = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, static_cast<LPCWSTR>(u"APP"), &app));
+  CallSlot<HRESULT>(app, 5, &text);
+  EXPECT_EQ(u"app", TextOf(text));  // application names read back in lower case
+  CallSlot<HRESULT>(app, 6, &text);
+  EXPECT_EQ(Path(u"app.qxl"), TextOf(text));
+  ICollectionObject* list = nullptr;
+  CallSlot<HRESULT>(app, 7, &list);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxl"), Path(u"shared.qxl")}), Texts(list));
+  LONG include = 1;
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(app, 12, LONG{0}, static_cast<LPCWSTR>(u"p.jjj"), static_cast<LPCWSTR>(u"x.qxl"), &include));
+  EXPECT_EQ(1, include);
+  IUnknown* byPath = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, Path(u"APP.QXT").c_str(), &byPath));
+  EXPECT_EQ(app, byPath);
+  byPath->Release();
+  IUnknown* none = nullptr;
+  EXPECT_EQ(E_FAIL, CallSlot<HRESULT>(workspace, 9, static_cast<LPCWSTR>(u"nothing"), &none));
+
+  // 11: the target is read again after its file changed.
+  ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"app.qxt"), u"app2", Path(u"app.qxl"), {Path(u"sub\\tools.qxl")}}));
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 11, app));
+  CallSlot<HRESULT>(app, 5, &text);
+  EXPECT_EQ(u"app2", TextOf(text));
+  CallSlot<HRESULT>(app, 7, &list);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"sub\\tools.qxl")}), Texts(list));
+  app->Release();
+  workspace->Release();
+
+  EXPECT_TRUE(m_host->CloseWorkspace());
+  EXPECT_EQ(nullptr, Workspace());  // no workspace: no service
+}
+
+TEST_F(WorkspaceTest, FilesHaveTheFormTheSystemReads) {
+  WriteSample();
+  std::string workspace = HostContents("demo.qxw");
+  EXPECT_NE(std::string::npos, workspace.find("@begin Targets\r\n 0 \"app.qxt\";\r\n 0 \"sub\\tools.qxt\";\r\n@end;"))
+      << workspace;
+  std::string target = HostContents("sub/tools.qxt");
+  EXPECT_NE(std::string::npos, target.find("applib \"tools.qxl\";")) << target;
+  EXPECT_NE(std::string::npos, target.find("liblist \"..\\shared.qxl\";")) << target;
+}
+
+TEST_F(WorkspaceTest, FilesTheHostRefuses) {
+  MakeFile("app.qxl", "");
+  MakeFile("app.qxt", "appname \"app\";\napplib \"app.qxl\";\nliblist \"app.qxl\";\n");
+  const struct {
+    const char* name;
+    std::string contents;
+    const char16_t* problem;
+  } kCases[] = {
+      {"empty", "", u"is empty"},
+      {"no target block", "Save Format v1.0\n@begin Projects\n@end;\n", u"no target block"},
+      {"block without end", "@begin targets\n 0 \"app.qxt\";\n", u"has no end"},
+      {"blank line in the block", "@BEGIN Targets\n\n 0 \"app.qxt\";\n@end;\n", u"Line 2"},
+      {"line too long", "@begin targets\n 0 \"" + std::string(10300, 'a') + "\";\n@end;\n", u"longer than 10,240"},
+      {"binary", std::string("@begin targets\0\x01\x02\n", 18), u"not a text file"},
+      {"not UTF-8", "@begin targets\n 0 \"\xFF\xFE.qxt\";\n@end;\n", u"not a text file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("bad.qxw", c.contents);
+    std::u16string problem = m_host->OpenWorkspace(Path(u"bad.qxw"));
+    EXPECT_NE(std::u16string::npos, problem.find(c.problem)) << text::ToUtf8(problem);
+    EXPECT_FALSE(m_host->HasWorkspace());
+    auto problems = m_host->TakeProblems();
+    ASSERT_EQ(1u, problems.size());
+    EXPECT_EQ(problem, problems[0]);
+  }
+  EXPECT_NE(u"", m_host->OpenWorkspace(Path(u"missing.qxw")));
+  EXPECT_NE(u"", m_host->OpenWorkspace(u""));
+  // A line of exactly 10,240 characters is still taken.
+  MakeFile("long.qxw", "@begin targets\n 0 \"app.qxt\"" + std::string(10240 - 14, ' ') + "\n@end;\n");
+  EXPECT_EQ(u"", m_host->OpenWorkspace(Path(u"long.qxw")));
+}
+
+TEST_F(WorkspaceTest, MissingTargetsAndLibrariesAreReported) {
+  MakeFile("app.qxl", "");
+  MakeFile("app.qxt", "appname \"app\";\napplib \"app.qxl\";\nliblist \"gone.qxl;app.qxl\";\n");
+  MakeFile("nolib.qxt", "appname \"x\";\n");
+  MakeFile("ws.qxw", "@begin targets\n 0 \"app.qxt\";\n 0 \"lost.qxt\";\n 0 \"nolib.qxt\";\n@end;\n");
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"ws.qxw")));
+  auto problems = m_host->TakeProblems();
+  ASSERT_EQ(3u, problems.size());
+  EXPECT_NE(std::u16string::npos, problems[0].find(Path(u"gone.qxl")));
+  EXPECT_NE(std::u16string::npos, problems[1].find(Path(u"lost.qxt")));
+  EXPECT_NE(std::u16string::npos, problems[2].find(u"no application library"));
+  // The problems also reach the output window; every target stays listed in file order.
+  EXPECT_EQ(problems, m_host->OutputLines(u"Default"));
+  IUnknown* workspace = Workspace();
+  IUnknown* lost = nullptr;
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, static_cast<LPCWSTR>(u"lost"), &lost));
+  EXPECT_EQ(E_FAIL, CallSlot<HRESULT>(workspace, 11, lost));
+  lost->Release();
+  workspace->Release();
+}
+
+TEST_F(WorkspaceTest, AddTargetWritesTheWorkspace) {
+  WriteSample();
+  auto* adder = QueryService<IUnknown>(Services(), IID_IQX_AddTargetService);
+  LONG added = -1;
+  EXPECT_EQ(S_FALSE, CallSlot<HRESULT>(adder, 3, Path(u"app.qxt").c_str(), &added));  // no workspace yet
+  EXPECT_EQ(0, added);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
+  ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"third.qxt"), u"third", Path(u"app.qxl"), {}}));
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(adder, 3, Path(u"third.qxt").c_str(), &added));
+  EXPECT_EQ(1, added);
+  EXPECT_EQ(S_FALSE, CallSlot<HRESULT>(adder, 3, Path(u"third.qxt").c_str(), &added));  // already there
+  EXPECT_EQ(S_FALSE, CallSlot<HRESULT>(adder, 3, Path(u"none.qxt").c_str(), &added));
+  adder->Release();
+  // Read back by a fresh host.
+  m_host.reset();
+  m_host = qxhost::IdeHost::Create();
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
+  qxhost::WorkspaceDefinition read;
+  ASSERT_EQ(u"", qxhost::ReadWorkspaceFile(Path(u"demo.qxw"), read));
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxt"), Path(u"sub\\tools.qxt"), Path(u"third.qxt")}), read.targets);
+  EXPECT_EQ(Path(u"sub\\tools.qxt"), read.currentTarget);
+}
+
+TEST_F(WorkspaceTest, EngineReopensTheWorkspaceThroughTheSystemLibrary) {
+  WriteSample();
+  EXPECT_EQ(1, QX_OpenWorkspace_SrcCtrl(nullptr, Path(u"demo.qxw").c_str()));
+  EXPECT_TRUE(m_host->HasWorkspace());
+  EXPECT_EQ(1, QX_CloseWorkspace_SrcCtrl(nullptr));
+  EXPECT_FALSE(m_host->HasWorkspace());
+  EXPECT_EQ(0, QX_CloseWorkspace_SrcCtrl(nullptr));  // nothing was open
+  EXPECT_EQ(0, QX_OpenWorkspace_SrcCtrl(nullptr, Path(u"none.qxw").c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Collections, name-to-value sets, keyed tables and text tables.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_objects.h"
+
+using namespace shrtest;
+
+namespace {
+
+ComRef<ICollectionObject> NewCollection() {
+  ICollectionObject* c = nullptr;
+  EXPECT_EQ(S_OK, ShrCollectionCreate(&c));
+  return ComRef<ICollectionObject>(c);
+}
+
+ComRef<IPropertySetObject> NewSet() {
+  IPropertySetObject* s = nullptr;
+  EXPECT_EQ(S_OK, ShrPropertySetCreate(&s));
+  return ComRef<IPropertySetObject>(s);
+}
+
+std::vector<std::u16string> Drain(IEnumObjects* e) {
+  std::vector<std::u16string> out;
+  for (;;) {
+    IUnknown* item = nullptr;
+    ULONG fetched = 7;
+    if (e->Next(1, &item, &fetched) != S_OK) {
+      EXPECT_EQ(0u, fetched);
+      EXPECT_EQ(nullptr, item);
+      break;
+    }
+    EXPECT_EQ(1u, fetched);
+    out.push_back(TextOf(item));
+    item->Release();
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Collection, AppendFindFirstAndCountFollowIdentity) {
+  auto c = NewCollection();
+  auto a = Str(u"a");
+  auto b = Str(u"a");  // equal text, another object
+  IUnknown* first = reinterpret_cast<IUnknown*>(0x1);
+  EXPECT_EQ(S_FALSE, c->First(&first));
+  EXPECT_EQ(nullptr, first);
+  ASSERT_EQ(S_OK, c->Append(a.Get()));
+  EXPECT_EQ(2u, RefsOf(a.Get()));
+  EXPECT_EQ(S_OK, c->Find(a.Get()));
+  EXPECT_EQ(S_FALSE, c->Find(b.Get()));
+  EXPECT_EQ(E_POINTER, c->Append(nullptr));
+  ASSERT_EQ(S_OK, c->First(&first));
+  EXPECT_EQ(a.Get(), first);
+  first->Release();
+  ULONG count = 0;
+  c->Count(&count);
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(E_NOTIMPL, c->Unused3());
+}
+
+TEST(Collection, EnumeratorKeepsItsSnapshotWhenTheCollectionIsEmptied) {
+  auto c = NewCollection();
+  for (auto t : {u"one", u"two", u"three"}) c->Append(Str(t).Get());
+  ComRef<IEnumObjects> e;
+  ASSERT_EQ(S_OK, c->Enumerate(e.Out()));
+  ASSERT_EQ(S_OK, c->RemoveAll());  // what the callers do right after taking the enumerator
+  ULONG count = 9;
+  c->Count(&count);
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ((std::vector<std::u16string>{u"one", u"two", u"three"}), Drain(e.Get()));
+  ASSERT_EQ(S_OK, e->Reset());
+  ASSERT_EQ(S_OK, e->Skip(2));
+  ComRef<IEnumObjects> clone;
+  ASSERT_EQ(S_OK, e->Clone(clone.Out()));
+  EXPECT_EQ(std::vector<std::u16string>{u"three"}, Drain(clone.Get()));
+  EXPECT_EQ(S_FALSE, e->Skip(5));
+}
+
+TEST(Collection, NextOfSeveralReportsAShortCount) {
+  auto c = NewCollection();
+  c->Append(Str(u"only").Get());
+  ComRef<IEnumObjects> e;
+  c->Enumerate(e.Out());
+  IUnknown* items[3] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(S_FALSE, e->Next(3, items, &fetched));
+  EXPECT_EQ(1u, fetched);
+  EXPECT_EQ(u"only", TextOf(items[0]));
+  EXPECT_EQ(nullptr, items[1]);
+  items[0]->Release();
+}
+
+TEST(Collection, ReleasingTheLastHolderReleasesElements) {
+  bool destroyed = false;
+  auto* probe = new Probe(&destroyed);
+  {
+    auto c = NewCollection();
+    c->Append(probe);
+    probe->Release();
+    EXPECT_FALSE(destroyed);
+    ComRef<IEnumObjects> e;
+    c->Enumerate(e.Out());
+    c->RemoveAll();
+    EXPECT_FALSE(destroyed) << "the enumerator still holds it";
+  }
+  EXPECT_TRUE(destroyed);
+}
+
+TEST(PropertySet, GetOfAnAbsentNameFails) {
+  auto s = NewSet();
+  IUnknown* value = reinterpret_cast<IUnknown*>(0x1);
+  EXPECT_EQ(E_FAIL, s->Get(u"path", &value));
+  EXPECT_EQ(nullptr, value);
+  s->Set(u"path", Str(u"C:\\").Get());
+  EXPECT_EQ(E_FAIL, s->Get(u"Path", &value)) << "names are case-sensitive";
+  ASSERT_EQ(S_OK, s->Get(u"path", &value));
+  EXPECT_EQ(u"C:\\", TextOf(value));
+  value->Release();
+}
+
+TEST(PropertySet, SetReplacesInPlaceRemoveAndClearRelease) {
+  auto s = NewSet();
+  for (auto [name, value] : {std::pair{u"service", u"qxl"}, {u"path", u"C:\\a.qxl"}, {u"type", u"Window"}})
+    s->Set(name, Str(value).Get());
+  auto replacement = Str(u"Menu");
+  ASSERT_EQ(S_OK, s->Set(u"service", replacement.Get()));
+  EXPECT_EQ(2u, RefsOf(replacement.Get()));
+  ComRef<IEnumObjects> keys;
+  ASSERT_EQ(S_OK, s->EnumKeys(keys.Out()));
+  EXPECT_EQ((std::vector<std::u16string>{u"service", u"path", u"type"}), Drain(keys.Get()));
+
+  EXPECT_EQ(S_OK, s->Remove(u"path"));
+  EXPECT_EQ(S_FALSE, s->Remove(u"path"));
+  ASSERT_EQ(S_OK, s->EnumKeys(keys.Out()));
+  EXPECT_EQ((std::vector<std::u16string>{u"service", u"type"}), Drain(keys.Get()));
+
+  ASSERT_EQ(S_OK, s->EnumKeys(keys.Out()));
+  ASSERT_EQ(S_OK, s->Clear());
+  EXPECT_EQ(1u, RefsOf(replacement.Get()));
+  EXPECT_EQ((std::vector<std::u16string>{u"service", u"type"}), Drain(keys.Get())) << "enumerator after clearing";
+  ASSERT_EQ(S_OK, s->EnumKeys(keys.Out()));
+  EXPECT_TRUE(Drain(keys.Get()).empty());
+  EXPECT_EQ(E_POINTER, s->Set(u"x", nullptr));
+}
+
+TEST(KeyedCollection, InsertLookupReplaceAndEnumerateValues) {
+  ComRef<IKeyedCollectionObject> table(ShrObjectTableCreate(101, 1));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(S_OK, table->Insert(Str(u"c:\\ws\\a.srw").Get(), Str(u"A").Get()));
+  ASSERT_EQ(S_OK, table->Insert(Str(u"c:\\ws\\b.srw").Get(), Str(u"B").Get()));
+  ASSERT_EQ(S_OK, table->Insert(Str(u"c:\\ws\\a.srw").Get(), Str(u"A2").Get()));
+  ComRef<IUnknown> value;
+  ASSERT_EQ(S_OK, table->Lookup(Str(u"c:\\ws\\a.srw").Get(), value.Out()));
+  EXPECT_EQ(u"A2", TextOf(value.Get()));
+  EXPECT_EQ(E_FAIL, table->Lookup(Str(u"C:\\WS\\A.SRW").Get(), value.Out()));
+  EXPECT_FALSE(value);
+  ULONG count = 0;
+  table->Count(&count);
+  EXPECT_EQ(2u, count);
+  ComRef<IEnumObjects> e;
+  ASSERT_EQ(S_OK, table->Enumerate(e.Out()));
+  EXPECT_EQ((std::vector<std::u16string>{u"A2", u"B"}), Drain(e.Get()));
+  EXPECT_EQ(S_OK, table->Remove(Str(u"c:\\ws\\b.srw").Get()));
+  EXPECT_EQ(S_FALSE, table->Remove(Str(u"c:\\ws\\b.srw").Get()));
+  table->RemoveAll();
+  table->Count(&count);
+  EXPECT_EQ(0u, count);
+  ComRef<IKeyedCollectionObject> other(ShrKeyedCollectionCreate(101, 1));
+  EXPECT_TRUE(other);
+}
+
+TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {
+  ShrTable* exact = ShrTableCreate(0x79, nullptr, 1, 0, nullptr, 0);
+  ASSERT_NE(nullptr, exact);
+  char16_t key[] = u"c:\\ws\\a.srw";
+  EXPECT_EQ(1, ShrTableInsert(exact, key));
+  key[0] = u'd';  // the caller may reuse its buffer
+  EXPECT_EQ(1, ShrTableInsert(exact, key));
+  EXPECT_EQ(2, ShrTableInsert(exact, u"c:\\ws\\a.srw"));
+  EXPECT_EQ(1, ShrTableInsert(exact, u"C:\\WS\\A.SRW"));
+  LPCWSTR found = ShrTableFind(exact, u"c:\\ws\\a.srw");
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(std::u16string(u"c:\\ws\\a.srw"), found);
+  EXPECT_EQ(nullptr, ShrTableFind(exact, u"x"));
+  ShrTableDestroy(exact);
+
+  ShrTable* folded = ShrTableCreate(13, lstrcmpiW, 1, 0, nullptr, 0);
+  EXPECT_EQ(1, ShrTableInsert(folded, u"C:\\Apps"));
+  EXPECT_EQ(2, ShrTableInsert(folded, u"c:\\apps"));
+  EXPECT_EQ(std::u16string(u"C:\\Apps"), ShrTableFind(folded, u"C:\\APPS"));
+  ShrTableDestroy(folded);
+}

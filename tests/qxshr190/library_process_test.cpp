@@ -1,0 +1,192 @@
+// Libraries shared between processes: a writer killed halfway, a library locked by another process, and
+// two processes writing at once.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "library_fixture.h"
+
+using shrtest::LibraryFixture;
+
+namespace {
+
+class ProcessTest : public LibraryFixture {
+ protected:
+  // Runs body in a child process; its result becomes the exit status.
+  static pid_t Spawn(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+  }
+  static int ExitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // An entry whose every byte tells which version it is, so half of one and half of another shows.
+  static std::string Version(char tag, size_t size) { return std::string(size, tag); }
+};
+
+}  // namespace
+
+TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
+  constexpr size_t kSize = 4 << 20;
+  std::u16string path = NewLibrary("crash.qxl");
+  ASSERT_TRUE(Write(path, u"big.bin", Version('A', kSize), u"first"));
+  std::mt19937 random(12345);
+  int killedMidTransaction = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE(trial);
+    int started[2];
+    ASSERT_EQ(0, ::pipe(started));
+    pid_t child = Spawn([&] {
+      HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+      if (!library) return 2;
+      for (int round = 0;; ++round) {
+        if (!Write(library, u"big.bin", Version(round % 2 ? 'A' : 'B', kSize + round % 3), u"rewritten")) return 3;
+        std::u16string small = u"small" + text::FromUtf8(std::to_string(round)) + u".srw";
+        if (!Write(library, small.c_str(), "small entry")) return 4;
+        char one = 1;
+        if (round == 0 && ::write(started[1], &one, 1) != 1) return 5;
+      }
+    });
+    char one = 0;
+    ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the writer never committed";
+    ::close(started[0]);
+    ::close(started[1]);
+    // Every other trial waits for a commit to begin, so that some kills surely land inside one; the
+    // others kill at any moment of the writer's loop.
+    if (trial % 2 == 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!std::filesystem::exists(Host("crash.qxl-journal")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+    if (std::filesystem::exists(Host("crash.qxl-journal"))) ++killedMidTransaction;
+
+    // The first to come back after the crash only reads.
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, library) << "the library still opens";
+    std::string big = Read(library, u"big.bin");
+    ASSERT_GE(big.size(), kSize);
+    EXPECT_TRUE(big == Version(big[0], big.size())) << "never half of one version and half of another";
+    ShrEntryHeader header{};
+    ASSERT_EQ(0, ShrEntryReadInfo(library, u"big.bin", &header));
+    EXPECT_EQ(big.size(), header.size);
+    ShrLibraryClose(library);
+    for (const auto& name : Names(path, u"^small")) EXPECT_EQ("small entry", Read(path, name.c_str()));
+  }
+  EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
+  EXPECT_TRUE(Write(path, u"after.srw", "written after the crashes"));
+  EXPECT_EQ("written after the crashes", Read(path, u"after.srw"));
+}
+
+TEST_F(ProcessTest, ALibraryLockedByAnotherProcessFailsClearlyAfterAWait) {
+  std::u16string path = NewLibrary("locked.qxl");
+  ASSERT_TRUE(Write(path, u"a.srw", "before"));
+  int toHolder[2], fromHolder[2];
+  ASSERT_EQ(0, ::pipe(toHolder));
+  ASSERT_EQ(0, ::pipe(fromHolder));
+  std::string host = Host("locked.qxl");
+  // Another process takes the library's locks on command, as a writer in the middle of a commit would:
+  // first the write lock (others still read), then the exclusive lock (no one reads).
+  pid_t holder = Spawn([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(host.c_str(), &db) != SQLITE_OK) return 2;
+    for (const char* step : {"BEGIN IMMEDIATE", "ROLLBACK; BEGIN EXCLUSIVE", "ROLLBACK"}) {
+      char command = 0;
+      if (::read(toHolder[0], &command, 1) != 1) return 3;
+      if (sqlite3_exec(db, step, nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+      if (::write(fromHolder[1], &command, 1) != 1) return 5;
+    }
+    sqlite3_close(db);
+    return 0;
+  });
+  auto command = [&] {
+    char c = 1;
+    ASSERT_EQ(1, ::write(toHolder[1], &c, 1));
+    ASSERT_EQ(1, ::read(fromHolder[0], &c, 1));
+  };
+  auto timed = [](auto&& body) {
+    auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::steady_clock::now() - start;
+  };
+
+  command();  // write lock held elsewhere
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library) << "reading goes on while another process writes";
+  EXPECT_EQ("before", Read(library, u"a.srw"));
+  ASSERT_EQ(0, ShrEntryOpen(library, u"a.srw", SHR_ENTRY_WRITE, nullptr));
+  ShrEntryWrite(library, "after", 5);
+  int closed = 0;
+  auto waited = timed([&] { closed = ShrEntryClose(library); });
+  EXPECT_EQ(-1, closed);
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_GE(waited, std::chrono::milliseconds(2500)) << "it waits before it gives up";
+  EXPECT_LT(waited, std::chrono::seconds(6)) << "and the wait is bounded";
+  ShrLibraryClose(library);
+
+  command();  // exclusive lock held elsewhere
+  HLIBRARY blocked = nullptr;
+  waited = timed([&] { blocked = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0); });
+  EXPECT_EQ(nullptr, blocked);
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_LT(waited, std::chrono::seconds(6));
+  EXPECT_EQ(1, ShrLibraryListable(nullptr, path.c_str())) << "a locked library is still a library";
+
+  command();  // released
+  EXPECT_EQ(0, ExitStatus(holder));
+  for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]}) ::close(fd);
+  EXPECT_EQ("before", Read(path, u"a.srw")) << "the failed write changed nothing";
+  EXPECT_TRUE(Write(path, u"a.srw", "after"));
+  EXPECT_EQ("after", Read(path, u"a.srw"));
+}
+
+TEST_F(ProcessTest, TwoProcessesWritingOneLibraryDoNotCorruptIt) {
+  std::u16string path = NewLibrary("shared.qxl");
+  constexpr int kEntries = 40;
+  auto writer = [&](char tag) {
+    return Spawn([&, tag] {
+      for (int i = 0; i < kEntries; ++i) {
+        std::u16string name = u"p" + std::u16string(1, tag) + u"_" + text::FromUtf8(std::to_string(i)) + u".srw";
+        if (!Write(path, name.c_str(), std::string(3000 + i, tag))) return 10;
+        if (!Write(path, u"shared.srw", std::string(5000, tag))) return 11;
+      }
+      return 0;
+    });
+  };
+  pid_t first = writer('a');
+  pid_t second = writer('b');
+  EXPECT_EQ(0, ExitStatus(first));
+  EXPECT_EQ(0, ExitStatus(second));
+  EXPECT_EQ(size_t{2 * kEntries + 1}, Names(path).size());
+  for (char tag : {'a', 'b'}) {
+    for (int i = 0; i < kEntries; ++i) {
+      std::u16string name = u"p" + std::u16string(1, tag) + u"_" + text::FromUtf8(std::to_string(i)) + u".srw";
+      EXPECT_EQ(std::string(3000 + i, tag), Read(path, name.c_str()));
+    }
+  }
+  std::string shared = Read(path, u"shared.srw");
+  EXPECT_TRUE(shared == std::string(5000, 'a') || shared == std::string(5000, 'b'));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(Host("shared.qxl").c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(SQLITE_ROW, sqlite3_step(check));
+  EXPECT_STREQ("ok", reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}

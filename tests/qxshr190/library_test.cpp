@@ -1,0 +1,309 @@
+// Library files: creation, the life of an entry, names without regard to case, read-only handles,
+// listing and the source-control version of entries.
+#include <ctime>
+#include <filesystem>
+
+#include "library_fixture.h"
+
+using shrtest::LibraryFixture;
+
+namespace {
+
+class LibraryTest : public LibraryFixture {};
+
+struct Listed {
+  std::u16string name;
+  std::u16string comment;
+  DWORD size;
+  WCHAR mark;
+  LONG time;
+};
+
+std::vector<Listed> ListEx(HLIBRARY library, const char16_t* pattern) {
+  std::vector<Listed> out;
+  EXPECT_GE(ShrLibraryListEntriesEx(
+                library, pattern,
+                [](const ShrEntryListRecordEx* r, void* context) {
+                  static_cast<std::vector<Listed>*>(context)->push_back(
+                      {r->name, r->comment, r->size, r->mark, r->modifiedTime});
+                  return 0;
+                },
+                &out),
+            0);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LibraryTest, CreateMakesAnEmptyLibraryAndNeverReplacesAFile) {
+  LONG before = static_cast<LONG>(std::time(nullptr));
+  std::u16string path = NewLibrary("demo.qxl", u"Demo library");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  ShrLibraryInfo info{};
+  ASSERT_EQ(0, ShrLibraryGetInfo(library, &info));
+  EXPECT_EQ(std::u16string(u"Demo library"), info.comment);
+  EXPECT_GE(info.createdTime, before);
+  EXPECT_LE(info.createdTime, static_cast<LONG>(std::time(nullptr)));
+  EXPECT_TRUE(Names(path).empty());
+  ShrLibraryClose(library);
+
+  std::string bytes = ReadBytes("demo.qxl");
+  EXPECT_EQ(-1, ShrLibraryCreate(nullptr, path.c_str(), u"again"));
+  EXPECT_EQ(DWORD{ERROR_FILE_EXISTS}, GetLastError());
+  EXPECT_EQ(bytes, ReadBytes("demo.qxl"));
+  WriteBytes("notes.qxl", "not a library");
+  EXPECT_EQ(-1, ShrLibraryCreate(nullptr, Win("notes.qxl").c_str(), nullptr));
+  EXPECT_EQ("not a library", ReadBytes("notes.qxl"));
+  EXPECT_EQ(-1, ShrLibraryCreate(nullptr, u"T:\\no such folder\\x.qxl", nullptr));
+  for (const auto& item : std::filesystem::directory_iterator(HostPath()))
+    EXPECT_EQ(std::string::npos, item.path().string().find(".new-")) << "no temporary file is left behind";
+}
+
+TEST_F(LibraryTest, CommentCanBeChanged) {
+  std::u16string path = NewLibrary("demo.qxl", u"old");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ShrLibraryInfo info{0, 0, u"new comment"};
+  ASSERT_EQ(0, ShrLibrarySetInfo(library, &info));
+  ShrLibraryClose(library);
+  library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_EQ(0, ShrLibraryGetInfo(library, &info));
+  EXPECT_EQ(std::u16string(u"new comment"), info.comment);
+  ShrLibraryClose(library);
+}
+
+TEST_F(LibraryTest, EntryLifeCycle) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  std::string source(2500, 'x');
+  source += std::string("\0\x01\xFF", 3);
+  LONG before = static_cast<LONG>(std::time(nullptr));
+  ASSERT_TRUE(Write(library, u"w_main.srw", source, u"Main window"));
+
+  EXPECT_EQ(0, ShrEntryFind(library, u"w_main.srw"));
+  ShrEntryHeader header{};
+  ASSERT_EQ(0, ShrEntryReadInfo(library, u"w_main.srw", &header));
+  EXPECT_EQ(source.size(), header.size);
+  EXPECT_GE(header.modifiedTime, before);
+  ShrEntryInfo info{};
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"w_main.srw", &info));
+  EXPECT_EQ(std::u16string(u"Main window"), info.comment);
+  EXPECT_EQ(std::u16string(u"w_main.srw"), info.name);
+  EXPECT_EQ(source.size(), info.size);
+  EXPECT_EQ(source, Read(library, u"w_main.srw"));
+
+  ASSERT_TRUE(Write(library, u"w_main.srw", "short"));  // no comment given: the stored one stays
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"w_main.srw", &info));
+  EXPECT_EQ(std::u16string(u"Main window"), info.comment);
+  EXPECT_EQ(5u, info.size);
+  ASSERT_TRUE(Write(library, u"w_main.srw", "", u"now empty"));
+  EXPECT_EQ("", Read(library, u"w_main.srw"));
+
+  ASSERT_EQ(0, ShrEntryDelete(library, u"w_main.srw"));
+  EXPECT_EQ(-1, ShrEntryFind(library, u"w_main.srw"));
+  EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+  EXPECT_EQ(-1, ShrEntryDelete(library, u"w_main.srw"));
+  EXPECT_EQ(-1, ShrEntryOpen(library, u"w_main.srw", SHR_ENTRY_READ, nullptr));
+  EXPECT_EQ(-1, ShrEntryGetInfo(library, u"w_main.srw", &info));
+  ShrLibraryClose(library);
+}
+
+TEST_F(LibraryTest, EntryCallsCheckTheirState) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  char buffer[4];
+  EXPECT_EQ(-1, ShrEntryRead(library, buffer, 4)) << "no current entry";
+  EXPECT_EQ(-1, ShrEntryWrite(library, "x", 1));
+  EXPECT_EQ(-1, ShrEntryClose(library));
+  const char16_t* badNames[] = {u"", u"tab\tname.srw"};
+  for (auto bad : badNames) EXPECT_EQ(-1, ShrEntryOpen(library, bad, SHR_ENTRY_WRITE, nullptr));
+  std::u16string tooLong(SHR_ENTRY_NAME_MAX + 1, u'n');
+  EXPECT_EQ(-1, ShrEntryOpen(library, tooLong.c_str(), SHR_ENTRY_WRITE, nullptr));
+  EXPECT_EQ(-1, ShrEntryOpen(library, u"x.srw", 7, nullptr));
+  ASSERT_TRUE(Write(library, u"x.srw", "data"));
+  ASSERT_EQ(0, ShrEntryOpen(library, u"x.srw", SHR_ENTRY_READ, nullptr));
+  EXPECT_EQ(-1, ShrEntryWrite(library, "y", 1)) << "an entry open for reading takes no writes";
+  ShrLibraryClose(library);
+  EXPECT_EQ(-1, ShrEntryFind(nullptr, u"x.srw"));
+  ShrLibraryClose(nullptr);
+}
+
+TEST_F(LibraryTest, LongCommentsAreCut) {
+  std::u16string path = NewLibrary("demo.qxl");
+  std::u16string comment(400, u'c');
+  ASSERT_TRUE(Write(path, u"a.srw", "x", comment.c_str()));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ShrEntryInfo info{};
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"a.srw", &info));
+  EXPECT_EQ(comment.substr(0, SHR_COMMENT_MAX), info.comment);
+  ShrLibraryClose(library);
+}
+
+TEST_F(LibraryTest, NamesCompareWithoutRegardToCase) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"W_Main.Win", "first"));
+  ASSERT_TRUE(Write(path, u"Ärger.srw", "umlaut"));
+  struct Case {
+    const char16_t* name;
+    const char* data;
+  };
+  const Case cases[] = {{u"w_main.win", "first"}, {u"W_MAIN.WIN", "first"}, {u"ärger.SRW", "umlaut"}};
+  for (const auto& c : cases) EXPECT_EQ(c.data, Read(path, c.name)) << text::ToUtf8(c.name);
+
+  ASSERT_TRUE(Write(path, u"w_main.win", "second"));  // the same entry, replaced
+  EXPECT_EQ((std::vector<std::u16string>{u"W_Main.Win", u"Ärger.srw"}), Names(path)) << "the first spelling stays";
+  EXPECT_EQ("second", Read(path, u"W_Main.Win"));
+}
+
+TEST_F(LibraryTest, AnEntryAppearsOnlyWhenItIsClosed) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY writer = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_EQ(0, ShrEntryOpen(writer, u"new.srw", SHR_ENTRY_WRITE, u"c"));
+  ASSERT_EQ(4, ShrEntryWrite(writer, "half", 4));
+  EXPECT_EQ("<missing>", Read(path, u"new.srw"));
+  ASSERT_EQ(0, ShrEntryClose(writer));
+  EXPECT_EQ("half", Read(path, u"new.srw"));
+
+  // Opening the next entry, or closing the library, ends the current one the same way.
+  ASSERT_EQ(0, ShrEntryOpen(writer, u"second.srw", SHR_ENTRY_WRITE, nullptr));
+  ShrEntryWrite(writer, "2", 1);
+  ASSERT_EQ(0, ShrEntryOpen(writer, u"third.srw", SHR_ENTRY_WRITE, nullptr));
+  ShrEntryWrite(writer, "3", 1);
+  ShrLibraryClose(writer);
+  EXPECT_EQ("2", Read(path, u"second.srw"));
+  EXPECT_EQ("3", Read(path, u"third.srw"));
+}
+
+TEST_F(LibraryTest, ReadOnlyHandleCannotChangeTheLibrary) {
+  std::u16string path = NewLibrary("demo.qxl", u"keep");
+  ASSERT_TRUE(Write(path, u"a.srw", "data", u"comment"));
+  std::string bytes = ReadBytes("demo.qxl");
+  for (int mode : {0, SHR_LIBRARY_READ}) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(-1, ShrEntryOpen(library, u"b.srw", SHR_ENTRY_WRITE, nullptr));
+    EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+    EXPECT_EQ(-1, ShrEntryDelete(library, u"a.srw"));
+    ShrLibraryInfo info{0, 0, u"changed"};
+    EXPECT_EQ(-1, ShrLibrarySetInfo(library, &info));
+    EXPECT_EQ("data", Read(library, u"a.srw"));
+    ShrLibraryClose(library);
+  }
+  EXPECT_EQ(bytes, ReadBytes("demo.qxl"));
+}
+
+TEST_F(LibraryTest, ListingByPattern) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  for (auto [name, data, comment] : {std::tuple{u"w_main.win", "1", u"compiled"},
+                                     {u"w_main.srw", "22", u"Main"},
+                                     {u"w_about.win", "333", u""},
+                                     {u"d_emp.srq", "4444", u"Employees"},
+                                     {u"S_DATA.str", "5", u""},
+                                     {u"Über.srw", "6", u"Ümlaut"}})
+    ASSERT_TRUE(Write(library, name, data, comment));
+  struct Case {
+    const char16_t* pattern;
+    std::vector<std::u16string> names;
+  };
+  const Case cases[] = {
+      {u"^.*$", {u"d_emp.srq", u"S_DATA.str", u"w_about.win", u"w_main.srw", u"w_main.win", u"Über.srw"}},
+      {u".*win$", {u"w_about.win", u"w_main.win"}},
+      {u".*srw$", {u"w_main.srw", u"Über.srw"}},
+      {u"^über", {u"Über.srw"}},
+      {u"^[uü]", {u"Über.srw"}},
+      {u".*STR$", {u"S_DATA.str"}},
+      {u"^x", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.pattern));
+    EXPECT_EQ(c.names, Names(path, c.pattern));
+    DWORD count = 99;
+    EXPECT_EQ(static_cast<int>(c.names.size()), ShrLibraryMatchEntries(library, c.pattern, &count));
+    EXPECT_EQ(c.names.size(), count);
+  }
+  std::vector<Listed> listed = ListEx(library, u".*srw$|.*srq$");
+  ASSERT_EQ(3u, listed.size());
+  EXPECT_EQ(u"Ümlaut", listed[2].comment);
+  EXPECT_EQ(u"d_emp.srq", listed[0].name);
+  EXPECT_EQ(u"Employees", listed[0].comment);
+  EXPECT_EQ(4u, listed[0].size);
+  EXPECT_EQ(u'x', listed[0].mark);
+  EXPECT_LE(std::abs(static_cast<long>(std::time(nullptr)) - listed[0].time), 60);
+
+  int calls = 0;
+  EXPECT_EQ(-1, ShrLibraryListEntries(
+                    library, u"(unclosed", [](const ShrEntryListRecord*, void* c) { return ++*static_cast<int*>(c); },
+                    &calls));
+  EXPECT_EQ(0, calls);
+  EXPECT_EQ(-1, ShrLibraryMatchEntries(library, u"[", nullptr));
+  ShrLibraryClose(library);
+}
+
+TEST_F(LibraryTest, ACallbackMayUseTheLibraryWhileItLists) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"a.srw", "1", u"first"));
+  ASSERT_TRUE(Write(path, u"b.srw", "2", u"second"));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  struct Context {
+    HLIBRARY library;
+    std::vector<std::u16string> comments;
+  } context{library, {}};
+  EXPECT_EQ(2, ShrLibraryListEntries(
+                   library, u"^.*$",
+                   [](const ShrEntryListRecord* record, void* c) {
+                     auto* ctx = static_cast<Context*>(c);
+                     ShrEntryInfo info{};
+                     ShrEntryGetInfo(ctx->library, record->name, &info);
+                     ctx->comments.push_back(info.comment);
+                     ShrEntryDelete(ctx->library, record->name);
+                     return 0;
+                   },
+                   &context));
+  EXPECT_EQ((std::vector<std::u16string>{u"first", u"second"}), context.comments);
+  ShrLibraryClose(library);
+  EXPECT_TRUE(Names(path).empty());
+}
+
+TEST_F(LibraryTest, SourceControlVersionOfEntries) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"w_main.srw", "src"));
+  WCHAR version[MAX_PATH];
+  ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), u"w_main.srw", version));
+  EXPECT_EQ(std::u16string(), version);
+  ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"W_MAIN.SRW", u"1.7"));
+  ASSERT_TRUE(Write(path, u"w_main.srw", "rewritten"));  // writing the entry keeps its version
+  ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), u"w_main.srw", version));
+  EXPECT_EQ(std::u16string(u"1.7"), version);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  auto listed = ListEx(library, u"^.*$");
+  ShrLibraryClose(library);
+  ASSERT_EQ(1u, listed.size());
+  EXPECT_EQ(u'r', listed[0].mark);
+  ASSERT_EQ(0, ShrEntryClearSccVersion(nullptr, path.c_str(), u"w_main.srw"));
+  ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), u"w_main.srw", version));
+  EXPECT_EQ(std::u16string(), version);
+  EXPECT_EQ(-1, ShrEntrySetSccVersion(nullptr, path.c_str(), u"missing.srw", u"1.0"));
+  EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+}
+
+TEST_F(LibraryTest, KindsOfFiles) {
+  NewLibrary("app.qxl");
+  NewLibrary("app.QXD");
+  WriteBytes("notes.qxl", "text");
+  struct Case {
+    std::string name;
+    WORD kind;
+    int listable;
+  };
+  const Case cases[] = {{"app.qxl", SHR_KIND_LIBRARY, 1},
+                        {"APP.qxd", SHR_KIND_RUNTIME_LIBRARY, 1},
+                        {"notes.qxl", SHR_KIND_NONE, 0},
+                        {"missing.qxl", SHR_KIND_NONE, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.kind, ShrObjectKind(nullptr, Win(c.name).c_str()));
+    EXPECT_EQ(c.listable, ShrLibraryListable(nullptr, Win(c.name).c_str()));
+  }
+}

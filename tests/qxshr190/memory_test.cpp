@@ -1,0 +1,97 @@
+// The shared allocator and the memory pools.
+#include <gtest/gtest.h>
+#include <qxshr190.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+TEST(SharedAllocator, IsMallocCompatibleBothWays) {
+  void* fromShr = ShrAlloc(64);
+  ASSERT_NE(nullptr, fromShr);
+  std::memset(fromShr, 0xAB, 64);
+  std::free(fromShr);  // another module may free with the C library
+  void* fromMalloc = std::malloc(32);
+  ShrFree(fromMalloc);
+  ShrFree(nullptr);
+  void* empty = ShrAlloc(0);
+  EXPECT_NE(nullptr, empty);
+  ShrFree(empty);
+}
+
+TEST(Pool, BlocksAreZeroedAndReallocKeepsContentsAndZeroesTheGrowth) {
+  ShrPool* pool = ShrHeapCreate(0);
+  ASSERT_NE(nullptr, pool);
+  auto* block = static_cast<unsigned char*>(ShrHeapAlloc(pool, 16, 0));
+  ASSERT_NE(nullptr, block);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(0, block[i]);
+  std::memset(block, 7, 16);
+  block = static_cast<unsigned char*>(ShrHeapRealloc(pool, block, 4096));
+  ASSERT_NE(nullptr, block);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(7, block[i]);
+  for (int i = 16; i < 4096; ++i) ASSERT_EQ(0, block[i]) << i;
+  block = static_cast<unsigned char*>(ShrHeapRealloc(pool, block, 4));
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(7, block[3]);
+  ShrHeapFree(pool, block);
+  ShrHeapDestroy(pool);
+}
+
+TEST(Pool, StrDupCopiesAndNullStaysNull) {
+  ShrPool* pool = ShrHeapCreate(0);
+  LPCWSTR original = u"Grüße 漢字";
+  LPWSTR copy = ShrHeapStrDup(pool, original, 0);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_NE(original, copy);
+  EXPECT_EQ(std::u16string(original), copy);
+  EXPECT_EQ(nullptr, ShrHeapStrDup(pool, nullptr, 0));
+  ShrHeapDestroy(pool);  // frees the copy: the leak checker of the sanitize build proves it
+}
+
+TEST(Pool, IgnoresBlocksItDoesNotOwn) {
+  ShrPool* first = ShrHeapCreate(0);
+  ShrPool* second = ShrHeapCreate(0);
+  void* block = ShrHeapAlloc(first, 8, 0);
+  ShrHeapFree(second, block);  // not the second pool's: nothing happens
+  EXPECT_EQ(nullptr, ShrHeapRealloc(second, block, 16));
+  ShrHeapFree(first, block);
+  ShrHeapFree(first, block);  // a second free is ignored, not a double free
+  ShrHeapDestroy(second);
+  ShrHeapDestroy(first);
+}
+
+TEST(Pool, NullPoolIsTheProcessPool) {
+  void* block = ShrHeapAlloc(nullptr, 10, 0);
+  ASSERT_NE(nullptr, block);
+  block = ShrHeapRealloc(nullptr, block, 20);
+  ASSERT_NE(nullptr, block);
+  ShrHeapFree(nullptr, block);
+}
+
+TEST(Pool, ThreadsShareOnePool) {
+  ShrPool* pool = ShrHeapCreate(0);
+  constexpr int kThreads = 4;
+  constexpr int kBlocks = 2000;
+  std::vector<std::vector<int*>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        auto* block = static_cast<int*>(ShrHeapAlloc(pool, sizeof(int), 0));
+        *block = t * kBlocks + i;
+        if (i % 2)
+          ShrHeapFree(pool, block);
+        else
+          kept[t].push_back(block);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<int> values;
+  for (int t = 0; t < kThreads; ++t)
+    for (int* block : kept[t]) values.insert(*block);
+  EXPECT_EQ(size_t{kThreads * kBlocks / 2}, values.size());
+  ShrHeapDestroy(pool);
+}

@@ -1,0 +1,152 @@
+// profile_test.cpp - profile values by section and key, across processes, and corrupt files set aside.
+#include <qxsys190.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+std::u16string ReadString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback = u"<none>") {
+  WCHAR buffer[256] = {};
+  SysReadProfileString(nullptr, section, key, fallback, buffer, 256);
+  return buffer;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ProfileTest : public testkit::Sandbox {};
+
+TEST_F(ProfileTest, ValuesReadBackAsWritten) {
+  struct Case {
+    const char* name;
+    LPCWSTR section;
+    LPCWSTR key;
+    LPCWSTR value;
+    LPCWSTR readSection;
+    LPCWSTR readKey;
+  };
+  const Case kCases[] = {
+      {"plain", u"library", u"sccRBimport", u"full", u"library", u"sccRBimport"},
+      {"names ignore case", u"Library", u"DisplayDates", u"1", u"LIBRARY", u"displaydates"},
+      {"blanks kept", u"qx", u"FontName", u"  Tahoma  ", u"qx", u"FontName"},
+      {"equals in the value", u"qx", u"Filter", u"a=b;c=d", u"qx", u"Filter"},
+      {"non-ASCII text", u"Layout\\Default", u"Library", u"Fenster \u00e4\u4e2d", u"layout\\default", u"library"},
+      {"empty value", u"qx", u"Empty", u"", u"qx", u"Empty"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SysWriteProfileString(nullptr, c.section, c.key, c.value));
+    EXPECT_EQ(std::u16string(c.value), ReadString(c.readSection, c.readKey));
+  }
+  // On disk the profile is UTF-8 text.
+  std::string bytes = FileBytes(qxsys::ProfilePath());
+  EXPECT_NE(std::string::npos, bytes.find("Fenster \xC3\xA4\xE4\xB8\xAD")) << bytes;
+}
+
+TEST_F(ProfileTest, DefaultsAndIntegers) {
+  EXPECT_EQ(7, SysReadProfileInt(nullptr, u"library", u"sccextensions", 7));
+  EXPECT_EQ(u"dflt", ReadString(u"library", u"missing", u"dflt"));
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"library", u"sccextensions", u"0"));
+  EXPECT_EQ(0, SysReadProfileInt(nullptr, u"library", u"sccextensions", 1));
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"FontHeight", u"-12"));
+  EXPECT_EQ(-12, SysReadSettingInt(nullptr, u"qx", u"FontHeight", 9));
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"FontHeight", u"large"));
+  EXPECT_EQ(9, SysReadProfileInt(nullptr, u"qx", u"FontHeight", 9));
+  // A null value removes the key; the rest of the section stays.
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"library", u"sccextensions", nullptr));
+  EXPECT_EQ(3, SysReadProfileInt(nullptr, u"library", u"sccextensions", 3));
+  EXPECT_EQ(-1, SysReadProfileInt(nullptr, u"qx", u"missing", -1));
+}
+
+TEST_F(ProfileTest, ShortBufferIsCutAndTerminated) {
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"library", u"sccCOimport", u"checkout"));
+  WCHAR buffer[5];
+  EXPECT_EQ(4, SysReadProfileString(nullptr, u"library", u"sccCOimport", u"", buffer, 5));
+  EXPECT_EQ(u"chec", std::u16string(buffer));
+}
+
+TEST_F(ProfileTest, ValuesThatWouldBreakTheFileAreRefused) {
+  EXPECT_FALSE(SysWriteProfileString(nullptr, u"qx", u"Key", u"two\nlines"));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  EXPECT_FALSE(SysWriteProfileString(nullptr, u"qx", u"a=b", u"x"));
+  EXPECT_FALSE(SysWriteProfileString(nullptr, u"qx", u"", u"x"));
+  EXPECT_EQ(u"<none>", ReadString(u"qx", u"Key"));
+}
+
+TEST_F(ProfileTest, PersistsAcrossProcesses) {
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"Browser", u"Parent", u"written by parent"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WCHAR buffer[64] = {};
+    SysReadProfileString(nullptr, u"browser", u"parent", u"", buffer, 64);
+    bool seen = std::u16string(buffer) == u"written by parent";
+    bool wrote = SysWriteProfileString(nullptr, u"Browser", u"Child", u"42");
+    _exit(seen && wrote ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(42, SysReadProfileInt(nullptr, u"Browser", u"Child", 0));
+  EXPECT_EQ(u"written by parent", ReadString(u"Browser", u"Parent"));
+  // Every write replaced the file whole: no temporary file is left next to it.
+  for (const auto& entry : std::filesystem::directory_iterator(Home()))
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+}
+
+TEST_F(ProfileTest, CorruptProfileIsSetAsideNotOverwritten) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"binary", std::string("[qx]\nKey=1\n\0\x01\x02", 13)},
+      {"not UTF-8", "[qx]\nKey=\xFF\xFE\n"},
+      {"key before any section", "Key=1\n[qx]\n"},
+      {"line that is nothing", "[qx]\nKey=1\njust words\n"},
+  };
+  std::vector<std::string> asides;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path profile = qxsys::ProfilePath();
+    WriteBytes(profile, c.bytes);
+    EXPECT_EQ(5, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    std::string aside = qxsys::LastCorruptProfile();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(c.bytes, FileBytes(aside));
+    auto events = qxsys::TakeIdeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ("ProfileCorrupt", events.back().call);
+    // The next write starts a fresh profile; the corrupt copy stays as it was.
+    ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Key", u"2"));
+    EXPECT_EQ(2, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    EXPECT_EQ(c.bytes, FileBytes(aside));
+    asides.push_back(aside);
+  }
+  // Each corrupt profile has a copy of its own.
+  for (size_t i = 0; i < asides.size(); ++i) EXPECT_EQ(kCases[i].bytes, FileBytes(asides[i]));
+}
+
+TEST_F(ProfileTest, CommentsAndBlankLinesAreAccepted) {
+  std::string asideBefore = qxsys::LastCorruptProfile();
+  WriteBytes(qxsys::ProfilePath(), "; user's notes\r\n\r\n[qx]\r\nFontBold = 1\r\n# more\r\n");
+  EXPECT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"FontBold", 0));
+  EXPECT_EQ(asideBefore, qxsys::LastCorruptProfile());
+}
+
+}  // namespace
