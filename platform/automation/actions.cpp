@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "automation.h"
+#include "automation/gestures.h"
 #include "controls/user_actions.h"
 #include "user/dialog_manager.h"
 #include "user/input_state.h"
@@ -13,6 +14,10 @@
 
 namespace automation {
 namespace {
+
+using gestures::Modifiers;
+using gestures::Mouse;
+using gestures::Reachable;
 
 using platform::user::ClassNameOf;
 using platform::user::WithoutMnemonic;
@@ -27,13 +32,6 @@ std::u16string TextOf(HWND w) {
   return buffer;
 }
 
-// Can a person reach it: there, visible and enabled all the way up.
-bool Reachable(HWND w) {
-  if (!IsWindow(w) || !IsWindowVisible(w)) return false;
-  for (HWND at = w; at; at = platform::user::ParentOf(at))
-    if (!IsWindowEnabled(at)) return false;
-  return true;
-}
 
 // The outermost dialog a window is in: it gets keyboard input through IsDialogMessageW.
 HWND DialogOf(HWND w) {
@@ -56,30 +54,6 @@ POINT CenterOf(HWND w) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// Mouse messages go straight to the window, with the pointer moved there first.
-void Mouse(HWND w, UINT message, WPARAM keys, POINT at) {
-  POINT screen = at;
-  ClientToScreen(w, &screen);
-  SetCursorPos(screen.x, screen.y);
-  SendMessageW(w, message, keys, MAKELPARAM(at.x, at.y));
-}
-
-// Holds modifier keys down for the length of an action.
-class Modifiers {
- public:
-  Modifiers(bool shift, bool control) : m_shift(shift), m_control(control) {
-    if (m_shift) platform::user::SetKeyDown(VK_SHIFT, true);
-    if (m_control) platform::user::SetKeyDown(VK_CONTROL, true);
-  }
-  ~Modifiers() {
-    if (m_shift) platform::user::SetKeyDown(VK_SHIFT, false);
-    if (m_control) platform::user::SetKeyDown(VK_CONTROL, false);
-  }
-
- private:
-  bool m_shift;
-  bool m_control;
-};
 
 bool IsClass(HWND w, std::u16string_view name) { return text::EqualNoCase(ClassNameOf(w), name); }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "automation.h"
+#include "automation/render_controls.h"
 #include "user/dialog_manager.h"
 #include "user/menu_model.h"
 #include "user/popup_menu.h"
@@ -172,6 +173,7 @@ void RenderWindow(HWND w, int depth, std::u16string& out) {
     if (style & CBS_SORT) Flag(flags, u"sorted");
     if (SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0)) Flag(flags, u"dropped");
   }
+  if (std::u16string own = rendering::ControlFlags(w); !own.empty()) Flag(flags, own.c_str());
   if (!(style & WS_VISIBLE)) Flag(flags, u"hidden");
   if (style & WS_DISABLED) Flag(flags, u"disabled");
   if (GetFocus() == w) Flag(flags, u"focused");
@@ -196,8 +198,10 @@ void RenderWindow(HWND w, int depth, std::u16string& out) {
       RenderMenu(bar, depth + 2, out);
     }
   if (HMENU popup = platform::user::MenuOfPopupWindow(w)) RenderMenu(popup, depth + 1, out);
+  rendering::RenderContents(w, depth + 1, out);
   if (upper == u"COMBOBOX") return;  // its edit is shown as the combo's text
-  for (HWND child : platform::user::ChildrenOf(w)) RenderWindow(child, depth + 1, out);
+  for (HWND child : platform::user::ChildrenOf(w))
+    if (!rendering::IsRenderedByParent(child)) RenderWindow(child, depth + 1, out);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ ListRow ListModel::MakeRow(LPARAM value) const {
 }
 
 // Like lstrcmpi of an existing row against the new one; the owner compares rows that have no strings.
-int ListModel::Compare(const ListOwner& owner, int index, const ListRow& row) const {
-  if (m_hasStrings) return text::CompareLinguistic(Row(index).text, row.text, true);
-  COMPAREITEMSTRUCT compare{owner.type, owner.id, owner.control, static_cast<UINT>(index), Row(index).data,
+int ListModel::Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const {
+  if (m_hasStrings) return text::CompareLinguistic(existing.text, row.text, true);
+  COMPAREITEMSTRUCT compare{owner.type, owner.id, owner.control, static_cast<UINT>(index), existing.data,
                             static_cast<UINT>(-1), row.data, LOCALE_USER_DEFAULT};
   return static_cast<int>(SendMessageW(owner.owner, WM_COMPAREITEM, owner.id, reinterpret_cast<LPARAM>(&compare)));
 }
@@ -26,31 +26,38 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
   ListRow row = MakeRow(value);
   int at = Count();
   if (m_sorted && (m_hasStrings || owner.owner)) {
-    // The first row that does not sort before the new one: O(log n) comparisons.
-    int low = 0, high = Count();
-    while (low < high) {
-      int middle = low + (high - low) / 2;
-      if (Compare(owner, middle, row) < 0)
-        low = middle + 1;
-      else
-        high = middle;
+    // The first row that does not sort before the new one. Strings are compared in one descent of the rows;
+    // the owner is asked by binary search, which sends the fewest messages.
+    auto before = [&](size_t index, const ListRow& existing) {
+      return Compare(owner, static_cast<int>(index), existing, row) < 0;
+    };
+    if (m_hasStrings) {
+      at = static_cast<int>(m_rows.PartitionPoint(before));
+    } else {
+      int low = 0, high = Count();
+      while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (before(static_cast<size_t>(middle), Row(middle)))
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      at = low;
     }
-    at = low;
   }
-  m_rows.insert(m_rows.begin() + at, std::move(row));
+  m_rows.insert(static_cast<size_t>(at), std::move(row));
   return at;
 }
 
 int ListModel::Insert(int index, LPARAM value) {
   if (index < 0 || index > Count()) index = Count();
-  m_rows.insert(m_rows.begin() + index, MakeRow(value));
+  m_rows.insert(static_cast<size_t>(index), MakeRow(value));
   return index;
 }
 
 bool ListModel::Remove(const ListOwner& owner, int index) {
   if (!Valid(index)) return false;
-  ListRow row = std::move(Row(index));
-  m_rows.erase(m_rows.begin() + index);
+  ListRow row = m_rows.take(static_cast<size_t>(index));
   if ((m_ownerDraw || row.data) && owner.owner) {
     DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
     SendMessageW(owner.owner, WM_DELETEITEM, owner.id, reinterpret_cast<LPARAM>(&gone));

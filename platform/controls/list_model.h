@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/indexed_list.h"
 #include "win/user.h"
 
 namespace platform::controls {
@@ -57,9 +58,9 @@ class ListModel {
 
  private:
   ListRow MakeRow(LPARAM value) const;
-  int Compare(const ListOwner& owner, int index, const ListRow& row) const;
+  int Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const;
 
-  std::vector<ListRow> m_rows;
+  IndexedList<ListRow> m_rows;  // positions in O(log n), so that sorted insertion stays O(log n) too
   bool m_sorted = false;
   bool m_hasStrings = true;
   bool m_ownerDraw = false;

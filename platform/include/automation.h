@@ -76,6 +76,58 @@ PLATFORM_API bool Close(HWND window);
 // Handles every message that is waiting, through the dialog manager of the window it is for.
 PLATFORM_API void PumpMessages();
 
+// Tree views. Items are found by the path of their texts from the top ("Workspace/Library/w_main"), ignoring
+// case; each action is done as a person does it, with the mouse on the item's button, label or state image.
+PLATFORM_API HTREEITEM FindTreeItem(HWND tree, std::u16string_view path);
+// Opens (or closes) an item with its button; true when it ends up in that state.
+PLATFORM_API bool ExpandTreeItem(HWND tree, HTREEITEM item, bool expand = true);
+PLATFORM_API bool SelectTreeItem(HWND tree, HTREEITEM item);
+PLATFORM_API bool DoubleClickTreeItem(HWND tree, HTREEITEM item);
+PLATFORM_API bool RightClickTreeItem(HWND tree, HTREEITEM item);
+// Clicks the state image until the item shows state image 2 (checked) or 1 (unchecked).
+PLATFORM_API bool CheckTreeItem(HWND tree, HTREEITEM item, bool checked);
+// Edits the label as F2 would (the tree asks its parent first), types the text and presses Enter.
+PLATFORM_API bool RenameTreeItem(HWND tree, HTREEITEM item, std::u16string_view text);
+// Presses a button on the item and moves away: the tree reports the start of a drag.
+PLATFORM_API bool DragTreeItem(HWND tree, HTREEITEM item, bool rightButton = false);
+
+// List views, by row; rows are found by their label.
+PLATFORM_API int FindListRow(HWND list, std::u16string_view text);
+PLATFORM_API bool SelectListRow(HWND list, int row, UINT mouseKeys = 0);  // MK_SHIFT, MK_CONTROL
+PLATFORM_API bool DoubleClickListRow(HWND list, int row);
+PLATFORM_API bool RightClickListRow(HWND list, int row);
+PLATFORM_API bool CheckListRow(HWND list, int row, bool checked);
+PLATFORM_API bool RenameListRow(HWND list, int row, std::u16string_view text);
+PLATFORM_API bool DragListRow(HWND list, int row, bool rightButton = false);
+// Clicks a column's header.
+PLATFORM_API bool ClickColumn(HWND list, int column);
+
+// Tabs, property sheets and wizards.
+PLATFORM_API bool SelectTab(HWND tab, int index);
+// Shows a page of a property sheet by clicking its tab.
+PLATFORM_API bool ShowPropertyPage(HWND sheet, int index);
+// The page shown now, or null.
+PLATFORM_API HWND CurrentPropertyPage(HWND sheet);
+
+// File dialogs: the folder they show, and a choice made as a person does: the dialog goes to the folder of the
+// first full path given, the names are picked in its list (or typed when they are not there), then OK. True when
+// the dialog took the choice and closed.
+PLATFORM_API std::u16string FileDialogFolder(HWND dialog);
+PLATFORM_API bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names);
+// The folder picker: its tree opened down to the folder, the folder selected, then OK.
+PLATFORM_API bool ChooseFolder(HWND picker, std::u16string_view path);
+
+// The drag a Drag modal stands for: what it carries and the effects its source allows.
+struct DragInfo {
+  IDataObject* data = nullptr;
+  DWORD allowedEffects = 0;
+};
+// False when no drag is running on this thread.
+PLATFORM_API bool CurrentDrag(DragInfo* info);
+// Drops the running drag with that effect; false when no drag runs or the source does not allow the effect.
+// Cancelling the modal lets the drag go without a drop.
+PLATFORM_API bool Drop(DWORD effect);
+
 // A text rendering of a window and its children: class, id, text, the states that matter, list rows.
 PLATFORM_API std::u16string Render(HWND window);
 PLATFORM_API std::string RenderUtf8(HWND window);

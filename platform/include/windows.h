@@ -31,6 +31,9 @@
 #if __has_include("win/controls.h")
 #include "win/controls.h"
 #endif
+#if __has_include("win/commdlg.h")
+#include "win/commdlg.h"
+#endif
 #if __has_include("win/commctrl.h")
 #include "win/commctrl.h"
 #endif

@@ -40,6 +40,8 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, HWND pa
 
 // A font handle naming a dialog font; the same face and size give the same handle.
 HFONT DialogFont(std::u16string_view face, WORD points);
+// The face and point size of a dialog font handle; false when the handle is not one.
+bool DescribeDialogFont(HFONT font, std::u16string* face, WORD* points);
 
 // Moves the focus to a control as the dialog manager does: an edit control gets all its text selected.
 void SetDialogFocus(HWND control);

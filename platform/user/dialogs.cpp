@@ -218,13 +218,40 @@ DialogInfo* DialogInfoOf(HWND dialog, bool create) {
   return static_cast<DialogInfo*>(w->dialog.get());
 }
 
+namespace {
+
+struct DialogFonts {
+  std::map<FontKey, uintptr_t> handles;
+  std::map<uintptr_t, std::pair<std::u16string, WORD>> faces;  // handle -> face as first written, points
+};
+
+DialogFonts& Fonts() {
+  static auto* fonts = new DialogFonts;
+  return *fonts;
+}
+
+}  // namespace
+
 HFONT DialogFont(std::u16string_view face, WORD points) {
-  static auto* fonts = new std::map<FontKey, uintptr_t>;
+  auto& fonts = Fonts();
   Lock lock(Mutex());
   FontKey key{text::ToUpper(face), points};
-  auto it = fonts->find(key);
-  if (it == fonts->end()) it = fonts->emplace(key, 0x80010 + fonts->size() * 4).first;
+  auto it = fonts.handles.find(key);
+  if (it == fonts.handles.end()) {
+    it = fonts.handles.emplace(key, 0x80010 + fonts.handles.size() * 4).first;
+    fonts.faces[it->second] = {std::u16string(face), points};
+  }
   return reinterpret_cast<HFONT>(it->second);
+}
+
+bool DescribeDialogFont(HFONT font, std::u16string* face, WORD* points) {
+  auto& fonts = Fonts();
+  Lock lock(Mutex());
+  auto it = fonts.faces.find(reinterpret_cast<uintptr_t>(font));
+  if (it == fonts.faces.end()) return false;
+  if (face) *face = it->second.first;
+  if (points) *points = it->second.second;
+  return true;
 }
 
 void SetDialogFocus(HWND control) {

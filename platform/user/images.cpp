@@ -118,6 +118,15 @@ bool ReleaseImage(HANDLE handle) {
   return true;
 }
 
+HANDLE NewImage(UINT type, int width, int height, HINSTANCE instance, ResourceName name) {
+  auto& table = Images();
+  std::lock_guard lock(table.mutex);
+  uintptr_t value = table.next;
+  table.next += 4;
+  table.images.emplace(value, Image{type, width, height, instance, std::move(name), false, {}});
+  return reinterpret_cast<HANDLE>(value);
+}
+
 }  // namespace platform
 
 WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {

@@ -1,6 +1,7 @@
 // paint.cpp - update regions, WM_PAINT and device contexts of the null device.
 #include <unordered_map>
 
+#include "gdi/gdi_table.h"
 #include "user/message_queue.h"
 #include "user/window_internal.h"
 #include "user/window_manager.h"
@@ -76,8 +77,14 @@ HDC AcquireDc(HWND window) {
 }
 
 bool ReleaseDc(HDC dc) {
-  Lock lock(Mutex());
-  return Contexts().contexts.erase(reinterpret_cast<uintptr_t>(dc)) != 0;
+  bool released;
+  {
+    Lock lock(Mutex());
+    released = Contexts().contexts.erase(reinterpret_cast<uintptr_t>(dc)) != 0;
+  }
+  // Outside the window lock: the GDI takes its own.
+  if (released) gdi::ForgetDc(dc);
+  return released;
 }
 
 }  // namespace platform::user

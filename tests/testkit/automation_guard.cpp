@@ -73,6 +73,35 @@ AutomationGuard& AutomationGuard::OnPopupMenu(std::u16string path) {
   });
 }
 
+AutomationGuard& AutomationGuard::OnFileDialog(std::u16string caption, std::vector<std::u16string> names) {
+  return On(automation::ModalKind::FileDialog, std::move(caption), [names](const automation::Modal& dialog) {
+    if (names.empty()) {
+      dialog.cancel();
+    } else if (!automation::ChooseFiles(dialog.window, names)) {
+      ADD_FAILURE() << "The file dialog did not take the choice:\n" << automation::RenderUtf8(dialog.window);
+      dialog.cancel();
+    }
+  });
+}
+
+AutomationGuard& AutomationGuard::OnFolderPicker(std::u16string path) {
+  return On(automation::ModalKind::FolderPicker, u"", [path](const automation::Modal& picker) {
+    if (path.empty()) {
+      picker.cancel();
+    } else if (!automation::ChooseFolder(picker.window, path)) {
+      ADD_FAILURE() << "The folder picker did not take " << text::ToUtf8(path) << ":\n"
+                    << automation::RenderUtf8(picker.window);
+      picker.cancel();
+    }
+  });
+}
+
+AutomationGuard& AutomationGuard::OnDrag(DWORD effect) {
+  return On(automation::ModalKind::Drag, u"", [effect](const automation::Modal& drag) {
+    if (effect == DROPEFFECT_NONE || !automation::Drop(effect)) drag.cancel();
+  });
+}
+
 bool AutomationGuard::Handle(const automation::Modal& modal) {
   m_seen.push_back(Describe(modal));
   // Message boxes are recognised by their message, everything else by its caption.

@@ -31,6 +31,14 @@ class AutomationGuard {
   AutomationGuard& OnPopupMenu(UINT command);
   AutomationGuard& OnPopupMenu(std::u16string path);
 
+  // Chooses files (full paths, or names in the folder shown) in the next file dialog whose caption contains the
+  // given text; an empty list cancels it.
+  AutomationGuard& OnFileDialog(std::u16string caption, std::vector<std::u16string> names);
+  // Chooses a folder in the next folder picker; an empty path cancels it.
+  AutomationGuard& OnFolderPicker(std::u16string path);
+  // Drops the next drag with that effect; DROPEFFECT_NONE lets it go.
+  AutomationGuard& OnDrag(DWORD effect);
+
   // Every modal window seen, as "kind: caption".
   const std::vector<std::string>& Seen() const { return m_seen; }
 

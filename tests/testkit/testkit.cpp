@@ -43,6 +43,9 @@ void Sandbox::SetUp() {
     m_savedHome = old;
   }
   ::setenv("ORVANTA_HOME", m_home->Path().c_str(), 1);
+  // Documents a test asks the shell to open are recorded, never opened on the machine running the tests.
+  platform::SetShellOpener([](const platform::ShellRequest&) { return true; });
+  platform::ClearShellRequests();
 }
 
 void Sandbox::TearDown() {

@@ -38,7 +38,8 @@ class ScopedHandle {
   void* m_handle;
 };
 
-// Each test gets its own ORVANTA_HOME, so nothing it writes touches the user's data or another test.
+// Each test gets its own ORVANTA_HOME, so nothing it writes touches the user's data or another test, and
+// ShellExecuteW only records what it is asked to open.
 class Sandbox : public ::testing::Test {
  protected:
   void SetUp() override;

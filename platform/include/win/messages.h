@@ -255,6 +255,9 @@ WINBASEAPI BOOL WINAPI ReplyMessage(LRESULT result);
 WINBASEAPI LONG WINAPI GetMessageTime();
 WINBASEAPI DWORD WINAPI GetMessagePos();
 
+// A message number for a name, the same for every caller (0xC000 to 0xFFFF).
+WINBASEAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
+
 WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

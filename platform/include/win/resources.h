@@ -160,5 +160,8 @@ struct ImageInfo {
 PLATFORM_API bool DescribeImage(HANDLE image, ImageInfo* info);
 // Frees an image that is not shared (for the GDI's DeleteObject on bitmaps).
 PLATFORM_API bool ReleaseImage(HANDLE image);
+// A new image handle of its own, standing for the named resource image at that size (an icon an image list
+// hands out, for example); the caller frees it as it frees a loaded one.
+PLATFORM_API HANDLE NewImage(UINT type, int width, int height, HINSTANCE instance, ResourceName name);
 
 }  // namespace platform

@@ -1,0 +1,135 @@
+// Filling the large controls the browsers fill: a sorted list box, a tree view (appended and sorted inserts) and
+// a list view, and sorting a list view through a callback. Each should grow as n log n, never n squared.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Labels in a scrambled order, the same for every run.
+std::vector<std::u16string> Labels(int count) {
+  std::vector<std::u16string> labels;
+  labels.reserve(static_cast<size_t>(count));
+  uint32_t seed = 12345;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    labels.push_back(text::Format(u"w_%08x_%d", seed, i));
+  }
+  return labels;
+}
+
+HWND Create(const char16_t* className, DWORD style) {
+  return CreateWindowExW(0, className, u"", WS_POPUP | style, 0, 0, 400, 600, nullptr, nullptr, nullptr, nullptr);
+}
+
+void Destroy(benchmark::State& state, HWND window) {
+  state.PauseTiming();
+  DestroyWindow(window);
+  state.ResumeTiming();
+}
+
+void SortedListBox(benchmark::State& state) {
+  auto labels = Labels(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    HWND list = Create(u"ListBox", LBS_SORT | LBS_HASSTRINGS);
+    for (const auto& label : labels) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+    benchmark::DoNotOptimize(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    Destroy(state, list);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void TreeView(benchmark::State& state, HTREEITEM insertAfter) {
+  auto labels = Labels(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    HWND tree = Create(WC_TREEVIEWW, TVS_HASBUTTONS);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    insert.item.pszText = const_cast<LPWSTR>(u"Workspace");
+    insert.item.cChildren = 1;
+    HTREEITEM root = TreeView_InsertItem(tree, &insert);
+    insert.hParent = root;
+    insert.hInsertAfter = insertAfter;
+    insert.item.cChildren = 0;
+    for (const auto& label : labels) {
+      insert.item.pszText = const_cast<LPWSTR>(label.c_str());
+      TreeView_InsertItem(tree, &insert);
+    }
+    TreeView_Expand(tree, root, TVE_EXPAND);
+    benchmark::DoNotOptimize(TreeView_GetCount(tree));
+    Destroy(state, tree);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void TreeViewAppended(benchmark::State& state) { TreeView(state, TVI_LAST); }
+void TreeViewSorted(benchmark::State& state) { TreeView(state, TVI_SORT); }
+
+HWND FilledListView(const std::vector<std::u16string>& labels) {
+  HWND list = Create(WC_LISTVIEWW, LVS_REPORT);
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.pszText = const_cast<LPWSTR>(u"Name");
+  column.cx = 200;
+  ListView_InsertColumn(list, 0, &column);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    item.iItem = static_cast<int>(i);
+    item.pszText = const_cast<LPWSTR>(labels[i].c_str());
+    item.lParam = static_cast<LPARAM>(i);
+    ListView_InsertItem(list, &item);
+  }
+  return list;
+}
+
+void ListViewInsert(benchmark::State& state) {
+  auto labels = Labels(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    HWND list = FilledListView(labels);
+    benchmark::DoNotOptimize(ListView_GetItemCount(list));
+    Destroy(state, list);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// The browsers' sort: by the text behind each row's data.
+const std::vector<std::u16string>* g_sortLabels = nullptr;
+
+int CALLBACK CompareLabels(LPARAM first, LPARAM second, LPARAM) {
+  return lstrcmpiW((*g_sortLabels)[static_cast<size_t>(first)].c_str(),
+                   (*g_sortLabels)[static_cast<size_t>(second)].c_str());
+}
+
+void ListViewSortByCallback(benchmark::State& state) {
+  auto labels = Labels(static_cast<int>(state.range(0)));
+  g_sortLabels = &labels;
+  for (auto _ : state) {
+    state.PauseTiming();
+    HWND list = FilledListView(labels);
+    state.ResumeTiming();
+    ListView_SortItems(list, CompareLabels, 0);
+    Destroy(state, list);
+  }
+  g_sortLabels = nullptr;
+  state.SetComplexityN(state.range(0));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
+BENCHMARK(SortedListBox)->Apply(Sizes);
+BENCHMARK(TreeViewAppended)->Apply(Sizes);
+BENCHMARK(TreeViewSorted)->Apply(Sizes);
+BENCHMARK(ListViewInsert)->Apply(Sizes);
+BENCHMARK(ListViewSortByCallback)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,95 @@
+// dialog_answers.cpp - a person's answers to file dialogs and the folder picker.
+#include "automation.h"
+#include "automation/gestures.h"
+#include "shell/id_list.h"
+#include "win/dlgs.h"
+#include "win/text.h"
+
+namespace automation {
+namespace {
+
+bool IsFull(std::u16string_view name) { return name.size() > 1 && (name[1] == u':' || name[0] == u'\\'); }
+
+std::u16string FolderPart(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string_view::npos) return {};
+  return std::u16string(path.substr(0, slash <= 2 ? slash + 1 : slash));
+}
+
+std::u16string NamePart(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool Ended(HWND dialog) { return !IsWindow(dialog) || !IsWindowVisible(dialog); }
+
+}  // namespace
+
+std::u16string FileDialogFolder(HWND dialog) {
+  WCHAR folder[MAX_PATH] = {};
+  SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  return folder;
+}
+
+bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
+  HWND name = GetDlgItem(dialog, edt1), ok = GetDlgItem(dialog, IDOK);
+  if (names.empty() || !gestures::Reachable(dialog) || !name || !ok) return false;
+  // First to the folder, as typing it and pressing OK does.
+  if (IsFull(names.front())) {
+    std::u16string folder = FolderPart(names.front());
+    if (!text::EqualNoCase(folder, FileDialogFolder(dialog))) {
+      ReplaceText(name, folder);
+      Click(ok);
+      if (Ended(dialog)) return true;
+    }
+  }
+  // Then the names: picked in the list when they are there, so the dialog sees the selection change.
+  HWND list = GetDlgItem(dialog, lst1);
+  std::vector<int> rows;
+  for (auto& full : names) {
+    std::u16string leaf = NamePart(full);
+    int row = list ? static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(leaf.c_str())))
+                   : LB_ERR;
+    if (row == LB_ERR) {
+      rows.clear();
+      break;
+    }
+    rows.push_back(row);
+  }
+  if (!rows.empty()) {
+    for (size_t i = 0; i < rows.size(); ++i) SelectRow(list, rows[i], i ? MK_CONTROL : 0);
+  } else {
+    std::u16string typed;
+    if (names.size() == 1) {
+      typed = IsFull(names.front()) ? NamePart(names.front()) : names.front();
+    } else {
+      for (auto& full : names) typed += (typed.empty() ? u"\"" : u" \"") + NamePart(full) + u"\"";
+    }
+    ReplaceText(name, typed);
+  }
+  Click(ok);
+  return Ended(dialog);
+}
+
+bool ChooseFolder(HWND picker, std::u16string_view path) {
+  HWND tree = GetDlgItem(picker, IDC_BROWSE_TREE), ok = GetDlgItem(picker, IDOK);
+  platform::shell::IdPath wanted;
+  if (!tree || !ok || !platform::shell::FromPath(path, &wanted)) return false;
+  // The tree shows the computer, then drives and folders by their display names.
+  HTREEITEM item = TreeView_GetRoot(tree);
+  for (size_t depth = 1; item && depth < wanted.size(); ++depth) {
+    if (!ExpandTreeItem(tree, item, true)) return false;
+    platform::shell::IdPath prefix(wanted.begin(), wanted.begin() + static_cast<ptrdiff_t>(depth + 1));
+    std::u16string shown = platform::shell::DisplayNameOf(prefix);
+    HTREEITEM child = TreeView_GetChild(tree, item);
+    while (child && !text::EqualNoCase(gestures::TreeItemText(tree, child), shown))
+      child = TreeView_GetNextSibling(tree, child);
+    item = child;
+  }
+  if (!item || !SelectTreeItem(tree, item)) return false;
+  Click(ok);
+  return Ended(picker);
+}
+
+}  // namespace automation

@@ -1,0 +1,157 @@
+// list_view.h - the state of a list view window and what its message handlers share.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commctrl/notify.h"
+#include "controls/indexed_list.h"
+#include "commctrl/shared_state.h"
+#include "user/window_manager.h"
+
+namespace platform::commctrl {
+
+struct ListCell {
+  std::u16string text;
+  bool textCallback = false;
+  int image = I_IMAGENONE;
+};
+
+struct ListItem {
+  uint64_t id = 0;  // never reused: tells an item apart from one that took its place
+  ListCell label;   // sub-item 0
+  int image = 0;
+  UINT state = 0;
+  LPARAM param = 0;
+  int indent = 0;
+  std::map<int, ListCell> cells;  // sub-items 1 and up, by sub-item number
+  POINT position{};
+  bool placed = false;  // moved by LVM_SETITEMPOSITION; otherwise arranged by index
+};
+
+struct ListColumn {
+  int format = LVCFMT_LEFT;
+  int width = 0;
+  std::u16string text;
+  int subItem = 0;
+  int image = 0;
+  int minWidth = 0;
+};
+
+struct ListState {
+  HWND window = nullptr;
+  HWND header = nullptr;
+  controls::IndexedList<std::unique_ptr<ListItem>> items;
+  std::vector<ListColumn> columns;  // by column index; the header keeps the display order
+  HIMAGELIST normalImages = nullptr;
+  HIMAGELIST smallImages = nullptr;
+  HIMAGELIST stateImages = nullptr;
+  bool ownsStateImages = false;  // the check boxes of LVS_EX_CHECKBOXES
+  DWORD extendedStyle = 0;
+  HFONT font = nullptr;
+  COLORREF background = CLR_NONE;
+  COLORREF textColor = 0;
+  COLORREF textBackground = CLR_NONE;
+  UINT callbackMask = 0;
+  int top = 0;      // first row shown in report and list views
+  int scrollX = 0;  // pixels scrolled to the right
+  int listColumnWidth = 100;
+  int selectionMark = -1;
+  int hot = -1;
+  HWND edit = nullptr;
+  uint64_t editing = 0;  // the item whose label is edited
+  int sorting = 0;       // structure changes are refused while a sort calls back
+  bool deletingAll = false;
+  bool redraw = true;
+  // A button pressed in the list: a click when it comes up, a drag when the mouse moves away first.
+  struct Press {
+    int item = -1;
+    POINT at{};
+    UINT button = 0;
+    bool selectOnRelease = false;  // a click on a selected item keeps the selection for a drag
+  } press;
+};
+
+// The state of a list view window (a shared reference keeps it alive while a handler runs), or null.
+inline std::shared_ptr<ListState> ListOf(HWND window) { return SharedStateOf<ListState>(window); }
+
+namespace list {
+
+constexpr int kTextBuffer = MAX_PATH;
+constexpr int kLabelPadding = 2;
+
+DWORD View(HWND window);  // LVS_ICON, LVS_REPORT, LVS_SMALLICON or LVS_LIST
+int Count(const ListState& st);
+bool Valid(const ListState& st, int index);
+ListItem* At(ListState& st, int index);
+int IndexOf(ListState& st, uint64_t id);  // O(n); -1 when the item is gone
+void Refresh(ListState& st);
+
+// Text of an item's cell as shown, asking the parent for callback texts.
+std::u16string CellText(const std::shared_ptr<ListState>& st, int index, int subItem);
+// Notifications.
+LRESULT NotifyList(ListState& st, UINT code, int index, int subItem = 0, UINT changed = 0, UINT newState = 0,
+                   UINT oldState = 0, POINT at = {});
+LRESULT NotifyActivate(ListState& st, UINT code, int index, int subItem, POINT at);
+
+// Items.
+int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* item);
+BOOL DeleteItem(const std::shared_ptr<ListState>& st, int index);
+BOOL DeleteAllItems(const std::shared_ptr<ListState>& st, bool destroying);
+BOOL GetItem(const std::shared_ptr<ListState>& st, LVITEMW* item);
+BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* item);
+int GetItemText(const std::shared_ptr<ListState>& st, int index, LVITEMW* item);
+BOOL SetItemText(const std::shared_ptr<ListState>& st, int index, const LVITEMW* item);
+// Changes state bits of one item (index -1: every item), with LVN_ITEMCHANGING and LVN_ITEMCHANGED.
+BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UINT mask);
+// Only this item selected (and focused, and the selection mark), as a plain click does.
+void SelectOnly(const std::shared_ptr<ListState>& st, int index);
+int NextItem(const std::shared_ptr<ListState>& st, int start, UINT flags);
+int FindItem(const std::shared_ptr<ListState>& st, int start, const LVFINDINFOW* find);
+int SelectedCount(ListState& st);
+BOOL SortItems(const std::shared_ptr<ListState>& st, PFNLVCOMPARE compare, LPARAM sort, bool byIndex);
+void MakeCheckBoxImages(ListState& st);
+
+// Columns.
+int InsertColumn(const std::shared_ptr<ListState>& st, int index, const LVCOLUMNW* column);
+BOOL DeleteColumn(const std::shared_ptr<ListState>& st, int index);
+BOOL GetColumn(ListState& st, int index, LVCOLUMNW* column);
+BOOL SetColumn(const std::shared_ptr<ListState>& st, int index, const LVCOLUMNW* column);
+BOOL SetColumnWidth(const std::shared_ptr<ListState>& st, int index, int width);
+int ColumnWidth(ListState& st, int index);
+std::vector<int> ColumnOrder(ListState& st);  // column indexes in display order
+// A notification from the header (or one that claims to be): forwarded and acted on.
+LRESULT HeaderNotification(const std::shared_ptr<ListState>& st, NMHDR* header);
+void LayoutHeader(ListState& st);
+int HeaderHeight(ListState& st);
+
+// Geometry.
+int RowHeight(ListState& st);
+int RowsPerPage(ListState& st);
+SIZE IconCell(ListState& st, bool small);
+// LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL or LVIR_SELECTBOUNDS of an item; false for a bad index.
+bool ItemRect(ListState& st, int index, int code, RECT* rect);
+bool SubItemRect(ListState& st, int index, int subItem, int code, RECT* rect);
+int HitTest(ListState& st, LVHITTESTINFO* hit, bool subItems);
+BOOL EnsureVisible(ListState& st, int index, bool partialOk);
+void ScrollRows(ListState& st, int top);
+void UpdateScrollBars(ListState& st);
+int StringWidth(ListState& st, std::u16string_view text);
+
+// Label editing.
+HWND EditLabel(const std::shared_ptr<ListState>& st, int index);
+BOOL EndEdit(const std::shared_ptr<ListState>& st, bool cancel);
+
+// Input.
+void ButtonDown(const std::shared_ptr<ListState>& st, POINT at, UINT button, WPARAM keys);
+void ButtonUp(const std::shared_ptr<ListState>& st, POINT at, UINT button);
+void MouseMove(const std::shared_ptr<ListState>& st, POINT at, WPARAM keys);
+void DoubleClick(const std::shared_ptr<ListState>& st, POINT at, UINT button);
+void KeyDown(const std::shared_ptr<ListState>& st, WPARAM key);
+void Scroll(const std::shared_ptr<ListState>& st, bool vertical, WPARAM request);
+
+}  // namespace list
+}  // namespace platform::commctrl

@@ -1,0 +1,37 @@
+// shared_state.h - the state of a large control kept beside its window by shared reference, so that a handler
+// keeps it alive while the parent destroys the window during a notification.
+#pragma once
+
+#include <memory>
+
+#include "user/window_manager.h"
+
+namespace platform::commctrl {
+
+template <typename State>
+struct SharedStateExtension : user::WindowExtension {
+  std::shared_ptr<State> state;
+};
+
+// Gives a window being created its state.
+template <typename State>
+std::shared_ptr<State> AttachSharedState(HWND window) {
+  auto extension = std::make_unique<SharedStateExtension<State>>();
+  auto state = extension->state = std::make_shared<State>();
+  state->window = window;
+  user::Lock lock(user::Mutex());
+  if (auto* w = user::FindQuiet(window)) w->control = std::move(extension);
+  return state;
+}
+
+// The state of a window of the control's class, or null.
+template <typename State>
+std::shared_ptr<State> SharedStateOf(HWND window) {
+  user::Lock lock(user::Mutex());
+  auto* w = user::FindQuiet(window);
+  if (!w || !w->control) return nullptr;
+  auto* extension = dynamic_cast<SharedStateExtension<State>*>(w->control.get());
+  return extension ? extension->state : nullptr;
+}
+
+}  // namespace platform::commctrl

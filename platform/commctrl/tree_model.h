@@ -1,0 +1,102 @@
+// tree_model.h - the items of a tree view: links, handles that stay checkable after deletion, the order of
+// visible rows, and sorted insertion that stays O(log n) while siblings are in order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "win/commctrl.h"
+
+namespace platform::commctrl {
+
+struct TreeItem;
+
+// Orders siblings as lstrcmpi does: the order of TVI_SORT and TVM_SORTCHILDREN.
+struct TextOrder {
+  bool operator()(const TreeItem* a, const TreeItem* b) const;
+};
+using SiblingIndex = std::multiset<TreeItem*, TextOrder>;
+
+struct TreeItem {
+  HTREEITEM handle = nullptr;
+  TreeItem* parent = nullptr;
+  TreeItem* first = nullptr;
+  TreeItem* last = nullptr;
+  TreeItem* next = nullptr;
+  TreeItem* prev = nullptr;
+  std::u16string text;
+  bool textCallback = false;  // LPSTR_TEXTCALLBACKW: the parent window gives the text
+  int image = 0;
+  int selectedImage = 0;
+  int expandedImage = I_IMAGENONE;
+  UINT state = 0;
+  int children = I_CHILDRENAUTO;  // cChildren as given; AUTO: whether child items exist
+  LPARAM param = 0;
+  int integral = 1;
+  bool dying = false;  // its deletion has begun
+
+  // Siblings sorted by text while they are in order; dropped (null) as soon as they are not.
+  std::unique_ptr<SiblingIndex> childIndex;
+  SiblingIndex::iterator indexPosition;  // in the parent's childIndex, when that exists
+
+  bool Expanded() const { return (state & TVIS_EXPANDED) != 0; }
+};
+
+class TreeModel {
+ public:
+  TreeModel();
+  TreeModel(const TreeModel&) = delete;
+  TreeModel& operator=(const TreeModel&) = delete;
+
+  // The invisible root that top-level items hang under (TVI_ROOT).
+  TreeItem* Root() { return &m_root; }
+  // The item a handle names, or null for a stale or foreign handle; TVI_ROOT gives the root only when asked.
+  TreeItem* Find(HTREEITEM handle, bool allowRoot = false);
+  size_t Count() const { return m_items.size(); }
+
+  // Links a new item under parent: after a sibling, first, last or at its sorted place. A text callback gives
+  // the text of callback items when sorting needs it.
+  TreeItem* Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> item,
+                   const std::function<std::u16string(TreeItem*)>& textOf);
+  // Unlinks an item without children and frees it; its handle is invalid from then on.
+  void Destroy(TreeItem* item);
+  // Every item of a subtree, children before their parent.
+  std::vector<HTREEITEM> PostOrder(TreeItem* top);
+  void SetText(TreeItem* item, std::u16string text, bool callback);
+  // Reorders the children of parent as order says (the same items, in the new order).
+  void Reorder(TreeItem* parent, const std::vector<TreeItem*>& order);
+  // After a sort by text the index is rebuilt; after any other sort it is dropped.
+  void RebuildIndex(TreeItem* parent);
+  void DropIndex(TreeItem* parent) { parent->childIndex.reset(); }
+
+  // Rows: an item is visible when every ancestor is expanded.
+  bool IsVisible(const TreeItem* item) const;
+  TreeItem* NextVisible(TreeItem* item);
+  TreeItem* PrevVisible(TreeItem* item);
+  TreeItem* LastVisible();
+  TreeItem* FirstVisibleRow() { return m_root.first; }
+  // The row of a visible item counting from the first top-level item, or -1.
+  int RowOf(TreeItem* item);
+  int VisibleRows();
+  TreeItem* ItemAtRow(int row);
+  int Depth(const TreeItem* item) const;
+  bool IsAncestor(const TreeItem* ancestor, const TreeItem* item) const;  // or the item itself
+
+ private:
+  void Link(TreeItem* parent, TreeItem* before, TreeItem* item);
+  void Unlink(TreeItem* item);
+  // Keeps a valid index when the item's neighbours allow it, drops it otherwise.
+  void IndexAfterLink(TreeItem* item);
+  bool InOrderWithNeighbours(TreeItem* item) const;
+  // Builds the parent's index when its children are in order and none is a callback.
+  bool EnsureIndex(TreeItem* parent);
+
+  TreeItem m_root;
+  std::unordered_map<uintptr_t, std::unique_ptr<TreeItem>> m_items;
+};
+
+}  // namespace platform::commctrl

@@ -1,0 +1,181 @@
+// indexed_list.h - a sequence with insertion, removal and access by position in O(log n): an implicit treap.
+// Sorted list boxes and list views place rows in the middle of long lists; a vector would move every row
+// behind the new one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace platform::controls {
+
+template <typename T>
+class IndexedList {
+ public:
+  IndexedList() = default;
+  IndexedList(const IndexedList&) = delete;
+  IndexedList& operator=(const IndexedList&) = delete;
+  ~IndexedList() { Free(m_root); }
+
+  size_t size() const { return SizeOf(m_root); }
+  bool empty() const { return m_root == nullptr; }
+
+  T& operator[](size_t index) { return At(index)->value; }
+  const T& operator[](size_t index) const { return At(index)->value; }
+
+  // Inserts so that the value ends up at position index (index == size() appends).
+  void insert(size_t index, T value) {
+    Node* node = new Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
+    auto [left, right] = Split(m_root, index);
+    m_root = Merge(Merge(left, node), right);
+  }
+
+  // Removes the value at index and hands it back.
+  T take(size_t index) {
+    auto [left, rest] = Split(m_root, index);
+    auto [middle, right] = Split(rest, 1);
+    m_root = Merge(left, right);
+    T value = std::move(middle->value);
+    delete middle;
+    return value;
+  }
+
+  void erase(size_t index) { take(index); }
+
+  void clear() {
+    Free(m_root);
+    m_root = nullptr;
+  }
+
+  // Every value in order, leaving the list empty.
+  std::vector<T> TakeAll() {
+    std::vector<T> out;
+    out.reserve(size());
+    Collect(m_root, out);
+    clear();
+    return out;
+  }
+
+  // Replaces the contents with the values in order.
+  void Assign(std::vector<T> values) {
+    clear();
+    for (auto& value : values) insert(size(), std::move(value));
+  }
+
+  // The first position whose value fails before(index, value), the values that pass coming first: one descent
+  // of the tree. Any answers end somewhere in [0, size()].
+  template <typename F>
+  size_t PartitionPoint(F&& before) const {
+    size_t result = size(), offset = 0;
+    for (const Node* node = m_root; node;) {
+      size_t index = offset + SizeOf(node->left);
+      if (before(index, node->value)) {
+        offset = index + 1;
+        node = node->right;
+      } else {
+        result = index;
+        node = node->left;
+      }
+    }
+    return result;
+  }
+
+  // Calls f(index, value) for every value in order, in O(n).
+  template <typename F>
+  void ForEach(F&& f) const {
+    size_t index = 0;
+    Visit(m_root, index, f);
+  }
+
+ private:
+  struct Node {
+    T value;
+    Node* left;
+    Node* right;
+    uint32_t priority;
+    size_t size;
+  };
+
+  static size_t SizeOf(const Node* node) { return node ? node->size : 0; }
+  static void Update(Node* node) { node->size = 1 + SizeOf(node->left) + SizeOf(node->right); }
+
+  uint32_t NextPriority() {
+    // xorshift: enough randomness to keep the treap balanced, and the same shape on every run.
+    m_seed ^= m_seed << 13;
+    m_seed ^= m_seed >> 17;
+    m_seed ^= m_seed << 5;
+    return m_seed;
+  }
+
+  Node* At(size_t index) const {
+    Node* node = m_root;
+    while (node) {
+      size_t leftSize = SizeOf(node->left);
+      if (index < leftSize) {
+        node = node->left;
+      } else if (index == leftSize) {
+        return node;
+      } else {
+        index -= leftSize + 1;
+        node = node->right;
+      }
+    }
+    return nullptr;  // out of range: callers check the index first
+  }
+
+  // The first count values and the rest.
+  static std::pair<Node*, Node*> Split(Node* node, size_t count) {
+    if (!node) return {nullptr, nullptr};
+    if (SizeOf(node->left) >= count) {
+      auto [left, right] = Split(node->left, count);
+      node->left = right;
+      Update(node);
+      return {left, node};
+    }
+    auto [left, right] = Split(node->right, count - SizeOf(node->left) - 1);
+    node->right = left;
+    Update(node);
+    return {node, right};
+  }
+
+  static Node* Merge(Node* left, Node* right) {
+    if (!left) return right;
+    if (!right) return left;
+    if (left->priority > right->priority) {
+      left->right = Merge(left->right, right);
+      Update(left);
+      return left;
+    }
+    right->left = Merge(left, right->left);
+    Update(right);
+    return right;
+  }
+
+  static void Free(Node* node) {
+    if (!node) return;
+    Free(node->left);
+    Free(node->right);
+    delete node;
+  }
+
+  static void Collect(Node* node, std::vector<T>& out) {
+    if (!node) return;
+    Collect(node->left, out);
+    out.push_back(std::move(node->value));
+    Collect(node->right, out);
+  }
+
+  template <typename F>
+  static void Visit(const Node* node, size_t& index, F& f) {
+    if (!node) return;
+    Visit(node->left, index, f);
+    f(index++, node->value);
+    Visit(node->right, index, f);
+  }
+
+  Node* m_root = nullptr;
+  uint32_t m_seed = 2463534242u;
+};
+
+}  // namespace platform::controls

@@ -1,0 +1,89 @@
+// drawing.cpp - drawing calls of the null device: arguments are checked, nothing is drawn.
+#include "gdi/gdi_table.h"
+#include "win/error.h"
+#include "win/resources.h"
+#include "win/window.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+bool Fails(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+bool CheckDc(HDC dc) { return IsDc(dc) || Fails(ERROR_INVALID_HANDLE); }
+
+bool CheckBrush(HBRUSH brush) {
+  auto o = Describe(brush);
+  return (o && o->kind == Kind::Brush) || Fails(ERROR_INVALID_HANDLE);
+}
+
+bool CheckIcon(HICON icon) {
+  platform::ImageInfo info;
+  return (platform::DescribeImage(icon, &info) && info.type != IMAGE_BITMAP) || Fails(ERROR_INVALID_CURSOR_HANDLE);
+}
+
+}  // namespace
+
+WINBASEAPI int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  return rect && CheckDc(dc) && CheckBrush(brush) ? 1 : 0;
+}
+
+WINBASEAPI int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  return rect && CheckDc(dc) && CheckBrush(brush) ? 1 : 0;
+}
+
+WINBASEAPI BOOL WINAPI InvertRect(HDC dc, const RECT* rect) { return rect && CheckDc(dc); }
+WINBASEAPI BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect) { return rect && CheckDc(dc); }
+
+WINBASEAPI BOOL WINAPI DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
+  if (!rect || !CheckDc(dc)) return FALSE;
+  if (flags & BF_ADJUST) {
+    // Each border of the edge takes one pixel from the sides it is drawn on.
+    int width = ((edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) ? 1 : 0) +
+                ((edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) ? 1 : 0);
+    if (flags & BF_LEFT) rect->left += width;
+    if (flags & BF_TOP) rect->top += width;
+    if (flags & BF_RIGHT) rect->right -= width;
+    if (flags & BF_BOTTOM) rect->bottom -= width;
+  }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI Rectangle(HDC dc, int, int, int, int) { return CheckDc(dc); }
+WINBASEAPI BOOL WINAPI Ellipse(HDC dc, int, int, int, int) { return CheckDc(dc); }
+WINBASEAPI BOOL WINAPI Polyline(HDC dc, const POINT* points, int count) {
+  return (points && count >= 2 ? CheckDc(dc) : Fails(ERROR_INVALID_PARAMETER));
+}
+WINBASEAPI BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
+  return (points && count >= 2 ? CheckDc(dc) : Fails(ERROR_INVALID_PARAMETER));
+}
+
+WINBASEAPI COLORREF WINAPI SetPixel(HDC dc, int, int, COLORREF color) { return CheckDc(dc) ? color : CLR_INVALID; }
+
+WINBASEAPI COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
+  if (!CheckDc(dc)) return CLR_INVALID;
+  RECT box;
+  if (GetClipBox(dc, &box) == RGN_ERROR || !PtInRect(&box, POINT{x, y})) return CLR_INVALID;
+  return GetBkColor(dc);  // nothing was ever drawn: every pixel shows the background
+}
+
+WINBASEAPI BOOL WINAPI BitBlt(HDC dst, int, int, int, int, HDC src, int, int, DWORD) {
+  return CheckDc(dst) && (!src || CheckDc(src));
+}
+
+WINBASEAPI BOOL WINAPI StretchBlt(HDC dst, int, int, int, int, HDC src, int, int, int, int, DWORD) {
+  return CheckDc(dst) && (!src || CheckDc(src));
+}
+
+WINBASEAPI BOOL WINAPI PatBlt(HDC dc, int, int, int, int, DWORD) { return CheckDc(dc); }
+
+WINBASEAPI BOOL WINAPI DrawIcon(HDC dc, int, int, HICON icon) { return CheckDc(dc) && CheckIcon(icon); }
+
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int, int, HICON icon, int, int, UINT, HBRUSH, UINT) {
+  return CheckDc(dc) && CheckIcon(icon);
+}
+
+WINBASEAPI BOOL WINAPI GdiFlush() { return TRUE; }
