@@ -158,12 +158,28 @@ TEST_F(ProcessTest, ALibraryLockedByAnotherProcessFailsClearlyAfterAWait) {
 TEST_F(ProcessTest, TwoProcessesWritingOneLibraryDoNotCorruptIt) {
   std::u16string path = NewLibrary("shared.qxl");
   constexpr int kEntries = 40;
+  // A writer kept waiting past the bounded wait fails with ERROR_BUSY, which is allowed (a loaded machine can
+  // make it happen); it tries again. Any other failure fails the test.
+  auto writeRetrying = [&](const char16_t* name, const std::string& data) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+      DWORD error = library ? 0 : GetLastError();
+      if (library) {
+        bool ok = Write(library, name, data);
+        error = ok ? 0 : GetLastError();
+        ShrLibraryClose(library);
+        if (ok) return true;
+      }
+      if (error != ERROR_BUSY) return false;
+    }
+    return false;
+  };
   auto writer = [&](char tag) {
     return Spawn([&, tag] {
       for (int i = 0; i < kEntries; ++i) {
         std::u16string name = u"p" + std::u16string(1, tag) + u"_" + text::FromUtf8(std::to_string(i)) + u".srw";
-        if (!Write(path, name.c_str(), std::string(3000 + i, tag))) return 10;
-        if (!Write(path, u"shared.srw", std::string(5000, tag))) return 11;
+        if (!writeRetrying(name.c_str(), std::string(3000 + i, tag))) return 10;
+        if (!writeRetrying(u"shared.srw", std::string(5000, tag))) return 11;
       }
       return 0;
     });
