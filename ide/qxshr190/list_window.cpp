@@ -18,13 +18,13 @@ bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string
   size_t cut = full.find_last_of(u'\\');
   folder = folderOnly ? full : full.substr(0, cut + 1);
   if (folder.back() != u'\\') folder += u'\\';
-  std::u16string spec = folderOnly ? u"*.*" : full.substr(cut + 1);
-  if (spec.empty()) spec = u"*.*";
+  std::u16string namePattern = folderOnly ? u"*.*" : full.substr(cut + 1);
+  if (namePattern.empty()) namePattern = u"*.*";
   DWORD folderKind = GetFileAttributesW(folder.c_str());
   if (folderKind == INVALID_FILE_ATTRIBUTES || !(folderKind & FILE_ATTRIBUTE_DIRECTORY)) return false;
 
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + spec).c_str(), &found);
+  HANDLE find = FindFirstFileW((folder + namePattern).c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) lines.emplace_back(found.cFileName);

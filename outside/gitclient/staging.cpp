@@ -15,10 +15,10 @@ int ChangedFilesBelow(Repository& repo, const std::string& folder, std::vector<s
   git_status_options options = GIT_STATUS_OPTIONS_INIT;
   options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
   options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
-  const char* spec = folder.c_str();
+  const char* folderPattern = folder.c_str();
   if (!folder.empty()) {
     options.flags |= GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
-    options.pathspec.strings = const_cast<char**>(&spec);
+    options.pathspec.strings = const_cast<char**>(&folderPattern);
     options.pathspec.count = 1;
   }
   StatusListPtr list;

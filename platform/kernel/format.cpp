@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kWsprintfLimit = 1024;  // characters, terminator included
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   bool alt = false;
@@ -17,17 +17,17 @@ struct Spec {
   int precision = -1;
 };
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric) {
+  size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   if (body.size() >= width) {
     out += body;
     return;
   }
   size_t fill = width - body.size();
-  if (spec.left) {
+  if (directive.left) {
     out += body;
     out.append(fill, u' ');
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     // Zeros go after the sign.
     if (!body.empty() && body[0] == u'-') {
       out += u'-';
@@ -71,18 +71,18 @@ std::u16string FormatV(const char16_t* format, va_list args) {
       out += u'%';
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'#') spec.alt = true;
+      if (*p == u'-') directive.left = true;
+      else if (*p == u'0') directive.zero = true;
+      else if (*p == u'#') directive.alt = true;
       else break;
     }
-    while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+    while (*p >= u'0' && *p <= u'9') directive.width = directive.width * 10 + (*p++ - u'0');
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
-      while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+      directive.precision = 0;
+      while (*p >= u'0' && *p <= u'9') directive.precision = directive.precision * 10 + (*p++ - u'0');
     }
     enum { kInt, kLong, kLongLong, kShort, kWide, kNarrow } size = kInt;
     if (*p == u'l') {
@@ -113,10 +113,10 @@ std::u16string FormatV(const char16_t* format, va_list args) {
         long long v = size == kLongLong ? va_arg(args, long long) : static_cast<long long>(va_arg(args, int));
         if (size == kShort) v = static_cast<short>(v);
         std::u16string body = Digits(v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v, 10, false);
-        if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-          body.insert(0, spec.precision - body.size(), u'0');
+        if (directive.precision >= 0 && body.size() < static_cast<size_t>(directive.precision))
+          body.insert(0, directive.precision - body.size(), u'0');
         if (v < 0) body.insert(body.begin(), u'-');
-        Pad(out, body, spec, spec.precision < 0);
+        Pad(out, body, directive, directive.precision < 0);
         break;
       }
       case u'u':
@@ -127,17 +127,17 @@ std::u16string FormatV(const char16_t* format, va_list args) {
         if (size == kShort) v = static_cast<unsigned short>(v);
         unsigned base = conv == u'u' ? 10 : 16;
         std::u16string body = Digits(v, base, conv == u'X');
-        if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-          body.insert(0, spec.precision - body.size(), u'0');
-        if (spec.alt && base == 16 && v) body.insert(0, conv == u'X' ? u"0X" : u"0x");
-        Pad(out, body, spec, spec.precision < 0);
+        if (directive.precision >= 0 && body.size() < static_cast<size_t>(directive.precision))
+          body.insert(0, directive.precision - body.size(), u'0');
+        if (directive.alt && base == 16 && v) body.insert(0, conv == u'X' ? u"0X" : u"0x");
+        Pad(out, body, directive, directive.precision < 0);
         break;
       }
       case u'p': {
         auto v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
         std::u16string body = Digits(v, 16, true);
         body.insert(0, sizeof(void*) * 2 - std::min(body.size(), sizeof(void*) * 2), u'0');
-        Pad(out, body, spec, false);
+        Pad(out, body, directive, false);
         break;
       }
       case u'c':
@@ -146,7 +146,7 @@ std::u16string FormatV(const char16_t* format, va_list args) {
         int v = va_arg(args, int);
         char16_t c = (conv == u'C' || size == kShort) ? FromAnsi(std::string(1, static_cast<char>(v)))[0]
                                                       : static_cast<char16_t>(v);
-        Pad(out, std::u16string(1, c), spec, false);
+        Pad(out, std::u16string(1, c), directive, false);
         break;
       }
       case u's':
@@ -160,8 +160,8 @@ std::u16string FormatV(const char16_t* format, va_list args) {
           const char16_t* s = va_arg(args, const char16_t*);
           body = s ? std::u16string(s) : u"(null)";
         }
-        if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision)) body.resize(spec.precision);
-        Pad(out, body, spec, false);
+        if (directive.precision >= 0 && body.size() > static_cast<size_t>(directive.precision)) body.resize(directive.precision);
+        Pad(out, body, directive, false);
         break;
       }
       case 0:
