@@ -5,19 +5,9 @@
 // IDE; nothing here calls them.
 #pragma once
 
-#include <windows.h>
+#include <windows.h>  // IUnknown and IID_IUnknown come from the platform's COM basics
 
 #include <cstring>
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-};
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-#endif
 
 inline bool IsSameIid(REFIID a, REFIID b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 

@@ -192,10 +192,10 @@ WINBASEAPI BOOL WINAPI PathIsRootW(LPCWSTR path) {
 
 WINBASEAPI BOOL WINAPI PathIsUNCW(LPCWSTR path) { return path && IsSeparator(path[0]) && IsSeparator(path[1]); }
 
-WINBASEAPI BOOL WINAPI PathMatchSpecW(LPCWSTR file, LPCWSTR spec) {
-  if (!file || !spec) return FALSE;
+WINBASEAPI BOOL WINAPI PathMatchSpecW(LPCWSTR file, LPCWSTR patternList) {
+  if (!file || !patternList) return FALSE;
   std::u16string_view name = text::View(PathFindFileNameW(file));
-  std::u16string_view patterns = text::View(spec);
+  std::u16string_view patterns = text::View(patternList);
   size_t start = 0;
   while (start <= patterns.size()) {
     size_t end = patterns.find(u';', start);

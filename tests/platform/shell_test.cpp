@@ -429,8 +429,8 @@ TEST(PathHelpers, TextOperations) {
       {"file name", [] { return std::u16string(PathFindFileNameW(u"T:\\a\\b.txt")); }, u"b.txt"},
       {"extension", [] { return std::u16string(PathFindExtensionW(u"T:\\a.b\\c.srw")); }, u".srw"},
       {"no extension", [] { return std::u16string(PathFindExtensionW(u"T:\\a.b\\c")); }, u""},
-      {"remove file spec", [&] { return apply(u"T:\\a\\b.txt", PathRemoveFileSpecW); }, u"T:\\a"},
-      {"remove file spec at the root", [&] { return apply(u"T:\\a", PathRemoveFileSpecW); }, u"T:\\"},
+      {"remove the file name", [&] { return apply(u"T:\\a\\b.txt", PathRemoveFileSpecW); }, u"T:\\a"},
+      {"remove the file name at the root", [&] { return apply(u"T:\\a", PathRemoveFileSpecW); }, u"T:\\"},
       {"append", [&] { return apply(u"T:\\a", [](LPWSTR p) { PathAppendW(p, u"\\b\\..\\c.txt"); }); }, u"T:\\a\\c.txt"},
       {"combine", [] {
          WCHAR out[MAX_PATH];
@@ -457,13 +457,13 @@ TEST(PathHelpers, TextOperations) {
   for (const auto& c : cases) EXPECT_EQ(std::u16string(c.expected), c.run()) << c.name;
   struct Match {
     const char16_t* file;
-    const char16_t* spec;
+    const char16_t* patterns;
     BOOL matches;
   };
   const Match matches[] = {{u"a.srw", u"*.srw", TRUE},      {u"A.SRW", u"*.srw", TRUE},
                            {u"a.srw", u"*.txt;*.srw", TRUE}, {u"a.srw", u"*.txt", FALSE},
                            {u"readme", u"*.*", TRUE},        {u"T:\\dir\\x.qxl", u"?.qxl", TRUE}};
-  for (const auto& m : matches) EXPECT_EQ(m.matches, PathMatchSpecW(m.file, m.spec)) << text::ToUtf8(m.file);
+  for (const auto& m : matches) EXPECT_EQ(m.matches, PathMatchSpecW(m.file, m.patterns)) << text::ToUtf8(m.file);
   EXPECT_TRUE(PathIsRelativeW(u"a\\b"));
   EXPECT_FALSE(PathIsRelativeW(u"T:\\a"));
   EXPECT_TRUE(PathIsRootW(u"T:\\"));

@@ -5,19 +5,9 @@
 // layout and answer E_NOTIMPL. Every object starts with one reference, owned by its creator.
 #pragma once
 
-#include <windows.h>
+#include <windows.h>  // IUnknown and IID_IUnknown come from the platform's COM basics
 
 #include "qxshr190/memory.h"
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-};
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-#endif
 
 // {F7FD70C3-4277-44B7-A0CD-4079DFF4C321}
 inline constexpr IID IID_IStringObject = {0xF7FD70C3, 0x4277, 0x44B7, {0xA0, 0xCD, 0x40, 0x79, 0xDF, 0xF4, 0xC3, 0x21}};
