@@ -42,34 +42,8 @@ class ComObject : public Interface {
   std::atomic<ULONG> m_refs{1};
 };
 
-// Owns one reference.
+// Owns one reference: the platform's holder.
 template <typename T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(T* adopted) : m_ptr(adopted) {}
-  Ref(const Ref& other) : m_ptr(other.m_ptr) {
-    if (m_ptr) m_ptr->AddRef();
-  }
-  Ref& operator=(Ref other) noexcept {
-    std::swap(m_ptr, other.m_ptr);
-    return *this;
-  }
-  ~Ref() {
-    if (m_ptr) m_ptr->Release();
-  }
-  static Ref Share(T* borrowed) {
-    if (borrowed) borrowed->AddRef();
-    return Ref(borrowed);
-  }
-  T* Get() const { return m_ptr; }
-  T* operator->() const { return m_ptr; }
-  explicit operator bool() const { return m_ptr != nullptr; }
-  T** Out() { return &m_ptr; }
-  T* Detach() { return std::exchange(m_ptr, nullptr); }
-
- private:
-  T* m_ptr = nullptr;
-};
+using Ref = platform::ComRef<T>;
 
 }  // namespace qxhost

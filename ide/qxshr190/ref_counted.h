@@ -53,40 +53,8 @@ class RefCounted : public Interface {
   std::atomic<ULONG> m_refs{1};
 };
 
-// Owns one reference: adopts a creator's reference, releases it when it goes.
+// Owns one reference: the platform's holder.
 template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  explicit ComRef(T* adopted) : m_ptr(adopted) {}
-  ComRef(const ComRef& other) : m_ptr(other.m_ptr) {
-    if (m_ptr) m_ptr->AddRef();
-  }
-  ComRef(ComRef&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
-  ComRef& operator=(ComRef other) noexcept {
-    std::swap(m_ptr, other.m_ptr);
-    return *this;
-  }
-  ~ComRef() {
-    if (m_ptr) m_ptr->Release();
-  }
-  static ComRef Share(T* borrowed) {
-    if (borrowed) borrowed->AddRef();
-    return ComRef(borrowed);
-  }
-  T* Get() const { return m_ptr; }
-  T* operator->() const { return m_ptr; }
-  explicit operator bool() const { return m_ptr != nullptr; }
-  // Hands the reference to the caller.
-  T* Detach() { return std::exchange(m_ptr, nullptr); }
-  // For out parameters: releases what is held first.
-  T** Out() {
-    *this = ComRef();
-    return &m_ptr;
-  }
-
- private:
-  T* m_ptr = nullptr;
-};
+using ComRef = platform::ComRef<T>;
 
 }  // namespace shr
