@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "config_registry.h"
 #include "idle_service.h"
 #include "image_services.h"
 #include "layout_manager.h"
@@ -167,6 +168,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
+  offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
   services->RegisterService(IID_IQX_IdleService, state.idle.Get());
   IdeHost* self = host.get();
   offer(IID_IQX_AddTargetService, new (std::nothrow) AddTargetService([self](const std::u16string& path) {
