@@ -30,6 +30,7 @@ class UtilitiesTest : public ItemsTest {
   // T:\work\tools.qxt (T:\tools\tools.qxl, T:\libs\shared.qxl), opened in the host.
   void OpenWorkspace() {
     for (auto name : {"libs/app.qxl", "libs/shared.qxl", "tools/tools.qxl"}) MakeFile(name, "");
+    std::filesystem::create_directories(HostPath() / "work");
     ASSERT_TRUE(qxhost::WriteTargetFile(
         {Path(u"work\\app.qxt"), u"app", Path(u"libs\\app.qxl"), {Path(u"libs\\app.qxl"), Path(u"libs\\shared.qxl")}}));
     ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"work\\tools.qxt"), u"tools", Path(u"tools\\tools.qxl"),

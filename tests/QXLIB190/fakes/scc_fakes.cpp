@@ -87,6 +87,11 @@ class StatusView final : public IPL_StatusView {
 
 }  // namespace
 
+void PrintTo(const RefreshCall& call, std::ostream* os) {
+  *os << text::ToUtf8(call.path) << " | " << text::ToUtf8(call.libraryPath) << " | " << text::ToUtf8(call.objectName)
+      << " | mode " << call.mode << " | flag " << call.flag;
+}
+
 SccFakes& Scc() {
   static SccFakes fakes;
   return fakes;

@@ -1,6 +1,7 @@
 // scc_fakes.h - an SCC client that records the status requests of the item utilities, and a status view.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ struct RefreshCall {
   std::u16string objectName;
   LONG mode = 0;
   LONG flag = 0;
+  bool operator==(const RefreshCall&) const = default;
 };
+void PrintTo(const RefreshCall& call, std::ostream* os);
 
 struct SccFakes {
   bool workspaceHasClient = false;  // whether QX_GetSourceControl finds one
