@@ -2,6 +2,7 @@
 #pragma once
 
 #include "qxshr190/dates.h"
+#include "qxshr190/dialogs.h"
 #include "qxshr190/export.h"
 #include "qxshr190/files.h"
 #include "qxshr190/library.h"

@@ -33,6 +33,7 @@ struct IdeContext {
   void* vm;                      // virtual-machine handle
   HWND frameWindow;
   HWND clientWindow;             // the frame's MDI client, where painters live; null when none
+  HWND dialogParent;             // where dialogs shown for this context sit; null: on the frame window
   HMODULE engineModule;          // the source-control engine, null when not loaded
   void* savedEntryNotice;        // the notice of the last save or delete, for the IDE
   DWORD chosenLibrary;           // the library chosen in the last import

@@ -1,0 +1,46 @@
+// dialogs.cpp - the shared dialog services.
+#include "qxshr190/dialogs.h"
+
+namespace {
+
+// The record lives in a window property, so it goes with the window at the latest.
+constexpr const char16_t* kContextProperty = u"ShrDialogContext";
+
+}  // namespace
+
+SHRAPI INT_PTR ShrDialogBoxModal(HINSTANCE instance, UINT templateId, HWND parent, DLGPROC proc, LPARAM param) {
+  return DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId), parent, proc, param);
+}
+
+SHRAPI void ShrDialogInit(HWND dialog) {
+  if (!IsWindow(dialog)) return;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  if (!owner) owner = GetParent(dialog);
+  if (owner && IsWindowVisible(owner)) GetWindowRect(owner, &area);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  int x = area.left + (area.right - area.left - width) / 2;
+  int y = area.top + (area.bottom - area.top - height) / 2;
+  // Never above or left of the screen, where the caption could not be reached.
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SHRAPI BOOL ShrDialogAttach(HWND dialog, void* context) {
+  if (!IsWindow(dialog)) return FALSE;
+  if (!context) {
+    RemovePropW(dialog, kContextProperty);
+    return TRUE;
+  }
+  return SetPropW(dialog, kContextProperty, context);
+}
+
+SHRAPI void* ShrDialogGetContext(HWND dialog) { return IsWindow(dialog) ? GetPropW(dialog, kContextProperty) : nullptr; }
+
+SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message) {
+  if (message == WM_DESTROY) ShrDialogAttach(dialog, nullptr);
+  return 0;
+}

@@ -1,0 +1,20 @@
+// dialogs.h - the IDE's shared dialog services: modal runs, the common set-up, and a context record bound to
+// a dialog window for the dialog procedure to find on every message.
+#pragma once
+
+#include <windows.h>
+
+#include "qxshr190/memory.h"
+
+// Runs the template of the module modally and returns the end code the procedure gave EndDialog; -1 when
+// the dialog could not be made.
+SHRAPI INT_PTR ShrDialogBoxModal(HINSTANCE instance, UINT templateId, HWND parent, DLGPROC proc, LPARAM param);
+// The common set-up at WM_INITDIALOG: centres the dialog over its owner, or over the screen without one.
+SHRAPI void ShrDialogInit(HWND dialog);
+// Binds the context record to the dialog window; null unbinds. FALSE when the window is not there.
+SHRAPI BOOL ShrDialogAttach(HWND dialog, void* context);
+// The record bound to the dialog window; null when none is.
+SHRAPI void* ShrDialogGetContext(HWND dialog);
+// The default handling every dialog procedure ends with. When the dialog goes (WM_DESTROY), its record is
+// unbound, so that nothing finds the record its owner frees then. Answers 0 (not handled).
+SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message);
