@@ -1,0 +1,110 @@
+// item_url.cpp - parsing, reading, changing and writing item URLs through the IDE's URL service.
+#include "framework/url/item_url.h"
+
+#include "framework/url/url_compare.h"
+
+namespace qxlib {
+namespace {
+
+platform::ComRef<IStringObject> MakeString(LPCWSTR text) {
+  platform::ComRef<IStringObject> string;
+  if (FAILED(ShrStringCreate(text, string.Out()))) string.Reset();
+  return string;
+}
+
+}  // namespace
+
+ItemUrl ItemUrl::Parse(IStringObject* url) {
+  ItemUrl parsed;
+  parsed.m_status = ShrUrlParse(url, parsed.m_parts.Out());
+  if (FAILED(parsed.m_status)) parsed.m_parts.Reset();
+  return parsed;
+}
+
+ItemUrl ItemUrl::Parse(LPCWSTR url) {
+  platform::ComRef<IStringObject> text = MakeString(url);
+  if (!text) {
+    ItemUrl none;
+    none.m_status = url ? E_OUTOFMEMORY : E_POINTER;
+    return none;
+  }
+  return Parse(text.Get());
+}
+
+ItemUrl ItemUrl::Create() {
+  ItemUrl empty;
+  empty.m_status = ShrPropertySetCreate(empty.m_parts.Out());
+  if (FAILED(empty.m_status)) empty.m_parts.Reset();
+  return empty;
+}
+
+platform::ComRef<IStringObject> ItemUrl::Get(LPCWSTR name) const {
+  platform::ComRef<IStringObject> value;
+  if (!m_parts || !name) return value;
+  platform::ComRef<IUnknown> object;
+  if (FAILED(m_parts->Get(name, object.Out())) || !object) return value;
+  // A value that is not a string object cannot be read as a part.
+  if (FAILED(object->QueryInterface(IID_IStringObject, reinterpret_cast<void**>(value.Out())))) value.Reset();
+  return value;
+}
+
+LPCWSTR ItemUrl::GetText(LPCWSTR name) const {
+  platform::ComRef<IStringObject> value = Get(name);
+  LPCWSTR text = nullptr;
+  // The set keeps its own reference, so the buffer outlives this holder.
+  if (!value || FAILED(value->GetBuffer(&text))) return nullptr;
+  return text;
+}
+
+HRESULT ItemUrl::Set(LPCWSTR name, IStringObject* value) {
+  if (!m_parts) return E_POINTER;
+  if (!name || !value) return E_INVALIDARG;
+  return m_parts->Set(name, value);
+}
+
+HRESULT ItemUrl::Set(LPCWSTR name, LPCWSTR value) {
+  if (!value) return E_INVALIDARG;
+  platform::ComRef<IStringObject> text = MakeString(value);
+  if (!text) return E_OUTOFMEMORY;
+  return Set(name, text.Get());
+}
+
+HRESULT ItemUrl::Remove(LPCWSTR name) {
+  if (!m_parts) return E_POINTER;
+  if (!name) return E_INVALIDARG;
+  return m_parts->Remove(name);
+}
+
+HRESULT ItemUrl::Replace(LPCWSTR name, LPCWSTR value) {
+  if (HRESULT hr = Remove(name); FAILED(hr)) return hr;
+  return Set(name, value);
+}
+
+HRESULT ItemUrl::Format(IStringObject** out) const {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!m_parts) return E_POINTER;
+  return ShrUrlFormat(m_parts.Get(), out);
+}
+
+bool ItemUrl::NamesSameItem(const ItemUrl& other) const {
+  if (!IsValid() || !other.IsValid()) return false;
+  for (LPCWSTR part : kItemIdentityParts) {
+    platform::ComRef<IStringObject> mine = Get(part);
+    platform::ComRef<IStringObject> theirs = other.Get(part);
+    if (!mine && !theirs) continue;
+    if (!StringsEqual(mine.Get(), theirs.Get())) return false;
+  }
+  return true;
+}
+
+HRESULT RewriteUrlPart(IStringObject* url, LPCWSTR name, LPCWSTR value, IStringObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ItemUrl parsed = ItemUrl::Parse(url);
+  if (!parsed.IsValid()) return parsed.Status();
+  if (HRESULT hr = parsed.Replace(name, value); FAILED(hr)) return hr;
+  return parsed.Format(out);
+}
+
+}  // namespace qxlib

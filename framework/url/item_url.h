@@ -1,0 +1,59 @@
+// item_url.h - an item URL in its parsed form: a name-to-value set of string objects that can be read,
+// changed and written back as text.
+#pragma once
+
+#include <qxshr190.h>
+#include <windows.h>
+
+#include "framework/url/url_parts.h"
+
+namespace qxlib {
+
+class ItemUrl {
+ public:
+  // No parts; IsValid is false until a parse succeeds.
+  ItemUrl() = default;
+
+  // Parses the text; on failure the URL is not valid and Status tells why.
+  static ItemUrl Parse(IStringObject* url);
+  static ItemUrl Parse(LPCWSTR url);
+  // An empty set, to build a URL from scratch.
+  static ItemUrl Create();
+
+  [[nodiscard]] bool IsValid() const { return static_cast<bool>(m_parts); }
+  [[nodiscard]] HRESULT Status() const { return m_status; }
+  // The parsed set itself (borrowed); null when not valid.
+  [[nodiscard]] IPropertySetObject* Parts() const { return m_parts.Get(); }
+
+  // The value of a part with a reference for the holder; empty when the part is absent or not a string.
+  [[nodiscard]] platform::ComRef<IStringObject> Get(LPCWSTR name) const;
+  // The characters of a part, valid while this URL holds that value; null when the part is absent.
+  [[nodiscard]] LPCWSTR GetText(LPCWSTR name) const;
+  [[nodiscard]] bool Has(LPCWSTR name) const { return static_cast<bool>(Get(name)); }
+
+  // A part that is present keeps its place and takes the new value.
+  HRESULT Set(LPCWSTR name, IStringObject* value);
+  HRESULT Set(LPCWSTR name, LPCWSTR value);
+  // S_FALSE when the part was absent.
+  HRESULT Remove(LPCWSTR name);
+  // Removes the part and sets it again, so that the rewritten part comes last and every other part keeps
+  // its value and place.
+  HRESULT Replace(LPCWSTR name, LPCWSTR value);
+
+  // Writes the parts back as text into a new string object.
+  HRESULT Format(IStringObject** out) const;
+
+  // True when both URLs name the same item: each of the identity parts is absent in both or present in
+  // both with equal values. A URL that is not valid names no item.
+  [[nodiscard]] bool NamesSameItem(const ItemUrl& other) const;
+
+ private:
+  platform::ComRef<IPropertySetObject> m_parts;
+  HRESULT m_status = E_FAIL;
+};
+
+// Rewrites one part of a URL text (an item's set-type operation): parse, remove the part, set it, write
+// back. The new text goes into out; out stays null on failure.
+HRESULT RewriteUrlPart(IStringObject* url, LPCWSTR name, LPCWSTR value, IStringObject** out);
+
+}  // namespace qxlib

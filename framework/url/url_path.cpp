@@ -1,0 +1,39 @@
+// url_path.cpp - path prefixes and path-part matching for the browsers.
+#include "framework/url/url_path.h"
+
+#include "framework/url/item_url.h"
+#include "framework/url/url_compare.h"
+
+namespace qxlib {
+
+std::vector<std::u16string> UrlPathPrefixes(std::u16string_view path) {
+  std::vector<std::u16string> prefixes;
+  std::u16string accumulated;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    std::u16string_view component = path.substr(start, end - start);
+    accumulated.append(component);
+    accumulated += u'\\';
+    if (!component.empty()) prefixes.push_back(accumulated);
+    start = end + 1;
+  }
+  return prefixes;
+}
+
+UrlPathMatcher::UrlPathMatcher(IStringObject* wanted) : m_wanted(platform::ComRef<IStringObject>::Share(wanted)) {
+  if (m_wanted && FAILED(m_wanted->Trim(u"\\", 1, m_trimmed.Out()))) m_trimmed.Reset();
+}
+
+bool UrlPathMatcher::MatchesPart(IStringObject* part) const {
+  if (!part || !m_wanted) return false;
+  return StringsEqual(part, m_wanted.Get()) || (m_trimmed && StringsEqual(part, m_trimmed.Get()));
+}
+
+bool UrlPathMatcher::MatchesUrl(IStringObject* url, bool byObject) const {
+  ItemUrl parsed = ItemUrl::Parse(url);
+  return MatchesPart(parsed.Get(byObject ? kUrlObject : kUrlPath).Get());
+}
+
+}  // namespace qxlib
