@@ -67,8 +67,8 @@ TEST(ItemUrlIdentity, ComparesTheEightPartsOnly) {
 
 TEST(ItemUrlIdentity, WholeTextEqualityTellsParameterOrderApart) {
   EXPECT_TRUE(qxlib::SameUrlText(Str(u"file://C:\\x?type=File").Get(), Str(u"file://C:\\x?type=File").Get()));
-  EXPECT_FALSE(qxlib::SameUrlText(Str(u"qxl://C:\\a.qxl?object=x&type=T").Get(),
-                                  Str(u"qxl://C:\\a.qxl?type=T&object=x").Get()));
+  EXPECT_FALSE(
+      qxlib::SameUrlText(Str(u"qxl://C:\\a.qxl?object=x&type=T").Get(), Str(u"qxl://C:\\a.qxl?type=T&object=x").Get()));
   EXPECT_FALSE(qxlib::SameUrlText(Str(u"file://").Get(), nullptr));
 }
 
@@ -79,10 +79,10 @@ TEST(ItemUrlParts, ReadsWhatTheTextHolds) {
     LPCWSTR part;
     const char16_t* value;  // null: absent
   };
-  const Case cases[] = {{qxlib::kUrlService, u"qxl"},        {qxlib::kUrlPath, u"C:\\apps\\demo.qxl"},
-                        {qxlib::kUrlType, u"Window"},        {qxlib::kUrlObject, u"w_main"},
-                        {qxlib::kUrlTarget, u"C:\\t.qxt"},   {qxlib::kUrlBrowse, nullptr},
-                        {qxlib::kUrlText, nullptr},          {u"Type", nullptr}};
+  const Case cases[] = {{qxlib::kUrlService, u"qxl"},      {qxlib::kUrlPath, u"C:\\apps\\demo.qxl"},
+                        {qxlib::kUrlType, u"Window"},      {qxlib::kUrlObject, u"w_main"},
+                        {qxlib::kUrlTarget, u"C:\\t.qxt"}, {qxlib::kUrlBrowse, nullptr},
+                        {qxlib::kUrlText, nullptr},        {u"Type", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.part));
     EXPECT_EQ(c.value != nullptr, url.Has(c.part));
