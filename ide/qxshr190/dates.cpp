@@ -29,6 +29,37 @@ std::u16string Digits(int value, size_t width) {
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A number of minDigits to maxDigits digits at the front of the text, taken off it.
+bool TakeNumber(std::u16string_view& rest, size_t minDigits, size_t maxDigits, int* value) {
+  size_t count = 0;
+  int number = 0;
+  while (count < rest.size() && count < maxDigits && IsDigit(rest[count])) number = number * 10 + (rest[count++] - u'0');
+  if (count < minDigits) return false;
+  rest.remove_prefix(count);
+  *value = number;
+  return true;
+}
+
+bool TakeChar(std::u16string_view& rest, char16_t c) {
+  if (rest.empty() || rest.front() != c) return false;
+  rest.remove_prefix(1);
+  return true;
+}
+
+void SkipBlanks(std::u16string_view& rest) {
+  while (!rest.empty() && (rest.front() == u' ' || rest.front() == u'\t')) rest.remove_prefix(1);
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int Order(int a, int b) { return (a > b) - (a < b); }
+
 }  // namespace
 
 SHRAPI int ShrFormatDateTime(LPCWSTR templateText, LPWSTR out, int capacity) {
@@ -111,4 +142,33 @@ SHRAPI void ShrGetLocalTime(ShrTime* out) {
   std::tm local{};
   localtime_r(&now, &local);
   *out = {local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+SHRAPI BOOL ShrParseDateTime(LPCWSTR textIn, ShrTime* out) {
+  if (!textIn || !out) return FALSE;
+  std::u16string_view rest(textIn);
+  SkipBlanks(rest);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!TakeNumber(rest, 4, 4, &year) || !TakeChar(rest, u'-') || !TakeNumber(rest, 1, 2, &month) ||
+      !TakeChar(rest, u'-') || !TakeNumber(rest, 1, 2, &day))
+    return FALSE;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return FALSE;
+  SkipBlanks(rest);
+  if (!rest.empty()) {
+    if (!TakeNumber(rest, 1, 2, &hour) || !TakeChar(rest, u':') || !TakeNumber(rest, 1, 2, &minute)) return FALSE;
+    if (TakeChar(rest, u':') && !TakeNumber(rest, 1, 2, &second)) return FALSE;
+    SkipBlanks(rest);
+    if (!rest.empty() || hour > 23 || minute > 59 || second > 59) return FALSE;
+  }
+  *out = {year - 1900, month - 1, day, hour, minute, second};
+  return TRUE;
+}
+
+SHRAPI int ShrCompareTime(const ShrTime* first, const ShrTime* second) {
+  if (!first || !second) return Order(first != nullptr, second != nullptr);
+  const int a[] = {first->year, first->month, first->day, first->hour, first->minute, first->second};
+  const int b[] = {second->year, second->month, second->day, second->hour, second->minute, second->second};
+  for (size_t i = 0; i < 6; ++i)
+    if (int order = Order(a[i], b[i])) return order;
+  return 0;
 }

@@ -58,3 +58,61 @@ TEST(Dates, LocalTimeIsNow) {
   EXPECT_GE(t.hour, 0);
   EXPECT_LT(t.hour, 24);
 }
+
+TEST(Dates, TextsParseIntoTimes) {
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    ShrTime time;
+  };
+  const Case cases[] = {
+      {u"2024-01-05", true, {124, 0, 5, 0, 0, 0}},
+      {u"2024-01-05 09:07:03", true, {124, 0, 5, 9, 7, 3}},
+      {u" 2024-1-5 9:07 ", true, {124, 0, 5, 9, 7, 0}},
+      {u"2024-02-29", true, {124, 1, 29, 0, 0, 0}},
+      {u"2023-02-29", false, {}},
+      {u"1900-02-29", false, {}},
+      {u"2000-02-29", true, {100, 1, 29, 0, 0, 0}},
+      {u"2024-13-01", false, {}},
+      {u"2024-00-10", false, {}},
+      {u"2024-04-31", false, {}},
+      {u"2024-01-05 24:00", false, {}},
+      {u"2024-01-05 10:60", false, {}},
+      {u"2024-01-05 10", false, {}},
+      {u"2024-01-05 10:07:03 pm", false, {}},
+      {u"24-01-05", false, {}},
+      {u"", false, {}},
+      {u"yesterday", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.text));
+    ShrTime time{1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(c.ok, ShrParseDateTime(c.text, &time) != 0);
+    const ShrTime& want = c.ok ? c.time : ShrTime{1, 2, 3, 4, 5, 6};  // untouched on failure
+    EXPECT_EQ(want.year, time.year);
+    EXPECT_EQ(want.month, time.month);
+    EXPECT_EQ(want.day, time.day);
+    EXPECT_EQ(want.hour, time.hour);
+    EXPECT_EQ(want.minute, time.minute);
+    EXPECT_EQ(want.second, time.second);
+  }
+  EXPECT_FALSE(ShrParseDateTime(nullptr, nullptr));
+}
+
+TEST(Dates, TimesCompareFieldByField) {
+  struct Case {
+    ShrTime a, b;
+    int order;
+  };
+  const Case cases[] = {
+      {{124, 0, 5, 9, 7, 3}, {124, 0, 5, 9, 7, 3}, 0},
+      {{123, 11, 31, 23, 59, 59}, {124, 0, 1, 0, 0, 0}, -1},
+      {{124, 1, 1, 0, 0, 0}, {124, 0, 31, 0, 0, 0}, 1},
+      {{124, 0, 5, 9, 7, 2}, {124, 0, 5, 9, 7, 3}, -1},
+      {{124, 0, 5, 10, 0, 0}, {124, 0, 5, 9, 59, 59}, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.order, ShrCompareTime(&c.a, &c.b));
+    EXPECT_EQ(-c.order, ShrCompareTime(&c.b, &c.a));
+  }
+}

@@ -36,12 +36,43 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
   HRESULT Reserved5() override { return E_NOTIMPL; }
   HRESULT Reserved6() override { return E_NOTIMPL; }
   HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT GetConnection(SccConnectionRecord** record) override {
+    m_connection.connected = Scc().connected;
+    *record = &m_connection;
+    return S_OK;
+  }
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT Reserved9() override { return E_NOTIMPL; }
   HRESULT Reserved10() override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT Reserved12() override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT Reserved14() override { return E_NOTIMPL; }
+  HRESULT Reserved15() override { return E_NOTIMPL; }
+  HRESULT Reserved16() override { return E_NOTIMPL; }
+  HRESULT Reserved17() override { return E_NOTIMPL; }
+  HRESULT QueueControl(LONG request) override {
+    Scc().queued.push_back(request);
+    return S_OK;
+  }
+  HRESULT Reserved19() override { return E_NOTIMPL; }
+  HRESULT Reserved20() override { return E_NOTIMPL; }
+  HRESULT Reserved21() override { return E_NOTIMPL; }
+  HRESULT Reserved22() override { return E_NOTIMPL; }
+  HRESULT Reserved23() override { return E_NOTIMPL; }
+  HRESULT Reserved24() override { return E_NOTIMPL; }
+  HRESULT Reserved25() override { return E_NOTIMPL; }
+  HRESULT Reserved26() override { return E_NOTIMPL; }
+  HRESULT Reserved27() override { return E_NOTIMPL; }
+  HRESULT Reserved28() override { return E_NOTIMPL; }
+  HRESULT Reserved29() override { return E_NOTIMPL; }
+  HRESULT Reserved30() override { return E_NOTIMPL; }
+  HRESULT Reserved31() override { return E_NOTIMPL; }
+  HRESULT Reserved32() override { return E_NOTIMPL; }
+  HRESULT GetPendingFlag(LONG* pending) override {
+    *pending = Scc().pending;
+    return S_OK;
+  }
   HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
     Scc().cachedPaths.push_back(TextOr(path));
     *first = 3;
@@ -61,6 +92,7 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
 
  private:
   bool m_withOperations;
+  SccConnectionRecord m_connection{};
   std::atomic<ULONG> m_references{1};
 };
 

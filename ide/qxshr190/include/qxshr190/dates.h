@@ -23,3 +23,9 @@ SHRAPI int ShrFormatDateTime(LPCWSTR templateText, LPWSTR out, int capacity);
 SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, int capacity);
 // The current local time.
 SHRAPI void ShrGetLocalTime(ShrTime* out);
+// Reads a date as the IDE's general date pattern writes it, "yyyy-mm-dd", optionally followed by a time
+// "hh:mm" or "hh:mm:ss"; blanks around it are allowed. Nonzero when the text names a real date and time,
+// which then goes to *out; 0 (and *out untouched) otherwise.
+SHRAPI BOOL ShrParseDateTime(LPCWSTR text, ShrTime* out);
+// Orders two times: negative, 0 or positive as the first is earlier than, equal to or later than the second.
+SHRAPI int ShrCompareTime(const ShrTime* first, const ShrTime* second);

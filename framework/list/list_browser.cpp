@@ -1,0 +1,271 @@
+// list_browser.cpp - the list browser's life and the operations the browser core asks of its list kind:
+// the windows, image lists, the listed record, clearing, rebuilding, removing rows and hit tests.
+#include "framework/list/list_browser.h"
+
+#include <vector>
+
+#include "framework/list/list_support.h"
+#include "framework/utilities/service_query.h"
+
+using namespace qxlib::list;
+
+namespace {
+
+constexpr WCHAR kListControlClass[] = u"QXListView32_100";
+constexpr DWORD kListStyle = 0x56000209;  // child, visible, clip siblings and children, report, selection shown
+constexpr int kPlainNameWidth = 100;
+
+constexpr LONG kListedNotification = 0x70000034;
+constexpr LONG kClearedNotification = 0x70000035;
+
+// The state images, in the order of their indexes from 1.
+constexpr WORD kStateBitmaps[] = {8030, 8031, 8165, 8029, 8166, 8171, 8172, 8183, 8182, 8184, 8187, 8188, 8189, 8190};
+constexpr int kStateImageWidth = 7;
+constexpr int kStateImageHeight = 16;
+constexpr int kStateImageGrowth = 10;
+constexpr COLORREF kStateImageMask = 0xFF00FF;
+
+}  // namespace
+
+CUB_ListBrowser::CUB_ListBrowser(IQX_ServiceContainer* services, HINSTANCE instance, HWND parent, LONG withColumns)
+    : CUB_Browser(services, instance, parent), m_withColumns(withColumns) {}
+
+CUB_ListBrowser::~CUB_ListBrowser() {
+  for (CUB_ListBrowserColumn* column : m_columns) delete column;
+  m_columns.clear();
+  m_layout.Reset();
+  // A browser whose window never went through its last messages still owns its listed record.
+  DestroyListed();
+}
+
+BOOL CUB_ListBrowser::CreateControl() {
+  if (!CreateParentWindow()) return 0;
+  m_list = CreateWindowExW(0, kListControlClass, nullptr, kListStyle, 0, 0, 0, 0, Window(), nullptr, Instance(),
+                           nullptr);
+  if (!m_list) {
+    // The window holds a reference to the browser until its last message.
+    DestroyWindow(Window());
+    return 0;
+  }
+  SetImageListImpl();
+  if (m_withColumns) {
+    AddDefaultColumns();
+    return 1;
+  }
+  // PAINTERFONT
+  StringObjectPtr name = LoadText(kNameString);
+  LVCOLUMNW column = {};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = kPlainNameWidth;
+  column.pszText = const_cast<LPWSTR>(name.GetText() ? name.GetText() : u"");
+  SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  return 1;
+}
+
+void CUB_ListBrowser::CreateImageLists() {
+  if (StateImageListBuilt()) return;
+  HIMAGELIST states = ImageList_Create(kStateImageWidth, kStateImageHeight, ILC_COLOR24 | ILC_MASK,
+                                       kStateImageGrowth, kStateImageGrowth);
+  if (!states) return;
+  for (WORD id : kStateBitmaps) {
+    HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(id));
+    ImageList_AddMasked(states, bitmap, kStateImageMask);
+    if (bitmap) DeleteObject(bitmap);
+  }
+  SetStateImageList(states, TRUE);
+  SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(states));
+}
+
+HRESULT CUB_ListBrowser::SetImageListImpl() {
+  InterfacePtr<IQX_ImageListService> images =
+      qxlib::QueryServiceAs<IQX_ImageListService>(Services(), IID_IQX_ImageListService);
+  void* shared = nullptr;
+  if (!images || FAILED(images->GetSmallImageList(&shared))) return E_FAIL;
+  SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(shared));
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::Connect() { return CUB_Browser::Connect(); }
+
+HRESULT CUB_ListBrowser::Disconnect() {
+  SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+  if (StateImageListBuilt()) {
+    SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_STATE, 0);
+    ImageList_Destroy(StateImageList());
+    SetStateImageList(nullptr, FALSE);
+  }
+  Clear();
+  RemoveAllColumns();
+  SetClosed(TRUE);
+  return CUB_Browser::Disconnect();
+}
+
+CUB_BrowserItem* CUB_ListBrowser::NewRecord(IUB_ProviderItem* item) { return new CUB_ListBrowserItem(this, item); }
+
+CUB_BrowserItem* CUB_ListBrowser::GetRecordFromURL(IStringObject* url) {
+  IUB_ProviderItem* item = FindItemByURL(url);
+  return item ? RecordOf(item) : nullptr;
+}
+
+void CUB_ListBrowser::DestroyListed() {
+  CUB_ListBrowserItem* listed = m_listed;
+  m_listed = nullptr;
+  delete listed;
+}
+
+LONG CUB_ListBrowser::Clear() {
+  // The rows' records go with their rows (LVN_DELETEITEM), quietly.
+  LONG notifications = NotificationsEnabled();
+  SetNotificationsEnabled(0);
+  LONG result = m_list ? static_cast<LONG>(SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0)) : 0;
+  SetNotificationsEnabled(notifications);
+  if (m_listed) {
+    Notify(kClearedNotification, m_listed->Item());
+    DestroyListed();
+  }
+  return result;
+}
+
+HRESULT CUB_ListBrowser::OpenRootImpl(IUB_ProviderItem* item, LONG addToHistory, LONG fill, LONG notify) {
+  if (!item) return E_INVALIDARG;
+  InterfacePtr<IUB_ProviderItem> keepAlive;
+  if (m_listed) {
+    // The listed item is not listed again, except the kinds whose members change behind the browser's back.
+    StringObjectPtr wanted = ItemText(item, u"URL");
+    StringObjectPtr listed = ItemText(m_listed->Item(), u"URL");
+    if (wanted && wanted.Equals(listed) && !IsLibraryListOrProjectItem(item)) return S_OK;
+    // A member that is opened loses its record, and the record's reference, in the Clear.
+    if (RecordOf(item)) keepAlive.AssignRaw(item);
+    Clear();
+  }
+  auto* record = static_cast<CUB_ListBrowserItem*>(NewRecord(item));
+  if (!record) return E_FAIL;
+  m_listed = record;
+  SetRootItem(item);
+  History().SetCurrent(item);
+  if (addToHistory && History().Entries()) History().Add(item);
+  if (fill) m_listed->Expand(0, 0);
+  if (notify) Notify(kListedNotification, item);
+  keepAlive.Reset();
+  SortByColumn(m_sortColumn, 0);
+  if (m_list && SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) == -1 &&
+      SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    LVITEMW focus = {};
+    focus.state = LVIS_FOCUSED;
+    focus.stateMask = LVIS_FOCUSED;
+    SendMessageW(m_list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+  }
+  return S_OK;
+}
+
+LONG CUB_ListBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
+  StringObjectPtr url = ItemText(item, u"URL");
+  if (!url) return 0;
+  if (m_listed && url.Equals(ItemText(m_listed->Item(), u"URL"))) return Clear();
+  auto* record = static_cast<CUB_ListBrowserItem*>(GetRecordFromURL(url.Get()));
+  if (!record || record == m_listed) return 0;
+  int row = record->FindRow();
+  if (row < 0) return 0;
+  return static_cast<LONG>(SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0));
+}
+
+HRESULT CUB_ListBrowser::Rebuild(LONG, IUB_ProviderItem*) {
+  if (!m_listed) return S_OK;
+  std::vector<InterfacePtr<IUB_ProviderItem>> selected;
+  InterfacePtr<IEnumObjects> selection;
+  if (SUCCEEDED(GetSelection(selection.Out())))
+    for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(selection.Get(), item);) selected.push_back(item);
+
+  SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
+  InterfacePtr<IUB_ProviderItem> listed(m_listed->Item());
+  Clear();
+  OpenRootImpl(listed.Get(), 1, 1, 0);
+  listed.Reset();
+  for (const auto& item : selected) {
+    StringObjectPtr url = ItemText(item.Get(), u"URL");
+    if (url) SelectURL(url.Get(), 0);
+  }
+  SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(m_list, nullptr, TRUE);
+  UpdateWindow(m_list);
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderItem** item) {
+  *item = nullptr;
+  POINT at = {x, y};
+  ScreenToClient(Window(), &at);
+  LVHITTESTINFO hit = {};
+  hit.pt = at;
+  int row = static_cast<int>(SendMessageW(m_list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  *flags = hit.flags;
+  if (CUB_ListBrowserItem* record = RecordAt(row)) {
+    *item = record->Item();
+    (*item)->AddRef();
+  }
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::Move(LONG left, LONG top, LONG right, LONG bottom) {
+  if (!MoveWindow(Window(), left, top, right - left, bottom - top, TRUE)) return E_FAIL;
+  RECT client = {};
+  GetClientRect(Window(), &client);
+  if (!MoveWindow(m_list, 0, 0, client.right, client.bottom, TRUE)) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::SetFocus() {
+  ::SetFocus(m_list);
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::SelectAll() {
+  std::vector<qxlib::RecordTable::Entry> records = SnapshotRecords();
+  if (records.empty()) return E_FAIL;
+  for (const auto& entry : records)
+    if (IsStillShown(entry) && entry.second != m_listed) entry.second->Select(1);
+  return S_OK;
+}
+
+InterfacePtr<IUB_ProviderItem> CUB_ListBrowser::ParentOfListed() {
+  InterfacePtr<IUB_ProviderItem> parent;
+  if (!m_listed || FAILED(m_listed->GetDefaultParentItem(parent.Out()))) parent.Reset();
+  return parent;
+}
+
+HRESULT CUB_ListBrowser::UpOneLevel() {
+  InterfacePtr<IUB_ProviderItem> parent = ParentOfListed();
+  if (!parent || FAILED(OpenRootImpl(parent.Get(), 1, 1, 1))) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT CUB_ListBrowser::CanUpOneLevel(LONG* can) {
+  if (!can) return E_INVALIDARG;
+  *can = ParentOfListed() ? 1 : 0;
+  return S_OK;
+}
+
+CUB_ListBrowserItem* CUB_ListBrowser::RecordAt(int row) const {
+  if (row < 0 || !m_list) return nullptr;
+  LVITEMW read = {};
+  read.mask = LVIF_PARAM;
+  read.iItem = row;
+  if (!SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return nullptr;
+  return reinterpret_cast<CUB_ListBrowserItem*>(read.lParam);
+}
+
+CUB_ListBrowserItem* CUB_ListBrowser::FirstSelectedRecord() const {
+  if (!m_list) return nullptr;
+  return RecordAt(static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+}
+
+CUB_ListBrowserItem* CUB_ListBrowser::RecordUnderCursor() const {
+  if (!m_list) return nullptr;
+  POINT at = {};
+  GetCursorPos(&at);
+  ScreenToClient(Window(), &at);
+  LVHITTESTINFO hit = {};
+  hit.pt = at;
+  int row = static_cast<int>(SendMessageW(m_list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return (hit.flags & LVHT_ONITEM) ? RecordAt(row) : nullptr;
+}

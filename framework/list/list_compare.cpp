@@ -1,0 +1,139 @@
+// list_compare.cpp - the order of a list browser's rows on one column: by category of type first (folders,
+// workspaces, targets, libraries, the rest) where the column holds text, then by the column's value as
+// text, number or date.
+#include "framework/list/list_sort_key.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "framework/browser/browser_support.h"
+#include "framework/list/list_browser_column.h"
+#include "framework/list/list_browser_item.h"
+#include "framework/module_instance.h"
+#include "framework/utilities/item_utilities.h"
+
+namespace qxlib {
+namespace {
+
+constexpr UINT kDriveString = 30427;
+constexpr int kTypeTextCapacity = 121;
+
+int Order(LONG a, LONG b) { return (a > b) - (a < b); }
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+const std::u16string& DriveType() {
+  static const std::u16string drive = [] {
+    WCHAR text[kTypeTextCapacity] = {};
+    LoadStringW(ModuleInstance(), kDriveString, text, kTypeTextCapacity);
+    return std::u16string(text);
+  }();
+  return drive;
+}
+
+std::u16string PropertyText(IUB_ProviderItem* item, const StringObjectPtr& name) {
+  StringObjectPtr value;
+  if (!name || !ItemUtilities::GetItemProperty(item, name, value) || !value.GetText()) return {};
+  return value.GetText();
+}
+
+std::u16string PropertyText(IUB_ProviderItem* item, LPCWSTR name) { return PropertyText(item, StringObjectPtr(name)); }
+
+// Folders first, then workspaces, targets and libraries, then every other type.
+int CategoryRank(std::u16string_view type) {
+  static constexpr std::array<std::u16string_view, 4> kRanked = {u"Folders", u"Workspaces", u"Targets", u"Library"};
+  for (size_t rank = 0; rank < kRanked.size(); ++rank)
+    if (text::EqualNoCase(type, kRanked[rank])) return static_cast<int>(rank);
+  return static_cast<int>(kRanked.size());
+}
+
+// Texts compare without regard to case; texts that differ only in case still get one order between them.
+int CompareTexts(const std::u16string& a, const std::u16string& b) {
+  if (int order = Sign(text::CompareNoCase(a, b))) return order;
+  return Sign(a.compare(b));
+}
+
+bool IsAscending(LONG state) { return state == kSortAscending || state == kSortTypeThenAscending; }
+bool IsDescending(LONG state) { return state == kSortDescending || state == kSortTypeThenDescending; }
+
+}  // namespace
+
+LONG LeadingNumber(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
+  long long value = 0;
+  constexpr long long kLimit = static_cast<long long>(std::numeric_limits<LONG>::max()) + 1;
+  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
+    value = std::min(kLimit, value * 10 + (text[at] - u'0'));
+  if (negative) value = -value;
+  return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(),
+                                                 std::numeric_limits<LONG>::max()));
+}
+
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column) {
+  RowSortKey made;
+  if (!row) return made;
+  IUB_ProviderItem* item = row->Item();
+  made.key = PropertyText(item, column.propertyName);
+  made.type = PropertyText(item, u"Type");
+  if (CUB_ListBrowserItem* parent = row->Parent())
+    made.parentIsLibrary = text::EqualNoCase(PropertyText(parent->Item(), u"Type"), u"Library");
+  if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
+      column.sortState == kSortKeepOrder) {
+    // Drives sort by the order they give themselves, not by their labels.
+    if (made.type == DriveType()) made.key = PropertyText(item, u"SortOn");
+    made.key = made.type + made.key;
+  }
+  if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
+  if (column.sortType == kSortDate) made.hasDate = ShrParseDateTime(made.key.c_str(), &made.date) != 0;
+  return made;
+}
+
+int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column) {
+  LONG state = column.sortState;
+  bool byCategory = (state == kSortAscending || state == kSortDescending) && column.sortType == kSortString &&
+                    !first.parentIsLibrary && !second.parentIsLibrary && first.type != second.type;
+  if (byCategory) {
+    // Types of one category fall through to their values, so that the order stays a total one.
+    if (int order = Order(CategoryRank(first.type), CategoryRank(second.type)))
+      return state == kSortDescending ? -order : order;
+  }
+  int order = 0;
+  switch (column.sortType) {
+    case kSortString:
+      order = CompareTexts(first.key, second.key);
+      break;
+    case kSortNumeric:
+      if (state != kSortAscending && state != kSortDescending) return 0;
+      order = Order(first.number, second.number);
+      break;
+    case kSortDate:
+      if (state != kSortAscending && state != kSortDescending) return 0;
+      // A value that is no date comes before every date, so that it has one place in the order.
+      order = Order(first.hasDate, second.hasDate);
+      if (order == 0 && first.hasDate) order = Sign(ShrCompareTime(&first.date, &second.date));
+      break;
+    default:
+      return 0;
+  }
+  if (IsAscending(state)) return order;
+  if (IsDescending(state)) return -order;
+  return 0;
+}
+
+}  // namespace qxlib
+
+extern "C" __attribute__((visibility("default"))) int UBListViewCompareFunction(LPARAM row1, LPARAM row2,
+                                                                                LPARAM column) {
+  auto* first = reinterpret_cast<CUB_ListBrowserItem*>(row1);
+  auto* second = reinterpret_cast<CUB_ListBrowserItem*>(row2);
+  auto* sortedOn = reinterpret_cast<const CUB_ListBrowserColumn*>(column);
+  if (!first || !second || !sortedOn) return 0;
+  // The browser's own sort made every row's key beforehand; any other caller gets them made here.
+  if (first->SortKey() && second->SortKey())
+    return qxlib::CompareRowSortKeys(*first->SortKey(), *second->SortKey(), *sortedOn);
+  return qxlib::CompareRowSortKeys(qxlib::MakeRowSortKey(first, *sortedOn), qxlib::MakeRowSortKey(second, *sortedOn),
+                                   *sortedOn);
+}

@@ -1,0 +1,146 @@
+// list_fill.cpp - filling a list browser: which members of the listed item become rows, and what a row
+// shows.
+#include "framework/browser/browser_support.h"
+#include "framework/list/list_browser.h"
+#include "framework/list/list_support.h"
+#include "framework/utilities/service_query.h"
+#include "framework/utilities/item_utilities.h"
+#include "framework/utilities/source_control_client.h"
+
+using namespace qxlib::list;
+
+namespace {
+
+LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing) {
+  LONG value = missing;
+  if (!CUB_BrowserItem::GetItemLongProperty(item, name, &value)) value = missing;
+  return value;
+}
+
+}  // namespace
+
+BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent) {
+  if (!record || !m_list) return FALSE;
+  IUB_ProviderItem* item = record->Item();
+  StringObjectPtr label = ItemText(item, u"Label");
+  if (!label) label = LoadText(kNoLabelString);
+  // A target of the open workspace shows the target's own name.
+  if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
+    InterfacePtr<IQX_Target> target;
+    StringObjectPtr name;
+    if (SUCCEEDED(workspace->FindTarget(label.GetText(), target.Out())) && target &&
+        SUCCEEDED(target->GetLabel(name.Out())) && name)
+      label = name;
+  }
+  LONG state = ItemNumber(item, u"StateImageIndex", -1);
+
+  LVITEMW row = {};
+  row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  row.iItem = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
+  row.iImage = ItemNumber(item, u"ImageIndex", -1);
+  row.lParam = reinterpret_cast<LPARAM>(record);
+  if (state > 0) {
+    CreateImageLists();
+    row.mask |= LVIF_STATE;
+    row.state = INDEXTOSTATEIMAGEMASK(static_cast<UINT>(state));
+    row.stateMask = LVIS_STATEIMAGEMASK;
+  }
+  int index = static_cast<int>(SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
+  if (index == -1) return FALSE;
+  record->SetParent(parent);
+  record->SetRowHint(index);
+  UpdateRowTexts(index, record);
+  return TRUE;
+}
+
+void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record) {
+  for (CUB_ListBrowserColumn* column : m_columns) {
+    if (column->index <= 0) continue;  // the first column shows the label given at insertion
+    StringObjectPtr value;
+    if (!qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value)) continue;
+    LVITEMW cell = {};
+    cell.iSubItem = column->index;
+    cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");
+    SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  }
+}
+
+namespace {
+
+// Asks the workspace's source-control client to update its status before the members of a library or
+// folder are listed, when it is connected and has nothing pending.
+void QueueStatusUpdate(IQX_ServiceContainer* services, const StringObjectPtr& parentType) {
+  if (!QX_GetSourceControl || !services) return;
+  InterfacePtr<IQX_SourceControl> client;
+  if (FAILED(QX_GetSourceControl(services, client.Out())) || !client) return;
+  SccConnectionRecord* connection = nullptr;
+  LONG pending = 0;
+  if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetPendingFlag(&pending))) return;
+  bool listsEntries = parentType && (parentType.Equals(LoadText(kLibraryString)) ||
+                                     parentType.Equals(LoadText(kFoldersString)));
+  if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kSccQueueStatusRequest);
+}
+
+}  // namespace
+
+LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
+  qxlib::WaitCursor wait;
+  InterfacePtr<IEnumObjects> groups;
+  if (FAILED(record->Item()->GetChildren(groups.Out())) || !groups) return -1;
+  StringObjectPtr parentType = ItemText(record->Item(), u"Type");
+  QueueStatusUpdate(Services(), parentType);
+
+  const StringObjectPtr files = LoadText(kFilesString);
+  const StringObjectPtr libraries = LoadText(kLibrariesString);
+  // A member of a "Files" group of one of these types is shown when its group type is shown, and when its
+  // label passes the file filter.
+  const StringObjectPtr fileKinds[][2] = {{LoadText(kFileString), files},
+                                          {LoadText(kNetAssemblyString), LoadText(kNetAssembliesString)},
+                                          {LoadText(kLibraryString), libraries},
+                                          {LoadText(kTargetsString), LoadText(kTargetsString)},
+                                          {LoadText(kWorkspacesString), LoadText(kWorkspacesString)}};
+  CUB_ListBrowserItem* parent = m_listed ? m_listed : record;
+  auto passesFilter = [this](IUB_ProviderItem* member) {
+    StringObjectPtr label = ItemText(member, u"Label");
+    return !label || MatchesFileFilter(label.Get());
+  };
+
+  LONG added = 0;
+  for (InterfacePtr<IUB_ProviderItem> group; qxlib::NextItem(groups.Get(), group);) {
+    // The parents' group is what Up One Level opens, never a row.
+    if (ItemNumber(group.Get(), u"IsDefaultParents", 0)) continue;
+    StringObjectPtr groupType = ItemText(group.Get(), u"Type");
+    bool isFiles = groupType && groupType.Equals(files);
+    if (!isFiles && !IsChildTypeShown(parentType.Get(), groupType.Get())) continue;
+    bool isLibraries = groupType && groupType.Equals(libraries);
+    InterfacePtr<IEnumObjects> members;
+    if (FAILED(group->GetChildren(members.Out())) || !members) continue;
+    for (InterfacePtr<IUB_ProviderItem> member; qxlib::NextItem(members.Get(), member);) {
+      if (isLibraries) {
+        if (!IsChildTypeShown(parentType.Get(), libraries.Get()) || !passesFilter(member.Get())) continue;
+      } else if (isFiles) {
+        StringObjectPtr memberType = ItemText(member.Get(), u"Type");
+        if (!memberType) return -1;
+        bool shown = false, known = false;
+        for (const auto& [kind, shownAs] : fileKinds) {
+          if (!memberType.Equals(kind)) continue;
+          known = true;
+          shown = IsChildTypeShown(parentType.Get(), shownAs.Get()) && passesFilter(member.Get());
+          break;
+        }
+        if (!known) shown = IsChildTypeShown(parentType.Get(), memberType.Get());
+        if (!shown) continue;
+      }
+      if (!IsLabelShown(member.Get())) continue;
+      auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member.Get()));
+      if (!row) return -1;
+      if (!InsertRow(row, parent)) {
+        delete row;
+        return -1;
+      }
+      ++added;
+    }
+  }
+  return added;
+}

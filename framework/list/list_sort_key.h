@@ -1,0 +1,37 @@
+// list_sort_key.h - what a row is compared by when its list is sorted on one column, and the comparison.
+#pragma once
+
+#include <windows.h>
+
+#include <qxshr190.h>
+
+#include <string>
+
+class CUB_ListBrowserColumn;
+class CUB_ListBrowserItem;
+
+namespace qxlib {
+
+struct RowSortKey {
+  std::u16string key;        // the column's value; in the type-first states the type followed by the value
+  std::u16string type;       // the item's "Type"
+  bool parentIsLibrary = false;
+  LONG number = 0;           // numeric columns: the key's leading decimal number
+  bool hasDate = false;      // date columns: whether the key reads as a date
+  ShrTime date{};
+};
+
+// The key of a row for the column as it is sorted now.
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column);
+// Negative, 0 or positive: the order of two rows on the column. Antisymmetric and transitive, so any sort
+// gives one order; rows that compare equal keep the order they had.
+int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column);
+// The leading decimal number of a text (blanks and a sign allowed), held to the range of 32 bits; 0 when
+// the text starts with none.
+LONG LeadingNumber(std::u16string_view text);
+
+}  // namespace qxlib
+
+// The list view's sort callback: row1 and row2 are the rows' records, column the column sorted on.
+extern "C" __attribute__((visibility("default"))) int UBListViewCompareFunction(LPARAM row1, LPARAM row2,
+                                                                                LPARAM column);
