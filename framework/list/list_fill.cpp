@@ -133,6 +133,11 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
         if (!shown) continue;
       }
       if (!IsLabelShown(member.Get())) continue;
+      // A fill that failed part of the way left rows behind; a member is never shown twice.
+      if (RecordOf(member.Get())) {
+        ++added;
+        continue;
+      }
       auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member.Get()));
       if (!row) return -1;
       if (!InsertRow(row, parent)) {
