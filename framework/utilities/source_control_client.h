@@ -8,15 +8,48 @@
 inline constexpr IID IID_IQX_SourceControlOperations = {
     0x6F7E5E30, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
 
+// The client's connection to its provider, owned by the client.
+struct QX_SccConnection {
+  LONG connected;  // 1 while the workspace is connected to a provider
+  void* provider;  // the provider record
+};
+
 struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved3() = 0;
   virtual HRESULT Reserved4() = 0;
   virtual HRESULT Reserved5() = 0;
   virtual HRESULT Reserved6() = 0;
-  virtual HRESULT Reserved7() = 0;
+  // 7: the connection record, borrowed.
+  virtual HRESULT GetConnection(QX_SccConnection** connection) = 0;
   virtual HRESULT Reserved8() = 0;
   // 9: the status the client last read for a path.
   virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) = 0;
+  virtual HRESULT Reserved10() = 0;
+  virtual HRESULT Reserved11() = 0;
+  virtual HRESULT Reserved12() = 0;
+  virtual HRESULT Reserved13() = 0;
+  virtual HRESULT Reserved14() = 0;
+  virtual HRESULT Reserved15() = 0;
+  virtual HRESULT Reserved16() = 0;
+  virtual HRESULT Reserved17() = 0;
+  // 18: the browsers call it with 3 when they first list the children of a library or folder.
+  virtual HRESULT QueueControl(LONG request) = 0;
+  virtual HRESULT Reserved19() = 0;
+  virtual HRESULT Reserved20() = 0;
+  virtual HRESULT Reserved21() = 0;
+  virtual HRESULT Reserved22() = 0;
+  virtual HRESULT Reserved23() = 0;
+  virtual HRESULT Reserved24() = 0;
+  virtual HRESULT Reserved25() = 0;
+  virtual HRESULT Reserved26() = 0;
+  virtual HRESULT Reserved27() = 0;
+  virtual HRESULT Reserved28() = 0;
+  virtual HRESULT Reserved29() = 0;
+  virtual HRESULT Reserved30() = 0;
+  virtual HRESULT Reserved31() = 0;
+  virtual HRESULT Reserved32() = 0;
+  // 33: nonzero while requests of the client are pending.
+  virtual HRESULT GetPendingFlag(LONG* pending) = 0;
 };
 
 // Status words: bits of the client (0x1 controlled, 0x4 checked out by another user, ...); -1 unknown.

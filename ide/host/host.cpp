@@ -5,6 +5,7 @@
 #include <new>
 
 #include "config_registry.h"
+#include "control_classes.h"
 #include "drag_drop_service.h"
 #include "idle_service.h"
 #include "image_services.h"
@@ -158,6 +159,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     return static_cast<IdeHost*>(record->host)->CloseWorkspace() ? 1 : 0;
   };
   if (options.frameWindow) context.frameWindow = state.frame = CreateFrame(&state);
+  RegisterIdeControlClasses();
 
   IQX_ServiceContainer* services = state.services.Get();
   auto offer = [&](const IID& id, IUnknown* object) {

@@ -42,6 +42,40 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT Reserved12() override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT GetConnection(QX_SccConnection** connection) override {
+    m_connection.connected = Scc().connected;
+    *connection = &m_connection;
+    return S_OK;
+  }
+  HRESULT QueueControl(LONG request) override {
+    Scc().queueRequests.push_back(request);
+    return S_OK;
+  }
+  HRESULT GetPendingFlag(LONG* pending) override {
+    *pending = Scc().pending;
+    return S_OK;
+  }
+#define SCC_FAKE_RESERVED(n) \
+  HRESULT Reserved##n() override { return E_NOTIMPL; }
+  SCC_FAKE_RESERVED(14)
+  SCC_FAKE_RESERVED(15)
+  SCC_FAKE_RESERVED(16)
+  SCC_FAKE_RESERVED(17)
+  SCC_FAKE_RESERVED(19)
+  SCC_FAKE_RESERVED(20)
+  SCC_FAKE_RESERVED(21)
+  SCC_FAKE_RESERVED(22)
+  SCC_FAKE_RESERVED(23)
+  SCC_FAKE_RESERVED(24)
+  SCC_FAKE_RESERVED(25)
+  SCC_FAKE_RESERVED(26)
+  SCC_FAKE_RESERVED(27)
+  SCC_FAKE_RESERVED(28)
+  SCC_FAKE_RESERVED(29)
+  SCC_FAKE_RESERVED(30)
+  SCC_FAKE_RESERVED(31)
+  SCC_FAKE_RESERVED(32)
+#undef SCC_FAKE_RESERVED
   HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
     Scc().cachedPaths.push_back(TextOr(path));
     *first = 3;
@@ -62,6 +96,7 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
  private:
   bool m_withOperations;
   std::atomic<ULONG> m_references{1};
+  QX_SccConnection m_connection = {};
 };
 
 class StatusView final : public IPL_StatusView {

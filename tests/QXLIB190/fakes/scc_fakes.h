@@ -28,6 +28,9 @@ struct SccFakes {
   std::u16string versionText = u"1.4";
   std::vector<std::u16string> cachedPaths;
   std::vector<std::u16string> statusViewPaths;
+  LONG connected = 1;             // the connection record's first word
+  LONG pending = 0;               // what the pending flag answers
+  std::vector<LONG> queueRequests;  // QueueControl calls, in order
 };
 
 SccFakes& Scc();
