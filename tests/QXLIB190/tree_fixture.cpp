@@ -15,10 +15,15 @@ constexpr char16_t kHostClass[] = u"TreeTestHost";
 // The model that the file provider stand-in makes workspace items in.
 std::weak_ptr<TreeModel> g_workspaceModel;
 
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) HostCommands().push_back(LOWORD(wParam));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 HWND MakeHostWindow() {
   static const ATOM registered = [] {
     WNDCLASSW hostClass = {};
-    hostClass.lpfnWndProc = DefWindowProcW;
+    hostClass.lpfnWndProc = HostProcedure;
     hostClass.hInstance = platform::ModuleOf(reinterpret_cast<const void*>(&MakeHostWindow));
     hostClass.lpszClassName = kHostClass;
     return RegisterClassW(&hostClass);
@@ -94,6 +99,11 @@ ULONG FakePainter::Release() {
   return left;
 }
 
+std::vector<WORD>& HostCommands() {
+  static std::vector<WORD> commands;
+  return commands;
+}
+
 std::vector<std::u16string>& WorkspaceItemRequests() {
   static std::vector<std::u16string> requests;
   return requests;
@@ -104,6 +114,7 @@ std::vector<std::u16string>& WorkspaceItemRequests() {
 void TreeBrowserTest::SetUp() {
   DriveSandbox::SetUp();
   WorkspaceItemRequests().clear();
+  HostCommands().clear();
   g_workspaceModel = m_model;
   m_host = qxhost::IdeHost::Create();
   ASSERT_TRUE(m_host);
@@ -235,7 +246,8 @@ extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStrin
                                           void** out) {
   *out = nullptr;
   auto model = treetest::g_workspaceModel.lock();
-  LPCWSTR path = qxlib::ItemUrl::Parse(url).GetText(qxlib::kUrlPath);
+  qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url);
+  LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
   if (!model || !path) return E_FAIL;
   treetest::WorkspaceItemRequests().push_back(path);
   if (!model->Find(path)) {

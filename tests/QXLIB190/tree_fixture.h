@@ -67,6 +67,9 @@ class FakePainter final : public IPL_PainterService {
   ULONG m_references = 1;
 };
 
+// Commands the host window received, in order.
+std::vector<WORD>& HostCommands();
+
 // Workspace items made by the file provider stand-in of the tests, as (URL path) in order.
 std::vector<std::u16string>& WorkspaceItemRequests();
 
