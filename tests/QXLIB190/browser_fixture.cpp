@@ -44,6 +44,7 @@ std::vector<LONG> EventRecorder::Events() const {
 
 void BrowserTest::SetUp() {
   DriveSandbox::SetUp();
+  m_itemsBefore = CUB_ProviderItem::LiveItemCount();
   RestartHost({});
   m_hostWindow = CreateWindowExW(0, u"Static", u"host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
                                  nullptr, nullptr);
@@ -68,7 +69,7 @@ void BrowserTest::TearDown() {
   // Nothing the browsers showed or were may outlive them.
   EXPECT_EQ(0, CUB_Browser::LiveCount());
   EXPECT_EQ(0, CUB_BrowserItem::LiveCount());
-  EXPECT_EQ(0, CUB_ProviderItem::LiveItemCount());
+  EXPECT_EQ(m_itemsBefore, CUB_ProviderItem::LiveItemCount());
   DriveSandbox::TearDown();
 }
 

@@ -78,6 +78,7 @@ class BrowserTest : public testkit::DriveSandbox {
 
  private:
   std::vector<CUB_Browser*> m_browsers;
+  LONG m_itemsBefore = 0;
   InterfacePtr<IQX_Publisher> m_publisher;
   InterfacePtr<IQX_Publisher> m_eventSource;
 };

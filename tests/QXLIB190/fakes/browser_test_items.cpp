@@ -27,9 +27,12 @@ HRESULT EnumerateAll(const std::vector<InterfacePtr<IUB_ProviderItem>>& items, I
 }
 
 template <typename T>
-T* MakeItem(IQX_ServiceContainer* services, LPCWSTR url) {
+InterfacePtr<T> MakeItem(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR label, LPCWSTR type) {
   StringObjectPtr text(url);
-  return new T(services, text.Get());
+  InterfacePtr<T> item = InterfacePtr<T>::Adopt(new T(services, text.Get()));
+  item->SetLabel(label);
+  item->SetType(type);
+  return item;
 }
 
 // ---- The file provider -------------------------------------------------------------------------------------
@@ -189,18 +192,12 @@ HRESULT NodeOf<Base>::GetLongProperty(IStringObject* name, LONG* value) {
 template class NodeOf<CUB_ObjectItem>;
 template class NodeOf<CUB_ExpansionItem>;
 
-Node* MakeNode(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR label, LPCWSTR type) {
-  Node* node = MakeItem<Node>(services, url);
-  node->SetLabel(label);
-  node->SetType(type);
-  return node;
+InterfacePtr<Node> MakeNode(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR label, LPCWSTR type) {
+  return MakeItem<Node>(services, url, label, type);
 }
 
-Group* MakeGroup(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR type) {
-  Group* group = MakeItem<Group>(services, url);
-  group->SetLabel(type);
-  group->SetType(type);
-  return group;
+InterfacePtr<Group> MakeGroup(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR type) {
+  return MakeItem<Group>(services, url, type, type);
 }
 
 std::u16string FileUrl(const std::u16string& path, LPCWSTR type) {

@@ -42,9 +42,9 @@ class NodeOf final : public Base {
 using Node = NodeOf<CUB_ObjectItem>;
 using Group = NodeOf<CUB_ExpansionItem>;
 
-// A node for the URL text with that label and type; the caller holds its only reference.
-Node* MakeNode(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR label, LPCWSTR type);
-Group* MakeGroup(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR type);
+// A node for the URL text with that label and type; the holder has its only reference.
+InterfacePtr<Node> MakeNode(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR label, LPCWSTR type);
+InterfacePtr<Group> MakeGroup(IQX_ServiceContainer* services, LPCWSTR url, LPCWSTR type);
 
 // The provider of the service "file" over the test's drive: a folder ("Folder", or "Drive" for a root)
 // has the groups "^Parents" (its parent folder), "Folders" and "Files"; a file has type "File". Items are
