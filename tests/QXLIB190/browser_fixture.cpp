@@ -13,6 +13,15 @@ std::u16string PropertyText(IUnknown* item, LPCWSTR name) {
   return CUB_BrowserItem::GetItemProperty(item, name, value) ? Text(value) : u"<none>";
 }
 
+std::u16string SelectedLabels(CUB_Browser* browser) {
+  InterfacePtr<IEnumObjects> selection;
+  if (FAILED(browser->GetSelection(selection.Out()))) return u"<failed>";
+  InterfacePtr<IUB_ProviderItem> item;
+  std::u16string labels;
+  while (qxlib::NextItem(selection.Get(), item)) labels += PropertyText(item.Get(), u"Label");
+  return labels;
+}
+
 HRESULT EventRecorder::QueryInterface(REFIID riid, void** out) {
   *out = nullptr;
   if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IQX_Subscriber)) return E_NOINTERFACE;

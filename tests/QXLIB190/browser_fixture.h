@@ -23,6 +23,9 @@ inline std::u16string Text(const StringObjectPtr& value) { return value.GetText(
 // A property of an item; "<none>" when it cannot be read.
 std::u16string PropertyText(IUnknown* item, LPCWSTR name);
 
+// The labels of the browser's selected items, run together.
+std::u16string SelectedLabels(CUB_Browser* browser);
+
 // Records what a publisher delivers: the event and, for browser notifications, the item's label.
 class EventRecorder final : public IQX_Subscriber {
  public:

@@ -23,14 +23,7 @@ class BrowserNavigationTest : public BrowserTest {
     ASSERT_EQ(S_OK, m_tree->OpenRoot(folder.Get()));
   }
 
-  std::u16string SelectedLabel() {
-    InterfacePtr<IEnumObjects> selection;
-    if (FAILED(m_tree->GetSelection(selection.Out()))) return u"<failed>";
-    InterfacePtr<IUB_ProviderItem> item;
-    std::u16string labels;
-    while (qxlib::NextItem(selection.Get(), item)) labels += PropertyText(item.Get(), u"Label");
-    return labels;
-  }
+  std::u16string SelectedLabel() { return SelectedLabels(m_tree); }
 
   TestTreeBrowser* m_tree = nullptr;
 };

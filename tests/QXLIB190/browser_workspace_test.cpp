@@ -112,14 +112,7 @@ class BrowserWorkspaceTest : public BrowserTest {
     return InterfacePtr<IUB_ProviderItem>(library.Get());
   }
 
-  std::u16string SelectedLabel() {
-    InterfacePtr<IEnumObjects> selection;
-    m_tree->GetSelection(selection.Out());
-    InterfacePtr<IUB_ProviderItem> item;
-    std::u16string labels;
-    while (qxlib::NextItem(selection.Get(), item)) labels += PropertyText(item.Get(), u"Label");
-    return labels;
-  }
+  std::u16string SelectedLabel() { return SelectedLabels(m_tree); }
 
   TestTreeBrowser* m_tree = nullptr;
 };

@@ -19,13 +19,6 @@ StringObjectPtr PropertyOf(IUB_ProviderItem* item, LPCWSTR name) {
 
 std::u16string TextOf(const StringObjectPtr& value) { return value.GetText() ? value.GetText() : u""; }
 
-HRESULT AnswerType(IStringObject* name, IStringObject** value, LPCWSTR type) {
-  if (!value) return E_POINTER;
-  *value = nullptr;
-  if (!StringObjectPtr::Share(name).Equals(StringObjectPtr(u"BrowserType"))) return E_FAIL;
-  return ShrStringCreate(type, value);
-}
-
 // Members of the item's shown child groups, each once its label passes too, handed to add in order; false
 // when add refused one.
 bool ForEachShownMember(CUB_Browser* browser, IUB_ProviderItem* item,
@@ -155,41 +148,33 @@ class QuietNotifications {
 
 }  // namespace
 
-// ---- Tree ------------------------------------------------------------------------------------------------
+// ---- Both kinds ------------------------------------------------------------------------------------------
 
-TestTreeBrowser::TestTreeBrowser(IQX_ServiceContainer* services, HWND host)
-    : CUB_Browser(services, qxlib::ModuleInstance(), host) {}
+TestKind::TestKind(IQX_ServiceContainer* services, HWND host, LPCWSTR typeName)
+    : CUB_Browser(services, qxlib::ModuleInstance(), host), m_typeName(typeName) {}
 
-TestTreeBrowser* TestTreeBrowser::Create(IQX_ServiceContainer* services, HWND host) {
-  auto* browser = new TestTreeBrowser(services, host);
-  if (browser && !browser->CreateControl()) {
-    browser->Release();
-    return nullptr;
-  }
-  return browser;
-}
-
-BOOL TestTreeBrowser::CreateControl() {
+BOOL TestKind::CreateControlOfClass(LPCWSTR className, DWORD style) {
   if (!CreateParentWindow()) return FALSE;
-  m_tree = CreateWindowExW(0, WC_TREEVIEWW, u"",
-                           WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
-                               TVS_SHOWSELALWAYS,
-                           0, 0, 300, 400, Window(), nullptr, Instance(), nullptr);
+  m_control = CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 300, 400, Window(), nullptr,
+                              Instance(), nullptr);
   SetImageListImpl();
-  return m_tree != nullptr;
+  return m_control != nullptr;
 }
 
-HRESULT TestTreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM) {
+HRESULT TestKind::OnNotify(LONG event, LPARAM first, LPARAM) {
   heard.push_back({event, first});
   if (event == qxlib::kRefreshBroadcastEvent) Refresh(first != 0);
   return S_OK;
 }
 
-HRESULT TestTreeBrowser::GetProperty(IStringObject* name, IStringObject** value) {
-  return AnswerType(name, value, u"Tree");
+HRESULT TestKind::GetProperty(IStringObject* name, IStringObject** value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (!StringObjectPtr::Share(name).Equals(StringObjectPtr(u"BrowserType"))) return E_FAIL;
+  return ShrStringCreate(m_typeName, value);
 }
 
-LRESULT TestTreeBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TestKind::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       Connect();
@@ -200,13 +185,34 @@ LRESULT TestTreeBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       Disconnect();
       return 0;
     case WM_NOTIFY:
-      return OnTreeNotify(reinterpret_cast<NMHDR*>(lParam));
+      return OnControlNotify(reinterpret_cast<NMHDR*>(lParam));
     default:
       return QXWnd::WindowProc(message, wParam, lParam);
   }
 }
 
-LRESULT TestTreeBrowser::OnTreeNotify(NMHDR* header) {
+HRESULT TestKind::Move(LONG left, LONG top, LONG right, LONG bottom) {
+  if (!MoveWindow(Window(), left, top, right - left, bottom - top, TRUE)) return E_FAIL;
+  return MoveWindow(m_control, 0, 0, right - left, bottom - top, TRUE) ? S_OK : E_FAIL;
+}
+
+HRESULT TestKind::SetFocus() {
+  ::SetFocus(m_control);
+  return S_OK;
+}
+
+// ---- Tree ------------------------------------------------------------------------------------------------
+
+TestTreeBrowser* TestTreeBrowser::Create(IQX_ServiceContainer* services, HWND host) {
+  return Created(new TestTreeBrowser(services, host));
+}
+
+BOOL TestTreeBrowser::CreateControl() {
+  return CreateControlOfClass(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
+                                                TVS_SHOWSELALWAYS);
+}
+
+LRESULT TestTreeBrowser::OnControlNotify(NMHDR* header) {
   switch (header->code) {
     case TVN_DELETEITEMW:
       delete reinterpret_cast<CUB_BrowserItem*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam);
@@ -233,22 +239,12 @@ LRESULT TestTreeBrowser::OnTreeNotify(NMHDR* header) {
   }
 }
 
-HRESULT TestTreeBrowser::Move(LONG left, LONG top, LONG right, LONG bottom) {
-  if (!MoveWindow(Window(), left, top, right - left, bottom - top, TRUE)) return E_FAIL;
-  return MoveWindow(m_tree, 0, 0, right - left, bottom - top, TRUE) ? S_OK : E_FAIL;
-}
-
-HRESULT TestTreeBrowser::SetFocus() {
-  ::SetFocus(m_tree);
-  return S_OK;
-}
-
 CUB_BrowserItem* TestTreeBrowser::RecordOfNode(HTREEITEM node) const {
   if (!node) return nullptr;
   TVITEMW item = {};
   item.mask = TVIF_PARAM;
   item.hItem = node;
-  if (!TreeView_GetItem(m_tree, &item)) return nullptr;
+  if (!TreeView_GetItem(m_control, &item)) return nullptr;
   return reinterpret_cast<CUB_BrowserItem*>(item.lParam);
 }
 
@@ -263,7 +259,7 @@ bool TestTreeBrowser::Insert(CUB_BrowserItem* record, CUB_BrowserItem* parent) {
   insert.item.pszText = label.data();
   insert.item.cChildren = hasChildren ? 1 : 0;
   insert.item.lParam = reinterpret_cast<LPARAM>(record);
-  HTREEITEM node = TreeView_InsertItem(m_tree, &insert);
+  HTREEITEM node = TreeView_InsertItem(m_control, &insert);
   if (!node) {
     delete record;
     return false;
@@ -287,22 +283,20 @@ HRESULT TestTreeBrowser::OpenRootImpl(IUB_ProviderItem* item, LONG recordHistory
   return S_OK;
 }
 
-CUB_BrowserItem* TestTreeBrowser::GetRootRecord() { return RecordOfNode(TreeView_GetRoot(m_tree)); }
+CUB_BrowserItem* TestTreeBrowser::GetRootRecord() { return RecordOfNode(TreeView_GetRoot(m_control)); }
 
 LONG TestTreeBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   StringObjectPtr url = PropertyOf(item, u"URL");
   CUB_BrowserItem* record = url ? GetRecordFromURL(url.Get()) : nullptr;
   if (!record) return 0;
-  return TreeView_DeleteItem(m_tree, record->TreeNode());
+  return TreeView_DeleteItem(m_control, record->TreeNode());
 }
 
 CUB_BrowserItem* TestTreeBrowser::NewRecord(IUB_ProviderItem* item) { return new TreeRecord(this, item); }
 
-CUB_BrowserItem* TestTreeBrowser::GetRecordFromURL(IStringObject* url) { return RecordOf(FindItemByURL(url)); }
-
 LONG TestTreeBrowser::Clear() {
   QuietNotifications quiet(this);
-  return TreeView_DeleteAllItems(m_tree);
+  return TreeView_DeleteAllItems(m_control);
 }
 
 HRESULT TestTreeBrowser::Rebuild(LONG, IUB_ProviderItem*) {
@@ -313,25 +307,25 @@ HRESULT TestTreeBrowser::Rebuild(LONG, IUB_ProviderItem*) {
   std::set<std::u16string> expanded;
   std::u16string selected;
   std::function<void(HTREEITEM)> remember = [&](HTREEITEM node) {
-    for (; node; node = TreeView_GetNextSibling(m_tree, node)) {
+    for (; node; node = TreeView_GetNextSibling(m_control, node)) {
       CUB_BrowserItem* record = RecordOfNode(node);
       std::u16string url = TextOf(PropertyOf(record->Item(), u"URL"));
       if (record->IsExpanded()) expanded.insert(url);
       if (record->IsSelected()) selected = url;
-      remember(TreeView_GetChild(m_tree, node));
+      remember(TreeView_GetChild(m_control, node));
     }
   };
-  remember(TreeView_GetRoot(m_tree));
+  remember(TreeView_GetRoot(m_control));
   Clear();
   OpenRootImpl(rootItem.Get(), 1, 0, 0);
   std::function<void(HTREEITEM)> reopen = [&](HTREEITEM node) {
-    for (; node; node = TreeView_GetNextSibling(m_tree, node)) {
+    for (; node; node = TreeView_GetNextSibling(m_control, node)) {
       CUB_BrowserItem* record = RecordOfNode(node);
       if (expanded.count(TextOf(PropertyOf(record->Item(), u"URL")))) record->Expand(0, 0);
-      reopen(TreeView_GetChild(m_tree, node));
+      reopen(TreeView_GetChild(m_control, node));
     }
   };
-  reopen(TreeView_GetRoot(m_tree));
+  reopen(TreeView_GetRoot(m_control));
   if (!selected.empty()) SelectURL(StringObjectPtr(selected.c_str()).Get(), 0);
   return S_OK;
 }
@@ -339,8 +333,8 @@ HRESULT TestTreeBrowser::Rebuild(LONG, IUB_ProviderItem*) {
 HRESULT TestTreeBrowser::HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderItem** item) {
   TVHITTESTINFO hit = {};
   hit.pt = {x, y};
-  ScreenToClient(m_tree, &hit.pt);
-  TreeView_HitTest(m_tree, &hit);
+  ScreenToClient(m_control, &hit.pt);
+  TreeView_HitTest(m_control, &hit);
   *flags = hit.flags;
   *item = nullptr;
   if (CUB_BrowserItem* record = RecordOfNode(hit.hItem)) {
@@ -353,113 +347,67 @@ HRESULT TestTreeBrowser::HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderIt
 std::vector<std::u16string> TestTreeBrowser::Outline() const {
   std::vector<std::u16string> lines;
   std::function<void(HTREEITEM, size_t)> walk = [&](HTREEITEM node, size_t depth) {
-    for (; node; node = TreeView_GetNextSibling(m_tree, node)) {
+    for (; node; node = TreeView_GetNextSibling(m_control, node)) {
       lines.push_back(std::u16string(depth * 2, u' ') + TextOf(PropertyOf(RecordOfNode(node)->Item(), u"Label")));
-      walk(TreeView_GetChild(m_tree, node), depth + 1);
+      walk(TreeView_GetChild(m_control, node), depth + 1);
     }
   };
-  walk(TreeView_GetRoot(m_tree), 0);
+  walk(TreeView_GetRoot(m_control), 0);
   return lines;
 }
 
 // ---- List ------------------------------------------------------------------------------------------------
 
-TestListBrowser::TestListBrowser(IQX_ServiceContainer* services, HWND host)
-    : CUB_Browser(services, qxlib::ModuleInstance(), host) {}
-
 TestListBrowser* TestListBrowser::Create(IQX_ServiceContainer* services, HWND host) {
-  auto* browser = new TestListBrowser(services, host);
-  if (browser && !browser->CreateControl()) {
-    browser->Release();
-    return nullptr;
-  }
-  return browser;
+  return Created(new TestListBrowser(services, host));
 }
 
 BOOL TestListBrowser::CreateControl() {
-  if (!CreateParentWindow()) return FALSE;
-  m_list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
-                           0, 0, 300, 400, Window(), nullptr, Instance(), nullptr);
-  if (!m_list) return FALSE;
+  if (!CreateControlOfClass(WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS)) return FALSE;
   LVCOLUMNW column = {};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 100;
   column.pszText = const_cast<LPWSTR>(u"Name");
-  ListView_InsertColumn(m_list, 0, &column);
+  ListView_InsertColumn(m_control, 0, &column);
   return TRUE;
 }
 
-HRESULT TestListBrowser::OnNotify(LONG event, LPARAM first, LPARAM) {
-  heard.push_back({event, first});
-  if (event == qxlib::kRefreshBroadcastEvent) Refresh(0);
-  return S_OK;
-}
-
-HRESULT TestListBrowser::GetProperty(IStringObject* name, IStringObject** value) {
-  return AnswerType(name, value, u"List");
-}
-
-LRESULT TestListBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      Connect();
-      return 0;
-    case WM_DESTROY:
-      Clear();
-      SetClosed(TRUE);
-      Disconnect();
-      return 0;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->code == LVN_DELETEITEM) {
-        delete reinterpret_cast<CUB_BrowserItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam);
-        return 1;
-      }
-      if (header->code == LVN_BEGINLABELEDITW) return LabelEditRequested() ? 0 : 1;
-      if (header->code == LVN_ENDLABELEDITW) SetLabelEditRequested(0);
-      return 0;
-    }
-    default:
-      return QXWnd::WindowProc(message, wParam, lParam);
+LRESULT TestListBrowser::OnControlNotify(NMHDR* header) {
+  if (header->code == LVN_DELETEITEM) {
+    delete reinterpret_cast<CUB_BrowserItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam);
+    return 1;
   }
-}
-
-HRESULT TestListBrowser::Move(LONG left, LONG top, LONG right, LONG bottom) {
-  if (!MoveWindow(Window(), left, top, right - left, bottom - top, TRUE)) return E_FAIL;
-  return MoveWindow(m_list, 0, 0, right - left, bottom - top, TRUE) ? S_OK : E_FAIL;
-}
-
-HRESULT TestListBrowser::SetFocus() {
-  ::SetFocus(m_list);
-  return S_OK;
+  if (header->code == LVN_BEGINLABELEDITW) return LabelEditRequested() ? 0 : 1;
+  if (header->code == LVN_ENDLABELEDITW) SetLabelEditRequested(0);
+  return 0;
 }
 
 int TestListBrowser::RowOf(CUB_BrowserItem* record) const {
   LVFINDINFOW find = {};
   find.flags = LVFI_PARAM;
   find.lParam = reinterpret_cast<LPARAM>(record);
-  return ListView_FindItem(m_list, -1, &find);
+  return ListView_FindItem(m_control, -1, &find);
 }
 
 bool TestListBrowser::InsertRow(CUB_BrowserItem* record) {
   std::u16string label = TextOf(PropertyOf(record->Item(), u"Label"));
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_PARAM;
-  row.iItem = ListView_GetItemCount(m_list);
+  row.iItem = ListView_GetItemCount(m_control);
   row.pszText = label.data();
   row.lParam = reinterpret_cast<LPARAM>(record);
-  if (ListView_InsertItem(m_list, &row) >= 0) return true;
+  if (ListView_InsertItem(m_control, &row) >= 0) return true;
   delete record;
   return false;
 }
 
 std::vector<std::u16string> TestListBrowser::Rows() const {
   std::vector<std::u16string> rows;
-  for (int row = 0; row < ListView_GetItemCount(m_list); ++row) {
+  for (int row = 0; row < ListView_GetItemCount(m_control); ++row) {
     LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    ListView_GetItem(m_list, &item);
+    ListView_GetItem(m_control, &item);
     rows.push_back(TextOf(PropertyOf(reinterpret_cast<CUB_BrowserItem*>(item.lParam)->Item(), u"Label")));
   }
   return rows;
@@ -487,16 +435,14 @@ LONG TestListBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   }
   CUB_BrowserItem* record = url ? GetRecordFromURL(url.Get()) : nullptr;
   int row = record ? RowOf(record) : -1;
-  return row >= 0 ? ListView_DeleteItem(m_list, row) : 0;
+  return row >= 0 ? ListView_DeleteItem(m_control, row) : 0;
 }
 
 CUB_BrowserItem* TestListBrowser::NewRecord(IUB_ProviderItem* item) { return new ListRecord(this, item); }
 
-CUB_BrowserItem* TestListBrowser::GetRecordFromURL(IStringObject* url) { return RecordOf(FindItemByURL(url)); }
-
 LONG TestListBrowser::Clear() {
   QuietNotifications quiet(this);
-  LONG result = ListView_DeleteAllItems(m_list);
+  LONG result = ListView_DeleteAllItems(m_control);
   delete m_listed;
   m_listed = nullptr;
   return result;
@@ -512,15 +458,15 @@ HRESULT TestListBrowser::Rebuild(LONG, IUB_ProviderItem*) {
 HRESULT TestListBrowser::HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderItem** item) {
   LVHITTESTINFO hit = {};
   hit.pt = {x, y};
-  ScreenToClient(m_list, &hit.pt);
-  int row = ListView_HitTest(m_list, &hit);
+  ScreenToClient(m_control, &hit.pt);
+  int row = ListView_HitTest(m_control, &hit);
   *flags = hit.flags;
   *item = nullptr;
   if (row < 0) return S_OK;
   LVITEMW found = {};
   found.mask = LVIF_PARAM;
   found.iItem = row;
-  ListView_GetItem(m_list, &found);
+  ListView_GetItem(m_control, &found);
   *item = reinterpret_cast<CUB_BrowserItem*>(found.lParam)->Item();
   (*item)->AddRef();
   return S_OK;

@@ -21,12 +21,10 @@ struct HeardEvent {
   LPARAM first;
 };
 
-// A tree: the root and, below each node, the members of its child groups that the configuration shows.
-class TestTreeBrowser final : public CUB_Browser {
+// What both test kinds share: the events they hear (the refresh broadcast refreshes), their type name, the
+// window's life (connected while it exists, cleared when it goes) and their control's notifications.
+class TestKind : public CUB_Browser {
  public:
-  // A browser with its windows under the host window, or null; the caller holds the creation reference.
-  static TestTreeBrowser* Create(IQX_ServiceContainer* services, HWND host);
-
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
   HRESULT Reserved4() override { return 0; }
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
@@ -34,15 +32,45 @@ class TestTreeBrowser final : public CUB_Browser {
 
   HRESULT Move(LONG left, LONG top, LONG right, LONG bottom) override;
   HRESULT SetFocus() override;
+  void CreateImageLists() override {}
+  HRESULT SetImageListImpl() override { return S_OK; }
+  CUB_BrowserItem* GetRecordFromURL(IStringObject* url) override { return RecordOf(FindItemByURL(url)); }
+
+  std::vector<HeardEvent> heard;
+
+ protected:
+  TestKind(IQX_ServiceContainer* services, HWND host, LPCWSTR typeName);
+  // Creates the parent window and a control of the class inside it.
+  BOOL CreateControlOfClass(LPCWSTR className, DWORD style);
+  // A notification of the control; its answer is the message's result.
+  virtual LRESULT OnControlNotify(NMHDR* header) = 0;
+  // Made with its windows, or null; the caller holds the creation reference.
+  template <typename Kind>
+  static Kind* Created(Kind* browser) {
+    if (browser && !browser->CreateControl()) {
+      browser->Release();
+      return nullptr;
+    }
+    return browser;
+  }
+
+  HWND m_control = nullptr;
+
+ private:
+  LPCWSTR m_typeName;
+};
+
+// A tree: the root and, below each node, the members of its child groups that the configuration shows.
+class TestTreeBrowser final : public TestKind {
+ public:
+  static TestTreeBrowser* Create(IQX_ServiceContainer* services, HWND host);
+
   HRESULT OpenRootImpl(IUB_ProviderItem* item, LONG recordHistory, LONG expand, LONG notify) override;
   CUB_BrowserItem* GetRootRecord() override;
-  HWND GetControlWindow() override { return m_tree; }
+  HWND GetControlWindow() override { return m_control; }
   BOOL CreateControl() override;
-  void CreateImageLists() override {}
   LONG RemoveItemImpl(IUB_ProviderItem* item) override;
-  HRESULT SetImageListImpl() override { return S_OK; }
   CUB_BrowserItem* NewRecord(IUB_ProviderItem* item) override;
-  CUB_BrowserItem* GetRecordFromURL(IStringObject* url) override;
   LONG Clear() override;
   HRESULT Rebuild(LONG refreshOnly, IUB_ProviderItem* start) override;
   HRESULT HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderItem** item) override;
@@ -54,39 +82,28 @@ class TestTreeBrowser final : public CUB_Browser {
   // Inserts the record's node under the parent record (at the top without one); false when refused.
   bool Insert(CUB_BrowserItem* record, CUB_BrowserItem* parent);
 
-  std::vector<HeardEvent> heard;
   int rebuilds = 0;
   // The text of the last label edit that ended with a text.
   std::u16string editedLabel;
 
- private:
-  TestTreeBrowser(IQX_ServiceContainer* services, HWND host);
-  LRESULT OnTreeNotify(NMHDR* header);
+ protected:
+  LRESULT OnControlNotify(NMHDR* header) override;
 
-  HWND m_tree = nullptr;
+ private:
+  TestTreeBrowser(IQX_ServiceContainer* services, HWND host) : TestKind(services, host, u"Tree") {}
 };
 
 // A list: the listed item (without a row) and one row per member of its shown child groups.
-class TestListBrowser final : public CUB_Browser {
+class TestListBrowser final : public TestKind {
  public:
   static TestListBrowser* Create(IQX_ServiceContainer* services, HWND host);
 
-  HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
-  HRESULT Reserved4() override { return 0; }
-  HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  HRESULT Move(LONG left, LONG top, LONG right, LONG bottom) override;
-  HRESULT SetFocus() override;
   HRESULT OpenRootImpl(IUB_ProviderItem* item, LONG recordHistory, LONG fill, LONG notify) override;
   CUB_BrowserItem* GetRootRecord() override { return m_listed; }
-  HWND GetControlWindow() override { return m_list; }
+  HWND GetControlWindow() override { return m_control; }
   BOOL CreateControl() override;
-  void CreateImageLists() override {}
   LONG RemoveItemImpl(IUB_ProviderItem* item) override;
-  HRESULT SetImageListImpl() override { return S_OK; }
   CUB_BrowserItem* NewRecord(IUB_ProviderItem* item) override;
-  CUB_BrowserItem* GetRecordFromURL(IStringObject* url) override;
   LONG Clear() override;
   HRESULT Rebuild(LONG refreshOnly, IUB_ProviderItem* start) override;
   HRESULT HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderItem** item) override;
@@ -97,12 +114,12 @@ class TestListBrowser final : public CUB_Browser {
   int RowOf(CUB_BrowserItem* record) const;
   bool InsertRow(CUB_BrowserItem* record);
 
-  std::vector<HeardEvent> heard;
+ protected:
+  LRESULT OnControlNotify(NMHDR* header) override;
 
  private:
-  TestListBrowser(IQX_ServiceContainer* services, HWND host);
+  TestListBrowser(IQX_ServiceContainer* services, HWND host) : TestKind(services, host, u"List") {}
 
-  HWND m_list = nullptr;
   CUB_BrowserItem* m_listed = nullptr;
 };
 
