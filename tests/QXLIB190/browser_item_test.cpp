@@ -57,6 +57,20 @@ TEST_F(BrowserItemTest, TwoItemsOfOneUrlKeepTheirOwnEntries) {
   EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
 }
 
+TEST_F(BrowserItemTest, TwoRecordsOfOneItemBalanceItsReferences) {
+  InterfacePtr<IUB_ProviderItem> notes = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
+  ULONG before = RefsOf(notes.Get());
+  CUB_BrowserItem* older = m_tree->NewRecord(notes.Get());
+  CUB_BrowserItem* newer = m_tree->NewRecord(notes.Get());
+  EXPECT_EQ(newer, m_tree->RecordOf(notes.Get()));
+  delete older;
+  EXPECT_EQ(newer, m_tree->RecordOf(notes.Get()));
+  EXPECT_EQ(notes.Get(), m_tree->FindItemByURL(Str(FileOnDrive(u"apps\\notes.txt")).Get()));
+  delete newer;
+  EXPECT_EQ(nullptr, m_tree->RecordOf(notes.Get()));
+  EXPECT_EQ(before, RefsOf(notes.Get()));
+}
+
 TEST_F(BrowserItemTest, TheDefaultParentIsTheFirstMemberOfTheParentsNode) {
   struct Case {
     const char* name;
