@@ -144,7 +144,9 @@ HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value
   // Other names may be numbers; asked through the slot so that a derived item's answer counts.
   LONG number = 0;
   if (FAILED(static_cast<IQX_PropertySet*>(this)->GetLongProperty(name, &number))) return E_FAIL;
-  StringObjectPtr text(text::Format(u"%d", number).c_str());
+  WCHAR decimal[16];
+  wsprintfW(decimal, u"%d", number);
+  StringObjectPtr text(decimal);
   if (!text) return E_FAIL;
   text.Get()->AddRef();
   *value = text.Get();

@@ -92,4 +92,7 @@ class CUB_ProviderItem
   LONG m_expandedImageIndex = -1;
   LONG m_stateImageIndex = -1;
   BYTE m_folderFlag = 0;
+
+ private:
+  HRESULT CreateParentExpansions(IUB_ProviderItem** out);
 };
