@@ -2,8 +2,7 @@
 // the module's declaration is.
 #include "fakes/scc_fakes.h"
 
-#include <atomic>
-
+#include "fakes/counted.h"
 #include "framework/utilities/source_control_client.h"
 
 namespace fakes {
@@ -11,7 +10,7 @@ namespace {
 
 std::u16string TextOr(LPCWSTR text) { return text ? text : u"<null>"; }
 
-class Client final : public IQX_SourceControl, public IQX_SourceControlOperations {
+class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperations> {
  public:
   explicit Client(bool withOperations) : m_withOperations(withOperations) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -24,12 +23,6 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
       return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT Reserved3() override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
@@ -95,29 +88,19 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
 
  private:
   bool m_withOperations;
-  std::atomic<ULONG> m_references{1};
   QX_SccConnection m_connection = {};
 };
 
-class StatusView final : public IPL_StatusView {
+class StatusView final : public Counted<IPL_StatusView> {
  public:
   HRESULT QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT StatusRefreshed(LPCWSTR path, LONG, LONG*) override {
     Scc().statusViewPaths.push_back(TextOr(path));
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace
