@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "config_registry.h"
 #include "drag_drop_service.h"
 #include "idle_service.h"
 #include "image_services.h"
@@ -169,6 +170,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_DragDropService, new (std::nothrow) DragDropService());
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
+  offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
   services->RegisterService(IID_IQX_IdleService, state.idle.Get());
   IdeHost* self = host.get();
   offer(IID_IQX_AddTargetService, new (std::nothrow) AddTargetService([self](const std::u16string& path) {

@@ -1,0 +1,135 @@
+// browser_records.cpp - the records of shown items: registration under the item and its URL key, and the
+// lookups and selection walks over them.
+#include "framework/browser/browser.h"
+#include "framework/browser/browser_item.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
+#include "framework/url/url_path.h"
+
+namespace {
+
+// The key under which an item's URL is mapped: the same for every text naming the same parts.
+StringObjectPtr UrlKeyOf(IUB_ProviderItem* item) {
+  StringObjectPtr url;
+  StringObjectPtr key;
+  if (!CUB_BrowserItem::GetItemProperty(item, u"URL", url)) return key;
+  if (FAILED(url.Get()->UrlKey(key.Out()))) key.Reset();
+  return key;
+}
+
+}  // namespace
+
+void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
+  if (!item || !record) return;
+  StringObjectPtr key = UrlKeyOf(item);
+  if (key && m_urlMap) m_urlMap->Set(key.GetText(), item);
+  m_records.Set(item, record);
+  item->AddRef();
+}
+
+void CUB_Browser::UnregisterItem(IUB_ProviderItem* item) {
+  if (!item || !m_records.Lookup(item)) return;
+  StringObjectPtr key = UrlKeyOf(item);
+  if (key && m_urlMap) {
+    // Another item shown under the same URL keeps its entry.
+    InterfacePtr<IUnknown> mapped;
+    if (SUCCEEDED(m_urlMap->Get(key.GetText(), mapped.Out())) && mapped.Get() == item)
+      m_urlMap->Remove(key.GetText());
+  }
+  m_records.Remove(item);
+  item->Release();
+}
+
+CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }
+
+IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {
+  if (!url || !m_urlMap) return nullptr;
+  qxlib::ItemUrl wanted = qxlib::ItemUrl::Parse(url);
+  if (!wanted.IsValid()) return nullptr;
+  InterfacePtr<IEnumObjects> keys;
+  if (FAILED(m_urlMap->EnumKeys(keys.Out())) || !keys) return nullptr;
+  for (;;) {
+    InterfacePtr<IUnknown> next;
+    if (keys->Next(1, next.Out(), nullptr) != S_OK || !next) return nullptr;
+    // The map's keys are string objects.
+    auto* key = static_cast<IStringObject*>(next.Get());
+    if (!wanted.NamesSameItem(qxlib::ItemUrl::Parse(key))) continue;
+    InterfacePtr<IUnknown> value;
+    if (FAILED(m_urlMap->Get(StringObjectPtr::Share(key).GetText(), value.Out())) || !value) return nullptr;
+    // The map keeps its own reference, so the item stays valid for the caller.
+    return static_cast<IUB_ProviderItem*>(value.Get());
+  }
+}
+
+CUB_BrowserItem* CUB_Browser::FindRecordByPath(IStringObject* text, BOOL byObject) {
+  if (!text || m_records.Count() == 0) return nullptr;
+  qxlib::UrlPathMatcher matcher(text);
+  for (const qxlib::RecordTable::Entry& entry : m_records.Snapshot()) {
+    StringObjectPtr url;
+    if (!CUB_BrowserItem::GetItemProperty(entry.first, u"URL", url)) continue;
+    if (matcher.MatchesUrl(url.Get(), byObject != 0)) return entry.second;
+  }
+  return nullptr;
+}
+
+HRESULT CUB_Browser::ContainsItem(IUB_ProviderItem* item, LONG* contains) {
+  if (!contains) return E_INVALIDARG;
+  *contains = RecordOf(item) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CUB_Browser::GetRootItem(IUB_ProviderItem** item) {
+  if (!item) return E_INVALIDARG;
+  *item = nullptr;
+  CUB_BrowserItem* root = GetRootRecord();
+  if (!root || !root->Item()) return E_FAIL;
+  *item = root->Item();
+  (*item)->AddRef();
+  return S_OK;
+}
+
+HRESULT CUB_Browser::GetParentItem(IUB_ProviderItem* item, IUB_ProviderItem** parent) {
+  if (!item || !parent) return E_INVALIDARG;
+  *parent = nullptr;
+  CUB_BrowserItem* record = RecordOf(item);
+  CUB_BrowserItem* above = record ? record->GetParentRecord() : nullptr;
+  if (!above || !above->Item()) return E_FAIL;
+  *parent = above->Item();
+  (*parent)->AddRef();
+  return S_OK;
+}
+
+HRESULT CUB_Browser::IsExpanded(IUB_ProviderItem* item, LONG* expanded) {
+  if (!item || !expanded) return E_INVALIDARG;
+  CUB_BrowserItem* record = RecordOf(item);
+  if (!record) return E_FAIL;
+  *expanded = record->IsExpanded();
+  return S_OK;
+}
+
+HRESULT CUB_Browser::GetSelection(IEnumObjects** selection) {
+  if (!selection) return E_INVALIDARG;
+  *selection = nullptr;
+  ListObjectPtr selected;
+  if (!selected) return E_POINTER;
+  for (const qxlib::RecordTable::Entry& entry : SnapshotRecords()) {
+    if (IsStillShown(entry) && entry.second->IsSelected()) selected.Append(entry.first);
+  }
+  return selected.Op13(selection);
+}
+
+HRESULT CUB_Browser::ClearSelection() {
+  for (const qxlib::RecordTable::Entry& entry : SnapshotRecords()) {
+    if (IsStillShown(entry) && entry.second->IsSelected()) entry.second->Deselect();
+  }
+  return S_OK;
+}
+
+HRESULT CUB_Browser::GetItemPropertyText(IUB_ProviderItem* item, LPCWSTR name, LPWSTR buffer, LONG size) {
+  if (!item || !name || !buffer || size <= 0) return E_INVALIDARG;
+  StringObjectPtr value;
+  // An item without the property gives an empty text.
+  CUB_BrowserItem::GetItemProperty(item, name, value);
+  lstrcpynW(buffer, value ? value.GetText() : u"", size);
+  return S_OK;
+}

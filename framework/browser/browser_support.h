@@ -1,0 +1,27 @@
+// browser_support.h - small helpers the browser core and its kinds share.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/holders/string_object_ptr.h"
+
+namespace qxlib {
+
+// Shows the wait cursor while a long operation runs and puts the previous cursor back.
+class WaitCursor {
+ public:
+  WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(m_previous); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR m_previous;
+};
+
+// Type words ("Workspaces", "Category", ...) are compared without regard to case; a missing type is none.
+inline bool TypeIs(const StringObjectPtr& type, LPCWSTR name) {
+  return type && text::EqualNoCase(text::View(type.GetText()), text::View(name));
+}
+
+}  // namespace qxlib

@@ -1,0 +1,49 @@
+// library_manager.cpp - opening, listing and closing a library through the virtual machine's listing
+// functions, looked up by name in its module.
+#include <string>
+
+#include "framework/items/provider_item.h"
+#include "framework/utilities/find_export.h"
+#include "framework/utilities/service_query.h"
+
+namespace {
+
+using OpenLibraryFunction = void* (*)(ShrPool* heap, LPCSTR path, LONG mode, LONG reserved);
+using ListEntriesFunction = LONG (*)(void* library, LPCSTR pattern, void* callback, void* entryList);
+using CloseLibraryFunction = LONG (*)(void* library);
+
+// Paths go to the listing functions in the multi-byte code page, at most 259 characters of them.
+constexpr size_t kNarrowPathCharacters = 259;
+
+std::string NarrowPath(LPCWSTR text) {
+  return text::ToAnsi(text::View(text).substr(0, kNarrowPathCharacters));
+}
+
+}  // namespace
+
+HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** library, HMODULE vm) {
+  if (!library) return E_POINTER;
+  *library = nullptr;
+  auto open = qxlib::FindExport<OpenLibraryFunction>(vm, "LMI_OpenLibrary");
+  if (!open) return E_NOTIMPL;
+  IdeContext* context = qxlib::IdeContextOf(m_services.Get());
+  std::string narrow = NarrowPath(path.GetText());
+  *library = open(context ? context->pool : nullptr, narrow.c_str(), 1, 0);
+  return *library ? S_OK : E_FAIL;
+}
+
+HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, void*, void* entryList, HMODULE vm) {
+  auto list = qxlib::FindExport<ListEntriesFunction>(vm, "LMI_ListEntriesExtended");
+  auto collect = qxlib::FindExport<void (*)()>(vm, "LMI_GetLibEntryListInfo");
+  if (!list || !collect) return E_NOTIMPL;
+  std::string narrow = NarrowPath(pattern);
+  list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList);
+  return S_OK;
+}
+
+HRESULT CUB_ProviderItem::CloseLibraryManager(void* library, HMODULE vm) {
+  auto close = qxlib::FindExport<CloseLibraryFunction>(vm, "LMI_CloseLibrary");
+  if (!close) return E_NOTIMPL;
+  close(library);
+  return S_OK;
+}

@@ -1,0 +1,108 @@
+// provider_item.h - the base of every item the browsers show: a counted object named by a URL that answers
+// its standard properties, creates its parent and offers members its derived classes share.
+//
+// Derived classes set the protected fields in their constructors and override the operations they answer
+// (children, commands, has-children, properties). Items live in the shared allocator: create them with new
+// (null when there is no memory) and let the last Release destroy them.
+#pragma once
+
+#include <qxhost/services.h>
+#include <qxshr190.h>
+#include <windows.h>
+
+#include <atomic>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/holders/shared_allocation.h"
+#include "framework/holders/string_object_ptr.h"
+#include "framework/items/item_interfaces.h"
+
+class CUB_ProviderItem : public IUB_ProviderItem,
+                         public IQX_PropertySet,
+                         public IQX_IdleRequest,
+                         public IQxFolderQuilletExt,
+                         public qxlib::SharedAllocation {
+ public:
+  // Holds a reference to the container and to the URL (which may be null).
+  CUB_ProviderItem(IQX_ServiceContainer* services, IStringObject* url);
+  CUB_ProviderItem(const CUB_ProviderItem&) = delete;
+  CUB_ProviderItem& operator=(const CUB_ProviderItem&) = delete;
+
+  // IUnknown: the item, its property set and its folder flag; IQX_IdleRequest is not answered.
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IUB_ProviderItem
+  HRESULT GetChildren(IEnumObjects** out) override;
+  HRESULT GetCommands(IEnumObjects** out) override;
+  HRESULT HasChildren(LONG* flag) override;
+  void DeletingDestructor(UINT flags) override;
+  // The "^Parents" node of the URL with "object" and "type" removed and "path" one level up.
+  HRESULT CreateParentItem(IUB_ProviderItem** out) override;
+
+  // IQX_PropertySet: "URL", "Type", "Label", "Paste", "Size", "Modification Date", "Attributes", "Version",
+  // "PluginURL"; any other name is asked of GetLongProperty and answered as decimal text.
+  HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+  HRESULT SetProperty(IStringObject* name, IStringObject* value) override;
+  HRESULT Reserved5(void* argument) override;
+  HRESULT Reserved6(void* argument) override;
+  // "ImageIndex", "SelectedImageIndex", "ExpandedImageIndex", "StateImageIndex" when set (not -1).
+  HRESULT GetLongProperty(IStringObject* name, LONG* value) override;
+  HRESULT SetLongProperty(IStringObject* name, LONG value) override;
+  HRESULT Reserved9(void* first, void* second) override;
+  HRESULT Reserved10(void* first, void* second) override;
+
+  // IQX_IdleRequest: items never register for idle time.
+  HRESULT OnIdle() override;
+
+  // IQxFolderQuilletExt
+  HRESULT SetFlag(BYTE flag) override;
+  HRESULT GetFlag(BYTE* flag) override;
+  HRESULT GetFolderPath(LPCWSTR* text) override;
+  HRESULT SetFolderPath(LPCWSTR text) override;
+
+  // Items alive in the process, and the two default images (closed and open folder) that the first of
+  // them registered in the browsers' image list; -1 until registered.
+  static LONG LiveItemCount();
+  static LONG DefaultImageIndex(int which);
+
+ protected:
+  virtual ~CUB_ProviderItem();
+
+  // The type from a string resource of this module, also written into the URL's "type".
+  HRESULT SetTypeFromString(UINT resourceId);
+  // Appends the commands that registered plug-in services offer for the kind of item ("Workspace",
+  // "Library", "Target" or "QXObject"); the item's "PluginURL" maps each command back to its service.
+  void AppendServiceCommands(ICollectionObject* commands, LPCWSTR contextKind);
+
+  // Library listing through the virtual machine's module; nothing is called through an entry point the
+  // module lacks. The path object's reference is taken over. *library is null when it did not open.
+  HRESULT OpenLibraryManager(StringObjectPtr path, void** library, HMODULE vm);
+  HRESULT ListLibraryEntries(void* library, LPCWSTR pattern, void* unused, void* entryList, HMODULE vm);
+  HRESULT CloseLibraryManager(void* library, HMODULE vm);
+
+  // Room for (length + 1) characters on the IDE heap, for a list-box line or a string; the caller fills
+  // it and frees it with ShrHeapFree. The string object's reference is taken over.
+  HRESULT AllocListBoxTextBuffer(HWND listBox, int index, LPWSTR* buffer);
+  HRESULT AllocStringBuffer(StringObjectPtr text, LPWSTR* buffer);
+
+  InterfacePtr<IQX_ServiceContainer> m_services;
+  StringObjectPtr m_url;
+  StringObjectPtr m_label;
+  StringObjectPtr m_type;
+  StringObjectPtr m_size;
+  StringObjectPtr m_attributes;
+  StringObjectPtr m_modificationDate;
+  StringObjectPtr m_version;
+  StringObjectPtr m_pluginUrl;
+  LONG m_hasChildren = 0;
+  LONG m_imageIndex = -1;
+  LONG m_selectedImageIndex = -1;
+  LONG m_expandedImageIndex = -1;
+  LONG m_stateImageIndex = -1;
+  BYTE m_folderFlag = 0;
+
+ private:
+  std::atomic<LONG> m_references{1};
+};

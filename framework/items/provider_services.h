@@ -1,0 +1,23 @@
+// provider_services.h - what the items ask of the library and file providers: the parent node of an item,
+// the library-painter action of a plug-in command, and the library-list node.
+//
+// The references are weak, so that the module links without the providers; every caller checks the
+// address and fails cleanly when one is missing.
+#pragma once
+
+#include <qxshr190/services.h>
+#include <windows.h>
+
+// The "^Parents" node that holds the parent of the item the URL names; answers the asked interface.
+extern "C" __attribute__((weak)) HRESULT PL_CreateParentExpansions(IQX_ServiceContainer* services, IStringObject* url,
+                                                                   REFIID riid, void** out);
+
+// An action with a label that posts the command id to the painter window when executed.
+extern "C" __attribute__((weak)) HRESULT LP_CreateLibraryPainterActionFromLabel(IQX_ServiceContainer* services,
+                                                                                IStringObject* itemUrl,
+                                                                                IStringObject* label, LONG commandId,
+                                                                                REFIID riid, void** out);
+
+// The node whose children are the libraries of the current library list.
+extern "C" __attribute__((weak)) HRESULT FP_CreateLibraryListExpansions(IQX_ServiceContainer* services,
+                                                                        IStringObject* url, REFIID riid, void** out);

@@ -1,0 +1,39 @@
+// provider_manager.h - the browsers' single way from a URL to an item: the URL's "service" names, in the
+// configuration registry under "Browser", the identifier of its provider; the provider is found in the
+// service container, or created there by the function registered as its "CreateFunc". The manager keeps no
+// table of its own.
+#pragma once
+
+#include <qxshr190/services.h>
+
+#include <atomic>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/holders/shared_allocation.h"
+#include "framework/providers/provider_interfaces.h"
+
+class CUB_ProviderManager final : public IUB_ProviderManager, public qxlib::SharedAllocation {
+ public:
+  explicit CUB_ProviderManager(IQX_ServiceContainer* services) : m_services(services) {}
+  CUB_ProviderManager(const CUB_ProviderManager&) = delete;
+  CUB_ProviderManager& operator=(const CUB_ProviderManager&) = delete;
+
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT Reserved3(void* first, void* second) override;
+  // Every failure is returned as it came, with nothing created and *out untouched.
+  HRESULT CreateItem(IStringObject* url, IUB_ProviderItem** out) override;
+  void DeletingDestructor(UINT flags) override;
+
+ private:
+  ~CUB_ProviderManager() = default;
+
+  std::atomic<LONG> m_references{1};
+  InterfacePtr<IQX_ServiceContainer> m_services;
+};
+
+// Makes a manager, registers it in the container under IID_IUB_ProviderManager and answers the asked
+// interface.
+extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateProviderManager(IQX_ServiceContainer* services,
+                                                                                   REFIID riid, void** out);

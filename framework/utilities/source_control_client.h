@@ -1,0 +1,45 @@
+// source_control_client.h - the SCC client of a workspace, as the item utilities ask it for the status of
+// a workspace, target or entry file. Slots named Reserved are the client's other operations.
+#pragma once
+
+#include <windows.h>
+
+// {6F7E5E30-990A-11D3-9DA2-00104BA05EBE}
+inline constexpr IID IID_IQX_SourceControlOperations = {
+    0x6F7E5E30, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
+
+struct IQX_SourceControl : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT Reserved8() = 0;
+  // 9: the status the client last read for a path.
+  virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) = 0;
+};
+
+// Status words: bits of the client (0x1 controlled, 0x4 checked out by another user, ...); -1 unknown.
+struct IQX_SourceControlOperations : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT Reserved8() = 0;
+  virtual HRESULT Reserved9() = 0;
+  virtual HRESULT Reserved10() = 0;
+  virtual HRESULT Reserved11() = 0;
+  virtual HRESULT Reserved12() = 0;
+  virtual HRESULT Reserved13() = 0;
+  // 14: refreshes the status of count files (workspace, target or entry source files; for entries also
+  // their libraries and object names) with the mode; the status of the first and its text (at most 260
+  // characters with the terminator) go out.
+  virtual HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames,
+                                    LONG mode, LONG flag, LONG* status, LPWSTR text) = 0;
+};
+
+// The SCC client of the workspace that the object (IDE object, workspace or service container) leads to,
+// referenced for the caller; E_INVALIDARG for a null object, E_FAIL when there is none. Weak, so that the
+// module links without the SCC client; callers check the address.
+extern "C" __attribute__((weak)) HRESULT QX_GetSourceControl(IUnknown* object, IQX_SourceControl** out);

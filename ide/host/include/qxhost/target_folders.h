@@ -1,0 +1,18 @@
+// target_folders.h - what a target bound to a folder answers besides its own interface. The host's targets
+// are bound to no folder and answer neither.
+#pragma once
+
+#include <qxshr190/objects.h>
+#include <windows.h>
+
+// {4D291CC5-070B-11D3-810B-00104BA05E59}: a target whose files lie in a folder.
+inline constexpr IID IID_IQX_TargetFolder = {0x4D291CC5, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+// {D8D8F0D3-0C44-4CCC-9239-3C7EFD54C7B6}: a target deployed from a folder.
+inline constexpr IID IID_IQX_TargetDeployFolder = {
+    0xD8D8F0D3, 0x0C44, 0x4CCC, {0x92, 0x39, 0x3C, 0x7E, 0xFD, 0x54, 0xC7, 0xB6}};
+
+// Both identifiers answer this layout.
+struct IQX_TargetFolder : IUnknown {
+  // 3: the folder, referenced for the caller.
+  virtual HRESULT GetFolder(IStringObject** out) = 0;
+};
