@@ -1,0 +1,48 @@
+// plugin_fakes.h - a plug-in registry with services whose commands the test lists, each service object
+// registered with the IDE under its class identifier as a plug-in's would be.
+#pragma once
+
+#include <qxhost/plugin_registry.h>
+#include <qxshr190/services.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+struct PluginCommandSpec {
+  LONG id = 0;
+  const char16_t* text = nullptr;  // null: the command has no text
+};
+
+struct PluginServiceSpec {
+  std::u16string key;
+  std::u16string type = u"user";
+  DWORD state = 1;
+  bool hasState = true;
+  std::u16string serviceId;  // the SRVCID text, a class identifier
+  bool registered = true;    // whether the IDE knows the service object
+  std::vector<std::vector<PluginCommandSpec>> groups;
+};
+
+// Offers the registry in the container and registers every service object with the IDE; undoes both when
+// it goes.
+class PluginSetup {
+ public:
+  PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServiceSpec> specs);
+  ~PluginSetup();
+  PluginSetup(const PluginSetup&) = delete;
+  PluginSetup& operator=(const PluginSetup&) = delete;
+
+  // The context kinds the service objects were asked for, in order.
+  const std::vector<std::u16string>& KindsAsked() const;
+
+  struct State;
+
+ private:
+  IQX_ServiceContainer* m_services;
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace fakes

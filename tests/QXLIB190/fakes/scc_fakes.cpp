@@ -1,0 +1,99 @@
+// scc_fakes.cpp - the SCC client and status view of the item utility tests; QX_GetSourceControl is weak, as
+// the module's declaration is.
+#include "fakes/scc_fakes.h"
+
+#include "fakes/counted.h"
+#include "framework/utilities/source_control_client.h"
+
+namespace fakes {
+namespace {
+
+std::u16string TextOr(LPCWSTR text) { return text ? text : u"<null>"; }
+
+class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperations> {
+ public:
+  explicit Client(bool withOperations) : m_withOperations(withOperations) {}
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown))
+      *out = static_cast<IQX_SourceControl*>(this);
+    else if (m_withOperations && IsEqualIID(riid, IID_IQX_SourceControlOperations))
+      *out = static_cast<IQX_SourceControlOperations*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  HRESULT Reserved5() override { return E_NOTIMPL; }
+  HRESULT Reserved6() override { return E_NOTIMPL; }
+  HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT Reserved11() override { return E_NOTIMPL; }
+  HRESULT Reserved12() override { return E_NOTIMPL; }
+  HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
+    Scc().cachedPaths.push_back(TextOr(path));
+    *first = 3;
+    *second = 4;
+    return S_OK;
+  }
+  HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
+                            LONG flag, LONG* status, LPWSTR text) override {
+    if (count != 1) return E_INVALIDARG;
+    Scc().refreshes.push_back({TextOr(paths[0]), libraryPaths ? TextOr(libraryPaths[0]) : u"<null>",
+                               objectNames ? TextOr(objectNames[0]) : u"<null>", mode, flag});
+    if (FAILED(Scc().refreshResult)) return Scc().refreshResult;
+    *status = Scc().status;
+    lstrcpynW(text, Scc().versionText.c_str(), 260);
+    return S_OK;
+  }
+
+ private:
+  bool m_withOperations;
+};
+
+class StatusView final : public Counted<IPL_StatusView> {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT StatusRefreshed(LPCWSTR path, LONG, LONG*) override {
+    Scc().statusViewPaths.push_back(TextOr(path));
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+void PrintTo(const RefreshCall& call, std::ostream* os) {
+  *os << text::ToUtf8(call.path) << " | " << text::ToUtf8(call.libraryPath) << " | " << text::ToUtf8(call.objectName)
+      << " | mode " << call.mode << " | flag " << call.flag;
+}
+
+SccFakes& Scc() {
+  static SccFakes fakes;
+  return fakes;
+}
+
+void ResetSccFakes() { Scc() = SccFakes(); }
+
+InterfacePtr<IUnknown> NewSccClient(bool withOperations) {
+  return InterfacePtr<IUnknown>::Adopt(static_cast<IQX_SourceControl*>(new Client(withOperations)));
+}
+
+InterfacePtr<IPL_StatusView> NewStatusView() { return InterfacePtr<IPL_StatusView>::Adopt(new StatusView()); }
+
+}  // namespace fakes
+
+extern "C" HRESULT QX_GetSourceControl(IUnknown* object, IQX_SourceControl** out) {
+  *out = nullptr;
+  if (!object) return E_INVALIDARG;
+  if (!fakes::Scc().workspaceHasClient) return E_FAIL;
+  *out = new fakes::Client(true);
+  return S_OK;
+}

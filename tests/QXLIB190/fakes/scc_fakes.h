@@ -1,0 +1,40 @@
+// scc_fakes.h - an SCC client that records the status requests of the item utilities, and a status view.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/utilities/item_utilities.h"
+
+namespace fakes {
+
+struct RefreshCall {
+  std::u16string path;
+  std::u16string libraryPath;  // "<null>" when no array was given
+  std::u16string objectName;
+  LONG mode = 0;
+  LONG flag = 0;
+  bool operator==(const RefreshCall&) const = default;
+};
+void PrintTo(const RefreshCall& call, std::ostream* os);
+
+struct SccFakes {
+  bool workspaceHasClient = false;  // whether QX_GetSourceControl finds one
+  std::vector<RefreshCall> refreshes;
+  HRESULT refreshResult = S_OK;
+  LONG status = 0x1001;
+  std::u16string versionText = u"1.4";
+  std::vector<std::u16string> cachedPaths;
+  std::vector<std::u16string> statusViewPaths;
+};
+
+SccFakes& Scc();
+void ResetSccFakes();
+
+// A client with or without the operations interface.
+InterfacePtr<IUnknown> NewSccClient(bool withOperations);
+InterfacePtr<IPL_StatusView> NewStatusView();
+
+}  // namespace fakes

@@ -1,0 +1,106 @@
+// workspace_fakes.cpp - the workspace and targets of the path-search tests.
+#include "fakes/workspace_fakes.h"
+
+#include <qxhost/target_folders.h>
+
+#include "fakes/counted.h"
+
+namespace fakes {
+namespace {
+
+class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
+ public:
+  explicit FolderTarget(FakeTargetSpec spec) : m_spec(std::move(spec)) {
+    if (m_spec.libraryList) m_spec.libraryList->AddRef();
+  }
+  ~FolderTarget() override {
+    if (m_spec.libraryList) m_spec.libraryList->Release();
+  }
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = nullptr;
+    bool bound = !m_spec.folder.empty() || m_spec.deployFolder;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IQX_Target))
+      *out = static_cast<IQX_Target*>(this);
+    else if (bound && IsEqualIID(riid, m_spec.deployFolder ? IID_IQX_TargetDeployFolder : IID_IQX_TargetFolder))
+      *out = static_cast<IQX_TargetFolder*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT GetLabel(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
+  HRESULT GetPath(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
+  HRESULT GetApplicationName(IStringObject**) override { return E_NOTIMPL; }
+  HRESULT GetApplicationLibrary(IStringObject**) override { return E_NOTIMPL; }
+  HRESULT GetLibraryList(ICollectionObject** out) override {
+    if (FAILED(ShrCollectionCreate(out))) return E_FAIL;
+    if (m_spec.libraryList) (*out)->Append(m_spec.libraryList);
+    return S_OK;
+  }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT Reserved11() override { return E_NOTIMPL; }
+  HRESULT IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_spec.folder.c_str(), out); }
+
+ private:
+  FakeTargetSpec m_spec;
+};
+
+class Workspace final : public Counted<IQX_Workspace> {
+ public:
+  explicit Workspace(std::vector<InterfacePtr<IUnknown>> targets) : m_targets(std::move(targets)) {}
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IQX_IdeWorkspace)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT EnumTargets(IEnumObjects** out) override {
+    ICollectionObject* list = nullptr;
+    if (FAILED(ShrCollectionCreate(&list))) return E_FAIL;
+    for (const auto& target : m_targets) list->Append(target.Get());
+    HRESULT result = list->Enumerate(out);
+    list->Release();
+    return result;
+  }
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  HRESULT GetFileObject(IStringObject**) override { return E_NOTIMPL; }
+  HRESULT Reserved6() override { return E_NOTIMPL; }
+  HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT FindTarget(LPCWSTR, IQX_Target**) override { return E_NOTIMPL; }
+  HRESULT RereadTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT GetCurrentTarget(IQX_Target**) override { return E_NOTIMPL; }
+  HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT GetCurrentTargetToo(IQX_Target**) override { return E_NOTIMPL; }
+  HRESULT Reserved16() override { return E_NOTIMPL; }
+  HRESULT Reserved17() override { return E_NOTIMPL; }
+  HRESULT GetHostObject(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT DeployWorkspace() override { return E_NOTIMPL; }
+  HRESULT Reserved20() override { return E_NOTIMPL; }
+  HRESULT Reserved21() override { return E_NOTIMPL; }
+  HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<InterfacePtr<IUnknown>> m_targets;
+};
+
+}  // namespace
+
+FakeWorkspace::FakeWorkspace(IQX_ServiceContainer* services, const std::vector<FakeTargetSpec>& targets)
+    : m_services(services) {
+  for (const FakeTargetSpec& spec : targets)
+    m_targets.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Target*>(new FolderTarget(spec))));
+  auto* workspace = new Workspace(m_targets);
+  m_services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace));
+  workspace->Release();
+}
+
+FakeWorkspace::~FakeWorkspace() { m_services->RevokeService(IID_IQX_IdeWorkspace); }
+
+}  // namespace fakes
