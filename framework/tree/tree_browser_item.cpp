@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "framework/browser/browser_support.h"
-#include "framework/tree/engine_link.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_texts.h"
 #include "framework/utilities/service_query.h"
@@ -221,7 +221,7 @@ void CUB_TreeBrowserItem::UnregisterFromIdle() {
 
 void CUB_TreeBrowserItem::OnIdle() {
   // The check is done once; the service need not call again.
-  if (qxlib::EngineIsBusy() || HasChildNode()) {
+  if (qxlib::TreeEngineBusy() || HasChildNode()) {
     UnregisterFromIdle();
     return;
   }

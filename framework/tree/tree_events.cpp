@@ -2,7 +2,7 @@
 // shows, the workspace's current target and workspace node, and the deferred target switch.
 #include <qxsys190/context.h>
 
-#include "framework/tree/engine_link.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
@@ -73,7 +73,7 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
     }
     case qxlib::kEventCurrentTargetChanged: {
       MarkCurrentTarget();
-      LONG system = qxlib::EngineSystemType();
+      LONG system = qxlib::TreeEngineSystem();
       if (system == SourceControlNS::kSystemGit || system == SourceControlNS::kSystemSubversion) Refresh(1);
       break;
     }

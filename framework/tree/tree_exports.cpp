@@ -1,7 +1,7 @@
 // tree_exports.cpp - the exports through which hosts make a tree browser and the source-control engine
 // has it refresh.
 #include "framework/module_instance.h"
-#include "framework/tree/engine_link.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/utilities/service_query.h"
@@ -37,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateTreeBrowser(I
     return E_FAIL;
   }
   if (HandsTreeToEngine(services)) {
-    if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
+    if (SourceControlNS::IHelper* helper = qxlib::BorrowEngineHelper())
       helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(browser));
   }
   browser->Release();
