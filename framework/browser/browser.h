@@ -109,7 +109,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   // Records register and unregister themselves here: the item goes into the URL map under its URL key and
   // into the record table, and the browser holds a reference to it while it is shown.
   void RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record);
-  void UnregisterItem(IUB_ProviderItem* item);
+  // With a record, the entries stay when another record of the item was registered after it.
+  void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
   // The record of a shown item, or null.
   CUB_BrowserItem* RecordOf(IUB_ProviderItem* item) const;
   // Every record with its item, copied out so that records may go away while the caller walks them; a

@@ -34,7 +34,7 @@ CUB_BrowserItem::CUB_BrowserItem(CUB_Browser* browser, IUB_ProviderItem* item) :
 }
 
 CUB_BrowserItem::~CUB_BrowserItem() {
-  if (m_browser) m_browser->UnregisterItem(m_item.Get());
+  if (m_browser) m_browser->UnregisterItem(m_item.Get(), this);
   --g_liveRecords;
 }
 

@@ -27,16 +27,19 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
   item->AddRef();
 }
 
-void CUB_Browser::UnregisterItem(IUB_ProviderItem* item) {
-  if (!item || !m_records.Lookup(item)) return;
-  StringObjectPtr key = UrlKeyOf(item);
-  if (key && m_urlMap) {
-    // Another item shown under the same URL keeps its entry.
+void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
+  if (!item) return;
+  CUB_BrowserItem* current = m_records.Lookup(item);
+  // A second record of the same item keeps the entries while it is the one registered.
+  if (current && (!record || current == record)) {
+    StringObjectPtr key = UrlKeyOf(item);
     InterfacePtr<IUnknown> mapped;
-    if (SUCCEEDED(m_urlMap->Get(key.GetText(), mapped.Out())) && mapped.Get() == item)
+    // Another item shown under the same URL keeps its entry.
+    if (key && m_urlMap && SUCCEEDED(m_urlMap->Get(key.GetText(), mapped.Out())) && mapped.Get() == item)
       m_urlMap->Remove(key.GetText());
+    m_records.Remove(item);
   }
-  m_records.Remove(item);
+  // Every registration took a reference.
   item->Release();
 }
 

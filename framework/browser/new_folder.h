@@ -9,7 +9,7 @@
 namespace qxlib {
 
 // Numbered variants tried after "New Folder" itself before the command gives up.
-inline constexpr int kNewFolderVariants = 999;
+inline constexpr int kNewFolderVariants = 99;
 
 struct NewFolderName {
   std::u16string path;   // the directory made

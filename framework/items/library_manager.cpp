@@ -1,5 +1,6 @@
 // library_manager.cpp - opening, listing and closing a library through the virtual machine's listing
 // functions, looked up by name in its module.
+#include <new>
 #include <string>
 
 #include "framework/items/provider_item.h"
@@ -27,8 +28,12 @@ HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** librar
   auto open = qxlib::FindExport<OpenLibraryFunction>(vm, "LMI_OpenLibrary");
   if (!open) return E_NOTIMPL;
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
-  std::string narrow = NarrowPath(path.GetText());
-  *library = open(context ? context->pool : nullptr, narrow.c_str(), 1, 0);
+  try {
+    std::string narrow = NarrowPath(path.GetText());
+    *library = open(context ? context->pool : nullptr, narrow.c_str(), 1, 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return *library ? S_OK : E_FAIL;
 }
 
@@ -36,8 +41,12 @@ HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, voi
   auto list = qxlib::FindExport<ListEntriesFunction>(vm, "LMI_ListEntriesExtended");
   auto collect = qxlib::FindExport<void (*)()>(vm, "LMI_GetLibEntryListInfo");
   if (!list || !collect) return E_NOTIMPL;
-  std::string narrow = NarrowPath(pattern);
-  list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList);
+  try {
+    std::string narrow = NarrowPath(pattern);
+    list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

@@ -2,6 +2,8 @@
 #include <qxhost/plugin_registry.h>
 #include <qxsys190/context.h>
 
+#include <new>
+
 #include "framework/items/provider_item.h"
 #include "framework/items/provider_services.h"
 #include "framework/url/url_parts.h"
@@ -137,12 +139,16 @@ void CUB_ProviderItem::AppendServiceCommands(ICollectionObject* commands, LPCWST
   if (!registry) return;
   m_pluginUrl.Assign(u"service:\\qxp");
   PluginCommandCollector collector(m_services.Get(), m_url.Get(), m_pluginUrl, commands, contextKind);
-  for (DWORD index = 0;; ++index) {
-    StringObjectPtr key;
-    if (FAILED(registry->EnumServiceKey(index, key.Out())) || !key.GetText()) break;
-    PluginCommandCollector::Outcome outcome = collector.CollectService(registry.Get(), key.GetText());
-    if (outcome == PluginCommandCollector::Outcome::Failed) return;
-    collector.MarkSeparator();
-    if (outcome == PluginCommandCollector::Outcome::Full) return;
+  try {
+    for (DWORD index = 0;; ++index) {
+      StringObjectPtr key;
+      if (FAILED(registry->EnumServiceKey(index, key.Out())) || !key.GetText()) break;
+      PluginCommandCollector::Outcome outcome = collector.CollectService(registry.Get(), key.GetText());
+      if (outcome == PluginCommandCollector::Outcome::Failed) return;
+      collector.MarkSeparator();
+      if (outcome == PluginCommandCollector::Outcome::Full) return;
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the commands appended so far stay.
   }
 }

@@ -102,17 +102,6 @@ HRESULT CUB_ProviderItem::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-ULONG CUB_ProviderItem::AddRef() { return static_cast<ULONG>(m_references.fetch_add(1) + 1); }
-
-ULONG CUB_ProviderItem::Release() {
-  LONG left = m_references.fetch_sub(1) - 1;
-  if (left == 0) {
-    DeletingDestructor(1);
-    return 0;
-  }
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CUB_ProviderItem::GetChildren(IEnumObjects** out) {
   if (out) *out = nullptr;
   return E_FAIL;
@@ -127,14 +116,6 @@ HRESULT CUB_ProviderItem::HasChildren(LONG* flag) {
   if (!flag) return E_INVALIDARG;
   *flag = m_hasChildren;
   return S_OK;
-}
-
-// The destructor is virtual, so derived items need no override of their own to be destroyed whole.
-void CUB_ProviderItem::DeletingDestructor(UINT flags) {
-  if (flags & 1)
-    delete this;
-  else
-    this->~CUB_ProviderItem();
 }
 
 HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value) {
@@ -163,7 +144,9 @@ HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value
   // Other names may be numbers; asked through the slot so that a derived item's answer counts.
   LONG number = 0;
   if (FAILED(static_cast<IQX_PropertySet*>(this)->GetLongProperty(name, &number))) return E_FAIL;
-  StringObjectPtr text(text::Format(u"%d", number).c_str());
+  WCHAR decimal[16];
+  wsprintfW(decimal, u"%d", number);
+  StringObjectPtr text(decimal);
   if (!text) return E_FAIL;
   text.Get()->AddRef();
   *value = text.Get();

@@ -10,34 +10,24 @@
 #include <qxshr190.h>
 #include <windows.h>
 
-#include <atomic>
-
 #include "framework/holders/interface_ptr.h"
-#include "framework/holders/shared_allocation.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
+#include "framework/utilities/counted_object.h"
 
-class CUB_ProviderItem : public IUB_ProviderItem,
-                         public IQX_PropertySet,
-                         public IQX_IdleRequest,
-                         public IQxFolderQuilletExt,
-                         public qxlib::SharedAllocation {
+class CUB_ProviderItem
+    : public qxlib::CountedObject<IUB_ProviderItem, IQX_PropertySet, IQX_IdleRequest, IQxFolderQuilletExt> {
  public:
   // Holds a reference to the container and to the URL (which may be null).
   CUB_ProviderItem(IQX_ServiceContainer* services, IStringObject* url);
-  CUB_ProviderItem(const CUB_ProviderItem&) = delete;
-  CUB_ProviderItem& operator=(const CUB_ProviderItem&) = delete;
 
   // IUnknown: the item, its property set and its folder flag; IQX_IdleRequest is not answered.
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // IUB_ProviderItem
   HRESULT GetChildren(IEnumObjects** out) override;
   HRESULT GetCommands(IEnumObjects** out) override;
   HRESULT HasChildren(LONG* flag) override;
-  void DeletingDestructor(UINT flags) override;
   // The "^Parents" node of the URL with "object" and "type" removed and "path" one level up.
   HRESULT CreateParentItem(IUB_ProviderItem** out) override;
 
@@ -68,7 +58,7 @@ class CUB_ProviderItem : public IUB_ProviderItem,
   static LONG DefaultImageIndex(int which);
 
  protected:
-  virtual ~CUB_ProviderItem();
+  ~CUB_ProviderItem() override;
 
   // The type from a string resource of this module, also written into the URL's "type".
   HRESULT SetTypeFromString(UINT resourceId);
@@ -104,5 +94,5 @@ class CUB_ProviderItem : public IUB_ProviderItem,
   BYTE m_folderFlag = 0;
 
  private:
-  std::atomic<LONG> m_references{1};
+  HRESULT CreateParentExpansions(IUB_ProviderItem** out);
 };

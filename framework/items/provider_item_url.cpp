@@ -1,4 +1,5 @@
 // provider_item_url.cpp - the item's URL: its type from a string resource, and the URL of its parent.
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,14 @@ HRESULT CUB_ProviderItem::SetTypeFromString(UINT resourceId) {
 HRESULT CUB_ProviderItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  try {
+    return CreateParentExpansions(out);
+  } catch (const std::bad_alloc&) {  // callers in other modules see a result, never an exception
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CUB_ProviderItem::CreateParentExpansions(IUB_ProviderItem** out) {
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Remove(qxlib::kUrlObject);

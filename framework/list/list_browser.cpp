@@ -2,9 +2,12 @@
 // the windows, image lists, the listed record, clearing, rebuilding, removing rows and hit tests.
 #include "framework/list/list_browser.h"
 
+#include <qxshr190/image_lists.h>
+
 #include <vector>
 
 #include "framework/list/list_support.h"
+#include "framework/tree/painter_service.h"
 #include "framework/utilities/service_query.h"
 
 using namespace qxlib::list;
@@ -52,7 +55,8 @@ BOOL CUB_ListBrowser::CreateControl() {
     AddDefaultColumns();
     return 1;
   }
-  // PAINTERFONT
+  if (auto painter = qxlib::QueryServiceAs<IPL_PainterService>(Services(), qxlib::kPainterService))
+    SendMessageW(m_list, WM_SETFONT, reinterpret_cast<WPARAM>(painter->GetFont()), FALSE);
   StringObjectPtr name = LoadText(kNameString);
   LVCOLUMNW column = {};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -64,14 +68,10 @@ BOOL CUB_ListBrowser::CreateControl() {
 
 void CUB_ListBrowser::CreateImageLists() {
   if (StateImageListBuilt()) return;
-  HIMAGELIST states = ImageList_Create(kStateImageWidth, kStateImageHeight, ILC_COLOR24 | ILC_MASK,
-                                       kStateImageGrowth, kStateImageGrowth);
+  HIMAGELIST states = ShrImageListCreate(kStateImageWidth, kStateImageHeight, ILC_COLOR24 | ILC_MASK,
+                                         kStateImageGrowth, kStateImageGrowth);
   if (!states) return;
-  for (WORD id : kStateBitmaps) {
-    HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(id));
-    ImageList_AddMasked(states, bitmap, kStateImageMask);
-    if (bitmap) DeleteObject(bitmap);
-  }
+  for (WORD id : kStateBitmaps) ShrImageListAddMasked(states, Instance(), id, kStateImageMask);
   SetStateImageList(states, TRUE);
   SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(states));
 }

@@ -11,6 +11,9 @@ using namespace qxlib::list;
 
 namespace {
 
+// The client's request to update its status before the members of a library or folder are listed.
+constexpr LONG kQueueStatusRequest = 3;
+
 LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing) {
   LONG value = missing;
   if (!CUB_BrowserItem::GetItemLongProperty(item, name, &value)) value = missing;
@@ -74,12 +77,12 @@ void QueueStatusUpdate(IQX_ServiceContainer* services, const StringObjectPtr& pa
   if (!QX_GetSourceControl || !services) return;
   InterfacePtr<IQX_SourceControl> client;
   if (FAILED(QX_GetSourceControl(services, client.Out())) || !client) return;
-  SccConnectionRecord* connection = nullptr;
+  QX_SccConnection* connection = nullptr;
   LONG pending = 0;
   if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetPendingFlag(&pending))) return;
   bool listsEntries = parentType && (parentType.Equals(LoadText(kLibraryString)) ||
                                      parentType.Equals(LoadText(kFoldersString)));
-  if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kSccQueueStatusRequest);
+  if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kQueueStatusRequest);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// provider.cpp - references and the interface of the provider base.
+// provider.cpp - the interface of the provider base.
 #include "framework/providers/provider.h"
 
 HRESULT CUB_Provider::QueryInterface(REFIID riid, void** out) {
@@ -10,22 +10,4 @@ HRESULT CUB_Provider::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-ULONG CUB_Provider::AddRef() { return static_cast<ULONG>(m_references.fetch_add(1) + 1); }
-
-ULONG CUB_Provider::Release() {
-  LONG left = m_references.fetch_sub(1) - 1;
-  if (left == 0) {
-    DeletingDestructor(1);
-    return 0;
-  }
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CUB_Provider::Reserved3(void*, void*) { return E_NOTIMPL; }
-
-void CUB_Provider::DeletingDestructor(UINT flags) {
-  if (flags & 1)
-    delete this;
-  else
-    this->~CUB_Provider();
-}

@@ -39,25 +39,7 @@ HRESULT CUB_ProviderManager::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-ULONG CUB_ProviderManager::AddRef() { return static_cast<ULONG>(m_references.fetch_add(1) + 1); }
-
-ULONG CUB_ProviderManager::Release() {
-  LONG left = m_references.fetch_sub(1) - 1;
-  if (left == 0) {
-    DeletingDestructor(1);
-    return 0;
-  }
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CUB_ProviderManager::Reserved3(void*, void*) { return E_NOTIMPL; }
-
-void CUB_ProviderManager::DeletingDestructor(UINT flags) {
-  if (flags & 1)
-    delete this;
-  else
-    this->~CUB_ProviderManager();
-}
 
 HRESULT CUB_ProviderManager::CreateItem(IStringObject* url, IUB_ProviderItem** out) {
   if (!url) return E_INVALIDARG;

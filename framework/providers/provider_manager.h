@@ -6,30 +6,20 @@
 
 #include <qxshr190/services.h>
 
-#include <atomic>
-
 #include "framework/holders/interface_ptr.h"
-#include "framework/holders/shared_allocation.h"
 #include "framework/providers/provider_interfaces.h"
+#include "framework/utilities/counted_object.h"
 
-class CUB_ProviderManager final : public IUB_ProviderManager, public qxlib::SharedAllocation {
+class CUB_ProviderManager final : public qxlib::CountedObject<IUB_ProviderManager> {
  public:
   explicit CUB_ProviderManager(IQX_ServiceContainer* services) : m_services(services) {}
-  CUB_ProviderManager(const CUB_ProviderManager&) = delete;
-  CUB_ProviderManager& operator=(const CUB_ProviderManager&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT Reserved3(void* first, void* second) override;
   // Every failure is returned as it came, with nothing created and *out untouched.
   HRESULT CreateItem(IStringObject* url, IUB_ProviderItem** out) override;
-  void DeletingDestructor(UINT flags) override;
 
  private:
-  ~CUB_ProviderManager() = default;
-
-  std::atomic<LONG> m_references{1};
   InterfacePtr<IQX_ServiceContainer> m_services;
 };
 

@@ -8,23 +8,19 @@
 inline constexpr IID IID_IQX_SourceControlOperations = {
     0x6F7E5E30, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
 
-// What the client's connection record holds: whether the workspace is connected to a provider, and the
-// provider's record.
-struct SccConnectionRecord {
-  LONG connected;
-  void* provider;
+// The client's connection to its provider, owned by the client.
+struct QX_SccConnection {
+  LONG connected;  // 1 while the workspace is connected to a provider
+  void* provider;  // the provider record
 };
-
-// The status request the browsers queue before they list the members of a library or folder.
-inline constexpr LONG kSccQueueStatusRequest = 3;
 
 struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved3() = 0;
   virtual HRESULT Reserved4() = 0;
   virtual HRESULT Reserved5() = 0;
   virtual HRESULT Reserved6() = 0;
-  // 7: the client's connection record, owned by the client.
-  virtual HRESULT GetConnection(SccConnectionRecord** record) = 0;
+  // 7: the connection record, borrowed.
+  virtual HRESULT GetConnection(QX_SccConnection** connection) = 0;
   virtual HRESULT Reserved8() = 0;
   // 9: the status the client last read for a path.
   virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) = 0;
@@ -36,7 +32,7 @@ struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved15() = 0;
   virtual HRESULT Reserved16() = 0;
   virtual HRESULT Reserved17() = 0;
-  // 18: a request to the client's queue (kSccQueueStatusRequest: update the status before members are listed).
+  // 18: the browsers call it with 3 when they first list the children of a library or folder.
   virtual HRESULT QueueControl(LONG request) = 0;
   virtual HRESULT Reserved19() = 0;
   virtual HRESULT Reserved20() = 0;
@@ -52,7 +48,7 @@ struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved30() = 0;
   virtual HRESULT Reserved31() = 0;
   virtual HRESULT Reserved32() = 0;
-  // 33: nonzero while the client still has work pending.
+  // 33: nonzero while requests of the client are pending.
   virtual HRESULT GetPendingFlag(LONG* pending) = 0;
 };
 

@@ -1,5 +1,4 @@
-// control_classes.cpp - the IDE's own tree-view and list-view classes: the platform's controls under the
-// names the painters use.
+// control_classes.cpp - the IDE's control classes as superclasses of the platform's controls.
 #include "control_classes.h"
 
 #include <windows.h>
@@ -7,25 +6,24 @@
 namespace qxhost {
 namespace {
 
-void RegisterAs(LPCWSTR base, LPCWSTR name) {
-  WNDCLASSEXW existing = {};
-  existing.cbSize = sizeof(existing);
-  if (GetClassInfoExW(nullptr, name, &existing)) return;
-  WNDCLASSEXW control = {};
-  control.cbSize = sizeof(control);
-  if (!GetClassInfoExW(nullptr, base, &control)) return;
-  // Any module may create them, as the painters do with their own instance.
-  control.style |= CS_GLOBALCLASS;
-  control.hInstance = platform::ModuleOf(reinterpret_cast<const void*>(&RegisterControlClasses));
-  control.lpszClassName = name;
-  RegisterClassExW(&control);
+constexpr char16_t kTreeClass[] = u"QXTreeView32_100";
+constexpr char16_t kListClass[] = u"QXListView32_100";
+
+bool Superclass(const char16_t* base, const char16_t* name) {
+  WNDCLASSEXW found{};
+  found.cbSize = sizeof(found);
+  if (!GetClassInfoExW(nullptr, base, &found)) return false;
+  found.lpszClassName = name;
+  found.hInstance = platform::ModuleOf(reinterpret_cast<const void*>(&RegisterIdeControlClasses));
+  found.style |= CS_GLOBALCLASS;
+  return RegisterClassExW(&found) != 0;
 }
 
 }  // namespace
 
-void RegisterControlClasses() {
-  RegisterAs(WC_TREEVIEWW, u"QXTreeView32_100");
-  RegisterAs(WC_LISTVIEWW, u"QXListView32_100");
+bool RegisterIdeControlClasses() {
+  static const bool registered = Superclass(WC_TREEVIEWW, kTreeClass) && Superclass(WC_LISTVIEWW, kListClass);
+  return registered;
 }
 
 }  // namespace qxhost

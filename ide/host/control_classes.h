@@ -1,11 +1,10 @@
-// control_classes.h - the IDE's own tree-view and list-view classes, which painters create their browsers'
-// controls with.
+// control_classes.h - the IDE's own control classes, which the painters' views create by name.
 #pragma once
 
 namespace qxhost {
 
-// Registers "QXTreeView32_100" and "QXListView32_100" for the whole process, once; they behave as the
-// platform's tree and list views.
-void RegisterControlClasses();
+// "QXTreeView32_100" and "QXListView32_100": the platform's tree and list views under the IDE's class
+// names, for every module of the process. Registered once; false when they cannot be.
+bool RegisterIdeControlClasses();
 
 }  // namespace qxhost

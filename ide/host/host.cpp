@@ -159,7 +159,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     return static_cast<IdeHost*>(record->host)->CloseWorkspace() ? 1 : 0;
   };
   if (options.frameWindow) context.frameWindow = state.frame = CreateFrame(&state);
-  RegisterControlClasses();
+  RegisterIdeControlClasses();
 
   IQX_ServiceContainer* services = state.services.Get();
   auto offer = [&](const IID& id, IUnknown* object) {

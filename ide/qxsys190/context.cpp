@@ -81,6 +81,8 @@ SYSAPI IUnknown* SysGetMenuExtender(IdeContext* context) {
   return context ? context->menuExtender : nullptr;
 }
 
+SYSAPI LONG SysMenuExtenderGate() { return SysGetMenuExtender(nullptr) ? 1 : 0; }
+
 SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open) {
   IdeContext* context = SysGetContext();
   if (!context || !context->openFile || !path || !*path) return 0;

@@ -2,6 +2,7 @@
 // images once; later items reuse them, and an image list that knows them already is not added to.
 #include <cstring>
 
+#include "fakes/counted.h"
 #include "framework/utilities/service_query.h"
 #include "items_fixture.h"
 
@@ -12,19 +13,13 @@ namespace {
 constexpr GUID kFolderKey = {0x21069223, 0xB9E2, 0x11D1, {0xA4, 0x9D, 0x08, 0x00, 0x09, 0xDC, 0xA9, 0xDB}};
 
 // Counts what items ask of the image list; the index of each added icon follows the ones before it.
-class CountingImageList final : public IQX_ImageListService {
+class CountingImageList final : public fakes::Counted<IQX_ImageListService> {
  public:
   HRESULT QueryInterface(REFIID riid, void** out) override {
     *out = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IQX_ImageListService) ? this : nullptr;
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT AddIcon(HICON icon, LONG* index) override {
     if (!icon) return E_INVALIDARG;
@@ -54,9 +49,6 @@ class CountingImageList final : public IQX_ImageListService {
   int iconsAdded = 0;
   int keysRegistered = 0;
   int lookups = 0;
-
- private:
-  ULONG m_references = 1;
 };
 
 class DefaultImagesTest : public ItemsTest {

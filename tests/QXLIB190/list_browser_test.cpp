@@ -329,7 +329,7 @@ TEST_F(ListBrowserTest, ListingALibraryOrFolderAsksForSourceControlStatus) {
     MakeBrowser();
     auto folder = MakeFolder({File(u"a.txt")}, nullptr, u"T:\\data", c.type);
     ASSERT_EQ(S_OK, Browser()->OpenRoot(folder.Get()));
-    EXPECT_EQ(c.queued, fakes::Scc().queued);
+    EXPECT_EQ(c.queued, fakes::Scc().queueRequests);
     CloseBrowser();
   }
 }

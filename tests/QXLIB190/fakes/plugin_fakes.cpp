@@ -3,7 +3,7 @@
 
 #include <qxsys190/context.h>
 
-#include <atomic>
+#include "fakes/counted.h"
 
 namespace fakes {
 
@@ -16,10 +16,9 @@ namespace {
 
 // Reference counting and the interface query of a fake; answers IUnknown and the identifiers given.
 template <typename Interface>
-class Counted : public Interface {
+class Answering : public Counted<Interface> {
  public:
-  explicit Counted(std::vector<IID> ids) : m_ids(std::move(ids)) {}
-  virtual ~Counted() = default;
+  explicit Answering(std::vector<IID> ids) : m_ids(std::move(ids)) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
     *out = nullptr;
     bool known = IsEqualIID(riid, IID_IUnknown);
@@ -29,23 +28,16 @@ class Counted : public Interface {
     this->AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
 
  private:
   std::vector<IID> m_ids;
-  std::atomic<ULONG> m_references{1};
 };
 
 // The four automation operations, which no caller here uses.
 template <typename Interface>
-class Dispatch : public Counted<Interface> {
+class Dispatch : public Answering<Interface> {
  public:
-  using Counted<Interface>::Counted;
+  using Answering<Interface>::Answering;
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -122,10 +114,10 @@ class CommandProvider final : public Dispatch<IQX_PluginCommandProvider> {
   size_t m_service;
 };
 
-class Registry final : public Counted<IQX_PluginRegistry> {
+class Registry final : public Answering<IQX_PluginRegistry> {
  public:
   explicit Registry(std::shared_ptr<PluginSetup::State> state)
-      : Counted({IID_IQX_PluginRegistry}), m_state(std::move(state)) {}
+      : Answering({IID_IQX_PluginRegistry}), m_state(std::move(state)) {}
   HRESULT Reserved3() override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT Reserved5() override { return E_NOTIMPL; }

@@ -2,8 +2,7 @@
 // the module's declarations are: the providers' own take over once they are linked.
 #include "fakes/provider_fakes.h"
 
-#include <atomic>
-
+#include "fakes/counted.h"
 #include "framework/items/expansion_item.h"
 #include "framework/items/provider_services.h"
 
@@ -17,7 +16,7 @@ std::u16string TextOf(IStringObject* object) {
 }
 
 // Answers IQX_PropertySet; SetLongProperty is written through to the action's record.
-class FakeAction final : public IQX_PropertySet {
+class FakeAction final : public Counted<IQX_PropertySet> {
  public:
   explicit FakeAction(size_t index) : m_index(index) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -27,12 +26,6 @@ class FakeAction final : public IQX_PropertySet {
     *out = this;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT GetProperty(IStringObject*, IStringObject**) override { return E_FAIL; }
   HRESULT SetProperty(IStringObject*, IStringObject*) override { return E_NOTIMPL; }
@@ -49,7 +42,6 @@ class FakeAction final : public IQX_PropertySet {
 
  private:
   size_t m_index;
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace

@@ -2,8 +2,7 @@
 // the module's declaration is.
 #include "fakes/scc_fakes.h"
 
-#include <atomic>
-
+#include "fakes/counted.h"
 #include "framework/utilities/source_control_client.h"
 
 namespace fakes {
@@ -11,7 +10,7 @@ namespace {
 
 std::u16string TextOr(LPCWSTR text) { return text ? text : u"<null>"; }
 
-class Client final : public IQX_SourceControl, public IQX_SourceControlOperations {
+class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperations> {
  public:
   explicit Client(bool withOperations) : m_withOperations(withOperations) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -25,54 +24,51 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Reserved3() override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT Reserved5() override { return E_NOTIMPL; }
   HRESULT Reserved6() override { return E_NOTIMPL; }
   HRESULT Reserved7() override { return E_NOTIMPL; }
-  HRESULT GetConnection(SccConnectionRecord** record) override {
-    m_connection.connected = Scc().connected;
-    *record = &m_connection;
-    return S_OK;
-  }
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT Reserved9() override { return E_NOTIMPL; }
   HRESULT Reserved10() override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT Reserved12() override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT Reserved14() override { return E_NOTIMPL; }
-  HRESULT Reserved15() override { return E_NOTIMPL; }
-  HRESULT Reserved16() override { return E_NOTIMPL; }
-  HRESULT Reserved17() override { return E_NOTIMPL; }
-  HRESULT QueueControl(LONG request) override {
-    Scc().queued.push_back(request);
+  HRESULT GetConnection(QX_SccConnection** connection) override {
+    m_connection.connected = Scc().connected;
+    *connection = &m_connection;
     return S_OK;
   }
-  HRESULT Reserved19() override { return E_NOTIMPL; }
-  HRESULT Reserved20() override { return E_NOTIMPL; }
-  HRESULT Reserved21() override { return E_NOTIMPL; }
-  HRESULT Reserved22() override { return E_NOTIMPL; }
-  HRESULT Reserved23() override { return E_NOTIMPL; }
-  HRESULT Reserved24() override { return E_NOTIMPL; }
-  HRESULT Reserved25() override { return E_NOTIMPL; }
-  HRESULT Reserved26() override { return E_NOTIMPL; }
-  HRESULT Reserved27() override { return E_NOTIMPL; }
-  HRESULT Reserved28() override { return E_NOTIMPL; }
-  HRESULT Reserved29() override { return E_NOTIMPL; }
-  HRESULT Reserved30() override { return E_NOTIMPL; }
-  HRESULT Reserved31() override { return E_NOTIMPL; }
-  HRESULT Reserved32() override { return E_NOTIMPL; }
+  HRESULT QueueControl(LONG request) override {
+    Scc().queueRequests.push_back(request);
+    return S_OK;
+  }
   HRESULT GetPendingFlag(LONG* pending) override {
     *pending = Scc().pending;
     return S_OK;
   }
+#define SCC_FAKE_RESERVED(n) \
+  HRESULT Reserved##n() override { return E_NOTIMPL; }
+  SCC_FAKE_RESERVED(14)
+  SCC_FAKE_RESERVED(15)
+  SCC_FAKE_RESERVED(16)
+  SCC_FAKE_RESERVED(17)
+  SCC_FAKE_RESERVED(19)
+  SCC_FAKE_RESERVED(20)
+  SCC_FAKE_RESERVED(21)
+  SCC_FAKE_RESERVED(22)
+  SCC_FAKE_RESERVED(23)
+  SCC_FAKE_RESERVED(24)
+  SCC_FAKE_RESERVED(25)
+  SCC_FAKE_RESERVED(26)
+  SCC_FAKE_RESERVED(27)
+  SCC_FAKE_RESERVED(28)
+  SCC_FAKE_RESERVED(29)
+  SCC_FAKE_RESERVED(30)
+  SCC_FAKE_RESERVED(31)
+  SCC_FAKE_RESERVED(32)
+#undef SCC_FAKE_RESERVED
   HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
     Scc().cachedPaths.push_back(TextOr(path));
     *first = 3;
@@ -92,29 +88,19 @@ class Client final : public IQX_SourceControl, public IQX_SourceControlOperation
 
  private:
   bool m_withOperations;
-  SccConnectionRecord m_connection{};
-  std::atomic<ULONG> m_references{1};
+  QX_SccConnection m_connection = {};
 };
 
-class StatusView final : public IPL_StatusView {
+class StatusView final : public Counted<IPL_StatusView> {
  public:
   HRESULT QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT StatusRefreshed(LPCWSTR path, LONG, LONG*) override {
     Scc().statusViewPaths.push_back(TextOr(path));
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace

@@ -28,9 +28,9 @@ struct SccFakes {
   std::u16string versionText = u"1.4";
   std::vector<std::u16string> cachedPaths;
   std::vector<std::u16string> statusViewPaths;
-  LONG connected = 0;               // the first word of the client's connection record
-  LONG pending = 0;                 // what the client's pending flag answers
-  std::vector<LONG> queued;         // the requests of QueueControl
+  LONG connected = 1;             // the connection record's first word
+  LONG pending = 0;               // what the pending flag answers
+  std::vector<LONG> queueRequests;  // QueueControl calls, in order
 };
 
 SccFakes& Scc();

@@ -3,17 +3,17 @@
 
 #include <qxhost/target_folders.h>
 
-#include <atomic>
+#include "fakes/counted.h"
 
 namespace fakes {
 namespace {
 
-class FolderTarget final : public IQX_Target, public IQX_TargetFolder {
+class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
  public:
   explicit FolderTarget(FakeTargetSpec spec) : m_spec(std::move(spec)) {
     if (m_spec.libraryList) m_spec.libraryList->AddRef();
   }
-  ~FolderTarget() {
+  ~FolderTarget() override {
     if (m_spec.libraryList) m_spec.libraryList->Release();
   }
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -27,12 +27,6 @@ class FolderTarget final : public IQX_Target, public IQX_TargetFolder {
       return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT GetLabel(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
   HRESULT GetPath(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
@@ -52,10 +46,9 @@ class FolderTarget final : public IQX_Target, public IQX_TargetFolder {
 
  private:
   FakeTargetSpec m_spec;
-  std::atomic<ULONG> m_references{1};
 };
 
-class Workspace final : public IQX_Workspace {
+class Workspace final : public Counted<IQX_Workspace> {
  public:
   explicit Workspace(std::vector<InterfacePtr<IUnknown>> targets) : m_targets(std::move(targets)) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -64,12 +57,6 @@ class Workspace final : public IQX_Workspace {
     *out = this;
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT EnumTargets(IEnumObjects** out) override {
     ICollectionObject* list = nullptr;
@@ -101,7 +88,6 @@ class Workspace final : public IQX_Workspace {
 
  private:
   std::vector<InterfacePtr<IUnknown>> m_targets;
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace

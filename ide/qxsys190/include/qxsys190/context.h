@@ -56,5 +56,7 @@ SYSAPI HRESULT SysRevokeService(REFCLSID service);
 SYSAPI HRESULT SysGetRegisteredService(IUnknown* host, REFCLSID service, REFIID iid, void** out);
 // The IDE's menu extender, a plain object; null when the IDE has none. Not referenced for the caller.
 SYSAPI IUnknown* SysGetMenuExtender(IdeContext* context);
+// Whether the IDE's extensions through its menu extender are on: 1 when the IDE has a menu extender.
+SYSAPI LONG SysMenuExtenderGate();
 // The IDE opens a workspace, target or project file (open 1), or only answers whether it could (0).
 SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open);

@@ -1,0 +1,76 @@
+// tree_browser_item.h - CUB_TreeBrowserItem: the tree browser's record of one node. It is the node's
+// parameter value, reads its item's children on the node's first expansion and settles the node's expand
+// button at idle time.
+#pragma once
+
+#include <qxhost/services.h>
+#include <windows.h>
+
+#include "framework/browser/browser_item.h"
+#include "framework/holders/interface_ptr.h"
+#include "framework/tree/tree_sort.h"
+
+class CUB_TreeBrowser;
+
+namespace qxlib {
+class TreeIdleRequest;
+}
+
+class CUB_TreeBrowserItem final : public CUB_BrowserItem {
+ public:
+  // Registers the record with the browser under its item. The record belongs to its node once inserted and
+  // is deleted when the control deletes the node.
+  CUB_TreeBrowserItem(CUB_TreeBrowser* browser, IUB_ProviderItem* item);
+  ~CUB_TreeBrowserItem() override;
+
+  // The caret node; scrolled into view unless noScroll. 1.
+  LONG Select(LONG noScroll) override;
+  // The tree keeps its caret: 1, nothing changes.
+  LONG Deselect() override;
+  LONG IsSelected() override;
+  // First expansion (or refresh): reads the item's children into child nodes and expands the node; later
+  // ones toggle it when asked. Nonzero when the node was expanded or filled.
+  LONG Expand(LONG toggle, LONG refresh) override;
+  LONG IsExpanded() override;
+  CUB_BrowserItem* GetParentRecord() override;
+  HTREEITEM TreeNode() const override { return m_node; }
+
+  // Inserts the node as the last child of the parent's node (top level without one); false on failure.
+  bool Insert(CUB_TreeBrowserItem* parent);
+  // 1 gives the node an expand button before its children are read, 0 takes it away.
+  void SetChildrenCount(int count);
+  bool HasChildNode() const;
+  // Normal, selected or expanded image, after the node opened, closed or its selection changed.
+  void UpdateImage();
+  void SetBold(bool bold);
+
+  // The record whose node this is, or null.
+  static CUB_TreeBrowserItem* FromNode(HWND tree, HTREEITEM node);
+
+  // Sort order of siblings: the key is read once before a sort and dropped after it.
+  const qxlib::TreeSortKey& SortKey() const { return m_sortKey; }
+  void ReadSortKey() { m_sortKey = qxlib::TreeSortKey::Of(Item()); }
+  void DropSortKey() { m_sortKey = {}; }
+
+  // At idle time: the expand button stays only when some allowed group has members. Then the record leaves
+  // the idle service.
+  void OnIdle();
+
+ private:
+  HWND Tree() const;
+  void RegisterForIdle();
+  void UnregisterFromIdle();
+  // Children of the item's allowed groups go under the node; the number that went or stayed.
+  struct FillResult {
+    bool completed = true;
+    LONG count = 0;
+  };
+  FillResult FillChildren(LONG refresh);
+  bool KeepsInsertionOrder();
+
+  CUB_TreeBrowser* m_tree;
+  HTREEITEM m_node = nullptr;
+  // The idle service holds the request, not the record: a request that outlives its record does nothing.
+  InterfacePtr<qxlib::TreeIdleRequest> m_idle;
+  qxlib::TreeSortKey m_sortKey;
+};

@@ -1,0 +1,160 @@
+// tree_fill.cpp - reading a node's children: the item's groups that the object-type configuration allows,
+// their members that pass its filter, inserted unsorted and sorted once; later expansions only toggle.
+#include <unordered_map>
+
+#include "framework/browser/browser_support.h"
+#include "framework/tree/tree_browser.h"
+#include "framework/tree/tree_browser_item.h"
+#include "framework/tree/tree_texts.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
+#include "framework/utilities/source_control_client.h"
+
+namespace {
+
+constexpr LONG kQueueOnFirstListing = 3;
+
+// The "path" part of an item's URL, upper-cased for lookups; empty when it has none.
+std::u16string PathKeyOf(IUB_ProviderItem* item) {
+  StringObjectPtr url;
+  if (!CUB_BrowserItem::GetItemProperty(item, u"URL", url)) return {};
+  LPCWSTR path = qxlib::ItemUrl::Parse(url.Get()).GetText(qxlib::kUrlPath);
+  return path ? text::ToUpper(path) : std::u16string();
+}
+
+// A member of a "Files" group is shown by its own type: files, assemblies and libraries each under the
+// group type that stands for them, namespaces always, anything else under its own type.
+UINT GroupTypeOfFileMember(const StringObjectPtr& memberType) {
+  if (qxlib::TypeIsText(memberType, qxlib::kTextFile)) return qxlib::kTextFiles;
+  if (qxlib::TypeIsText(memberType, qxlib::kTextNetAssembly)) return qxlib::kTextNetAssemblies;
+  if (qxlib::TypeIsText(memberType, qxlib::kTextLibrary)) return qxlib::kTextLibraries;
+  return 0;
+}
+
+}  // namespace
+
+LONG CUB_TreeBrowserItem::Expand(LONG toggle, LONG refresh) {
+  HWND tree = Tree();
+  if (!tree || !m_node) return 0;
+  if (HasChildNode() && !refresh) {
+    if (!toggle) return 0;
+    return static_cast<LONG>(SendMessageW(tree, TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(m_node)));
+  }
+  qxlib::WaitCursor wait;
+  FillResult fill = FillChildren(refresh);
+  if (!fill.completed || fill.count == 0) {
+    SetChildrenCount(0);
+    return fill.completed ? 1 : 0;
+  }
+  LONG expanded = static_cast<LONG>(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(m_node)));
+  if (!KeepsInsertionOrder()) {
+    // Keys are read once per child, not once per comparison.
+    std::vector<CUB_TreeBrowserItem*> children;
+    for (HTREEITEM child = TreeView_GetChild(tree, m_node); child; child = TreeView_GetNextSibling(tree, child)) {
+      if (CUB_TreeBrowserItem* record = FromNode(tree, child)) children.push_back(record);
+    }
+    for (CUB_TreeBrowserItem* child : children) child->ReadSortKey();
+    TVSORTCB sort = {};
+    sort.hParent = m_node;
+    sort.lpfnCompare = qxlib::CompareTreeRecords;
+    TreeView_SortChildrenCB(tree, &sort, 0);
+    for (CUB_TreeBrowserItem* child : children) child->DropSortKey();
+  }
+  return expanded;
+}
+
+CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) {
+  FillResult result;
+  HWND tree = Tree();
+  bool firstListing = !HasChildNode();
+  InterfacePtr<IEnumObjects> groups;
+  if (FAILED(Item()->GetChildren(groups.Out()))) groups.Reset();
+  StringObjectPtr parentType;
+  GetItemProperty(u"Type", parentType);
+
+  // A provider's client starts reading the states of a library's or folder's entries when they are
+  // first listed.
+  if (firstListing && QX_GetSourceControl &&
+      (qxlib::TypeIsText(parentType, qxlib::kTextLibrary) || qxlib::TypeIsText(parentType, qxlib::kTextFolders))) {
+    InterfacePtr<IQX_SourceControl> client;
+    QX_SccConnection* connection = nullptr;
+    LONG pending = 1;
+    if (SUCCEEDED(QX_GetSourceControl(m_tree->Services(), client.Out())) && client &&
+        SUCCEEDED(client->GetConnection(&connection)) && connection && connection->connected == 1 &&
+        SUCCEEDED(client->GetPendingFlag(&pending)) && pending == 0)
+      client->QueueControl(kQueueOnFirstListing);
+  }
+
+  // On a refresh the children already shown stay; they are found by path.
+  std::unordered_map<std::u16string, CUB_TreeBrowserItem*> shown;
+  if (refresh && !firstListing) {
+    for (HTREEITEM child = TreeView_GetChild(tree, m_node); child; child = TreeView_GetNextSibling(tree, child)) {
+      CUB_TreeBrowserItem* record = FromNode(tree, child);
+      if (record) shown.emplace(PathKeyOf(record->Item()), record);
+    }
+  }
+
+  StringObjectPtr filesType(qxlib::LoadTreeText(qxlib::kTextFiles).c_str());
+  for (InterfacePtr<IUB_ProviderItem> group; groups && qxlib::NextItem(groups.Get(), group);) {
+    LONG isParents = 0;
+    if (GetItemLongProperty(group.Get(), u"IsDefaultParents", &isParents) && isParents) continue;
+    StringObjectPtr groupType;
+    GetItemProperty(group.Get(), u"Type", groupType);
+    bool filesGroup = qxlib::TypeIsText(groupType, qxlib::kTextFiles);
+    if (!filesGroup && !m_tree->IsChildTypeShown(parentType.Get(), groupType.Get())) continue;
+
+    InterfacePtr<IEnumObjects> members;
+    if (FAILED(group->GetChildren(members.Out()))) continue;
+    for (InterfacePtr<IUB_ProviderItem> member; qxlib::NextItem(members.Get(), member);) {
+      if (filesGroup) {
+        StringObjectPtr memberType;
+        if (!GetItemProperty(member.Get(), u"Type", memberType) || !memberType) {
+          result.completed = false;
+          return result;
+        }
+        bool allowed = true;
+        if (UINT standsFor = GroupTypeOfFileMember(memberType)) {
+          allowed = m_tree->IsChildTypeShown(parentType.Get(),
+                                             StringObjectPtr(qxlib::LoadTreeText(standsFor).c_str()).Get());
+        } else if (!qxlib::TypeIsText(memberType, qxlib::kTextNamespace)) {
+          allowed = m_tree->IsChildTypeShown(parentType.Get(), memberType.Get());
+        }
+        if (!allowed) continue;
+      }
+      if (!m_tree->IsLabelShown(member.Get())) continue;
+
+      if (refresh && !firstListing) {
+        auto found = shown.find(PathKeyOf(member.Get()));
+        if (found != shown.end()) {
+          ++result.count;
+          continue;
+        }
+      }
+      auto* record = static_cast<CUB_TreeBrowserItem*>(m_tree->NewRecord(member.Get()));
+      if (!record) {
+        result.completed = false;
+        return result;
+      }
+      if (!record->Insert(this)) {
+        delete record;
+        result.completed = false;
+        return result;
+      }
+      ++result.count;
+    }
+  }
+  // The extra folder node of a workspace root is one of its children too.
+  if (m_tree->ExtraFolderRecord() && m_tree->ExtraFolderRecord()->GetParentRecord() == this) ++result.count;
+  return result;
+}
+
+bool CUB_TreeBrowserItem::KeepsInsertionOrder() {
+  StringObjectPtr type;
+  GetItemProperty(u"Type", type);
+  if (qxlib::TypeIsText(type, qxlib::kTextLibrary)) {
+    StringObjectPtr detail;
+    return !GetItemProperty(u".NetDetail", detail);
+  }
+  if (qxlib::TypeIsText(type, qxlib::kTextWorkspaces)) return true;
+  return qxlib::TypeIsText(type, qxlib::kTextTargets) && m_tree->IsWorkspaceObjectItem(Item());
+}

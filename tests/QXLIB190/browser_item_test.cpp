@@ -1,0 +1,192 @@
+// browser_item_test.cpp - records of shown items: registration with their browser, the item's parent node,
+// URL comparison; and the record table under them.
+#include "browser_fixture.h"
+
+namespace browsertest {
+namespace {
+
+ULONG RefsOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+class BrowserItemTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    MakeTree({"apps/demo/", "apps/notes.txt"});
+    m_tree = NewTree();
+  }
+  TestTreeBrowser* m_tree = nullptr;
+};
+
+TEST_F(BrowserItemTest, ARecordRegistersItsItemForItsLifetime) {
+  InterfacePtr<IUB_ProviderItem> notes = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
+  ULONG before = RefsOf(notes.Get());
+  LONG records = CUB_BrowserItem::LiveCount();
+  StringObjectPtr url = Str(FileOnDrive(u"apps\\notes.txt"));
+
+  CUB_BrowserItem* record = m_tree->NewRecord(notes.Get());
+  EXPECT_EQ(records + 1, CUB_BrowserItem::LiveCount());
+  EXPECT_EQ(record, m_tree->RecordOf(notes.Get()));
+  EXPECT_EQ(notes.Get(), m_tree->FindItemByURL(url.Get()));
+  EXPECT_EQ(m_tree, record->Browser());
+  EXPECT_GT(RefsOf(notes.Get()), before);
+
+  delete record;
+  LONG contains = 1;
+  m_tree->ContainsItem(notes.Get(), &contains);
+  EXPECT_EQ(0, contains);
+  EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
+  EXPECT_EQ(before, RefsOf(notes.Get()));
+  EXPECT_EQ(records, CUB_BrowserItem::LiveCount());
+}
+
+TEST_F(BrowserItemTest, TwoItemsOfOneUrlKeepTheirOwnEntries) {
+  InterfacePtr<IUB_ProviderItem> first = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
+  InterfacePtr<IUB_ProviderItem> second = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
+  StringObjectPtr url = Str(FileOnDrive(u"apps\\notes.txt"));
+  CUB_BrowserItem* firstRecord = m_tree->NewRecord(first.Get());
+  CUB_BrowserItem* secondRecord = m_tree->NewRecord(second.Get());
+  // The URL leads to the item registered last; the older record going away does not lose it.
+  EXPECT_EQ(second.Get(), m_tree->FindItemByURL(url.Get()));
+  delete firstRecord;
+  EXPECT_EQ(second.Get(), m_tree->FindItemByURL(url.Get()));
+  EXPECT_EQ(secondRecord, m_tree->GetRecordFromURL(url.Get()));
+  delete secondRecord;
+  EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
+}
+
+TEST_F(BrowserItemTest, TwoRecordsOfOneItemBalanceItsReferences) {
+  InterfacePtr<IUB_ProviderItem> notes = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
+  ULONG before = RefsOf(notes.Get());
+  CUB_BrowserItem* older = m_tree->NewRecord(notes.Get());
+  CUB_BrowserItem* newer = m_tree->NewRecord(notes.Get());
+  EXPECT_EQ(newer, m_tree->RecordOf(notes.Get()));
+  delete older;
+  EXPECT_EQ(newer, m_tree->RecordOf(notes.Get()));
+  EXPECT_EQ(notes.Get(), m_tree->FindItemByURL(Str(FileOnDrive(u"apps\\notes.txt")).Get()));
+  delete newer;
+  EXPECT_EQ(nullptr, m_tree->RecordOf(notes.Get()));
+  EXPECT_EQ(before, RefsOf(notes.Get()));
+}
+
+TEST_F(BrowserItemTest, TheDefaultParentIsTheFirstMemberOfTheParentsNode) {
+  struct Case {
+    const char* name;
+    std::u16string url;
+    HRESULT result;
+    std::u16string parentUrl;
+  };
+  const Case cases[] = {
+      {"a folder", FolderUrl(u"apps\\demo"), S_OK, FolderUrl(u"apps")},
+      {"a folder in the root", FolderUrl(u"apps"), S_OK, DriveUrl()},
+      {"the drive: its parents node is empty", DriveUrl(), E_FAIL, u""},
+      {"a file has no children", FileOnDrive(u"apps\\notes.txt"), E_FAIL, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterfacePtr<IUB_ProviderItem> item = ItemAt(m_tree, c.url);
+    CUB_BrowserItem* record = m_tree->NewRecord(item.Get());
+    InterfacePtr<IUB_ProviderItem> parent;
+    EXPECT_EQ(c.result, record->GetDefaultParentItem(parent.Out()));
+    if (c.result == S_OK) {
+      EXPECT_EQ(c.parentUrl, PropertyText(parent.Get(), u"URL"));
+    }
+    delete record;
+  }
+}
+
+TEST_F(BrowserItemTest, OnlyAChildWithIsDefaultParentsOneHoldsTheParent) {
+  InterfacePtr<Node> item = MakeNode(Services(), u"file://T:\\x?type=Folder", u"x", u"Folder");
+  InterfacePtr<Node> parent = MakeNode(Services(), u"file://T:\\?type=Drive", u"T:", u"Drive");
+  InterfacePtr<Node> other = MakeNode(Services(), u"file://T:\\y?type=Folder", u"y", u"Folder");
+  InterfacePtr<Group> folders = MakeGroup(Services(), u"file://T:\\x?type=Folders", u"Folders");
+  folders->AddChild(other.Get());
+  folders->SetNumber(u"IsDefaultParents", 2);
+  InterfacePtr<Group> parents = MakeGroup(Services(), u"file://T:\\x?type=^Parents", u"^Parents");
+  parents->AddChild(parent.Get());
+  item->AddChild(folders.Get());
+  CUB_BrowserItem* record = m_tree->NewRecord(item.Get());
+  InterfacePtr<IUB_ProviderItem> found;
+  EXPECT_EQ(E_FAIL, record->GetDefaultParentItem(found.Out()));
+  item->AddChild(parents.Get());
+  ASSERT_EQ(S_OK, record->GetDefaultParentItem(found.Out()));
+  EXPECT_EQ(static_cast<IUB_ProviderItem*>(parent.Get()), found.Get());
+  EXPECT_EQ(E_INVALIDARG, record->GetDefaultParentItem(nullptr));
+  delete record;
+}
+
+TEST_F(BrowserItemTest, RecordsCompareTheWholeUrlText) {
+  InterfacePtr<Node> a = MakeNode(Services(), u"file://T:\\x?type=File&host=h", u"x", u"File");
+  InterfacePtr<Node> b = MakeNode(Services(), u"file://T:\\x?type=File&host=h", u"x", u"File");
+  // Same item by its naming parts, but not the same text.
+  InterfacePtr<Node> c = MakeNode(Services(), u"file://T:\\x?host=h&type=File&parentType=Folders", u"x", u"File");
+  CUB_BrowserItem* ra = m_tree->NewRecord(a.Get());
+  CUB_BrowserItem* rb = m_tree->NewRecord(b.Get());
+  CUB_BrowserItem* rc = m_tree->NewRecord(c.Get());
+  EXPECT_TRUE(ra->IsSameURL(rb));
+  EXPECT_FALSE(ra->IsSameURL(rc));
+  EXPECT_FALSE(ra->IsSameURL(nullptr));
+  for (CUB_BrowserItem* record : {ra, rb, rc}) delete record;
+}
+
+TEST_F(BrowserItemTest, ARecordAsksItsBrowserForDisplayableChildren) {
+  InterfacePtr<IUB_ProviderItem> apps = ItemAt(m_tree, FolderUrl(u"apps"));
+  InterfacePtr<IUB_ProviderItem> demo = ItemAt(m_tree, FolderUrl(u"apps\\demo"));
+  CUB_BrowserItem* full = m_tree->NewRecord(apps.Get());
+  CUB_BrowserItem* empty = m_tree->NewRecord(demo.Get());
+  // Every folder has its groups; the configuration decides whether any would be shown.
+  EXPECT_TRUE(full->HasDisplayableChildren());
+  m_tree->SetObjectTypeConfiguration(u"Folder,None,*,Libraries;");
+  EXPECT_FALSE(full->HasDisplayableChildren());
+  EXPECT_FALSE(empty->HasDisplayableChildren());
+  delete full;
+  delete empty;
+}
+
+// Stands for records in the table tests: only the addresses count.
+CUB_BrowserItem* FakeRecord(UINT_PTR n) { return reinterpret_cast<CUB_BrowserItem*>(n * 16); }
+IUB_ProviderItem* FakeItem(UINT_PTR n) { return reinterpret_cast<IUB_ProviderItem*>(n * 8); }
+
+TEST(BrowserRecordTable, SetLookupAndRemove) {
+  qxlib::RecordTable table(107);
+  table.Set(FakeItem(1), FakeRecord(1));
+  table.Set(FakeItem(108), FakeRecord(2));  // same bucket as 1 (8 * 107 apart)
+  table.Set(FakeItem(1), FakeRecord(3));    // replaced in place
+  EXPECT_EQ(2, table.Count());
+  EXPECT_EQ(FakeRecord(3), table.Lookup(FakeItem(1)));
+  EXPECT_EQ(FakeRecord(2), table.Lookup(FakeItem(108)));
+  table.Remove(FakeItem(1));
+  table.Remove(FakeItem(1));
+  table.Remove(FakeItem(5));
+  EXPECT_EQ(1, table.Count());
+  EXPECT_EQ(nullptr, table.Lookup(FakeItem(1)));
+  EXPECT_EQ(FakeRecord(2), table.Lookup(FakeItem(108)));
+  // A removed key that comes back counts again.
+  table.Set(FakeItem(1), FakeRecord(4));
+  EXPECT_EQ(2, table.Count());
+  table.Set(nullptr, FakeRecord(5));
+  EXPECT_EQ(2, table.Count());
+}
+
+TEST(BrowserRecordTable, SnapshotsKeepBucketAndInsertionOrderThroughCompaction) {
+  qxlib::RecordTable table(7);
+  for (UINT_PTR n = 1; n <= 400; ++n) table.Set(FakeItem(n), FakeRecord(n));
+  // Remove most, so the removed nodes are dropped along the way.
+  for (UINT_PTR n = 1; n <= 400; ++n)
+    if (n % 10 != 0) table.Remove(FakeItem(n));
+  EXPECT_EQ(40, table.Count());
+  std::vector<qxlib::RecordTable::Entry> snapshot = table.Snapshot();
+  ASSERT_EQ(40u, snapshot.size());
+  // Bucket by bucket (key mod 7), and within a bucket in the order the keys were added.
+  for (size_t i = 1; i < snapshot.size(); ++i) {
+    UINT_PTR previous = reinterpret_cast<UINT_PTR>(snapshot[i - 1].first);
+    UINT_PTR current = reinterpret_cast<UINT_PTR>(snapshot[i].first);
+    EXPECT_TRUE(previous % 7 < current % 7 || (previous % 7 == current % 7 && previous < current)) << i;
+    EXPECT_EQ(FakeRecord(current / 8), snapshot[i].second);
+  }
+}
+
+}  // namespace
+}  // namespace browsertest

@@ -1,0 +1,118 @@
+// fake_engine.h - what the scripted stand-in of the source-control engine answers, and what it was asked.
+// Shared by the stand-in (qxtestengine.so) and the tests, which reach its script through the stand-in's
+// export FakeEngine_Script. Tests use FakeEngine below: it loads the stand-in and makes it the engine of an
+// IDE context.
+#pragma once
+
+#include <qxsys190/context.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fakeengine {
+
+// The name under which tests load the stand-in; the platform finds it beside the test program.
+inline constexpr char16_t kModuleName[] = u"qxtestengine.dll";
+
+// One command that the helper's GetContextMenu appends. A property left empty is one the command does not
+// answer (its read fails).
+struct Command {
+  std::optional<LONG> menuCommandId;
+  std::optional<std::u16string> label;
+  std::optional<LONG> enabled = 1;
+  std::optional<LONG> separatorAfter = 0;
+};
+
+// One call of the factory, the state or the helper: the operation's name, the object it was given (not
+// referenced: compare it, never use it after the test let it go) and a number it was given.
+struct Call {
+  std::string name;
+  IUnknown* subject = nullptr;
+  LONG value = 0;
+};
+
+struct Script {
+  // What CreateSourceControlInterface hands out: type 1 the state, type 3 the helper; null when switched off
+  // here, and for every other type.
+  bool handsOutState = true;
+  bool handsOutHelper = true;
+  // The state's operation 0: 0 none, 1 Subversion, 2 Git.
+  LONG system = 0;
+  // The helper's IsBusy.
+  LONG busy = 0;
+  // GetContextMenu appends the menu of the state's system (0 stands for the plain source-control menu) and
+  // answers S_OK; E_FAIL for a null item or a system without a menu here. A set answer is returned instead,
+  // with nothing appended.
+  std::map<LONG, std::vector<Command>> menus;
+  std::optional<HRESULT> menuAnswer;
+  // Where an executed command posts WM_COMMAND with its "MenuCommandID", as the painter's commands do; none
+  // when null.
+  HWND commandWindow = nullptr;
+
+  std::vector<Call> calls;
+  std::vector<LONG> executed;  // the "MenuCommandID" of each command executed
+  int liveCommands = 0;        // commands made and not yet released
+
+  // The calls of that name, in order.
+  std::vector<Call> CallsOf(const std::string& name) const {
+    std::vector<Call> found;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(found),
+                 [&](const Call& call) { return call.name == name; });
+    return found;
+  }
+  int CountOf(const std::string& name) const { return static_cast<int>(CallsOf(name).size()); }
+  // Back to the start; commands still alive stay counted.
+  void Reset() {
+    int live = liveCommands;
+    *this = Script();
+    liveCommands = live;
+  }
+};
+
+}  // namespace fakeengine
+
+typedef fakeengine::Script* (*FakeEngineScriptFunc)();
+
+namespace fakeengine {
+
+// The stand-in loaded, its script reset, and made the engine of a context for the object's life. The module
+// stays loaded afterwards, as the IDE keeps its engine: commands it made may still be held elsewhere.
+class FakeEngine {
+ public:
+  explicit FakeEngine(IdeContext* context = SysGetContext()) : m_context(context) {
+    m_module = LoadLibraryW(kModuleName);
+    if (!m_module) return;
+    auto scriptOf =
+        reinterpret_cast<FakeEngineScriptFunc>(reinterpret_cast<void (*)()>(GetProcAddress(m_module, "FakeEngine_Script")));
+    m_script = scriptOf ? scriptOf() : nullptr;
+    if (m_script) m_script->Reset();
+    if (m_context) {
+      m_previous = m_context->engineModule;
+      m_context->engineModule = m_module;
+    }
+  }
+  ~FakeEngine() {
+    if (m_context) m_context->engineModule = m_previous;
+    if (m_script) m_script->Reset();
+  }
+  FakeEngine(const FakeEngine&) = delete;
+  FakeEngine& operator=(const FakeEngine&) = delete;
+
+  // False when the stand-in could not be loaded (it must lie beside the test program).
+  bool Loaded() const { return m_module && m_script; }
+  HMODULE Module() const { return m_module; }
+  Script* operator->() { return m_script; }
+  Script& operator*() { return *m_script; }
+
+ private:
+  IdeContext* m_context;
+  HMODULE m_module = nullptr;
+  HMODULE m_previous = nullptr;
+  Script* m_script = nullptr;
+};
+
+}  // namespace fakeengine

@@ -1,0 +1,131 @@
+// tree_engine_test.cpp - the tree and the source-control engine (the scripted stand-in loaded as the IDE's
+// engine): the engine is handed the tree to refresh, a busy engine keeps the expand buttons as they are,
+// and a change of the current target refreshes a Git or Subversion tree.
+#include <gtest/gtest.h>
+
+#include "fakeengine/fake_engine.h"
+#include "framework/tree/tree_browser.h"
+#include "tree_fixture.h"
+
+namespace treetest {
+namespace {
+
+class TreeEngineTest : public TreeBrowserTest {
+ protected:
+  void SetUp() override {
+    TreeBrowserTest::SetUp();
+    m_engine = std::make_unique<fakeengine::FakeEngine>();
+    ASSERT_TRUE(m_engine->Loaded()) << "qxtestengine.so must lie beside the test program";
+  }
+  void TearDown() override {
+    m_engine.reset();
+    TreeBrowserTest::TearDown();
+  }
+  fakeengine::Script& Script() { return **m_engine; }
+
+  std::unique_ptr<fakeengine::FakeEngine> m_engine;
+};
+
+TEST_F(TreeEngineTest, ANewTreeIsHandedToTheEngineUnlessItsPainterIsAnOrdinaryOne) {
+  struct Case {
+    const char* name;
+    bool painter;
+    LONG mode;
+    bool handsOutHelper;
+    int registrations;
+  };
+  const Case kCases[] = {
+      {"no painter", false, 0, true, 1},
+      {"single-view painter", true, 1025, true, 1},
+      {"ordinary painter", true, 0, true, 0},
+      {"an engine without a helper", false, 0, false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    Script().handsOutHelper = c.handsOutHelper;
+    auto painter = new FakePainter();
+    painter->mode = c.mode;
+    if (c.painter) Services()->RegisterService(qxlib::kPainterService, painter);
+    InterfacePtr<IUB_Browser> browser = MakeBrowser(m_window);
+    ASSERT_TRUE(browser);
+    auto registered = Script().CallsOf("RegisterTreeviewObserver");
+    ASSERT_EQ(static_cast<size_t>(c.registrations), registered.size());
+    if (c.registrations) {
+      // The engine is given the browser, and calls it back through the painter library's export.
+      EXPECT_EQ(static_cast<IUnknown*>(browser.Get()), registered[0].subject);
+      EXPECT_EQ(S_OK, QX_TreeBrowser_OnNotify(registered[0].subject));
+    }
+    // The helper lives as long as the engine: the tree does not give it back.
+    EXPECT_EQ(0, Script().CountOf("Helper.Release"));
+    HWND window = nullptr;
+    browser->GetWindow(&window);
+    DestroyWindow(window);
+    Services()->RevokeService(qxlib::kPainterService);
+    painter->Release();
+  }
+}
+
+TEST_F(TreeEngineTest, WithoutAnEngineNothingIsHandedOver) {
+  m_engine.reset();
+  ASSERT_EQ(nullptr, SysGetContext()->engineModule);
+  InterfacePtr<IUB_Browser> browser = MakeBrowser(m_window);
+  EXPECT_TRUE(browser);
+  HWND window = nullptr;
+  browser->GetWindow(&window);
+  DestroyWindow(window);
+}
+
+TEST_F(TreeEngineTest, ABusyEngineLeavesExpandButtonsAlone) {
+  struct Case {
+    const char* name;
+    LONG system;
+    LONG busy;
+    int buttonAfterIdle;
+  };
+  const Case kCases[] = {
+      {"Git, busy", 2, 1, 1},
+      {"Subversion, busy", 1, 1, 1},
+      {"Git, idle", 2, 0, 0},
+      {"no system, busy", 0, 1, 0},
+  };
+  NodeSpec empty;
+  empty.label = u"empty";
+  empty.hasChildren = 1;
+  m_model->AddChild(u"T:\\root", u"T:\\root\\empty", empty);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    Script().system = c.system;
+    Script().busy = c.busy;
+    ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
+    ASSERT_EQ(1, ChildrenCount(Node(u"root/empty")));
+    m_host->RunIdle();
+    EXPECT_EQ(c.buttonAfterIdle, ChildrenCount(Node(u"root/empty")));
+    // Either way the check is over.
+    EXPECT_EQ(0, m_host->RunIdle());
+  }
+}
+
+TEST_F(TreeEngineTest, ANewCurrentTargetRefreshesAGitOrSubversionTree) {
+  struct Case {
+    const char* name;
+    LONG system;
+    int readings;  // of the root, by the event
+  };
+  const Case kCases[] = {{"Git", 2, 1}, {"Subversion", 1, 1}, {"none", 0, 0}};
+  m_model->AddChild(u"T:\\root", u"T:\\root\\a");
+  ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Script().Reset();
+    Script().system = c.system;
+    int before = m_model->Listings(u"T:\\root");
+    Publish(qxlib::kEventCurrentTargetChanged);
+    EXPECT_EQ(before + c.readings, m_model->Listings(u"T:\\root"));
+    EXPECT_EQ(0, Script().CountOf("State.Release"));
+  }
+}
+
+}  // namespace
+}  // namespace treetest

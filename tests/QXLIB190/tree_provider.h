@@ -1,0 +1,69 @@
+// tree_provider.h - a provider of test items for the tree browser: an in-memory tree of nodes by path, whose
+// items have groups of children, images, state images, extra properties and commands. Items are made anew
+// on every listing, as real providers make them, and the model counts how often each node was listed.
+#pragma once
+
+#include <qxshr190.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/items/item_interfaces.h"
+
+namespace treetest {
+
+struct CommandSpec {
+  std::u16string label;
+  LONG commandId = 0;
+  LONG enabled = 1;
+  LONG separatorAfter = 0;
+};
+
+// One node of the model, known by its path.
+struct NodeSpec {
+  std::u16string label;              // empty: the item answers no "Label"
+  std::u16string type = u"Folders";  // empty: the item answers no "Type"
+  std::u16string group;              // the "Type" of the group it is listed in; empty: its own type
+  LONG image = -1;
+  LONG selectedImage = -1;
+  LONG expandedImage = -1;
+  LONG stateImage = -1;
+  LONG hasChildren = -1;  // -1: whether the model lists children for it
+  std::vector<std::u16string> children;  // paths, in listing order
+  std::vector<CommandSpec> commands;
+  std::map<std::u16string, std::u16string> extra;  // further string properties ("SortOn", ".NetDetail", ...)
+  bool parentsGroup = false;  // its children also hold a "^Parents" group, which browsers skip
+  std::u16string url;         // empty: "file://<path>?type=<type>"
+};
+
+class TreeModel {
+ public:
+  // Adds (or replaces) a node; the label defaults to the last part of the path.
+  NodeSpec& Add(const std::u16string& path, NodeSpec spec = {});
+  // Adds a node and lists it as the last child of its parent.
+  NodeSpec& AddChild(const std::u16string& parent, const std::u16string& path, NodeSpec spec = {});
+  void RemoveChild(const std::u16string& parent, const std::u16string& path);
+  NodeSpec* Find(const std::u16string& path);
+
+  // How often the children of a node were asked for.
+  int Listings(const std::u16string& path) const;
+  void CountListing(const std::u16string& path) { ++m_listings[path]; }
+  // Labels of the commands executed, in order.
+  std::vector<std::u16string> executed;
+
+ private:
+  std::map<std::u16string, NodeSpec> m_nodes;
+  std::map<std::u16string, int> m_listings;
+};
+
+// The item of a node, with the creator's reference; null when the model has no such node.
+InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model,
+                                            const std::u16string& path);
+
+// The URL a node's item answers.
+std::u16string NodeUrl(const std::u16string& path, const NodeSpec& spec);
+
+}  // namespace treetest
