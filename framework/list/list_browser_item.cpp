@@ -64,5 +64,6 @@ LONG CUB_ListBrowserItem::Expand(LONG, LONG) {
   if (!browser) return 0;
   LONG added = browser->FillRecord(this);
   if (added > 0) m_filled = 1;
+  if (added < 0) m_fillFailed = true;
   return added >= 0 ? 1 : 0;
 }

@@ -30,6 +30,8 @@ class CUB_ListBrowserItem : public CUB_BrowserItem {
   CUB_BrowserItem* GetParentRecord() override { return m_parent; }
 
   CUB_ListBrowserItem* Parent() const { return m_parent; }
+  // Whether a fill of the record stopped part of the way, leaving some members listed.
+  bool FillFailed() const { return m_fillFailed; }
   void SetParent(CUB_ListBrowserItem* parent) { m_parent = parent; }
   // The row that shows the record, -1 when there is none.
   int FindRow() const;
@@ -47,6 +49,7 @@ class CUB_ListBrowserItem : public CUB_BrowserItem {
 
   CUB_ListBrowserItem* m_parent = nullptr;
   LONG m_filled = 0;
+  bool m_fillFailed = false;
   const qxlib::RowSortKey* m_sortKey = nullptr;
   mutable int m_rowHint = -1;
 };

@@ -137,7 +137,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
       }
       if (!IsLabelShown(member.Get())) continue;
       // A fill that failed part of the way left rows behind; a member is never shown twice.
-      if (RecordOf(member.Get())) {
+      if (record->FillFailed() && RecordOf(member.Get())) {
         ++added;
         continue;
       }
