@@ -33,6 +33,8 @@ InterfacePtr<IEnumObjects> Enumerate(ListObjectPtr& list) {
 }
 
 // The item the tree hands to the engine: none while a script is open.
+// FIXME: an ordinary painter (painter service mode 0) offers no item either; that check needs the painter
+// service's interface, which comes with the tree browser.
 IUB_ProviderItem* EngineMenuItem(CUB_BrowserItem* record) {
   if (ScrIsScriptOpen && ScrIsScriptOpen() == 1) return nullptr;
   return record->Item();
@@ -80,14 +82,16 @@ bool HasLabel(const std::vector<LabelledCommand>& commands, const std::u16string
   return false;
 }
 
-// The commands every selected item has (by label), as the first item's command objects in its order; a
+// The commands of the clicked row that every selected row has too (by label), in the clicked row's order; a
 // command that only some of the rows offer would act on rows that do not have it.
-InterfacePtr<IEnumObjects> SharedCommands(const std::vector<InterfacePtr<IUB_ProviderItem>>& selection) {
+InterfacePtr<IEnumObjects> SharedCommands(IUB_ProviderItem* clicked,
+                                          const std::vector<InterfacePtr<IUB_ProviderItem>>& selection) {
   std::vector<LabelledCommand> shared;
-  if (!LabelledCommandsOf(selection.front().Get(), shared)) return {};
-  for (size_t index = 1; index < selection.size(); ++index) {
+  if (!LabelledCommandsOf(clicked, shared)) return {};
+  for (const InterfacePtr<IUB_ProviderItem>& item : selection) {
+    if (item.Get() == clicked) continue;
     std::vector<LabelledCommand> others;
-    if (!LabelledCommandsOf(selection[index].Get(), others)) return {};
+    if (!LabelledCommandsOf(item.Get(), others)) return {};
     std::erase_if(shared, [&](const LabelledCommand& command) { return !HasLabel(others, command.label); });
   }
   ListObjectPtr list;
@@ -102,7 +106,7 @@ InterfacePtr<IEnumObjects> ListCommands(CUB_BrowserItem* record) {
   std::vector<InterfacePtr<IUB_ProviderItem>> selection;
   for (InterfacePtr<IUB_ProviderItem> item; NextItem(selected.Get(), item);) selection.push_back(item);
   if (selection.size() <= 1) return CommandsOf(record->Item());
-  return SharedCommands(selection);
+  return SharedCommands(record->Item(), selection);
 }
 
 }  // namespace
