@@ -1,7 +1,8 @@
 // list_context_menu.cpp - the list browser's context menu and options dialog.
 #include "framework/list/list_browser.h"
+#include "framework/menus/browser_menu.h"
+#include "framework/options/browser_options_dialog.h"
 
-// FIXME: the menu object and the options dialog come with the browser menus; until then no menu is shown.
-LONG CUB_ListBrowser::ShowContextMenu(CUB_ListBrowserItem* record) { return record ? 1 : 0; }
+LONG CUB_ListBrowser::ShowContextMenu(CUB_ListBrowserItem* record) { return qxlib::ShowBrowserContextMenu(this, record); }
 
-void CUB_ListBrowser::ShowOptionsDialog() {}
+void CUB_ListBrowser::ShowOptionsDialog() { qxlib::RunBrowserOptionsDialog(Window(), this); }

@@ -6,6 +6,7 @@
 
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
+#include "framework/menus/browser_menu.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -149,19 +150,19 @@ LRESULT CUB_ListBrowser::OnCommand(WORD id) {
       case kCloseCommand:
         Close();
         break;
-      case kBackCommand:
+      case kMenuBack:
         Back();
         break;
-      case kForwardCommand:
+      case kMenuForward:
         Forward();
         break;
-      case kUpOneLevelCommand:
+      case kMenuUpOneLevel:
         UpOneLevel();
         break;
-      case kSetRootCommand:
+      case kMenuSetRoot:
         Notify(kListSetRoot, nullptr);
         break;
-      case kRefreshCommand:
+      case kMenuRefresh:
         BroadcastRefresh();
         break;
       default:

@@ -41,20 +41,11 @@ struct ListedItemRequest {
   IUB_ProviderItem* listed;
 };
 
-// Commands of the browser window.
+// Commands of the browser window besides those of its context menu (framework/menus/browser_menu.h).
 enum ListCommand : WORD {
-  kFirstDisplayChoice = 5200,
-  kLastDisplayChoice = 5229,
-  kFirstItemCommand = 5230,
-  kLastItemCommand = 5259,
   kNotImplementedCommand = 20069,
   kOptionsCommand = 20073,
   kCloseCommand = 20075,
-  kBackCommand = 20077,
-  kForwardCommand = 20079,
-  kUpOneLevelCommand = 20081,
-  kSetRootCommand = 20083,
-  kRefreshCommand = 20088,
 };
 
 }  // namespace qxlib

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "framework/list/list_events.h"
+#include "framework/menus/browser_menu.h"
 #include "list_fixture.h"
 
 namespace listtest {
@@ -102,19 +103,19 @@ TEST_F(ListEventsTest, NothingIsReportedWhileNotificationsAreOff) {
   ASSERT_TRUE(automation::SelectListRow(List(), RowOf(u"a.txt")));
   ASSERT_TRUE(automation::DoubleClickListRow(List(), RowOf(u"a.txt")));
   ASSERT_TRUE(automation::PressKey(VK_RETURN));
-  Command(qxlib::kSetRootCommand);
+  Command(qxlib::kMenuSetRoot);
   EXPECT_EQ(Events{}, m_notifications->Take());
 }
 
 TEST_F(ListEventsTest, CommandsOfTheWindow) {
-  Command(qxlib::kSetRootCommand);
+  Command(qxlib::kMenuSetRoot);
   EXPECT_EQ((Events{{qxlib::kListSetRoot, u""}}), m_notifications->Take());
 
   // The full IDE refreshes every browser through its own event source, a reduced one through the publisher.
-  Command(qxlib::kRefreshCommand);
+  Command(qxlib::kMenuRefresh);
   EXPECT_EQ((Events{{qxlib::kListEventRefresh, u"-"}}), m_broadcasts->Take());
   m_host->Context()->ContextFlags = 0;
-  Command(qxlib::kRefreshCommand);
+  Command(qxlib::kMenuRefresh);
   EXPECT_EQ((Events{{qxlib::kListEventRefresh, u"-"}}), m_notifications->Take());
   EXPECT_EQ(Events{}, m_broadcasts->Take());
 
@@ -123,14 +124,14 @@ TEST_F(ListEventsTest, CommandsOfTheWindow) {
 
   auto other = MakeFolder({File(u"z.txt")}, m_folder.Get(), u"T:\\data\\z");
   ASSERT_EQ(S_OK, Browser()->OpenRoot(other.Get()));
-  Command(qxlib::kUpOneLevelCommand);
+  Command(qxlib::kMenuUpOneLevel);
   EXPECT_EQ((Labels{u"a.txt", u"b.txt", u"c.txt"}), Column());
   // The history lists each item once, in the order first shown: the folder, then z.
-  Command(qxlib::kBackCommand);
+  Command(qxlib::kMenuBack);
   EXPECT_EQ((Labels{u"a.txt", u"b.txt", u"c.txt"}), Column()) << "nothing before the first entry";
-  Command(qxlib::kForwardCommand);
+  Command(qxlib::kMenuForward);
   EXPECT_EQ((Labels{u"z.txt"}), Column());
-  Command(qxlib::kBackCommand);
+  Command(qxlib::kMenuBack);
   EXPECT_EQ((Labels{u"a.txt", u"b.txt", u"c.txt"}), Column());
 
   // Close drops the reference of whoever holds the browser.
@@ -140,33 +141,6 @@ TEST_F(ListEventsTest, CommandsOfTheWindow) {
   Command(qxlib::kCloseCommand);
   EXPECT_EQ(before - 1, Browser()->AddRef() - 1);
   Browser()->Release();
-}
-
-TEST_F(ListEventsTest, ItemCommandsOfTheLastMenuRun) {
-  struct Action final : IQX_Action {
-    HRESULT QueryInterface(REFIID, void** out) override {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT Execute() override {
-      ++executed;
-      return S_OK;
-    }
-    HRESULT CanExecute(LONG* can) override {
-      *can = 1;
-      return S_OK;
-    }
-    ULONG references = 1;
-    int executed = 0;
-  } action;
-  Browser()->AddCommandAction(qxlib::kFirstItemCommand + 1, &action);
-  Command(qxlib::kFirstItemCommand + 1);
-  EXPECT_EQ(1, action.executed);
-  EXPECT_EQ(1u, action.references) << "the table lets go of the menu's actions after a command";
-  Command(qxlib::kFirstItemCommand + 1);
-  EXPECT_EQ(1, action.executed);
 }
 
 TEST_F(ListEventsTest, SelectedLibrariesAreCounted) {

@@ -93,6 +93,52 @@ Group& Group::Add(IUB_ProviderItem* member) {
 
 HRESULT Group::GetChildren(IEnumObjects** out) { return Enumerate(m_members, out); }
 
+HRESULT Command::QueryInterface(REFIID riid, void** out) {
+  *out = nullptr;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IQX_Action))
+    *out = static_cast<IQX_Action*>(this);
+  else if (IsEqualIID(riid, IID_IQX_PropertySet))
+    *out = static_cast<IQX_PropertySet*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+ULONG Command::Release() {
+  ULONG left = --m_references;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Command::CanExecute(LONG* can) {
+  *can = 1;
+  return S_OK;
+}
+
+HRESULT Command::GetProperty(IStringObject* name, IStringObject** value) {
+  *value = nullptr;
+  if (TextOf(name) != u"Label") return E_FAIL;
+  return ShrStringCreate(m_label.c_str(), value);
+}
+
+HRESULT Command::GetLongProperty(IStringObject* name, LONG* value) {
+  std::u16string wanted = TextOf(name);
+  if (wanted == u"MenuCommandID")
+    *value = m_id;
+  else if (wanted == u"IsEnabled")
+    *value = 1;
+  else if (wanted == u"InsertSeparatorAfter")
+    *value = 0;
+  else
+    return E_FAIL;
+  return S_OK;
+}
+
+InterfacePtr<Command> MakeCommand(const std::u16string& label, LONG menuCommandId) {
+  return InterfacePtr<Command>::Adopt(new Command(label, menuCommandId));
+}
+
 InterfacePtr<Item> MakeItem(IQX_ServiceContainer* services, const std::u16string& url, const std::u16string& label,
                             const std::u16string& type) {
   auto item = InterfacePtr<Item>::Adopt(new Item(services, MakeText(url).Get()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/browser/action_interface.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/items/expansion_item.h"
 #include "framework/items/object_item.h"
@@ -52,6 +53,40 @@ class Group : public CUB_ExpansionItem {
  private:
   std::vector<InterfacePtr<IUnknown>> m_members;
 };
+
+// A context-menu command of a row: its label and menu command number, and how often it ran.
+class Command final : public IQX_Action, public IQX_PropertySet {
+ public:
+  Command(std::u16string label, LONG menuCommandId) : m_label(std::move(label)), m_id(menuCommandId) {}
+
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override;
+  HRESULT Execute() override {
+    ++m_executed;
+    return S_OK;
+  }
+  HRESULT CanExecute(LONG* can) override;
+  HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+  HRESULT SetProperty(IStringObject*, IStringObject*) override { return E_FAIL; }
+  HRESULT Reserved5(void*) override { return E_NOTIMPL; }
+  HRESULT Reserved6(void*) override { return E_NOTIMPL; }
+  // "MenuCommandID", "IsEnabled" (1) and "InsertSeparatorAfter" (0).
+  HRESULT GetLongProperty(IStringObject* name, LONG* value) override;
+  HRESULT SetLongProperty(IStringObject*, LONG) override { return E_FAIL; }
+  HRESULT Reserved9(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved10(void*, void*) override { return E_NOTIMPL; }
+
+  int Executed() const { return m_executed; }
+
+ private:
+  std::u16string m_label;
+  LONG m_id;
+  int m_executed = 0;
+  ULONG m_references = 1;
+};
+
+InterfacePtr<Command> MakeCommand(const std::u16string& label, LONG menuCommandId);
 
 // An item for the URL with its label, type and URL "type"; the caller holds the only reference.
 InterfacePtr<Item> MakeItem(IQX_ServiceContainer* services, const std::u16string& url, const std::u16string& label,
