@@ -7,6 +7,7 @@
 #include "qxshr190/files.h"
 #include "qxshr190/library.h"
 #include "qxshr190/lists.h"
+#include "qxshr190/menus.h"
 #include "qxshr190/memory.h"
 #include "qxshr190/objects.h"
 #include "qxshr190/patterns.h"

@@ -277,3 +277,8 @@ FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
 }
 
 FAKE_EXPORT fakeengine::Script* FakeEngine_Script() { return &TheScript(); }
+
+FAKE_EXPORT IUnknown* FakeEngine_CreateCommand(const fakeengine::Command* command) {
+  if (!command) return nullptr;
+  return static_cast<IQX_PropertySet*>(new FakeCommand(*command));
+}

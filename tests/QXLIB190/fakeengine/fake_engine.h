@@ -76,6 +76,9 @@ struct Script {
 }  // namespace fakeengine
 
 typedef fakeengine::Script* (*FakeEngineScriptFunc)();
+// A command of the kind GetContextMenu appends, with one reference for the caller; tests give items the same
+// commands.
+typedef IUnknown* (*FakeEngineCreateCommandFunc)(const fakeengine::Command* command);
 
 namespace fakeengine {
 
@@ -86,14 +89,12 @@ class FakeEngine {
   explicit FakeEngine(IdeContext* context = SysGetContext()) : m_context(context) {
     m_module = LoadLibraryW(kModuleName);
     if (!m_module) return;
-    auto scriptOf =
-        reinterpret_cast<FakeEngineScriptFunc>(reinterpret_cast<void (*)()>(GetProcAddress(m_module, "FakeEngine_Script")));
+    auto scriptOf = Export<FakeEngineScriptFunc>("FakeEngine_Script");
+    m_createCommand = Export<FakeEngineCreateCommandFunc>("FakeEngine_CreateCommand");
     m_script = scriptOf ? scriptOf() : nullptr;
     if (m_script) m_script->Reset();
-    if (m_context) {
-      m_previous = m_context->engineModule;
-      m_context->engineModule = m_module;
-    }
+    if (m_context) m_previous = m_context->engineModule;
+    Attach();
   }
   ~FakeEngine() {
     if (m_context) m_context->engineModule = m_previous;
@@ -103,16 +104,31 @@ class FakeEngine {
   FakeEngine& operator=(const FakeEngine&) = delete;
 
   // False when the stand-in could not be loaded (it must lie beside the test program).
-  bool Loaded() const { return m_module && m_script; }
+  bool Loaded() const { return m_module && m_script && m_createCommand; }
   HMODULE Module() const { return m_module; }
+  // The context's engine is the stand-in (Attach) or none (Detach); the script stays usable either way.
+  void Attach() {
+    if (m_context) m_context->engineModule = m_module;
+  }
+  void Detach() {
+    if (m_context) m_context->engineModule = nullptr;
+  }
+  // A command as the engine's are, with one reference for the caller; null when not loaded.
+  IUnknown* CreateCommand(const Command& command) const { return m_createCommand ? m_createCommand(&command) : nullptr; }
   Script* operator->() { return m_script; }
   Script& operator*() { return *m_script; }
 
  private:
+  template <typename Function>
+  Function Export(LPCSTR name) const {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(m_module, name)));
+  }
+
   IdeContext* m_context;
   HMODULE m_module = nullptr;
   HMODULE m_previous = nullptr;
   Script* m_script = nullptr;
+  FakeEngineCreateCommandFunc m_createCommand = nullptr;
 };
 
 }  // namespace fakeengine

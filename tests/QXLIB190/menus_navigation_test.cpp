@@ -1,0 +1,92 @@
+// menus_navigation_test.cpp - the menu on empty space: the navigation entries of the tree and the list, Back
+// and Forward labelled by the history, and a chosen entry reaching the browser window.
+#include "framework/menus/browser_menu.h"
+#include "menus_fixture.h"
+
+namespace menustest {
+namespace {
+
+class NavigationMenuTest : public MenusTest {
+ protected:
+  InterfacePtr<MenuItem> Root(LPCWSTR name, LPCWSTR type = u"Folder") {
+    return Item(std::u16string(u"file://T:\\") + name + u"?type=" + type, name, type);
+  }
+};
+
+TEST_F(NavigationMenuTest, FreshBrowsersOfferNavigationWithNothingToGoTo) {
+  EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root..."}),
+            ShowMenu(NewTree(), nullptr));
+  EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root...",
+                       u"20081 &Up One Level"}),
+            ShowMenu(NewList(), nullptr));
+}
+
+TEST_F(NavigationMenuTest, BackAndForwardNameTheRootsTheyWouldOpen) {
+  for (bool list : {false, true}) {
+    SCOPED_TRACE(list ? "list" : "tree");
+    CUB_Browser* browser = list ? static_cast<CUB_Browser*>(NewList()) : NewTree();
+    InterfacePtr<MenuItem> a = Root(u"alpha");
+    InterfacePtr<MenuItem> b = Root(u"beta");
+    InterfacePtr<MenuItem> c = Root(u"gamma");
+    for (MenuItem* root : {a.Get(), b.Get(), c.Get()}) ASSERT_EQ(S_OK, browser->OpenRoot(root));
+    MenuLines atEnd = ShowMenu(browser, nullptr);
+    ASSERT_GE(atEnd.size(), 2u);
+    EXPECT_EQ(u"20077 &Back to beta", atEnd[0]);
+    EXPECT_EQ(u"20079 &Forward [grayed]", atEnd[1]);
+
+    ASSERT_EQ(S_OK, browser->Back());
+    MenuLines between = ShowMenu(browser, nullptr);
+    ASSERT_GE(between.size(), 2u);
+    EXPECT_EQ(u"20077 &Back to alpha", between[0]);
+    EXPECT_EQ(u"20079 &Forward to gamma", between[1]);
+  }
+}
+
+TEST_F(NavigationMenuTest, WorkspaceListRootIsTheCurrentWorkspaceInTheTreeOnly) {
+  struct Case {
+    bool list;
+    LPCWSTR type;
+    LPCWSTR expected;
+  };
+  const Case kCases[] = {
+      {false, u"Workspaces", u"20077 &Back to Current Workspace"},
+      {false, u"wORKSPACES", u"20077 &Back to Current Workspace"},
+      {false, u"Workspace", u"20077 &Back to demo"},
+      {true, u"Workspaces", u"20077 &Back to demo"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.type));
+    CUB_Browser* browser = c.list ? static_cast<CUB_Browser*>(NewList()) : NewTree();
+    InterfacePtr<MenuItem> workspaces = Item(u"file://T:\\demo.qxw?type=Workspaces", u"demo", c.type);
+    InterfacePtr<MenuItem> folder = Root(u"alpha");
+    ASSERT_EQ(S_OK, browser->OpenRoot(workspaces.Get()));
+    ASSERT_EQ(S_OK, browser->OpenRoot(folder.Get()));
+    MenuLines lines = ShowMenu(browser, nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(c.expected, lines[0]);
+  }
+}
+
+TEST_F(NavigationMenuTest, NeighbourWithoutLabelLeavesTheEntryEnabledWithItsText) {
+  browsertest::TestTreeBrowser* tree = NewTree();
+  InterfacePtr<MenuItem> unnamed = Root(u"unnamed");
+  unnamed->SetLabel(nullptr);
+  InterfacePtr<MenuItem> folder = Root(u"alpha");
+  ASSERT_EQ(S_OK, tree->OpenRoot(unnamed.Get()));
+  ASSERT_EQ(S_OK, tree->OpenRoot(folder.Get()));
+  MenuLines lines = ShowMenu(tree, nullptr);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(u"20077 &Back", lines[0]);
+}
+
+TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindow) {
+  for (UINT id : {qxlib::kMenuRefresh, qxlib::kMenuSetRoot}) {
+    SCOPED_TRACE(id);
+    browsertest::TestTreeBrowser* tree = NewTree();
+    ShowMenu(tree, nullptr, id);
+    EXPECT_EQ(std::vector<UINT>{id}, CommandsPostedTo(tree->Window()));
+  }
+}
+
+}  // namespace
+}  // namespace menustest
