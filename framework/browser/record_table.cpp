@@ -9,6 +9,9 @@ namespace {
 // Removed nodes are dropped once they outnumber the live ones (and this many), so that a browser that shows
 // and hides items for a long time keeps its chains short without rebuilding the table on every removal.
 constexpr int kCompactionFloor = 64;
+// The table starts with the buckets it was given and doubles them once the chains grow longer than this on
+// average, so that a tree of tens of thousands of nodes registers each one in constant time.
+constexpr int kLongestAverageChain = 2;
 
 UINT_PTR KeyOf(IUB_ProviderItem* item) { return reinterpret_cast<UINT_PTR>(item); }
 
@@ -22,6 +25,10 @@ void RecordTable::Set(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!m_table.Set(KeyOf(item), reinterpret_cast<CUB_HashTable<UINT_PTR>::Value>(record))) return;
   if (previous == kRemoved) --m_removed;
   if (previous == kRemoved || previous == CUB_HashTable<UINT_PTR>::kMissing) ++m_live;
+  if (m_live + m_removed > kLongestAverageChain * m_buckets) {
+    m_buckets = 2 * m_buckets + 1;
+    Compact();
+  }
 }
 
 CUB_BrowserItem* RecordTable::Lookup(IUB_ProviderItem* item) const {

@@ -26,6 +26,8 @@ class RecordTable {
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const;
   void Remove(IUB_ProviderItem* item);
   [[nodiscard]] int Count() const { return m_live; }
+  // The buckets now: the table doubles them as it fills.
+  [[nodiscard]] int Buckets() const { return m_buckets; }
   // Every record, bucket by bucket and each chain in insertion order, copied out so that records may go
   // away while the caller walks them.
   [[nodiscard]] std::vector<Entry> Snapshot() const;

@@ -193,10 +193,11 @@ std::u16string CUB_TreeBrowser::NodeLabel(IUB_ProviderItem* item, CUB_TreeBrowse
   // A target of the open workspace shows the workspace's name for it, in bold when it is the current one.
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
-  auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
+  InterfacePtr<IQX_Workspace> workspace;
+  if (qxlib::TypeIsText(type, qxlib::kTextTargets))
+    workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
-  if (workspace && qxlib::TypeIsText(type, qxlib::kTextTargets) &&
-      SUCCEEDED(workspace->FindTarget(label.c_str(), target.Out())) && target) {
+  if (workspace && SUCCEEDED(workspace->FindTarget(label.c_str(), target.Out())) && target) {
     StringObjectPtr name;
     if (SUCCEEDED(target->GetLabel(name.Out())) && name) label = name.GetText();
     InterfacePtr<IQX_Target> current;

@@ -94,7 +94,6 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
     }
   }
 
-  StringObjectPtr filesType(qxlib::LoadTreeText(qxlib::kTextFiles).c_str());
   for (InterfacePtr<IUB_ProviderItem> group; groups && qxlib::NextItem(groups.Get(), group);) {
     LONG isParents = 0;
     if (GetItemLongProperty(group.Get(), u"IsDefaultParents", &isParents) && isParents) continue;

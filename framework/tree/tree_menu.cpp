@@ -1,7 +1,9 @@
-// tree_menu.cpp - the tree's context menu and options dialog.
+// tree_menu.cpp - the tree's context menu and its options dialog, shared with the list browser.
+#include "framework/menus/browser_menu.h"
+#include "framework/options/browser_options_dialog.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
 
-// FIXME: filled in from the browsers' context menu and options dialog.
-void CUB_TreeBrowser::ShowContextMenu(CUB_TreeBrowserItem*) {}
-void CUB_TreeBrowser::ShowOptionsDialog() {}
+void CUB_TreeBrowser::ShowContextMenu(CUB_TreeBrowserItem* record) { qxlib::ShowBrowserContextMenu(this, record); }
+
+void CUB_TreeBrowser::ShowOptionsDialog() { qxlib::RunBrowserOptionsDialog(Window(), static_cast<IUB_Browser*>(this)); }

@@ -1,4 +1,5 @@
-// tree_texts.h - the tree browser's texts by string number, and type words compared with them.
+// tree_texts.h - the tree browser's texts by string number (those of the context menus are shared), and type
+// words compared with them.
 #pragma once
 
 #include <windows.h>
@@ -6,33 +7,30 @@
 #include <string>
 
 #include "framework/holders/string_object_ptr.h"
+#include "framework/menus/menu_texts.h"
 
 namespace qxlib {
 
-// String numbers of the type words and texts the tree compares with or shows.
+// The tree's own texts and type words; the others are the menus' (kTextDrive, kTextFolders, ...).
 enum TreeText : UINT {
   kTextNoLabel = 30076,
   kTextLibraryCaption = 30079,
-  kTextDrive = 30427,
-  kTextFolders = 30428,
-  kTextLibraries = 30430,
   kTextLibrary = 30431,
-  kTextWorkspaces = 30503,
-  kTextTargets = 30507,
-  kTextFiles = 30510,
-  kTextFile = 30511,
   kTextNoWorkspace = 30514,
   kTextRenameExists = 30625,
   kTextGridletProject = 30699,
   kTextNoProject = 30704,
   kTextNamespace = 30718,
-  kTextNetAssemblies = 30746,
   kTextNetAssembly = 30747,
 };
 
 // The text of the module's string; empty when it does not exist.
-std::u16string LoadTreeText(UINT id);
+inline std::u16string LoadTreeText(UINT id) {
+  StringObjectPtr text = LoadMenuText(id, kShowTextCapacity);
+  return text ? std::u16string(text.GetText()) : std::u16string();
+}
+
 // The item's type word equals the string, without regard to case; false without a type.
-bool TypeIsText(const StringObjectPtr& type, UINT id);
+inline bool TypeIsText(const StringObjectPtr& type, UINT id) { return type && EqualsMenuText(type, id); }
 
 }  // namespace qxlib

@@ -2,6 +2,7 @@
 // current target.
 #include <qxsys190/context.h>
 
+#include "framework/menus/browser_menu.h"
 #include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
@@ -14,19 +15,12 @@ extern "C" __attribute__((weak)) void PL_UtilChangeApplication(void* context, LP
 
 namespace {
 
+// The tree's own commands; those of its context menu are the menu's.
 enum : WORD {
-  kFirstTypeChoice = 5200,
-  kLastTypeChoice = 5229,
-  kFirstItemCommand = 5230,
-  kLastItemCommand = 5259,
   kNotImplementedCommand = 20069,
   kMakeRootCommand = 20071,
   kOptionsCommand = 20073,
   kCloseCommand = 20075,
-  kBackCommand = 20077,
-  kForwardCommand = 20079,
-  kSetRootCommand = 20083,
-  kRefreshCommand = 20088,
 };
 
 // The application kind and flags the target switch hands to the entry services.
@@ -81,8 +75,8 @@ LRESULT CUB_TreeBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header && m_tree && header->hwndFrom == m_tree) return OnTreeNotify(header);
-      // A node's record goes with its node, even while the control itself goes.
-      if (header && header->code == TVN_DELETEITEMW) return OnTreeNotify(header);
+      // A node's record goes with its node, also when the control goes after the browser let go of it.
+      if (header && !m_tree && header->code == TVN_DELETEITEMW) return OnTreeNotify(header);
       break;
     }
     case WM_COMMAND:
@@ -100,11 +94,11 @@ LRESULT CUB_TreeBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT CUB_TreeBrowser::OnCommand(WORD id) {
-  if (id >= kFirstTypeChoice && id <= kLastTypeChoice) {
+  if (id >= qxlib::kFirstDisplayChoice && id <= qxlib::kLastDisplayChoice) {
     ApplyTypeChoice(id);
     return 0;
   }
-  if (id >= kFirstItemCommand && id <= kLastItemCommand) {
+  if (id >= qxlib::kFirstItemCommand && id <= qxlib::kLastItemCommand) {
     ExecuteMenuCommand(id);
     return 0;
   }
@@ -125,16 +119,16 @@ LRESULT CUB_TreeBrowser::OnCommand(WORD id) {
       // The browser's window goes; the references of the host stay the host's to drop.
       DestroyWindow(Window());
       break;
-    case kBackCommand:
+    case qxlib::kMenuBack:
       Back();
       break;
-    case kForwardCommand:
+    case qxlib::kMenuForward:
       Forward();
       break;
-    case kSetRootCommand:
+    case qxlib::kMenuSetRoot:
       Notify(qxlib::kTreeSetRoot, nullptr);
       break;
-    case kRefreshCommand:
+    case qxlib::kMenuRefresh:
       BroadcastRefresh();
       break;
     default:

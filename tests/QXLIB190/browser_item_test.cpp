@@ -179,11 +179,16 @@ TEST(BrowserRecordTable, SnapshotsKeepBucketAndInsertionOrderThroughCompaction) 
   EXPECT_EQ(40, table.Count());
   std::vector<qxlib::RecordTable::Entry> snapshot = table.Snapshot();
   ASSERT_EQ(40u, snapshot.size());
-  // Bucket by bucket (key mod 7), and within a bucket in the order the keys were added.
+  // 400 keys grew the 7 buckets; chains stay short.
+  const UINT_PTR buckets = static_cast<UINT_PTR>(table.Buckets());
+  EXPECT_GE(buckets, 200u);
+  // Bucket by bucket (key mod the buckets), and within a bucket in the order the keys were added.
   for (size_t i = 1; i < snapshot.size(); ++i) {
     UINT_PTR previous = reinterpret_cast<UINT_PTR>(snapshot[i - 1].first);
     UINT_PTR current = reinterpret_cast<UINT_PTR>(snapshot[i].first);
-    EXPECT_TRUE(previous % 7 < current % 7 || (previous % 7 == current % 7 && previous < current)) << i;
+    EXPECT_TRUE(previous % buckets < current % buckets ||
+                (previous % buckets == current % buckets && previous < current))
+        << i;
     EXPECT_EQ(FakeRecord(current / 8), snapshot[i].second);
   }
 }

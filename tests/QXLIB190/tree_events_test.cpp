@@ -9,13 +9,6 @@
 namespace treetest {
 namespace {
 
-NodeSpec Typed(std::u16string label, std::u16string type) {
-  NodeSpec spec;
-  spec.label = std::move(label);
-  spec.type = std::move(type);
-  return spec;
-}
-
 class TreeEventsTest : public TreeBrowserTest {
  protected:
   // root

@@ -10,13 +10,6 @@ namespace {
 
 class TreeFillTest : public TreeBrowserTest {};
 
-NodeSpec Typed(std::u16string label, std::u16string type) {
-  NodeSpec spec;
-  spec.label = std::move(label);
-  spec.type = std::move(type);
-  return spec;
-}
-
 TEST_F(TreeFillTest, OpeningARootShowsItsChildrenSorted) {
   AddNode(u"T:\\root", u"T:\\root\\b", Typed(u"beta", u"Window"));
   AddNode(u"T:\\root", u"T:\\root\\a", Typed(u"Alpha", u"Window"));

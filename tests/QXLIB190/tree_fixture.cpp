@@ -240,10 +240,12 @@ void TreeBrowserTest::Publish(LONG event, LPARAM argument) {
 
 }  // namespace treetest
 
-// The file provider's workspace item, as the tests make it: a "Workspaces" node of the test model for the
-// URL's path.
-extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG, REFIID riid,
-                                          void** out) {
+namespace {
+
+// The file provider's items for a workspace or project file, as the tests make them: a node of the test
+// model of that type for the URL's path, with the file name without its extension as label.
+HRESULT MakeFileRootItem(IQX_ServiceContainer* services, IStringObject* url, const char16_t* type, REFIID riid,
+                         void** out) {
   *out = nullptr;
   auto model = treetest::g_workspaceModel.lock();
   qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url);
@@ -252,10 +254,22 @@ extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStrin
   treetest::WorkspaceItemRequests().push_back(path);
   if (!model->Find(path)) {
     treetest::NodeSpec spec;
-    spec.type = u"Workspaces";
+    spec.type = type;
     spec.label = qxhost::WithoutExtension(path);
     model->Add(path, spec);
   }
   InterfacePtr<IUB_ProviderItem> item = treetest::MakeTreeItem(services, model, path);
   return item ? item->QueryInterface(riid, out) : E_FAIL;
+}
+
+}  // namespace
+
+extern "C" HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
+                                          void** out) {
+  return MakeFileRootItem(services, url, u"Gridlet Project", riid, out);
+}
+
+extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG, REFIID riid,
+                                          void** out) {
+  return MakeFileRootItem(services, url, u"Workspaces", riid, out);
 }

@@ -20,6 +20,14 @@ extern "C" HRESULT QX_TreeBrowser_OnNotify(IUnknown* browser);
 
 namespace treetest {
 
+// A node of the model with that label and type.
+inline NodeSpec Typed(std::u16string label, std::u16string type) {
+  NodeSpec spec;
+  spec.label = std::move(label);
+  spec.type = std::move(type);
+  return spec;
+}
+
 // One event a subscriber saw: the item's label for a notification that carries one, else the raw argument.
 struct SeenEvent {
   LONG id = 0;

@@ -13,13 +13,6 @@
 namespace treetest {
 namespace {
 
-NodeSpec Typed(std::u16string label, std::u16string type) {
-  NodeSpec spec;
-  spec.label = std::move(label);
-  spec.type = std::move(type);
-  return spec;
-}
-
 class TreeWorkspaceTest : public TreeBrowserTest {
  protected:
   // Writes T:\ws\demo.qxw with the targets one and two (current: the one named), and opens it in the host.

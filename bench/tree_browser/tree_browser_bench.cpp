@@ -1,0 +1,137 @@
+// tree_browser_bench.cpp - a tree browser made through its export in the real host, over the tests'
+// provider: opening a root and expanding every node of a tree of n items, then refreshing it (a rebuild that
+// opens every node again). Both should grow as n log n, never n squared.
+//
+// Two shapes: "deep" has n/100 folders of 100 items each, "flat" one folder of n items (its sort is the
+// largest single piece of work).
+#include <benchmark/benchmark.h>
+#include <qxhost/host.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/browser/browser.h"
+#include "tree_provider.h"
+
+extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
+
+namespace {
+
+constexpr int kFolderSize = 100;
+
+// Labels in a scrambled order, the same for every run, so that the sort has work to do.
+std::u16string Label(uint32_t& seed, int i) {
+  seed = seed * 1664525u + 1013904223u;
+  return text::Format(u"w_%08x_%d", seed, i);
+}
+
+std::shared_ptr<treetest::TreeModel> Model(int count, bool flat) {
+  auto model = std::make_shared<treetest::TreeModel>();
+  model->Add(u"B:\\root");
+  uint32_t seed = 12345;
+  int folders = flat ? 1 : std::max(1, count / kFolderSize);
+  int perFolder = flat ? count : kFolderSize;
+  for (int f = 0; f < folders; ++f) {
+    std::u16string folder = text::Format(u"B:\\root\\d%05d", f);
+    model->AddChild(u"B:\\root", folder);
+    for (int i = 0; i < perFolder; ++i) {
+      treetest::NodeSpec leaf;
+      leaf.label = Label(seed, i);
+      leaf.type = u"Window";
+      model->AddChild(folder, folder + u"\\" + leaf.label, leaf);
+    }
+  }
+  return model;
+}
+
+struct Session {
+  std::unique_ptr<qxhost::IdeHost> host = qxhost::IdeHost::Create();
+  HWND window = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  IUB_Browser* browser = nullptr;
+
+  Session() {
+    PL_CreateTreeBrowser(host->Services(), IID_IUB_Browser, window, reinterpret_cast<void**>(&browser));
+    if (browser) browser->Move(0, 0, 400, 600);
+  }
+  ~Session() {
+    HWND own = nullptr;
+    if (browser) browser->GetWindow(&own);
+    if (own) DestroyWindow(own);
+    if (browser) browser->Release();
+    DestroyWindow(window);
+  }
+  HWND Tree() const {
+    HWND control = nullptr;
+    browser->GetControl(&control);
+    return control;
+  }
+};
+
+// Opens the root and expands every folder under it; the number of nodes shown.
+UINT OpenAndExpand(Session& session, const std::shared_ptr<treetest::TreeModel>& model) {
+  InterfacePtr<IUB_ProviderItem> root = treetest::MakeTreeItem(session.host->Services(), model, u"B:\\root");
+  session.browser->OpenRoot(root.Get());
+  HWND tree = session.Tree();
+  for (HTREEITEM folder = TreeView_GetChild(tree, TreeView_GetRoot(tree)); folder;
+       folder = TreeView_GetNextSibling(tree, folder))
+    TreeView_Expand(tree, folder, TVE_EXPAND);
+  return TreeView_GetCount(tree);
+}
+
+void Expect(benchmark::State& state, UINT shown, int count, bool flat) {
+  UINT expected = static_cast<UINT>(1 + count + (flat ? 1 : count / kFolderSize));
+  if (shown != expected) state.SkipWithError("the tree does not show every item");
+}
+
+void OpenAndExpandAll(benchmark::State& state, bool flat) {
+  int count = static_cast<int>(state.range(0));
+  auto model = Model(count, flat);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<Session>();
+    state.ResumeTiming();
+    UINT shown = OpenAndExpand(*session, model);
+    state.PauseTiming();
+    Expect(state, shown, count, flat);
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(count);
+}
+
+void RefreshAll(benchmark::State& state, bool flat) {
+  int count = static_cast<int>(state.range(0));
+  auto model = Model(count, flat);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<Session>();
+    OpenAndExpand(*session, model);
+    state.ResumeTiming();
+    session->browser->Refresh(0);
+    state.PauseTiming();
+    Expect(state, TreeView_GetCount(session->Tree()), count, flat);
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(count);
+}
+
+void DeepOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, false); }
+void DeepRefresh(benchmark::State& state) { RefreshAll(state, false); }
+void FlatOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, true); }
+void FlatRefresh(benchmark::State& state) { RefreshAll(state, true); }
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
+BENCHMARK(DeepOpenAndExpand)->Apply(Sizes);
+BENCHMARK(DeepRefresh)->Apply(Sizes);
+BENCHMARK(FlatOpenAndExpand)->Apply(Sizes);
+BENCHMARK(FlatRefresh)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
