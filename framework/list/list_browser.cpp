@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "framework/list/list_support.h"
+#include "framework/menus/menu_texts.h"
 #include "framework/tree/painter_service.h"
 #include "framework/utilities/service_query.h"
 
 using namespace qxlib::list;
+using qxlib::LoadMenuText;
 
 namespace {
 
@@ -57,7 +59,7 @@ BOOL CUB_ListBrowser::CreateControl() {
   }
   if (auto painter = qxlib::QueryServiceAs<IPL_PainterService>(Services(), qxlib::kPainterService))
     SendMessageW(m_list, WM_SETFONT, reinterpret_cast<WPARAM>(painter->GetFont()), FALSE);
-  StringObjectPtr name = LoadText(kNameString);
+  StringObjectPtr name = LoadMenuText(kNameString);
   LVCOLUMNW column = {};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = kPlainNameWidth;

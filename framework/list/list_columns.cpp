@@ -7,8 +7,10 @@
 #include "framework/list/list_browser.h"
 #include "framework/list/list_sort_key.h"
 #include "framework/list/list_support.h"
+#include "framework/menus/menu_texts.h"
 
 using namespace qxlib::list;
+using qxlib::LoadMenuText;
 
 namespace qxlib {
 
@@ -104,7 +106,7 @@ void CUB_ListBrowser::AddColumn(LONG index, IStringObject* title, LONG sortType,
   LPCWSTR text = heading.GetText() ? heading.GetText() : u"";
   LVCOLUMNW header = {};
   header.mask = LVCF_TEXT | LVCF_WIDTH;
-  if (heading && heading.Equals(LoadText(kSizeString))) {
+  if (heading && heading.Equals(LoadMenuText(kSizeString))) {
     header.mask |= LVCF_FMT;
     header.fmt = LVCFMT_RIGHT;
   }
@@ -129,7 +131,7 @@ void CUB_ListBrowser::AddDefaultColumns() {
                    {3, kModificationDateString, 0},
                    {4, kAttributesString, 0}};
   for (const auto& entry : kDefaults) {
-    StringObjectPtr title = LoadText(entry.title);
+    StringObjectPtr title = LoadMenuText(entry.title);
     AddColumn(entry.index, title.Get(), qxlib::kSortString, qxlib::kSortAscending, title.Get());
     if (CUB_ListBrowserColumn* column = FindColumn(entry.index)) column->sortedOnce = entry.sortedOnce;
   }

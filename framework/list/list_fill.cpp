@@ -3,11 +3,13 @@
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
-#include "framework/utilities/service_query.h"
+#include "framework/menus/menu_texts.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
 
 using namespace qxlib::list;
+using qxlib::LoadMenuText;
 
 namespace {
 
@@ -26,7 +28,7 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
   StringObjectPtr label = ItemText(item, u"Label");
-  if (!label) label = LoadText(kNoLabelString);
+  if (!label) label = LoadMenuText(kNoLabelString);
   // A target of the open workspace shows the target's own name.
   if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
     InterfacePtr<IQX_Target> target;
@@ -80,8 +82,8 @@ void QueueStatusUpdate(IQX_ServiceContainer* services, const StringObjectPtr& pa
   QX_SccConnection* connection = nullptr;
   LONG pending = 0;
   if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetPendingFlag(&pending))) return;
-  bool listsEntries = parentType && (parentType.Equals(LoadText(kLibraryString)) ||
-                                     parentType.Equals(LoadText(kFoldersString)));
+  bool listsEntries = parentType && (parentType.Equals(LoadMenuText(kLibraryString)) ||
+                                     parentType.Equals(LoadMenuText(kFoldersString)));
   if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kQueueStatusRequest);
 }
 
@@ -94,15 +96,15 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   StringObjectPtr parentType = ItemText(record->Item(), u"Type");
   QueueStatusUpdate(Services(), parentType);
 
-  const StringObjectPtr files = LoadText(kFilesString);
-  const StringObjectPtr libraries = LoadText(kLibrariesString);
+  const StringObjectPtr files = LoadMenuText(kFilesString);
+  const StringObjectPtr libraries = LoadMenuText(kLibrariesString);
   // A member of a "Files" group of one of these types is shown when its group type is shown, and when its
   // label passes the file filter.
-  const StringObjectPtr fileKinds[][2] = {{LoadText(kFileString), files},
-                                          {LoadText(kNetAssemblyString), LoadText(kNetAssembliesString)},
-                                          {LoadText(kLibraryString), libraries},
-                                          {LoadText(kTargetsString), LoadText(kTargetsString)},
-                                          {LoadText(kWorkspacesString), LoadText(kWorkspacesString)}};
+  const StringObjectPtr fileKinds[][2] = {{LoadMenuText(kFileString), files},
+                                          {LoadMenuText(kNetAssemblyString), LoadMenuText(kNetAssembliesString)},
+                                          {LoadMenuText(kLibraryString), libraries},
+                                          {LoadMenuText(kTargetsString), LoadMenuText(kTargetsString)},
+                                          {LoadMenuText(kWorkspacesString), LoadMenuText(kWorkspacesString)}};
   CUB_ListBrowserItem* parent = m_listed ? m_listed : record;
   auto passesFilter = [this](IUB_ProviderItem* member) {
     StringObjectPtr label = ItemText(member, u"Label");

@@ -6,6 +6,7 @@
 
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
+#include "framework/menus/menu_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -70,7 +71,7 @@ bool CUB_ListBrowser::RenameRowFile(CUB_ListBrowserItem* record, LPCWSTR newLabe
   if (newPath == path) return false;
 
   IdeContext* context = IdeContextOf(Services());
-  StringObjectPtr caption = LoadText(kLibraryCaptionString);
+  StringObjectPtr caption = LoadMenuText(kLibraryCaptionString);
   auto report = [&](DWORD error) {
     WCHAR reason[512] = {};
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, 512, nullptr);

@@ -1,21 +1,10 @@
 // list_support.cpp - texts and small questions the list browser's files share.
 #include "framework/list/list_support.h"
 
-#include "framework/module_instance.h"
+#include "framework/menus/menu_texts.h"
 #include "framework/utilities/item_utilities.h"
 
 namespace qxlib::list {
-namespace {
-
-constexpr int kStringCapacity = 128;
-
-}  // namespace
-
-StringObjectPtr LoadText(UINT id) {
-  WCHAR text[kStringCapacity] = {};
-  LoadStringW(ModuleInstance(), id, text, kStringCapacity);
-  return StringObjectPtr(text);
-}
 
 StringObjectPtr ItemText(IUnknown* item, LPCWSTR name) {
   StringObjectPtr value;
@@ -25,7 +14,7 @@ StringObjectPtr ItemText(IUnknown* item, LPCWSTR name) {
 
 bool ItemTypeIs(IUnknown* item, UINT typeString) {
   StringObjectPtr type = ItemText(item, u"Type");
-  return type && type.Equals(LoadText(typeString));
+  return type && type.Equals(LoadMenuText(typeString));
 }
 
 }  // namespace qxlib::list

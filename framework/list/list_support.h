@@ -1,4 +1,5 @@
-// list_support.h - texts and small questions the list browser's files share.
+// list_support.h - string numbers and small questions the list browser's files share; the texts are loaded
+// with the menus' loader (framework/menus/menu_texts.h).
 #pragma once
 
 #include <windows.h>
@@ -29,8 +30,6 @@ inline constexpr UINT kFileString = 30511;
 inline constexpr UINT kNetAssembliesString = 30746;
 inline constexpr UINT kNetAssemblyString = 30747;
 
-// The text of a string resource of the module; empty text when it is missing.
-StringObjectPtr LoadText(UINT id);
 // The item's string property, or an empty holder.
 StringObjectPtr ItemText(IUnknown* item, LPCWSTR name);
 // Whether the item's "Type" is the text of the string resource (exact comparison).
