@@ -20,19 +20,17 @@ extern "C" __attribute__((weak)) HRESULT FP_CreateGTProjectItem(IQX_ServiceConta
 
 namespace {
 
-// {4D291CC6-070B-11D3-810B-00104BA05E59}: the IDE's Gridlet project; {4D291CC7-...} its file name.
+// {4D291CC6-070B-11D3-810B-00104BA05E59}: the IDE's Gridlet project; {4D291CC7-...} its file name, laid out
+// as the workspace's (slot 4: the file without its extension).
 constexpr IID kIdeProject = {0x4D291CC6, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 constexpr IID kIdeProjectInfo = {0x4D291CC7, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 
-// The project's file, laid out as the workspace's: slot 4 gives the file without its extension.
-using IQX_ProjectInfo = IQX_WorkspaceInfo;
-
 struct RootForm {
-  UINT type;        // the root type that stands for the file
-  IID object;       // the IDE object asked for
-  IID info;         // its file name
-  LPCWSTR suffix;   // of the file
-  UINT emptyText;   // the path when there is no such object
+  UINT type;       // the root type that stands for the file
+  IID object;      // the IDE object asked for
+  IID info;        // its file name
+  LPCWSTR suffix;  // of the file
+  UINT emptyText;  // the path when there is no such object
   bool workspace;
 };
 
@@ -157,8 +155,8 @@ void CUB_TreeBrowser::AddExtraFolderNode() {
   if (!SysMenuExtenderGate() || !ProviderManager()) return;
   auto workspace = qxlib::QueryServiceAs<IUnknown>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_WorkspaceFolder> folder;
-  if (!workspace || FAILED(workspace->QueryInterface(IID_IQX_WorkspaceFolder, reinterpret_cast<void**>(folder.Out()))) ||
-      !folder)
+  if (!workspace ||
+      FAILED(workspace->QueryInterface(IID_IQX_WorkspaceFolder, reinterpret_cast<void**>(folder.Out()))) || !folder)
     return;
   LPWSTR name = nullptr;
   LPWSTR path = nullptr;
