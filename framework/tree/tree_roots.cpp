@@ -114,7 +114,8 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
     StringObjectPtr url;
     InterfacePtr<IQX_Target> target;
     if (workspace && CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
-      LPCWSTR path = qxlib::ItemUrl::Parse(url.Get()).GetText(qxlib::kUrlPath);
+      qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get());
+      LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
       if (path && SUCCEEDED(workspace->FindTarget(path, target.Out())) && target) workspace->RereadTarget(target.Get());
     }
   }
