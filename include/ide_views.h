@@ -92,3 +92,38 @@ struct IVS_LayoutManager : IUnknown {
   // 12: the profile section the layout is kept under, and the layout used when nothing is kept there.
   virtual HRESULT SetLayoutStorage(IStringObject* key, IStringObject* defaultLayout) = 0;
 };
+
+// {3AEBBF41-7739-11D3-8194-00104BA05ED8}
+inline constexpr IID IID_IQX_DragDropService = {0x3AEBBF41, 0x7739, 0x11D3, {0x81, 0x94, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xD8}};
+
+// Drag kinds: an OLE drag (data is the IUnknown of an IDataObject) and the IDE's own drag of painter items.
+inline constexpr DWORD kDragKindOle = 0;
+inline constexpr DWORD kDragKindIde = 0x10000000;
+// Key-state flags the drag-and-drop service adds to MK_SHIFT and MK_CONTROL: the button that drags.
+inline constexpr DWORD kDragLeftButton = 0x40;
+inline constexpr DWORD kDragRightButton = 0x100;
+
+// A view's drop target, called by the drag-and-drop service while something is dragged over its window.
+// Every operation takes the drag's kind, data, key state, screen point and allowed effects; the effect of
+// that place (or of the drop) goes to the last argument.
+struct IQX_DropTarget : IUnknown {
+  // 3
+  virtual HRESULT DragEnter(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) = 0;
+  virtual HRESULT DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) = 0;
+  virtual HRESULT DragLeave(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) = 0;
+  virtual HRESULT Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) = 0;
+};
+
+// The IDE's drag-and-drop service: attaches drop targets to windows and runs the IDE's own drags.
+struct IQX_DragDropService : IUnknown {
+  // 3: the window's target for OLE drags.
+  virtual HRESULT RegisterOleTarget(HWND window, IQX_DropTarget* target) = 0;
+  // 4
+  virtual HRESULT RevokeOleTarget(HWND window) = 0;
+  // 5: runs a drag of that kind to its end; the drop's effect goes to the last argument.
+  virtual HRESULT DoDragDrop(DWORD kind, void* data, DWORD keyState, DWORD allowed, DWORD* effect) = 0;
+  // 6: the window's target for the IDE's own drags.
+  virtual HRESULT RegisterIdeTarget(HWND window, IQX_DropTarget* target) = 0;
+  // 7
+  virtual HRESULT RevokeIdeTarget(HWND window) = 0;
+};

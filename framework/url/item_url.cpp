@@ -1,18 +1,7 @@
 // item_url.cpp - parsing, reading, changing and writing item URLs through the IDE's URL service.
 #include "framework/url/item_url.h"
 
-#include "framework/url/url_compare.h"
-
 namespace qxlib {
-namespace {
-
-platform::ComRef<IStringObject> MakeString(LPCWSTR text) {
-  platform::ComRef<IStringObject> string;
-  if (FAILED(ShrStringCreate(text, string.Out()))) string.Reset();
-  return string;
-}
-
-}  // namespace
 
 ItemUrl ItemUrl::Parse(IStringObject* url) {
   ItemUrl parsed;
@@ -22,7 +11,7 @@ ItemUrl ItemUrl::Parse(IStringObject* url) {
 }
 
 ItemUrl ItemUrl::Parse(LPCWSTR url) {
-  platform::ComRef<IStringObject> text = MakeString(url);
+  StringObjectPtr text(url, StringObjectPtr::DirectText{});
   if (!text) {
     ItemUrl none;
     none.m_status = url ? E_OUTOFMEMORY : E_POINTER;
@@ -38,10 +27,10 @@ ItemUrl ItemUrl::Create() {
   return empty;
 }
 
-platform::ComRef<IStringObject> ItemUrl::Get(LPCWSTR name) const {
-  platform::ComRef<IStringObject> value;
+StringObjectPtr ItemUrl::Get(LPCWSTR name) const {
+  StringObjectPtr value;
   if (!m_parts || !name) return value;
-  platform::ComRef<IUnknown> object;
+  InterfacePtr<IUnknown> object;
   if (FAILED(m_parts->Get(name, object.Out())) || !object) return value;
   // A value that is not a string object cannot be read as a part.
   if (FAILED(object->QueryInterface(IID_IStringObject, reinterpret_cast<void**>(value.Out())))) value.Reset();
@@ -49,11 +38,8 @@ platform::ComRef<IStringObject> ItemUrl::Get(LPCWSTR name) const {
 }
 
 LPCWSTR ItemUrl::GetText(LPCWSTR name) const {
-  platform::ComRef<IStringObject> value = Get(name);
-  LPCWSTR text = nullptr;
   // The set keeps its own reference, so the buffer outlives this holder.
-  if (!value || FAILED(value->GetBuffer(&text))) return nullptr;
-  return text;
+  return Get(name).GetText();
 }
 
 HRESULT ItemUrl::Set(LPCWSTR name, IStringObject* value) {
@@ -64,7 +50,7 @@ HRESULT ItemUrl::Set(LPCWSTR name, IStringObject* value) {
 
 HRESULT ItemUrl::Set(LPCWSTR name, LPCWSTR value) {
   if (!value) return E_INVALIDARG;
-  platform::ComRef<IStringObject> text = MakeString(value);
+  StringObjectPtr text(value, StringObjectPtr::DirectText{});
   if (!text) return E_OUTOFMEMORY;
   return Set(name, text.Get());
 }
@@ -90,10 +76,8 @@ HRESULT ItemUrl::Format(IStringObject** out) const {
 bool ItemUrl::NamesSameItem(const ItemUrl& other) const {
   if (!IsValid() || !other.IsValid()) return false;
   for (LPCWSTR part : kItemIdentityParts) {
-    platform::ComRef<IStringObject> mine = Get(part);
-    platform::ComRef<IStringObject> theirs = other.Get(part);
-    if (!mine && !theirs) continue;
-    if (!StringsEqual(mine.Get(), theirs.Get())) return false;
+    // Absent on both sides counts as equal; absent on one side only does not.
+    if (!Get(part).Equals(other.Get(part))) return false;
   }
   return true;
 }

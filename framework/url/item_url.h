@@ -5,6 +5,8 @@
 #include <qxshr190.h>
 #include <windows.h>
 
+#include "framework/holders/interface_ptr.h"
+#include "framework/holders/string_object_ptr.h"
 #include "framework/url/url_parts.h"
 
 namespace qxlib {
@@ -25,8 +27,8 @@ class ItemUrl {
   // The parsed set itself (borrowed); null when not valid.
   [[nodiscard]] IPropertySetObject* Parts() const { return m_parts.Get(); }
 
-  // The value of a part with a reference for the holder; empty when the part is absent or not a string.
-  [[nodiscard]] platform::ComRef<IStringObject> Get(LPCWSTR name) const;
+  // The value of a part; empty when the part is absent or its value is not a string object.
+  [[nodiscard]] StringObjectPtr Get(LPCWSTR name) const;
   // The characters of a part, valid while this URL holds that value; null when the part is absent.
   [[nodiscard]] LPCWSTR GetText(LPCWSTR name) const;
   [[nodiscard]] bool Has(LPCWSTR name) const { return static_cast<bool>(Get(name)); }
@@ -48,7 +50,7 @@ class ItemUrl {
   [[nodiscard]] bool NamesSameItem(const ItemUrl& other) const;
 
  private:
-  platform::ComRef<IPropertySetObject> m_parts;
+  InterfacePtr<IPropertySetObject> m_parts;
   HRESULT m_status = E_FAIL;
 };
 

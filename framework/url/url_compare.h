@@ -9,10 +9,7 @@ namespace qxlib {
 // the item ("host", "parentType", ...) make no difference. A text that does not parse matches nothing.
 bool SameItemUrl(IStringObject* a, IStringObject* b);
 
-// The whole texts compared by the string service; two missing texts are not the same URL.
+// The whole texts compared by the string service; a missing text matches nothing.
 bool SameUrlText(IStringObject* a, IStringObject* b);
-
-// The string service's compare of two string objects; false when either is missing.
-bool StringsEqual(IStringObject* a, IStringObject* b);
 
 }  // namespace qxlib

@@ -2,7 +2,6 @@
 #include "framework/url/url_path.h"
 
 #include "framework/url/item_url.h"
-#include "framework/url/url_compare.h"
 
 namespace qxlib {
 
@@ -22,13 +21,14 @@ std::vector<std::u16string> UrlPathPrefixes(std::u16string_view path) {
   return prefixes;
 }
 
-UrlPathMatcher::UrlPathMatcher(IStringObject* wanted) : m_wanted(platform::ComRef<IStringObject>::Share(wanted)) {
-  if (m_wanted && FAILED(m_wanted->Trim(u"\\", 1, m_trimmed.Out()))) m_trimmed.Reset();
+UrlPathMatcher::UrlPathMatcher(IStringObject* wanted) : m_wanted(StringObjectPtr::Share(wanted)) {
+  if (m_wanted && FAILED(m_wanted.Get()->Trim(u"\\", 1, m_trimmed.Out()))) m_trimmed.Reset();
 }
 
 bool UrlPathMatcher::MatchesPart(IStringObject* part) const {
   if (!part || !m_wanted) return false;
-  return StringsEqual(part, m_wanted.Get()) || (m_trimmed && StringsEqual(part, m_trimmed.Get()));
+  StringObjectPtr held = StringObjectPtr::Share(part);
+  return held.Equals(m_wanted) || (m_trimmed && held.Equals(m_trimmed));
 }
 
 bool UrlPathMatcher::MatchesUrl(IStringObject* url, bool byObject) const {

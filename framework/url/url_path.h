@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/holders/string_object_ptr.h"
+
 namespace qxlib {
 
 // The prefixes of a path at which a browser looks for the next folder to expand: each component with
@@ -26,8 +28,8 @@ class UrlPathMatcher {
   [[nodiscard]] bool MatchesUrl(IStringObject* url, bool byObject) const;
 
  private:
-  platform::ComRef<IStringObject> m_wanted;
-  platform::ComRef<IStringObject> m_trimmed;  // empty when it could not be made
+  StringObjectPtr m_wanted;
+  StringObjectPtr m_trimmed;  // empty when it could not be made
 };
 
 }  // namespace qxlib

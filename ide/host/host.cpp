@@ -5,6 +5,7 @@
 #include <new>
 
 #include "config_registry.h"
+#include "drag_drop_service.h"
 #include "idle_service.h"
 #include "image_services.h"
 #include "layout_manager.h"
@@ -166,6 +167,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_OutputService, new (std::nothrow) OutputService(state.output));
   offer(IID_IQX_ImageService, new (std::nothrow) ImageService(state.images));
   offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
+  offer(IID_IQX_DragDropService, new (std::nothrow) DragDropService());
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
   offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());

@@ -12,7 +12,15 @@ std::array<BYTE, 16> KeyOf(const BYTE* key) {
   return copy;
 }
 
+constexpr int kSmallImageSize = 16;
+
 }  // namespace
+
+ImageStore::ImageStore() : list(ImageList_Create(kSmallImageSize, kSmallImageSize, ILC_COLOR32 | ILC_MASK, 32, 32)) {}
+
+ImageStore::~ImageStore() {
+  if (list) ImageList_Destroy(list);
+}
 
 void* ImageService::Answer(REFIID riid) {
   return IsSameIid(riid, IID_IQX_ImageService) ? static_cast<IQX_ImageService*>(this) : nullptr;
@@ -23,8 +31,12 @@ HRESULT ImageService::GetImageIndex(LONG imageId, LONG* index) {
   if (!index) return E_POINTER;
   if (imageId < 0) return E_INVALIDARG;
   std::lock_guard guard(m_store->lock);
-  auto [found, added] = m_store->ideImages.try_emplace(imageId, static_cast<LONG>(m_store->images.size()));
-  if (added) m_store->images.push_back(nullptr);
+  auto found = m_store->ideImages.find(imageId);
+  if (found == m_store->ideImages.end()) {
+    const int count = ImageList_GetImageCount(m_store->list);
+    if (!ImageList_SetImageCount(m_store->list, static_cast<UINT>(count + 1))) return E_OUTOFMEMORY;
+    found = m_store->ideImages.emplace(imageId, count).first;
+  }
   *index = found->second;
   return S_OK;
 }
@@ -33,25 +45,32 @@ void* ImageListService::Answer(REFIID riid) {
   return IsSameIid(riid, IID_IQX_ImageListService) ? static_cast<IQX_ImageListService*>(this) : nullptr;
 }
 
-HRESULT ImageListService::Add(HANDLE image, LONG* index) {
+template <typename AddImage>
+HRESULT ImageListService::Add(bool haveImage, LONG* index, AddImage add) {
   if (!index) return E_POINTER;
   *index = -1;
-  if (!image) return E_INVALIDARG;
+  if (!haveImage) return E_INVALIDARG;
   std::lock_guard guard(m_store->lock);
-  *index = static_cast<LONG>(m_store->images.size());
-  m_store->images.push_back(image);
+  const int added = add(m_store->list);
+  if (added < 0) return E_FAIL;
+  *index = added;
   return S_OK;
 }
 
-HRESULT ImageListService::AddIcon(HICON icon, LONG* index) { return Add(icon, index); }
+HRESULT ImageListService::AddIcon(HICON icon, LONG* index) {
+  return Add(icon != nullptr, index, [icon](HIMAGELIST list) { return ImageList_AddIcon(list, icon); });
+}
 
-HRESULT ImageListService::AddBitmap(HBITMAP bitmap, LONG, LONG, COLORREF, LONG* index) { return Add(bitmap, index); }
+HRESULT ImageListService::AddBitmap(HBITMAP bitmap, LONG, LONG, COLORREF transparent, LONG* index) {
+  return Add(bitmap != nullptr, index,
+             [bitmap, transparent](HIMAGELIST list) { return ImageList_AddMasked(list, bitmap, transparent); });
+}
 
-// FIXME: the platform's image lists are not there yet; until they are, the browsers draw no images.
+// The list stays the host's: the browsers set it on their controls and never destroy it.
 HRESULT ImageListService::GetSmallImageList(void** list) {
   if (!list) return E_POINTER;
-  *list = nullptr;
-  return E_NOTIMPL;
+  *list = m_store->list;
+  return m_store->list ? S_OK : E_FAIL;
 }
 
 HRESULT ImageListService::FindKey(const BYTE* key, LONG* index) {
@@ -67,7 +86,7 @@ HRESULT ImageListService::FindKey(const BYTE* key, LONG* index) {
 HRESULT ImageListService::RegisterKey(const BYTE* key, LONG index) {
   if (!key) return E_POINTER;
   std::lock_guard guard(m_store->lock);
-  if (index < 0 || static_cast<size_t>(index) >= m_store->images.size()) return E_INVALIDARG;
+  if (index < 0 || index >= ImageList_GetImageCount(m_store->list)) return E_INVALIDARG;
   m_store->keys[KeyOf(key)] = index;
   return S_OK;
 }

@@ -7,17 +7,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "com_object.h"
 
 namespace qxhost {
 
-// The browsers' image list as the host keeps it: one entry per image added, in order.
+// The browsers' small image list: the host copies every icon and bitmap into it, so callers may destroy
+// theirs right after adding. IDE images get a blank place of their own the first time they are asked for.
 struct ImageStore {
+  ImageStore();
+  ~ImageStore();
+  ImageStore(const ImageStore&) = delete;
+  ImageStore& operator=(const ImageStore&) = delete;
+
   std::mutex lock;
-  std::vector<HANDLE> images;           // icons and bitmaps, by index
-  std::map<LONG, LONG> ideImages;       // IDE image id to index
+  HIMAGELIST list = nullptr;
+  std::map<LONG, LONG> ideImages;  // IDE image id to index
   std::map<std::array<BYTE, 16>, LONG> keys;
 };
 
@@ -49,7 +54,8 @@ class ImageListService final : public ComObject<IQX_ImageListService> {
   void* Answer(REFIID riid) override;
 
  private:
-  HRESULT Add(HANDLE image, LONG* index);
+  template <typename AddImage>
+  HRESULT Add(bool haveImage, LONG* index, AddImage add);
   std::shared_ptr<ImageStore> m_store;
 };
 

@@ -16,6 +16,9 @@ void Mouse(HWND window, UINT message, WPARAM keys, POINT at) {
   POINT screen = at;
   ClientToScreen(window, &screen);
   SetCursorPos(screen.x, screen.y);
+  // The button is down from its press to its release, as GetKeyState tells a drag that starts in between.
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) platform::user::SetKeyDown(VK_LBUTTON, message == WM_LBUTTONDOWN);
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) platform::user::SetKeyDown(VK_RBUTTON, message == WM_RBUTTONDOWN);
   SendMessageW(window, message, keys, MAKELPARAM(at.x, at.y));
 }
 

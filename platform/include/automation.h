@@ -127,6 +127,11 @@ PLATFORM_API bool CurrentDrag(DragInfo* info);
 // Drops the running drag with that effect; false when no drag runs or the source does not allow the effect.
 // Cancelling the modal lets the drag go without a drop.
 PLATFORM_API bool Drop(DWORD effect);
+// Moves the running drag over a window, at a point of its client area, with MK_SHIFT/MK_CONTROL held as given;
+// answers the effect that the drop target there offers (none without a drag or a target).
+PLATFORM_API DWORD DragOver(HWND window, POINT client, DWORD keyState = 0);
+// Releases the running drag there; the target's effect is the drag's result. The drag is over afterwards.
+PLATFORM_API DWORD DropOn(HWND window, POINT client, DWORD keyState = 0);
 
 // A text rendering of a window and its children: class, id, text, the states that matter, list rows.
 PLATFORM_API std::u16string Render(HWND window);

@@ -15,9 +15,9 @@ using qxtest::TextOf;
 namespace {
 
 std::u16string Formatted(const ItemUrl& url) {
-  platform::ComRef<IStringObject> text;
+  StringObjectPtr text;
   EXPECT_EQ(S_OK, url.Format(text.Out()));
-  return TextOf(text.Get());
+  return TextOf(text);
 }
 
 }  // namespace
@@ -67,8 +67,8 @@ TEST(ItemUrlIdentity, ComparesTheEightPartsOnly) {
 
 TEST(ItemUrlIdentity, WholeTextEqualityTellsParameterOrderApart) {
   EXPECT_TRUE(qxlib::SameUrlText(Str(u"file://C:\\x?type=File").Get(), Str(u"file://C:\\x?type=File").Get()));
-  EXPECT_FALSE(qxlib::SameUrlText(Str(u"qxl://C:\\a.qxl?object=x&type=T").Get(),
-                                  Str(u"qxl://C:\\a.qxl?type=T&object=x").Get()));
+  EXPECT_FALSE(
+      qxlib::SameUrlText(Str(u"qxl://C:\\a.qxl?object=x&type=T").Get(), Str(u"qxl://C:\\a.qxl?type=T&object=x").Get()));
   EXPECT_FALSE(qxlib::SameUrlText(Str(u"file://").Get(), nullptr));
 }
 
@@ -79,14 +79,14 @@ TEST(ItemUrlParts, ReadsWhatTheTextHolds) {
     LPCWSTR part;
     const char16_t* value;  // null: absent
   };
-  const Case cases[] = {{qxlib::kUrlService, u"qxl"},        {qxlib::kUrlPath, u"C:\\apps\\demo.qxl"},
-                        {qxlib::kUrlType, u"Window"},        {qxlib::kUrlObject, u"w_main"},
-                        {qxlib::kUrlTarget, u"C:\\t.qxt"},   {qxlib::kUrlBrowse, nullptr},
-                        {qxlib::kUrlText, nullptr},          {u"Type", nullptr}};
+  const Case cases[] = {{qxlib::kUrlService, u"qxl"},      {qxlib::kUrlPath, u"C:\\apps\\demo.qxl"},
+                        {qxlib::kUrlType, u"Window"},      {qxlib::kUrlObject, u"w_main"},
+                        {qxlib::kUrlTarget, u"C:\\t.qxt"}, {qxlib::kUrlBrowse, nullptr},
+                        {qxlib::kUrlText, nullptr},        {u"Type", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.part));
     EXPECT_EQ(c.value != nullptr, url.Has(c.part));
-    EXPECT_EQ(c.value ? std::u16string(c.value) : u"<none>", TextOf(url.Get(c.part).Get()));
+    EXPECT_EQ(c.value ? std::u16string(c.value) : u"<none>", TextOf(url.Get(c.part)));
     LPCWSTR text = url.GetText(c.part);
     EXPECT_EQ(c.value ? std::u16string(c.value) : u"", text ? std::u16string(text) : u"");
   }
@@ -115,7 +115,7 @@ TEST(ItemUrlParts, ValuesWithUrlCharactersRoundTrip) {
   for (const auto& [name, value] : parts) ASSERT_EQ(S_OK, built.Set(name, value));
   ItemUrl back = ItemUrl::Parse(Formatted(built).c_str());
   ASSERT_TRUE(back.IsValid());
-  for (const auto& [name, value] : parts) EXPECT_EQ(std::u16string(value), TextOf(back.Get(name).Get()));
+  for (const auto& [name, value] : parts) EXPECT_EQ(std::u16string(value), TextOf(back.Get(name)));
   EXPECT_TRUE(built.NamesSameItem(back));
 }
 
@@ -129,14 +129,14 @@ TEST(ItemUrlParts, BuildsANewFolderUrlFromScratch) {
 }
 
 TEST(ItemUrlParts, RewritingTheTypeKeepsEveryOtherPart) {
-  platform::ComRef<IStringObject> rewritten;
+  StringObjectPtr rewritten;
   ASSERT_EQ(S_OK, qxlib::RewriteUrlPart(Str(u"qxl://C:\\a.qxl?type=Window&object=w_main&target=C:\\t.qxt").Get(),
                                         qxlib::kUrlType, u"Menu", rewritten.Out()));
-  EXPECT_EQ(u"qxl://C:\\a.qxl?object=w_main&target=C:\\t.qxt&type=Menu", TextOf(rewritten.Get()));
+  EXPECT_EQ(u"qxl://C:\\a.qxl?object=w_main&target=C:\\t.qxt&type=Menu", TextOf(rewritten));
 
   // A URL without a type gets one.
   ASSERT_EQ(S_OK, qxlib::RewriteUrlPart(Str(u"file://C:\\").Get(), qxlib::kUrlType, u"Drive", rewritten.Out()));
-  EXPECT_EQ(u"file://C:\\?type=Drive", TextOf(rewritten.Get()));
+  EXPECT_EQ(u"file://C:\\?type=Drive", TextOf(rewritten));
 }
 
 TEST(ItemUrlParts, OddInputFailsWithoutHarm) {
@@ -147,7 +147,7 @@ TEST(ItemUrlParts, OddInputFailsWithoutHarm) {
   EXPECT_EQ(nullptr, none.GetText(qxlib::kUrlService));
   EXPECT_EQ(E_POINTER, none.Set(qxlib::kUrlType, u"File"));
   EXPECT_EQ(E_POINTER, none.Remove(qxlib::kUrlType));
-  platform::ComRef<IStringObject> text;
+  StringObjectPtr text;
   EXPECT_EQ(E_POINTER, none.Format(text.Out()));
   EXPECT_FALSE(text);
 
@@ -164,12 +164,12 @@ TEST(ItemUrlParts, OddInputFailsWithoutHarm) {
   EXPECT_EQ(E_INVALIDARG, url.Set(qxlib::kUrlType, static_cast<LPCWSTR>(nullptr)));
   EXPECT_EQ(E_INVALIDARG, url.Set(nullptr, u"x"));
   EXPECT_EQ(S_FALSE, url.Remove(qxlib::kUrlObject));
-  EXPECT_EQ(u"File", TextOf(url.Get(qxlib::kUrlType).Get())) << "failed changes leave the parts alone";
+  EXPECT_EQ(u"File", TextOf(url.Get(qxlib::kUrlType))) << "failed changes leave the parts alone";
 }
 
 TEST(ItemUrlParts, AValueThatIsNoStringCountsAsAbsent) {
   ItemUrl url = ItemUrl::Parse(u"qxl://C:\\a.qxl?object=w");
-  platform::ComRef<ICollectionObject> notAString;
+  InterfacePtr<ICollectionObject> notAString;
   ASSERT_EQ(S_OK, ShrCollectionCreate(notAString.Out()));
   ASSERT_EQ(S_OK, url.Parts()->Set(qxlib::kUrlObject, notAString.Get()));
   EXPECT_FALSE(url.Has(qxlib::kUrlObject));

@@ -2,23 +2,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <qxshr190.h>
 
 #include <string>
 
+#include "framework/holders/string_object_ptr.h"
+
 namespace qxtest {
 
-inline platform::ComRef<IStringObject> Str(const char16_t* text) {
-  platform::ComRef<IStringObject> string;
-  EXPECT_EQ(S_OK, ShrStringCreate(text, string.Out()));
+inline StringObjectPtr Str(const char16_t* text) {
+  StringObjectPtr string(text);
+  EXPECT_TRUE(string) << "no string object";
   return string;
 }
 
-// The text of a string object; "<none>" for null, so that a missing value shows in a failure.
-inline std::u16string TextOf(IStringObject* string) {
-  LPCWSTR buffer = nullptr;
-  if (!string || FAILED(string->GetBuffer(&buffer)) || !buffer) return u"<none>";
-  return buffer;
+// The held text; "<none>" for an empty holder, so that a missing value shows in a failure.
+inline std::u16string TextOf(const StringObjectPtr& string) {
+  LPCWSTR text = string.GetText();
+  return text ? text : u"<none>";
 }
 
 }  // namespace qxtest

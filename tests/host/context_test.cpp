@@ -49,6 +49,7 @@ TEST(ContextTest, ServicesOfferedAndNot) {
       {"event source", &IID_IQX_IdeEventSource, true},
       {"idle", &IID_IQX_IdleService, true},
       {"add target", &IID_IQX_AddTargetService, true},
+      {"drag and drop", &IID_IQX_DragDropService, true},
       {"entry listing", &IID_IQX_EntryListingService, true},
       {"workspace before one is open", &IID_IQX_IdeWorkspace, false},
       {"Gridlet project", &IID_IQX_WorkspaceInfo, false},

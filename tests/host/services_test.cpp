@@ -146,6 +146,19 @@ TEST_F(ServicesTest, ImageIndexesAndKeys) {
   EXPECT_EQ(icon, index);
   EXPECT_EQ(E_FAIL, CallSlot<HRESULT>(lists, 9, other, &index));
   EXPECT_EQ(E_INVALIDARG, CallSlot<HRESULT>(lists, 10, other, LONG{99}));
+
+  // The small image list holds a copy of every image, with the IDE images' places kept blank.
+  HBITMAP bitmap = CreateBitmap(32, 16, 1, 32, nullptr);
+  LONG strip = -1;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(lists, 5, bitmap, LONG{0}, LONG{0}, COLORREF{0}, &strip));
+  DeleteObject(bitmap);
+  EXPECT_EQ(3, strip);
+  void* small = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(lists, 6, &small));
+  auto* list = static_cast<HIMAGELIST>(small);
+  EXPECT_EQ(5, ImageList_GetImageCount(list));  // two IDE images, the icon, the two halves of the strip
+  IMAGEINFO info = {};
+  EXPECT_TRUE(ImageList_GetImageInfo(list, 4, &info));
   images->Release();
   lists->Release();
 }

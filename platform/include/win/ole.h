@@ -2,9 +2,11 @@
 // streams over global memory and drag and drop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "win/messages.h"
 #include "win/threads.h"
 #include "win/types.h"
 
@@ -461,8 +463,31 @@ struct IDropTarget : IUnknown {
 // Runs a drag: automation is told (a drag modal) and its script drops or cancels. Nobody answering is a
 // cancelled drag. Returns DRAGDROP_S_DROP or DRAGDROP_S_CANCEL, or E_INVALIDARG for missing arguments.
 WINBASEAPI HRESULT WINAPI DoDragDrop(LPDATAOBJECT data, LPDROPSOURCE source, DWORD allowedEffects, LPDWORD effect);
+// The window's drop target for OLE drags; DRAGDROP_E_ALREADYREGISTERED when it has one already.
+WINBASEAPI HRESULT WINAPI RegisterDragDrop(HWND window, IDropTarget* target);
+WINBASEAPI HRESULT WINAPI RevokeDragDrop(HWND window);
 
 namespace platform {
+
+// A drag as the platform runs it without a mouse: automation moves it over windows and drops it. DoDragDrop
+// delivers to the targets of RegisterDragDrop; a host may run drags of its own kinds the same way.
+struct DragSession {
+  IDataObject* data = nullptr;  // null for drags that carry no data object
+  DWORD allowedEffects = 0;
+  DWORD buttons = MK_LBUTTON;  // the mouse button that started the drag
+  std::u16string description;
+  // Over a window at a screen point (drop false) or released there (drop true); answers that place's effect.
+  std::function<DWORD(HWND window, POINT screen, DWORD keyState, bool drop)> deliver;
+  // The drag ends without a drop while over a target.
+  std::function<void()> leave;
+  bool dropped = false;
+  bool onTarget = false;  // dropped on a window rather than by a bare effect
+  DWORD effect = DROPEFFECT_NONE;
+};
+// Announces the drag to automation (a drag modal) and returns when its script dropped it or let it go.
+PLATFORM_API void RunDragSession(DragSession& session);
+// The mouse button that is down now (MK_LBUTTON or MK_RBUTTON), MK_LBUTTON when none is.
+PLATFORM_API DWORD DragButton();
 
 // An interlocked reference count for objects that free themselves when the last reference goes.
 class RefCount {
