@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "framework/browser/browser_support.h"
-#include "framework/tree/tree_engine.h"
 #include "framework/tree/tree_browser.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/tree/tree_texts.h"
 #include "framework/utilities/service_query.h"
 
@@ -107,7 +107,8 @@ bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent) {
     insert.item.mask |= TVIF_SELECTEDIMAGE;
     insert.item.iSelectedImage = selected;
   }
-  if (LONG stateImage = LongProperty(Item(), u"StateImageIndex", 0); stateImage > 0 && stateImage <= kLargestStateImage) {
+  if (LONG stateImage = LongProperty(Item(), u"StateImageIndex", 0);
+      stateImage > 0 && stateImage <= kLargestStateImage) {
     m_tree->CreateImageLists();
     insert.item.state |= INDEXTOSTATEIMAGEMASK(static_cast<UINT>(stateImage));
     insert.item.stateMask |= TVIS_STATEIMAGEMASK;

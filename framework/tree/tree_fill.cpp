@@ -18,7 +18,8 @@ constexpr LONG kQueueOnFirstListing = 3;
 std::u16string PathKeyOf(IUB_ProviderItem* item) {
   StringObjectPtr url;
   if (!CUB_BrowserItem::GetItemProperty(item, u"URL", url)) return {};
-  LPCWSTR path = qxlib::ItemUrl::Parse(url.Get()).GetText(qxlib::kUrlPath);
+  qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get());
+  LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
   return path ? text::ToUpper(path) : std::u16string();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
 #include "framework/tree/tree_texts.h"
+#include "framework/tree/workspace_folder.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -19,30 +20,17 @@ extern "C" __attribute__((weak)) HRESULT FP_CreateGTProjectItem(IQX_ServiceConta
 
 namespace {
 
-// {4D291CC6-070B-11D3-810B-00104BA05E59}: the IDE's Gridlet project; {4D291CC7-...} its file name.
+// {4D291CC6-070B-11D3-810B-00104BA05E59}: the IDE's Gridlet project; {4D291CC7-...} its file name, laid out
+// as the workspace's (slot 4: the file without its extension).
 constexpr IID kIdeProject = {0x4D291CC6, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 constexpr IID kIdeProjectInfo = {0x4D291CC7, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
-// {A8E5757D-ADB3-47D1-B970-4E5F0FDA6946}: the workspace's own folder shown beside its targets.
-constexpr IID kWorkspaceFolder = {0xA8E5757D, 0xADB3, 0x47D1, {0xB9, 0x70, 0x4E, 0x5F, 0x0F, 0xDA, 0x69, 0x46}};
-
-// The project's file, laid out as the workspace's: slot 4 gives the file without its extension.
-using IQX_ProjectInfo = IQX_WorkspaceInfo;
-
-// The workspace's extra folder: each operation hands out a new text from the shared allocator.
-struct IQX_WorkspaceFolder : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT Reserved4() = 0;
-  // 5, 6
-  virtual HRESULT GetFolderName(LPWSTR* name) = 0;
-  virtual HRESULT GetFolderPath(LPWSTR* path) = 0;
-};
 
 struct RootForm {
-  UINT type;        // the root type that stands for the file
-  IID object;       // the IDE object asked for
-  IID info;         // its file name
-  LPCWSTR suffix;   // of the file
-  UINT emptyText;   // the path when there is no such object
+  UINT type;       // the root type that stands for the file
+  IID object;      // the IDE object asked for
+  IID info;        // its file name
+  LPCWSTR suffix;  // of the file
+  UINT emptyText;  // the path when there is no such object
   bool workspace;
 };
 
@@ -126,7 +114,8 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
     StringObjectPtr url;
     InterfacePtr<IQX_Target> target;
     if (workspace && CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
-      LPCWSTR path = qxlib::ItemUrl::Parse(url.Get()).GetText(qxlib::kUrlPath);
+      qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get());
+      LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
       if (path && SUCCEEDED(workspace->FindTarget(path, target.Out())) && target) workspace->RereadTarget(target.Get());
     }
   }
@@ -167,8 +156,8 @@ void CUB_TreeBrowser::AddExtraFolderNode() {
   if (!SysMenuExtenderGate() || !ProviderManager()) return;
   auto workspace = qxlib::QueryServiceAs<IUnknown>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_WorkspaceFolder> folder;
-  if (!workspace || FAILED(workspace->QueryInterface(kWorkspaceFolder, reinterpret_cast<void**>(folder.Out()))) ||
-      !folder)
+  if (!workspace ||
+      FAILED(workspace->QueryInterface(IID_IQX_WorkspaceFolder, reinterpret_cast<void**>(folder.Out()))) || !folder)
     return;
   LPWSTR name = nullptr;
   LPWSTR path = nullptr;

@@ -9,9 +9,8 @@
 #include "framework/utilities/service_query.h"
 
 // The entry services change the IDE's current application. Weak, so that the module links without them.
-extern "C" __attribute__((weak)) void PL_UtilChangeApplication(void* context, LPCWSTR library, LPCWSTR name,
-                                                               LONG kind, LONG check, LPCWSTR extra, WORD value,
-                                                               IUnknown* target);
+extern "C" __attribute__((weak)) void PL_UtilChangeApplication(void* context, LPCWSTR library, LPCWSTR name, LONG kind,
+                                                               LONG check, LPCWSTR extra, WORD value, IUnknown* target);
 
 namespace {
 
@@ -140,7 +139,8 @@ LRESULT CUB_TreeBrowser::OnCommand(WORD id) {
 void CUB_TreeBrowser::PostSwitchTarget(const qxlib::SwitchTargetRequest* request) {
   if (!request || !Window()) return;
   qxlib::SwitchTargetRequest* copy = CopyRequest(*request);
-  if (copy && !PostMessageW(Window(), qxlib::kSwitchTargetMessage, 0, reinterpret_cast<LPARAM>(copy))) FreeRequest(copy);
+  if (copy && !PostMessageW(Window(), qxlib::kSwitchTargetMessage, 0, reinterpret_cast<LPARAM>(copy)))
+    FreeRequest(copy);
 }
 
 void CUB_TreeBrowser::SwitchTarget(qxlib::SwitchTargetRequest* request) {

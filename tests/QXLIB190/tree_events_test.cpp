@@ -102,6 +102,21 @@ TEST_F(TreeEventsTest, ARefreshKeepsOpenNodesAndTheSelectionAndShowsWhatChanged)
   EXPECT_EQ(2, m_model->Listings(u"T:\\root\\sub"));
 }
 
+TEST_F(TreeEventsTest, ARefreshOfABranchKeepsItsNodesAndAddsNewOnes) {
+  ASSERT_TRUE(automation::ExpandTreeItem(Tree(), Node(u"root/sub"), true));
+  HTREEITEM deep = Node(u"root/sub/deep");
+  AddNode(u"T:\\root\\sub", u"T:\\root\\sub\\added", Typed(u"added", u"Folders"));
+  m_model->RemoveChild(u"T:\\root\\sub", u"T:\\root\\sub\\deep");
+  InterfacePtr<IUB_ProviderItem> branch = Item(u"T:\\root\\sub");
+  ASSERT_EQ(S_OK, m_browser->Rebuild(1, branch.Get()));
+  // The node shown before is the same node; what the provider lists now is added after it.
+  EXPECT_EQ(deep, Node(u"root/sub/deep"));
+  EXPECT_EQ((std::vector<std::u16string>{u"added", u"deep"}), ChildLabels(Node(u"root/sub")));
+  EXPECT_EQ(2, m_model->Listings(u"T:\\root\\sub"));
+  // The rest of the tree was not touched.
+  EXPECT_EQ(1, m_model->Listings(u"T:\\root"));
+}
+
 TEST_F(TreeEventsTest, RefreshKeepsTheScrollPositionOnlyWhenAFileChanged) {
   for (int i = 0; i < 60; ++i) {
     std::u16string name = text::Format(u"f%02d", i);

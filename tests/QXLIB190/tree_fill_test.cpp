@@ -34,10 +34,14 @@ TEST_F(TreeFillTest, SiblingsAreOrderedByTypeRankThenLabel) {
   const SortCase kCases[] = {
       {"folders before libraries", {{u"lib", u"Library", u""}, {u"dir", u"Folders", u""}}, {u"dir", u"lib"}},
       {"ranks in order",
-       {{u"w", u"Window", u""}, {u"l", u"Library", u""}, {u"t", u"Targets", u""}, {u"s", u"Workspaces", u""},
+       {{u"w", u"Window", u""},
+        {u"l", u"Library", u""},
+        {u"t", u"Targets", u""},
+        {u"s", u"Workspaces", u""},
         {u"f", u"Folders", u""}},
        {u"f", u"s", u"t", u"l", u"w"}},
-      {"labels ignore case", {{u"b", u"Window", u""}, {u"C", u"Window", u""}, {u"A", u"Window", u""}},
+      {"labels ignore case",
+       {{u"b", u"Window", u""}, {u"C", u"Window", u""}, {u"A", u"Window", u""}},
        {u"A", u"b", u"C"}},
       {"categories keep their order",
        {{u"zz", u"Category", u""}, {u"aa", u"Category", u""}, {u"mm", u"Category", u""}},
@@ -268,7 +272,8 @@ TEST_F(TreeFillTest, IdleTimeSettlesExpandButtons) {
   AddNode(u"T:\\root", u"T:\\root\\drive", drive);
   ASSERT_EQ(S_OK, m_browser->SetObjectTypeConfiguration(u"Folders,None,*,Folders,Drive;"));
   ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
-  for (const char16_t* name : {u"root/full", u"root/empty", u"root/hidden", u"root/C:"}) EXPECT_EQ(1, ChildrenCount(Node(name)));
+  for (const char16_t* name : {u"root/full", u"root/empty", u"root/hidden", u"root/C:"})
+    EXPECT_EQ(1, ChildrenCount(Node(name)));
 
   m_host->RunIdle();
   EXPECT_EQ(1, ChildrenCount(Node(u"root/full")));

@@ -3,9 +3,16 @@
 // painter's own requests.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include <qxhost/config_registry.h>
+
 #include "framework/browser/browser_item.h"
+#include "framework/providers/provider.h"
+#include "framework/tree/workspace_folder.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/utilities/service_query.h"
 #include "tree_fixture.h"
@@ -202,6 +209,135 @@ TEST_F(TreeWorkspaceTest, TheTreeTakesThePaintersFont) {
   DestroyWindow(window);
   Services()->RevokeService(qxlib::kPainterService);
   painter->Release();
+}
+
+// {7C1D2E3F-4A5B-4C6D-8E9F-0A1B2C3D4E01}: the test's file provider.
+constexpr GUID kTreeFileProvider = {0x7C1D2E3F, 0x4A5B, 0x4C6D, {0x8E, 0x9F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x01}};
+
+// Makes the test model's item for a "file" URL's path, as the file provider makes folder items.
+class ModelProvider final : public CUB_Provider {
+ public:
+  ModelProvider(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model)
+      : CUB_Provider(services), m_model(std::move(model)) {}
+  HRESULT CreateItem(IStringObject* url, IUB_ProviderItem** out) override {
+    qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url);
+    LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
+    InterfacePtr<IUB_ProviderItem> item;
+    if (path) item = MakeTreeItem(m_services.Get(), m_model, path);
+    if (!item) return E_FAIL;
+    *out = item.Get();
+    item->AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<TreeModel> m_model;
+};
+
+// A workspace of the IDE with a folder of its own; it has no targets.
+class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, public IQX_WorkspaceFolder {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = nullptr;
+    if (IsSameIid(riid, IID_IUnknown) || IsSameIid(riid, IID_IQX_IdeWorkspace))
+      *out = static_cast<IQX_Workspace*>(this);
+    else if (IsSameIid(riid, IID_IQX_WorkspaceInfo))
+      *out = static_cast<IQX_WorkspaceInfo*>(this);
+    else if (IsSameIid(riid, IID_IQX_WorkspaceFolder))
+      *out = static_cast<IQX_WorkspaceFolder*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetName(IStringObject** out) override { return ShrStringCreate(u"T:\\ws\\demo", out); }
+  HRESULT GetFolderName(LPWSTR* name) override { return Copy(u"Sources", name); }
+  HRESULT GetFolderPath(LPWSTR* path) override { return Copy(u"T:\\src", path); }
+  HRESULT FindTarget(LPCWSTR, IQX_Target** out) override { return None(out); }
+  HRESULT GetCurrentTarget(IQX_Target** out) override { return None(out); }
+  HRESULT GetCurrentTargetToo(IQX_Target** out) override { return None(out); }
+  HRESULT GetFileObject(IStringObject** out) override { return ShrStringCreate(u"T:\\ws\\demo.qxw", out); }
+  HRESULT EnumTargets(IEnumObjects**) override { return E_NOTIMPL; }
+  HRESULT RereadTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT GetHostObject(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT DeployWorkspace() override { return E_NOTIMPL; }
+  HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }
+#define FOLDER_WORKSPACE_RESERVED(n) \
+  HRESULT Reserved##n() override { return E_NOTIMPL; }
+  FOLDER_WORKSPACE_RESERVED(3)
+  FOLDER_WORKSPACE_RESERVED(4)
+  FOLDER_WORKSPACE_RESERVED(6)
+  FOLDER_WORKSPACE_RESERVED(7)
+  FOLDER_WORKSPACE_RESERVED(8)
+  FOLDER_WORKSPACE_RESERVED(13)
+  FOLDER_WORKSPACE_RESERVED(16)
+  FOLDER_WORKSPACE_RESERVED(17)
+  FOLDER_WORKSPACE_RESERVED(20)
+  FOLDER_WORKSPACE_RESERVED(21)
+#undef FOLDER_WORKSPACE_RESERVED
+
+ private:
+  static HRESULT Copy(LPCWSTR text, LPWSTR* out) {
+    size_t size = (std::char_traits<char16_t>::length(text) + 1) * sizeof(WCHAR);
+    *out = static_cast<LPWSTR>(ShrAlloc(size));
+    std::memcpy(*out, text, size);
+    return S_OK;
+  }
+  static HRESULT None(IQX_Target** out) {
+    *out = nullptr;
+    return E_FAIL;
+  }
+  ULONG m_references = 1;
+};
+
+TEST_F(TreeWorkspaceTest, AWorkspaceRootShowsTheWorkspacesOwnFolderOnce) {
+  auto registry = qxlib::QueryServiceAs<IQX_ConfigurationRegistry>(Services(), IID_IQX_ConfigurationRegistry);
+  ASSERT_TRUE(registry);
+  registry->SetIdentifierValue(u"Browser", u"file", kTreeFileProvider);
+  auto* provider = new ModelProvider(Services(), m_model);
+  Services()->RegisterService(kTreeFileProvider, static_cast<IUB_Provider*>(provider));
+  provider->Release();
+  auto* workspace = new FolderWorkspace();
+  Services()->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace));
+  workspace->Release();
+
+  m_model->Add(u"T:\\src", Typed(u"src", u"Folders"));
+  m_model->Add(u"T:\\ws\\demo.qxw", Typed(u"T:\\ws\\demo", u"Workspaces"));
+  AddNode(u"T:\\ws\\demo.qxw", u"T:\\ws\\one.qxt", Typed(u"one", u"Targets"));
+  m_model->Add(u"T:\\all", Typed(u"Workspaces", u"Workspaces"));
+  ASSERT_EQ(S_OK, OpenRoot(u"T:\\all"));
+  HTREEITEM root = TreeView_GetRoot(Tree());
+  EXPECT_EQ((std::vector<std::u16string>{u"one", u"src"}), ChildLabels(root));
+
+  // The folder node is marked as the workspace's, and the painter knows its path.
+  HTREEITEM folder = Node(u"T:\\ws\\demo/src");
+  ASSERT_TRUE(folder);
+  TVITEMW item = {};
+  item.mask = TVIF_HANDLE | TVIF_PARAM;
+  item.hItem = folder;
+  ASSERT_TRUE(TreeView_GetItem(Tree(), &item));
+  InterfacePtr<IQxFolderQuilletExt> extension;
+  ASSERT_EQ(S_OK, reinterpret_cast<CUB_BrowserItem*>(item.lParam)->Item()->QueryInterface(
+                      IID_IQxFolderQuilletExt, reinterpret_cast<void**>(extension.Out())));
+  BYTE flag = 0;
+  extension->GetFlag(&flag);
+  EXPECT_EQ(1, flag);
+  LPCWSTR shared = nullptr;
+  extension->GetFolderPath(&shared);
+  EXPECT_EQ(std::u16string(u"T:\\src"), shared);
+
+  // A rebuild shows it once again, not twice.
+  ASSERT_EQ(S_OK, m_browser->Refresh(0));
+  EXPECT_EQ((std::vector<std::u16string>{u"one", u"src"}), ChildLabels(TreeView_GetRoot(Tree())));
+  Services()->RevokeService(IID_IQX_IdeWorkspace);
+  Services()->RevokeService(kTreeFileProvider);
 }
 
 }  // namespace
