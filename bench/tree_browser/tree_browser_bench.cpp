@@ -36,7 +36,7 @@ std::shared_ptr<treetest::TreeModel> Model(int count, bool flat) {
     std::u16string folder = text::Format(u"B:\\root\\d%05d", f);
     model->AddChild(u"B:\\root", folder);
     for (int i = 0; i < perFolder; ++i) {
-      treetest::NodeSpec leaf;
+      treetest::NodeSetup leaf;
       leaf.label = Label(seed, i);
       leaf.type = u"Window";
       model->AddChild(folder, folder + u"\\" + leaf.label, leaf);

@@ -9,6 +9,8 @@
 #include "framework/menus/browser_menu.h"
 #include "framework/menus/menu_texts.h"
 #include "framework/menus/source_control_engine.h"
+#include "framework/tree/painter_service.h"
+#include "framework/utilities/service_query.h"
 
 // Whether the IDE's script painter has a script open; the engine gets no item then. Weak, so that the module
 // links without the script library.
@@ -32,17 +34,17 @@ InterfacePtr<IEnumObjects> Enumerate(ListObjectPtr& list) {
   return items;
 }
 
-// The item the tree hands to the engine: none while a script is open.
-// FIXME: an ordinary painter (painter service mode 0) offers no item either; that check needs the painter
-// service's interface, which comes with the tree browser.
+// The item the tree hands to the engine: none in an ordinary painter or while a script is open.
 IUB_ProviderItem* EngineMenuItem(CUB_BrowserItem* record) {
+  if (auto painter = QueryServiceAs<IPL_PainterService>(record->Browser()->Services(), kPainterService))
+    if (painter->GetMode() == kPainterOrdinary) return nullptr;
   if (ScrIsScriptOpen && ScrIsScriptOpen() == 1) return nullptr;
   return record->Item();
 }
 
 // The tree's command list: the engine's source-control menu for the item, else the item's own commands.
 InterfacePtr<IEnumObjects> TreeCommands(CUB_BrowserItem* record) {
-  if (EngineObject<SourceControlNS::IHelper> helper = EngineHelper()) {
+  if (SourceControlNS::IHelper* helper = EngineHelper()) {
     ListObjectPtr list;
     if (list && SUCCEEDED(helper->GetContextMenu(EngineMenuItem(record), list.Get()))) return Enumerate(list);
   }

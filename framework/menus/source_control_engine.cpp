@@ -9,10 +9,9 @@ namespace qxlib {
 namespace {
 
 template <typename T>
-EngineObject<T> MakeEngineObject(EngineObjectType type) {
+T* SingleInstance(EngineObjectType type) {
   CreateSourceControlInterfaceFunc factory = EngineFactory();
-  if (!factory) return EngineObject<T>();
-  return EngineObject<T>(static_cast<T*>(factory(static_cast<SHORT>(type))));
+  return factory ? static_cast<T*>(factory(static_cast<SHORT>(type))) : nullptr;
 }
 
 }  // namespace
@@ -23,16 +22,14 @@ CreateSourceControlInterfaceFunc EngineFactory() {
   return FindExport<CreateSourceControlInterfaceFunc>(context->engineModule, "CreateSourceControlInterface");
 }
 
-EngineObject<SourceControlNS::IState> EngineState() {
-  return MakeEngineObject<SourceControlNS::IState>(EngineObjectType::kState);
-}
+SourceControlNS::IState* EngineState() { return SingleInstance<SourceControlNS::IState>(EngineObjectType::kState); }
 
-EngineObject<SourceControlNS::IHelper> EngineHelper() {
-  return MakeEngineObject<SourceControlNS::IHelper>(EngineObjectType::kHelper);
+SourceControlNS::IHelper* EngineHelper() {
+  return SingleInstance<SourceControlNS::IHelper>(EngineObjectType::kHelper);
 }
 
 LONG EngineSystemType() {
-  EngineObject<SourceControlNS::IState> state = EngineState();
+  SourceControlNS::IState* state = EngineState();
   return state ? state->GetSystemType() : SourceControlNS::kSystemNone;
 }
 

@@ -5,23 +5,10 @@
 
 namespace qxlib {
 
-SourceControlNS::IHelper* BorrowEngineHelper() {
-  CreateSourceControlInterfaceFunc factory = EngineFactory();
-  return factory ? static_cast<SourceControlNS::IHelper*>(factory(static_cast<SHORT>(EngineObjectType::kHelper)))
-                 : nullptr;
-}
-
-LONG TreeEngineSystem() {
-  CreateSourceControlInterfaceFunc factory = EngineFactory();
-  auto* state =
-      factory ? static_cast<SourceControlNS::IState*>(factory(static_cast<SHORT>(EngineObjectType::kState))) : nullptr;
-  return state ? state->GetSystemType() : SourceControlNS::kSystemNone;
-}
-
 bool TreeEngineBusy() {
-  SourceControlNS::IHelper* helper = BorrowEngineHelper();
+  SourceControlNS::IHelper* helper = EngineHelper();
   if (!helper) return false;
-  LONG system = TreeEngineSystem();
+  LONG system = EngineSystemType();
   if (system != SourceControlNS::kSystemGit && system != SourceControlNS::kSystemSubversion) return false;
   return helper->IsBusy() != 0;
 }

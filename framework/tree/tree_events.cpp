@@ -73,7 +73,7 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
     }
     case qxlib::kEventCurrentTargetChanged: {
       MarkCurrentTarget();
-      LONG system = qxlib::TreeEngineSystem();
+      LONG system = qxlib::EngineSystemType();
       if (system == SourceControlNS::kSystemGit || system == SourceControlNS::kSystemSubversion) Refresh(1);
       break;
     }

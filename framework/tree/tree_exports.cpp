@@ -37,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateTreeBrowser(I
     return E_FAIL;
   }
   if (HandsTreeToEngine(services)) {
-    if (SourceControlNS::IHelper* helper = qxlib::BorrowEngineHelper())
+    if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
       helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(browser));
   }
   browser->Release();

@@ -7,8 +7,8 @@
 namespace itemstest {
 namespace {
 
-using fakes::PluginCommandSpec;
-using fakes::PluginServiceSpec;
+using fakes::PluginCommandSetup;
+using fakes::PluginServiceSetup;
 
 constexpr char16_t kItemUrl[] = u"file://T:\\work\\demo.qxw?type=Workspaces";
 constexpr char16_t kServiceA[] = u"{6D4B3A10-0000-4000-8000-0000000000A1}";
@@ -93,7 +93,7 @@ TEST_F(PluginCommandsTest, AnActionThatCannotBeMadeStopsEverythingAtOnce) {
 }
 
 TEST_F(PluginCommandsTest, NoMoreThanTheHundredPluginCommandNumbers) {
-  std::vector<PluginCommandSpec> many;
+  std::vector<PluginCommandSetup> many;
   for (LONG id = 0; id < 120; ++id) many.push_back({id, u"Command"});
   fakes::PluginSetup setup(Services(), {
       {u"Services\\A", u"user", 1, true, kServiceA, true, {many}},

@@ -1,6 +1,6 @@
 // menus_engine_test.cpp - reaching the source-control engine through the IDE context: the factory export is
-// looked up on every use, the objects go back through their own last operation, and a missing engine or
-// export makes nothing.
+// looked up on every use, the engine's single instances are borrowed and never given back (giving one back
+// ends it, with the engine's state), and a missing engine or export makes nothing.
 #include <qxhost/host.h>
 
 #include "fakeengine/fake_engine.h"
@@ -44,7 +44,7 @@ TEST_F(EngineLookupTest, ModuleWithoutTheExportMakesNothing) {
   FreeLibrary(other);
 }
 
-TEST_F(EngineLookupTest, SystemTypeComesFromTheStateWhichIsGivenBack) {
+TEST_F(EngineLookupTest, SystemTypeComesFromTheStateWhichIsNeverGivenBack) {
   fakeengine::FakeEngine engine;
   ASSERT_TRUE(engine.Loaded()) << "qxtestengine.so must lie beside the test program";
   for (LONG system : {0, 1, 2}) {
@@ -54,20 +54,16 @@ TEST_F(EngineLookupTest, SystemTypeComesFromTheStateWhichIsGivenBack) {
     EXPECT_EQ(system, qxlib::EngineSystemType());
     ASSERT_EQ(1, engine->CountOf("CreateSourceControlInterface"));
     EXPECT_EQ(1, engine->CallsOf("CreateSourceControlInterface")[0].value);
-    EXPECT_EQ(1, engine->CountOf("State.Release"));
+    EXPECT_EQ(0, engine->CountOf("State.Release"));
   }
 }
 
-TEST_F(EngineLookupTest, HelperIsGivenBackWhenTheHolderGoes) {
+TEST_F(EngineLookupTest, TheHelperIsBorrowed) {
   fakeengine::FakeEngine engine;
   ASSERT_TRUE(engine.Loaded());
-  {
-    auto helper = qxlib::EngineHelper();
-    ASSERT_TRUE(helper);
-    EXPECT_EQ(3, engine->CallsOf("CreateSourceControlInterface").at(0).value);
-    EXPECT_EQ(0, engine->CountOf("Helper.Release"));
-  }
-  EXPECT_EQ(1, engine->CountOf("Helper.Release"));
+  EXPECT_NE(nullptr, qxlib::EngineHelper());
+  EXPECT_EQ(3, engine->CallsOf("CreateSourceControlInterface").at(0).value);
+  EXPECT_EQ(0, engine->CountOf("Helper.Release"));
 }
 
 TEST_F(EngineLookupTest, EngineIsLookedUpOnEveryUse) {

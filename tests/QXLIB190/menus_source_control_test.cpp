@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "framework/menus/browser_menu.h"
+#include "framework/tree/painter_service.h"
 #include "menus_fixture.h"
 
 namespace menustest {
@@ -49,8 +50,8 @@ TEST_F(SourceControlMenuTest, EngineMenuByTheWorkspacesSystem) {
     auto asked = Engine()->CallsOf("GetContextMenu");
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ(static_cast<IUnknown*>(static_cast<IUB_ProviderItem*>(workspace.Get())), asked[0].subject);
-    // The helper went back after its one use.
-    EXPECT_EQ(1, Engine()->CountOf("Helper.Release"));
+    // The helper is the engine's single instance: it lives as long as the engine and is never given back.
+    EXPECT_EQ(0, Engine()->CountOf("Helper.Release"));
   }
 }
 
@@ -100,6 +101,52 @@ TEST_F(SourceControlMenuTest, OpenScriptKeepsTheItemFromTheEngine) {
   auto asked = Engine()->CallsOf("GetContextMenu");
   ASSERT_EQ(1u, asked.size());
   EXPECT_EQ(nullptr, asked[0].subject);
+}
+
+// The painter as the menus ask it: only its mode matters here.
+class ModePainter final : public IPL_PainterService {
+ public:
+  explicit ModePainter(LONG mode) : m_mode(mode) {}
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override { return --m_references; }
+  HWND GetPainterWindow() override { return nullptr; }
+  LONG GetMode() override { return m_mode; }
+  HFONT GetFont() override { return nullptr; }
+  void* GetContext() override { return nullptr; }
+  void ShowMostRecentInSingleViewMode() override {}
+
+ private:
+  LONG m_mode;
+  ULONG m_references = 1;
+};
+
+TEST_F(SourceControlMenuTest, AnOrdinaryPainterOffersTheEngineNoItem) {
+  struct Case {
+    LONG mode;
+    bool itemOffered;
+  };
+  for (const Case& c : {Case{qxlib::kPainterOrdinary, false}, Case{qxlib::kPainterSingleView, true}}) {
+    SCOPED_TRACE(c.mode);
+    Engine().Attach();
+    Engine()->calls.clear();
+    Engine()->system = 2;
+    ModePainter painter(c.mode);
+    InterfacePtr<MenuItem> workspace = Workspace();
+    CUB_BrowserItem* record = TreeRootedAt(workspace.Get());
+    ASSERT_NE(nullptr, record);
+    IQX_ServiceContainer* services = record->Browser()->Services();
+    ASSERT_EQ(S_OK, services->RegisterService(qxlib::kPainterService, &painter));
+    ShowMenu(record->Browser(), record);
+    auto asked = Engine()->CallsOf("GetContextMenu");
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(c.itemOffered ? static_cast<IUnknown*>(static_cast<IUB_ProviderItem*>(workspace.Get())) : nullptr,
+              asked[0].subject);
+    services->RevokeService(qxlib::kPainterService);
+  }
 }
 
 TEST_F(SourceControlMenuTest, ChosenGitCommandReachesThePainter) {

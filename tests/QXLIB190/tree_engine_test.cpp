@@ -89,7 +89,7 @@ TEST_F(TreeEngineTest, ABusyEngineLeavesExpandButtonsAlone) {
       {"Git, idle", 2, 0, 0},
       {"no system, busy", 0, 1, 0},
   };
-  NodeSpec empty;
+  NodeSetup empty;
   empty.label = u"empty";
   empty.hasChildren = 1;
   m_model->AddChild(u"T:\\root", u"T:\\root\\empty", empty);

@@ -48,7 +48,7 @@ TEST_F(TreeEventsTest, ContextNotificationsFollowTheSelectedType) {
     const char16_t* node;
     size_t expected;  // how many 0x70000010 went out
   };
-  NodeSpec drive = Typed(u"C:", u"Drive");
+  NodeSetup drive = Typed(u"C:", u"Drive");
   AddNode(u"T:\\root", u"T:\\root\\drive", drive);
   ASSERT_EQ(S_OK, m_browser->Refresh(0));
   const Case kCases[] = {

@@ -63,9 +63,9 @@ TEST_F(TreeFillTest, SiblingsAreOrderedByTypeRankThenLabel) {
     m_model->Add(u"T:\\root");
     int n = 0;
     for (const auto& [label, type, sortOn] : c.children) {
-      NodeSpec spec = Typed(label, type);
-      if (!sortOn.empty()) spec.extra[u"SortOn"] = sortOn;
-      AddNode(u"T:\\root", u"T:\\root\\" + std::u16string(1, static_cast<char16_t>(u'a' + n++)), spec);
+      NodeSetup setup = Typed(label, type);
+      if (!sortOn.empty()) setup.extra[u"SortOn"] = sortOn;
+      AddNode(u"T:\\root", u"T:\\root\\" + std::u16string(1, static_cast<char16_t>(u'a' + n++)), setup);
     }
     ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
     EXPECT_EQ(c.expected, ChildLabels(Node(u"root")));
@@ -73,9 +73,9 @@ TEST_F(TreeFillTest, SiblingsAreOrderedByTypeRankThenLabel) {
 }
 
 TEST_F(TreeFillTest, TextItemsGoByImageFirst) {
-  NodeSpec second = Typed(u"a", u"TextItem");
+  NodeSetup second = Typed(u"a", u"TextItem");
   second.image = 2;
-  NodeSpec first = Typed(u"z", u"TextItem");
+  NodeSetup first = Typed(u"z", u"TextItem");
   first.image = 1;
   AddNode(u"T:\\root", u"T:\\root\\x", second);
   AddNode(u"T:\\root", u"T:\\root\\y", first);
@@ -99,7 +99,7 @@ TEST_F(TreeFillTest, WorkspaceAndLibraryChildrenKeepTheProvidersOrder) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     m_model = std::make_shared<TreeModel>();
-    NodeSpec parent = Typed(u"p", c.parentType);
+    NodeSetup parent = Typed(u"p", c.parentType);
     parent.extra = c.extra;
     m_model->Add(u"T:\\p", parent);
     AddNode(u"T:\\p", u"T:\\p\\b", Typed(u"b", u"Window"));
@@ -129,7 +129,7 @@ TEST_F(TreeFillTest, ChildrenAreReadOnceAndLaterExpansionsOnlyToggle) {
 
 TEST_F(TreeFillTest, ANodeWithoutShownMembersLosesItsButton) {
   // The provider says it has children, but none of them is of a type the configuration shows.
-  NodeSpec folder = Typed(u"f", u"Folders");
+  NodeSetup folder = Typed(u"f", u"Folders");
   folder.hasChildren = 1;
   AddNode(u"T:\\root", u"T:\\root\\f", folder);
   AddNode(u"T:\\root\\f", u"T:\\root\\f\\x", Typed(u"x", u"Window"));
@@ -146,9 +146,9 @@ TEST_F(TreeFillTest, ANodeWithoutShownMembersLosesItsButton) {
 TEST_F(TreeFillTest, MembersOfAFilesGroupGoByTheirOwnType) {
   // Under a folder the configuration shows folders and libraries; files come in a "Files" group.
   auto member = [](std::u16string label, std::u16string type) {
-    NodeSpec spec = Typed(std::move(label), std::move(type));
-    spec.group = u"Files";
-    return spec;
+    NodeSetup setup = Typed(std::move(label), std::move(type));
+    setup.group = u"Files";
+    return setup;
   };
   AddNode(u"T:\\root", u"T:\\root\\file", member(u"file.txt", u"File"));
   AddNode(u"T:\\root", u"T:\\root\\lib", member(u"lib.qxl", u"Library"));
@@ -161,9 +161,9 @@ TEST_F(TreeFillTest, MembersOfAFilesGroupGoByTheirOwnType) {
 }
 
 TEST_F(TreeFillTest, AFilesMemberWithoutTypeEndsTheFill) {
-  NodeSpec file = Typed(u"f.txt", u"File");
+  NodeSetup file = Typed(u"f.txt", u"File");
   file.group = u"Files";
-  NodeSpec untyped = Typed(u"u", u"");
+  NodeSetup untyped = Typed(u"u", u"");
   untyped.group = u"Files";
   AddNode(u"T:\\root", u"T:\\root\\f", file);
   AddNode(u"T:\\root", u"T:\\root\\u", untyped);
@@ -177,7 +177,7 @@ TEST_F(TreeFillTest, AFilesMemberWithoutTypeEndsTheFill) {
 }
 
 TEST_F(TreeFillTest, TheParentsGroupIsNeverShown) {
-  NodeSpec parent = Typed(u"root", u"Folders");
+  NodeSetup parent = Typed(u"root", u"Folders");
   parent.parentsGroup = true;
   m_model->Add(u"T:\\root", parent);
   AddNode(u"T:\\root", u"T:\\root\\a", Typed(u"a", u"Window"));
@@ -209,11 +209,11 @@ TEST_F(TreeFillTest, ImagesAndStateImagesOfNodes) {
   int n = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    NodeSpec spec = Typed(u"n" + std::u16string(1, static_cast<char16_t>(u'0' + n)), u"Window");
-    spec.image = c.image;
-    spec.selectedImage = c.selected;
-    spec.stateImage = c.state;
-    AddNode(u"T:\\root", u"T:\\root\\" + spec.label, spec);
+    NodeSetup setup = Typed(u"n" + std::u16string(1, static_cast<char16_t>(u'0' + n)), u"Window");
+    setup.image = c.image;
+    setup.selectedImage = c.selected;
+    setup.stateImage = c.state;
+    AddNode(u"T:\\root", u"T:\\root\\" + setup.label, setup);
     ++n;
   }
   ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
@@ -258,11 +258,11 @@ TEST_F(TreeFillTest, ShortLabelsShowWhatFollowsTheLastDoubleColon) {
 
 TEST_F(TreeFillTest, IdleTimeSettlesExpandButtons) {
   // Each folder's provider says it has children; at idle time only those with a shown member keep it.
-  NodeSpec full = Typed(u"full", u"Folders");
-  NodeSpec empty = Typed(u"empty", u"Folders");
+  NodeSetup full = Typed(u"full", u"Folders");
+  NodeSetup empty = Typed(u"empty", u"Folders");
   empty.hasChildren = 1;
-  NodeSpec hidden = Typed(u"hidden", u"Folders");
-  NodeSpec drive = Typed(u"C:", u"Drive");
+  NodeSetup hidden = Typed(u"hidden", u"Folders");
+  NodeSetup drive = Typed(u"C:", u"Drive");
   drive.hasChildren = 1;
   AddNode(u"T:\\root", u"T:\\root\\full", full);
   AddNode(u"T:\\root\\full", u"T:\\root\\full\\x", Typed(u"x", u"Folders"));

@@ -172,8 +172,8 @@ HWND TreeBrowserTest::Tree() {
   return control;
 }
 
-NodeSpec& TreeBrowserTest::AddNode(const std::u16string& parent, const std::u16string& path, NodeSpec spec) {
-  return m_model->AddChild(parent, path, std::move(spec));
+NodeSetup& TreeBrowserTest::AddNode(const std::u16string& parent, const std::u16string& path, NodeSetup setup) {
+  return m_model->AddChild(parent, path, std::move(setup));
 }
 
 InterfacePtr<IUB_ProviderItem> TreeBrowserTest::Item(const std::u16string& path) {
@@ -253,10 +253,10 @@ HRESULT MakeFileRootItem(IQX_ServiceContainer* services, IStringObject* url, con
   if (!model || !path) return E_FAIL;
   treetest::WorkspaceItemRequests().push_back(path);
   if (!model->Find(path)) {
-    treetest::NodeSpec spec;
-    spec.type = type;
-    spec.label = qxhost::WithoutExtension(path);
-    model->Add(path, spec);
+    treetest::NodeSetup setup;
+    setup.type = type;
+    setup.label = qxhost::WithoutExtension(path);
+    model->Add(path, setup);
   }
   InterfacePtr<IUB_ProviderItem> item = treetest::MakeTreeItem(services, model, path);
   return item ? item->QueryInterface(riid, out) : E_FAIL;

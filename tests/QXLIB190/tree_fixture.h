@@ -21,11 +21,11 @@ extern "C" HRESULT QX_TreeBrowser_OnNotify(IUnknown* browser);
 namespace treetest {
 
 // A node of the model with that label and type.
-inline NodeSpec Typed(std::u16string label, std::u16string type) {
-  NodeSpec spec;
-  spec.label = std::move(label);
-  spec.type = std::move(type);
-  return spec;
+inline NodeSetup Typed(std::u16string label, std::u16string type) {
+  NodeSetup setup;
+  setup.label = std::move(label);
+  setup.type = std::move(type);
+  return setup;
 }
 
 // One event a subscriber saw: the item's label for a notification that carries one, else the raw argument.
@@ -94,7 +94,7 @@ class TreeBrowserTest : public testkit::DriveSandbox {
   void CloseBrowser();
 
   // The model's root "T:\root" with children added by the test, shown as the browser's root.
-  NodeSpec& AddNode(const std::u16string& parent, const std::u16string& path, NodeSpec spec = {});
+  NodeSetup& AddNode(const std::u16string& parent, const std::u16string& path, NodeSetup setup = {});
   HRESULT OpenRoot(const std::u16string& path);
   InterfacePtr<IUB_ProviderItem> Item(const std::u16string& path);
 

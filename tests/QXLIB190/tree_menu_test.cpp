@@ -15,7 +15,7 @@ class TreeMenuTest : public TreeBrowserTest {
  protected:
   void SetUp() override {
     TreeBrowserTest::SetUp();
-    NodeSpec item;
+    NodeSetup item;
     item.label = u"w_main";
     item.type = u"Window";
     item.commands = {{u"Open", 1601}, {u"Delete", 1602}};

@@ -37,7 +37,7 @@ HRESULT EnumerateAll(const std::vector<InterfacePtr<IUnknown>>& objects, IEnumOb
 // A command of an item's context menu; executing it is recorded in the model.
 class TestAction final : public IQX_Action, public IQX_PropertySet {
  public:
-  TestAction(CommandSpec spec, std::shared_ptr<TreeModel> model) : m_spec(std::move(spec)), m_model(std::move(model)) {}
+  TestAction(CommandSetup setup, std::shared_ptr<TreeModel> model) : m_setup(std::move(setup)), m_model(std::move(model)) {}
 
   HRESULT QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -58,19 +58,19 @@ class TestAction final : public IQX_Action, public IQX_PropertySet {
     return static_cast<ULONG>(left);
   }
   HRESULT Execute() override {
-    m_model->executed.push_back(m_spec.label);
+    m_model->executed.push_back(m_setup.label);
     return S_OK;
   }
   HRESULT CanExecute(LONG* can) override {
     if (!can) return E_POINTER;
-    *can = m_spec.enabled;
+    *can = m_setup.enabled;
     return S_OK;
   }
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override {
     if (!value) return E_POINTER;
     *value = nullptr;
     if (NameOf(name) != u"Label") return E_FAIL;
-    return ShrStringCreate(m_spec.label.c_str(), value);
+    return ShrStringCreate(m_setup.label.c_str(), value);
   }
   HRESULT SetProperty(IStringObject*, IStringObject*) override { return E_NOTIMPL; }
   HRESULT Reserved5(void*) override { return E_NOTIMPL; }
@@ -78,9 +78,9 @@ class TestAction final : public IQX_Action, public IQX_PropertySet {
   HRESULT GetLongProperty(IStringObject* name, LONG* value) override {
     if (!value) return E_POINTER;
     std::u16string wanted = NameOf(name);
-    if (wanted == u"MenuCommandID") *value = m_spec.commandId;
-    else if (wanted == u"IsEnabled") *value = m_spec.enabled;
-    else if (wanted == u"InsertSeparatorAfter") *value = m_spec.separatorAfter;
+    if (wanted == u"MenuCommandID") *value = m_setup.commandId;
+    else if (wanted == u"IsEnabled") *value = m_setup.enabled;
+    else if (wanted == u"InsertSeparatorAfter") *value = m_setup.separatorAfter;
     else return E_FAIL;
     return S_OK;
   }
@@ -90,7 +90,7 @@ class TestAction final : public IQX_Action, public IQX_PropertySet {
 
  private:
   ~TestAction() = default;
-  CommandSpec m_spec;
+  CommandSetup m_setup;
   std::shared_ptr<TreeModel> m_model;
   std::atomic<LONG> m_references{1};
 };
@@ -123,32 +123,32 @@ class TestGroup final : public CUB_ExpansionItem {
 
 class TestItem final : public CUB_ObjectItem {
  public:
-  TestItem(IQX_ServiceContainer* services, IStringObject* url, std::u16string path, const NodeSpec& spec,
+  TestItem(IQX_ServiceContainer* services, IStringObject* url, std::u16string path, const NodeSetup& setup,
            std::shared_ptr<TreeModel> model)
       : CUB_ObjectItem(services, url), m_path(std::move(path)), m_model(std::move(model)) {
-    if (spec.label.empty()) m_label.Reset(); else m_label.Assign(spec.label.c_str());
-    if (spec.type.empty()) m_type.Reset(); else m_type.Assign(spec.type.c_str());
-    m_imageIndex = spec.image;
-    m_selectedImageIndex = spec.selectedImage;
-    m_expandedImageIndex = spec.expandedImage;
-    m_stateImageIndex = spec.stateImage;
-    m_hasChildren = spec.hasChildren >= 0 ? spec.hasChildren : (spec.children.empty() ? 0 : 1);
-    m_extra = spec.extra;
+    if (setup.label.empty()) m_label.Reset(); else m_label.Assign(setup.label.c_str());
+    if (setup.type.empty()) m_type.Reset(); else m_type.Assign(setup.type.c_str());
+    m_imageIndex = setup.image;
+    m_selectedImageIndex = setup.selectedImage;
+    m_expandedImageIndex = setup.expandedImage;
+    m_stateImageIndex = setup.stateImage;
+    m_hasChildren = setup.hasChildren >= 0 ? setup.hasChildren : (setup.children.empty() ? 0 : 1);
+    m_extra = setup.extra;
   }
 
   HRESULT GetChildren(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
     m_model->CountListing(m_path);
-    NodeSpec* spec = m_model->Find(m_path);
-    if (!spec) return E_FAIL;
+    NodeSetup* setup = m_model->Find(m_path);
+    if (!setup) return E_FAIL;
     // Children go into one group per group type, in the order the types first appear.
     std::vector<std::pair<std::u16string, std::vector<std::u16string>>> groups;
-    if (spec->parentsGroup) groups.push_back({u"^Parents", {m_path}});
-    for (const auto& child : spec->children) {
-      const NodeSpec* childSpec = m_model->Find(child);
-      if (!childSpec) continue;
-      std::u16string type = childSpec->group.empty() ? childSpec->type : childSpec->group;
+    if (setup->parentsGroup) groups.push_back({u"^Parents", {m_path}});
+    for (const auto& child : setup->children) {
+      const NodeSetup* childSetup = m_model->Find(child);
+      if (!childSetup) continue;
+      std::u16string type = childSetup->group.empty() ? childSetup->type : childSetup->group;
       auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == type; });
       if (found == groups.end()) {
         groups.push_back({type, {}});
@@ -168,10 +168,10 @@ class TestItem final : public CUB_ObjectItem {
   HRESULT GetCommands(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    NodeSpec* spec = m_model->Find(m_path);
-    if (!spec || spec->commands.empty()) return E_FAIL;
+    NodeSetup* setup = m_model->Find(m_path);
+    if (!setup || setup->commands.empty()) return E_FAIL;
     std::vector<InterfacePtr<IUnknown>> actions;
-    for (const auto& command : spec->commands)
+    for (const auto& command : setup->commands)
       actions.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Action*>(new TestAction(command, m_model))));
     return EnumerateAll(actions, out);
   }
@@ -191,25 +191,25 @@ class TestItem final : public CUB_ObjectItem {
 
 }  // namespace
 
-NodeSpec& TreeModel::Add(const std::u16string& path, NodeSpec spec) {
-  if (spec.label.empty()) {
+NodeSetup& TreeModel::Add(const std::u16string& path, NodeSetup setup) {
+  if (setup.label.empty()) {
     size_t slash = path.find_last_of(u'\\');
-    spec.label = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    setup.label = slash == std::u16string::npos ? path : path.substr(slash + 1);
   }
-  return m_nodes[path] = std::move(spec);
+  return m_nodes[path] = std::move(setup);
 }
 
-NodeSpec& TreeModel::AddChild(const std::u16string& parent, const std::u16string& path, NodeSpec spec) {
-  NodeSpec& added = Add(path, std::move(spec));
-  if (NodeSpec* above = Find(parent)) above->children.push_back(path);
+NodeSetup& TreeModel::AddChild(const std::u16string& parent, const std::u16string& path, NodeSetup setup) {
+  NodeSetup& added = Add(path, std::move(setup));
+  if (NodeSetup* above = Find(parent)) above->children.push_back(path);
   return added;
 }
 
 void TreeModel::RemoveChild(const std::u16string& parent, const std::u16string& path) {
-  if (NodeSpec* above = Find(parent)) std::erase(above->children, path);
+  if (NodeSetup* above = Find(parent)) std::erase(above->children, path);
 }
 
-NodeSpec* TreeModel::Find(const std::u16string& path) {
+NodeSetup* TreeModel::Find(const std::u16string& path) {
   auto found = m_nodes.find(path);
   return found == m_nodes.end() ? nullptr : &found->second;
 }
@@ -219,12 +219,12 @@ int TreeModel::Listings(const std::u16string& path) const {
   return found == m_listings.end() ? 0 : found->second;
 }
 
-std::u16string NodeUrl(const std::u16string& path, const NodeSpec& spec) {
-  if (!spec.url.empty()) return spec.url;
+std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup) {
+  if (!setup.url.empty()) return setup.url;
   qxlib::ItemUrl url = qxlib::ItemUrl::Create();
   url.Set(qxlib::kUrlService, qxlib::kFileService);
   url.Set(qxlib::kUrlPath, path.c_str());
-  if (!spec.type.empty()) url.Set(qxlib::kUrlType, spec.type.c_str());
+  if (!setup.type.empty()) url.Set(qxlib::kUrlType, setup.type.c_str());
   IStringObject* text = nullptr;
   if (FAILED(url.Format(&text)) || !text) return {};
   std::u16string result = NameOf(text);
@@ -234,10 +234,10 @@ std::u16string NodeUrl(const std::u16string& path, const NodeSpec& spec) {
 
 InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model,
                                             const std::u16string& path) {
-  NodeSpec* spec = model ? model->Find(path) : nullptr;
-  if (!spec) return {};
-  InterfacePtr<IStringObject> url = MakeText(NodeUrl(path, *spec));
-  auto* item = new TestItem(services, url.Get(), path, *spec, model);
+  NodeSetup* setup = model ? model->Find(path) : nullptr;
+  if (!setup) return {};
+  InterfacePtr<IStringObject> url = MakeText(NodeUrl(path, *setup));
+  auto* item = new TestItem(services, url.Get(), path, *setup, model);
   return InterfacePtr<IUB_ProviderItem>::Adopt(static_cast<IUB_ProviderItem*>(item));
 }
 

@@ -15,7 +15,7 @@
 
 namespace treetest {
 
-struct CommandSpec {
+struct CommandSetup {
   std::u16string label;
   LONG commandId = 0;
   LONG enabled = 1;
@@ -23,7 +23,7 @@ struct CommandSpec {
 };
 
 // One node of the model, known by its path.
-struct NodeSpec {
+struct NodeSetup {
   std::u16string label;              // empty: the item answers no "Label"
   std::u16string type = u"Folders";  // empty: the item answers no "Type"
   std::u16string group;              // the "Type" of the group it is listed in; empty: its own type
@@ -33,7 +33,7 @@ struct NodeSpec {
   LONG stateImage = -1;
   LONG hasChildren = -1;  // -1: whether the model lists children for it
   std::vector<std::u16string> children;  // paths, in listing order
-  std::vector<CommandSpec> commands;
+  std::vector<CommandSetup> commands;
   std::map<std::u16string, std::u16string> extra;  // further string properties ("SortOn", ".NetDetail", ...)
   bool parentsGroup = false;  // its children also hold a "^Parents" group, which browsers skip
   std::u16string url;         // empty: "file://<path>?type=<type>"
@@ -42,11 +42,11 @@ struct NodeSpec {
 class TreeModel {
  public:
   // Adds (or replaces) a node; the label defaults to the last part of the path.
-  NodeSpec& Add(const std::u16string& path, NodeSpec spec = {});
+  NodeSetup& Add(const std::u16string& path, NodeSetup setup = {});
   // Adds a node and lists it as the last child of its parent.
-  NodeSpec& AddChild(const std::u16string& parent, const std::u16string& path, NodeSpec spec = {});
+  NodeSetup& AddChild(const std::u16string& parent, const std::u16string& path, NodeSetup setup = {});
   void RemoveChild(const std::u16string& parent, const std::u16string& path);
-  NodeSpec* Find(const std::u16string& path);
+  NodeSetup* Find(const std::u16string& path);
 
   // How often the children of a node were asked for.
   int Listings(const std::u16string& path) const;
@@ -55,7 +55,7 @@ class TreeModel {
   std::vector<std::u16string> executed;
 
  private:
-  std::map<std::u16string, NodeSpec> m_nodes;
+  std::map<std::u16string, NodeSetup> m_nodes;
   std::map<std::u16string, int> m_listings;
 };
 
@@ -64,6 +64,6 @@ InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std:
                                             const std::u16string& path);
 
 // The URL a node's item answers.
-std::u16string NodeUrl(const std::u16string& path, const NodeSpec& spec);
+std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup);
 
 }  // namespace treetest

@@ -24,7 +24,7 @@ class TreeRenameTest : public TreeBrowserTest {
     AddFile(u"ghost.txt");  // shown, but no such file
     AddNode(u"T:\\docs", u"T:\\docs\\sub");
     // A library entry: its label is the entry's name, its path the library's file.
-    NodeSpec entry;
+    NodeSetup entry;
     entry.label = u"w_main";
     entry.type = u"Window";
     entry.url = u"qxl://T:\\docs\\b.txt?object=w_main.win&type=Window";
@@ -34,10 +34,10 @@ class TreeRenameTest : public TreeBrowserTest {
   }
 
   void AddFile(const std::u16string& name) {
-    NodeSpec spec;
-    spec.type = u"File";
-    spec.group = u"Files";
-    AddNode(u"T:\\docs", u"T:\\docs\\" + name, spec);
+    NodeSetup setup;
+    setup.type = u"File";
+    setup.group = u"Files";
+    AddNode(u"T:\\docs", u"T:\\docs\\" + name, setup);
   }
 
   // Starts an edit through the browser, types the text and presses Enter (or Escape to cancel).

@@ -46,7 +46,7 @@ class TreeWorkspaceTest : public TreeBrowserTest {
   // that happens to carry a target's name.
   void AddWorkspaceNodes() {
     std::u16string workspace = Path(u"ws\\demo.qxw");
-    NodeSpec root = Typed(Path(u"ws\\demo"), u"Workspaces");
+    NodeSetup root = Typed(Path(u"ws\\demo"), u"Workspaces");
     m_model->Add(workspace, root);
     AddNode(workspace, Path(u"ws\\two.qxt"), Typed(u"two", u"Targets"));
     AddNode(workspace, Path(u"ws\\one.qxt"), Typed(u"one", u"Targets"));

@@ -8,7 +8,7 @@
 namespace fakes {
 
 struct PluginSetup::State {
-  std::vector<PluginServiceSpec> specs;
+  std::vector<PluginServiceSetup> setups;
   std::vector<std::u16string> kindsAsked;
 };
 
@@ -46,21 +46,21 @@ class Dispatch : public Answering<Interface> {
 
 class Command final : public Dispatch<IQX_PluginCommand> {
  public:
-  explicit Command(PluginCommandSpec spec) : Dispatch({IID_IDispatch}), m_spec(spec) {}
+  explicit Command(PluginCommandSetup setup) : Dispatch({IID_IDispatch}), m_setup(setup) {}
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT GetCommandId(LONG* id) override {
-    *id = m_spec.id;
+    *id = m_setup.id;
     return S_OK;
   }
   HRESULT Reserved9() override { return E_NOTIMPL; }
   HRESULT GetInfo(QX_PluginCommandInfo* info) override {
     if (info->mask != kPluginCommandText) return E_INVALIDARG;
-    info->text = m_spec.text ? SysAllocString(m_spec.text) : nullptr;
+    info->text = m_setup.text ? SysAllocString(m_setup.text) : nullptr;
     return S_OK;
   }
 
  private:
-  PluginCommandSpec m_spec;
+  PluginCommandSetup m_setup;
 };
 
 // Hands out one element after another from a list made for each call.
@@ -83,7 +83,7 @@ class Enumerator final : public Dispatch<Interface> {
 
 class Group final : public Dispatch<IQX_PluginCommandGroup> {
  public:
-  explicit Group(std::vector<PluginCommandSpec> commands) : Dispatch({IID_IDispatch}), m_commands(std::move(commands)) {}
+  explicit Group(std::vector<PluginCommandSetup> commands) : Dispatch({IID_IDispatch}), m_commands(std::move(commands)) {}
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT GetCommands(IQX_PluginCommandEnum** out) override {
@@ -93,7 +93,7 @@ class Group final : public Dispatch<IQX_PluginCommandGroup> {
   }
 
  private:
-  std::vector<PluginCommandSpec> m_commands;
+  std::vector<PluginCommandSetup> m_commands;
 };
 
 class CommandProvider final : public Dispatch<IQX_PluginCommandProvider> {
@@ -103,7 +103,7 @@ class CommandProvider final : public Dispatch<IQX_PluginCommandProvider> {
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT GetCommandGroups(BSTR contextKind, IQX_PluginGroupEnum** out) override {
     m_state->kindsAsked.push_back(contextKind ? contextKind : u"<null>");
-    auto groups = m_state->specs[m_service].groups;
+    auto groups = m_state->setups[m_service].groups;
     auto make = [groups](size_t i) -> IQX_PluginCommandGroup* { return new Group(groups[i]); };
     *out = new Enumerator<IQX_PluginGroupEnum, IQX_PluginCommandGroup, decltype(make)>(groups.size(), make);
     return S_OK;
@@ -124,11 +124,11 @@ class Registry final : public Answering<IQX_PluginRegistry> {
   HRESULT Reserved6() override { return E_NOTIMPL; }
   HRESULT GetStringValue(LPCWSTR key, LPCWSTR name, IStringObject** value) override {
     *value = nullptr;
-    const PluginServiceSpec* spec = Find(key);
-    if (!spec) return E_FAIL;
+    const PluginServiceSetup* setup = Find(key);
+    if (!setup) return E_FAIL;
     std::u16string wanted = name;
-    if (wanted == u"Type") return ShrStringCreate(spec->type.c_str(), value);
-    if (wanted == u"SRVCID") return ShrStringCreate(spec->serviceId.c_str(), value);
+    if (wanted == u"Type") return ShrStringCreate(setup->type.c_str(), value);
+    if (wanted == u"SRVCID") return ShrStringCreate(setup->serviceId.c_str(), value);
     return E_FAIL;
   }
   HRESULT Reserved8() override { return E_NOTIMPL; }
@@ -137,23 +137,23 @@ class Registry final : public Answering<IQX_PluginRegistry> {
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT GetNumberValue(LPCWSTR key, LPCWSTR name, DWORD* value) override {
     std::u16string path = key;
-    for (const PluginServiceSpec& spec : m_state->specs) {
-      if (path != spec.key + u"\\Schemora" || std::u16string(name) != u"State" || !spec.hasState) continue;
-      *value = spec.state;
+    for (const PluginServiceSetup& setup : m_state->setups) {
+      if (path != setup.key + u"\\Schemora" || std::u16string(name) != u"State" || !setup.hasState) continue;
+      *value = setup.state;
       return S_OK;
     }
     return E_FAIL;
   }
   HRESULT EnumServiceKey(DWORD index, IStringObject** key) override {
     *key = nullptr;
-    if (index >= m_state->specs.size()) return E_FAIL;
-    return ShrStringCreate(m_state->specs[index].key.c_str(), key);
+    if (index >= m_state->setups.size()) return E_FAIL;
+    return ShrStringCreate(m_state->setups[index].key.c_str(), key);
   }
 
  private:
-  const PluginServiceSpec* Find(LPCWSTR key) const {
-    for (const PluginServiceSpec& spec : m_state->specs)
-      if (spec.key == key) return &spec;
+  const PluginServiceSetup* Find(LPCWSTR key) const {
+    for (const PluginServiceSetup& setup : m_state->setups)
+      if (setup.key == key) return &setup;
     return nullptr;
   }
   std::shared_ptr<PluginSetup::State> m_state;
@@ -161,15 +161,15 @@ class Registry final : public Answering<IQX_PluginRegistry> {
 
 }  // namespace
 
-PluginSetup::PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServiceSpec> specs)
+PluginSetup::PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServiceSetup> setups)
     : m_services(services), m_state(std::make_shared<State>()) {
-  m_state->specs = std::move(specs);
+  m_state->setups = std::move(setups);
   auto* registry = new Registry(m_state);
   m_services->RegisterService(IID_IQX_PluginRegistry, registry);
   registry->Release();
-  for (size_t i = 0; i < m_state->specs.size(); ++i) {
+  for (size_t i = 0; i < m_state->setups.size(); ++i) {
     CLSID id;
-    if (!m_state->specs[i].registered || FAILED(CLSIDFromString(m_state->specs[i].serviceId.c_str(), &id))) continue;
+    if (!m_state->setups[i].registered || FAILED(CLSIDFromString(m_state->setups[i].serviceId.c_str(), &id))) continue;
     auto* provider = new CommandProvider(m_state, i);
     SysRegisterService(id, static_cast<IDispatch*>(provider));
     provider->Release();
@@ -178,9 +178,9 @@ PluginSetup::PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServi
 
 PluginSetup::~PluginSetup() {
   m_services->RevokeService(IID_IQX_PluginRegistry);
-  for (const PluginServiceSpec& spec : m_state->specs) {
+  for (const PluginServiceSetup& setup : m_state->setups) {
     CLSID id;
-    if (SUCCEEDED(CLSIDFromString(spec.serviceId.c_str(), &id))) SysRevokeService(id);
+    if (SUCCEEDED(CLSIDFromString(setup.serviceId.c_str(), &id))) SysRevokeService(id);
   }
 }
 

@@ -11,26 +11,26 @@
 
 namespace fakes {
 
-struct PluginCommandSpec {
+struct PluginCommandSetup {
   LONG id = 0;
   const char16_t* text = nullptr;  // null: the command has no text
 };
 
-struct PluginServiceSpec {
+struct PluginServiceSetup {
   std::u16string key;
   std::u16string type = u"user";
   DWORD state = 1;
   bool hasState = true;
   std::u16string serviceId;  // the SRVCID text, a class identifier
   bool registered = true;    // whether the IDE knows the service object
-  std::vector<std::vector<PluginCommandSpec>> groups;
+  std::vector<std::vector<PluginCommandSetup>> groups;
 };
 
 // Offers the registry in the container and registers every service object with the IDE; undoes both when
 // it goes.
 class PluginSetup {
  public:
-  PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServiceSpec> specs);
+  PluginSetup(IQX_ServiceContainer* services, std::vector<PluginServiceSetup> setups);
   ~PluginSetup();
   PluginSetup(const PluginSetup&) = delete;
   PluginSetup& operator=(const PluginSetup&) = delete;

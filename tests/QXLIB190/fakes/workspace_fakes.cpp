@@ -10,31 +10,31 @@ namespace {
 
 class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
  public:
-  explicit FolderTarget(FakeTargetSpec spec) : m_spec(std::move(spec)) {
-    if (m_spec.libraryList) m_spec.libraryList->AddRef();
+  explicit FolderTarget(FakeTargetSetup setup) : m_setup(std::move(setup)) {
+    if (m_setup.libraryList) m_setup.libraryList->AddRef();
   }
   ~FolderTarget() override {
-    if (m_spec.libraryList) m_spec.libraryList->Release();
+    if (m_setup.libraryList) m_setup.libraryList->Release();
   }
   HRESULT QueryInterface(REFIID riid, void** out) override {
     *out = nullptr;
-    bool bound = !m_spec.folder.empty() || m_spec.deployFolder;
+    bool bound = !m_setup.folder.empty() || m_setup.deployFolder;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IQX_Target))
       *out = static_cast<IQX_Target*>(this);
-    else if (bound && IsEqualIID(riid, m_spec.deployFolder ? IID_IQX_TargetDeployFolder : IID_IQX_TargetFolder))
+    else if (bound && IsEqualIID(riid, m_setup.deployFolder ? IID_IQX_TargetDeployFolder : IID_IQX_TargetFolder))
       *out = static_cast<IQX_TargetFolder*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
-  HRESULT GetLabel(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
-  HRESULT GetPath(IStringObject** out) override { return ShrStringCreate(m_spec.path.c_str(), out); }
+  HRESULT GetLabel(IStringObject** out) override { return ShrStringCreate(m_setup.path.c_str(), out); }
+  HRESULT GetPath(IStringObject** out) override { return ShrStringCreate(m_setup.path.c_str(), out); }
   HRESULT GetApplicationName(IStringObject**) override { return E_NOTIMPL; }
   HRESULT GetApplicationLibrary(IStringObject**) override { return E_NOTIMPL; }
   HRESULT GetLibraryList(ICollectionObject** out) override {
     if (FAILED(ShrCollectionCreate(out))) return E_FAIL;
-    if (m_spec.libraryList) (*out)->Append(m_spec.libraryList);
+    if (m_setup.libraryList) (*out)->Append(m_setup.libraryList);
     return S_OK;
   }
   HRESULT Reserved8() override { return E_NOTIMPL; }
@@ -42,10 +42,10 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
   HRESULT Reserved10() override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_spec.folder.c_str(), out); }
+  HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_setup.folder.c_str(), out); }
 
  private:
-  FakeTargetSpec m_spec;
+  FakeTargetSetup m_setup;
 };
 
 class Workspace final : public Counted<IQX_Workspace> {
@@ -92,10 +92,10 @@ class Workspace final : public Counted<IQX_Workspace> {
 
 }  // namespace
 
-FakeWorkspace::FakeWorkspace(IQX_ServiceContainer* services, const std::vector<FakeTargetSpec>& targets)
+FakeWorkspace::FakeWorkspace(IQX_ServiceContainer* services, const std::vector<FakeTargetSetup>& targets)
     : m_services(services) {
-  for (const FakeTargetSpec& spec : targets)
-    m_targets.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Target*>(new FolderTarget(spec))));
+  for (const FakeTargetSetup& setup : targets)
+    m_targets.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Target*>(new FolderTarget(setup))));
   auto* workspace = new Workspace(m_targets);
   m_services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace));
   workspace->Release();

@@ -11,7 +11,7 @@
 
 namespace fakes {
 
-struct FakeTargetSpec {
+struct FakeTargetSetup {
   std::u16string path;
   std::u16string folder;        // empty: the target answers no folder interface
   bool deployFolder = false;    // answers the deploy-folder interface instead of the folder one
@@ -21,7 +21,7 @@ struct FakeTargetSpec {
 // Offers a workspace with these targets in the container; revokes it when it goes.
 class FakeWorkspace {
  public:
-  FakeWorkspace(IQX_ServiceContainer* services, const std::vector<FakeTargetSpec>& targets);
+  FakeWorkspace(IQX_ServiceContainer* services, const std::vector<FakeTargetSetup>& targets);
   ~FakeWorkspace();
   FakeWorkspace(const FakeWorkspace&) = delete;
   FakeWorkspace& operator=(const FakeWorkspace&) = delete;
