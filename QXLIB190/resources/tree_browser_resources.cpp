@@ -12,21 +12,12 @@ void RegisterTreeBrowserResources(HINSTANCE instance) {
   platform::RegisterStrings(instance, {
                                           {30076, u"No Label Found!"},
                                           {30079, u"Library"},
-                                          {30427, u"Drive"},
-                                          {30428, u"Folders"},
-                                          {30430, u"Libraries"},
                                           {30431, u"Library"},
-                                          {30503, u"Workspaces"},
-                                          {30507, u"Targets"},
-                                          {30510, u"Files"},
-                                          {30511, u"File"},
                                           {30514, u"(No Workspace)"},
                                           {30625, u"Cannot rename %s: A file with the name you specified "
                                                   u"already exists."},
-                                          {30699, u"Gridlet Project"},
                                           {30704, u"(No Project)"},
                                           {30718, u"Namespace"},
-                                          {30746, u".NET Assemblies"},
                                           {30747, u".NET Assembly"},
                                       });
   for (UINT bitmap : kStateBitmaps) platform::RegisterBitmap(instance, bitmap, {7, 16});
