@@ -269,6 +269,8 @@ TEST_F(QXWndTest, RegisterClassServesTheClassThroughQxWndProcOnce) {
   EXPECT_EQ(nullptr, info.lpszMenuName);
   EXPECT_EQ(3u, info.style);
   EXPECT_EQ(4, info.cbWndExtra);
+  // Classes live as long as the process: give it back, so the test also holds when run again in one process.
+  EXPECT_TRUE(UnregisterClassW(u"QXWndRegisterOnce", Instance()));
 }
 
 TEST_F(QXWndTest, AFailedCreateReportsFailureAndLeavesTheObjectToItsCaller) {
