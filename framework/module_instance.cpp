@@ -14,4 +14,12 @@ HINSTANCE ModuleInstance() {
   return instance;
 }
 
+std::u16string LoadModuleText(UINT id, int capacity) {
+  if (capacity <= 0) return {};
+  std::u16string buffer(static_cast<size_t>(capacity), u'\0');
+  int length = LoadStringW(ModuleInstance(), id, buffer.data(), capacity);
+  buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return buffer;
+}
+
 }  // namespace qxlib

@@ -4,10 +4,16 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace qxlib {
 
 // The module (shared library or test program) this code was linked into; its resources are registered on
 // first use.
 HINSTANCE ModuleInstance();
+
+// The module's string, cut to capacity - 1 characters as a buffer of that size holds it; empty when the
+// string does not exist.
+std::u16string LoadModuleText(UINT id, int capacity);
 
 }  // namespace qxlib

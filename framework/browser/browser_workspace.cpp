@@ -25,11 +25,7 @@ StringObjectPtr TypeOf(IUB_ProviderItem* item) {
   return type;
 }
 
-StringObjectPtr LoadedText(UINT id) {
-  WCHAR text[kTypeTextCapacity] = {};
-  LoadStringW(qxlib::ModuleInstance(), id, text, kTypeTextCapacity);
-  return StringObjectPtr(text);
-}
+StringObjectPtr LoadedText(UINT id) { return StringObjectPtr(qxlib::LoadModuleText(id, kTypeTextCapacity).c_str()); }
 
 // The "path" part of the item's URL, or null.
 StringObjectPtr PathOf(IUB_ProviderItem* item) {

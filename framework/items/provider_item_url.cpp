@@ -45,11 +45,10 @@ std::u16string FolderOf(std::u16string_view path) {
 }  // namespace
 
 HRESULT CUB_ProviderItem::SetTypeFromString(UINT resourceId) {
-  WCHAR type[kTypeCapacity] = {};
-  LoadStringW(qxlib::ModuleInstance(), resourceId, type, kTypeCapacity);
-  m_type.Assign(type);
+  const std::u16string type = qxlib::LoadModuleText(resourceId, kTypeCapacity);
+  m_type.Assign(type.c_str());
   StringObjectPtr url;
-  HRESULT result = qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlType, type, url.Out());
+  HRESULT result = qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlType, type.c_str(), url.Out());
   // An item whose URL cannot be rewritten keeps the URL it has.
   if (SUCCEEDED(result)) m_url = url;
   return result;

@@ -23,11 +23,7 @@ int Order(LONG a, LONG b) { return (a > b) - (a < b); }
 int Sign(int value) { return (value > 0) - (value < 0); }
 
 const std::u16string& DriveType() {
-  static const std::u16string drive = [] {
-    WCHAR text[kTypeTextCapacity] = {};
-    LoadStringW(ModuleInstance(), kDriveString, text, kTypeTextCapacity);
-    return std::u16string(text);
-  }();
+  static const std::u16string drive = LoadModuleText(kDriveString, kTypeTextCapacity);
   return drive;
 }
 

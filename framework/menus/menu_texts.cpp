@@ -1,17 +1,11 @@
 // menu_texts.cpp - loading the context menus' texts from the module.
 #include "framework/menus/menu_texts.h"
 
-#include <vector>
-
 #include "framework/module_instance.h"
 
 namespace qxlib {
 
-StringObjectPtr LoadMenuText(UINT id, int capacity) {
-  std::vector<WCHAR> buffer(static_cast<size_t>(capacity), 0);
-  if (LoadStringW(ModuleInstance(), id, buffer.data(), capacity) <= 0) return StringObjectPtr(u"");
-  return StringObjectPtr(buffer.data());
-}
+StringObjectPtr LoadMenuText(UINT id, int capacity) { return StringObjectPtr(LoadModuleText(id, capacity).c_str()); }
 
 bool EqualsMenuText(const StringObjectPtr& text, UINT id, int capacity) {
   LPCWSTR characters = text.GetText();

@@ -31,9 +31,7 @@ BOOL ItemUtilities::IsLibraryEntryType(IUnknown* item) {
   StringObjectPtr type;
   if (!GetItemProperty(item, StringObjectPtr(u"Type"), type)) return 0;
   for (UINT id : kEntryTypeStrings) {
-    WCHAR label[kLabelCapacity] = {};
-    LoadStringW(ModuleInstance(), id, label, kLabelCapacity);
-    if (type.Equals(StringObjectPtr(label))) return 1;
+    if (type.Equals(StringObjectPtr(LoadModuleText(id, kLabelCapacity).c_str()))) return 1;
   }
   return 0;
 }

@@ -22,9 +22,7 @@ constexpr UINT kTargetsType = 30507;
 bool HasType(IUnknown* item, UINT typeString) {
   StringObjectPtr type;
   if (!ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Type"), type)) return false;
-  WCHAR label[kLabelCapacity] = {};
-  LoadStringW(ModuleInstance(), typeString, label, kLabelCapacity);
-  return type.Equals(StringObjectPtr(label));
+  return type.Equals(StringObjectPtr(LoadModuleText(typeString, kLabelCapacity).c_str()));
 }
 
 // The parsed URL of the item; not valid when the item has none.
