@@ -64,7 +64,8 @@ TEST_F(CommitTest, CommitsNewFilesAndDeletionsWithoutAnAdd) {
 
 TEST_F(CommitTest, AFolderInTheListCommitsNothingOfItsOwn) {
   Write("ws/lib/x.srw", "v2\n");
-  Write("ws/lib/y.srw", "v2\n");
+  // Another size than v1, so the status below does not hang on the file times' granularity.
+  Write("ws/lib/y.srw", "version 2\n");
   ASSERT_EQ(0, Commit({Win("ws/lib"), Win("ws/lib/x.srw")})) << LastError();
   EXPECT_EQ("v2\n", Committed("lib/x.srw"));
   EXPECT_EQ("v1\n", Committed("lib/y.srw"));
