@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -161,7 +162,9 @@ TEST_F(ProcessTest, TwoProcessesWritingOneLibraryDoNotCorruptIt) {
   // A writer kept waiting past the bounded wait fails with ERROR_BUSY, which is allowed (a loaded machine can
   // make it happen); it tries again. Any other failure fails the test.
   auto writeRetrying = [&](const char16_t* name, const std::string& data) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // Under the sanitizers with every core busy one writer can wait out many bounded waits in a row.
+    const ULONGLONG deadline = GetTickCount64() + 180000;
+    while (GetTickCount64() < deadline) {
       HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
       DWORD error = library ? 0 : GetLastError();
       if (library) {
@@ -170,7 +173,11 @@ TEST_F(ProcessTest, TwoProcessesWritingOneLibraryDoNotCorruptIt) {
         ShrLibraryClose(library);
         if (ok) return true;
       }
-      if (error != ERROR_BUSY) return false;
+      if (error != ERROR_BUSY) {
+        std::fprintf(stderr, "writing %s failed with error %lu\n", text::ToUtf8(name).c_str(),
+                     static_cast<unsigned long>(error));
+        return false;
+      }
     }
     return false;
   };
