@@ -30,6 +30,13 @@ function(qx_add_tests module)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} testkit ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
+  qx_precompile_test_headers(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS ${module})
+endfunction()
+
+# The headers nearly every test source includes, parsed once per test program.
+function(qx_precompile_test_headers target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <windows.h>
+                            <string> <vector> <filesystem> <functional> <thread> <fstream>)
 endfunction()

@@ -1,12 +1,11 @@
 // browser_commands.cpp - what the browser tells its subscribers, and the commands of its context menu:
 // item commands and display choices by menu command id.
 #include "framework/browser/browser.h"
+#include "framework/browser/browser_support.h"
 #include "framework/browser/notification_data.h"
 #include "framework/holders/shared_allocation.h"
 
 namespace {
-
-constexpr DWORD kWorkspaceFlags = 0x31;
 
 // One display choice of the context menu: the child type under the parent type, and whether the entry
 // was check-marked (the child type shown) when the menu was built.
@@ -42,7 +41,7 @@ BOOL CUB_Browser::Notify(LONG event, IUB_ProviderItem* item) {
 }
 
 HRESULT CUB_Browser::BroadcastRefresh() {
-  InterfacePtr<IQX_Publisher> target = (ContextFlags() & kWorkspaceFlags) ? EventSource() : m_publisher;
+  InterfacePtr<IQX_Publisher> target = (ContextFlags() & qxlib::kWorkspaceFlags) ? EventSource() : m_publisher;
   if (!target) return E_FAIL;
   return target->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
 }

@@ -12,10 +12,9 @@ using qxlib::TypeIs;
 namespace {
 
 constexpr WCHAR kWorkspacesType[] = u"Workspaces";
-constexpr WCHAR kTargetsType[] = u"Targets";
 
 bool IsWorkspaceTreeType(const StringObjectPtr& type) {
-  return TypeIs(type, kWorkspacesType) || TypeIs(type, kTargetsType);
+  return TypeIs(type, kWorkspacesType) || TypeIs(type, qxlib::kTargetsType);
 }
 
 // History entries are the items themselves, kept as IUnknown.

@@ -19,6 +19,10 @@ class WaitCursor {
   HCURSOR m_previous;
 };
 
+// The context flags that say the IDE works with workspaces.
+inline constexpr DWORD kWorkspaceFlags = 0x31;
+inline constexpr WCHAR kTargetsType[] = u"Targets";
+
 // Type words ("Workspaces", "Category", ...) are compared without regard to case; a missing type is none.
 inline bool TypeIs(const StringObjectPtr& type, LPCWSTR name) {
   return type && text::EqualNoCase(text::View(type.GetText()), text::View(name));

@@ -12,7 +12,6 @@ namespace {
 
 // Labels that name objects of workspaces only; without workspaces the IDE hides them.
 constexpr std::u16string_view kWorkspaceOnlyMarks[] = {u"@1", u"@2"};
-constexpr DWORD kWorkspaceFlags = 0x31;
 
 bool HasWorkspaceOnlyMark(const StringObjectPtr& label) {
   std::u16string_view text = text::View(label.GetText());
@@ -38,7 +37,7 @@ BOOL CUB_Browser::IsChildTypeShown(IStringObject* parentType, IStringObject* chi
 BOOL CUB_Browser::IsLabelShown(IUB_ProviderItem* item) {
   StringObjectPtr label;
   if (!CUB_BrowserItem::GetItemProperty(item, u"Label", label)) return 0;
-  if (!(ContextFlags() & kWorkspaceFlags) && HasWorkspaceOnlyMark(label)) return 0;
+  if (!(ContextFlags() & qxlib::kWorkspaceFlags) && HasWorkspaceOnlyMark(label)) return 0;
   StringObjectPtr type;
   if (!CUB_BrowserItem::GetItemProperty(item, u"Type", type)) return 0;
   return m_typeMaps.IsLabelShown(type.Get(), label.Get());

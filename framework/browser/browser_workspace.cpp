@@ -17,7 +17,6 @@ constexpr int kTypeTextCapacity = 121;
 constexpr UINT kLibraryListString = 30491;
 constexpr UINT kGridletProjectString = 30699;
 
-constexpr WCHAR kTargetsType[] = u"Targets";
 
 StringObjectPtr TypeOf(IUB_ProviderItem* item) {
   StringObjectPtr type;
@@ -45,10 +44,10 @@ void CUB_Browser::SyncWorkspaceSelection(IUB_ProviderItem* item) {
 
   InterfacePtr<IUnknown> found;
   StringObjectPtr rootType = RootType();
-  if (TypeIs(rootType, u"Workspaces") || TypeIs(rootType, kTargetsType)) {
+  if (TypeIs(rootType, u"Workspaces") || TypeIs(rootType, qxlib::kTargetsType)) {
     // The target that holds the item in a workspace tree.
     InterfacePtr<IUB_ProviderItem> target(item);
-    while (target && !TypeIs(TypeOf(target.Get()), kTargetsType)) {
+    while (target && !TypeIs(TypeOf(target.Get()), qxlib::kTargetsType)) {
       InterfacePtr<IUB_ProviderItem> parent;
       if (FAILED(GetParentItem(target.Get(), parent.Out()))) parent.Reset();
       target = parent;

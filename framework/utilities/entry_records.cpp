@@ -44,8 +44,6 @@ WCHAR LetterOfSuffix(std::u16string_view suffix) {
   return 0;
 }
 
-std::u16string TextOf(const StringObjectPtr& value) { return std::u16string(text::View(value.GetText())); }
-
 // Copies at most capacity - 1 characters and terminates; nothing for a null buffer.
 void CopyBounded(LPWSTR buffer, size_t capacity, std::u16string_view value) {
   if (!buffer || capacity == 0) return;

@@ -24,6 +24,8 @@ struct IPL_StatusView : IUnknown {
 
 namespace qxlib {
 
+inline std::u16string TextOf(const StringObjectPtr& value) { return std::u16string(text::View(value.GetText())); }
+
 // Sizes of the callers' buffers, in characters with the terminator.
 inline constexpr size_t kEntrySourcePathCapacity = 516;
 inline constexpr size_t kEntryPartCapacity = 260;

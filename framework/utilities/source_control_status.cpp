@@ -10,8 +10,6 @@ namespace {
 constexpr LONG kStatusMode = 4;
 constexpr LONG kStatusModeFlagged = 5;
 
-std::u16string TextOf(const StringObjectPtr& value) { return std::u16string(text::View(value.GetText())); }
-
 }  // namespace
 
 // Tried in order: the open workspace's file, a target's file, then the entry's source or the file's path.

@@ -3,6 +3,7 @@
 
 #include <apr_pools.h>
 #include <svn_error.h>
+#include <svn_opt.h>
 #include <svn_types.h>
 
 #include <cstdint>
@@ -13,6 +14,12 @@
 #include "svnclient.h"
 
 namespace svnclient {
+
+inline svn_opt_revision_t Head() {
+  svn_opt_revision_t revision{};
+  revision.kind = svn_opt_revision_head;
+  return revision;
+}
 
 // working_copy.cpp
 svn_error_t* CleanUpWorkingCopy(Session& session, apr_pool_t* pool, const char16_t* path, bool breakLocks,

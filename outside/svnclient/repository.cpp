@@ -13,12 +13,6 @@ namespace svnclient {
 
 namespace {
 
-svn_opt_revision_t Head() {
-  svn_opt_revision_t revision{};
-  revision.kind = svn_opt_revision_head;
-  return revision;
-}
-
 svn_error_t* IgnoreEntry(void*, const char*, const svn_dirent_t*, const svn_lock_t*, const char*, const char*,
                          const char*, apr_pool_t*) {
   return SVN_NO_ERROR;

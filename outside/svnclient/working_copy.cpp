@@ -17,12 +17,6 @@ namespace svnclient {
 
 namespace {
 
-svn_opt_revision_t Head() {
-  svn_opt_revision_t revision{};
-  revision.kind = svn_opt_revision_head;
-  return revision;
-}
-
 apr_array_header_t* OnePath(const char* path, apr_pool_t* pool) {
   apr_array_header_t* paths = apr_array_make(pool, 1, sizeof(const char*));
   APR_ARRAY_PUSH(paths, const char*) = path;

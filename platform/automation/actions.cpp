@@ -26,7 +26,7 @@ bool SameLabel(std::u16string_view label, std::u16string_view wanted) {
   return text::EqualNoCase(WithoutMnemonic(label), WithoutMnemonic(wanted));
 }
 
-std::u16string TextOf(HWND w) {
+std::u16string CaptionOf(HWND w) {
   WCHAR buffer[512];
   GetWindowTextW(w, buffer, 512);
   return buffer;
@@ -124,7 +124,7 @@ std::vector<HWND> TopLevelWindows() {
 
 HWND FindTopLevel(std::u16string_view caption) {
   for (HWND w : TopLevelWindows())
-    if (SameLabel(TextOf(w), caption)) return w;
+    if (SameLabel(CaptionOf(w), caption)) return w;
   return nullptr;
 }
 
@@ -134,7 +134,7 @@ HWND FindControl(HWND root, int id) {
 
 HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className) {
   return FindBelow(root, [&](HWND w) {
-    return (className.empty() || IsClass(w, className)) && SameLabel(TextOf(w), text);
+    return (className.empty() || IsClass(w, className)) && SameLabel(CaptionOf(w), text);
   });
 }
 

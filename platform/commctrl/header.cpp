@@ -34,7 +34,7 @@ struct HeaderState : user::WindowExtension {
   int startWidth = 0;
 };
 
-HeaderState* StateOf(HWND window) { return user::ControlData<HeaderState>(window); }
+HeaderState* HeaderStateOf(HWND window) { return user::ControlData<HeaderState>(window); }
 
 int Count(const HeaderState* st) { return static_cast<int>(st->items.size()); }
 
@@ -120,11 +120,11 @@ int OrderOf(const HeaderState* st, int index) {
 
 // HDN_ITEMCHANGING may veto; HDN_ITEMCHANGED follows the change.
 BOOL SetItem(HWND window, int index, const HDITEMW* in) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (!in || !st || index < 0 || index >= Count(st)) return FALSE;
   HDITEMW copy = *in;
   if (NotifyItem(window, HDN_ITEMCHANGINGW, index, &copy)) return FALSE;
-  st = StateOf(window);
+  st = HeaderStateOf(window);
   if (!st || index >= Count(st)) return FALSE;
   Apply(st, index, *in);
   InvalidateRect(window, nullptr, TRUE);
@@ -133,7 +133,7 @@ BOOL SetItem(HWND window, int index, const HDITEMW* in) {
 }
 
 int InsertItem(HWND window, int index, const HDITEMW* in) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (!in || !st || index < 0) return -1;
   index = std::min(index, Count(st));
   st->items.insert(st->items.begin() + index, HeaderItem{});
@@ -151,7 +151,7 @@ int InsertItem(HWND window, int index, const HDITEMW* in) {
 }
 
 BOOL DeleteItem(HWND window, int index) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (!st || index < 0 || index >= Count(st)) return FALSE;
   st->items.erase(st->items.begin() + index);
   std::erase(st->order, index);
@@ -161,10 +161,10 @@ BOOL DeleteItem(HWND window, int index) {
   return TRUE;
 }
 
-int Height(HWND window) { return CellOf(StateOf(window)->font).height + 6; }
+int Height(HWND window) { return CellOf(HeaderStateOf(window)->font).height + 6; }
 
 void ButtonDown(HWND window, POINT at) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   UINT flags = 0;
   int index = HitTest(window, st, at, &flags);
   if (flags & HHT_ONDIVIDER) {
@@ -172,7 +172,7 @@ void ButtonDown(HWND window, POINT at) {
     item.mask = HDI_WIDTH;
     item.cxy = st->items[static_cast<size_t>(index)].width;
     if (NotifyItem(window, HDN_BEGINTRACKW, index, &item)) return;
-    if ((st = StateOf(window)) && index < Count(st)) {
+    if ((st = HeaderStateOf(window)) && index < Count(st)) {
       st->tracking = index;
       st->trackStart = at.x;
       st->startWidth = st->items[static_cast<size_t>(index)].width;
@@ -184,7 +184,7 @@ void ButtonDown(HWND window, POINT at) {
 }
 
 void MouseMove(HWND window, POINT at) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (st->tracking < 0) return;
   HDITEMW item{};
   item.mask = HDI_WIDTH;
@@ -195,7 +195,7 @@ void MouseMove(HWND window, POINT at) {
 }
 
 void ButtonUp(HWND window, POINT at) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (st->tracking >= 0) {
     int index = std::exchange(st->tracking, -1);
     ReleaseCapture();
@@ -213,7 +213,7 @@ void ButtonUp(HWND window, POINT at) {
 }
 
 void DoubleClick(HWND window, POINT at) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   UINT flags = 0;
   int index = HitTest(window, st, at, &flags);
   if (flags & HHT_ONDIVIDER)
@@ -223,7 +223,7 @@ void DoubleClick(HWND window, POINT at) {
 }
 
 LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  HeaderState* st = StateOf(window);
+  HeaderState* st = HeaderStateOf(window);
   if (!st) return DefWindowProcW(window, message, wParam, lParam);
   POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {

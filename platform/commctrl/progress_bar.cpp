@@ -19,7 +19,7 @@ struct ProgressState : user::WindowExtension {
   bool marquee = false;
 };
 
-ProgressState* StateOf(HWND window) { return user::ControlData<ProgressState>(window); }
+ProgressState* ProgressStateOf(HWND window) { return user::ControlData<ProgressState>(window); }
 
 int Clamp(const ProgressState* st, int value) { return std::clamp(value, std::min(st->low, st->high), std::max(st->low, st->high)); }
 
@@ -30,7 +30,7 @@ int SetPosition(HWND window, ProgressState* st, int value) {
 }
 
 LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ProgressState* st = StateOf(window);
+  ProgressState* st = ProgressStateOf(window);
   if (!st) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_PAINT: {

@@ -33,7 +33,7 @@ struct TabState : user::WindowExtension {
   int minWidth = 0;
 };
 
-TabState* StateOf(HWND window) { return user::ControlData<TabState>(window); }
+TabState* TabStateOf(HWND window) { return user::ControlData<TabState>(window); }
 
 int Count(const TabState* st) { return static_cast<int>(st->tabs.size()); }
 
@@ -72,11 +72,11 @@ int HitTest(const TabState* st, POINT at, UINT* flags) {
 
 // A person's change of tab: the parent may refuse it.
 void ChangeTo(HWND window, int index) {
-  TabState* st = StateOf(window);
+  TabState* st = TabStateOf(window);
   if (!st || index < 0 || index >= Count(st) || index == st->current) return;
   NMHDR header{};
   if (SendNotify(window, TCN_SELCHANGING, &header)) return;
-  if (!(st = StateOf(window)) || index >= Count(st)) return;
+  if (!(st = TabStateOf(window)) || index >= Count(st)) return;
   st->current = st->focus = index;
   InvalidateRect(window, nullptr, TRUE);
   SendNotify(window, TCN_SELCHANGE, &header);
@@ -97,7 +97,7 @@ void Apply(Tab& tab, const TCITEMW& in) {
 }
 
 LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TabState* st = StateOf(window);
+  TabState* st = TabStateOf(window);
   if (!st) return DefWindowProcW(window, message, wParam, lParam);
   int index = static_cast<int>(wParam);
   switch (message) {
@@ -112,7 +112,7 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_LBUTTONDOWN: {
       if (!(GetWindowLongW(window, GWL_STYLE) & TCS_FOCUSNEVER)) SetFocus(window);
-      ChangeTo(window, HitTest(StateOf(window), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr));
+      ChangeTo(window, HitTest(TabStateOf(window), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr));
       return 0;
     }
     case WM_LBUTTONUP: SendSimpleNotify(window, NM_CLICK); return 0;
@@ -121,7 +121,7 @@ LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       NMTCKEYDOWN record{};
       record.wVKey = static_cast<WORD>(wParam);
       SendNotify(window, TCN_KEYDOWN, record);
-      if (!(st = StateOf(window))) return 0;
+      if (!(st = TabStateOf(window))) return 0;
       if (wParam == VK_LEFT) ChangeTo(window, st->current - 1);
       if (wParam == VK_RIGHT) ChangeTo(window, st->current + 1);
       return 0;

@@ -32,7 +32,7 @@ UINT KindOf(HWND combo) { return StyleOf(combo) & 3; }
 bool HasEdit(HWND combo) { return KindOf(combo) != CBS_DROPDOWNLIST; }
 bool Drops(HWND combo) { return KindOf(combo) != CBS_SIMPLE; }
 
-ListOwner OwnerFor(HWND combo) {
+ListOwner ComboOwnerFor(HWND combo) {
   return {OwnerOf(combo), combo, ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(combo))};
 }
 
@@ -107,7 +107,7 @@ void UserSelect(HWND combo, ComboState* st, int index) {
 }
 
 LRESULT AddRow(HWND combo, ComboState* st, LPARAM value, int at, bool insert) {
-  int index = insert ? st->model.Insert(at, value) : st->model.Add(OwnerFor(combo), value);
+  int index = insert ? st->model.Insert(at, value) : st->model.Add(ComboOwnerFor(combo), value);
   st = ControlData<ComboState>(combo);
   if (!st) return CB_ERR;
   if (st->current >= index) ++st->current;
@@ -123,7 +123,7 @@ LRESULT AddRow(HWND combo, ComboState* st, LPARAM value, int at, bool insert) {
 LRESULT DeleteRow(HWND combo, ComboState* st, int index) {
   if (!st->model.Valid(index)) return CB_ERR;
   bool wasCurrent = st->current == index;
-  st->model.Remove(OwnerFor(combo), index);
+  st->model.Remove(ComboOwnerFor(combo), index);
   st = ControlData<ComboState>(combo);
   if (!st) return CB_ERR;
   if (wasCurrent)
@@ -222,7 +222,7 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
       Create(combo, st, reinterpret_cast<const CREATESTRUCTW*>(lParam));
       return 0;
     case WM_DESTROY:
-      st->model.Clear(OwnerFor(combo));
+      st->model.Clear(ComboOwnerFor(combo));
       return 0;
     case WM_SETFONT:
       st->font.font = reinterpret_cast<HFONT>(wParam);
@@ -316,7 +316,7 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
     case CB_DELETESTRING:
       return DeleteRow(combo, st, index);
     case CB_RESETCONTENT:
-      st->model.Clear(OwnerFor(combo));
+      st->model.Clear(ComboOwnerFor(combo));
       if ((st = ControlData<ComboState>(combo))) {
         st->top = 0;
         SetCurrent(combo, st, -1);

@@ -42,7 +42,7 @@ bool IsMulti(HWND list) {
 
 bool IsVariable(HWND list) { return (StyleOf(list) & LBS_OWNERDRAWVARIABLE) != 0; }
 
-ListOwner OwnerFor(HWND list) {
+ListOwner ListOwnerFor(HWND list) {
   return {OwnerOf(list), list, ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(list))};
 }
 
@@ -134,7 +134,7 @@ void RowInserted(ListBoxState* st, int at) {
 }
 
 LRESULT AddRow(HWND list, ListBoxState* st, LPARAM value, int at, bool insert) {
-  int index = insert ? st->model.Insert(at, value) : st->model.Add(OwnerFor(list), value);
+  int index = insert ? st->model.Insert(at, value) : st->model.Add(ListOwnerFor(list), value);
   st = ControlData<ListBoxState>(list);  // WM_COMPAREITEM may have run
   if (!st) return LB_ERR;
   RowInserted(st, index);
@@ -146,7 +146,7 @@ LRESULT AddRow(HWND list, ListBoxState* st, LPARAM value, int at, bool insert) {
 LRESULT DeleteRow(HWND list, ListBoxState* st, int index) {
   if (!st->model.Valid(index)) return LB_ERR;
   bool wasCurrent = st->current == index;
-  st->model.Remove(OwnerFor(list), index);
+  st->model.Remove(ListOwnerFor(list), index);
   st = ControlData<ListBoxState>(list);
   if (!st) return LB_ERR;
   if (wasCurrent)
@@ -299,7 +299,7 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_DESTROY:
-      st->model.Clear(OwnerFor(list));
+      st->model.Clear(ListOwnerFor(list));
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -369,7 +369,7 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
     case LB_DELETESTRING:
       return DeleteRow(list, st, index);
     case LB_RESETCONTENT:
-      st->model.Clear(OwnerFor(list));
+      st->model.Clear(ListOwnerFor(list));
       if ((st = ControlData<ListBoxState>(list))) {
         st->current = -1;
         st->caret = 0;

@@ -13,7 +13,6 @@ bool Fails(DWORD error) {
   return false;
 }
 
-bool CheckDc(HDC dc) { return IsDc(dc) || Fails(ERROR_INVALID_HANDLE); }
 
 bool CheckBrush(HBRUSH brush) {
   auto o = Describe(brush);

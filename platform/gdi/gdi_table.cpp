@@ -196,6 +196,12 @@ bool IsDc(HDC dc) {
   return true;
 }
 
+bool CheckDc(HDC dc) {
+  if (IsDc(dc)) return true;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return false;
+}
+
 void ForgetDc(HDC dc) {
   std::lock_guard lock(Mutex());
   TheTable().dcs.erase(reinterpret_cast<uintptr_t>(dc));

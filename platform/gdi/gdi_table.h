@@ -66,6 +66,8 @@ std::optional<Object> Describe(HGDIOBJ handle);
 // A DC this layer knows (a live window DC or a memory DC); its state, made on first use. Call without the lock;
 // the pointer stays valid while the lock taken afterwards is held and the DC lives.
 bool IsDc(HDC dc);
+// IsDc, and ERROR_INVALID_HANDLE when it is not one.
+bool CheckDc(HDC dc);
 // With the lock held.
 DeviceContext* FindDc(HDC dc);
 Object* FindObject(HGDIOBJ handle);

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kTabColumns = 8;
 
-bool CheckDc(HDC dc) {
-  if (IsDc(dc)) return true;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return false;
-}
-
 std::u16string_view TextArgument(LPCWSTR text, int count) {
   if (!text) return {};
   return count < 0 ? text::View(text) : std::u16string_view(text, static_cast<size_t>(count));

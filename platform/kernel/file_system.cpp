@@ -16,7 +16,6 @@ namespace {
 
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
-constexpr int64_t kTicksPerSecond = 10000000;
 
 bool InfoFromStatx(const struct statx& sx, platform::FileInfo& info) {
   auto toTimespec = [](const statx_timestamp& t) { return timespec{static_cast<time_t>(t.tv_sec), t.tv_nsec}; };
@@ -110,7 +109,7 @@ bool SetReadOnly(const std::string& host, bool readOnly) {
 }
 
 FILETIME FileTimeFromTimespec(const struct timespec& t) {
-  int64_t ticks = static_cast<int64_t>(t.tv_sec) * kTicksPerSecond + t.tv_nsec / 100 + kUnixEpochTicks;
+  int64_t ticks = static_cast<int64_t>(t.tv_sec) * platform::kFileTimeTicksPerSecond + t.tv_nsec / 100 + kUnixEpochTicks;
   uint64_t value = ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
   return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
 }
@@ -119,10 +118,10 @@ struct timespec TimespecFromFileTime(const FILETIME& t) {
   uint64_t value = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
   // Values past year 30828 do not fit; they are clamped rather than wrapped.
   int64_t ticks = static_cast<int64_t>(std::min<uint64_t>(value, INT64_MAX)) - kUnixEpochTicks;
-  int64_t seconds = ticks / kTicksPerSecond;
-  int64_t rest = ticks % kTicksPerSecond;
+  int64_t seconds = ticks / platform::kFileTimeTicksPerSecond;
+  int64_t rest = ticks % platform::kFileTimeTicksPerSecond;
   if (rest < 0) {
-    rest += kTicksPerSecond;
+    rest += platform::kFileTimeTicksPerSecond;
     --seconds;
   }
   return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};

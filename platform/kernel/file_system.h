@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// FILETIME counts 100-nanosecond ticks.
+inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+
 // A full Windows path taken apart.
 struct ParsedPath {
   std::u16string root;                // "C:" or "\\server\share"

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int64_t kTicksPerMillisecond = 10000;
-constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kMillisecondsPerDay = 86400000;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr int64_t kDaysTo1970 = 134774;
@@ -58,7 +57,7 @@ int64_t LocalOffsetAt(int64_t unixSeconds) {
 int64_t UnixSecondsOf(uint64_t value) { return platform::TimespecFromFileTime(FileTimeOf(value)).tv_sec; }
 
 bool Shift(const FILETIME* from, LPFILETIME to, int64_t seconds) {
-  int64_t shifted = static_cast<int64_t>(ValueOf(*from)) + seconds * kTicksPerSecond;
+  int64_t shifted = static_cast<int64_t>(ValueOf(*from)) + seconds * platform::kFileTimeTicksPerSecond;
   if (shifted < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;

@@ -152,9 +152,8 @@ std::vector<BYTE> SerializeHive(const Key& root) {
   std::vector<BYTE> bytes(kHeaderSize);
   Writer payload(bytes);
   payload.KeyRecord(root);
-  std::vector<BYTE> header;
+  std::vector<BYTE> header(kMagic, kMagic + sizeof kMagic);
   Writer head(header);
-  header.insert(header.end(), kMagic, kMagic + sizeof kMagic);
   head.U32(kVersion);
   head.U32(0);
   head.U64(bytes.size() - kHeaderSize);

@@ -8,9 +8,9 @@
 namespace platform::registry {
 namespace {
 
-class OpenKey : public KernelObject {
+class OpenKeyObject : public KernelObject {
  public:
-  explicit OpenKey(KeyRef ref) : m_ref(std::move(ref)) {}
+  explicit OpenKeyObject(KeyRef ref) : m_ref(std::move(ref)) {}
   const KeyRef& Ref() const { return m_ref; }
 
  private:
@@ -42,7 +42,7 @@ LONG ResolveKey(HKEY key, KeyRef& ref) {
     }
   }
   if (!key) return ERROR_INVALID_HANDLE;
-  auto open = LookupHandleAs<OpenKey>(reinterpret_cast<HANDLE>(key));
+  auto open = LookupHandleAs<OpenKeyObject>(reinterpret_cast<HANDLE>(key));
   if (!open) return ERROR_INVALID_HANDLE;
   ref = open->Ref();
   return ERROR_SUCCESS;
@@ -51,7 +51,7 @@ LONG ResolveKey(HKEY key, KeyRef& ref) {
 HKEY OpenHandle(const KeyRef& ref) {
   KeyRef copy = ref;
   copy.predefined = false;
-  return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<OpenKey>(std::move(copy))));
+  return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<OpenKeyObject>(std::move(copy))));
 }
 
 LONG CloseHandleOfKey(HKEY key) {

@@ -12,11 +12,11 @@
 namespace platform::user {
 namespace {
 
-using Registry = std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>;
+using QueueTable = std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>;
 
 // Guarded by the hub lock.
-Registry& Queues() {
-  static auto* queues = new Registry;
+QueueTable& Queues() {
+  static auto* queues = new QueueTable;
   return *queues;
 }
 

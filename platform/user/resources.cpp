@@ -26,13 +26,13 @@ struct ModuleResources {
   std::vector<std::pair<ResourceName, ImageResource>> images[3];  // by IMAGE_* type
 };
 
-struct Registry {
+struct ResourceTable {
   std::mutex mutex;
   std::map<HINSTANCE, ModuleResources> modules;
 };
 
-Registry& Resources() {
-  static auto* registry = new Registry;
+ResourceTable& Resources() {
+  static auto* registry = new ResourceTable;
   return *registry;
 }
 

@@ -7,11 +7,6 @@
 namespace browsertest {
 namespace {
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
 class BrowserCoreTest : public BrowserTest {};
 
 TEST_F(BrowserCoreTest, InterfacesShareOneObject) {

@@ -16,6 +16,12 @@
 
 namespace browsertest {
 
+// The object's reference count, read by adding one and giving it back.
+inline ULONG RefsOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
 inline StringObjectPtr Str(const std::u16string& text) { return StringObjectPtr(text.c_str()); }
 
 inline std::u16string Text(const StringObjectPtr& value) { return value.GetText() ? value.GetText() : u"<none>"; }

@@ -5,11 +5,6 @@
 namespace browsertest {
 namespace {
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
 class BrowserItemTest : public BrowserTest {
  protected:
   void SetUp() override {

@@ -20,7 +20,7 @@ constexpr UINT kPage = 9951;
 constexpr UINT kMissing = 9952;
 constexpr int kName = 10056;
 
-const bool kRegistered = [] {
+const bool kWindowsDialogsRegistered = [] {
   HINSTANCE instance = qxlib::ModuleInstance();
   platform::RegisterDialog(
       instance, kDialog,

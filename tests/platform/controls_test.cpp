@@ -8,10 +8,10 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5400)); }
+HINSTANCE ControlsModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5400)); }
 
-const bool kRegistered = [] {
-  platform::RegisterIcon(Module(), 40, {32, 32, {}});
+const bool kControlsRegistered = [] {
+  platform::RegisterIcon(ControlsModule(), 40, {32, 32, {}});
   return true;
 }();
 
@@ -25,7 +25,7 @@ class ControlTest : public recorder::Recorder {
 
   HWND Make(const char16_t* className, DWORD style, const char16_t* text = u"", int id = 5) {
     return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 120, 40, m_parent,
-                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), Module(), nullptr);
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ControlsModule(), nullptr);
   }
 
   Seq Notifications(HWND control) const {
@@ -198,7 +198,7 @@ TEST_F(ControlTest, ButtonFocusNotificationsAndOwnerDrawing) {
 TEST_F(ControlTest, StaticImagesAndClicks) {
   HWND icon = Make(u"Static", SS_ICON, u"#40");
   HICON loaded = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
-  EXPECT_EQ(LoadIconW(Module(), MAKEINTRESOURCEW(40)), loaded) << "the text names the icon in the creating module";
+  EXPECT_EQ(LoadIconW(ControlsModule(), MAKEINTRESOURCEW(40)), loaded) << "the text names the icon in the creating module";
   HICON other = LoadIconW(nullptr, IDI_QUESTION);
   EXPECT_EQ(reinterpret_cast<LRESULT>(loaded), SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(other), 0));
   EXPECT_EQ(reinterpret_cast<LRESULT>(other), SendMessageW(icon, STM_GETIMAGE, IMAGE_ICON, 0));

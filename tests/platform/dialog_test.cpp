@@ -12,7 +12,7 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5100)); }
+HINSTANCE DialogModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5100)); }
 
 constexpr int kFindDialog = 200;
 constexpr int kKeysDialog = 201;
@@ -22,10 +22,10 @@ constexpr int kName = 101, kMatchCase = 102, kKinds = 103, kNotes = 104, kApply 
 constexpr int kRadioA = 110, kRadioB = 111, kRadioC = 112, kOther = 113;
 
 // What the module's resource script would say, registered when the module loads.
-const bool kRegistered = [] {
+const bool kDialogRegistered = [] {
   DWORD dialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   platform::RegisterDialog(
-      Module(), kFindDialog,
+      DialogModule(), kFindDialog,
       {dialogStyle, 0, 10, 10, 200, 120, u"Find Object", u"MS Shell Dlg", 8, u"", {},
        {{u"Static", -1, u"&Name:", SS_LEFT | WS_VISIBLE, 7, 9, 30, 8},
         {u"Edit", kName, u"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 40, 7, 100, 12},
@@ -35,7 +35,7 @@ const bool kRegistered = [] {
         {u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 7, 50, 14},
         {u"Button", IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 24, 50, 14}}});
   platform::RegisterDialog(
-      Module(), kKeysDialog,
+      DialogModule(), kKeysDialog,
       {dialogStyle, 0, 0, 0, 200, 100, u"Keys", u"MS Shell Dlg", 8, u"", {},
        {{u"Edit", kName, u"", WS_TABSTOP | WS_VISIBLE, 7, 7, 100, 12},
         {u"Edit", kNotes, u"", ES_MULTILINE | WS_TABSTOP | WS_VISIBLE, 7, 22, 100, 30},
@@ -44,18 +44,18 @@ const bool kRegistered = [] {
         {u"Button", IDCANCEL, u"Cancel", WS_TABSTOP | WS_VISIBLE, 145, 24, 50, 14},
         {u"Button", kApply, u"&Apply", WS_TABSTOP | WS_VISIBLE, 145, 41, 50, 14}}});
   platform::RegisterDialog(
-      Module(), kRadioDialog,
+      DialogModule(), kRadioDialog,
       {dialogStyle, 0, 0, 0, 150, 80, u"Radios", u"MS Shell Dlg", 8, u"", {},
        {{u"Button", kRadioA, u"&First", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 7, 7, 60, 10},
         {u"Button", kRadioB, u"&Second", BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 20, 60, 10},
         {u"Button", kRadioC, u"T&hird", BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 33, 60, 10},
         {u"Button", kOther, u"&Other", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 7, 50, 60, 10},
         {u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 90, 7, 50, 14}}});
-  platform::RegisterDialog(Module(), kBrokenDialog,
+  platform::RegisterDialog(DialogModule(), kBrokenDialog,
                            {dialogStyle, 0, 0, 0, 100, 50, u"Broken", u"MS Shell Dlg", 8, u"", {},
                             {{u"NoSuchControl", 5, u"", WS_VISIBLE, 0, 0, 10, 10}}});
-  platform::RegisterStrings(Module(), {{1, u"Delete the entry?"}, {2, u"Library"}});
-  platform::RegisterIcon(Module(), 300, {32, 32, {}});
+  platform::RegisterStrings(DialogModule(), {{1, u"Delete the entry?"}, {2, u"Library"}});
+  platform::RegisterIcon(DialogModule(), 300, {32, 32, {}});
   return true;
 }();
 
@@ -143,7 +143,7 @@ TEST_F(DialogTest, ModalDialogFromResourceRunsToCompletion) {
     EXPECT_TRUE(automation::ClickButton(dialog.window, u"OK"));
   });
   g_creating = &log;
-  INT_PTR answer = DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
+  INT_PTR answer = DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
                                    reinterpret_cast<LPARAM>(&log));
   g_creating = nullptr;
   EXPECT_EQ(IDOK, answer);
@@ -187,7 +187,7 @@ TEST_F(DialogTest, InitDialogGetsTheFirstTabStopAndFocusRules) {
       if (c.setsOwnFocus) SetFocus(GetDlgItem(dialog, IDCANCEL));
       return c.answer;
     };
-    HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
+    HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
                                      reinterpret_cast<LPARAM>(&log));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(GetDlgItem(dialog, kName), log.initialFocus);
@@ -226,7 +226,7 @@ TEST_F(DialogTest, DialogManagerKeys) {
     SCOPED_TRACE(c.name);
     DialogLog log;
     log.handler = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; };
-    HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
+    HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
                                      reinterpret_cast<LPARAM>(&log));
     ShowWindow(dialog, SW_SHOW);
     if (c.defaultId) SendMessageW(dialog, DM_SETDEFID, c.defaultId, 0);
@@ -247,7 +247,7 @@ TEST_F(DialogTest, DialogManagerKeys) {
 
 TEST_F(DialogTest, DefaultButtonFollowsTheFocusAmongPushButtons) {
   DialogLog log;
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
                                    reinterpret_cast<LPARAM>(&log));
   auto isDefault = [&](int id) {
     return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
@@ -268,7 +268,7 @@ TEST_F(DialogTest, DefaultButtonFollowsTheFocusAmongPushButtons) {
 
 TEST_F(DialogTest, AutomaticRadioButtonsFormGroups) {
   DialogLog log;
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kRadioDialog), m_owner, LoggingDialogProc,
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kRadioDialog), m_owner, LoggingDialogProc,
                                    reinterpret_cast<LPARAM>(&log));
   ShowWindow(dialog, SW_SHOW);
   CheckRadioButton(dialog, kRadioA, kRadioC, kRadioA);
@@ -295,7 +295,7 @@ TEST_F(DialogTest, AutomaticRadioButtonsFormGroups) {
 
 TEST_F(DialogTest, DialogItemHelpers) {
   DialogLog log;
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc,
                                    reinterpret_cast<LPARAM>(&log));
   struct Case {
     const char16_t* text;
@@ -338,15 +338,15 @@ TEST_F(DialogTest, DialogItemHelpers) {
 
 TEST_F(DialogTest, BadTemplatesFailCleanly) {
   SetLastError(0);
-  EXPECT_EQ(-1, DialogBoxParamW(Module(), MAKEINTRESOURCEW(999), m_owner, LoggingDialogProc, 0));
+  EXPECT_EQ(-1, DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(999), m_owner, LoggingDialogProc, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
   SetLastError(0);
-  EXPECT_EQ(-1, DialogBoxParamW(Module(), MAKEINTRESOURCEW(kBrokenDialog), m_owner, LoggingDialogProc, 0));
+  EXPECT_EQ(-1, DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kBrokenDialog), m_owner, LoggingDialogProc, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS), GetLastError());
   EXPECT_TRUE(IsWindowEnabled(m_owner)) << "the owner is enabled again after a failed creation";
   EXPECT_EQ(nullptr, FindWindowW(nullptr, u"Broken"));
   SetLastError(0);
-  EXPECT_EQ(-1, DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), reinterpret_cast<HWND>(0x5432),
+  EXPECT_EQ(-1, DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), reinterpret_cast<HWND>(0x5432),
                                 LoggingDialogProc, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
   SetLastError(0);
@@ -362,19 +362,19 @@ TEST_F(DialogTest, ModalDialogDestroyedWithoutEndDialogGivesTheOwnerBack) {
   };
   testkit::AutomationGuard guard;
   guard.OnDialog(u"Find Object", [](const automation::Modal& d) { automation::ClickButton(d.window, u"OK"); });
-  EXPECT_EQ(0, DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, proc, 0));
+  EXPECT_EQ(0, DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, proc, 0));
   EXPECT_TRUE(IsWindowEnabled(m_owner));
   EXPECT_EQ(nullptr, FindWindowW(nullptr, u"Find Object"));
 }
 
 TEST_F(DialogTest, IndirectTemplatesMakeTheSameDialog) {
-  HRSRC resource = FindResourceW(Module(), MAKEINTRESOURCEW(kFindDialog), RT_DIALOG);
+  HRSRC resource = FindResourceW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), RT_DIALOG);
   ASSERT_TRUE(resource);
-  auto* bytes = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(Module(), resource)));
+  auto* bytes = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(DialogModule(), resource)));
   ASSERT_TRUE(bytes);
-  EXPECT_GT(SizeofResource(Module(), resource), sizeof(DLGTEMPLATE));
-  HWND fromName = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
-  HWND fromBytes = CreateDialogIndirectParamW(Module(), bytes, m_owner, LoggingDialogProc, 0);
+  EXPECT_GT(SizeofResource(DialogModule(), resource), sizeof(DLGTEMPLATE));
+  HWND fromName = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
+  HWND fromBytes = CreateDialogIndirectParamW(DialogModule(), bytes, m_owner, LoggingDialogProc, 0);
   ASSERT_TRUE(fromName && fromBytes);
   EXPECT_EQ(automation::RenderUtf8(fromName), automation::RenderUtf8(fromBytes));
   RECT a, b;
@@ -384,7 +384,7 @@ TEST_F(DialogTest, IndirectTemplatesMakeTheSameDialog) {
 }
 
 TEST_F(DialogTest, RenderedDialogSnapshot) {
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
   for (auto* kind : {u"Window", u"menu", u"_Base"})
     SendDlgItemMessageW(dialog, kKinds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
   SendDlgItemMessageW(dialog, kKinds, LB_SETCURSEL, 1, 0);
@@ -421,7 +421,7 @@ TEST_F(DialogTest, NestedModalsAreAnsweredInOrder) {
   testkit::AutomationGuard guard;
   guard.OnDialog(u"find", [](const automation::Modal& d) { automation::ClickButton(d.window, u"OK"); })
       .OnMessageBox(u"Replace the existing", IDYES);
-  EXPECT_EQ(100, DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, AskingDialogProc, 0));
+  EXPECT_EQ(100, DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, AskingDialogProc, 0));
   EXPECT_EQ((std::vector<std::string>{"dialog: \"Find Object\"", "message box: \"Library\""}), guard.Seen());
 }
 
@@ -439,7 +439,7 @@ TEST_F(DialogTest, UnexpectedModalFailsTheTestAndIsCancelled) {
       {
         testkit::AutomationGuard guard(100);
         guard.OnDialog(u"Find Object", [](const automation::Modal&) {});  // answers, but never closes it
-        result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
+        result = DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0);
       },
       "stayed open after it was answered");
   EXPECT_EQ(IDCANCEL, result);
@@ -516,7 +516,7 @@ TEST_F(DialogTest, MessageBoxIndirectLoadsTextsAndIcon) {
   MSGBOXPARAMSW params{};
   params.cbSize = sizeof(params);
   params.hwndOwner = m_owner;
-  params.hInstance = Module();
+  params.hInstance = DialogModule();
   params.lpszText = MAKEINTRESOURCEW(1);
   params.lpszCaption = MAKEINTRESOURCEW(2);
   params.dwStyle = MB_OKCANCEL | MB_USERICON;
@@ -538,10 +538,10 @@ TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefDlgProcW;
   wc.cbWndExtra = DLGWINDOWEXTRA + 8;
-  wc.hInstance = Module();
+  wc.hInstance = DialogModule();
   wc.lpszClassName = u"QXCustomDialog";
   ASSERT_TRUE(RegisterClassW(&wc));
-  platform::RegisterDialog(Module(), 210,
+  platform::RegisterDialog(DialogModule(), 210,
                            {WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 40, u"Custom", u"", 8, u"QXCustomDialog", {},
                             {{u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 5, 40, 14}}});
   static int object;
@@ -554,7 +554,7 @@ TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
     }
     return message == WM_INITDIALOG;
   };
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(210), m_owner, proc, reinterpret_cast<LPARAM>(&object));
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(210), m_owner, proc, reinterpret_cast<LPARAM>(&object));
   ASSERT_TRUE(dialog);
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(&object), GetWindowLongPtrW(dialog, DWL_USER));
   EXPECT_EQ(static_cast<LONG>(reinterpret_cast<LONG_PTR>(&object)), GetWindowLongW(dialog, 8));
@@ -571,7 +571,7 @@ TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
 
 TEST_F(DialogTest, ModelessDialogsRunInTheCallersLoop) {
   DialogLog log;
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
+  HWND dialog = CreateDialogParamW(DialogModule(), MAKEINTRESOURCEW(kKeysDialog), m_owner, LoggingDialogProc,
                                    reinterpret_cast<LPARAM>(&log));
   ShowWindow(dialog, SW_SHOW);
   EXPECT_TRUE(IsWindowEnabled(m_owner)) << "a modeless dialog leaves its owner enabled";

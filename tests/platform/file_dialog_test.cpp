@@ -11,12 +11,12 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5800)); }
+HINSTANCE FileDialogModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5800)); }
 constexpr int kEncodingTemplate = 8186;
 constexpr int kEncodingCombo = 1001;
 
-const bool kRegistered = [] {
-  platform::RegisterDialog(Module(), kEncodingTemplate,
+const bool kFileDialogRegistered = [] {
+  platform::RegisterDialog(FileDialogModule(), kEncodingTemplate,
                            {WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 280, 30, u"", u"MS Shell Dlg", 8, u"", {},
                             {{u"Static", -1, u"&Encoding:", WS_VISIBLE, 7, 8, 50, 8},
                              {u"ComboBox", kEncodingCombo, u"", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 60, 6, 150, 60}}});
@@ -201,7 +201,7 @@ TEST_F(FileDialogTest, AHookedSaveDialogVetoesTheFirstOk) {
     EXPECT_TRUE(automation::ChooseFiles(dialog.window, {u"d_orders.srd"}));
   });
   m_ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  m_ofn.hInstance = Module();
+  m_ofn.hInstance = FileDialogModule();
   m_ofn.lpTemplateName = MAKEINTRESOURCEW(kEncodingTemplate);
   m_ofn.lpfnHook = ExportHook;
   ASSERT_TRUE(GetSaveFileNameW(&m_ofn));

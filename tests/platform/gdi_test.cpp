@@ -6,14 +6,14 @@
 
 namespace {
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
+HINSTANCE GdiModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
 constexpr int kFontDialog = 400;
 constexpr int kBitmap = 401;
 
-const bool kRegistered = [] {
-  platform::RegisterDialog(Module(), kFontDialog,
+const bool kGdiRegistered = [] {
+  platform::RegisterDialog(GdiModule(), kFontDialog,
                            {WS_POPUP | DS_SETFONT, 0, 0, 0, 100, 50, u"Fonts", u"Tahoma", 10, u"", {}, {}});
-  platform::RegisterBitmap(Module(), kBitmap, {112, 16, {}});
+  platform::RegisterBitmap(GdiModule(), kBitmap, {112, 16, {}});
   return true;
 }();
 
@@ -96,7 +96,7 @@ TEST_F(GdiTest, DrawTextMeasuresLinesPrefixesAndWrapping) {
 }
 
 TEST_F(GdiTest, ObjectsOfOtherTablesDescribeThemselves) {
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kFontDialog), nullptr, nullptr, 0);
+  HWND dialog = CreateDialogParamW(GdiModule(), MAKEINTRESOURCEW(kFontDialog), nullptr, nullptr, 0);
   ASSERT_NE(nullptr, dialog);
   auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   LOGFONTW font{};
@@ -117,7 +117,7 @@ TEST_F(GdiTest, ObjectsOfOtherTablesDescribeThemselves) {
   EXPECT_EQ(1, FillRect(m_dc, &area, windowBrush));
   EXPECT_EQ(0, FillRect(m_dc, &area, reinterpret_cast<HBRUSH>(0x777777)));
 
-  HBITMAP strip = LoadBitmapW(Module(), MAKEINTRESOURCEW(kBitmap));
+  HBITMAP strip = LoadBitmapW(GdiModule(), MAKEINTRESOURCEW(kBitmap));
   BITMAP bitmap{};
   ASSERT_EQ(static_cast<int>(sizeof(BITMAP)), GetObjectW(strip, sizeof(bitmap), &bitmap));
   EXPECT_EQ(112, bitmap.bmWidth);

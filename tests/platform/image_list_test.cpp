@@ -6,13 +6,13 @@
 
 namespace {
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5500)); }
+HINSTANCE ImageListModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5500)); }
 constexpr int kStateBitmap = 8030, kStrip = 8109, kIcon = 300;
 
-const bool kRegistered = [] {
-  platform::RegisterBitmap(Module(), kStateBitmap, {7, 16, {}});
-  platform::RegisterBitmap(Module(), kStrip, {48, 16, {}});  // three 16-pixel images side by side
-  platform::RegisterIcon(Module(), kIcon, {32, 32, {}});
+const bool kImageListRegistered = [] {
+  platform::RegisterBitmap(ImageListModule(), kStateBitmap, {7, 16, {}});
+  platform::RegisterBitmap(ImageListModule(), kStrip, {48, 16, {}});  // three 16-pixel images side by side
+  platform::RegisterIcon(ImageListModule(), kIcon, {32, 32, {}});
   return true;
 }();
 
@@ -29,14 +29,14 @@ std::vector<std::string> Sources(HIMAGELIST list) {
 TEST(ImageList, ImagesKeepTheirSourceAndSize) {
   HIMAGELIST states = ImageList_Create(7, 16, ILC_COLOR24 | ILC_MASK, 10, 10);
   ASSERT_NE(nullptr, states);
-  HBITMAP bitmap = LoadBitmapW(Module(), MAKEINTRESOURCEW(kStateBitmap));
+  HBITMAP bitmap = LoadBitmapW(ImageListModule(), MAKEINTRESOURCEW(kStateBitmap));
   EXPECT_EQ(0, ImageList_AddMasked(states, bitmap, RGB(255, 0, 255)));
   EXPECT_EQ(1, ImageList_AddMasked(states, bitmap, RGB(255, 0, 255))) << "the same bitmap twice is two images";
   DeleteObject(bitmap);
   HIMAGELIST icons = ImageList_Create(16, 16, ILC_COLOR32, 4, 4);
-  HBITMAP strip = LoadBitmapW(Module(), MAKEINTRESOURCEW(kStrip));
+  HBITMAP strip = LoadBitmapW(ImageListModule(), MAKEINTRESOURCEW(kStrip));
   EXPECT_EQ(0, ImageList_Add(icons, strip, nullptr)) << "the first of the strip's images";
-  HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(kIcon));
+  HICON icon = LoadIconW(ImageListModule(), MAKEINTRESOURCEW(kIcon));
   EXPECT_EQ(3, ImageList_AddIcon(icons, icon));
   EXPECT_EQ((std::vector<std::string>{"bitmap #8030 7x16 masked", "bitmap #8030 7x16 masked"}), Sources(states));
   EXPECT_EQ((std::vector<std::string>{"bitmap #8109:0 16x16", "bitmap #8109:1 16x16", "bitmap #8109:2 16x16",
@@ -98,7 +98,7 @@ TEST(ImageList, BadIndexesAndHandlesAreRefused) {
 }
 
 TEST(ImageList, LoadedStripsSplitIntoImages) {
-  HIMAGELIST list = ImageList_LoadImageW(Module(), MAKEINTRESOURCEW(kStrip), 16, 2, RGB(255, 0, 255), IMAGE_BITMAP, 0);
+  HIMAGELIST list = ImageList_LoadImageW(ImageListModule(), MAKEINTRESOURCEW(kStrip), 16, 2, RGB(255, 0, 255), IMAGE_BITMAP, 0);
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(3, ImageList_GetImageCount(list));
   EXPECT_EQ("bitmap #8109:2 16x16 masked", Sources(list).back());
@@ -106,7 +106,7 @@ TEST(ImageList, LoadedStripsSplitIntoImages) {
   ImageList_Destroy(list);
   EXPECT_EQ(3, ImageList_GetImageCount(copy)) << "a duplicate stands alone";
   ImageList_Destroy(copy);
-  EXPECT_EQ(nullptr, ImageList_LoadImageW(Module(), MAKEINTRESOURCEW(4444), 16, 2, CLR_NONE, IMAGE_BITMAP, 0));
+  EXPECT_EQ(nullptr, ImageList_LoadImageW(ImageListModule(), MAKEINTRESOURCEW(4444), 16, 2, CLR_NONE, IMAGE_BITMAP, 0));
 }
 
 }  // namespace

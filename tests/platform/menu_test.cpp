@@ -11,19 +11,19 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5200)); }
+HINSTANCE MenuModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5200)); }
 
 constexpr UINT kOpen = 20201, kSave = 20202, kCommit = 20210, kRevert = 20211, kProperties = 20220;
 
-const bool kRegistered = [] {
-  platform::RegisterMenu(Module(), 500,
+const bool kMenuRegistered = [] {
+  platform::RegisterMenu(MenuModule(), 500,
                          {{u"&Entry", 0, 0,
                            {{u"&Open\tCtrl+O", kOpen},
                             {u"&Save", kSave, MF_GRAYED},
                             {u"", 0, MF_SEPARATOR},
                             {u"&Source Control", 0, 0, {{u"&Commit...", kCommit}, {u"&Revert", kRevert}}}}},
                           {u"&Properties", kProperties}});
-  platform::RegisterAccelerators(Module(), 501,
+  platform::RegisterAccelerators(MenuModule(), 501,
                                  {{FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(kOpen)},
                                   {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(kSave)},
                                   {FVIRTKEY, VK_F5, static_cast<WORD>(kCommit)}});
@@ -160,10 +160,10 @@ TEST_F(MenuTest, ItemInfoReadsAndWritesFields) {
 }
 
 TEST_F(MenuTest, MenuFromResourceAndMenuBar) {
-  HMENU bar = LoadMenuW(Module(), MAKEINTRESOURCEW(500));
+  HMENU bar = LoadMenuW(MenuModule(), MAKEINTRESOURCEW(500));
   ASSERT_TRUE(bar);
   SetLastError(0);
-  EXPECT_EQ(nullptr, LoadMenuW(Module(), MAKEINTRESOURCEW(999)));
+  EXPECT_EQ(nullptr, LoadMenuW(MenuModule(), MAKEINTRESOURCEW(999)));
   EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
   RECT before, after;
   GetClientRect(m_window, &before);
@@ -197,7 +197,7 @@ TEST_F(MenuTest, MenuFromResourceAndMenuBar) {
 }
 
 TEST_F(MenuTest, PopupMenuReturnsOrPostsTheChoice) {
-  HMENU bar = LoadMenuW(Module(), MAKEINTRESOURCEW(500));
+  HMENU bar = LoadMenuW(MenuModule(), MAKEINTRESOURCEW(500));
   HMENU popup = GetSubMenu(bar, 0);
   struct Case {
     const char* name;
@@ -232,7 +232,7 @@ TEST_F(MenuTest, PopupMenuReturnsOrPostsTheChoice) {
 }
 
 TEST_F(MenuTest, PopupSubmenusOpenOnTheWayToAChoice) {
-  HMENU bar = LoadMenuW(Module(), MAKEINTRESOURCEW(500));
+  HMENU bar = LoadMenuW(MenuModule(), MAKEINTRESOURCEW(500));
   HMENU popup = GetSubMenu(bar, 0);
   std::string shown;
   testkit::AutomationGuard guard;
@@ -291,10 +291,10 @@ TEST_F(MenuTest, OwnerDrawnMenuItemsAreMeasuredAndDrawn) {
 }
 
 TEST_F(MenuTest, AcceleratorsSendCommandsOfEnabledItems) {
-  HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(501));
+  HACCEL table = LoadAcceleratorsW(MenuModule(), MAKEINTRESOURCEW(501));
   ASSERT_TRUE(table);
-  EXPECT_EQ(table, LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(501)));
-  SetMenu(m_window, LoadMenuW(Module(), MAKEINTRESOURCEW(500)));
+  EXPECT_EQ(table, LoadAcceleratorsW(MenuModule(), MAKEINTRESOURCEW(501)));
+  SetMenu(m_window, LoadMenuW(MenuModule(), MAKEINTRESOURCEW(500)));
   BYTE keys[256] = {};
   struct Case {
     const char* name;

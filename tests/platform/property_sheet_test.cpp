@@ -11,19 +11,19 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5700)); }
+HINSTANCE PropertySheetModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5700)); }
 constexpr int kGeneral = 8126, kSource = 8127, kStart = 8110, kItems = 8113, kLaunch = 8112;
 constexpr int kComment = 10023;
 
-const bool kRegistered = [] {
+const bool kPropertySheetRegistered = [] {
   DWORD page = WS_CHILD | DS_SETFONT | DS_CONTROL;
   for (auto [id, title, height] : std::vector<std::tuple<int, const char16_t*, short>>{
            {kGeneral, u"General", 120}, {kSource, u"Source Control", 150}, {kStart, u"Create Executable", 140},
            {kItems, u"Executable Items", 140}, {kLaunch, u"Launch Items", 140}})
-    platform::RegisterDialog(Module(), id,
+    platform::RegisterDialog(PropertySheetModule(), id,
                              {page, 0, 0, 0, 220, height, title, u"MS Shell Dlg", 8, u"", {},
                               {{u"Edit", kComment, u"", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 7, 7, 150, 12}}});
-  platform::RegisterStrings(Module(), {{30148, u"Properties"}});
+  platform::RegisterStrings(PropertySheetModule(), {{30148, u"Properties"}});
   return true;
 }();
 
@@ -61,7 +61,7 @@ PROPSHEETPAGEW Page(int templateId, LPARAM number, DWORD flags = 0) {
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof(page);
   page.dwFlags = flags;
-  page.hInstance = Module();
+  page.hInstance = PropertySheetModule();
   page.pszTemplate = MAKEINTRESOURCEW(templateId);
   page.pfnDlgProc = PageProc;
   page.lParam = number;
@@ -73,7 +73,7 @@ PROPSHEETHEADERW Header(HWND owner, const std::vector<PROPSHEETPAGEW>& pages, DW
   header.dwSize = sizeof(header);
   header.dwFlags = PSH_PROPSHEETPAGE | flags;
   header.hwndParent = owner;
-  header.hInstance = Module();
+  header.hInstance = PropertySheetModule();
   header.pszCaption = MAKEINTRESOURCEW(30148);
   header.nPages = static_cast<UINT>(pages.size());
   header.ppsp = pages.data();
@@ -355,7 +355,7 @@ TEST_F(SheetTest, PageHandlesCallbacksAndBadHeaders) {
   PROPSHEETHEADERW header{};
   header.dwSize = sizeof(header);
   header.hwndParent = Parent();
-  header.hInstance = Module();
+  header.hInstance = PropertySheetModule();
   header.pszCaption = u"Library";
   header.dwFlags = PSH_PROPTITLE | PSH_MODELESS;
   header.nPages = 2;

@@ -90,12 +90,12 @@ const int kChildMode = [] {
 
 // --- Starting children ------------------------------------------------------------------------------------
 
-struct Child {
+struct HiveChild {
   pid_t pid = -1;
   int output = -1;  // read end of the child's standard output
 };
 
-Child StartChild(const std::string& job, int startFd = -1) {
+HiveChild StartChild(const std::string& job, int startFd = -1) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back("ORVANTA_REGISTRY_CHILD=" + job);
@@ -108,7 +108,7 @@ Child StartChild(const std::string& job, int startFd = -1) {
 
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  Child child;
+  HiveChild child;
   child.pid = ::fork();
   if (child.pid == 0) {
     ::dup2(out[1], 1);
@@ -121,13 +121,13 @@ Child StartChild(const std::string& job, int startFd = -1) {
   return child;
 }
 
-struct ChildResult {
+struct HiveChildResult {
   int exitCode = -1;
   std::string output;
 };
 
-ChildResult Finish(Child child) {
-  ChildResult result;
+HiveChildResult Finish(HiveChild child) {
+  HiveChildResult result;
   char buffer[4096];
   for (ssize_t n; (n = ::read(child.output, buffer, sizeof buffer)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
@@ -142,7 +142,7 @@ ChildResult Finish(Child child) {
   return result;
 }
 
-ChildResult RunChild(const std::string& job) { return Finish(StartChild(job)); }
+HiveChildResult RunChild(const std::string& job) { return Finish(StartChild(job)); }
 
 Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -191,7 +191,7 @@ TEST_F(RegistryStorageTest, ANewProcessReadsEveryTypeBackExactly) {
   }
   ASSERT_EQ(ERROR_SUCCESS, RegCloseKey(key));
 
-  ChildResult child = RunChild("dump|software\\PERSIST");
+  HiveChildResult child = RunChild("dump|software\\PERSIST");
   ASSERT_EQ(0, child.exitCode);
   EXPECT_EQ(expected, child.output);
 }
@@ -222,7 +222,7 @@ TEST_F(RegistryStorageTest, ProcessesWritingAtOnceLoseNothing) {
 
   int start[2];
   ASSERT_EQ(0, ::pipe2(start, O_CLOEXEC));
-  std::vector<Child> children;
+  std::vector<HiveChild> children;
   for (int w = 0; w < kWriters; ++w)
     children.push_back(StartChild("write|Software\\Busy|w" + std::to_string(w) + "-|" + std::to_string(kValues),
                                   start[0]));
@@ -343,7 +343,7 @@ TEST_F(RegistryStorageTest, CorruptHiveIsSetAsideAndTheHiveStartsEmpty) {
     EXPECT_EQ(ERROR_KEY_DELETED, RegSetValueExW(key, u"v", 0, REG_NONE, nullptr, 0));
     HKEY fresh = Create(HKEY_CURRENT_USER, u"Software\\After");
     Set(fresh, u"value", REG_DWORD, NumberBytes<DWORD>(1));
-    ChildResult child = RunChild("dump|Software\\After");
+    HiveChildResult child = RunChild("dump|Software\\After");
     EXPECT_EQ(0, child.exitCode);
     EXPECT_EQ("value 4 01000000\n", child.output);
   }

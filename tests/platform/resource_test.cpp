@@ -7,27 +7,27 @@
 
 namespace {
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
+HINSTANCE ResourceModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
 HINSTANCE Unknown() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5399)); }
 
-const bool kRegistered = [] {
-  platform::RegisterStrings(Module(), {{3300, u"Browser options"}, {3301, u"Set root"}, {17, u""}});
-  platform::RegisterData(Module(), RT_RCDATA, 12, {1, 2, 3, 4});
-  platform::RegisterData(Module(), u"TEMPLATES", u"Script", {'a', 'b'});
-  platform::RegisterIcon(Module(), 101, {16, 16, std::vector<BYTE>(16 * 16 * 4, 0xFF)});
-  platform::RegisterCursor(Module(), u"DRAGCOPY", {32, 32, {}});
-  platform::RegisterBitmap(Module(), 201, {64, 16, {}});
+const bool kResourceRegistered = [] {
+  platform::RegisterStrings(ResourceModule(), {{3300, u"Browser options"}, {3301, u"Set root"}, {17, u""}});
+  platform::RegisterData(ResourceModule(), RT_RCDATA, 12, {1, 2, 3, 4});
+  platform::RegisterData(ResourceModule(), u"TEMPLATES", u"Script", {'a', 'b'});
+  platform::RegisterIcon(ResourceModule(), 101, {16, 16, std::vector<BYTE>(16 * 16 * 4, 0xFF)});
+  platform::RegisterCursor(ResourceModule(), u"DRAGCOPY", {32, 32, {}});
+  platform::RegisterBitmap(ResourceModule(), 201, {64, 16, {}});
   return true;
 }();
 
 TEST(Strings, LoadStringCopiesTruncatesOrPoints) {
   WCHAR buffer[32];
-  EXPECT_EQ(15, LoadStringW(Module(), 3300, buffer, 32));
+  EXPECT_EQ(15, LoadStringW(ResourceModule(), 3300, buffer, 32));
   EXPECT_EQ(std::u16string(u"Browser options"), buffer);
-  EXPECT_EQ(4, LoadStringW(Module(), 3300, buffer, 5));
+  EXPECT_EQ(4, LoadStringW(ResourceModule(), 3300, buffer, 5));
   EXPECT_EQ(std::u16string(u"Brow"), buffer);
   const WCHAR* readOnly = nullptr;
-  EXPECT_EQ(8, LoadStringW(Module(), 3301, reinterpret_cast<LPWSTR>(&readOnly), 0));
+  EXPECT_EQ(8, LoadStringW(ResourceModule(), 3301, reinterpret_cast<LPWSTR>(&readOnly), 0));
   EXPECT_EQ(std::u16string(u"Set root"), std::u16string(readOnly, 8));
 
   struct Missing {
@@ -35,7 +35,7 @@ TEST(Strings, LoadStringCopiesTruncatesOrPoints) {
     UINT id;
     DWORD error;
   };
-  for (auto m : {Missing{Module(), 9999, ERROR_RESOURCE_NAME_NOT_FOUND}, Missing{Unknown(), 3300, ERROR_RESOURCE_DATA_NOT_FOUND}}) {
+  for (auto m : {Missing{ResourceModule(), 9999, ERROR_RESOURCE_NAME_NOT_FOUND}, Missing{Unknown(), 3300, ERROR_RESOURCE_DATA_NOT_FOUND}}) {
     SCOPED_TRACE(m.id);
     buffer[0] = u'x';
     SetLastError(0);
@@ -43,7 +43,7 @@ TEST(Strings, LoadStringCopiesTruncatesOrPoints) {
     EXPECT_EQ(0, buffer[0]);
     EXPECT_EQ(m.error, GetLastError());
   }
-  EXPECT_EQ(0, LoadStringW(Module(), 17, buffer, 32)) << "an empty string";
+  EXPECT_EQ(0, LoadStringW(ResourceModule(), 17, buffer, 32)) << "an empty string";
 }
 
 TEST(RawResources, FindLoadLockAndSize) {
@@ -56,10 +56,10 @@ TEST(RawResources, FindLoadLockAndSize) {
                         {u"#12", RT_RCDATA, {1, 2, 3, 4}},
                         {u"script", u"templates", {'a', 'b'}}};
   for (const auto& c : cases) {
-    HRSRC found = FindResourceW(Module(), c.name, c.type);
+    HRSRC found = FindResourceW(ResourceModule(), c.name, c.type);
     ASSERT_TRUE(found);
-    ASSERT_EQ(c.bytes.size(), SizeofResource(Module(), found));
-    auto* data = static_cast<const BYTE*>(LockResource(LoadResource(Module(), found)));
+    ASSERT_EQ(c.bytes.size(), SizeofResource(ResourceModule(), found));
+    auto* data = static_cast<const BYTE*>(LockResource(LoadResource(ResourceModule(), found)));
     ASSERT_TRUE(data);
     EXPECT_EQ(c.bytes, std::vector<BYTE>(data, data + c.bytes.size()));
   }
@@ -69,23 +69,23 @@ TEST(RawResources, FindLoadLockAndSize) {
     LPCWSTR type;
     DWORD error;
   };
-  const Missing missing[] = {{Module(), MAKEINTRESOURCEW(13), RT_RCDATA, ERROR_RESOURCE_NAME_NOT_FOUND},
-                             {Module(), MAKEINTRESOURCEW(12), RT_HTML, ERROR_RESOURCE_TYPE_NOT_FOUND},
+  const Missing missing[] = {{ResourceModule(), MAKEINTRESOURCEW(13), RT_RCDATA, ERROR_RESOURCE_NAME_NOT_FOUND},
+                             {ResourceModule(), MAKEINTRESOURCEW(12), RT_HTML, ERROR_RESOURCE_TYPE_NOT_FOUND},
                              {Unknown(), MAKEINTRESOURCEW(12), RT_RCDATA, ERROR_RESOURCE_DATA_NOT_FOUND}};
   for (const auto& m : missing) {
     SetLastError(0);
     EXPECT_EQ(nullptr, FindResourceW(m.module, m.name, m.type));
     EXPECT_EQ(m.error, GetLastError());
   }
-  EXPECT_EQ(nullptr, LoadResource(Module(), reinterpret_cast<HRSRC>(0x1234))) << "not a resource handle";
-  EXPECT_EQ(0u, SizeofResource(Module(), reinterpret_cast<HRSRC>(0x1234)));
+  EXPECT_EQ(nullptr, LoadResource(ResourceModule(), reinterpret_cast<HRSRC>(0x1234))) << "not a resource handle";
+  EXPECT_EQ(0u, SizeofResource(ResourceModule(), reinterpret_cast<HRSRC>(0x1234)));
 }
 
 TEST(RawResources, StringTablesAreStoredInBlocksOfSixteen) {
   // 3300 / 16 + 1 = block 207, where 3300 is the fifth string.
-  HRSRC block = FindResourceW(Module(), MAKEINTRESOURCEW(207), RT_STRING);
+  HRSRC block = FindResourceW(ResourceModule(), MAKEINTRESOURCEW(207), RT_STRING);
   ASSERT_TRUE(block);
-  auto* words = static_cast<const WORD*>(LockResource(LoadResource(Module(), block)));
+  auto* words = static_cast<const WORD*>(LockResource(LoadResource(ResourceModule(), block)));
   size_t at = 0;
   for (int skipped = 0; skipped < 4; ++skipped) at += 1 + words[at];
   ASSERT_EQ(15, words[at]);
@@ -93,9 +93,9 @@ TEST(RawResources, StringTablesAreStoredInBlocksOfSixteen) {
 }
 
 TEST(Images, IconsCursorsAndBitmaps) {
-  HICON icon = LoadIconW(Module(), MAKEINTRESOURCEW(101));
+  HICON icon = LoadIconW(ResourceModule(), MAKEINTRESOURCEW(101));
   ASSERT_TRUE(icon);
-  EXPECT_EQ(icon, LoadIconW(Module(), u"#101")) << "icons from resources are shared";
+  EXPECT_EQ(icon, LoadIconW(ResourceModule(), u"#101")) << "icons from resources are shared";
   platform::ImageInfo info;
   ASSERT_TRUE(platform::DescribeImage(icon, &info));
   EXPECT_EQ(static_cast<UINT>(IMAGE_ICON), info.type);
@@ -104,7 +104,7 @@ TEST(Images, IconsCursorsAndBitmaps) {
   EXPECT_TRUE(DestroyIcon(icon)) << "destroying a shared icon is harmless";
   EXPECT_TRUE(platform::DescribeImage(icon, nullptr));
 
-  HANDLE large = LoadImageW(Module(), MAKEINTRESOURCEW(101), IMAGE_ICON, 48, 48, 0);
+  HANDLE large = LoadImageW(ResourceModule(), MAKEINTRESOURCEW(101), IMAGE_ICON, 48, 48, 0);
   ASSERT_TRUE(large);
   EXPECT_NE(large, icon);
   platform::DescribeImage(large, &info);
@@ -115,15 +115,15 @@ TEST(Images, IconsCursorsAndBitmaps) {
   EXPECT_FALSE(DestroyIcon(static_cast<HICON>(large)));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_CURSOR_HANDLE), GetLastError());
 
-  EXPECT_TRUE(LoadCursorW(Module(), u"dragcopy"));
+  EXPECT_TRUE(LoadCursorW(ResourceModule(), u"dragcopy"));
   EXPECT_EQ(LoadCursorW(nullptr, IDC_WAIT), LoadCursorW(nullptr, IDC_WAIT));
   EXPECT_NE(LoadCursorW(nullptr, IDC_WAIT), LoadCursorW(nullptr, IDC_ARROW));
   HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
   SetCursor(wait);
   EXPECT_EQ(wait, SetCursor(nullptr));
 
-  HBITMAP a = LoadBitmapW(Module(), MAKEINTRESOURCEW(201));
-  HBITMAP b = LoadBitmapW(Module(), MAKEINTRESOURCEW(201));
+  HBITMAP a = LoadBitmapW(ResourceModule(), MAKEINTRESOURCEW(201));
+  HBITMAP b = LoadBitmapW(ResourceModule(), MAKEINTRESOURCEW(201));
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b) << "each bitmap load is the caller's own";
   EXPECT_TRUE(platform::ReleaseImage(a));
@@ -136,10 +136,10 @@ TEST(Images, IconsCursorsAndBitmaps) {
     UINT flags;
     DWORD error;
   };
-  const Missing missing[] = {{Module(), MAKEINTRESOURCEW(999), IMAGE_ICON, 0, ERROR_RESOURCE_NAME_NOT_FOUND},
+  const Missing missing[] = {{ResourceModule(), MAKEINTRESOURCEW(999), IMAGE_ICON, 0, ERROR_RESOURCE_NAME_NOT_FOUND},
                              {Unknown(), MAKEINTRESOURCEW(101), IMAGE_ICON, 0, ERROR_RESOURCE_DATA_NOT_FOUND},
-                             {Module(), u"C:\\icons\\a.ico", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
-                             {Module(), MAKEINTRESOURCEW(101), 7, 0, ERROR_INVALID_PARAMETER}};
+                             {ResourceModule(), u"C:\\icons\\a.ico", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
+                             {ResourceModule(), MAKEINTRESOURCEW(101), 7, 0, ERROR_INVALID_PARAMETER}};
   for (const auto& m : missing) {
     SetLastError(0);
     EXPECT_EQ(nullptr, LoadImageW(m.module, m.name, m.type, 0, 0, m.flags));

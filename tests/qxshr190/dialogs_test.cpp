@@ -9,15 +9,15 @@
 
 namespace {
 
-HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
+HINSTANCE DialogsModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5300)); }
 
 constexpr UINT kDialog = 400;
 constexpr UINT kMissingDialog = 401;
 constexpr int kApply = 3;
 
-const bool kRegistered = [] {
+const bool kDialogsRegistered = [] {
   platform::RegisterDialog(
-      Module(), kDialog,
+      DialogsModule(), kDialog,
       {WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 120, 60, u"Shared Dialog", u"MS Shell Dlg", 8,
        u"", {},
        {{u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 60, 7, 50, 14},
@@ -77,7 +77,7 @@ TEST(ShrDialogs, ModalRunReturnsTheEndCodeAndTheRecordComesBackOnEveryMessage) {
       for (int id : c.buttons) EXPECT_TRUE(automation::Click(automation::FindControl(modal.window, id)));
     });
     Record record;
-    EXPECT_EQ(c.endCode, ShrDialogBoxModal(Module(), kDialog, nullptr, RecordProc, reinterpret_cast<LPARAM>(&record)));
+    EXPECT_EQ(c.endCode, ShrDialogBoxModal(DialogsModule(), kDialog, nullptr, RecordProc, reinterpret_cast<LPARAM>(&record)));
     EXPECT_EQ(1, record.initialised);
     EXPECT_EQ(c.commands, record.commands);
     EXPECT_EQ(nullptr, record.afterDestroy) << "the default handling unbinds the record when the dialog goes";
@@ -86,14 +86,14 @@ TEST(ShrDialogs, ModalRunReturnsTheEndCodeAndTheRecordComesBackOnEveryMessage) {
 
 TEST(ShrDialogs, AMissingTemplateGivesMinusOne) {
   Record record;
-  EXPECT_EQ(-1, ShrDialogBoxModal(Module(), kMissingDialog, nullptr, RecordProc, reinterpret_cast<LPARAM>(&record)));
+  EXPECT_EQ(-1, ShrDialogBoxModal(DialogsModule(), kMissingDialog, nullptr, RecordProc, reinterpret_cast<LPARAM>(&record)));
   EXPECT_EQ(0, record.initialised);
 }
 
 TEST(ShrDialogs, RecordsBelongToTheirOwnDialog) {
   Record first, second;
-  HWND a = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kDialog), nullptr, RecordProc, reinterpret_cast<LPARAM>(&first));
-  HWND b = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kDialog), nullptr, RecordProc, reinterpret_cast<LPARAM>(&second));
+  HWND a = CreateDialogParamW(DialogsModule(), MAKEINTRESOURCEW(kDialog), nullptr, RecordProc, reinterpret_cast<LPARAM>(&first));
+  HWND b = CreateDialogParamW(DialogsModule(), MAKEINTRESOURCEW(kDialog), nullptr, RecordProc, reinterpret_cast<LPARAM>(&second));
   ASSERT_NE(nullptr, a);
   ASSERT_NE(nullptr, b);
   EXPECT_EQ(&first, ShrDialogGetContext(a));
@@ -110,10 +110,10 @@ TEST(ShrDialogs, RecordsBelongToTheirOwnDialog) {
 
 TEST(ShrDialogs, InitCentresTheDialogOverItsOwner) {
   HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 100, 50, 600, 400, nullptr, nullptr,
-                               Module(), nullptr);
+                               DialogsModule(), nullptr);
   ASSERT_NE(nullptr, owner);
   Record record;
-  HWND dialog = CreateDialogParamW(Module(), MAKEINTRESOURCEW(kDialog), owner, RecordProc,
+  HWND dialog = CreateDialogParamW(DialogsModule(), MAKEINTRESOURCEW(kDialog), owner, RecordProc,
                                    reinterpret_cast<LPARAM>(&record));
   ASSERT_NE(nullptr, dialog);
   ShrDialogInit(dialog);

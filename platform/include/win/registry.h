@@ -32,7 +32,7 @@ typedef ACCESS_MASK REGSAM;
 
 // Access rights.
 #ifndef DELETE
-#define DELETE 0x00010000L
+#define DELETE 0x00010000u
 #endif
 #ifndef READ_CONTROL
 #define READ_CONTROL 0x00020000L

@@ -39,6 +39,11 @@ Client* StoredOrNewClient(CHelper* helper, const char16_t* name, std::unique_ptr
 
 CHelper* CHelper::GetInstance() { return SingleInstance<CHelper>::Get(); }
 
+CHelper* CHelper::GetInitialised() {
+  CHelper* helper = GetInstance();
+  return helper && helper->HasContext() ? helper : nullptr;
+}
+
 CHelper::~CHelper() {
   std::shared_ptr<CSourceControlContext> context;
   IUnknown* owner = nullptr;
