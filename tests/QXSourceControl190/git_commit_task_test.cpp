@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "error_texts.h"
+#include "output/error_texts.h"
 #include "real_clients_fixture.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "reg_info.h"
+#include "settings/reg_info.h"
 #include "test_helpers.h"
 
 using namespace SourceControlNS;

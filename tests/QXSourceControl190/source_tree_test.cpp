@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include "directory_enumerate.h"
+#include "paths/directory_enumerate.h"
 #include "engine_fixture.h"
-#include "object_sources.h"
-#include "paths.h"
+#include "paths/object_sources.h"
+#include "paths/paths.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

@@ -3,14 +3,14 @@
 
 #include <new>
 
-#include "client_factory.h"
-#include "error_texts.h"
+#include "clients/client_factory.h"
+#include "output/error_texts.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "output.h"
-#include "reg_info.h"
-#include "resource_strings.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "output/output.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
+#include "settings/settings.h"
 #include "source_control.h"
 #include "state.h"
 

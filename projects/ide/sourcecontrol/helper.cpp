@@ -2,18 +2,18 @@
 #include "helper.h"
 
 
-#include "client_factory.h"
-#include "error_texts.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "reg_info.h"
-#include "resource_strings.h"
+#include "clients/client_factory.h"
+#include "output/error_texts.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
 #include "single_instance.h"
 #include "state.h"
-#include "task_dispatch.h"
-#include "treeview_observer.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
+#include "bridges/treeview_observer.h"
 
 namespace SourceControlNS {
 namespace {

@@ -3,16 +3,16 @@
 // compiler service.
 #include "helper.h"
 
-#include "client_factory.h"
-#include "diff_viewer.h"
-#include "error_texts.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "object_sources.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "resource_strings.h"
+#include "clients/client_factory.h"
+#include "bridges/diff_viewer.h"
+#include "output/error_texts.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "paths/object_sources.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {

@@ -3,20 +3,20 @@
 
 #include <mutex>
 
-#include "client_factory.h"
+#include "clients/client_factory.h"
 #include "config.h"
-#include "error_texts.h"
-#include "file_log.h"
+#include "output/error_texts.h"
+#include "output/file_log.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "output.h"
-#include "paths.h"
-#include "reg_info.h"
-#include "resource_strings.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "output/output.h"
+#include "paths/paths.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
+#include "settings/settings.h"
 #include "single_instance.h"
 #include "state.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace SourceControlNS {
 namespace {

@@ -3,14 +3,14 @@
 
 #include <atomic>
 
-#include "client_interfaces.h"
-#include "com_ref.h"
+#include "clients/client_interfaces.h"
+#include "bridges/com_ref.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "settings/settings.h"
 #include "single_instance.h"
 
 namespace SourceControlNS {

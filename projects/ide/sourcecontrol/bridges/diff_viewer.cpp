@@ -1,9 +1,9 @@
 // diff_viewer.cpp - the command lines of the configured diff viewers and their start.
-#include "diff_viewer.h"
+#include "bridges/diff_viewer.h"
 
 #include <vector>
 
-#include "paths.h"
+#include "paths/paths.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,5 +1,5 @@
 // ide_queries.cpp - what the engine asks of the IDE's objects: the workspace and its file.
-#include "ide_queries.h"
+#include "bridges/ide_queries.h"
 
 #include "helper.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "com_ref.h"
+#include "bridges/com_ref.h"
 
 namespace SourceControlNS {
 

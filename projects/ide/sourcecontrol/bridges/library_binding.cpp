@@ -1,5 +1,5 @@
 // library_binding.cpp - the libraries the engine loads by file name.
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 
 #include <mutex>
 

@@ -1,12 +1,12 @@
 // painter_bridge.cpp - the engine's road to the painter library.
-#include "painter_bridge.h"
+#include "bridges/painter_bridge.h"
 
 #include "config.h"
-#include "credentials.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "paths.h"
-#include "settings.h"
+#include "settings/credentials.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "paths/paths.h"
+#include "settings/settings.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,7 +1,7 @@
 // treeview_observer.cpp - tells the painter's tree to redraw the source-control states of its items.
-#include "treeview_observer.h"
+#include "bridges/treeview_observer.h"
 
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 
 namespace SourceControlNS {
 

@@ -1,11 +1,11 @@
 // client_factory.cpp - making the client adapters and status converters of each system.
-#include "client_factory.h"
+#include "clients/client_factory.h"
 
 #include <mutex>
 
-#include "git_client.h"
-#include "status_converters.h"
-#include "svn_client.h"
+#include "clients/git_client.h"
+#include "clients/status_converters.h"
+#include "clients/svn_client.h"
 
 namespace SourceControlNS {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "client_interfaces.h"
+#include "clients/client_interfaces.h"
 
 namespace SourceControlNS {
 

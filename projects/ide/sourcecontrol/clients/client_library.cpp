@@ -1,8 +1,8 @@
 // client_library.cpp - what the Git and Subversion adapters share in binding an outside client library.
-#include "client_library.h"
+#include "clients/client_library.h"
 
-#include "painter_bridge.h"
-#include "paths.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
 
 namespace SourceControlNS {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client_interfaces.h"
+#include "clients/client_interfaces.h"
 
 namespace SourceControlNS {
 

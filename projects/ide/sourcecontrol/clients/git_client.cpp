@@ -1,12 +1,12 @@
 // git_client.cpp - the engine's adapter over the outside Git client library.
-#include "git_client.h"
+#include "clients/git_client.h"
 
 #include <gitclient.h>
 
 #include <cstring>
 
-#include "client_library.h"
-#include "library_binding.h"
+#include "clients/client_library.h"
+#include "bridges/library_binding.h"
 
 namespace SourceControlNS {
 namespace {

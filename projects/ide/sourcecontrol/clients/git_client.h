@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "client_interfaces.h"
+#include "clients/client_interfaces.h"
 
 struct GitRepositoryHandle;
 

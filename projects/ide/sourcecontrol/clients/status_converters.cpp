@@ -1,5 +1,5 @@
 // status_converters.cpp - the engine's file states in the words of each client library, and back.
-#include "status_converters.h"
+#include "clients/status_converters.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,7 +1,7 @@
 // status_converters.h - the engine's file states in the words of each client library, and back.
 #pragma once
 
-#include "client_interfaces.h"
+#include "clients/client_interfaces.h"
 
 namespace SourceControlNS {
 

@@ -1,11 +1,11 @@
 // svn_client.cpp - the engine's adapter over the outside Subversion client library.
-#include "svn_client.h"
+#include "clients/svn_client.h"
 
 #include <svnclient.h>
 
-#include "client_library.h"
-#include "library_binding.h"
-#include "paths.h"
+#include "clients/client_library.h"
+#include "bridges/library_binding.h"
+#include "paths/paths.h"
 
 namespace SourceControlNS {
 namespace {

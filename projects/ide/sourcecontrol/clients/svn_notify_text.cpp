@@ -1,9 +1,9 @@
 // svn_notify_text.cpp - the output line for a report of the Subversion client library.
-#include "svn_notify_text.h"
+#include "clients/svn_notify_text.h"
 
 #include <array>
 
-#include "resource_strings.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {

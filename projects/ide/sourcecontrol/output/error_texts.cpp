@@ -1,10 +1,10 @@
 // error_texts.cpp - the texts of the error codes of the Git client, the Subversion client and the engine.
-#include "error_texts.h"
+#include "output/error_texts.h"
 
 #include <map>
 #include <span>
 
-#include "resource_strings.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,5 +1,5 @@
 // file_log.cpp - the engine's activity log: UTF-16 lines of time stamp, level and text.
-#include "file_log.h"
+#include "output/file_log.h"
 
 #include <ctime>
 

@@ -1,14 +1,14 @@
 // output.cpp - lines for the IDE's source-control output pane, and the activity log beside it.
-#include "output.h"
+#include "output/output.h"
 
 #include <mutex>
 
 #include "config.h"
-#include "file_log.h"
-#include "library_binding.h"
-#include "settings.h"
+#include "output/file_log.h"
+#include "bridges/library_binding.h"
+#include "settings/settings.h"
 #include "sourcecontrol_interfaces.h"
-#include "svn_notify_text.h"
+#include "clients/svn_notify_text.h"
 
 namespace SourceControlNS {
 namespace {

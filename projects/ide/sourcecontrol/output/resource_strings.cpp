@@ -1,5 +1,5 @@
 // resource_strings.cpp - texts of the engine's string table.
-#include "resource_strings.h"
+#include "output/resource_strings.h"
 
 #include "resources/engine_strings.h"
 

@@ -1,13 +1,13 @@
 // directory_enumerate.cpp - the walks that find library source folders and the files of a workspace's tree.
-#include "directory_enumerate.h"
+#include "paths/directory_enumerate.h"
 
 #include <sys/stat.h>
 
-#include "error_texts.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "resource_strings.h"
+#include "output/error_texts.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,11 +1,11 @@
 // file_status_tree.cpp - the tree of folders and files with their states for the painter's dialogs.
-#include "file_status_tree.h"
+#include "paths/file_status_tree.h"
 
 #include <algorithm>
 
-#include "paths.h"
+#include "paths/paths.h"
 #include "state.h"
-#include "status_converters.h"
+#include "clients/status_converters.h"
 
 namespace SourceControlNS {
 namespace {

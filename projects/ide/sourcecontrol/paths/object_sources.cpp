@@ -1,14 +1,14 @@
 // object_sources.cpp - the workspace's source tree ("ws_objects") and the selections the painter hands in.
-#include "object_sources.h"
+#include "paths/object_sources.h"
 
 #include <algorithm>
 
-#include "com_ref.h"
+#include "bridges/com_ref.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "painter_bridge.h"
-#include "paths.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
 
 namespace SourceControlNS {
 namespace {

@@ -1,5 +1,5 @@
 // paths.cpp - Windows paths as the engine works with them.
-#include "paths.h"
+#include "paths/paths.h"
 
 #include <algorithm>
 #include <array>

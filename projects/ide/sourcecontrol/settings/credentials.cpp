@@ -1,10 +1,10 @@
 // credentials.cpp - the user's last Subversion and Git connections, kept protected in the registry.
-#include "credentials.h"
+#include "settings/credentials.h"
 
 #include <span>
 #include <vector>
 
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 #include "qxcrypt190/crypter.h"
 
 namespace SourceControlNS {

@@ -1,8 +1,8 @@
 // reg_info.cpp - each workspace's source-control settings in the registry, under "SourceControlVersion2".
-#include "reg_info.h"
+#include "settings/reg_info.h"
 
 #include "helper.h"
-#include "paths.h"
+#include "paths/paths.h"
 #include "state.h"
 
 namespace SourceControlNS {

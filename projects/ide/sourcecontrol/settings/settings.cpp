@@ -1,5 +1,5 @@
 // settings.cpp - the workspace settings by id and the way their values are handed in and out.
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <charconv>
 

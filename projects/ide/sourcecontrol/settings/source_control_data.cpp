@@ -1,5 +1,5 @@
 // source_control_data.cpp - an ordered store of texts by key, with a cursor over its keys.
-#include "source_control_data.h"
+#include "settings/source_control_data.h"
 
 namespace SourceControlNS {
 

@@ -2,18 +2,18 @@
 #include "ISourceControl/Workflow/git_commit_task.h"
 
 #include "compiler.h"
-#include "error_texts.h"
-#include "file_status_tree.h"
+#include "output/error_texts.h"
+#include "paths/file_status_tree.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "object_sources.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "resource_strings.h"
+#include "bridges/ide_queries.h"
+#include "paths/object_sources.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "output/resource_strings.h"
 #include "source_control_context.h"
 #include "state.h"
-#include "status_converters.h"
+#include "clients/status_converters.h"
 
 namespace SourceControlNS {
 namespace {

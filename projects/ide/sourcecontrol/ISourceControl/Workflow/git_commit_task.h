@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ISourceControl/Workflow/source_control_async_task.h"
-#include "client_interfaces.h"
-#include "task_data.h"
+#include "clients/client_interfaces.h"
+#include "ISourceControl/Workflow/task_data.h"
 
 namespace SourceControlNS {
 

@@ -1,5 +1,5 @@
 // task_dispatch.cpp - where the engine hands its commands to the source-control tasks.
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 #include <atomic>
 

@@ -7,8 +7,8 @@
 #include "ISourceControl/Workflow/git_commit_task.h"
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "helper.h"
-#include "output.h"
-#include "resource_strings.h"
+#include "output/output.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ISourceControl/Workflow/source_control_async_task.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace SourceControlNS {
 
