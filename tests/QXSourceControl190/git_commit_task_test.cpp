@@ -2,8 +2,11 @@
 // output lines and the tree refresh.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 
+#include "config.h"
 #include "output/error_texts.h"
 #include "real_clients_fixture.h"
 #include "ISourceControl/Workflow/task_dispatch.h"
@@ -150,5 +153,98 @@ TEST_F(GitCommitTaskTest, ACancelledDialogCommitsNothing) {
             RunCommit());
   EXPECT_EQ("start\n", HeadMessage());
 }
+
+// ---- Runs stopped from outside, while the client library works on a real repository ----
+
+struct StopCase {
+  const char* name;
+  // The progress line after which the next file's report lets the action run.
+  std::u16string stepLine;
+  std::function<void(GitCommitTaskTest&)> act;
+};
+
+class GitCommitStopTest : public GitCommitTaskTest, public testing::WithParamInterface<StopCase> {
+ public:
+  IUnknown* Workspace() { return m_workspace.get(); }
+  SourceControlHostRecord* Record() { return &m_record; }
+};
+
+TEST_P(GitCommitStopTest, StopsTheRunningStepCommitsNothingAndSaysSo) {
+  const StopCase& c = GetParam();
+  Write(u"ws\\a.srw", "new\n");
+  Write(u"ws\\c.srw", "new too\n");
+  Write(u"ws\\b.srw", "changed\n");
+  m_fake->scannedPaths = {Path(u"ws\\app.qxw"), Path(u"ws\\a.srw"), Path(u"ws\\b.srw"), Path(u"ws\\c.srw")};
+  // The first file of the step is held in the library's report until the action has begun, so the stop
+  // arrives while the library works.
+  HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> armed{false}, fired{false}, acting{false};
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == c.stepLine) armed = true;
+    if (!armed || fired || text.rfind(u"Committing file: ", 0) != 0) return;
+    fired = true;
+    SetEvent(inside);
+    const auto start = Clock::now();
+    while (!acting && Clock::now() - start < std::chrono::seconds(10)) Sleep(2);
+    Sleep(300);
+  };
+  m_selections[0].AddRef();
+  EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
+  const auto start = Clock::now();
+  while (WaitForSingleObject(inside, 0) != WAIT_OBJECT_0 && Clock::now() - start < std::chrono::seconds(20)) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(2);
+  }
+  CloseHandle(inside);
+  ASSERT_TRUE(fired) << "the step reported a file";
+  acting = true;
+  c.act(*this);
+  while (Helper().IsBusy() && Clock::now() - start < std::chrono::seconds(20)) Sleep(5);
+  EXPECT_EQ(0, Helper().IsBusy());
+  ShutdownAllTasks();
+
+  const auto texts = OutputTexts();
+  EXPECT_EQ(1, std::count(texts.begin(), texts.end(), u"User has cancelled the operation."))
+      << testing::PrintToString(texts.size());
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit completed."));
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit success."));
+  EXPECT_EQ("start\n", HeadMessage());
+  EXPECT_EQ("", Tool("cd ws && git diff --cached --name-only HEAD -- b.srw"));
+  EXPECT_EQ(1u, m_selections[0].Refs());
+}
+
+const std::u16string kAdding = u"Git client is adding files. Please wait...";
+const std::u16string kCommitting = u"Git client is committing files. Please wait...";
+
+INSTANTIATE_TEST_SUITE_P(
+    During, GitCommitStopTest,
+    testing::Values(
+        StopCase{"AddAllTasksCancelled", kAdding, [](GitCommitTaskTest&) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+        StopCase{"CommitAllTasksCancelled", kCommitting,
+                 [](GitCommitTaskTest&) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+        StopCase{"AddWorkspaceClosed", kAdding,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, CSourceControl::GetInstance()->Close(static_cast<GitCommitStopTest&>(t).Workspace()));
+                 }},
+        StopCase{"CommitWorkspaceClosed", kCommitting,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, CSourceControl::GetInstance()->Close(static_cast<GitCommitStopTest&>(t).Workspace()));
+                 }},
+        StopCase{"AddSystemSetToNone", kAdding,
+                 [](GitCommitTaskTest&) { EXPECT_EQ(0, CSourceControl::GetInstance()->SetSystemType(u"None")); }},
+        StopCase{"AddServerSettingsApplied", kAdding,
+                 [](GitCommitTaskTest&) {
+                   CConfig config;
+                   config.ApplyServerInfo();
+                 }},
+        StopCase{"AddEngineInitialisedAgain", kAdding,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, SourceControlNS::CHelper::GetInstance()->Initialize(
+                                    static_cast<GitCommitStopTest&>(t).Record()));
+                 }},
+        StopCase{"AddEngineUninitialised", kAdding,
+                 [](GitCommitTaskTest&) { EXPECT_EQ(0, SourceControlNS::CHelper::GetInstance()->Uninitialize()); }}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "settings/settings.h"
 #include "source_control.h"
 #include "state.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace SourceControlNS {
 namespace {
+
+constexpr DWORD kReconfigureCancelWait = 50;
 
 // Initialised with a host: the helper has its context and the IDE's configuration object.
 CHelper* HelperWithHost() {
@@ -26,15 +29,6 @@ CHelper* HelperWithHost() {
 bool Initialised() {
   CHelper* helper = CHelper::GetInstance();
   return helper && helper->HasContext();
-}
-
-template <typename Client>
-Client* TakeOrCreateClient(CHelper* helper, const char16_t* name, std::unique_ptr<Client> (*create)()) {
-  if (Client* client = helper->GetObjectAs<Client>(name)) return client;
-  std::unique_ptr<Client> made = create();
-  Client* client = made.get();
-  if (client) helper->SetObject(name, made.release());
-  return client;
 }
 
 void ReportServerInfoFailure(UINT id, const char16_t* defaultText, LONG kind, LONG code) {
@@ -49,7 +43,7 @@ LONG ApplyToClient(CHelper* helper, CState* state) {
   const std::u16string password = state->GetText(u"Password");
   switch (state->GetSystemType()) {
     case kSystemSubversion: {
-      ISvnClient* client = TakeOrCreateClient<ISvnClient>(helper, kSvnClientName, &CreateSvnClient);
+      auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient);
       if (!client) return -1;
       LONG rc = client->SetServerInfo(localPath.c_str(), url.c_str(), user.c_str(), password.c_str());
       if (rc != 0)
@@ -58,7 +52,7 @@ LONG ApplyToClient(CHelper* helper, CState* state) {
       return rc;
     }
     case kSystemGit: {
-      IGitClient* client = TakeOrCreateClient<IGitClient>(helper, kGitClientName, &CreateGitClient);
+      auto client = helper->StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient);
       if (!client) return -1;
       LONG rc = client->SetServerInfo(localPath.c_str(), url.c_str(), user.c_str(), password.c_str());
       if (rc != 0) {
@@ -130,7 +124,7 @@ LONG CConfig::GetLogAllActivity() { return GetInteger(kSettingLogAllActivity); }
 LONG CConfig::ApplyServerInfo() {
   CHelper* helper = HelperWithHost();
   if (!helper) return 1;
-  auto* regInfo = helper->GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
   if (!regInfo) return -1;
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   std::u16string workspacePath;
@@ -138,6 +132,8 @@ LONG CConfig::ApplyServerInfo() {
   CState* state = CState::GetInstance();
   if (!state) return -1;
 
+  // The client is given new settings and then replaced: a running task stops first.
+  CancelAllSourceControlTasks(kReconfigureCancelWait);
   LONG result = ApplyToClient(helper, state);
   // The new settings are written over the old ones in place; only when that succeeded does the older key
   // go. Deleting first would lose the workspace's settings whenever the writing then failed.

@@ -18,22 +18,11 @@
 namespace SourceControlNS {
 namespace {
 
+constexpr DWORD kReinitializeCancelWait = 50;
+
 typedef LONG (*SetSourceControlParamFunc)(LONG value, SourceControlHostRecord** hostRecord);
 
 bool IsEmpty(LPCWSTR text) { return !text || !*text; }
-
-// The client kept under the system's name, made and stored when there is none; null when none can be made.
-template <typename Client>
-Client* StoredOrNewClient(CHelper* helper, const char16_t* name, std::unique_ptr<Client> (*create)(), bool& made) {
-  made = false;
-  if (Client* client = helper->GetObjectAs<Client>(name)) return client;
-  std::unique_ptr<Client> client = create();
-  if (!client) return nullptr;
-  made = true;
-  Client* raw = client.get();
-  helper->SetObject(name, client.release());
-  return raw;
-}
 
 }  // namespace
 
@@ -64,6 +53,8 @@ std::shared_ptr<CSourceControlContext> CHelper::Context() {
 bool CHelper::HasContext() { return Context() != nullptr; }
 
 LONG CHelper::Initialize(SourceControlHostRecord* host) {
+  // The objects of a previous context go: a running task stops first.
+  if (HasContext()) CancelAllSourceControlTasks(kReinitializeCancelWait);
   auto context = std::shared_ptr<CSourceControlContext>(new (std::nothrow) CSourceControlContext());
   std::shared_ptr<CSourceControlContext> previous;
   {
@@ -145,6 +136,16 @@ INamedObject* CHelper::GetObject(std::u16string name) {
   return context ? context->GetObject(std::move(name)) : nullptr;
 }
 
+std::shared_ptr<INamedObject> CHelper::HoldObject(const std::u16string& name) {
+  auto context = Context();
+  return context ? context->HoldObject(name) : nullptr;
+}
+
+std::shared_ptr<INamedObject> CHelper::TakeObject(const std::u16string& name) {
+  auto context = Context();
+  return context ? context->TakeObject(name) : nullptr;
+}
+
 IUnknown* CHelper::GetHostConfig() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_hostConfig;
@@ -169,7 +170,7 @@ void CHelper::SetWorkspacePath(const std::u16string& path) {
 }
 
 LONG CHelper::NotifyTreeview() {
-  auto* observer = GetObjectAs<IStatusObserver>(kTreeviewObserverName);
+  auto observer = GetObjectAs<IStatusObserver>(kTreeviewObserverName);
   return observer ? observer->Notify(u"", 1) : 0;
 }
 
@@ -178,12 +179,12 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
   LONG rc = -1;
   LONG lastResult = 0;
   if (system == kSystemSubversion) {
-    ISvnClient* client = StoredOrNewClient<ISvnClient>(this, kSvnClientName, &CreateSvnClient, made);
+    auto client = StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient, &made);
     if (!client) return -1;
     rc = client->List(user, password, url);
     lastResult = client->GetLastResult();
   } else {
-    IGitClient* client = StoredOrNewClient<IGitClient>(this, kGitClientName, &CreateGitClient, made);
+    auto client = StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient, &made);
     if (!client) return -1;
     rc = client->TestConnection(user, password, url);
     lastResult = client->GetLastResult();

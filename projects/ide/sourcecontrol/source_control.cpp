@@ -41,13 +41,8 @@ void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault,
 
 // 0 when the working copy was opened.
 LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folder) {
-  auto* client = helper->GetObjectAs<ISvnClient>(kSvnClientName);
-  if (!client) {
-    std::unique_ptr<ISvnClient> made = CreateSvnClient();
-    if (!made) return -1;
-    client = made.get();
-    helper->SetObject(kSvnClientName, made.release());
-  }
+  auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient);
+  if (!client) return -1;
   LONG rc = client->OpenWorkingCopy(folder.c_str());
   if (rc != 0) {
     ReportOpenFailure(147, u"Cannot open the working copy due to SVN version incompatibility: ", 18, 148,
@@ -67,13 +62,7 @@ LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folde
 // 0 when the repository was opened. The converter is stored whatever happens.
 LONG SetUpGit(CHelper* helper, CState* state, const std::u16string& folder) {
   LONG result = -1;
-  auto* client = helper->GetObjectAs<IGitClient>(kGitClientName);
-  if (!client) {
-    std::unique_ptr<IGitClient> made = CreateGitClient();
-    client = made.get();
-    if (client) helper->SetObject(kGitClientName, made.release());
-  }
-  if (client) {
+  if (auto client = helper->StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient)) {
     LONG rc = client->ReopenRepository(folder.c_str());
     if (rc != 0) {
       ReportOpenFailure(149, u"Cannot open the working copy due to Git version incompatibility: ", 19, 150,
@@ -133,6 +122,8 @@ LONG CSourceControl::Close(IUnknown* workspace) {
   CHelper* helper = InitialisedHelper();
   if (!helper) return 1;
   if (!workspace) return -1;
+  // A running task gets to stop before its clients go; one that does not keeps them alive itself.
+  CancelAllSourceControlTasks(kCancelWait);
   ReleaseWorkspaceClients(helper);
   helper->SetWorkspacePath(u"");
   return 0;
@@ -142,7 +133,7 @@ LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
   CHelper* helper = InitialisedHelper();
   if (!helper || !helper->GetHostConfig()) return 1;
   if (!systemType) return -1;
-  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!regInfo) return -1;
   const std::u16string_view type = systemType;
   if (type == kTypeGit || type == kTypeSubversion) return -1;
@@ -168,7 +159,7 @@ LONG CSourceControl::SetUpWorkspace(IUnknown* workspace, bool sameWorkspace) {
   if (!helper) return 1;
   std::u16string path;
   if (!workspace || !GetObjectText(workspace, path)) return -1;
-  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!regInfo || regInfo->Load(path) != 0) return -1;
   CState* state = CState::GetInstance();
   if (!state) return -1;
@@ -191,11 +182,13 @@ void ReleaseWorkspaceClients(CHelper* helper) {
   CState* state = CState::GetInstance();
   if (!helper || !state) return;
   switch (state->GetSystemType()) {
-    case kSystemGit:
-      if (auto* client = helper->GetObjectAs<IGitClient>(kGitClientName)) client->CloseRepository();
-      helper->SetObject(kGitClientName, nullptr);
+    case kSystemGit: {
+      // A task that did not stop in time still holds the client; it closes the repository as it goes.
+      std::shared_ptr<INamedObject> client = helper->TakeObject(kGitClientName);
+      if (auto* git = dynamic_cast<IGitClient*>(client.get()); git && client.use_count() == 1) git->CloseRepository();
       helper->SetObject(kStatusConverterName, nullptr);
       break;
+    }
     case kSystemSubversion:
       helper->SetObject(kSvnClientName, nullptr);
       helper->SetObject(kStatusConverterName, nullptr);

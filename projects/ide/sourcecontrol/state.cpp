@@ -19,10 +19,11 @@ namespace {
 typedef LONG (*RefreshPainterFunc)(IQX_IdeWorkspace* workspace, void* painter);
 
 // The client of the workspace's system and the converter, or nothing when either is missing.
+// Held for the call, so that a workspace closed meanwhile cannot free them under it.
 struct ClientPair {
-  IGitClient* git = nullptr;
-  ISvnClient* svn = nullptr;
-  IFileStatusConverter* converter = nullptr;
+  std::shared_ptr<IGitClient> git;
+  std::shared_ptr<ISvnClient> svn;
+  std::shared_ptr<IFileStatusConverter> converter;
   bool Complete() const { return (git || svn) && converter; }
 };
 

@@ -194,8 +194,13 @@ FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
 }
 
 FAKE_EXPORT LONG PL_UtilWriteSmsLog(LPCWSTR text, LONG level, LONG mode) {
-  std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
-  fakeide::TheState().lines.push_back({text ? text : u"", level, mode});
+  std::function<void(const std::u16string&)> after;
+  {
+    std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
+    fakeide::TheState().lines.push_back({text ? text : u"", level, mode});
+    after = fakeide::TheState().afterLine;
+  }
+  if (after) after(text ? text : u"");
   return 1;
 }
 

@@ -40,6 +40,8 @@ struct State {
   // Exports of the painter.
   bool factoryReturnsNull = false;
   std::vector<OutputLine> lines;
+  // When set, runs on the writer's thread after each output line is recorded.
+  std::function<void(const std::u16string& text)> afterLine;
   std::vector<IUnknown*> notifiedBrowsers;
   HRESULT notifyAnswer = S_OK;
   int liveObjects = 0;  // painter objects made and not yet released
@@ -109,6 +111,7 @@ inline void State::Reset() {
   std::lock_guard<std::mutex> guard(lock);
   factoryReturnsNull = false;
   lines.clear();
+  afterLine = nullptr;
   notifiedBrowsers.clear();
   notifyAnswer = S_OK;
   strings.clear();
