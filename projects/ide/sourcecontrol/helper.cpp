@@ -199,7 +199,7 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
   }
   if (rc != 0) {
     std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + url;
-    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error:", 113).c_str(),
+    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error code: ", 113).c_str(),
                          GetErrorText(system == kSystemSubversion ? kSvnError : kGitError, lastResult).c_str());
     WriteOutputMessage(line, kOutputProgress);
   }

@@ -60,7 +60,7 @@ class CDirectoryEnumerate final : public IDirectoryEnumerate {
 
   IDirectoryEnumerateCallback* m_callback;
   std::u16string m_root;
-  bool m_skipLibraries = false;
+  bool m_skipLibraries = true;
   std::set<std::pair<unsigned long long, unsigned long long>> m_visited;
 };
 

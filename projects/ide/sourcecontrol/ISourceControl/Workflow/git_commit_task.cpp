@@ -18,25 +18,23 @@
 namespace SourceControlNS {
 namespace {
 
-enum : UINT {
-  kGitClientErrorCode = 118,
-  kCommittingFile = 128,
-  kFindingFiles = 140,
-  kFilesFound = 167,
-  kGitCommitTitle = 320,
-  kAddingFiles = 322,
-  kCommittingFiles = 324,
-  kCommitSucceeded = 325,
-  kCommitFailed = 326,
-  kCommitCompleted = 327,
-  kUserCancelled = 381,
-};
+constexpr ResourceText kGitClientErrorCode{118, u"Git client error code: "};
+constexpr ResourceText kCommittingFile{128, u"Committing file: "};
+constexpr ResourceText kFindingFiles{140, u"Git client is finding files. Please wait..."};
+constexpr ResourceText kFilesFound{167, u"Git client has finished finding files. %d file(s) found."};
+constexpr ResourceText kGitCommitTitle{320, u"Git commit"};
+constexpr ResourceText kAddingFiles{322, u"Git client is adding files. Please wait..."};
+constexpr ResourceText kCommittingFiles{324, u"Git client is committing files. Please wait..."};
+constexpr ResourceText kCommitSucceeded{325, u"Git commit success."};
+constexpr ResourceText kCommitFailed{326, u"Failed to do Git commit."};
+constexpr ResourceText kCommitCompleted{327, u"Git commit completed."};
+constexpr ResourceText kUserCancelled{381, u"User has cancelled the operation."};
 constexpr char16_t kAddFailed[] = u"Git add failed.";
 constexpr DWORD kCollectCancelWait = 2000;
 constexpr size_t kMaxPath = 260;
 
-std::u16string Text(UINT id) { return LoadResourceString(nullptr, id); }
-void Progress(UINT id) { WriteOutputMessage(Text(id), kOutputProgress); }
+std::u16string Text(const ResourceText& text) { return LoadResourceString(text); }
+void Progress(const ResourceText& text) { WriteOutputMessage(Text(text), kOutputProgress); }
 
 void AppendPath(LPCWSTR path, void* context) {
   if (path) static_cast<std::vector<std::u16string>*>(context)->push_back(path);

@@ -12,8 +12,8 @@
 namespace SourceControlNS {
 namespace {
 
-constexpr UINT kExecuteProcessException = 157;
-constexpr UINT kWorkerException = 158;
+constexpr ResourceText kExecuteProcessException{157, u"Failed to execute the process. An exception has occurred."};
+constexpr ResourceText kWorkerException{158, u"Failed to execute process."};
 constexpr DWORD kCancelRoundMs = 200;
 constexpr int kCancelRounds = 10;
 
@@ -22,8 +22,8 @@ void ClearBusy() {
 }
 
 // A failed step ends its run: the IDE comes back on and the engine is no longer busy.
-void RecoverFromFailure(UINT messageId) {
-  WriteOutputMessage(LoadResourceString(nullptr, messageId), 1);
+void RecoverFromFailure(const ResourceText& message) {
+  WriteOutputMessage(LoadResourceString(message), kOutputProgress);
   EnsureIdeEnabled();
   ClearBusy();
 }

@@ -17,8 +17,8 @@ namespace {
 
 constexpr LONG kFirstCommand = 1643;
 constexpr LONG kLastCommand = 1665;
-constexpr UINT kExecuteTaskException = 155;
-constexpr UINT kTaskStillRunning = 173;
+constexpr ResourceText kExecuteTaskException{155, u"Failed to execute task."};
+constexpr ResourceText kTaskStillRunning{173, u"The previous run of this command has not finished yet."};
 // Shutdown lets a running worker finish its piece of work before the task forgets its inputs.
 constexpr DWORD kShutdownWait = 2000;
 constexpr DWORD kExitWait = 2000;
@@ -70,7 +70,7 @@ class EngineDispatcher final : public ITaskDispatcher {
       // A second command of a running task would run over the first one's inputs and worker.
       if (task->IsRunning()) {
         if (items) items->Release();
-        WriteOutputMessage(LoadResourceString(nullptr, kTaskStillRunning), kOutputProgress);
+        WriteOutputMessage(LoadResourceString(kTaskStillRunning), kOutputProgress);
         return;
       }
       task->SetExecuting(true);
@@ -81,7 +81,7 @@ class EngineDispatcher final : public ITaskDispatcher {
       task->Execute(items, view);
     } catch (...) {
       if (CHelper* helper = CHelper::GetInstance()) helper->SetBusy(0);
-      WriteOutputMessage(LoadResourceString(nullptr, kExecuteTaskException), 1);
+      WriteOutputMessage(LoadResourceString(kExecuteTaskException), kOutputProgress);
     }
   }
 
