@@ -154,6 +154,47 @@ TEST_F(GitCommitTaskTest, ACancelledDialogCommitsNothing) {
   EXPECT_EQ("start\n", HeadMessage());
 }
 
+TEST_F(GitCommitTaskTest, AnAddTheLibraryRefusesEndsTheRunWithoutACommit) {
+  Write(u"ws\\a.srw", "new\n");
+  m_fake->scannedPaths.push_back(Path(u"ws\\a.srw"));
+  // Another program holds the index.
+  Write(u"ws\\.git\\index.lock", "");
+  const auto lines = RunCommit();
+  ASSERT_GE(lines.size(), 4u);
+  const std::vector<Line> tail(lines.end() - 4, lines.end());
+  EXPECT_EQ((std::vector<Line>{{u"Git client is adding files. Please wait...", 1},
+                               {u"Git client error code: Lock file prevented operation.", 1},
+                               {u"Git add failed.", 1},
+                               {u"Git commit completed.", 2}}),
+            tail);
+  EXPECT_EQ("start\n", HeadMessage());
+  EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
+}
+
+TEST_F(GitCommitTaskTest, AnObjectSourceMissingFromDiskIsWrittenAgainFromItsLibraryBeforeTheCommit) {
+  Write(u"ws\\lib.qxl", "library\n");
+  const std::u16string folder = Path(u"ws\\ws_objects\\lib.qxl.src");
+  m_fake->scannedPaths.push_back(folder + u"\\w_main.srw");
+  const auto lines = RunCommit();
+  ASSERT_EQ(1u, m_fake->compilerCalls.size());
+  EXPECT_EQ("export-entry", m_fake->compilerCalls[0].operation);
+  EXPECT_EQ(Path(u"ws\\lib.qxl"), m_fake->compilerCalls[0].first);
+  EXPECT_EQ(u"w_main.srw|" + folder, m_fake->compilerCalls[0].second);
+  EXPECT_EQ("exported\n", Read(u"ws\\ws_objects\\lib.qxl.src\\w_main.srw"));
+  const std::u16string committing = u"Committing file: " + folder + u"\\w_main.srw.";
+  EXPECT_EQ((std::vector<Line>{{u"Git commit", 0},
+                               {u"Git client is finding files. Please wait...", 1},
+                               {u"Git client has finished finding files. 1 file(s) found.", 1},
+                               {u"Git client is adding files. Please wait...", 1},
+                               {committing, 1},
+                               {u"Git client is committing files. Please wait...", 1},
+                               {committing, 1},
+                               {u"Git commit success.", 1},
+                               {u"Git commit completed.", 2}}),
+            lines);
+  EXPECT_EQ("ws_objects/lib.qxl.src/w_main.srw\n", Tool("cd ws && git show --name-only --format= HEAD"));
+}
+
 // ---- Runs stopped from outside, while the client library works on a real repository ----
 
 struct StopCase {
