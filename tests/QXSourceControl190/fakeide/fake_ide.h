@@ -2,6 +2,7 @@
 // a record of what the engine asked. The engine loads it under a name of its own (see engine_fixture.h).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -44,7 +45,7 @@ struct State {
   std::function<void(const std::u16string& text)> afterLine;
   std::vector<IUnknown*> notifiedBrowsers;
   HRESULT notifyAnswer = S_OK;
-  int liveObjects = 0;  // painter objects made and not yet released
+  std::atomic<int> liveObjects{0};  // painter objects made and not yet released
 
   // User-interface callbacks.
   std::map<LONG, std::u16string> strings;  // the painter's string table
