@@ -22,14 +22,11 @@ constexpr DWORD kReconfigureCancelWait = 50;
 
 // Initialised with a host: the helper has its context and the IDE's configuration object.
 CHelper* HelperWithHost() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext() && helper->GetHostConfig() ? helper : nullptr;
+  CHelper* helper = CHelper::InitialisedInstance();
+  return helper && helper->GetHostConfig() ? helper : nullptr;
 }
 
-bool Initialised() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext();
-}
+bool Initialised() { return CHelper::InitialisedInstance() != nullptr; }
 
 void ReportServerInfoFailure(UINT id, const char16_t* defaultText, LONG kind, LONG code) {
   WriteOutputMessage(LoadResourceString(defaultText, id) + GetErrorText(kind, code) + u".", kOutputProgress);

@@ -28,6 +28,11 @@ bool IsEmpty(LPCWSTR text) { return !text || !*text; }
 
 CHelper* CHelper::GetInstance() { return SingleInstance<CHelper>::Get(); }
 
+CHelper* CHelper::InitialisedInstance() {
+  CHelper* helper = GetInstance();
+  return helper && helper->HasContext() ? helper : nullptr;
+}
+
 CHelper::~CHelper() {
   std::shared_ptr<CSourceControlContext> context;
   IUnknown* owner = nullptr;

@@ -19,6 +19,8 @@ class CHelper final : public IHelper {
  public:
   // The single instance, made on first use; null only when it cannot be allocated.
   static CHelper* GetInstance();
+  // The single instance while the engine is initialised (it has its context); null otherwise.
+  static CHelper* InitialisedInstance();
 
   LONG Initialize(SourceControlHostRecord* host) override;
   LONG Uninitialize() override;

@@ -23,11 +23,6 @@ namespace {
 
 constexpr DWORD kCancelWait = 50;
 
-CHelper* InitialisedHelper() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext() ? helper : nullptr;
-}
-
 void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault, LONG incompatibleCode,
                        UINT failedId, const char16_t* failedDefault, LONG errorKind, LONG code, LONG lastResult,
                        const std::u16string& folder) {
@@ -119,7 +114,7 @@ LONG CSourceControl::Open(IUnknown* workspace) {
 }
 
 LONG CSourceControl::Close(IUnknown* workspace) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   if (!workspace) return -1;
   // A running task gets to stop before its clients go; one that does not keeps them alive itself.
@@ -130,7 +125,7 @@ LONG CSourceControl::Close(IUnknown* workspace) {
 }
 
 LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !helper->GetHostConfig()) return 1;
   if (!systemType) return -1;
   auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
@@ -147,7 +142,7 @@ LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
 }
 
 LONG CSourceControl::ExecuteCommand(IUnknown* items, IUnknown* view, LONG command) {
-  if (!InitialisedHelper()) return 1;
+  if (!CHelper::InitialisedInstance()) return 1;
   DispatchSourceControlCommand(command, items, view);
   return 0;
 }
@@ -155,7 +150,7 @@ LONG CSourceControl::ExecuteCommand(IUnknown* items, IUnknown* view, LONG comman
 void CSourceControl::CancelAllTasks() { CancelAllSourceControlTasks(kCancelWait); }
 
 LONG CSourceControl::SetUpWorkspace(IUnknown* workspace, bool sameWorkspace) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   std::u16string path;
   if (!workspace || !GetObjectText(workspace, path)) return -1;

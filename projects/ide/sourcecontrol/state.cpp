@@ -35,12 +35,6 @@ ClientPair ClientsOf(CHelper* helper, LONG system) {
   return pair;
 }
 
-// Initialised: the helper exists and has its context.
-CHelper* InitialisedHelper() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext() ? helper : nullptr;
-}
-
 }  // namespace
 
 CState* CState::GetInstance() { return SingleInstance<CState>::Get(); }
@@ -77,17 +71,17 @@ LONG CState::GetSystemType() {
 }
 
 LONG CState::GetSystemTypeText(LPWSTR buffer, LONG size) {
-  if (!InitialisedHelper()) return 1;
+  if (!CHelper::InitialisedInstance()) return 1;
   std::u16string type = GetText(u"Type");
   if (type.empty() || !buffer || size <= 0) return -1;
   SettingValueToBuffer(type, buffer, kKindText, size);
   return 0;
 }
 
-LONG CState::IsActive() { return InitialisedHelper() && GetSystemType() != kSystemNone ? 1 : 0; }
+LONG CState::IsActive() { return CHelper::InitialisedInstance() && GetSystemType() != kSystemNone ? 1 : 0; }
 
 LONG CState::SetFileStatus(LPCWSTR path, LONG status) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   if (!path) return -1;
   ClientPair clients = ClientsOf(helper, GetSystemType());
@@ -99,14 +93,14 @@ LONG CState::SetFileStatus(LPCWSTR path, LONG status) {
 }
 
 LONG CState::GetItemStatusOfHost(IUnknown* item) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !item) return 0;
   IUnknown* host = helper->GetHostConfig();
   return host ? GetItemStatus(host, item) : 0;
 }
 
 LONG CState::GetItemStatus(IUnknown* ideObject, IUnknown* item) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !ideObject || !item) return 0;
   auto file = CreatePainterFile();
   if (!file) return 0;
@@ -122,7 +116,7 @@ LONG CState::GetItemStatus(IUnknown* ideObject, IUnknown* item) {
 }
 
 LONG CState::GetFileStatus(LPCWSTR path) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !path || !IsActive()) return 0;
   std::u16string normalised = path;
   CanonicalizePath(normalised);
@@ -135,7 +129,7 @@ LONG CState::GetFileStatus(LPCWSTR path) {
 }
 
 LONG CState::GetFileStatusEx(LPCWSTR path, LONG* value) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   ClientPair clients = ClientsOf(helper, GetSystemType());
   LONG answer = 0;
@@ -147,7 +141,7 @@ LONG CState::GetFileStatusEx(LPCWSTR path, LONG* value) {
 }
 
 LONG CState::RefreshPainter(void* painter) {
-  CHelper* helper = InitialisedHelper();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !helper->GetHostConfig()) return 1;
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   if (!workspace) return 0;

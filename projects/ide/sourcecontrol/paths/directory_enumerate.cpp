@@ -33,11 +33,6 @@ std::vector<Entry> ListFolder(const std::u16string& folder) {
   return entries;
 }
 
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  return !prefix.empty() && text.size() >= prefix.size() &&
-         text::EqualNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 void CDirectoryEnumerateCallback::OnFile(const std::u16string& path) {

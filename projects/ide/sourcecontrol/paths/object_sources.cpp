@@ -28,11 +28,6 @@ bool WorkspaceFolder(IUnknown* workspaceObject, std::u16string& folder) {
   return true;
 }
 
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  return text.size() >= prefix.size() &&
-         text::EqualNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
-}
-
 // Calls the visitor for each item of the selection until it answers true; the enumeration is reset before
 // and after, so the caller's selection is left as it was.
 template <typename Visit>

@@ -40,6 +40,11 @@ bool IsExistingFolder(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
+  return !prefix.empty() && text.size() >= prefix.size() &&
+         text::EqualNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
+}
+
 bool IsExistingFile(const std::u16string& path) {
   DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -36,6 +36,8 @@ int FindLastOf(const std::u16string& text, const std::u16string& pattern);
 int MakeRegistrySafePath(std::u16string& path);
 
 // True when the path is the folder or lies below it: compared without regard to case, as whole names.
+// Compared without regard to case; an empty prefix starts nothing.
+bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix);
 bool IsPathInFolder(const std::u16string& path, const std::u16string& folder);
 
 // The path of an existing file or folder as the file system spells it; 1, else 0 and unchanged.

@@ -6,6 +6,7 @@
 
 #include "bridges/library_binding.h"
 #include "qxcrypt190/crypter.h"
+#include "settings/reg_info.h"
 
 namespace SourceControlNS {
 namespace {
@@ -53,21 +54,6 @@ bool DecodeBase64(const std::u16string& text, std::vector<BYTE>& bytes) {
   return size == 0 || CryptStringToBinaryW(text.c_str(), 0, CRYPT_STRING_BASE64, bytes.data(), &size, nullptr,
                                            nullptr);
 }
-
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  ~RegistryKey() {
-    if (m_key) RegCloseKey(m_key);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY* Out() { return &m_key; }
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
 
 bool WriteText(HKEY key, const char16_t* name, const std::u16string& text) {
   const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));

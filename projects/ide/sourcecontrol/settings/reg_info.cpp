@@ -27,22 +27,6 @@ bool GetRoot(HKEY& root, std::u16string& keyPath) {
   return !keyPath.empty();
 }
 
-class OpenedKey {
- public:
-  OpenedKey(HKEY root, const std::u16string& path, REGSAM access) {
-    if (RegOpenKeyExW(root, path.c_str(), 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
-  }
-  ~OpenedKey() {
-    if (m_key) RegCloseKey(m_key);
-  }
-  OpenedKey(const OpenedKey&) = delete;
-  OpenedKey& operator=(const OpenedKey&) = delete;
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
-
 std::u16string WorkspaceKeyName(std::u16string workspace) {
   MakeRegistrySafePath(workspace);
   return workspace;
@@ -73,7 +57,8 @@ int WriteRegInfoValue(const std::u16string& name, const std::u16string& text, co
 int ReadRegInfoValue(const std::u16string& name, std::u16string& text, const std::u16string& workspace, HKEY root,
                      const std::u16string& keyPath, const std::u16string& subkey) {
   if (!root || name.empty() || workspace.empty() || keyPath.empty()) return 0;
-  OpenedKey key(root, RegInfoKeyPath(keyPath, workspace, subkey), KEY_READ);
+  RegistryKey key;
+  key.Open(root, RegInfoKeyPath(keyPath, workspace, subkey), KEY_READ);
   if (!key.Get()) return 0;
   WCHAR buffer[kValueCharacters + 1] = {};
   DWORD bytes = kValueCharacters * sizeof(WCHAR);
@@ -90,7 +75,8 @@ void CSourceControlRegInfo::Remove(std::u16string workspace) {
   HKEY root = nullptr;
   std::u16string keyPath;
   if (!GetRoot(root, keyPath)) return;
-  OpenedKey key(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
+  RegistryKey key;
+  key.Open(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
   if (!key.Get()) return;
   RegDeleteTreeW(key.Get(), kLegacyKey);
   RegDeleteTreeW(key.Get(), kSettingsKey);
@@ -100,7 +86,8 @@ void CSourceControlRegInfo::RemoveCurrentKey(const std::u16string& workspace) {
   HKEY root = nullptr;
   std::u16string keyPath;
   if (!GetRoot(root, keyPath)) return;
-  OpenedKey key(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
+  RegistryKey key;
+  key.Open(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
   if (key.Get()) RegDeleteTreeW(key.Get(), kSettingsKey);
 }
 
@@ -108,7 +95,8 @@ LONG CSourceControlRegInfo::RemoveLegacyKey(const std::u16string& workspace) {
   HKEY root = nullptr;
   std::u16string keyPath;
   if (!GetRoot(root, keyPath)) return -1;
-  OpenedKey key(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
+  RegistryKey key;
+  key.Open(root, RegInfoKeyPath(keyPath, workspace, u""), KEY_WRITE);
   if (!key.Get()) return -1;
   LONG rc = RegDeleteTreeW(key.Get(), kLegacyKey);
   return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? 0 : -1;

@@ -9,6 +9,27 @@
 
 namespace SourceControlNS {
 
+// One open registry key, closed when the holder goes.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  ~RegistryKey() {
+    if (m_key) RegCloseKey(m_key);
+  }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  // Null when the key cannot be opened.
+  HKEY Open(HKEY root, const std::u16string& path, REGSAM access) {
+    if (RegOpenKeyExW(root, path.c_str(), 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
+    return m_key;
+  }
+  HKEY* Out() { return &m_key; }
+  HKEY Get() const { return m_key; }
+
+ private:
+  HKEY m_key = nullptr;
+};
+
 class ISourceControlRegInfo : public INamedObject {
  public:
   virtual void Remove(std::u16string workspace) = 0;
