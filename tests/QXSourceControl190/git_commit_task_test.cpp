@@ -58,16 +58,25 @@ class GitCommitTaskTest : public RealGitTest {
     };
   }
 
+  // Answers window messages, as the IDE's thread would, until the condition holds or 20 seconds passed.
+  static void PumpUntil(const std::function<bool()>& done) {
+    const auto start = Clock::now();
+    while (!done() && Clock::now() - start < std::chrono::seconds(20)) {
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(2);
+    }
+  }
+
+  static std::vector<Line> LastLines(const std::vector<Line>& lines, size_t count) {
+    return lines.size() <= count ? lines : std::vector<Line>(lines.end() - static_cast<long>(count), lines.end());
+  }
+
   // Runs command 1646 and waits, pumping, for the commit step to end.
   std::vector<Line> RunCommit() {
     m_selections[0].AddRef();
     EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
-    const auto start = Clock::now();
-    while (Helper().IsBusy() && Clock::now() - start < std::chrono::seconds(20)) {
-      MSG message{};
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(5);
-    }
+    PumpUntil([this] { return Helper().IsBusy() == 0; });
     EXPECT_EQ(0, Helper().IsBusy());
     ShutdownAllTasks();  // waits for the step's worker to finish its last call
     std::vector<Line> lines;
@@ -114,7 +123,7 @@ TEST_F(GitCommitTaskTest, NothingToCommitReportsTheLibrarysAnswer) {
   EXPECT_EQ((Line{u"Git client has finished finding files. 0 file(s) found.", 1}), lines[2]);
   EXPECT_EQ((Line{u"Git client is committing files. Please wait...", 1}), lines[3]);
   const std::vector<Line> tail(lines.begin() + 4, lines.end());
-  EXPECT_EQ((std::vector<Line>{{u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult()), 1},
+  EXPECT_EQ((std::vector<Line>{{u"Git client error code: No file update.", 1},
                                {u"Failed to do Git commit.", 1},
                                {u"Git commit completed.", 2}}),
             tail);
@@ -127,12 +136,10 @@ TEST_F(GitCommitTaskTest, ACommitTheLibraryRefusesLeavesTheHeadAsItWas) {
   // Without an author the library cannot sign the commit.
   Tool("cd ws && git config --unset user.name && git config --unset user.email");
   const auto lines = RunCommit();
-  ASSERT_GE(lines.size(), 3u);
-  const std::vector<Line> tail(lines.end() - 3, lines.end());
   EXPECT_EQ((std::vector<Line>{{u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult()), 1},
                                {u"Failed to do Git commit.", 1},
                                {u"Git commit completed.", 2}}),
-            tail);
+            LastLines(lines, 3));
   EXPECT_NE(0, m_client->GetLastResult());
   EXPECT_EQ("start\n", HeadMessage());
   EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
@@ -159,14 +166,11 @@ TEST_F(GitCommitTaskTest, AnAddTheLibraryRefusesEndsTheRunWithoutACommit) {
   m_fake->scannedPaths.push_back(Path(u"ws\\a.srw"));
   // Another program holds the index.
   Write(u"ws\\.git\\index.lock", "");
-  const auto lines = RunCommit();
-  ASSERT_GE(lines.size(), 4u);
-  const std::vector<Line> tail(lines.end() - 4, lines.end());
   EXPECT_EQ((std::vector<Line>{{u"Git client is adding files. Please wait...", 1},
                                {u"Git client error code: Lock file prevented operation.", 1},
                                {u"Git add failed.", 1},
                                {u"Git commit completed.", 2}}),
-            tail);
+            LastLines(RunCommit(), 4));
   EXPECT_EQ("start\n", HeadMessage());
   EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
 }
@@ -231,17 +235,12 @@ TEST_P(GitCommitStopTest, StopsTheRunningStepCommitsNothingAndSaysSo) {
   };
   m_selections[0].AddRef();
   EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
-  const auto start = Clock::now();
-  while (WaitForSingleObject(inside, 0) != WAIT_OBJECT_0 && Clock::now() - start < std::chrono::seconds(20)) {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(2);
-  }
+  PumpUntil([&] { return WaitForSingleObject(inside, 0) == WAIT_OBJECT_0; });
   CloseHandle(inside);
   ASSERT_TRUE(fired) << "the step reported a file";
   acting = true;
   c.act(*this);
-  while (Helper().IsBusy() && Clock::now() - start < std::chrono::seconds(20)) Sleep(5);
+  PumpUntil([this] { return Helper().IsBusy() == 0; });
   EXPECT_EQ(0, Helper().IsBusy());
   ShutdownAllTasks();
 
