@@ -31,7 +31,12 @@ function(qx_add_tests module)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} testkit ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
   qx_precompile_test_headers(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # QX_GTEST_FILTER_<module> registers only the tests it matches (a GoogleTest filter).
+  set(filter)
+  if(QX_GTEST_FILTER_${module})
+    set(filter TEST_FILTER ${QX_GTEST_FILTER_${module}})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES TIMEOUT 300 LABELS ${module})
 endfunction()
 

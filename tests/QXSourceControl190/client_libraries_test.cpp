@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "real_clients_fixture.h"
-#include "git_client.h"
-#include "output.h"
-#include "reg_info.h"
-#include "status_converters.h"
-#include "svn_client.h"
+#include "clients/git_client.h"
+#include "output/output.h"
+#include "settings/reg_info.h"
+#include "clients/status_converters.h"
+#include "clients/svn_client.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

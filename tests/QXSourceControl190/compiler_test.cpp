@@ -4,7 +4,7 @@
 #include "compiler.h"
 #include "engine_factory.h"
 #include "engine_fixture.h"
-#include "paths.h"
+#include "paths/paths.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

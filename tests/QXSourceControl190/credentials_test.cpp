@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "credentials.h"
+#include "settings/credentials.h"
 #include "engine_fixture.h"
 #include "test_helpers.h"
 

@@ -1,9 +1,9 @@
 // The configured diff viewers: their command lines, numbered copies, and starting them.
 #include <gtest/gtest.h>
 
-#include "diff_viewer.h"
+#include "bridges/diff_viewer.h"
 #include "engine_fixture.h"
-#include "paths.h"
+#include "paths/paths.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

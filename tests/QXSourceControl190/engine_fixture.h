@@ -16,10 +16,10 @@
 #include "fakeide/fake_ide.h"
 #include "helper.h"
 #include "ide_fakes.h"
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 #include "source_control.h"
 #include "state.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 #include "testkit/testkit.h"
 
 namespace enginetest {

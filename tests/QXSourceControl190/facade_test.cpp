@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "engine_fixture.h"
-#include "reg_info.h"
-#include "settings.h"
+#include "settings/reg_info.h"
+#include "settings/settings.h"
 #include "test_helpers.h"
 
 using namespace SourceControlNS;

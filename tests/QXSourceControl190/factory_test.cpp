@@ -3,7 +3,7 @@
 
 #include "engine_factory.h"
 #include "engine_fixture.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 using namespace SourceControlNS;
 using enginetest::EngineTest;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fakeclients/fake_client_script.h"
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 
 namespace enginetest {
 

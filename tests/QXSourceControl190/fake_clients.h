@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client_factory.h"
-#include "client_interfaces.h"
+#include "clients/client_factory.h"
+#include "clients/client_interfaces.h"
 
 namespace enginetest {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "file_status_tree.h"
-#include "status_converters.h"
+#include "paths/file_status_tree.h"
+#include "clients/status_converters.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

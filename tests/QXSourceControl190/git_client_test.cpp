@@ -5,7 +5,7 @@
 
 #include "engine_fixture.h"
 #include "fake_client_library.h"
-#include "git_client.h"
+#include "clients/git_client.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

@@ -2,11 +2,14 @@
 // output lines and the tree refresh.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 
-#include "error_texts.h"
+#include "config.h"
+#include "output/error_texts.h"
 #include "real_clients_fixture.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace {
 
@@ -55,16 +58,25 @@ class GitCommitTaskTest : public RealGitTest {
     };
   }
 
+  // Answers window messages, as the IDE's thread would, until the condition holds or 20 seconds passed.
+  static void PumpUntil(const std::function<bool()>& done) {
+    const auto start = Clock::now();
+    while (!done() && Clock::now() - start < std::chrono::seconds(20)) {
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(2);
+    }
+  }
+
+  static std::vector<Line> LastLines(const std::vector<Line>& lines, size_t count) {
+    return lines.size() <= count ? lines : std::vector<Line>(lines.end() - static_cast<long>(count), lines.end());
+  }
+
   // Runs command 1646 and waits, pumping, for the commit step to end.
   std::vector<Line> RunCommit() {
     m_selections[0].AddRef();
     EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
-    const auto start = Clock::now();
-    while (Helper().IsBusy() && Clock::now() - start < std::chrono::seconds(20)) {
-      MSG message{};
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(5);
-    }
+    PumpUntil([this] { return Helper().IsBusy() == 0; });
     EXPECT_EQ(0, Helper().IsBusy());
     ShutdownAllTasks();  // waits for the step's worker to finish its last call
     std::vector<Line> lines;
@@ -111,7 +123,7 @@ TEST_F(GitCommitTaskTest, NothingToCommitReportsTheLibrarysAnswer) {
   EXPECT_EQ((Line{u"Git client has finished finding files. 0 file(s) found.", 1}), lines[2]);
   EXPECT_EQ((Line{u"Git client is committing files. Please wait...", 1}), lines[3]);
   const std::vector<Line> tail(lines.begin() + 4, lines.end());
-  EXPECT_EQ((std::vector<Line>{{u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult()), 1},
+  EXPECT_EQ((std::vector<Line>{{u"Git client error code: No file update.", 1},
                                {u"Failed to do Git commit.", 1},
                                {u"Git commit completed.", 2}}),
             tail);
@@ -124,12 +136,10 @@ TEST_F(GitCommitTaskTest, ACommitTheLibraryRefusesLeavesTheHeadAsItWas) {
   // Without an author the library cannot sign the commit.
   Tool("cd ws && git config --unset user.name && git config --unset user.email");
   const auto lines = RunCommit();
-  ASSERT_GE(lines.size(), 3u);
-  const std::vector<Line> tail(lines.end() - 3, lines.end());
   EXPECT_EQ((std::vector<Line>{{u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult()), 1},
                                {u"Failed to do Git commit.", 1},
                                {u"Git commit completed.", 2}}),
-            tail);
+            LastLines(lines, 3));
   EXPECT_NE(0, m_client->GetLastResult());
   EXPECT_EQ("start\n", HeadMessage());
   EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
@@ -150,5 +160,131 @@ TEST_F(GitCommitTaskTest, ACancelledDialogCommitsNothing) {
             RunCommit());
   EXPECT_EQ("start\n", HeadMessage());
 }
+
+TEST_F(GitCommitTaskTest, AnAddTheLibraryRefusesEndsTheRunWithoutACommit) {
+  Write(u"ws\\a.srw", "new\n");
+  m_fake->scannedPaths.push_back(Path(u"ws\\a.srw"));
+  // Another program holds the index.
+  Write(u"ws\\.git\\index.lock", "");
+  EXPECT_EQ((std::vector<Line>{{u"Git client is adding files. Please wait...", 1},
+                               {u"Git client error code: Lock file prevented operation.", 1},
+                               {u"Git add failed.", 1},
+                               {u"Git commit completed.", 2}}),
+            LastLines(RunCommit(), 4));
+  EXPECT_EQ("start\n", HeadMessage());
+  EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
+}
+
+TEST_F(GitCommitTaskTest, AnObjectSourceMissingFromDiskIsWrittenAgainFromItsLibraryBeforeTheCommit) {
+  Write(u"ws\\lib.qxl", "library\n");
+  const std::u16string folder = Path(u"ws\\ws_objects\\lib.qxl.src");
+  m_fake->scannedPaths.push_back(folder + u"\\w_main.srw");
+  const auto lines = RunCommit();
+  ASSERT_EQ(1u, m_fake->compilerCalls.size());
+  EXPECT_EQ("export-entry", m_fake->compilerCalls[0].operation);
+  EXPECT_EQ(Path(u"ws\\lib.qxl"), m_fake->compilerCalls[0].first);
+  EXPECT_EQ(u"w_main.srw|" + folder, m_fake->compilerCalls[0].second);
+  EXPECT_EQ("exported\n", Read(u"ws\\ws_objects\\lib.qxl.src\\w_main.srw"));
+  const std::u16string committing = u"Committing file: " + folder + u"\\w_main.srw.";
+  EXPECT_EQ((std::vector<Line>{{u"Git commit", 0},
+                               {u"Git client is finding files. Please wait...", 1},
+                               {u"Git client has finished finding files. 1 file(s) found.", 1},
+                               {u"Git client is adding files. Please wait...", 1},
+                               {committing, 1},
+                               {u"Git client is committing files. Please wait...", 1},
+                               {committing, 1},
+                               {u"Git commit success.", 1},
+                               {u"Git commit completed.", 2}}),
+            lines);
+  EXPECT_EQ("ws_objects/lib.qxl.src/w_main.srw\n", Tool("cd ws && git show --name-only --format= HEAD"));
+}
+
+// ---- Runs stopped from outside, while the client library works on a real repository ----
+
+struct StopCase {
+  const char* name;
+  // The progress line after which the next file's report lets the action run.
+  std::u16string stepLine;
+  std::function<void(GitCommitTaskTest&)> act;
+};
+
+class GitCommitStopTest : public GitCommitTaskTest, public testing::WithParamInterface<StopCase> {
+ public:
+  IUnknown* Workspace() { return m_workspace.get(); }
+  SourceControlHostRecord* Record() { return &m_record; }
+};
+
+TEST_P(GitCommitStopTest, StopsTheRunningStepCommitsNothingAndSaysSo) {
+  const StopCase& c = GetParam();
+  Write(u"ws\\a.srw", "new\n");
+  Write(u"ws\\c.srw", "new too\n");
+  Write(u"ws\\b.srw", "changed\n");
+  m_fake->scannedPaths = {Path(u"ws\\app.qxw"), Path(u"ws\\a.srw"), Path(u"ws\\b.srw"), Path(u"ws\\c.srw")};
+  // The first file of the step is held in the library's report until the action has begun, so the stop
+  // arrives while the library works.
+  HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> armed{false}, fired{false}, acting{false};
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == c.stepLine) armed = true;
+    if (!armed || fired || text.rfind(u"Committing file: ", 0) != 0) return;
+    fired = true;
+    SetEvent(inside);
+    const auto start = Clock::now();
+    while (!acting && Clock::now() - start < std::chrono::seconds(10)) Sleep(2);
+    Sleep(300);
+  };
+  m_selections[0].AddRef();
+  EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1646));
+  PumpUntil([&] { return WaitForSingleObject(inside, 0) == WAIT_OBJECT_0; });
+  CloseHandle(inside);
+  ASSERT_TRUE(fired) << "the step reported a file";
+  acting = true;
+  c.act(*this);
+  PumpUntil([this] { return Helper().IsBusy() == 0; });
+  EXPECT_EQ(0, Helper().IsBusy());
+  ShutdownAllTasks();
+
+  const auto texts = OutputTexts();
+  EXPECT_EQ(1, std::count(texts.begin(), texts.end(), u"User has cancelled the operation."))
+      << testing::PrintToString(texts.size());
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit completed."));
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit success."));
+  EXPECT_EQ("start\n", HeadMessage());
+  EXPECT_EQ("", Tool("cd ws && git diff --cached --name-only HEAD -- b.srw"));
+  EXPECT_EQ(1u, m_selections[0].Refs());
+}
+
+const std::u16string kAdding = u"Git client is adding files. Please wait...";
+const std::u16string kCommitting = u"Git client is committing files. Please wait...";
+
+INSTANTIATE_TEST_SUITE_P(
+    During, GitCommitStopTest,
+    testing::Values(
+        StopCase{"AddAllTasksCancelled", kAdding, [](GitCommitTaskTest&) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+        StopCase{"CommitAllTasksCancelled", kCommitting,
+                 [](GitCommitTaskTest&) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+        StopCase{"AddWorkspaceClosed", kAdding,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, CSourceControl::GetInstance()->Close(static_cast<GitCommitStopTest&>(t).Workspace()));
+                 }},
+        StopCase{"CommitWorkspaceClosed", kCommitting,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, CSourceControl::GetInstance()->Close(static_cast<GitCommitStopTest&>(t).Workspace()));
+                 }},
+        StopCase{"AddSystemSetToNone", kAdding,
+                 [](GitCommitTaskTest&) { EXPECT_EQ(0, CSourceControl::GetInstance()->SetSystemType(u"None")); }},
+        StopCase{"AddServerSettingsApplied", kAdding,
+                 [](GitCommitTaskTest&) {
+                   CConfig config;
+                   config.ApplyServerInfo();
+                 }},
+        StopCase{"AddEngineInitialisedAgain", kAdding,
+                 [](GitCommitTaskTest& t) {
+                   EXPECT_EQ(0, SourceControlNS::CHelper::GetInstance()->Initialize(
+                                    static_cast<GitCommitStopTest&>(t).Record()));
+                 }},
+        StopCase{"AddEngineUninitialised", kAdding,
+                 [](GitCommitTaskTest&) { EXPECT_EQ(0, SourceControlNS::CHelper::GetInstance()->Uninitialize()); }}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

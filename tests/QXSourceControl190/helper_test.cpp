@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "reg_info.h"
+#include "settings/reg_info.h"
 #include "test_helpers.h"
-#include "treeview_observer.h"
+#include "bridges/treeview_observer.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

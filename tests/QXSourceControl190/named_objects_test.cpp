@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "source_control_context.h"
-#include "source_control_data.h"
+#include "settings/source_control_data.h"
 #include "test_helpers.h"
 
 using namespace SourceControlNS;

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "file_log.h"
-#include "output.h"
+#include "output/file_log.h"
+#include "output/output.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

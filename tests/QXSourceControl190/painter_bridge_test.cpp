@@ -1,10 +1,10 @@
 // The questions the engine asks the user through the painter.
 #include <gtest/gtest.h>
 
-#include "credentials.h"
+#include "settings/credentials.h"
 #include "engine_fixture.h"
-#include "painter_bridge.h"
-#include "task_data.h"
+#include "bridges/painter_bridge.h"
+#include "ISourceControl/Workflow/task_data.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "paths.h"
+#include "paths/paths.h"
 
 using namespace SourceControlNS;
 using enginetest::EngineTest;

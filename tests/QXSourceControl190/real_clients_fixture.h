@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "engine_fixture.h"
-#include "git_client.h"
-#include "reg_info.h"
-#include "status_converters.h"
+#include "clients/git_client.h"
+#include "settings/reg_info.h"
+#include "clients/status_converters.h"
 
 namespace enginetest {
 

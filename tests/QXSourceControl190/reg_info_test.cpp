@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "reg_info.h"
+#include "settings/reg_info.h"
 #include "test_helpers.h"
 
 using namespace SourceControlNS;
@@ -43,7 +43,7 @@ class RegInfoTest : public EngineTest {
     for (auto& setting : settings) State().SetText(setting[0], setting[1]);
   }
 
-  CSourceControlRegInfo* m_regInfo = nullptr;
+  std::shared_ptr<CSourceControlRegInfo> m_regInfo;
 };
 
 TEST_F(RegInfoTest, SavedSettingsLoadBackAndThePasswordStaysOut) {
@@ -100,7 +100,7 @@ TEST_F(RegInfoTest, SaveReportsWhenSettingsCannotBeWritten) {
   FillState();
   // A root the registry does not know: every write fails.
   Helper().CreateRegInfo(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234)), kRegistryKey);
-  auto* regInfo = Helper().GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
+  auto regInfo = Helper().GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
   EXPECT_EQ(-1, regInfo->Save(kWorkspace));
 
   Helper().CreateRegInfo(nullptr, kRegistryKey);

@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include "directory_enumerate.h"
+#include "paths/directory_enumerate.h"
 #include "engine_fixture.h"
-#include "object_sources.h"
-#include "paths.h"
+#include "paths/object_sources.h"
+#include "paths/paths.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;
@@ -138,6 +138,7 @@ TEST_F(SourceTreeTest, TheSourcesWalkDecomposesEachLibraryIntoItsSourceFolder) {
   CDirectoryEnumerateCallback found;
   CDirectoryEnumerate walk(&found);
   walk.SetRoot(Path(u"ws"));
+  walk.SetSkipLibraries(false);
   walk.EnumerateSources(Path(u"ws\\lib"));
 
   const std::u16string sourceFolder = Path(u"ws\\ws_objects\\lib\\app.qxl.src");
@@ -155,12 +156,12 @@ TEST_F(SourceTreeTest, TheSourcesWalkDecomposesEachLibraryIntoItsSourceFolder) {
   EXPECT_EQ(5u, m_fake->TakeLines().size()) << "a Finding file line for each";
 
   CDirectoryEnumerateCallback withoutLibraries;
-  CDirectoryEnumerate skipping(&withoutLibraries);
+  CDirectoryEnumerate skipping(&withoutLibraries);  // a new walker leaves the library files out
   skipping.SetRoot(Path(u"ws"));
-  skipping.SetSkipLibraries(true);
   skipping.EnumerateSources(Path(u"ws\\lib"));
   results = withoutLibraries.GetResults();
   EXPECT_EQ(0, has(Path(u"ws\\lib\\app.qxl")));
+  EXPECT_EQ(1, has(Path(u"ws\\lib\\notes.txt")));
 }
 
 TEST_F(SourceTreeTest, AFailedDecompositionIsReportedWithTheEnginesErrorText) {

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "git_client.h"
-#include "svn_client.h"
-#include "settings.h"
-#include "task_data.h"
+#include "clients/git_client.h"
+#include "clients/svn_client.h"
+#include "settings/settings.h"
+#include "ISourceControl/Workflow/task_data.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

@@ -1,7 +1,7 @@
 // The engine's file states in the words of the Git and Subversion client libraries.
 #include <gtest/gtest.h>
 
-#include "status_converters.h"
+#include "clients/status_converters.h"
 
 using namespace SourceControlNS;
 

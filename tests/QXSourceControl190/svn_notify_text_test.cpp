@@ -4,8 +4,8 @@
 #include <set>
 
 #include "engine_fixture.h"
-#include "output.h"
-#include "svn_notify_text.h"
+#include "output/output.h"
+#include "clients/svn_notify_text.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;

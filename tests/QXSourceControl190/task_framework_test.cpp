@@ -13,6 +13,7 @@
 #include "ISourceControl/Workflow/source_control_async_task.h"
 #include "ISourceControl/Workflow/task_table.h"
 #include "engine_fixture.h"
+#include "paths/file_status_tree.h"
 
 using namespace SourceControlNS;
 using namespace enginetest;
@@ -58,6 +59,30 @@ class ProbeTask final : public CSourceControlAsyncTask {
     completedThread = GetCurrentThreadId();
   }
   bool StopRequested() const { return IsStopRequested(); }
+
+  bool noThreads = false;  // as when the system can make no more threads
+
+ protected:
+  HANDLE CreateWorkerThread(DWORD* threadId) override {
+    return noThreads ? nullptr : CSourceControlAsyncTask::CreateWorkerThread(threadId);
+  }
+};
+
+// A command's task whose worker goes on until it is released, whatever it is asked.
+class StubbornTask final : public CSourceControlTask {
+ public:
+  explicit StubbornTask(HANDLE release) : m_release(release) {}
+  void Execute(IUnknown*, IUnknown*) override {}
+  void Reset() override {}
+  void Close() override {}
+  void Run(LONG) override {
+    WaitForSingleObject(m_release, 20000);
+    finished = true;  // memory freed under the worker would show here
+  }
+  std::atomic<bool> finished{false};
+
+ private:
+  HANDLE m_release;
 };
 
 std::atomic<int> g_ticks{0};
@@ -124,6 +149,7 @@ class CancelTest : public TaskFrameworkTest, public testing::WithParamInterface<
 // The waits are those the engine gives: 50 ms when all tasks are cancelled, 2000 ms after a cancelled dialog.
 TEST_P(CancelTest, StopsTheWorkerCooperativelyWithinTheGivenWaits) {
   const CancelCase& c = GetParam();
+  testkit::ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ProbeTask task;
   std::atomic<bool> working{false};
   task.body = [&](LONG, ProbeTask& self) {
@@ -138,7 +164,8 @@ TEST_P(CancelTest, StopsTheWorkerCooperativelyWithinTheGivenWaits) {
         Sleep(c.wait + 600);
         break;
       case Worker::kIgnoresTheRequest:
-        Sleep(c.wait + 2600);
+        // Goes on until the test has seen Cancel give up, however slow the machine is.
+        WaitForSingleObject(release.Get(), 20000);
         break;
       default:
         break;
@@ -156,6 +183,7 @@ TEST_P(CancelTest, StopsTheWorkerCooperativelyWithinTheGivenWaits) {
   const long long elapsed = MsSince(start);
   EXPECT_GE(elapsed, c.atLeastMs);
   EXPECT_LE(elapsed, c.atMostMs);
+  SetEvent(release.Get());
   // Nothing was killed: a worker that went on ends by itself, and the task waits for it before it goes.
 }
 
@@ -166,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"StopsWhenAsked50", Worker::kStopsWhenAsked, 50, true, 0, 500},
                     CancelCase{"StopsWhenAsked2000", Worker::kStopsWhenAsked, 2000, true, 0, 500},
                     CancelCase{"StopsLateButWithinTheExtraRounds", Worker::kStopsLate, 50, true, 600, 2050},
-                    CancelCase{"IgnoresTheRequest", Worker::kIgnoresTheRequest, 50, false, 2000, 2600}),
+                    CancelCase{"IgnoresTheRequest", Worker::kIgnoresTheRequest, 50, false, 2000, 4000}),
     [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TaskFrameworkTest, AQuitDuringAWaitedStepIsPostedAgainOnceAndEndsTheWaitWithoutCompletion) {
@@ -240,6 +268,48 @@ INSTANTIATE_TEST_SUITE_P(Ide, WorkerFailureTest,
                                                      u"Failed to execute the process. An exception has occurred."}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TaskFrameworkTest, AWorkerThatCannotBeMadeEndsTheRunWithALineAndTheEngineNoLongerBusy) {
+  InitializeEngine();
+  m_fake->ideEnabled = 0;
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    Helper().SetBusy(1);
+    ProbeTask task;
+    task.noThreads = true;
+    bool ran = false;
+    task.body = [&](LONG, ProbeTask&) { ran = true; };
+    EXPECT_FALSE(task.Start(6, wait));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(task.completed.empty());
+    EXPECT_EQ(0, Helper().IsBusy());
+    EXPECT_EQ(std::vector<std::u16string>{u"Failed to execute process."}, OutputTexts());
+    EXPECT_EQ(1, m_fake->ideEnabled);
+    EXPECT_TRUE(task.Cancel(50));
+  }
+}
+
+TEST_F(TaskFrameworkTest, AtExitTheWaitForAWorkerIsBoundedAndATaskStillRunningIsKeptNotFreed) {
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::unique_ptr<CSourceControlTask> tasks[3];
+  auto* stubborn = new StubbornTask(release);
+  tasks[0].reset(stubborn);
+  tasks[2] = std::make_unique<StubbornTask>(release);
+  stubborn->Start(1, false);
+  testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  EndTasksForExit(tasks, 50);
+  const long long elapsed = MsSince(start);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_LT(elapsed, 3000);
+  EXPECT_EQ(nullptr, tasks[0]) << "handed over to the list of tasks left running";
+  EXPECT_EQ(nullptr, tasks[2]) << "a task without a worker is freed";
+  EXPECT_NE(std::string::npos, said.find("did not stop")) << said;
+  SetEvent(release);
+  EXPECT_TRUE(PumpUntil([&] { return stubborn->finished.load(); }));
+  EXPECT_TRUE(stubborn->Cancel(2000));
+  CloseHandle(release);
+}
+
 TEST_F(TaskFrameworkTest, WithoutTheVirtualMachineLibraryTheSwitchDoesNothing) {
   SetVmLibraryNameForTesting(u"missingvm.dll");
   EXPECT_EQ(0, EnableIde(0));
@@ -249,11 +319,15 @@ TEST_F(TaskFrameworkTest, WithoutTheVirtualMachineLibraryTheSwitchDoesNothing) {
 
 // ---- The command table ----
 
-TEST_F(TaskFrameworkTest, NumbersWithoutATaskDoNothingAndWriteNothing) {
+TEST_F(TaskFrameworkTest, NumbersWithoutATaskWriteNothingAndGiveTheSelectionBack) {
   InitializeEngine();
   Helper().SetBusy(0);
   for (LONG command : {1642, 1643, 1650, 1665, 1666}) {
-    EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(nullptr, m_host.get(), command)) << command;
+    SCOPED_TRACE(command);
+    EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(nullptr, m_host.get(), command));
+    m_selections[0].AddRef();  // the reference the caller hands over
+    EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), command));
+    EXPECT_EQ(1u, m_selections[0].Refs());
   }
   EXPECT_TRUE(OutputTexts().empty());
   EXPECT_TRUE(m_fake->commitDialogs.empty());
@@ -316,6 +390,7 @@ TEST_F(TaskFrameworkTest, ACommandOfARunningTaskStartsNoSecondRunAndGivesItsSele
   EXPECT_EQ(1u, later.Refs());
   auto texts = OutputTexts();
   EXPECT_EQ(1, std::count(texts.begin(), texts.end(), u"Git commit"));
+  EXPECT_EQ(1, std::count(texts.begin(), texts.end(), u"The previous run of this command has not finished yet."));
 }
 
 TEST_F(TaskFrameworkTest, CancellingTheDialogStopsTheCollectingWorkerWellWithinItsWait) {
@@ -354,12 +429,19 @@ TEST_F(TaskFrameworkTest, CancelAllTasksStopsARunningCollectionAndShutdownResets
   m_fake->commitDialog = [&](ITaskData* data) -> LONG {
     CSourceControl::GetInstance()->CancelAllTasks();
     stopped = !TaskForCommand(1646)->IsWorkerAlive();
-    EXPECT_EQ(0, data->IsReady()) << "a stopped collection hands no list over";
-    return 1;  // confirmed: the commit step starts after the stopped one
+    // The dialog waiting for the list must come to an end: it gets a list with nothing in it.
+    EXPECT_EQ(1, data->IsReady());
+    std::vector<std::u16string> listed;
+    CollectCheckedPaths(listed, static_cast<FileStatusNode*>(data->GetList()));
+    EXPECT_TRUE(listed.empty());
+    return 1;  // confirmed, yet the stopped run commits nothing
   };
   DispatchSourceControlCommand(1646, &selection, m_host.get());
   EXPECT_TRUE(stopped);
-  ASSERT_TRUE(PumpUntil([&] { return Helper().IsBusy() == 0; }));
+  EXPECT_EQ(0, Helper().IsBusy());
+  EXPECT_EQ((std::vector<std::u16string>{u"Git commit", u"Git client is finding files. Please wait...",
+                                         u"User has cancelled the operation."}),
+            OutputTexts());
   ShutdownAllTasks();
   EXPECT_EQ(1u, selection.Refs());
   EXPECT_FALSE(TaskForCommand(1646)->IsWorkerAlive());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sourcecontrol_interfaces.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace enginetest {
 

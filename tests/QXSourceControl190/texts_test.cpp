@@ -4,8 +4,8 @@
 #include <set>
 #include <thread>
 
-#include "error_texts.h"
-#include "resource_strings.h"
+#include "output/error_texts.h"
+#include "output/resource_strings.h"
 
 using namespace SourceControlNS;
 

@@ -60,7 +60,9 @@ class CrypterTest : public testkit::Sandbox {
 }  // namespace
 
 TEST_F(CrypterTest, DecryptUndoesEncryptAndHidesThePlainText) {
-  const std::string samples[] = {"", "p", "secret password", std::string(1000, 'x'), "\xC3\xBC\x00zero", "s3cr3t"};
+  using namespace std::string_literals;
+  const std::string samples[] = {"", "p", "secret password", std::string(1000, 'x'), "\xC3\xBC\x00zero"s, "s3cr3t"};
+  ASSERT_EQ(7u, samples[4].size()) << "the bytes after the zero byte belong to the value";
   for (const auto& plain : samples) {
     std::vector<BYTE> sealed;
     ASSERT_EQ(kCryptOk, Encrypt(plain, sealed));

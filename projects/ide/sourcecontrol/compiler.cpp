@@ -4,15 +4,15 @@
 #include <new>
 #include <vector>
 
-#include "error_texts.h"
+#include "output/error_texts.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "object_sources.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "resource_strings.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "paths/object_sources.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "output/resource_strings.h"
 #include "state.h"
 
 namespace SourceControlNS {

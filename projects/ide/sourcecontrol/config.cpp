@@ -3,39 +3,30 @@
 
 #include <new>
 
-#include "client_factory.h"
-#include "error_texts.h"
+#include "clients/client_factory.h"
+#include "output/error_texts.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "output.h"
-#include "reg_info.h"
-#include "resource_strings.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "output/output.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
+#include "settings/settings.h"
 #include "source_control.h"
 #include "state.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace SourceControlNS {
 namespace {
 
+constexpr DWORD kReconfigureCancelWait = 50;
+
 // Initialised with a host: the helper has its context and the IDE's configuration object.
 CHelper* HelperWithHost() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext() && helper->GetHostConfig() ? helper : nullptr;
+  CHelper* helper = CHelper::InitialisedInstance();
+  return helper && helper->GetHostConfig() ? helper : nullptr;
 }
 
-bool Initialised() {
-  CHelper* helper = CHelper::GetInstance();
-  return helper && helper->HasContext();
-}
-
-template <typename Client>
-Client* TakeOrCreateClient(CHelper* helper, const char16_t* name, std::unique_ptr<Client> (*create)()) {
-  if (Client* client = helper->GetObjectAs<Client>(name)) return client;
-  std::unique_ptr<Client> made = create();
-  Client* client = made.get();
-  if (client) helper->SetObject(name, made.release());
-  return client;
-}
+bool Initialised() { return CHelper::InitialisedInstance() != nullptr; }
 
 void ReportServerInfoFailure(UINT id, const char16_t* defaultText, LONG kind, LONG code) {
   WriteOutputMessage(LoadResourceString(defaultText, id) + GetErrorText(kind, code) + u".", kOutputProgress);
@@ -49,7 +40,7 @@ LONG ApplyToClient(CHelper* helper, CState* state) {
   const std::u16string password = state->GetText(u"Password");
   switch (state->GetSystemType()) {
     case kSystemSubversion: {
-      ISvnClient* client = TakeOrCreateClient<ISvnClient>(helper, kSvnClientName, &CreateSvnClient);
+      auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient);
       if (!client) return -1;
       LONG rc = client->SetServerInfo(localPath.c_str(), url.c_str(), user.c_str(), password.c_str());
       if (rc != 0)
@@ -58,7 +49,7 @@ LONG ApplyToClient(CHelper* helper, CState* state) {
       return rc;
     }
     case kSystemGit: {
-      IGitClient* client = TakeOrCreateClient<IGitClient>(helper, kGitClientName, &CreateGitClient);
+      auto client = helper->StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient);
       if (!client) return -1;
       LONG rc = client->SetServerInfo(localPath.c_str(), url.c_str(), user.c_str(), password.c_str());
       if (rc != 0) {
@@ -130,7 +121,7 @@ LONG CConfig::GetLogAllActivity() { return GetInteger(kSettingLogAllActivity); }
 LONG CConfig::ApplyServerInfo() {
   CHelper* helper = HelperWithHost();
   if (!helper) return 1;
-  auto* regInfo = helper->GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<CSourceControlRegInfo>(kRegInfoName);
   if (!regInfo) return -1;
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   std::u16string workspacePath;
@@ -138,6 +129,8 @@ LONG CConfig::ApplyServerInfo() {
   CState* state = CState::GetInstance();
   if (!state) return -1;
 
+  // The client is given new settings and then replaced: a running task stops first.
+  CancelAllSourceControlTasks(kReconfigureCancelWait);
   LONG result = ApplyToClient(helper, state);
   // The new settings are written over the old ones in place; only when that succeeded does the older key
   // go. Deleting first would lose the workspace's settings whenever the writing then failed.

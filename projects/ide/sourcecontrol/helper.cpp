@@ -2,44 +2,33 @@
 #include "helper.h"
 
 
-#include "client_factory.h"
-#include "error_texts.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "reg_info.h"
-#include "resource_strings.h"
+#include "clients/client_factory.h"
+#include "output/error_texts.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
 #include "single_instance.h"
 #include "state.h"
-#include "task_dispatch.h"
-#include "treeview_observer.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
+#include "bridges/treeview_observer.h"
 
 namespace SourceControlNS {
 namespace {
+
+constexpr DWORD kReinitializeCancelWait = 50;
 
 typedef LONG (*SetSourceControlParamFunc)(LONG value, SourceControlHostRecord** hostRecord);
 
 bool IsEmpty(LPCWSTR text) { return !text || !*text; }
 
-// The client kept under the system's name, made and stored when there is none; null when none can be made.
-template <typename Client>
-Client* StoredOrNewClient(CHelper* helper, const char16_t* name, std::unique_ptr<Client> (*create)(), bool& made) {
-  made = false;
-  if (Client* client = helper->GetObjectAs<Client>(name)) return client;
-  std::unique_ptr<Client> client = create();
-  if (!client) return nullptr;
-  made = true;
-  Client* raw = client.get();
-  helper->SetObject(name, client.release());
-  return raw;
-}
-
 }  // namespace
 
 CHelper* CHelper::GetInstance() { return SingleInstance<CHelper>::Get(); }
 
-CHelper* CHelper::GetInitialised() {
+CHelper* CHelper::InitialisedInstance() {
   CHelper* helper = GetInstance();
   return helper && helper->HasContext() ? helper : nullptr;
 }
@@ -69,6 +58,8 @@ std::shared_ptr<CSourceControlContext> CHelper::Context() {
 bool CHelper::HasContext() { return Context() != nullptr; }
 
 LONG CHelper::Initialize(SourceControlHostRecord* host) {
+  // The objects of a previous context go: a running task stops first.
+  if (HasContext()) CancelAllSourceControlTasks(kReinitializeCancelWait);
   auto context = std::shared_ptr<CSourceControlContext>(new (std::nothrow) CSourceControlContext());
   std::shared_ptr<CSourceControlContext> previous;
   {
@@ -150,6 +141,16 @@ INamedObject* CHelper::GetObject(std::u16string name) {
   return context ? context->GetObject(std::move(name)) : nullptr;
 }
 
+std::shared_ptr<INamedObject> CHelper::HoldObject(const std::u16string& name) {
+  auto context = Context();
+  return context ? context->HoldObject(name) : nullptr;
+}
+
+std::shared_ptr<INamedObject> CHelper::TakeObject(const std::u16string& name) {
+  auto context = Context();
+  return context ? context->TakeObject(name) : nullptr;
+}
+
 IUnknown* CHelper::GetHostConfig() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_hostConfig;
@@ -174,7 +175,7 @@ void CHelper::SetWorkspacePath(const std::u16string& path) {
 }
 
 LONG CHelper::NotifyTreeview() {
-  auto* observer = GetObjectAs<IStatusObserver>(kTreeviewObserverName);
+  auto observer = GetObjectAs<IStatusObserver>(kTreeviewObserverName);
   return observer ? observer->Notify(u"", 1) : 0;
 }
 
@@ -183,12 +184,12 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
   LONG rc = -1;
   LONG lastResult = 0;
   if (system == kSystemSubversion) {
-    ISvnClient* client = StoredOrNewClient<ISvnClient>(this, kSvnClientName, &CreateSvnClient, made);
+    auto client = StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient, &made);
     if (!client) return -1;
     rc = client->List(user, password, url);
     lastResult = client->GetLastResult();
   } else {
-    IGitClient* client = StoredOrNewClient<IGitClient>(this, kGitClientName, &CreateGitClient, made);
+    auto client = StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient, &made);
     if (!client) return -1;
     rc = client->TestConnection(user, password, url);
     lastResult = client->GetLastResult();
@@ -203,7 +204,7 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
   }
   if (rc != 0) {
     std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + url;
-    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error:", 113).c_str(),
+    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error code: ", 113).c_str(),
                          GetErrorText(system == kSystemSubversion ? kSvnError : kGitError, lastResult).c_str());
     WriteOutputMessage(line, kOutputProgress);
   }

@@ -19,8 +19,8 @@ class CHelper final : public IHelper {
  public:
   // The single instance, made on first use; null only when it cannot be allocated.
   static CHelper* GetInstance();
-  // The single instance once it has its context; null before.
-  static CHelper* GetInitialised();
+  // The single instance while the engine is initialised (it has its context); null otherwise.
+  static CHelper* InitialisedInstance();
 
   LONG Initialize(SourceControlHostRecord* host) override;
   LONG Uninitialize() override;
@@ -78,9 +78,26 @@ class CHelper final : public IHelper {
   // Set while the painter imports a source file for the compiler object.
   std::atomic<bool>& ImportGuard() { return m_importGuard; }
 
+  // The object held for the caller's use: it stays alive even when the name is given another one meanwhile.
+  std::shared_ptr<INamedObject> HoldObject(const std::u16string& name);
   template <typename Object>
-  Object* GetObjectAs(const char16_t* name) {
-    return dynamic_cast<Object*>(GetObject(name));
+  std::shared_ptr<Object> GetObjectAs(const char16_t* name) {
+    return std::dynamic_pointer_cast<Object>(HoldObject(name));
+  }
+  // Removes the object from the context; the caller's share is then the map's.
+  std::shared_ptr<INamedObject> TakeObject(const std::u16string& name);
+  // The client kept under the name, or a new one that is then kept there (made tells which); null when
+  // none can be made.
+  template <typename Client>
+  std::shared_ptr<Client> StoredOrNewClient(const char16_t* name, std::unique_ptr<Client> (*create)(),
+                                            bool* made = nullptr) {
+    if (made) *made = false;
+    if (auto client = GetObjectAs<Client>(name)) return client;
+    std::shared_ptr<Client> client(create());
+    if (!client) return nullptr;
+    if (made) *made = true;
+    if (auto context = Context()) context->StoreObject(name, client);
+    return client;
   }
 
  private:

@@ -3,16 +3,16 @@
 // compiler service.
 #include "helper.h"
 
-#include "client_factory.h"
-#include "diff_viewer.h"
-#include "error_texts.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "object_sources.h"
-#include "output.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "resource_strings.h"
+#include "clients/client_factory.h"
+#include "bridges/diff_viewer.h"
+#include "output/error_texts.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "paths/object_sources.h"
+#include "output/output.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {
@@ -65,8 +65,8 @@ LONG AskClientAboutItem(CHelper* helper, const char16_t* name, IUnknown* owner, 
   if (!owner || !item) return -1;
   std::u16string path;
   if (!GetItemPath(owner, item, path)) return -1;
-  Client* client = helper->GetObjectAs<Client>(name);
-  return client ? ask(client, path) : -1;
+  std::shared_ptr<Client> client = helper->GetObjectAs<Client>(name);
+  return client ? ask(client.get(), path) : -1;
 }
 
 // Both settings of the system's viewer, through the painter's settings object.
@@ -177,7 +177,7 @@ LONG CHelper::CanShowGitLog(IUnknown* owner, IUnknown* item) {
 
 LONG CHelper::SvnDelete(LPCWSTR path) {
   if (!path) return -1;
-  auto* client = GetObjectAs<ISvnClient>(kSvnClientName);
+  auto client = GetObjectAs<ISvnClient>(kSvnClientName);
   return DeleteThroughClient(kSvnDelete, path, client != nullptr, [&](LONG& lastResult) {
     LONG rc = client->Delete(path, 0, 0);
     lastResult = client->GetLastResult();
@@ -187,7 +187,7 @@ LONG CHelper::SvnDelete(LPCWSTR path) {
 
 LONG CHelper::GitDelete(LPCWSTR path) {
   if (!path) return -1;
-  auto* client = GetObjectAs<IGitClient>(kGitClientName);
+  auto client = GetObjectAs<IGitClient>(kGitClientName);
   return DeleteThroughClient(kGitDelete, path, client != nullptr, [&](LONG& lastResult) {
     LONG rc = client->Remove(path, nullptr, nullptr);
     lastResult = client->GetLastResult();
@@ -198,7 +198,7 @@ LONG CHelper::GitDelete(LPCWSTR path) {
 void CHelper::ShowSvnDiff(LPCWSTR path, LONG mode) {
   if (!path) return;
   ShowDiff(u"SvnDiffProgram", u"SvnDiffProgramArguments", [&](const DiffSettings& settings) {
-    auto* client = GetObjectAs<ISvnClient>(kSvnClientName);
+    auto client = GetObjectAs<ISvnClient>(kSvnClientName);
     std::u16string base;
     if (client && client->GetBaseFilePath(path, 1, &base) != 0) base.clear();
     if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
@@ -210,7 +210,7 @@ void CHelper::ShowSvnDiff(LPCWSTR path, LONG mode) {
 void CHelper::ShowGitDiff(LPCWSTR path, LONG mode) {
   if (!path) return;
   ShowDiff(u"GitDiffProgram", u"GitDiffProgramArguments", [&](const DiffSettings& settings) {
-    auto* client = GetObjectAs<IGitClient>(kGitClientName);
+    auto client = GetObjectAs<IGitClient>(kGitClientName);
     std::u16string base;
     if (client && client->GetBaseTempFilePath(path, base) != 0) base.clear();
     if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
@@ -219,7 +219,7 @@ void CHelper::ShowGitDiff(LPCWSTR path, LONG mode) {
 }
 
 LONG CHelper::GetGitMergeMessageLength(LONG* length) {
-  auto* client = GetObjectAs<IGitClient>(kGitClientName);
+  auto client = GetObjectAs<IGitClient>(kGitClientName);
   if (!client) return 0;
   std::u16string message;
   LONG answer = client->IsNeedMergeCommit(&message);
@@ -228,7 +228,7 @@ LONG CHelper::GetGitMergeMessageLength(LONG* length) {
 }
 
 LONG CHelper::GetGitMergeMessage(LPWSTR buffer) {
-  auto* client = GetObjectAs<IGitClient>(kGitClientName);
+  auto client = GetObjectAs<IGitClient>(kGitClientName);
   if (!client) return 0;
   std::u16string message;
   LONG answer = client->IsNeedMergeCommit(&message);

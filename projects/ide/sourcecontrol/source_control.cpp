@@ -3,20 +3,20 @@
 
 #include <mutex>
 
-#include "client_factory.h"
+#include "clients/client_factory.h"
 #include "config.h"
-#include "error_texts.h"
-#include "file_log.h"
+#include "output/error_texts.h"
+#include "output/file_log.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "output.h"
-#include "paths.h"
-#include "reg_info.h"
-#include "resource_strings.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "output/output.h"
+#include "paths/paths.h"
+#include "settings/reg_info.h"
+#include "output/resource_strings.h"
+#include "settings/settings.h"
 #include "single_instance.h"
 #include "state.h"
-#include "task_dispatch.h"
+#include "ISourceControl/Workflow/task_dispatch.h"
 
 namespace SourceControlNS {
 namespace {
@@ -36,13 +36,8 @@ void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault,
 
 // 0 when the working copy was opened.
 LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folder) {
-  auto* client = helper->GetObjectAs<ISvnClient>(kSvnClientName);
-  if (!client) {
-    std::unique_ptr<ISvnClient> made = CreateSvnClient();
-    if (!made) return -1;
-    client = made.get();
-    helper->SetObject(kSvnClientName, made.release());
-  }
+  auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient);
+  if (!client) return -1;
   LONG rc = client->OpenWorkingCopy(folder.c_str());
   if (rc != 0) {
     ReportOpenFailure(147, u"Cannot open the working copy due to SVN version incompatibility: ", 18, 148,
@@ -62,13 +57,7 @@ LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folde
 // 0 when the repository was opened. The converter is stored whatever happens.
 LONG SetUpGit(CHelper* helper, CState* state, const std::u16string& folder) {
   LONG result = -1;
-  auto* client = helper->GetObjectAs<IGitClient>(kGitClientName);
-  if (!client) {
-    std::unique_ptr<IGitClient> made = CreateGitClient();
-    client = made.get();
-    if (client) helper->SetObject(kGitClientName, made.release());
-  }
-  if (client) {
+  if (auto client = helper->StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient)) {
     LONG rc = client->ReopenRepository(folder.c_str());
     if (rc != 0) {
       ReportOpenFailure(149, u"Cannot open the working copy due to Git version incompatibility: ", 19, 150,
@@ -125,19 +114,21 @@ LONG CSourceControl::Open(IUnknown* workspace) {
 }
 
 LONG CSourceControl::Close(IUnknown* workspace) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   if (!workspace) return -1;
+  // A running task gets to stop before its clients go; one that does not keeps them alive itself.
+  CancelAllSourceControlTasks(kCancelWait);
   ReleaseWorkspaceClients(helper);
   helper->SetWorkspacePath(u"");
   return 0;
 }
 
 LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !helper->GetHostConfig()) return 1;
   if (!systemType) return -1;
-  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!regInfo) return -1;
   const std::u16string_view type = systemType;
   if (type == kTypeGit || type == kTypeSubversion) return -1;
@@ -151,7 +142,7 @@ LONG CSourceControl::SetSystemType(LPCWSTR systemType) {
 }
 
 LONG CSourceControl::ExecuteCommand(IUnknown* items, IUnknown* view, LONG command) {
-  if (!CHelper::GetInitialised()) return 1;
+  if (!CHelper::InitialisedInstance()) return 1;
   DispatchSourceControlCommand(command, items, view);
   return 0;
 }
@@ -159,11 +150,11 @@ LONG CSourceControl::ExecuteCommand(IUnknown* items, IUnknown* view, LONG comman
 void CSourceControl::CancelAllTasks() { CancelAllSourceControlTasks(kCancelWait); }
 
 LONG CSourceControl::SetUpWorkspace(IUnknown* workspace, bool sameWorkspace) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   std::u16string path;
   if (!workspace || !GetObjectText(workspace, path)) return -1;
-  auto* regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+  auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!regInfo || regInfo->Load(path) != 0) return -1;
   CState* state = CState::GetInstance();
   if (!state) return -1;
@@ -186,11 +177,13 @@ void ReleaseWorkspaceClients(CHelper* helper) {
   CState* state = CState::GetInstance();
   if (!helper || !state) return;
   switch (state->GetSystemType()) {
-    case kSystemGit:
-      if (auto* client = helper->GetObjectAs<IGitClient>(kGitClientName)) client->CloseRepository();
-      helper->SetObject(kGitClientName, nullptr);
+    case kSystemGit: {
+      // A task that did not stop in time still holds the client; it closes the repository as it goes.
+      std::shared_ptr<INamedObject> client = helper->TakeObject(kGitClientName);
+      if (auto* git = dynamic_cast<IGitClient*>(client.get()); git && client.use_count() == 1) git->CloseRepository();
       helper->SetObject(kStatusConverterName, nullptr);
       break;
+    }
     case kSystemSubversion:
       helper->SetObject(kSvnClientName, nullptr);
       helper->SetObject(kStatusConverterName, nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -24,8 +25,10 @@ class ISourceControlContext {
   virtual void ClearObjects() = 0;
 };
 
-// Owns every object stored in it. Worker threads look objects up while the user-interface thread stores
-// them, so the map is locked; objects are destroyed outside the lock, since a destructor may call back.
+// Worker threads look objects up while the user-interface thread stores them, so the map is locked; and an
+// object is shared by the map and by whoever holds it for a call, so replacing or clearing it never frees
+// it under a worker: the last holder does. Objects are let go outside the lock, since a destructor may call
+// back.
 class CSourceControlContext final : public ISourceControlContext {
  public:
   CSourceControlContext() = default;
@@ -33,14 +36,20 @@ class CSourceControlContext final : public ISourceControlContext {
   CSourceControlContext(const CSourceControlContext&) = delete;
   CSourceControlContext& operator=(const CSourceControlContext&) = delete;
 
-  // Replaces what the name held and destroys it, unless it is the very object stored again.
+  // Adopts the object and lets go what the name held, unless it is the very object stored again.
   void SetObject(std::u16string name, INamedObject* object) override;
+  // Borrowed: valid while the name keeps it; a thread that may race with a replacement holds it instead.
   INamedObject* GetObject(std::u16string name) override;
   void ClearObjects() override;
 
+  void StoreObject(std::u16string name, std::shared_ptr<INamedObject> object);
+  std::shared_ptr<INamedObject> HoldObject(const std::u16string& name);
+  // Removes the object from the map and hands the map's share to the caller.
+  std::shared_ptr<INamedObject> TakeObject(const std::u16string& name);
+
  private:
   std::mutex m_lock;
-  std::map<std::u16string, INamedObject*> m_objects;
+  std::map<std::u16string, std::shared_ptr<INamedObject>> m_objects;
 };
 
 }  // namespace SourceControlNS

@@ -3,14 +3,14 @@
 
 #include <atomic>
 
-#include "client_interfaces.h"
-#include "com_ref.h"
+#include "clients/client_interfaces.h"
+#include "bridges/com_ref.h"
 #include "helper.h"
-#include "ide_queries.h"
-#include "library_binding.h"
-#include "painter_bridge.h"
-#include "paths.h"
-#include "settings.h"
+#include "bridges/ide_queries.h"
+#include "bridges/library_binding.h"
+#include "bridges/painter_bridge.h"
+#include "paths/paths.h"
+#include "settings/settings.h"
 #include "single_instance.h"
 
 namespace SourceControlNS {
@@ -19,10 +19,11 @@ namespace {
 typedef LONG (*RefreshPainterFunc)(IQX_IdeWorkspace* workspace, void* painter);
 
 // The client of the workspace's system and the converter, or nothing when either is missing.
+// Held for the call, so that a workspace closed meanwhile cannot free them under it.
 struct ClientPair {
-  IGitClient* git = nullptr;
-  ISvnClient* svn = nullptr;
-  IFileStatusConverter* converter = nullptr;
+  std::shared_ptr<IGitClient> git;
+  std::shared_ptr<ISvnClient> svn;
+  std::shared_ptr<IFileStatusConverter> converter;
   bool Complete() const { return (git || svn) && converter; }
 };
 
@@ -70,17 +71,17 @@ LONG CState::GetSystemType() {
 }
 
 LONG CState::GetSystemTypeText(LPWSTR buffer, LONG size) {
-  if (!CHelper::GetInitialised()) return 1;
+  if (!CHelper::InitialisedInstance()) return 1;
   std::u16string type = GetText(u"Type");
   if (type.empty() || !buffer || size <= 0) return -1;
   SettingValueToBuffer(type, buffer, kKindText, size);
   return 0;
 }
 
-LONG CState::IsActive() { return CHelper::GetInitialised() && GetSystemType() != kSystemNone ? 1 : 0; }
+LONG CState::IsActive() { return CHelper::InitialisedInstance() && GetSystemType() != kSystemNone ? 1 : 0; }
 
 LONG CState::SetFileStatus(LPCWSTR path, LONG status) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   if (!path) return -1;
   ClientPair clients = ClientsOf(helper, GetSystemType());
@@ -92,14 +93,14 @@ LONG CState::SetFileStatus(LPCWSTR path, LONG status) {
 }
 
 LONG CState::GetItemStatusOfHost(IUnknown* item) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !item) return 0;
   IUnknown* host = helper->GetHostConfig();
   return host ? GetItemStatus(host, item) : 0;
 }
 
 LONG CState::GetItemStatus(IUnknown* ideObject, IUnknown* item) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !ideObject || !item) return 0;
   auto file = CreatePainterFile();
   if (!file) return 0;
@@ -115,7 +116,7 @@ LONG CState::GetItemStatus(IUnknown* ideObject, IUnknown* item) {
 }
 
 LONG CState::GetFileStatus(LPCWSTR path) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !path || !IsActive()) return 0;
   std::u16string normalised = path;
   CanonicalizePath(normalised);
@@ -128,7 +129,7 @@ LONG CState::GetFileStatus(LPCWSTR path) {
 }
 
 LONG CState::GetFileStatusEx(LPCWSTR path, LONG* value) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;
   ClientPair clients = ClientsOf(helper, GetSystemType());
   LONG answer = 0;
@@ -140,7 +141,7 @@ LONG CState::GetFileStatusEx(LPCWSTR path, LONG* value) {
 }
 
 LONG CState::RefreshPainter(void* painter) {
-  CHelper* helper = CHelper::GetInitialised();
+  CHelper* helper = CHelper::InitialisedInstance();
   if (!helper || !helper->GetHostConfig()) return 1;
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   if (!workspace) return 0;

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "source_control_data.h"
+#include "settings/source_control_data.h"
 #include "sourcecontrol_interfaces.h"
 
 namespace SourceControlNS {

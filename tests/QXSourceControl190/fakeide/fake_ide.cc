@@ -150,7 +150,19 @@ class Compiler final : public ISourceControlCompiler, Counted {
   LONG ExportEntrySource(LPCWSTR library, LPCWSTR entry, LPCWSTR folder, LONG, LONG* error, BYTE, LONG) override {
     State& s = TheState();
     s.compilerCalls.push_back({"export-entry", library, std::u16string(entry) + u"|" + folder, 0});
-    if (!s.entryExportAnswer && error) *error = s.exportError;
+    if (!s.entryExportAnswer) {
+      if (error) *error = s.exportError;
+      return 0;
+    }
+    // The painter writes the entry's source into the folder.
+    std::u16string path = std::u16string(folder) + u"\\" + entry;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const char content[] = "exported\n";
+      DWORD written = 0;
+      WriteFile(file, content, sizeof content - 1, &written, nullptr);
+      CloseHandle(file);
+    }
     return s.entryExportAnswer;
   }
   LONG ImportAndCompileFile(LPCWSTR source, LPCWSTR library, LONG* error, IUnknown*, LPCWSTR) override {
@@ -194,8 +206,13 @@ FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
 }
 
 FAKE_EXPORT LONG PL_UtilWriteSmsLog(LPCWSTR text, LONG level, LONG mode) {
-  std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
-  fakeide::TheState().lines.push_back({text ? text : u"", level, mode});
+  std::function<void(const std::u16string&)> after;
+  {
+    std::lock_guard<std::mutex> guard(fakeide::TheState().lock);
+    fakeide::TheState().lines.push_back({text ? text : u"", level, mode});
+    after = fakeide::TheState().afterLine;
+  }
+  if (after) after(text ? text : u"");
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // a record of what the engine asked. The engine loads it under a name of its own (see engine_fixture.h).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -40,9 +41,11 @@ struct State {
   // Exports of the painter.
   bool factoryReturnsNull = false;
   std::vector<OutputLine> lines;
+  // When set, runs on the writer's thread after each output line is recorded.
+  std::function<void(const std::u16string& text)> afterLine;
   std::vector<IUnknown*> notifiedBrowsers;
   HRESULT notifyAnswer = S_OK;
-  int liveObjects = 0;  // painter objects made and not yet released
+  std::atomic<int> liveObjects{0};  // painter objects made and not yet released
 
   // User-interface callbacks.
   std::map<LONG, std::u16string> strings;  // the painter's string table
@@ -109,6 +112,7 @@ inline void State::Reset() {
   std::lock_guard<std::mutex> guard(lock);
   factoryReturnsNull = false;
   lines.clear();
+  afterLine = nullptr;
   notifiedBrowsers.clear();
   notifyAnswer = S_OK;
   strings.clear();

@@ -62,6 +62,7 @@ void RegisterEngineStrings(HINSTANCE instance) {
       {170, u"current objects: "},
       {171, u"Upload QXL completed."},
       {172, u"Update cannot be completed because either the edit source window or object painter window is open. Please close the window and try again."},
+      {173, u"The previous run of this command has not finished yet."},
       {200, u"Adding file: %s."},
       {201, u"Deleting file: %s."},
       {202, u"Reverting file: %s."},

@@ -2,12 +2,13 @@
 // new ones and commits.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ISourceControl/Workflow/source_control_async_task.h"
-#include "client_interfaces.h"
-#include "task_data.h"
+#include "clients/client_interfaces.h"
+#include "ISourceControl/Workflow/task_data.h"
 
 namespace SourceControlNS {
 
@@ -27,18 +28,28 @@ class CGitCommitTask final : public CSourceControlTask {
   void OnRunFailed(LONG step) override;
 
  private:
+  // The client library's report of each file it adds or commits; non-zero once the task is asked to stop.
+  static int ReportFileOrStop(const char* path, void* task);
   void Collect();
+  // False when the task was asked to stop before the candidates were all found.
+  bool CollectCandidates();
   void Commit();
   void Complete();
+  // The end of a run that was asked to stop: one line, and no completion line.
+  void EndStopped();
   void DropHostPath(std::vector<std::u16string>& paths) const;
 
   IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
   IUnknown* m_host = nullptr;
   CTaskData m_taskData;
+  // The collecting worker's: the user-interface thread may not touch them while it runs.
   std::vector<std::u16string> m_selectedPaths;
   std::vector<std::u16string> m_candidates;
   std::vector<std::u16string> m_sourceFolders;
-  IGitClient* m_gitClient = nullptr;  // borrowed from the engine's context
+  // What the user chose in the dialog, for the commit step.
+  std::vector<std::u16string> m_chosen;
+  // Held for the run, so that a workspace closed meanwhile cannot free it under the worker.
+  std::shared_ptr<IGitClient> m_gitClient;
   FileStatusNode* m_fileTree = nullptr;  // owned
   std::u16string m_comment;
   std::u16string m_hostPath;

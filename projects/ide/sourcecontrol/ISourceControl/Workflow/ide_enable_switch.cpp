@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "library_binding.h"
+#include "bridges/library_binding.h"
 
 namespace SourceControlNS {
 namespace {

@@ -6,14 +6,14 @@
 
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "helper.h"
-#include "output.h"
-#include "resource_strings.h"
+#include "output/output.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {
 
-constexpr UINT kExecuteProcessException = 157;
-constexpr UINT kWorkerException = 158;
+constexpr ResourceText kExecuteProcessException{157, u"Failed to execute the process. An exception has occurred."};
+constexpr ResourceText kWorkerException{158, u"Failed to execute process."};
 constexpr DWORD kCancelRoundMs = 200;
 constexpr int kCancelRounds = 10;
 
@@ -22,8 +22,8 @@ void ClearBusy() {
 }
 
 // A failed step ends its run: the IDE comes back on and the engine is no longer busy.
-void RecoverFromFailure(UINT messageId) {
-  WriteOutputMessage(LoadResourceString(nullptr, messageId), 1);
+void RecoverFromFailure(const ResourceText& message) {
+  WriteOutputMessage(LoadResourceString(message), kOutputProgress);
   EnsureIdeEnabled();
   ClearBusy();
 }
@@ -62,21 +62,28 @@ CSourceControlAsyncTask::WaitEnd CSourceControlAsyncTask::PumpUntilEnded(HANDLE 
   }
 }
 
-void CSourceControlAsyncTask::Start(LONG step, bool wait) {
+bool CSourceControlAsyncTask::Start(LONG step, bool wait) {
   try {
     if (m_thread) {
       // Steps of one task never overlap: the next waits for the previous one's worker.
       if (IsWorkerAlive() && PumpUntilEnded(m_thread) != WaitEnd::kEnded) {
         m_stopped.store(true);
-        return;
+        return false;
       }
       CloseHandle(m_thread);
       m_thread = nullptr;
     }
     m_step.store(step);
     m_stopped.store(false);
-    m_thread = CreateThread(nullptr, 0, &AsyncTaskThreadProc, this, 0, nullptr);
-    if (!m_thread || !wait) return;
+    DWORD threadId = 0;
+    m_thread = CreateWorkerThread(&threadId);
+    if (!m_thread) {
+      // Nobody would end the run.
+      RecoverFromFailure(kWorkerException);
+      return false;
+    }
+    m_threadId.store(threadId);
+    if (!wait) return true;
     switch (PumpUntilEnded(m_thread)) {
       case WaitEnd::kEnded:
         break;
@@ -86,12 +93,17 @@ void CSourceControlAsyncTask::Start(LONG step, bool wait) {
       case WaitEnd::kFailed:
         std::fprintf(stderr, "assertion failed: ISourceControl/Workflow/SourceControlAsyncTask: wait for step %d\n",
                      static_cast<int>(step));
-        return;
+        return true;
     }
     if (!m_stopped.load()) OnCompleted(step);
   } catch (...) {
     RecoverFromFailure(kExecuteProcessException);
   }
+  return true;
+}
+
+HANDLE CSourceControlAsyncTask::CreateWorkerThread(DWORD* threadId) {
+  return CreateThread(nullptr, 0, &AsyncTaskThreadProc, this, 0, threadId);
 }
 
 DWORD WINAPI CSourceControlAsyncTask::AsyncTaskThreadProc(LPVOID parameter) {
@@ -111,6 +123,9 @@ DWORD WINAPI CSourceControlAsyncTask::AsyncTaskThreadProc(LPVOID parameter) {
 
 bool CSourceControlAsyncTask::Cancel(DWORD milliseconds) {
   if (!m_thread) return true;
+  if (WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0) return true;
+  // The worker's own step closing the workspace is not stopped by it, and cannot wait for its own end.
+  if (m_threadId.load() == GetCurrentThreadId()) return false;
   m_stopped.store(true);
   if (WaitForSingleObject(m_thread, milliseconds) == WAIT_OBJECT_0) return true;
   for (int round = 0; round < kCancelRounds; ++round) {

@@ -22,14 +22,16 @@ class CSourceControlAsyncTask {
   virtual void Run(LONG step);
   // Asks the worker to stop and waits: first the given time, then up to ten short rounds more. Workers are
   // never killed, since a killed thread leaves its locks taken and its files half written. True once no
-  // worker runs; false when it still runs, and it then stops at its next check by itself.
+  // worker runs; false when it still runs, and it then stops at its next check by itself. Called on the
+  // worker's own thread (its step closing the workspace) it does nothing and answers false.
   virtual bool Cancel(DWORD milliseconds);
   // On the user-interface thread, after a waited step ended normally.
   virtual void OnCompleted(LONG step);
 
   // Runs the step on a new worker thread, after the previous step's worker has ended; with wait, pumps
-  // window messages until the step ends.
-  void Start(LONG step, bool wait);
+  // window messages until the step ends. False when no worker could be started: the failure is then
+  // written out and the engine is no longer busy.
+  bool Start(LONG step, bool wait);
   bool IsWorkerAlive() const;
 
  protected:
@@ -37,15 +39,18 @@ class CSourceControlAsyncTask {
   bool IsStopRequested() const { return m_stopped.load(); }
   // On the worker thread, after the step threw: the task closes whatever its run left open.
   virtual void OnRunFailed(LONG step);
+  // The worker thread of the current step, running AsyncTaskThreadProc; null when none can be made.
+  virtual HANDLE CreateWorkerThread(DWORD* threadId);
+  static DWORD WINAPI AsyncTaskThreadProc(LPVOID parameter);
 
  private:
-  static DWORD WINAPI AsyncTaskThreadProc(LPVOID parameter);
   enum class WaitEnd { kEnded, kQuit, kFailed };
   // Dispatches window messages, one per wake-up, until the thread ends or the IDE quits.
   WaitEnd PumpUntilEnded(HANDLE thread);
 
   std::atomic<LONG> m_step{0};
   HANDLE m_thread = nullptr;  // the user-interface thread's alone
+  std::atomic<DWORD> m_threadId{0};
   std::atomic<bool> m_stopped{false};
 };
 

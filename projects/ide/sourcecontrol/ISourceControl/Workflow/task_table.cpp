@@ -2,22 +2,26 @@
 #include "ISourceControl/Workflow/task_table.h"
 
 #include <array>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "ISourceControl/Workflow/git_commit_task.h"
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "helper.h"
-#include "output.h"
-#include "resource_strings.h"
+#include "output/output.h"
+#include "output/resource_strings.h"
 
 namespace SourceControlNS {
 namespace {
 
 constexpr LONG kFirstCommand = 1643;
 constexpr LONG kLastCommand = 1665;
-constexpr UINT kExecuteTaskException = 155;
+constexpr ResourceText kExecuteTaskException{155, u"Failed to execute task."};
+constexpr ResourceText kTaskStillRunning{173, u"The previous run of this command has not finished yet."};
 // Shutdown lets a running worker finish its piece of work before the task forgets its inputs.
 constexpr DWORD kShutdownWait = 2000;
+constexpr DWORD kExitWait = 2000;
 
 using TaskMaker = std::unique_ptr<CSourceControlTask> (*)();
 
@@ -37,9 +41,18 @@ constexpr std::array<TaskMaker, kLastCommand - kFirstCommand + 1> kMakers = {
 // The tasks that CancelAll and Shutdown reach, in their order.
 constexpr LONG kStoppable[] = {1644, 1643, 1655, 1658, 1645, 1646, 1648, 1652, 1654, 1657, 1647, 1649, 1651, 1653, 1656};
 
-std::array<std::unique_ptr<CSourceControlTask>, kMakers.size()>& Singletons() {
-  static std::array<std::unique_ptr<CSourceControlTask>, kMakers.size()> tasks;
-  return tasks;
+using TaskSlots = std::array<std::unique_ptr<CSourceControlTask>, kMakers.size()>;
+
+// At exit each task gets a bounded time to stop its worker. One that still runs is left in memory rather
+// than freed under it, and said so: the process is going anyway.
+struct TaskSingletons {
+  TaskSlots tasks;
+  ~TaskSingletons() { EndTasksForExit(tasks, kExitWait); }
+};
+
+TaskSlots& Singletons() {
+  static TaskSingletons singletons;
+  return singletons.tasks;
 }
 
 bool InTable(LONG command) { return command >= kFirstCommand && command <= kLastCommand; }
@@ -48,12 +61,16 @@ class EngineDispatcher final : public ITaskDispatcher {
  public:
   void Dispatch(LONG command, IUnknown* items, IUnknown* view) override {
     try {
+      // The selection's reference comes with the command: a command that runs no task gives it back.
       CSourceControlTask* task = TaskForCommand(command);
-      if (!task) return;
-      // A second command of a running task would run over the first one's inputs and worker; its
-      // selection came with it, so it goes back.
+      if (!task) {
+        if (items) items->Release();
+        return;
+      }
+      // A second command of a running task would run over the first one's inputs and worker.
       if (task->IsRunning()) {
         if (items) items->Release();
+        WriteOutputMessage(LoadResourceString(kTaskStillRunning), kOutputProgress);
         return;
       }
       task->SetExecuting(true);
@@ -64,7 +81,7 @@ class EngineDispatcher final : public ITaskDispatcher {
       task->Execute(items, view);
     } catch (...) {
       if (CHelper* helper = CHelper::GetInstance()) helper->SetBusy(0);
-      WriteOutputMessage(LoadResourceString(nullptr, kExecuteTaskException), 1);
+      WriteOutputMessage(LoadResourceString(kExecuteTaskException), kOutputProgress);
     }
   }
 
@@ -86,6 +103,19 @@ class EngineDispatcher final : public ITaskDispatcher {
 };
 
 }  // namespace
+
+void EndTasksForExit(std::span<std::unique_ptr<CSourceControlTask>> tasks, DWORD milliseconds) {
+  // Never freed: what it holds is still in use by running workers.
+  static auto* leftRunning = new std::vector<CSourceControlTask*>();
+  for (auto& task : tasks) {
+    if (!task || task->Cancel(milliseconds)) {
+      task.reset();
+      continue;
+    }
+    std::fprintf(stderr, "QXSourceControl190: a source-control task's worker did not stop at exit; it is left running\n");
+    leftRunning->push_back(task.release());
+  }
+}
 
 ITaskDispatcher& EngineTaskDispatcher() {
   static EngineDispatcher dispatcher;

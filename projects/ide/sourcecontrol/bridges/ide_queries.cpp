@@ -1,0 +1,42 @@
+// ide_queries.cpp - what the engine asks of the IDE's objects: the workspace and its file.
+#include "bridges/ide_queries.h"
+
+#include "helper.h"
+
+namespace SourceControlNS {
+
+int GetObjectText(IUnknown* object, std::u16string& text) {
+  auto* workspace = static_cast<IQX_IdeWorkspace*>(object);
+  if (!workspace) return 0;
+  ComRef<IQX_TextObject> file;
+  if (FAILED(workspace->GetFileObject(file.Out())) || !file) return 0;
+  LPCWSTR characters = nullptr;
+  if (FAILED(file->GetBuffer(&characters)) || !characters) return 0;
+  text = characters;
+  return 1;
+}
+
+ComRef<IQX_IdeWorkspace> QueryWorkspace(IUnknown* object) {
+  return QueryObject<IQX_IdeWorkspace>(object, IID_IQX_IdeWorkspace);
+}
+
+int QueryIdeItem(IUnknown* object, std::u16string& text) {
+  text.clear();
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(object);
+  if (!workspace || !GetObjectText(workspace.Get(), text)) {
+    text.clear();
+    return 0;
+  }
+  return 1;
+}
+
+ComRef<IUnknown> QueryIdeItemInterface(IUnknown* object) {
+  return QueryObject<IUnknown>(object, IID_IQX_IdeContext);
+}
+
+int GetHostWorkspacePath(std::u16string& path) {
+  CHelper* helper = CHelper::GetInstance();
+  return helper ? QueryIdeItem(helper->GetHostConfig(), path) : 0;
+}
+
+}  // namespace SourceControlNS
