@@ -118,11 +118,11 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
     source.reset();
     return target->CopyWithin(sourceName, wanted, move);
   }
+  if (move) return source->MoveInto(*target, sourceName, wanted);
   shr::EntryRow row;
   std::string data;
   if ((error = source->ReadEntry(sourceName, row, data))) return error;
-  if ((error = target->StoreEntry(wanted, &row.comment, row.modified, data))) return error;
-  return move ? source->DeleteEntry(sourceName) : 0;
+  return target->StoreEntry(wanted, &row.comment, row.modified, data);
 }
 
 }  // namespace

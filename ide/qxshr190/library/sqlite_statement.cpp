@@ -61,6 +61,10 @@ void Statement::Bind(int index, std::u16string_view text) {
   sqlite3_bind_text(m_statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::BindUtf8(int index, std::string_view bytes) {
+  sqlite3_bind_text(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 void Statement::Bind(int index, int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
 
 void Statement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }
