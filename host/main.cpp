@@ -36,20 +36,18 @@ std::u16string WindowsPathOf(const char* argument) {
 }
 
 int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
-  std::u16string problem = host.OpenWorkspace(path);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
-    return 1;
-  }
+  // A problem goes to the output window, which the program prints: it is not printed again.
+  if (!host.OpenWorkspace(path).empty()) return 1;
   qxhost::WorkspaceDefinition workspace;
   qxhost::ReadWorkspaceFile(path, workspace);
-  std::printf("Workspace %s\n", text::ToUtf8(path).c_str());
+  auto shown = [](const std::u16string& file) { return text::ToUtf8(qxhost::ShownPath(file)); };
+  std::printf("Workspace %s\n", shown(path).c_str());
   for (const auto& targetPath : workspace.targets) {
     qxhost::TargetDefinition target;
     if (!qxhost::ReadTargetFile(targetPath, target).empty()) continue;
-    std::printf("  Target %s (application %s in %s)\n", text::ToUtf8(targetPath).c_str(),
-                text::ToUtf8(target.applicationName).c_str(), text::ToUtf8(target.applicationLibrary).c_str());
-    for (const auto& library : target.libraries) std::printf("    %s\n", text::ToUtf8(library).c_str());
+    std::printf("  Target %s (application %s in %s)\n", shown(targetPath).c_str(),
+                text::ToUtf8(target.applicationName).c_str(), shown(target.applicationLibrary).c_str());
+    for (const auto& library : target.libraries) std::printf("    %s\n", shown(library).c_str());
   }
   return host.TakeProblems().empty() ? 0 : 2;
 }
@@ -57,6 +55,8 @@ int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user typed host paths and reads host paths; the drive-mapped form is the IDE's own.
+  qxhost::NameFilesByHostPath(true);
   if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
       return 1;
     }
-    std::printf("Sample workspace written to %s\n", text::ToUtf8(folder).c_str());
+    std::printf("Sample workspace written to %s\n", argv[2]);
     return 0;
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
