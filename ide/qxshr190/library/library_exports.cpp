@@ -85,7 +85,12 @@ DWORD CloseEntry(LibraryHandle& library) {
                                            std::time(nullptr), library.data);
   }
   library.entry = LibraryHandle::Entry::kNone;
-  library.data = std::string();
+  // The room of an ordinary entry is kept for the next one; a big one's is given back.
+  constexpr size_t kKeptRoom = 1 << 20;
+  if (library.data.capacity() > kKeptRoom)
+    library.data = std::string();
+  else
+    library.data.clear();
   library.offset = 0;
   library.comment.reset();
   library.writeFailed = false;

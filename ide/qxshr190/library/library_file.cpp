@@ -81,6 +81,23 @@ int PragmaInt(sqlite3* db, const char* sql, int& result) {
   return step == SQLITE_ROW ? SQLITE_OK : step;
 }
 
+constexpr const char* kPatternPointer = "shr::Regex";
+
+void EntryMatches(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* pattern = static_cast<const Regex*>(sqlite3_value_pointer(arguments[0], kPatternPointer));
+  const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+  if (!pattern || !name) {
+    sqlite3_result_error(context, "shr_entry_matches needs a pattern and a name", -1);
+    return;
+  }
+  std::string_view utf8(name, static_cast<size_t>(sqlite3_value_bytes(arguments[1])));
+  try {
+    sqlite3_result_int(context, pattern->SearchUtf8(utf8) ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
   // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
@@ -92,6 +109,9 @@ sqlite3* OpenDatabase(const std::string& host, int flags) {
   // The file may come from anywhere: its schema is not trusted to run code.
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // Listing by pattern: (pattern, name). Direct only, so that no schema or view can call it.
+  sqlite3_create_function_v2(db, "shr_entry_matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                             nullptr, EntryMatches, nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -117,12 +137,12 @@ OpenFailure FailureOf(int result) {
 
 // The columns name, comment, modified, size and scc_version, in that order, of an entry's row.
 void FillEntryRow(const sql::Statement& statement, EntryRow& row) {
-  row.name = statement.Text(0);
-  row.comment = statement.Text(1);
+  statement.TextInto(0, row.name);
+  statement.TextInto(1, row.comment);
   row.modified = statement.Int(2);
   row.size = statement.Int(3);
   row.hasVersion = !statement.IsNull(4);
-  row.version = statement.Text(4);
+  statement.TextInto(4, row.version);
 }
 
 // Prepares a statement about one schema's tables once: "{}" in the text stands for the schema's name.
@@ -423,21 +443,24 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
-  const char* sql = withComments
-                        ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
-                        : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
-  sql::Statement& cached = withComments ? m_listWithComments : m_list;
+  // The pattern is applied inside SQLite, so that the rows it refuses never come out.
+  bool filtered = !pattern.MatchesAll();
+  static constexpr const char* kSql[2][2] = {
+      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key",
+       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"},
+      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries WHERE shr_entry_matches(?1, name) "
+       "ORDER BY key",
+       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries "
+       "WHERE shr_entry_matches(?1, name) ORDER BY key"}};
+  sql::Statement& cached = m_listing[filtered][withComments];
   sql::Statement nested;
   sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
-  if (!list.Prepare(m_db, sql)) return sql::ErrorOf(sqlite3_errcode(m_db));
+  if (!list.Prepare(m_db, kSql[filtered][withComments])) return sql::ErrorOf(sqlite3_errcode(m_db));
+  if (filtered) list.BindPointer(1, const_cast<Regex*>(&pattern), kPatternPointer);
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
-    // Most names are ASCII: those the pattern refuses are never decoded.
-    std::optional<bool> quick = pattern.SearchAscii(list.Utf8(0));
-    if (quick == false) continue;
     list.TextInto(0, row.name);
-    if (!quick && !pattern.Search(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;

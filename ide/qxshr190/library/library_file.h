@@ -89,7 +89,8 @@ class LibraryFile {
   std::u16string m_comment;
   std::string m_identity;
   EntryWriter m_writer{"main"};
-  sql::Statement m_find, m_read, m_list, m_listWithComments, m_setVersion;
+  sql::Statement m_find, m_read, m_setVersion;
+  sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters.
