@@ -31,6 +31,25 @@ class ProcessTest : public LibraryFixture {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Kills the child and gives its wait status. Every other trial waits for a commit to begin (a journal
+  // shows) and then up to inCommit, so that some kills surely land inside one; the others kill at any
+  // moment up to anyMoment.
+  template <typename Journalled>
+  static int KillDuringWork(pid_t child, int trial, std::mt19937& random, Journalled journalled,
+                            std::chrono::microseconds inCommit, std::chrono::microseconds anyMoment) {
+    if (trial % 2 == 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!journalled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % inCommit.count()));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % anyMoment.count()));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
   // An entry whose every byte tells which version it is, so half of one and half of another shows.
   static std::string Version(char tag, size_t size) { return std::string(size, tag); }
 };
@@ -65,21 +84,11 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
     ::close(commits[1]);
     int32_t report = 0;
     ASSERT_EQ(ssize_t{sizeof report}, ::read(commits[0], &report, sizeof report)) << "the writer never committed";
-    // Every other trial waits for a commit to begin, so that some kills surely land inside one; the
-    // others kill at any moment of the writer's loop.
-    if (trial % 2 == 0) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!std::filesystem::exists(Host("crash.qxl-journal")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    auto journalled = [&] { return std::filesystem::exists(Host("crash.qxl-journal")); };
+    int status = KillDuringWork(child, trial, random, journalled, std::chrono::milliseconds(30),
+                                std::chrono::milliseconds(150));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
-    if (std::filesystem::exists(Host("crash.qxl-journal"))) ++killedMidTransaction;
+    if (journalled()) ++killedMidTransaction;
     int32_t lastBig = -report, lastSmall = 0;
     while (::read(commits[0], &report, sizeof report) == sizeof report) {
       if (report < 0)
@@ -149,17 +158,8 @@ TEST_F(ProcessTest, AMoverKilledHalfwayLeavesEachEntryInExactlyOneLibrary) {
     char one = 0;
     ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the mover never moved";
     ::close(started[0]);
-    if (trial % 2 == 0) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!journalled() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 60));
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    int status = KillDuringWork(child, trial, random, journalled, std::chrono::milliseconds(3),
+                                std::chrono::milliseconds(60));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the mover stopped by itself: " << WEXITSTATUS(status);
     if (journalled()) ++killedMidTransaction;
 
