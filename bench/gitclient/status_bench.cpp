@@ -109,13 +109,15 @@ bool PrepareFlat() {
   g_flat.host = (g_root / "flat").string();
   g_flat.windows = "B:\\flat";
   auto fileOf = [](int i) {
-    return fs::path(g_flat.host) / ("lib" + std::to_string(i % 50) + ".qxl.src") / ("object" + std::to_string(i) + ".srw");
+    return fs::path(g_flat.host) / ("lib" + std::to_string(i % 50) + ".qxl.src") /
+           ("object" + std::to_string(i) + ".srw");
   };
   for (int i = 0; i < kFlatFiles; ++i)
     WriteFile(fileOf(i), "forward\nglobal type object" + std::to_string(i) + " from nonvisualobject\nend type\n");
   AgeFiles(g_flat.host);
   if (!CommitAll(g_flat)) return false;
-  for (int i = 0; i < kFlatFiles; i += kFlatFiles / kFlatChanged) std::ofstream(fileOf(i), std::ios::app) << "// changed\n";
+  for (int i = 0; i < kFlatFiles; i += kFlatFiles / kFlatChanged)
+    std::ofstream(fileOf(i), std::ios::app) << "// changed\n";
   return true;
 }
 
