@@ -23,7 +23,8 @@ constexpr char kHelp[] =
     "  sample DIR   writes a sample workspace into DIR: sample.qxw, the target app.qxt and the\n"
     "               libraries app.qxl and shared.qxl, which hold entries of every kind (application,\n"
     "               window, menu, user object, function, structure, Gridlet, query, pipeline,\n"
-    "               project, proxy) with source, comments and compiled parts.\n"
+    "               project, proxy) with source, comments and compiled parts. Nothing is written\n"
+    "               when any of those files exists already.\n"
     "  --help       shows this text.\n"
     "\n"
     "The profile and settings live in $ORVANTA_HOME (default ~/.local/share/orvanta).\n";
@@ -36,20 +37,18 @@ std::u16string WindowsPathOf(const char* argument) {
 }
 
 int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
-  std::u16string problem = host.OpenWorkspace(path);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
-    return 1;
-  }
+  // A problem goes to the output window, which the program prints: it is not printed again.
+  if (!host.OpenWorkspace(path).empty()) return 1;
   qxhost::WorkspaceDefinition workspace;
   qxhost::ReadWorkspaceFile(path, workspace);
-  std::printf("Workspace %s\n", text::ToUtf8(path).c_str());
+  auto shown = [](const std::u16string& file) { return text::ToUtf8(qxhost::ShownPath(file)); };
+  std::printf("Workspace %s\n", shown(path).c_str());
   for (const auto& targetPath : workspace.targets) {
     qxhost::TargetDefinition target;
     if (!qxhost::ReadTargetFile(targetPath, target).empty()) continue;
-    std::printf("  Target %s (application %s in %s)\n", text::ToUtf8(targetPath).c_str(),
-                text::ToUtf8(target.applicationName).c_str(), text::ToUtf8(target.applicationLibrary).c_str());
-    for (const auto& library : target.libraries) std::printf("    %s\n", text::ToUtf8(library).c_str());
+    std::printf("  Target %s (application %s in %s)\n", shown(targetPath).c_str(),
+                text::ToUtf8(target.applicationName).c_str(), shown(target.applicationLibrary).c_str());
+    for (const auto& library : target.libraries) std::printf("    %s\n", shown(library).c_str());
   }
   return host.TakeProblems().empty() ? 0 : 2;
 }
@@ -57,6 +56,8 @@ int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user typed host paths and reads host paths; the drive-mapped form is the IDE's own.
+  qxhost::NameFilesByHostPath(true);
   if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::fputs(kHelp, stdout);
     return 0;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
       return 1;
     }
-    std::printf("Sample workspace written to %s\n", text::ToUtf8(folder).c_str());
+    std::printf("Sample workspace written to %s\n", argv[2]);
     return 0;
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {

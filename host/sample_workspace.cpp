@@ -73,10 +73,10 @@ std::u16string WriteEntry(HLIBRARY library, const std::u16string& name, const st
 
 std::u16string WriteLibrary(ShrPool* pool, const std::u16string& path, const std::u16string& comment,
                             const SampleObject* objects, size_t count) {
-  DeleteFileW(path.c_str());
-  if (ShrLibraryCreate(pool, path.c_str(), comment.c_str()) != 0) return u"The library " + path + u" cannot be made.";
+  if (ShrLibraryCreate(pool, path.c_str(), comment.c_str()) != 0)
+    return u"The library " + qxhost::ShownPath(path) + u" cannot be made.";
   HLIBRARY library = ShrLibraryOpen(pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  if (!library) return u"The library " + path + u" cannot be opened.";
+  if (!library) return u"The library " + qxhost::ShownPath(path) + u" cannot be opened.";
   std::u16string problem;
   for (size_t i = 0; i < count && problem.empty(); ++i) {
     const SampleObject& object = objects[i];
@@ -97,8 +97,16 @@ std::u16string WriteLibrary(ShrPool* pool, const std::u16string& path, const std
 std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   std::u16string folder = folderPath;
   if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+  std::u16string present;
+  for (const char16_t* name : {u"sample.qxw", u"app.qxt", u"app.qxl", u"shared.qxl"}) {
+    if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+      present += (present.empty() ? u"" : u", ") + std::u16string(name);
+  }
+  if (!present.empty())
+    return u"The folder " + qxhost::ShownPath(folderPath) + u" holds " + present +
+           u" already; the sample is written only where none of its files exists.";
   if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    return u"The folder " + folderPath + u" cannot be made.";
+    return u"The folder " + qxhost::ShownPath(folderPath) + u" cannot be made.";
   ShrPool* pool = ShrHeapCreate(0);
   std::u16string problem =
       WriteLibrary(pool, folder + u"app.qxl", u"Sample application", kApplicationObjects, std::size(kApplicationObjects));
@@ -109,8 +117,9 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   if (!problem.empty()) return problem;
   qxhost::TargetDefinition target{folder + u"app.qxt", u"orvdemo", folder + u"app.qxl",
                                   {folder + u"app.qxl", folder + u"shared.qxl"}};
-  if (!qxhost::WriteTargetFile(target)) return u"The target " + target.path + u" cannot be written.";
+  if (!qxhost::WriteTargetFile(target)) return u"The target " + qxhost::ShownPath(target.path) + u" cannot be written.";
   qxhost::WorkspaceDefinition workspace{folder + u"sample.qxw", {target.path}, target.path};
-  if (!qxhost::WriteWorkspaceFile(workspace)) return u"The workspace " + workspace.path + u" cannot be written.";
+  if (!qxhost::WriteWorkspaceFile(workspace))
+    return u"The workspace " + qxhost::ShownPath(workspace.path) + u" cannot be written.";
   return {};
 }

@@ -6,14 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <qxshr190.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -285,4 +287,19 @@ BENCHMARK(WriteSqlite)->Name("Write1000/sqlite")->Unit(benchmark::kMillisecond)-
 BENCHMARK(CopyShr)->Name("Copy1000/library")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CopySqlite)->Name("Copy1000/sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The library against SQLite doing the same work on the same file.
+  bench::RatioReporter reporter({
+      {"List/library/0", "List/sqlite/0", 1.2},
+      {"List/library/1", "List/sqlite/1", 1.2},
+      {"ReadAll/library", "ReadAll/sqlite", 1.2},
+      {"Write1000/library/iterations:3", "Write1000/sqlite/iterations:3", 1.5},
+      {"Copy1000/library/iterations:3", "Copy1000/sqlite/iterations:3", 0},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bool met = reporter.PrintRatios();
+  benchmark::Shutdown();
+  return met ? 0 : 2;
+}

@@ -2,8 +2,10 @@
 // quoted paths relative to the file's folder, in the form the system's own readers take line by line.
 #include <qxhost/workspace_files.h>
 
+#include <qxshr190.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,10 +29,13 @@ std::u16string CollapseSeparators(std::u16string path) {
   return path;
 }
 
+// One path of a file, made full against the file's folder as the system's readers make it.
 std::u16string Resolve(const std::u16string& folder, const std::u16string& value) {
-  std::u16string joined = IsAbsolute(value) ? value : folder + CollapseSeparators(value);
-  std::u16string full;
-  return platform::FullPath(joined, full) ? full : joined;
+  LPWSTR resolved = ShrPathResolve(folder.c_str(), (IsAbsolute(value) ? value : CollapseSeparators(value)).c_str());
+  if (!resolved) throw std::bad_alloc();
+  std::u16string full(resolved);
+  ShrFree(resolved);
+  return full;
 }
 
 std::vector<std::u16string> SplitPath(const std::u16string& path) {
@@ -45,11 +50,17 @@ std::vector<std::u16string> SplitPath(const std::u16string& path) {
   return parts;
 }
 
-// The path as seen from folder: "sub\a.qxt", "..\other\a.qxt"; unchanged on another drive.
-std::u16string Relative(const std::u16string& folder, const std::u16string& path) {
+bool OnOneDrive(const std::u16string& folder, const std::u16string& path) {
   auto from = SplitPath(folder);
   auto to = SplitPath(path);
-  if (from.empty() || to.empty() || !text::EqualNoCase(from[0], to[0])) return path;
+  return !from.empty() && !to.empty() && text::EqualNoCase(from[0], to[0]);
+}
+
+// The path as seen from folder: "sub\a.qxt", "..\other\a.qxt"; unchanged on another drive.
+std::u16string Relative(const std::u16string& folder, const std::u16string& path) {
+  if (!OnOneDrive(folder, path)) return path;
+  auto from = SplitPath(folder);
+  auto to = SplitPath(path);
   size_t common = 0;
   while (common < from.size() && common + 1 < to.size() && text::EqualNoCase(from[common], to[common])) ++common;
   std::u16string relative;
@@ -61,16 +72,16 @@ std::u16string Relative(const std::u16string& folder, const std::u16string& path
 // The file's lines, or the reason why it cannot be read as lines of text.
 std::u16string ReadLines(const std::u16string& path, std::vector<std::u16string>& lines) {
   std::string host;
-  if (path.empty() || !platform::ToHostPath(path, host)) return u"The path " + path + u" is not valid.";
+  if (path.empty() || !platform::ToHostPath(path, host)) return u"The path " + ShownPath(path) + u" is not valid.";
   std::ifstream file(host, std::ios::binary);
-  if (!file || std::filesystem::is_directory(host)) return u"The file " + path + u" cannot be opened.";
+  if (!file || std::filesystem::is_directory(host)) return u"The file " + ShownPath(path) + u" cannot be opened.";
   std::stringstream buffer;
   buffer << file.rdbuf();
   std::string bytes = buffer.str();
-  if (bytes.empty()) return u"The file " + path + u" is empty.";
+  if (bytes.empty()) return u"The file " + ShownPath(path) + u" is empty.";
   std::u16string content = text::FromUtf8(bytes);
   if (bytes.find('\0') != std::string::npos || text::ToUtf8(content) != bytes)
-    return u"The file " + path + u" is not a text file.";
+    return u"The file " + ShownPath(path) + u" is not a text file.";
   size_t start = 0;
   while (start < content.size()) {
     size_t end = content.find(u'\n', start);
@@ -78,7 +89,7 @@ std::u16string ReadLines(const std::u16string& path, std::vector<std::u16string>
     std::u16string line = content.substr(start, end - start);
     if (!line.empty() && line.back() == u'\r') line.pop_back();
     if (line.size() > kMaxLineLength)
-      return u"Line " + text::FromUtf8(std::to_string(lines.size() + 1)) + u" of " + path +
+      return u"Line " + text::FromUtf8(std::to_string(lines.size() + 1)) + u" of " + ShownPath(path) +
              u" is longer than 10,240 characters.";
     lines.push_back(std::move(line));
     start = end + 1;
@@ -96,7 +107,7 @@ bool QuotedValue(const std::u16string& line, std::u16string& value) {
 }
 
 std::u16string LineProblem(const std::u16string& path, size_t index, std::u16string_view what) {
-  return u"Line " + text::FromUtf8(std::to_string(index + 1)) + u" of " + path + u" " + std::u16string(what);
+  return u"Line " + text::FromUtf8(std::to_string(index + 1)) + u" of " + ShownPath(path) + u" " + std::u16string(what);
 }
 
 bool WriteText(const std::u16string& path, const std::u16string& content) {
@@ -122,7 +133,29 @@ bool WriteText(const std::u16string& path, const std::u16string& content) {
   return true;
 }
 
+// The system reads a workspace's targets and a target's application library as paths below the file's
+// folder, whatever they hold: one on another drive cannot be written so that it reads back.
+bool AllOnTheDriveOf(const std::u16string& folder, const std::vector<const std::u16string*>& paths) {
+  for (const std::u16string* path : paths) {
+    if (!path->empty() && !OnOneDrive(folder, *path)) {
+      SetLastError(ERROR_NOT_SAME_DEVICE);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::atomic<bool> g_namesByHostPath{false};
+
 }  // namespace
+
+void NameFilesByHostPath(bool on) { g_namesByHostPath = on; }
+
+std::u16string ShownPath(const std::u16string& path) {
+  std::string host;
+  if (!g_namesByHostPath || !platform::ToHostPath(path, host)) return path;
+  return text::FromUtf8(host);
+}
 
 std::u16string WithoutExtension(const std::u16string& path) {
   size_t dot = path.rfind(u'.');
@@ -138,7 +171,7 @@ std::u16string ReadWorkspaceFile(const std::u16string& path, WorkspaceDefinition
   WorkspaceDefinition read{path, {}, {}};
   size_t line = 0;
   while (line < lines.size() && text::ToLower(lines[line]).find(u"@begin targets") == std::u16string::npos) ++line;
-  if (line == lines.size()) return u"The workspace " + path + u" has no target block.";
+  if (line == lines.size()) return u"The workspace " + ShownPath(path) + u" has no target block.";
   bool ended = false;
   for (++line; line < lines.size(); ++line) {
     if (lines[line].find(u"@end") != std::u16string::npos) {
@@ -150,7 +183,7 @@ std::u16string ReadWorkspaceFile(const std::u16string& path, WorkspaceDefinition
       return LineProblem(path, line, u"is not a target line with a quoted path.");
     read.targets.push_back(Resolve(folder, value));
   }
-  if (!ended) return u"The target block of " + path + u" has no end.";
+  if (!ended) return u"The target block of " + ShownPath(path) + u" has no end.";
   for (++line; line < lines.size(); ++line) {
     std::u16string value;
     if (text::ToLower(lines[line]).find(u"defaulttarget") != std::u16string::npos && QuotedValue(lines[line], value))
@@ -188,7 +221,7 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
       }
     }
   }
-  if (read.applicationLibrary.empty()) return u"The target " + path + u" names no application library.";
+  if (read.applicationLibrary.empty()) return u"The target " + ShownPath(path) + u" names no application library.";
   read.libraries = std::move(listed);
   out = std::move(read);
   return {};
@@ -196,6 +229,9 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
 
 bool WriteWorkspaceFile(const WorkspaceDefinition& workspace) {
   std::u16string folder = FolderOf(workspace.path);
+  std::vector<const std::u16string*> paths{&workspace.currentTarget};
+  for (const auto& target : workspace.targets) paths.push_back(&target);
+  if (!AllOnTheDriveOf(folder, paths)) return false;
   std::u16string content = u"Save Format v1.0\r\n@begin Targets\r\n";
   for (const auto& target : workspace.targets) content += u" 0 \"" + Relative(folder, target) + u"\";\r\n";
   content += u"@end;\r\n";
@@ -206,6 +242,8 @@ bool WriteWorkspaceFile(const WorkspaceDefinition& workspace) {
 
 bool WriteTargetFile(const TargetDefinition& target) {
   std::u16string folder = FolderOf(target.path);
+  // The library list may name libraries anywhere: its pieces are resolved one by one, full ones kept.
+  if (!AllOnTheDriveOf(folder, {&target.applicationLibrary})) return false;
   std::u16string list;
   for (const auto& library : target.libraries) list += (list.empty() ? u"" : u";") + Relative(folder, library);
   std::u16string content = u"Save Format v1.0\r\nappname \"" + target.applicationName + u"\";\r\napplib \"" +

@@ -43,7 +43,8 @@ std::u16string TargetObject::Reread() {
   std::vector<std::u16string> all = read.libraries;
   all.push_back(read.applicationLibrary);
   for (const auto& library : all)
-    if (!FileExists(library)) m_report(u"The library " + library + u" of the target " + read.path + u" does not exist.");
+    if (!FileExists(library))
+      m_report(u"The library " + ShownPath(library) + u" of the target " + ShownPath(read.path) + u" does not exist.");
   std::lock_guard guard(m_lock);
   m_definition = std::move(read);
   return {};
@@ -118,16 +119,17 @@ std::vector<Ref<TargetObject>> WorkspaceObject::Targets() {
 
 std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
   std::u16string full;
-  if (!platform::FullPath(path, full)) return u"The path " + path + u" is not valid.";
+  if (!platform::FullPath(path, full)) return u"The path " + ShownPath(path) + u" is not valid.";
   Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report));
   if (!target) return u"Out of memory.";
   if (std::u16string problem = target->Reread(); !problem.empty()) return problem;
   std::lock_guard guard(m_lock);
   for (const auto& existing : m_targets)
-    if (text::EqualNoCase(existing->Definition().path, full)) return u"The workspace has the target " + full + u" already.";
+    if (text::EqualNoCase(existing->Definition().path, full))
+      return u"The workspace has the target " + ShownPath(full) + u" already.";
   WorkspaceDefinition changed = m_definition;
   changed.targets.push_back(full);
-  if (!WriteWorkspaceFile(changed)) return u"The workspace " + m_definition.path + u" cannot be written.";
+  if (!WriteWorkspaceFile(changed)) return u"The workspace " + ShownPath(m_definition.path) + u" cannot be written.";
   m_definition = std::move(changed);
   m_targets.push_back(target);
   return {};

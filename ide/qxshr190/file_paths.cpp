@@ -50,14 +50,39 @@ bool SplitPath(ShrPathRecord& record, std::u16string_view path) {
          CopyText(name, record.fileName, MAX_PATH) && CopyText(extension, record.extension, MAX_PATH);
 }
 
+LPWSTR ShrCopyOf(std::u16string_view text) {
+  auto* out = static_cast<LPWSTR>(ShrAlloc((text.size() + 1) * sizeof(WCHAR)));
+  if (out) CopyText(text, out, text.size() + 1);
+  return out;
+}
+
 LPWSTR FolderCopy(LPCWSTR path) {
   if (!path) return nullptr;
   std::u16string_view text(path);
   size_t cut = text.find_last_of(u'\\');
-  std::u16string_view folder = cut == std::u16string_view::npos ? std::u16string_view() : text.substr(0, cut + 1);
-  auto* out = static_cast<LPWSTR>(ShrAlloc((folder.size() + 1) * sizeof(WCHAR)));
-  if (out) CopyText(folder, out, folder.size() + 1);
-  return out;
+  return ShrCopyOf(cut == std::u16string_view::npos ? std::u16string_view() : text.substr(0, cut + 1));
+}
+
+// "C:\...", "C:/..." or a network path "\\server\share\...": a path that no folder changes.
+bool IsFullPath(std::u16string_view path) {
+  auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  if (path.size() >= 3 && path[1] == u':' && separator(path[2])) return true;
+  return path.size() >= 2 && separator(path[0]) && separator(path[1]);
+}
+
+std::u16string ResolvedPiece(std::u16string_view folder, std::u16string_view piece) {
+  if (piece.empty() || folder.empty() || IsFullPath(piece)) return std::u16string(piece);
+  std::u16string joined;
+  if (piece[0] == u'\\' || piece[0] == u'/') {
+    // Rooted: on the folder's drive.
+    joined = std::u16string(folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0)) + std::u16string(piece);
+  } else {
+    joined = std::u16string(folder);
+    if (joined.back() != u'\\' && joined.back() != u'/') joined += u'\\';
+    joined += piece;
+  }
+  std::u16string full;
+  return platform::FullPath(joined, full) ? full : joined;
 }
 
 }  // namespace
@@ -138,3 +163,24 @@ SHRAPI int ShrPathFileName(LPCWSTR path, LPWSTR buffer, int capacity) {
 SHRAPI LPWSTR ShrPathFolder(LPCWSTR path) { return FolderCopy(path); }
 
 SHRAPI LPWSTR ShrGetPathFolder(LPCWSTR path) { return FolderCopy(path); }
+
+SHRAPI LPWSTR ShrPathResolve(LPCWSTR folder, LPCWSTR paths) {
+  if (!folder || !paths) return nullptr;
+  try {
+    std::u16string_view list(paths);
+    std::u16string resolved;
+    for (size_t start = 0;;) {
+      size_t end = std::min(list.find(u';', start), list.size());
+      resolved += ResolvedPiece(folder, list.substr(start, end - start));
+      if (end == list.size()) break;
+      resolved += u';';
+      start = end + 1;
+    }
+    return ShrCopyOf(resolved);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+SHRAPI LPWSTR ShrStrDupPool(LPCWSTR folder, LPCWSTR paths) { return ShrPathResolve(folder, paths); }

@@ -368,6 +368,11 @@ std::optional<bool> Regex::SearchAscii(std::string_view utf8) const {
   return MatchLiteral(utf8);
 }
 
+bool Regex::SearchUtf8(std::string_view utf8) const {
+  std::optional<bool> quick = SearchAscii(utf8);
+  return quick ? *quick : Search(text::FromUtf8(utf8));
+}
+
 bool Regex::SearchProgram(std::u16string_view text) const {
   const size_t size = m_program.size();
   ThreadList current(size), next(size);

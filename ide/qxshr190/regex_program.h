@@ -22,6 +22,10 @@ class Regex {
   // The same answer for a UTF-8 text, when it can be had without decoding (a literal pattern and a text
   // of ASCII only); nothing otherwise.
   std::optional<bool> SearchAscii(std::string_view utf8) const;
+  // The same answer for any UTF-8 text.
+  bool SearchUtf8(std::string_view utf8) const;
+  // True when every text matches ("^.*$", "").
+  bool MatchesAll() const { return m_literalShape == Literal::kAll; }
 
   struct Instruction;
   struct CharClass;

@@ -20,9 +20,12 @@
 
 namespace {
 
+// Lines that are not keys (comments, and stray lines that are neither section, key nor comment) are kept
+// with an empty key, so that writing a value never loses what the user wrote.
 struct Section {
   std::u16string name;
   std::vector<std::pair<std::u16string, std::u16string>> values;
+  bool beforeAnySection = false;  // the lines above the first section line
 };
 using Profile = std::vector<Section>;
 
@@ -42,8 +45,8 @@ std::u16string Trimmed(std::u16string_view text) {
   return std::u16string(text.substr(first, last - first + 1));
 }
 
-// Null with the reason when the bytes are not a profile: not UTF-8 text, or a line that is neither a
-// section, a key, a comment nor blank.
+// Null with the reason when the bytes are not a profile: not UTF-8 text. A line that is neither a
+// section, a key, a comment nor blank is skipped, as INI readers do.
 std::optional<Profile> ParseProfile(const std::string& bytes, std::string& reason) {
   if (bytes.find('\0') != std::string::npos) {
     reason = "it holds binary data";
@@ -55,7 +58,6 @@ std::optional<Profile> ParseProfile(const std::string& bytes, std::string& reaso
     return std::nullopt;
   }
   Profile profile;
-  size_t lineNumber = 0;
   size_t start = 0;
   while (start < content.size()) {
     size_t end = content.find(u'\n', start);
@@ -64,16 +66,18 @@ std::optional<Profile> ParseProfile(const std::string& bytes, std::string& reaso
     if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
     std::u16string line = Trimmed(raw);
     start = end + 1;
-    ++lineNumber;
-    if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
+    if (line.empty()) continue;
     if (line[0] == u'[' && line.back() == u']') {
       profile.push_back({Trimmed(std::u16string_view(line).substr(1, line.size() - 2)), {}});
       continue;
     }
+    if (profile.empty()) profile.push_back({{}, {}, true});
     size_t equals = raw.find(u'=');
-    if (equals == std::u16string::npos || Trimmed(raw.substr(0, equals)).empty() || profile.empty()) {
-      reason = "line " + std::to_string(lineNumber) + " is not a section, a key or a comment";
-      return std::nullopt;
+    bool isKey = line[0] != u';' && line[0] != u'#' && equals != std::u16string::npos &&
+                 !Trimmed(raw.substr(0, equals)).empty() && !profile.back().beforeAnySection;
+    if (!isKey) {
+      profile.back().values.emplace_back(std::u16string(), line);
+      continue;
     }
     // The value is kept as written, blanks included, so that what was stored reads back the same.
     profile.back().values.emplace_back(Trimmed(raw.substr(0, equals)), std::u16string(raw.substr(equals + 1)));
@@ -85,8 +89,8 @@ std::string SerializeProfile(const Profile& profile) {
   std::u16string out;
   for (const Section& section : profile) {
     if (section.values.empty()) continue;
-    out += u"[" + section.name + u"]\n";
-    for (const auto& [key, value] : section.values) out += key + u"=" + value + u"\n";
+    if (!section.beforeAnySection) out += u"[" + section.name + u"]\n";
+    for (const auto& [key, value] : section.values) out += key.empty() ? value + u"\n" : key + u"=" + value + u"\n";
     out += u"\n";
   }
   return text::ToUtf8(out);
@@ -159,9 +163,9 @@ class FileLock {
 
 const std::u16string* FindValue(const Profile& profile, std::u16string_view section, std::u16string_view key) {
   for (const Section& candidate : profile) {
-    if (!text::EqualNoCase(candidate.name, section)) continue;
+    if (candidate.beforeAnySection || !text::EqualNoCase(candidate.name, section)) continue;
     for (const auto& [name, value] : candidate.values)
-      if (text::EqualNoCase(name, key)) return &value;
+      if (!name.empty() && text::EqualNoCase(name, key)) return &value;
   }
   return nullptr;
 }
@@ -222,7 +226,7 @@ SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPC
   Profile profile = LoadProfile();
   Section* target = nullptr;
   for (Section& candidate : profile)
-    if (text::EqualNoCase(candidate.name, section)) target = &candidate;
+    if (!candidate.beforeAnySection && text::EqualNoCase(candidate.name, section)) target = &candidate;
   if (!target) {
     if (!value) return TRUE;
     target = &profile.emplace_back(Section{section, {}});

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -26,18 +27,34 @@ int CommittedEntry(Repository& repo, const WorkPath& place, TreeEntryPtr& entry)
   return 0;
 }
 
-// One folder per process for the copies: they stay for the viewer, which is not waited for.
+// One folder per process for the copies: they stay for the viewer, which is not waited for, until the
+// library shuts down or the process ends.
+struct BaseCopyFolder {
+  std::mutex mutex;
+  std::string path;
+  pid_t owner = 0;  // a forked child that exits must not take its parent's copies along
+};
+
+BaseCopyFolder& BaseCopies() {
+  static auto* folder = new BaseCopyFolder;
+  return *folder;
+}
+
+void RemoveBaseCopyFolderAtExit() { RemoveBaseCopies(); }
+
 int TempFolder(std::string& folder) {
-  static std::mutex mutex;
-  static std::string made;
-  std::lock_guard lock(mutex);
+  BaseCopyFolder& copies = BaseCopies();
+  std::lock_guard lock(copies.mutex);
   std::error_code ec;
-  if (made.empty() || !std::filesystem::is_directory(made, ec)) {
+  if (copies.path.empty() || copies.owner != ::getpid() || !std::filesystem::is_directory(copies.path, ec)) {
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "gitclient-XXXXXX").string();
     if (ec || !::mkdtemp(pattern.data())) return Fail(GIT_ERROR, "cannot make a temporary folder");
-    made = pattern;
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(RemoveBaseCopyFolderAtExit); });
+    copies.path = pattern;
+    copies.owner = ::getpid();
   }
-  folder = made;
+  folder = copies.path;
   return 0;
 }
 
@@ -69,6 +86,15 @@ int WriteAll(int fd, const char* data, size_t size) {
 }
 
 }  // namespace
+
+void RemoveBaseCopies() {
+  BaseCopyFolder& copies = BaseCopies();
+  std::lock_guard lock(copies.mutex);
+  if (copies.path.empty() || copies.owner != ::getpid()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(copies.path, ec);
+  copies.path.clear();
+}
 
 int WriteBaseTempFile(Repository& repo, const char* path, std::string& tempPath) {
   tempPath.clear();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "errors.h"
+#include "operations.h"
 
 namespace gitclient {
 
@@ -38,6 +39,7 @@ int ShutdownLibrary() {
     // Repositories and connections must go while libgit2 still stands.
     Remotes().RemoveAll();
     Repositories().RemoveAll();
+    RemoveBaseCopies();
   }
   git_libgit2_shutdown();
   return --g_starts;

@@ -75,9 +75,12 @@ void NetworkSession::ReportTransfer(GitTransferCallback callback, void* context)
 int NetworkSession::Finish(int error) {
   if (error >= 0) return 0;
   if (m_cancelled) return Fail(GITCLIENT_ECANCELLED, "stopped by the caller");
-  if (m_refused || error == GIT_EAUTH) {
+  // libgit2 sets no text of its own when a credential callback refuses: whatever it holds then is left
+  // from an earlier, unrelated lookup.
+  if (m_refused) return Fail(GITCLIENT_EAUTH, "the server refused the user name or password");
+  if (error == GIT_EAUTH) {
     const git_error* last = git_error_last();
-    return Fail(GITCLIENT_EAUTH, std::string("the server refused the user name or password") +
+    return Fail(GITCLIENT_EAUTH, std::string("the server asks for a user name and password") +
                                      (last && last->message ? std::string(": ") + last->message : ""));
   }
   return FailFromGit(error);

@@ -46,6 +46,8 @@ int LoadSignature(Repository& repo, std::string& author, std::string& email);
 
 // base_version.cpp
 int WriteBaseTempFile(Repository& repo, const char* path, std::string& tempPath);
+// Removes the folder of this process's base copies, with them.
+void RemoveBaseCopies();
 int BaseVersionOf(Repository& repo, const char* path, std::string& version);
 bool CanShowDiff(Repository& repo, const char* path);
 bool CanShowLog(Repository& repo, const char* path);

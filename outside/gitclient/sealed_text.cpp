@@ -1,16 +1,12 @@
 // sealed_text.cpp - AES-256-GCM under a per-user key file in the application's data folder.
 #include "sealed_text.h"
 
-#include <fcntl.h>
 #include <git2.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <qxcrypt190/key_file.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -27,33 +23,10 @@ constexpr size_t kTagSize = 16;
 constexpr const char kPrefix[] = "sealed1:";
 using Key = std::array<unsigned char, kKeySize>;
 
-bool ReadKey(const std::string& path, Key& key) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ssize_t got = ::read(fd, key.data(), key.size());
-  ::close(fd);
-  return got == static_cast<ssize_t>(key.size());
-}
-
-// Reads the user's key, making it on first use. A new key is written beside its final name and linked into
-// place, so two processes starting together agree on one key and nobody reads half a key.
+// The user's key, made on first use.
 int LoadKey(Key& key) {
-  namespace fs = std::filesystem;
-  std::string folder = platform::DataFolder();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::string path = folder + "/gitclient.key";
-  if (ReadKey(path, key)) return 0;
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return Fail(GIT_ERROR, "no random numbers");
-  std::string temp = path + "." + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return Fail(GIT_ERROR, "cannot write the key file '" + temp + "'");
-  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  bool linked = written && ::link(temp.c_str(), path.c_str()) == 0;
-  ::unlink(temp.c_str());
-  if (linked || ReadKey(path, key)) return 0;
-  return Fail(GIT_ERROR, "cannot make the key file '" + path + "'");
+  if (qxcrypt::LoadKeyFile("gitclient.key", key.data(), key.size())) return 0;
+  return Fail(GIT_ERROR, "cannot read or make the key file 'gitclient.key' in " + platform::DataFolder());
 }
 
 struct CipherFree {

@@ -1,5 +1,9 @@
 // The committed version of a file, and the questions the menus ask before offering diff and log.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,44 @@ TEST_F(BaseVersionTest, TempFileHoldsTheCommittedContentUnderANumberedName) {
   EXPECT_EQ("committed\n", content);
   EXPECT_EQ("edited\n", Read("ws/a.srw"));
   EXPECT_EQ("noext.000", std::filesystem::path(HostOf(BaseTempFile("ws/noext"))).filename().string());
+}
+
+TEST_F(BaseVersionTest, CopiesGoWhenTheLibraryShutsDownOrTheProcessEnds) {
+  std::filesystem::path folder = std::filesystem::path(HostOf(BaseTempFile("ws/a.srw"))).parent_path();
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+
+  // A process that ends without shutting the library down.
+  int report[2];
+  ASSERT_EQ(0, ::pipe(report));
+  pid_t child = ::fork();
+  if (child == 0) {
+    char buffer[260] = {};
+    int error = GetBaseTempFilePath(m_repo, Win("ws/a.srw").c_str(), buffer, sizeof buffer);
+    std::string host;
+    if (error != 0 || !platform::ToHostPath(text::FromUtf8(buffer), host)) ::_exit(2);
+    host = std::filesystem::path(host).parent_path().string();
+    if (::write(report[1], host.c_str(), host.size()) != static_cast<ssize_t>(host.size())) ::_exit(3);
+    std::exit(0);
+  }
+  ::close(report[1]);
+  std::string childFolder;
+  char piece[256];
+  for (ssize_t got; (got = ::read(report[0], piece, sizeof piece)) > 0;) childFolder.append(piece, got);
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NE("", childFolder);
+  EXPECT_NE(folder.string(), childFolder) << "each process has a folder of its own";
+  EXPECT_FALSE(std::filesystem::exists(childFolder)) << "left behind by an ended process";
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the parent's copies stay while it runs";
+
+  // The last shut-down takes the copies along; a new start makes a new folder.
+  ASSERT_EQ(0, libgit_shutdown());
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "left behind by the shut-down";
+  ASSERT_GE(libgit_int(), 1);
+  m_repo = Open("ws");
+  EXPECT_TRUE(std::filesystem::exists(HostOf(BaseTempFile("ws/a.srw"))));
 }
 
 TEST_F(BaseVersionTest, AFileWithoutACommittedVersionHasNoBase) {

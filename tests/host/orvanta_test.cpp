@@ -18,7 +18,8 @@ namespace {
 
 class OrvantaTest : public HostTest {
  protected:
-  // Runs the program next to this test with the arguments; its output goes to out.txt in the drive.
+  // Runs the program next to this test with the arguments; its output goes to out.txt and its errors to
+  // err.txt in the drive.
   int Run(std::vector<std::string> arguments) {
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvanta";
     arguments.insert(arguments.begin(), program.string());
@@ -28,7 +29,9 @@ class OrvantaTest : public HostTest {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string output = (HostPath() / "out.txt").string();
+    std::string errors = (HostPath() / "err.txt").string();
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -38,6 +41,12 @@ class OrvantaTest : public HostTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Output() { return HostContents("out.txt"); }
+  std::string Errors() { return HostContents("err.txt"); }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
 };
 
 struct Listed {
@@ -115,9 +124,43 @@ TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
   EXPECT_NE(std::string::npos, Output().find("shared.qxl")) << Output();
 }
 
-TEST_F(OrvantaTest, BadWorkspaceIsReportedWithAnExitCode) {
+TEST_F(OrvantaTest, BadWorkspaceIsReportedOnceWithAnExitCode) {
   MakeFile("empty.qxw", "");
-  EXPECT_EQ(1, Run({(HostPath() / "empty.qxw").string()}));
+  std::string path = (HostPath() / "empty.qxw").string();
+  EXPECT_EQ(1, Run({path}));
+  std::string printed = Output() + Errors();
+  EXPECT_EQ(1u, Count(printed, "is empty")) << printed;
+  EXPECT_EQ(1u, Count(printed, path)) << "named by the path the user typed: " << printed;
+  EXPECT_EQ(std::string::npos, printed.find('\\')) << printed;
+}
+
+TEST_F(OrvantaTest, ThePathsItPrintsAreTheHostsPaths) {
+  std::string folder = (HostPath() / "ws").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  EXPECT_EQ("Sample workspace written to " + folder + "\n", Output());
+  ASSERT_EQ(0, Run({folder + "/sample.qxw"}));
+  std::string listing = Output();
+  for (const char* name : {"/sample.qxw", "/app.qxt", "/app.qxl", "/shared.qxl"})
+    EXPECT_NE(std::string::npos, listing.find(folder + name)) << listing;
+  EXPECT_EQ(std::string::npos, listing.find('\\')) << "no drive-mapped path: " << listing;
+}
+
+TEST_F(OrvantaTest, SampleRefusesAFolderThatHoldsAnyOfItsFiles) {
+  for (const char* name : {"sample.qxw", "app.qxt", "app.qxl", "shared.qxl"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::path folder = HostPath() / (std::string("ws-") + name);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name) << "the user's own file";
+    EXPECT_NE(0, Run({"sample", folder.string()}));
+    EXPECT_NE(std::string::npos, Errors().find(name)) << Errors();
+    EXPECT_NE(std::string::npos, Errors().find(folder.string())) << Errors();
+    EXPECT_EQ("", Output());
+    std::ifstream kept(folder / name);
+    EXPECT_EQ("the user's own file", std::string(std::istreambuf_iterator<char>(kept), {}));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(1u, files) << "nothing else was written";
+  }
 }
 
 }  // namespace

@@ -125,3 +125,36 @@ TEST(PathRecord, FileNameAndFolderTexts) {
   EXPECT_EQ(std::u16string(u""), folder);
   ShrFree(folder);
 }
+
+TEST(PathResolve, RelativePiecesGoAgainstTheFolderAndFullOnesStay) {
+  struct Case {
+    const char16_t* folder;
+    const char16_t* paths;
+    const char16_t* resolved;
+  };
+  const Case cases[] = {
+      {u"C:\\w\\t\\", u"app.qxl", u"C:\\w\\t\\app.qxl"},
+      {u"C:\\w\\t", u"app.qxl", u"C:\\w\\t\\app.qxl"},  // a folder without its last separator
+      {u"C:\\w\\t\\", u"..\\lib\\x.qxl;.\\y.qxl", u"C:\\w\\lib\\x.qxl;C:\\w\\t\\y.qxl"},
+      {u"C:\\w\\t\\", u"sub/z.qxl", u"C:\\w\\t\\sub\\z.qxl"},
+      {u"C:\\w\\t\\", u"\\root.qxl", u"C:\\root.qxl"},  // rooted: the folder's drive
+      // Full paths, on any drive or a network, come back exactly as given.
+      {u"C:\\w\\t\\", u"D:\\x\\..\\Y.qxl;\\\\server\\share\\z.qxl", u"D:\\x\\..\\Y.qxl;\\\\server\\share\\z.qxl"},
+      {u"C:\\w\\t\\", u"D:/x/y.qxl", u"D:/x/y.qxl"},
+      // Empty pieces and the separators around them are kept for the caller's split.
+      {u"C:\\w\\t\\", u"a.qxl;;b.qxl;", u"C:\\w\\t\\a.qxl;;C:\\w\\t\\b.qxl;"},
+      {u"C:\\w\\t\\", u"", u""},
+      {u"", u"a.qxl;D:\\b.qxl", u"a.qxl;D:\\b.qxl"},  // no folder: nothing to resolve against
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.paths));
+    for (auto resolve : {ShrPathResolve, ShrStrDupPool}) {
+      LPWSTR resolved = resolve(c.folder, c.paths);
+      ASSERT_NE(nullptr, resolved);
+      EXPECT_EQ(std::u16string(c.resolved), resolved);
+      ShrFree(resolved);
+    }
+  }
+  EXPECT_EQ(nullptr, ShrPathResolve(nullptr, u"a.qxl"));
+  EXPECT_EQ(nullptr, ShrPathResolve(u"C:\\", nullptr));
+}

@@ -1,10 +1,11 @@
-// Libraries shared between processes: a writer killed halfway, a library locked by another process, and
-// two processes writing at once.
+// Libraries shared between processes: a writer or a mover killed halfway, a library locked by another
+// process, and two processes writing at once.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,25 @@ class ProcessTest : public LibraryFixture {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Kills the child and gives its wait status. Every other trial waits for a commit to begin (a journal
+  // shows) and then up to inCommit, so that some kills surely land inside one; the others kill at any
+  // moment up to anyMoment.
+  template <typename Journalled>
+  static int KillDuringWork(pid_t child, int trial, std::mt19937& random, Journalled journalled,
+                            std::chrono::microseconds inCommit, std::chrono::microseconds anyMoment) {
+    if (trial % 2 == 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!journalled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % inCommit.count()));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % anyMoment.count()));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
   // An entry whose every byte tells which version it is, so half of one and half of another shows.
   static std::string Version(char tag, size_t size) { return std::string(size, tag); }
 };
@@ -40,58 +60,123 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
   constexpr size_t kSize = 4 << 20;
   std::u16string path = NewLibrary("crash.qxl");
   ASSERT_TRUE(Write(path, u"big.bin", Version('A', kSize), u"first"));
+  auto bigOfRound = [&](int round) { return Version(round % 2 ? 'A' : 'B', kSize + round % 3); };
   std::mt19937 random(12345);
   int killedMidTransaction = 0;
   for (int trial = 0; trial < 12; ++trial) {
     SCOPED_TRACE(trial);
-    int started[2];
-    ASSERT_EQ(0, ::pipe(started));
+    // The writer reports each commit it was told of: the round, negative for the big entry.
+    int commits[2];
+    ASSERT_EQ(0, ::pipe(commits));
     pid_t child = Spawn([&] {
+      ::close(commits[0]);
       HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
       if (!library) return 2;
-      for (int round = 0;; ++round) {
-        if (!Write(library, u"big.bin", Version(round % 2 ? 'A' : 'B', kSize + round % 3), u"rewritten")) return 3;
+      for (int32_t round = 1;; ++round) {
+        if (!Write(library, u"big.bin", bigOfRound(round), u"rewritten")) return 3;
+        int32_t big = -round;
+        if (::write(commits[1], &big, sizeof big) != sizeof big) return 5;
         std::u16string small = u"small" + text::FromUtf8(std::to_string(round)) + u".srw";
         if (!Write(library, small.c_str(), "small entry")) return 4;
-        char one = 1;
-        if (round == 0 && ::write(started[1], &one, 1) != 1) return 5;
+        if (::write(commits[1], &round, sizeof round) != sizeof round) return 5;
       }
     });
-    char one = 0;
-    ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the writer never committed";
-    ::close(started[0]);
-    ::close(started[1]);
-    // Every other trial waits for a commit to begin, so that some kills surely land inside one; the
-    // others kill at any moment of the writer's loop.
-    if (trial % 2 == 0) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!std::filesystem::exists(Host("crash.qxl-journal")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    ::close(commits[1]);
+    int32_t report = 0;
+    ASSERT_EQ(ssize_t{sizeof report}, ::read(commits[0], &report, sizeof report)) << "the writer never committed";
+    auto journalled = [&] { return std::filesystem::exists(Host("crash.qxl-journal")); };
+    int status = KillDuringWork(child, trial, random, journalled, std::chrono::milliseconds(30),
+                                std::chrono::milliseconds(150));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
-    if (std::filesystem::exists(Host("crash.qxl-journal"))) ++killedMidTransaction;
+    if (journalled()) ++killedMidTransaction;
+    int32_t lastBig = -report, lastSmall = 0;
+    while (::read(commits[0], &report, sizeof report) == sizeof report) {
+      if (report < 0)
+        lastBig = -report;
+      else
+        lastSmall = report;
+    }
+    ::close(commits[0]);
 
     // The first to come back after the crash only reads.
     HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
     ASSERT_NE(nullptr, library) << "the library still opens";
     std::string big = Read(library, u"big.bin");
-    ASSERT_GE(big.size(), kSize);
-    EXPECT_TRUE(big == Version(big[0], big.size())) << "never half of one version and half of another";
+    // The last version reported committed, or the one after it when the kill came between commit and report.
+    EXPECT_TRUE(big == bigOfRound(lastBig) || big == bigOfRound(lastBig + 1))
+        << "big.bin is " << big.size() << " bytes of '" << big.substr(0, 1) << "' after round " << lastBig;
     ShrEntryHeader header{};
     ASSERT_EQ(0, ShrEntryReadInfo(library, u"big.bin", &header));
     EXPECT_EQ(big.size(), header.size);
     ShrLibraryClose(library);
+    for (int round = 1; round <= lastSmall; ++round) {
+      std::u16string small = u"small" + text::FromUtf8(std::to_string(round)) + u".srw";
+      EXPECT_EQ("small entry", Read(path, small.c_str())) << "a committed entry is lost: round " << round;
+    }
     for (const auto& name : Names(path, u"^small")) EXPECT_EQ("small entry", Read(path, name.c_str()));
   }
   EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
   EXPECT_TRUE(Write(path, u"after.srw", "written after the crashes"));
   EXPECT_EQ("written after the crashes", Read(path, u"after.srw"));
+}
+
+TEST_F(ProcessTest, AMoverKilledHalfwayLeavesEachEntryInExactlyOneLibrary) {
+  constexpr int kEntries = 12;
+  const std::u16string libraries[2] = {NewLibrary("left.qxl"), NewLibrary("right.qxl")};
+  auto nameOf = [](int i) { return u"e" + text::FromUtf8(std::to_string(i)) + u".srw"; };
+  // Big enough that a commit takes a while, each telling which entry it is.
+  auto dataOf = [](int i) { return std::string(200000, static_cast<char>('a' + i)); };
+  for (int i = 0; i < kEntries; ++i) ASSERT_TRUE(Write(libraries[0], nameOf(i).c_str(), dataOf(i)));
+  auto journalled = [&] {
+    return std::filesystem::exists(Host("left.qxl-journal")) || std::filesystem::exists(Host("right.qxl-journal"));
+  };
+  std::mt19937 random(4242);
+  int killedMidTransaction = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    SCOPED_TRACE(trial);
+    // Where each entry is now, as the parent last saw it.
+    int side[kEntries];
+    std::vector<std::u16string> onRight = Names(libraries[1]);
+    for (int i = 0; i < kEntries; ++i) side[i] = std::count(onRight.begin(), onRight.end(), nameOf(i)) ? 1 : 0;
+    int started[2];
+    ASSERT_EQ(0, ::pipe(started));
+    unsigned seed = random();
+    pid_t child = Spawn([&] {
+      ::close(started[0]);
+      std::mt19937 pick(seed);
+      for (int round = 0;; ++round) {
+        int i = static_cast<int>(pick() % kEntries);
+        std::u16string name = nameOf(i);
+        if (ShrEntryMove(nullptr, name.c_str(), nullptr, libraries[side[i]].c_str(), libraries[1 - side[i]].c_str()))
+          return 3;
+        side[i] = 1 - side[i];
+        char one = 1;
+        if (round == 0 && ::write(started[1], &one, 1) != 1) return 5;
+      }
+    });
+    ::close(started[1]);
+    char one = 0;
+    ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the mover never moved";
+    ::close(started[0]);
+    int status = KillDuringWork(child, trial, random, journalled, std::chrono::milliseconds(3),
+                                std::chrono::milliseconds(60));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the mover stopped by itself: " << WEXITSTATUS(status);
+    if (journalled()) ++killedMidTransaction;
+
+    std::vector<std::u16string> found[2] = {Names(libraries[0]), Names(libraries[1])};
+    for (int i = 0; i < kEntries; ++i) {
+      std::u16string name = nameOf(i);
+      int copies = 0;
+      for (int s = 0; s < 2; ++s) {
+        if (std::find(found[s].begin(), found[s].end(), name) == found[s].end()) continue;
+        ++copies;
+        EXPECT_EQ(dataOf(i), Read(libraries[s], name.c_str())) << text::ToUtf8(name);
+      }
+      EXPECT_EQ(1, copies) << text::ToUtf8(name) << " is in " << copies << " libraries";
+    }
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
 }
 
 TEST_F(ProcessTest, ALibraryLockedByAnotherProcessFailsClearlyAfterAWait) {

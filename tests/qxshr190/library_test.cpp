@@ -193,6 +193,66 @@ TEST_F(LibraryTest, ReadOnlyHandleCannotChangeTheLibrary) {
   EXPECT_EQ(bytes, ReadBytes("demo.qxl"));
 }
 
+TEST_F(LibraryTest, AReadOnlyLibraryFileIsReadButNeverChanged) {
+  std::u16string path = NewLibrary("locked.qxl", u"keep");
+  std::u16string other = NewLibrary("other.qxl");
+  ASSERT_TRUE(Write(path, u"a.srw", "data", u"comment"));
+  ASSERT_TRUE(Write(other, u"b.srw", "other data"));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string bytes = ReadBytes("locked.qxl");
+
+  for (int mode : {SHR_LIBRARY_WRITE, SHR_LIBRARY_READWRITE}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(nullptr, ShrLibraryOpen(nullptr, path.c_str(), mode, 0));
+    EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+  }
+  struct Case {
+    const char* name;
+    int (*change)(const std::u16string& locked, const std::u16string& other);
+  };
+  const Case changes[] = {
+      {"copy into it",
+       [](const std::u16string& locked, const std::u16string& other) {
+         return ShrEntryCopy(nullptr, u"b.srw", nullptr, other.c_str(), locked.c_str());
+       }},
+      {"move into it",
+       [](const std::u16string& locked, const std::u16string& other) {
+         return ShrEntryMove(nullptr, u"b.srw", nullptr, other.c_str(), locked.c_str());
+       }},
+      {"move out of it",
+       [](const std::u16string& locked, const std::u16string& other) {
+         return ShrEntryMove(nullptr, u"a.srw", nullptr, locked.c_str(), other.c_str());
+       }},
+      {"rename inside it",
+       [](const std::u16string& locked, const std::u16string&) {
+         return ShrEntryMove(nullptr, u"a.srw", u"c.srw", locked.c_str(), locked.c_str());
+       }},
+      {"copy inside it",
+       [](const std::u16string& locked, const std::u16string&) {
+         return ShrEntryCopy(nullptr, u"a.srw", u"c.srw", locked.c_str(), locked.c_str());
+       }},
+      {"set a version",
+       [](const std::u16string& locked, const std::u16string&) {
+         return ShrEntrySetSccVersion(nullptr, locked.c_str(), u"a.srw", u"1.0");
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(-1, c.change(path, other));
+    EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+  }
+
+  EXPECT_EQ("data", Read(path, u"a.srw"));
+  EXPECT_EQ((std::vector<std::u16string>{u"a.srw"}), Names(path));
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"a.srw", nullptr, path.c_str(), other.c_str())) << "copying out only reads";
+  EXPECT_EQ("data", Read(other, u"a.srw"));
+  EXPECT_EQ("other data", Read(other, u"b.srw"));
+  EXPECT_EQ(bytes, ReadBytes("locked.qxl"));
+
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(Write(path, u"a.srw", "changed")) << "writable again once the attribute is cleared";
+}
+
 TEST_F(LibraryTest, ListingByPattern) {
   std::u16string path = NewLibrary("demo.qxl");
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);

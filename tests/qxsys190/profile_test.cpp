@@ -117,8 +117,6 @@ TEST_F(ProfileTest, CorruptProfileIsSetAsideNotOverwritten) {
   const Case kCases[] = {
       {"binary", std::string("[qx]\nKey=1\n\0\x01\x02", 13)},
       {"not UTF-8", "[qx]\nKey=\xFF\xFE\n"},
-      {"key before any section", "Key=1\n[qx]\n"},
-      {"line that is nothing", "[qx]\nKey=1\njust words\n"},
   };
   std::vector<std::string> asides;
   for (const auto& c : kCases) {
@@ -140,6 +138,35 @@ TEST_F(ProfileTest, CorruptProfileIsSetAsideNotOverwritten) {
   }
   // Each corrupt profile has a copy of its own.
   for (size_t i = 0; i < asides.size(); ++i) EXPECT_EQ(kCases[i].bytes, FileBytes(asides[i]));
+}
+
+TEST_F(ProfileTest, AStrayLineIsSkippedAndTheRestKept) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* stray;
+  };
+  const Case kCases[] = {
+      {"words without a key", "[qx]\nKey=1\njust words\n[other]\nName=x\n", "just words"},
+      {"key before any section", "Key=9\n[qx]\nKey=1\n[other]\nName=x\n", "Key=9"},
+      {"half a section line", "[qx]\nKey=1\n[broken\n[other]\nName=x\n", "[broken"},
+      {"a key without a name", "[qx]\n=3\nKey=1\n[other]\nName=x\n", "=3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string asideBefore = qxsys::LastCorruptProfile();
+    WriteBytes(qxsys::ProfilePath(), c.bytes);
+    EXPECT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    EXPECT_EQ(u"x", ReadString(u"other", u"Name"));
+    EXPECT_EQ(asideBefore, qxsys::LastCorruptProfile()) << "nothing was set aside";
+    // Writing keeps what the user wrote, the stray line included.
+    ASSERT_TRUE(SysWriteProfileString(nullptr, u"other", u"Added", u"2"));
+    EXPECT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    EXPECT_EQ(u"x", ReadString(u"other", u"Name"));
+    EXPECT_EQ(2, SysReadProfileInt(nullptr, u"other", u"Added", 5));
+    EXPECT_NE(std::string::npos, FileBytes(qxsys::ProfilePath()).find(c.stray)) << FileBytes(qxsys::ProfilePath());
+  }
+  EXPECT_EQ(u"<none>", ReadString(u"qx", u"")) << "a kept line is no value";
 }
 
 TEST_F(ProfileTest, CommentsAndBlankLinesAreAccepted) {

@@ -1,77 +1,27 @@
 // proxy_test.cpp - the session's HTTP proxy: settings and their use.
 #include <windows.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "svn_fixture.h"
+#include "testkit/loopback_http_server.h"
 
 namespace svntest {
 namespace {
 
-// Accepts connections on a loopback port, keeps each request's first line and answers 502.
+// Keeps each request's first line and answers 502, as a proxy that cannot reach the server.
 class FakeProxy {
  public:
-  FakeProxy() {
-    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    ::listen(m_socket, 8);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~FakeProxy() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_socket);
-  }
-  int Port() const { return m_port; }
+  int Port() const { return m_server.Port(); }
   std::vector<std::string> FirstLines() {
-    std::lock_guard lock(m_mutex);
-    return m_lines;
+    std::vector<std::string> lines;
+    for (const auto& request : m_server.Requests()) lines.push_back(request.substr(0, request.find("\r\n")));
+    return lines;
   }
 
  private:
-  void Serve() {
-    while (!m_stop) {
-      pollfd ready{m_socket, POLLIN, 0};
-      if (::poll(&ready, 1, 50) <= 0) continue;
-      int client = ::accept(m_socket, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string request;
-      char buffer[1024];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        pollfd in{client, POLLIN, 0};
-        if (::poll(&in, 1, 2000) <= 0) break;
-        ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n <= 0) break;
-        request.append(buffer, n);
-      }
-      {
-        std::lock_guard lock(m_mutex);
-        m_lines.push_back(request.substr(0, request.find("\r\n")));
-      }
-      const char reply[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)!::write(client, reply, sizeof reply - 1);
-      ::close(client);
-    }
-  }
-
-  int m_socket = -1;
-  int m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::vector<std::string> m_lines;
+  testkit::LoopbackHttpServer m_server{"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
 };
 
 using ProxyTest = SvnTest;

@@ -85,7 +85,12 @@ DWORD CloseEntry(LibraryHandle& library) {
                                            std::time(nullptr), library.data);
   }
   library.entry = LibraryHandle::Entry::kNone;
-  library.data = std::string();
+  // The room of an ordinary entry is kept for the next one; a big one's is given back.
+  constexpr size_t kKeptRoom = 1 << 20;
+  if (library.data.capacity() > kKeptRoom)
+    library.data = std::string();
+  else
+    library.data.clear();
   library.offset = 0;
   library.comment.reset();
   library.writeFailed = false;
@@ -99,6 +104,16 @@ std::unique_ptr<shr::LibraryFile> OpenFile(LPCWSTR path, bool writable, DWORD& e
     return nullptr;
   }
   return shr::LibraryFile::Open(path, writable, failure, error);
+}
+
+// Opens the library file for one operation whose Windows error becomes the result.
+template <typename Body>
+int OnLibraryFile(LPCWSTR path, bool writable, Body&& body) {
+  return Guard([&] {
+    DWORD error = 0;
+    auto file = OpenFile(path, writable, error);
+    return Finish(file ? body(*file) : error);
+  });
 }
 
 std::shared_ptr<const shr::Regex> PatternOf(LPCWSTR pattern) {
@@ -118,11 +133,11 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
     source.reset();
     return target->CopyWithin(sourceName, wanted, move);
   }
+  if (move) return source->MoveInto(*target, sourceName, wanted);
   shr::EntryRow row;
   std::string data;
   if ((error = source->ReadEntry(sourceName, row, data))) return error;
-  if ((error = target->StoreEntry(wanted, &row.comment, row.modified, data))) return error;
-  return move ? source->DeleteEntry(sourceName) : 0;
+  return target->StoreEntry(wanted, &row.comment, row.modified, data);
 }
 
 }  // namespace
@@ -385,35 +400,24 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
 
 SHRAPI int ShrEntryGetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer) {
   if (!name || !buffer) return Finish(ERROR_INVALID_PARAMETER);
-  return Guard([&] {
-    buffer[0] = 0;
-    DWORD error = 0;
-    auto file = OpenFile(libraryPath, false, error);
-    if (!file) return Finish(error);
+  buffer[0] = 0;
+  return OnLibraryFile(libraryPath, false, [&](shr::LibraryFile& file) {
     shr::EntryRow row;
-    if ((error = file->FindEntry(name, row))) return Finish(error);
-    CopyCut(row.version, buffer, MAX_PATH);
-    return Finish(0);
+    DWORD error = file.FindEntry(name, row);
+    if (!error) CopyCut(row.version, buffer, MAX_PATH);
+    return error;
   });
 }
 
 SHRAPI int ShrEntrySetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version) {
   if (!name || !version) return Finish(ERROR_INVALID_PARAMETER);
-  return Guard([&] {
-    DWORD error = 0;
-    auto file = OpenFile(libraryPath, true, error);
-    if (!file) return Finish(error);
+  return OnLibraryFile(libraryPath, true, [&](shr::LibraryFile& file) {
     std::u16string text(version);
-    return Finish(file->SetVersion(name, &text));
+    return file.SetVersion(name, &text);
   });
 }
 
 SHRAPI int ShrEntryClearSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name) {
   if (!name) return Finish(ERROR_INVALID_PARAMETER);
-  return Guard([&] {
-    DWORD error = 0;
-    auto file = OpenFile(libraryPath, true, error);
-    if (!file) return Finish(error);
-    return Finish(file->SetVersion(name, nullptr));
-  });
+  return OnLibraryFile(libraryPath, true, [&](shr::LibraryFile& file) { return file.SetVersion(name, nullptr); });
 }

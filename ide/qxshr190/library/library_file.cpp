@@ -81,6 +81,23 @@ int PragmaInt(sqlite3* db, const char* sql, int& result) {
   return step == SQLITE_ROW ? SQLITE_OK : step;
 }
 
+constexpr const char* kPatternPointer = "shr::Regex";
+
+void EntryMatches(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* pattern = static_cast<const Regex*>(sqlite3_value_pointer(arguments[0], kPatternPointer));
+  const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+  if (!pattern || !name) {
+    sqlite3_result_error(context, "shr_entry_matches needs a pattern and a name", -1);
+    return;
+  }
+  std::string_view utf8(name, static_cast<size_t>(sqlite3_value_bytes(arguments[1])));
+  try {
+    sqlite3_result_int(context, pattern->SearchUtf8(utf8) ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
   // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
@@ -92,6 +109,9 @@ sqlite3* OpenDatabase(const std::string& host, int flags) {
   // The file may come from anywhere: its schema is not trusted to run code.
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // Listing by pattern: (pattern, name). Direct only, so that no schema or view can call it.
+  sqlite3_create_function_v2(db, "shr_entry_matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                             nullptr, EntryMatches, nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -113,6 +133,30 @@ OpenFailure FailureOf(int result) {
     default:
       return OpenFailure::kNotLibrary;
   }
+}
+
+// The columns name, comment, modified, size and scc_version, in that order, of an entry's row.
+void FillEntryRow(const sql::Statement& statement, EntryRow& row) {
+  statement.TextInto(0, row.name);
+  statement.TextInto(1, row.comment);
+  row.modified = statement.Int(2);
+  row.size = statement.Int(3);
+  row.hasVersion = !statement.IsNull(4);
+  statement.TextInto(4, row.version);
+}
+
+// Prepares a statement about one schema's tables once: "{}" in the text stands for the schema's name.
+bool PrepareInSchema(sql::Statement& statement, sqlite3* db, const std::string& schema, std::string_view sql) {
+  if (statement.Prepared()) return true;
+  std::string text;
+  for (size_t at = 0;;) {
+    size_t mark = sql.find("{}", at);
+    text.append(sql.substr(at, mark - at));
+    if (mark == std::string_view::npos) break;
+    text += schema;
+    at = mark + 2;
+  }
+  return statement.Prepare(db, text.c_str());
 }
 
 bool LinkNoReplace(const std::string& from, const std::string& to, DWORD& error) {
@@ -148,8 +192,15 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
   failure = OpenFailure::kNotLibrary;
   error = ERROR_BAD_FORMAT;
   if (!S_ISREG(st.st_mode) || !HeaderLooksWhole(host, st.st_size)) return nullptr;
+  // A read-only library is refused for writing as every other read-only file is.
+  if (writable && (GetFileAttributesW(std::u16string(path).c_str()) & FILE_ATTRIBUTE_READONLY)) {
+    failure = OpenFailure::kReadOnly;
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
   std::unique_ptr<LibraryFile> file(new LibraryFile);
   file->m_writable = writable;
+  file->m_host = host;
   for (int attempt = 0; attempt < 2; ++attempt) {
     file->m_db = OpenDatabase(host, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (!file->m_db) return nullptr;
@@ -253,72 +304,60 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_find.Bind(1, KeyOf(name));
   int result = m_find.Step();
-  if (result == SQLITE_ROW) {
-    row.name = m_find.Text(0);
-    row.comment = m_find.Text(1);
-    row.modified = m_find.Int(2);
-    row.size = m_find.Int(3);
-    row.hasVersion = !m_find.IsNull(4);
-    row.version = m_find.Text(4);
-  }
+  if (result == SQLITE_ROW) FillEntryRow(m_find, row);
   m_find.Reset();
   return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
 }
 
 DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data) {
   if (!m_read.Prepare(m_db,
-                      "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM entries e "
-                      "JOIN entry_data d ON d.id = e.id WHERE e.key = ?1"))
+                      "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM main.entries e "
+                      "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_read.Bind(1, KeyOf(name));
   int result = m_read.Step();
   if (result == SQLITE_ROW) {
-    row.name = m_read.Text(0);
-    row.comment = m_read.Text(1);
-    row.modified = m_read.Int(2);
-    row.size = m_read.Int(3);
-    row.hasVersion = !m_read.IsNull(4);
-    row.version = m_read.Text(4);
+    FillEntryRow(m_read, row);
     data.assign(m_read.Blob(5));
   }
   m_read.Reset();
   return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
 }
 
-DWORD LibraryFile::UpsertEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
-                               std::string_view data) {
-  if (!m_update.Prepare(m_db,
-                        "UPDATE entries SET comment = coalesce(?2, comment), modified = ?3, size = ?4 "
-                        "WHERE key = ?1 RETURNING id") ||
-      !m_updateData.Prepare(m_db, "UPDATE entry_data SET data = ?2 WHERE id = ?1") ||
-      !m_insert.Prepare(m_db,
-                        "INSERT INTO entries (key, name, comment, modified, size) VALUES (?1, ?2, ?3, ?4, ?5) "
-                        "RETURNING id") ||
-      !m_insertData.Prepare(m_db, "INSERT INTO entry_data (id, data) VALUES (?1, ?2)"))
+DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
+                               int64_t modified, std::string_view data) {
+  if (!PrepareInSchema(w.update, m_db, w.schema,
+                       "UPDATE {}.entries SET comment = coalesce(?2, comment), modified = ?3, size = ?4 "
+                       "WHERE key = ?1 RETURNING id") ||
+      !PrepareInSchema(w.updateData, m_db, w.schema, "UPDATE {}.entry_data SET data = ?2 WHERE id = ?1") ||
+      !PrepareInSchema(w.insert, m_db, w.schema,
+                       "INSERT INTO {}.entries (key, name, comment, modified, size) VALUES (?1, ?2, ?3, ?4, ?5) "
+                       "RETURNING id") ||
+      !PrepareInSchema(w.insertData, m_db, w.schema, "INSERT INTO {}.entry_data (id, data) VALUES (?1, ?2)"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   std::u16string key = KeyOf(name);
   auto size = static_cast<int64_t>(data.size());
-  m_update.Bind(1, key);
+  w.update.Bind(1, key);
   if (comment)
-    m_update.Bind(2, *comment);
+    w.update.Bind(2, *comment);
   else
-    m_update.BindNull(2);
-  m_update.Bind(3, modified);
-  m_update.Bind(4, size);
-  int result = m_update.Step();
-  int64_t id = result == SQLITE_ROW ? m_update.Int(0) : 0;
-  m_update.Reset();
-  sql::Statement* dataStatement = &m_updateData;
+    w.update.BindNull(2);
+  w.update.Bind(3, modified);
+  w.update.Bind(4, size);
+  int result = w.update.Step();
+  int64_t id = result == SQLITE_ROW ? w.update.Int(0) : 0;
+  w.update.Reset();
+  sql::Statement* dataStatement = &w.updateData;
   if (result == SQLITE_DONE) {
-    m_insert.Bind(1, key);
-    m_insert.Bind(2, name);
-    m_insert.Bind(3, comment ? std::u16string_view(*comment) : std::u16string_view());
-    m_insert.Bind(4, modified);
-    m_insert.Bind(5, size);
-    result = m_insert.Step();
-    id = result == SQLITE_ROW ? m_insert.Int(0) : 0;
-    m_insert.Reset();
-    dataStatement = &m_insertData;
+    w.insert.Bind(1, key);
+    w.insert.Bind(2, name);
+    w.insert.Bind(3, comment ? std::u16string_view(*comment) : std::u16string_view());
+    w.insert.Bind(4, modified);
+    w.insert.Bind(5, size);
+    result = w.insert.Step();
+    id = result == SQLITE_ROW ? w.insert.Int(0) : 0;
+    w.insert.Reset();
+    dataStatement = &w.insertData;
   }
   if (result != SQLITE_ROW) return sql::ErrorOf(result);
   dataStatement->Bind(1, id);
@@ -328,19 +367,19 @@ DWORD LibraryFile::UpsertEntry(std::u16string_view name, const std::u16string* c
   return error;
 }
 
-DWORD LibraryFile::RemoveEntry(std::u16string_view name) {
-  if (!m_delete.Prepare(m_db, "DELETE FROM entries WHERE key = ?1 RETURNING id") ||
-      !m_deleteData.Prepare(m_db, "DELETE FROM entry_data WHERE id = ?1"))
+DWORD LibraryFile::RemoveEntry(EntryWriter& w, std::u16string_view name) {
+  if (!PrepareInSchema(w.remove, m_db, w.schema, "DELETE FROM {}.entries WHERE key = ?1 RETURNING id") ||
+      !PrepareInSchema(w.removeData, m_db, w.schema, "DELETE FROM {}.entry_data WHERE id = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  m_delete.Bind(1, KeyOf(name));
-  int result = m_delete.Step();
-  int64_t id = result == SQLITE_ROW ? m_delete.Int(0) : 0;
-  m_delete.Reset();
+  w.remove.Bind(1, KeyOf(name));
+  int result = w.remove.Step();
+  int64_t id = result == SQLITE_ROW ? w.remove.Int(0) : 0;
+  w.remove.Reset();
   if (result == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
   if (result != SQLITE_ROW) return sql::ErrorOf(result);
-  m_deleteData.Bind(1, id);
-  DWORD error = m_deleteData.Run();
-  m_deleteData.Reset();
+  w.removeData.Bind(1, id);
+  DWORD error = w.removeData.Run();
+  w.removeData.Reset();
   return error;
 }
 
@@ -348,14 +387,14 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
                               std::string_view data) {
   sql::Transaction transaction(m_db);
   if (DWORD error = transaction.Error()) return error;
-  if (DWORD error = UpsertEntry(name, comment, modified, data)) return error;
+  if (DWORD error = UpsertEntry(m_writer, name, comment, modified, data)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   sql::Transaction transaction(m_db);
   if (DWORD error = transaction.Error()) return error;
-  if (DWORD error = RemoveEntry(name)) return error;
+  if (DWORD error = RemoveEntry(m_writer, name)) return error;
   return transaction.Commit();
 }
 
@@ -366,28 +405,62 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
   std::string data;
   if (DWORD error = ReadEntry(source, row, data)) return error;
   if (KeyOf(source) == KeyOf(target)) return 0;  // onto itself: nothing to do, and nothing to delete
-  if (DWORD error = UpsertEntry(target, &row.comment, row.modified, data)) return error;
+  if (DWORD error = UpsertEntry(m_writer, target, &row.comment, row.modified, data)) return error;
   if (move)
-    if (DWORD error = RemoveEntry(source)) return error;
+    if (DWORD error = RemoveEntry(m_writer, source)) return error;
+  return transaction.Commit();
+}
+
+DWORD LibraryFile::MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName) {
+  if (!m_writable || !target.m_writable) return ERROR_ACCESS_DENIED;
+  sql::Statement attach;
+  if (!attach.Prepare(m_db, "ATTACH DATABASE ?1 AS moving_target")) return sql::ErrorOf(sqlite3_errcode(m_db));
+  attach.BindUtf8(1, target.m_host);
+  if (DWORD error = attach.Run()) return error;
+  DWORD error = MoveIntoAttached(source, targetName);
+  sql::Execute(m_db, "DETACH DATABASE moving_target");
+  return error;
+}
+
+// In rollback-journal mode SQLite commits a transaction over attached files through a journal naming them
+// all, which makes the move one commit.
+DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_view targetName) {
+  // The attached file is checked again: it is the one that counts.
+  int applicationId = 0, version = 0;
+  int result = PragmaInt(m_db, "PRAGMA moving_target.application_id", applicationId);
+  if (result == SQLITE_OK) result = PragmaInt(m_db, "PRAGMA moving_target.user_version", version);
+  if (result != SQLITE_OK) return sql::ErrorOf(result);
+  if (applicationId != kApplicationId || version < 1 || version > kSchemaVersion) return ERROR_BAD_FORMAT;
+  EntryWriter targetWriter("moving_target");
+  sql::Transaction transaction(m_db);
+  if (DWORD error = transaction.Error()) return error;
+  EntryRow row;
+  std::string data;
+  if (DWORD error = ReadEntry(source, row, data)) return error;
+  if (DWORD error = UpsertEntry(targetWriter, targetName, &row.comment, row.modified, data)) return error;
+  if (DWORD error = RemoveEntry(m_writer, source)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
-  const char* sql = withComments
-                        ? "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"
-                        : "SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key";
-  sql::Statement& cached = withComments ? m_listWithComments : m_list;
+  // The pattern is applied inside SQLite, so that the rows it refuses never come out.
+  bool filtered = !pattern.MatchesAll();
+  static constexpr const char* kSql[2][2] = {
+      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key",
+       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"},
+      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries WHERE shr_entry_matches(?1, name) "
+       "ORDER BY key",
+       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries "
+       "WHERE shr_entry_matches(?1, name) ORDER BY key"}};
+  sql::Statement& cached = m_listing[filtered][withComments];
   sql::Statement nested;
   sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
-  if (!list.Prepare(m_db, sql)) return sql::ErrorOf(sqlite3_errcode(m_db));
+  if (!list.Prepare(m_db, kSql[filtered][withComments])) return sql::ErrorOf(sqlite3_errcode(m_db));
+  if (filtered) list.BindPointer(1, const_cast<Regex*>(&pattern), kPatternPointer);
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
-    // Most names are ASCII: those the pattern refuses are never decoded.
-    std::optional<bool> quick = pattern.SearchAscii(list.Utf8(0));
-    if (quick == false) continue;
     list.TextInto(0, row.name);
-    if (!quick && !pattern.Search(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;

@@ -16,7 +16,7 @@
 namespace shr {
 
 // What an open attempt found, for the callers that tell a locked or later library from other files.
-enum class OpenFailure { kNone, kNotLibrary, kLaterFormat, kBusy, kMissing };
+enum class OpenFailure { kNone, kNotLibrary, kLaterFormat, kBusy, kMissing, kReadOnly };
 
 struct EntryRow {
   std::u16string name;
@@ -54,6 +54,9 @@ class LibraryFile {
   DWORD DeleteEntry(std::u16string_view name);
   // Copies (or renames, when move) an entry inside this library in one transaction.
   DWORD CopyWithin(std::u16string_view source, std::u16string_view target, bool move);
+  // Moves an entry of this library into another one in a single transaction over both files, so that a
+  // crash never leaves it in both or in neither. Both must be open for writing.
+  DWORD MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName);
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
@@ -63,20 +66,31 @@ class LibraryFile {
   DWORD SetVersion(std::u16string_view name, const std::u16string* version);
 
  private:
+  // The statements that change entries of one schema of the connection: "main", or an attached library.
+  struct EntryWriter {
+    explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
+    std::string schema;
+    sql::Statement update, updateData, insert, insertData, remove, removeData;
+  };
+
   LibraryFile() = default;
   // A SQLite result.
   int Load(OpenFailure& failure);
-  DWORD UpsertEntry(std::u16string_view name, const std::u16string* comment, int64_t modified, std::string_view data);
-  DWORD RemoveEntry(std::u16string_view name);
+  DWORD UpsertEntry(EntryWriter& writer, std::u16string_view name, const std::u16string* comment, int64_t modified,
+                    std::string_view data);
+  DWORD RemoveEntry(EntryWriter& writer, std::u16string_view name);
+  DWORD MoveIntoAttached(std::u16string_view source, std::u16string_view targetName);
 
   sqlite3* m_db = nullptr;
+  std::string m_host;
   bool m_writable = false;
   int m_kind = 0;
   int64_t m_created = 0;
   std::u16string m_comment;
   std::string m_identity;
-  sql::Statement m_find, m_read, m_update, m_updateData, m_insert, m_insertData, m_delete, m_deleteData, m_list,
-      m_listWithComments, m_setVersion;
+  EntryWriter m_writer{"main"};
+  sql::Statement m_find, m_read, m_setVersion;
+  sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters.

@@ -1,6 +1,8 @@
 // sqlite_statement.cpp - prepared statements, transactions and the one translation of SQLite results.
 #include "library/sqlite_statement.h"
 
+#include <algorithm>
+
 namespace shr::sql {
 
 DWORD ErrorOf(int result) {
@@ -57,13 +59,28 @@ DWORD Statement::Run() {
 }
 
 void Statement::Bind(int index, std::u16string_view text) {
+  // Names are nearly always ASCII: they are copied over without a conversion of their own.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    m_ascii.resize(text.size());
+    std::copy(text.begin(), text.end(), m_ascii.begin());
+    sqlite3_bind_text(m_statement, index, m_ascii.data(), static_cast<int>(m_ascii.size()), SQLITE_TRANSIENT);
+    return;
+  }
   std::string utf8 = text::ToUtf8(text);
   sqlite3_bind_text(m_statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::BindUtf8(int index, std::string_view bytes) {
+  sqlite3_bind_text(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
 void Statement::Bind(int index, int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
 
 void Statement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }
+
+void Statement::BindPointer(int index, void* object, const char* type) {
+  sqlite3_bind_pointer(m_statement, index, object, type, nullptr);
+}
 
 void Statement::BindBlob(int index, std::string_view bytes) {
   // An empty blob must not become NULL.
@@ -83,7 +100,9 @@ void Statement::TextInto(int column, std::u16string& out) const {
       return;
     }
   }
-  out.assign(utf8.begin(), utf8.end());  // ASCII stands for the same UTF-16 units
+  // ASCII stands for the same UTF-16 units; the string's room is reused.
+  out.resize(utf8.size());
+  std::copy(utf8.begin(), utf8.end(), out.begin());
 }
 
 std::string_view Statement::Utf8(int column) const {

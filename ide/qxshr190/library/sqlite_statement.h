@@ -33,8 +33,12 @@ class Statement {
   DWORD Run();
 
   void Bind(int index, std::u16string_view text);
+  // Bytes as they are, such as a host file name.
+  void BindUtf8(int index, std::string_view bytes);
   void Bind(int index, int64_t value);
   void BindNull(int index);
+  // An object for an SQL function of our own, under its type name (a static text); it must outlive the step.
+  void BindPointer(int index, void* object, const char* type);
   // The bytes must stay valid until the statement is reset.
   void BindBlob(int index, std::string_view bytes);
 
@@ -50,6 +54,7 @@ class Statement {
 
  private:
   sqlite3_stmt* m_statement = nullptr;
+  std::string m_ascii;  // room for ASCII texts being bound, reused
 };
 
 // Holds the write lock from construction; rolls back unless committed.

@@ -27,9 +27,17 @@ struct WorkspaceDefinition {
 // Each reader answers an empty text when the file was read, else what is wrong with it.
 QXHOST_API std::u16string ReadWorkspaceFile(const std::u16string& path, WorkspaceDefinition& out);
 QXHOST_API std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out);
-// The writers store paths relative to the file's folder. False with last error set when writing failed.
+// The writers store paths relative to the file's folder; the library list names a library on another drive
+// by its full path. A workspace's targets and a target's application library must lie on the file's drive,
+// which is all the system's readers take (ERROR_NOT_SAME_DEVICE otherwise). False with last error set when
+// writing failed.
 QXHOST_API bool WriteWorkspaceFile(const WorkspaceDefinition& workspace);
 QXHOST_API bool WriteTargetFile(const TargetDefinition& target);
+
+// How messages name a file: by its Windows path, or, once the program asks for it, by the host path that
+// the user knows. The Windows path stays what every other part of the host works with.
+QXHOST_API void NameFilesByHostPath(bool on);
+QXHOST_API std::u16string ShownPath(const std::u16string& path);
 
 // "C:\w\x" for "C:\w\x.qxw".
 QXHOST_API std::u16string WithoutExtension(const std::u16string& path);

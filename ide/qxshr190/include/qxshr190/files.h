@@ -76,6 +76,12 @@ SHRAPI int ShrPathFileName(LPCWSTR path, LPWSTR buffer, int capacity);
 // The folder of a path up to and including its last backslash, as a new text freed with ShrFree.
 SHRAPI LPWSTR ShrPathFolder(LPCWSTR path);
 SHRAPI LPWSTR ShrGetPathFolder(LPCWSTR path);
+// A path, or a ";"-separated list of paths, made absolute against a folder: each relative piece is joined
+// to the folder and normalised ("..", "."), a rooted one ("\\x") goes onto the folder's drive; full paths
+// and empty pieces stay exactly as they are, and so does everything when the folder is empty. A new text
+// freed with ShrFree; null for a null argument.
+SHRAPI LPWSTR ShrPathResolve(LPCWSTR folder, LPCWSTR paths);
+SHRAPI LPWSTR ShrStrDupPool(LPCWSTR folder, LPCWSTR paths);
 
 // Directory listings into a list box, as DlgDirList makes them.
 #define DDL_DIRECTORY 0x0010

@@ -1,0 +1,62 @@
+// ratio_reporter.h - prints the benchmark runs as usual, then each ratio of one run's time to another's
+// (the library's against its baseline) with the target it must meet.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct Ratio {
+  std::string measured;  // run names
+  std::string baseline;
+  double target = 0;  // the highest ratio allowed; 0 when none
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::vector<Ratio> ratios) : m_ratios(std::move(ratios)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      // With repetitions, the mean speaks for the runs.
+      bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (run.iterations > 0 && !run.error_occurred && (!aggregate || run.aggregate_name == "mean"))
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+  }
+
+  double Time(const std::string& name) const {
+    auto found = m_times.find(name);
+    return found == m_times.end() ? 0 : found->second;
+  }
+
+  // Prints every ratio; false when one misses its target.
+  bool PrintRatios() const {
+    bool met = true;
+    for (const Ratio& ratio : m_ratios) {
+      double measured = Time(ratio.measured), baseline = Time(ratio.baseline);
+      if (measured <= 0 || baseline <= 0) continue;
+      double value = measured / baseline;
+      std::printf("%s / %s = %.2f", ratio.measured.c_str(), ratio.baseline.c_str(), value);
+      if (ratio.target > 0) {
+        std::printf(" (target %.2f: %s)", ratio.target, value <= ratio.target ? "met" : "MISSED");
+        met = met && value <= ratio.target;
+      }
+      std::printf("\n");
+    }
+    return met;
+  }
+
+ private:
+  std::vector<Ratio> m_ratios;
+  std::map<std::string, double> m_times;
+};
+
+}  // namespace bench
