@@ -56,7 +56,7 @@ off_t FileSize(const std::string& path) {
 
 // A file cut short (copied halfway, a disk that filled up) is refused before SQLite reads garbage pages.
 // While a hot journal is there the file may be mid-transaction; the journal puts it right on opening.
-bool HeaderLooksWhole(const std::string& host, off_t fileSize) {
+bool HeaderLooksWhole(const std::string& host) {
   unsigned char header[100];
   FILE* file = std::fopen(host.c_str(), "rb");
   if (!file) return false;
@@ -67,8 +67,13 @@ bool HeaderLooksWhole(const std::string& host, off_t fileSize) {
   if (pageSize == 1) pageSize = 65536;
   uint32_t pages = BigEndian32(header + 28);
   bool sizeValid = BigEndian32(header + 24) == BigEndian32(header + 92);
-  if (!sizeValid || pages == 0 || static_cast<uint64_t>(fileSize) >= uint64_t{pages} * pageSize) return true;
-  return FileSize(host + "-journal") > 0;
+  if (!sizeValid || pages == 0) return true;
+  // The size is looked at after the header: another process may be committing meanwhile, and a commit only
+  // ever grows the file to what its header says.
+  auto whole = [&] { return FileSize(host) >= static_cast<int64_t>(uint64_t{pages} * pageSize); };
+  if (whole() || FileSize(host + "-journal") > 0) return true;
+  // The journal goes when a commit ends: a commit that ended between the two looks left the file whole.
+  return whole();
 }
 
 std::string IdentityOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
@@ -191,7 +196,7 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
   }
   failure = OpenFailure::kNotLibrary;
   error = ERROR_BAD_FORMAT;
-  if (!S_ISREG(st.st_mode) || !HeaderLooksWhole(host, st.st_size)) return nullptr;
+  if (!S_ISREG(st.st_mode) || !HeaderLooksWhole(host)) return nullptr;
   // A read-only library is refused for writing as every other read-only file is.
   if (writable && (GetFileAttributesW(std::u16string(path).c_str()) & FILE_ATTRIBUTE_READONLY)) {
     failure = OpenFailure::kReadOnly;
