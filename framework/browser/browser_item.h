@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/shared_allocation.h"
 #include "framework/holders/string_object_ptr.h"
@@ -54,12 +57,21 @@ class CUB_BrowserItem : public qxlib::SharedAllocation {
   CUB_Browser* Browser() const { return m_browser; }
   IUB_ProviderItem* Item() const { return m_item.Get(); }
 
+  // The keys under which the browser registered the item, kept so that the item leaves the browser's maps
+  // under the same keys even when its URL changed meanwhile.
+  struct RegisteredKeys {
+    std::optional<std::u16string> url;
+    std::optional<std::u16string> identity;
+  };
+  RegisteredKeys& Keys() { return m_keys; }
+
   // Records alive in the process.
   static LONG LiveCount();
 
  private:
   CUB_Browser* m_browser;
   InterfacePtr<IUB_ProviderItem> m_item;
+  RegisteredKeys m_keys;
 };
 
 namespace qxlib {
