@@ -89,6 +89,9 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
 
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column) {
   LONG state = column.sortState;
+  // NOTE: a "Drive" row is ranked like every other type here, with the rest. Leaving the rank out only when
+  // the first row is a drive would order a drive and a folder by label one way round and by rank the other,
+  // which no sort can keep; drives among themselves still order by their values.
   bool byCategory = (state == kSortAscending || state == kSortDescending) && column.sortType == kSortString &&
                     !first.parentIsLibrary && !second.parentIsLibrary && first.type != second.type;
   if (byCategory) {

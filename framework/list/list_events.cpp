@@ -149,7 +149,8 @@ LRESULT CUB_ListBrowser::OnCommand(WORD id) {
         ShowOptionsDialog();
         break;
       case kCloseCommand:
-        Close();
+        // The browser's window goes; the references of the host stay the host's to drop.
+        DestroyWindow(Window());
         break;
       case kMenuBack:
         Back();

@@ -84,4 +84,13 @@ LONG ShowBrowserContextMenu(CUB_Browser* browser, CUB_BrowserItem* record) {
   return 1;
 }
 
+UINT ChooseDropAction(HWND owner, DWORD keyState) {
+  CUB_ContextMenu menu(ModuleInstance(), kDropMenu);
+  if (!menu.Popup()) return 0;
+  SetMenuDefaultItem(menu.Popup(), (keyState & MK_SHIFT) ? kDropMove : kDropCopy, FALSE);
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  return menu.TrackForCommand(cursor, owner);
+}
+
 }  // namespace qxlib

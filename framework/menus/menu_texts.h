@@ -12,6 +12,7 @@ enum MenuText : UINT {
   kTextForwardTo = 30075,
   kTextBack = 30077,
   kTextForward = 30078,
+  kTextLibraryCaption = 30079,
   kTextDrive = 30427,
   kTextFolders = 30428,
   kTextLibraries = 30430,
@@ -22,6 +23,7 @@ enum MenuText : UINT {
   kTextFiles = 30510,
   kTextFile = 30511,
   kTextShow = 30579,
+  kTextRenameExists = 30625,
   kTextNetAssemblies = 30746,
 };
 

@@ -175,6 +175,7 @@ HRESULT CUB_TreeBrowser::Disconnect() {
   }
   Clear();
   SetClosed(TRUE);
+  LeaveEngine();
   return CUB_Browser::Disconnect();
 }
 
@@ -191,6 +192,9 @@ std::u16string CUB_TreeBrowser::NodeLabel(IUB_ProviderItem* item, CUB_TreeBrowse
                              : qxlib::LoadTreeText(qxlib::kTextNoLabel);
 
   // A target of the open workspace shows the workspace's name for it, in bold when it is the current one.
+  // NOTE: only nodes of type "Targets" are looked up, not every label: a folder or library that happens to
+  // carry a target's name is no target, and marking it bold would show two current targets at once (the
+  // bold mark follows one node only). The list only renames rows by target, so it asks for every label.
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   InterfacePtr<IQX_Workspace> workspace;

@@ -36,10 +36,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateTreeBrowser(I
     browser->Release();
     return E_FAIL;
   }
-  if (HandsTreeToEngine(services)) {
-    if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
-      helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(browser));
-  }
+  if (HandsTreeToEngine(services)) browser->HandToEngine();
   browser->Release();
   return result;
 }

@@ -120,13 +120,14 @@ LRESULT CUB_TreeBrowser::OnBeginDrag(NMTREEVIEWW* drag, bool rightButton) {
   CUB_TreeBrowserItem* record = RecordOfNotification(drag->itemNew);
   InterfacePtr<IUB_ProviderItem> item(record ? record->Item() : nullptr);
   if (rightButton) return Notify(qxlib::kTreeBeginRightDrag, item.Get()) ? 1 : 0;
-  // The dragged item is selected for the drag, without the selection being passed on.
+  // The dragged item is selected for the drag, without the selection being passed on. The word is cleared
+  // on every path, or a drag that could not be announced would silence every later selection.
   SetOpenRequest(1);
-  if (!Notify(qxlib::kTreeBeginDrag, item.Get())) return 0;
+  bool sent = Notify(qxlib::kTreeBeginDrag, item.Get());
   StringObjectPtr url;
-  if (CUB_BrowserItem::GetItemProperty(item.Get(), u"URL", url)) SelectURL(url.Get(), 0);
+  if (sent && CUB_BrowserItem::GetItemProperty(item.Get(), u"URL", url)) SelectURL(url.Get(), 0);
   SetOpenRequest(0);
-  return 1;
+  return sent ? 1 : 0;
 }
 
 LRESULT CUB_TreeBrowser::OnSelectionChanged(NMTREEVIEWW* change) {

@@ -14,10 +14,8 @@ namespace qxlib {
 // The tree's own texts and type words; the others are the menus' (kTextDrive, kTextFolders, ...).
 enum TreeText : UINT {
   kTextNoLabel = 30076,
-  kTextLibraryCaption = 30079,
   kTextLibrary = 30431,
   kTextNoWorkspace = 30514,
-  kTextRenameExists = 30625,
   kTextGridletProject = 30699,
   kTextNoProject = 30704,
   kTextNamespace = 30718,

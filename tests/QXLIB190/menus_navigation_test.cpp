@@ -2,6 +2,7 @@
 // and Forward labelled by the history, and a chosen entry reaching the browser window.
 #include "framework/menus/browser_menu.h"
 #include "menus_fixture.h"
+#include "testkit/automation_guard.h"
 
 namespace menustest {
 namespace {
@@ -86,6 +87,44 @@ TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindow) {
     ShowMenu(tree, nullptr, id);
     EXPECT_EQ(std::vector<UINT>{id}, CommandsPostedTo(tree->Window()));
   }
+}
+
+// The painter's drop menu: Copy or Move, the default following the Shift key, and the choice answered.
+TEST(DropMenuTest, CopyOrMoveWithTheDefaultByShift) {
+  struct Case {
+    const char* name;
+    DWORD keyState;
+    UINT choose;  // 0: dismissed
+    UINT expectedDefault;
+    UINT expectedAnswer;
+  };
+  const Case kCases[] = {
+      {"plain drop, copy", MK_LBUTTON, qxlib::kDropCopy, qxlib::kDropCopy, qxlib::kDropCopy},
+      {"shift drop, move", MK_LBUTTON | MK_SHIFT, qxlib::kDropMove, qxlib::kDropMove, qxlib::kDropMove},
+      {"cancel", MK_RBUTTON, IDCANCEL, qxlib::kDropCopy, IDCANCEL},
+      {"dismissed", MK_SHIFT, 0, qxlib::kDropMove, 0},
+  };
+  HWND owner = CreateWindowExW(0, u"Static", u"Painter", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MenuLines lines;
+    UINT shownDefault = 0;
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::PopupMenu, u"", [&](const automation::Modal& menu) {
+      lines = RenderMenu(menu.menu);
+      shownDefault = GetMenuDefaultItem(menu.menu, FALSE, 0);
+      if (c.choose == 0 || !automation::ChooseMenuItem(c.choose)) menu.cancel();
+    });
+    EXPECT_EQ(c.expectedAnswer, qxlib::ChooseDropAction(owner, c.keyState));
+    EXPECT_EQ((MenuLines{u"20087 &Copy Here", u"20086 &Move Here", u"----", u"2 Cancel"}), lines);
+    EXPECT_EQ(c.expectedDefault, shownDefault);
+    // The choice is answered, not sent.
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  }
+  DestroyWindow(owner);
 }
 
 }  // namespace
