@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "framework/browser/painter_service.h"
 #include "framework/list/list_support.h"
 #include "framework/menus/menu_texts.h"
-#include "framework/tree/painter_service.h"
 #include "framework/utilities/service_query.h"
 
 using namespace qxlib::list;

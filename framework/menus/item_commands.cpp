@@ -5,19 +5,12 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
+#include "framework/browser/painter_service.h"
 #include "framework/holders/list_object_ptr.h"
 #include "framework/menus/browser_menu.h"
 #include "framework/menus/menu_texts.h"
 #include "framework/menus/source_control_engine.h"
-#include "framework/tree/painter_service.h"
 #include "framework/utilities/service_query.h"
-
-// Whether the IDE's script painter has a script open; the engine gets no item then. Weak, so that the module
-// links without the script library.
-extern "C" __attribute__((weak)) LONG ScrIsScriptOpen();
-// The painter's hook on an item's command list before its entries are made; its answer is not used. Weak,
-// so that the module links without the painter.
-extern "C" __attribute__((weak)) BOOL ExtendItemContextMenu(IUB_ProviderItem* item, IEnumObjects** commands);
 
 namespace qxlib {
 namespace {

@@ -6,8 +6,8 @@
 #include <qxsys190/context.h>
 
 #include "framework/browser/browser_support.h"
+#include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
-#include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser_item.h"
 #include "framework/tree/tree_texts.h"
 #include "framework/utilities/service_query.h"

@@ -2,10 +2,10 @@
 // shows, the workspace's current target and workspace node, and the deferred target switch.
 #include <qxsys190/context.h>
 
-#include "framework/tree/tree_engine.h"
-#include "framework/tree/painter_service.h"
+#include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/tree/tree_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"

@@ -1,9 +1,9 @@
 // tree_exports.cpp - the exports through which hosts make a tree browser and the source-control engine
 // has it refresh.
+#include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
-#include "framework/tree/tree_engine.h"
-#include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/utilities/service_query.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <qxshr190/library.h>
 
 #include "framework/browser/browser_support.h"
-#include "framework/tree/painter_service.h"
+#include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
 #include "framework/tree/tree_texts.h"

@@ -3,6 +3,7 @@
 #include <qxsys190/context.h>
 
 #include "framework/browser/browser_support.h"
+#include "framework/items/provider_services.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
 #include "framework/tree/tree_texts.h"
@@ -10,13 +11,6 @@
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
-
-// The file provider's workspace and Gridlet-project items. Weak, so that the module links without the
-// providers; without them the item given stays the root.
-extern "C" __attribute__((weak)) HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url,
-                                                                LONG reserved, REFIID riid, void** out);
-extern "C" __attribute__((weak)) HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url,
-                                                                REFIID riid, void** out);
 
 namespace {
 

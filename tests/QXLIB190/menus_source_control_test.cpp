@@ -3,8 +3,8 @@
 // fails, and no item offered while a script is open. The list never asks the engine.
 #include <functional>
 
+#include "framework/browser/painter_service.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/tree/painter_service.h"
 #include "menus_fixture.h"
 
 namespace menustest {
