@@ -15,7 +15,7 @@ ULONG RefsOf(IUnknown* object) {
 class BrowserCoreTest : public BrowserTest {};
 
 TEST_F(BrowserCoreTest, InterfacesShareOneObject) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   IUnknown* primary = static_cast<IUB_Browser*>(tree);
   struct Case {
     const char* name;
@@ -45,7 +45,7 @@ TEST_F(BrowserCoreTest, InterfacesShareOneObject) {
 }
 
 TEST_F(BrowserCoreTest, TheWindowHoldsTheBrowserUntilItsLastMessage) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   HWND window = nullptr;
   ASSERT_EQ(S_OK, tree->GetWindow(&window));
   EXPECT_EQ(m_hostWindow, GetParent(window));
@@ -68,8 +68,8 @@ TEST_F(BrowserCoreTest, TheWindowHoldsTheBrowserUntilItsLastMessage) {
 
 TEST_F(BrowserCoreTest, TheParentClassLivesWhileAnyBrowserDoes) {
   WNDCLASSW info = {};
-  TestTreeBrowser* first = NewTree();
-  TestListBrowser* second = NewList();
+  TestTreeBrowser* first = NewTestTree();
+  TestListBrowser* second = NewTestList();
   EXPECT_TRUE(GetClassInfoW(first->Instance(), qxlib::kBrowserParentClass, &info));
   DestroyBrowser(first);
   EXPECT_TRUE(GetClassInfoW(second->Instance(), qxlib::kBrowserParentClass, &info));
@@ -77,12 +77,12 @@ TEST_F(BrowserCoreTest, TheParentClassLivesWhileAnyBrowserDoes) {
   DestroyBrowser(second);
   EXPECT_FALSE(GetClassInfoW(instance, qxlib::kBrowserParentClass, &info));
   // A later browser registers it again.
-  EXPECT_NE(nullptr, NewTree());
+  EXPECT_NE(nullptr, NewTestTree());
 }
 
 TEST_F(BrowserCoreTest, HostsReachTheOperationsByTheirSlots) {
   MakeTree({"apps/notes.txt"});
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   InterfacePtr<IUB_ProviderItem> apps = ItemAt(tree, FolderUrl(u"apps"));
   IUB_Browser* browser = tree;
   EXPECT_EQ(S_OK, CallSlot<HRESULT>(browser, 3, apps.Get()));
@@ -109,7 +109,7 @@ TEST_F(BrowserCoreTest, HostsReachTheOperationsByTheirSlots) {
 }
 
 TEST_F(BrowserCoreTest, OperationsTheCoreLeavesToTheListKind) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   LONG can = 0;
   EXPECT_EQ(E_NOTIMPL, tree->UpOneLevel());
   EXPECT_EQ(E_NOTIMPL, tree->CanUpOneLevel(&can));
@@ -117,7 +117,7 @@ TEST_F(BrowserCoreTest, OperationsTheCoreLeavesToTheListKind) {
 }
 
 TEST_F(BrowserCoreTest, MissingArgumentsAreRefused) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   IUB_Browser* b = tree;
   struct Case {
     const char* name;
@@ -153,7 +153,7 @@ TEST_F(BrowserCoreTest, MissingArgumentsAreRefused) {
 }
 
 TEST_F(BrowserCoreTest, PropertiesTheCoreTakes) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   struct Case {
     LPCWSTR name;
     HRESULT result;
@@ -184,7 +184,7 @@ TEST_F(BrowserCoreTest, PropertiesTheCoreTakes) {
 
 TEST_F(BrowserCoreTest, ItemPropertyTextIsCopiedBoundedAndTerminated) {
   MakeTree({"applications/"});
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   InterfacePtr<IUB_ProviderItem> folder = ItemAt(tree, FolderUrl(u"applications"));
   WCHAR buffer[6];
   ASSERT_EQ(S_OK, tree->GetItemPropertyText(folder.Get(), u"Label", buffer, 6));
@@ -196,7 +196,7 @@ TEST_F(BrowserCoreTest, ItemPropertyTextIsCopiedBoundedAndTerminated) {
 }
 
 TEST_F(BrowserCoreTest, TheFileFilterAdmitsNamesByExtension) {
-  TestTreeBrowser* tree = NewTree();
+  TestTreeBrowser* tree = NewTestTree();
   auto matches = [&](LPCWSTR name) { return tree->MatchesFileFilter(Str(name).Get()); };
   EXPECT_TRUE(matches(u"a.qxl"));
   EXPECT_TRUE(matches(u"noextension"));

@@ -24,13 +24,13 @@ class BrowserEditingTest : public BrowserTest {
   }
 
   TestTreeBrowser* OpenTree() {
-    TestTreeBrowser* tree = NewTree();
+    TestTreeBrowser* tree = NewTestTree();
     InterfacePtr<IUB_ProviderItem> apps = ItemAt(tree, FolderUrl(u"apps"));
     EXPECT_EQ(S_OK, tree->OpenRoot(apps.Get()));
     return tree;
   }
   TestListBrowser* OpenList() {
-    TestListBrowser* list = NewList();
+    TestListBrowser* list = NewTestList();
     InterfacePtr<IUB_ProviderItem> apps = ItemAt(list, FolderUrl(u"apps"));
     EXPECT_EQ(S_OK, list->OpenRoot(apps.Get()));
     return list;

@@ -6,6 +6,8 @@
 #include "framework/browser/notification_data.h"
 #include "framework/items/provider_item.h"
 
+extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
+
 namespace browsertest {
 
 std::u16string PropertyText(IUnknown* item, LPCWSTR name) {
@@ -82,14 +84,47 @@ void BrowserTest::TearDown() {
   DriveSandbox::TearDown();
 }
 
-TestTreeBrowser* BrowserTest::NewTree() {
+CUB_TreeBrowser* BrowserTest::NewTree() {
+  IUB_Browser* made = nullptr;
+  EXPECT_EQ(S_OK, PL_CreateTreeBrowser(Services(), IID_IUB_Browser, m_hostWindow, reinterpret_cast<void**>(&made)));
+  auto* browser = static_cast<CUB_TreeBrowser*>(made);
+  if (browser) {
+    browser->Move(0, 0, 300, 400);
+    m_browsers.push_back(browser);
+  }
+  return browser;
+}
+
+CUB_ListBrowser* BrowserTest::NewList(LONG withColumns) {
+  IUB_Browser* made = nullptr;
+  EXPECT_EQ(S_OK, PL_CreateListBrowser(Services(), IID_IUB_Browser, m_hostWindow, withColumns,
+                                       reinterpret_cast<void**>(&made)));
+  auto* browser = static_cast<CUB_ListBrowser*>(made);
+  if (browser) {
+    browser->Move(0, 0, 300, 400);
+    m_browsers.push_back(browser);
+  }
+  return browser;
+}
+
+std::vector<UINT> BrowserTest::DispatchCommands(HWND window) {
+  std::vector<UINT> ids;
+  MSG message = {};
+  while (PeekMessageW(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    ids.push_back(LOWORD(message.wParam));
+    DispatchMessageW(&message);
+  }
+  return ids;
+}
+
+TestTreeBrowser* BrowserTest::NewTestTree() {
   TestTreeBrowser* browser = TestTreeBrowser::Create(Services(), m_hostWindow);
   EXPECT_NE(nullptr, browser);
   if (browser) m_browsers.push_back(browser);
   return browser;
 }
 
-TestListBrowser* BrowserTest::NewList() {
+TestListBrowser* BrowserTest::NewTestList() {
   TestListBrowser* browser = TestListBrowser::Create(Services(), m_hostWindow);
   EXPECT_NE(nullptr, browser);
   if (browser) m_browsers.push_back(browser);

@@ -12,6 +12,8 @@
 #include "fakes/browser_test_kinds.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
+#include "framework/list/list_browser.h"
+#include "framework/tree/tree_browser.h"
 #include "testkit/testkit.h"
 
 namespace browsertest {
@@ -58,9 +60,13 @@ class BrowserTest : public testkit::DriveSandbox {
   void RestartHost(const qxhost::HostOptions& options);
 
   IQX_ServiceContainer* Services() { return m_host->Services(); }
-  // A new browser of the kind under the host window; destroyed with its windows at the end of the test.
-  TestTreeBrowser* NewTree();
-  TestListBrowser* NewList();
+  // A new browser of the kind under the host window, made through the module's export; destroyed with its
+  // windows at the end of the test.
+  CUB_TreeBrowser* NewTree();
+  CUB_ListBrowser* NewList(LONG withColumns = 1);
+  // The same with the small test kinds of the core.
+  TestTreeBrowser* NewTestTree();
+  TestListBrowser* NewTestList();
   // Destroys a browser's windows and drops the test's reference now.
   void DestroyBrowser(CUB_Browser* browser);
 
@@ -72,6 +78,10 @@ class BrowserTest : public testkit::DriveSandbox {
   std::u16string FileOnDrive(std::u16string_view relative) const;
   // Makes folders (names ending in "/") and one-byte files below the drive root.
   void MakeTree(const std::vector<std::string>& names) const;
+
+  // Dispatches the WM_COMMAND messages waiting for the window (as a menu click posts them) to its window
+  // procedure; their ids in order.
+  std::vector<UINT> DispatchCommands(HWND window);
 
   IQX_Publisher* Publisher();
   IQX_Publisher* EventSource();

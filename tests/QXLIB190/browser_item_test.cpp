@@ -15,7 +15,7 @@ class BrowserItemTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     MakeTree({"apps/demo/", "apps/notes.txt"});
-    m_tree = NewTree();
+    m_tree = NewTestTree();
   }
   TestTreeBrowser* m_tree = nullptr;
 };

@@ -12,7 +12,7 @@ class BrowserNavigationTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     MakeTree({"apps/demo/src/main.txt", "apps/demo/readme.txt", "apps/notes.txt", "apps/tools/"});
-    m_tree = NewTree();
+    m_tree = NewTestTree();
     ASSERT_NE(nullptr, m_tree);
   }
 

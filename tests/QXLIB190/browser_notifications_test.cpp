@@ -13,7 +13,7 @@ class BrowserNotificationsTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     MakeTree({"apps/demo/", "apps/notes.txt"});
-    m_tree = NewTree();
+    m_tree = NewTestTree();
     ASSERT_NE(nullptr, m_tree);
     m_apps = ItemAt(m_tree, FolderUrl(u"apps"));
     ASSERT_EQ(S_OK, m_tree->OpenRoot(m_apps.Get()));
@@ -71,7 +71,7 @@ TEST_F(BrowserNotificationsTest, RefreshRebuildsSilentlyAndKeepsTheSwitch) {
 }
 
 TEST_F(BrowserNotificationsTest, TheRefreshBroadcastReachesEveryBrowser) {
-  TestListBrowser* list = NewList();
+  TestListBrowser* list = NewTestList();
   ASSERT_EQ(S_OK, list->OpenRoot(m_apps.Get()));
   struct Case {
     const char* name;
@@ -105,7 +105,7 @@ TEST_F(BrowserNotificationsTest, TheRefreshBroadcastReachesEveryBrowser) {
 }
 
 TEST_F(BrowserNotificationsTest, ADestroyedBrowserLeavesItsEventSources) {
-  TestListBrowser* list = NewList();
+  TestListBrowser* list = NewTestList();
   LONG before = CUB_Browser::LiveCount();
   DestroyBrowser(list);
   EXPECT_EQ(before - 1, CUB_Browser::LiveCount());

@@ -14,7 +14,7 @@ class BrowserTypeConfigTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     MakeTree({"apps/src/a.txt", "apps/docs/", "apps/setup/", "apps/notes.txt"});
-    m_tree = NewTree();
+    m_tree = NewTestTree();
     ASSERT_NE(nullptr, m_tree);
   }
 
@@ -175,14 +175,14 @@ TEST_F(BrowserLabelRulesTest, WorkspaceMarksAreShownOnlyWhenTheIdeWorksWithWorks
     qxhost::HostOptions options;
     options.contextFlags = c.flags;
     RestartHost(options);
-    m_browser = NewTree();
+    m_browser = NewTestTree();
     EXPECT_EQ(c.shown, Shown(c.label, u"File"));
     DestroyBrowser(m_browser);
   }
 }
 
 TEST_F(BrowserLabelRulesTest, ItemsWithoutLabelOrTypeAreNotShown) {
-  m_browser = NewTree();
+  m_browser = NewTestTree();
   InterfacePtr<Node> bare = MakeNode(Services(), u"file://T:\\x?type=File", u"x", u"File");
   EXPECT_EQ(1, m_browser->IsLabelShown(bare.Get()));
   EXPECT_EQ(0, m_browser->IsLabelShown(nullptr));

@@ -65,7 +65,7 @@ class BrowserWorkspaceTest : public BrowserTest {
     ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"tools\\tools.qxt"), u"tools", Path(u"tools\\tools.qxl"), {Path(u"tools\\tools.qxl")}}));
     ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"demo.qxw"), {Path(u"app.qxt"), Path(u"tools\\tools.qxt")}, {}}));
     ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
-    m_tree = NewTree();
+    m_tree = NewTestTree();
   }
 
   // A workspace tree as the providers lay it out: the workspace, its targets, their libraries and the

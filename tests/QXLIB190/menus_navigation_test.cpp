@@ -17,8 +17,9 @@ class NavigationMenuTest : public MenusTest {
 TEST_F(NavigationMenuTest, FreshBrowsersOfferNavigationWithNothingToGoTo) {
   EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root..."}),
             ShowMenu(NewTree(), nullptr));
+  // A list with nothing listed has no level to go up to.
   EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root...",
-                       u"20081 &Up One Level"}),
+                       u"20081 &Up One Level [grayed]"}),
             ShowMenu(NewList(), nullptr));
 }
 
@@ -69,7 +70,7 @@ TEST_F(NavigationMenuTest, WorkspaceListRootIsTheCurrentWorkspaceInTheTreeOnly) 
 }
 
 TEST_F(NavigationMenuTest, NeighbourWithoutLabelLeavesTheEntryEnabledWithItsText) {
-  browsertest::TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   InterfacePtr<MenuItem> unnamed = Root(u"unnamed");
   unnamed->SetLabel(nullptr);
   InterfacePtr<MenuItem> folder = Root(u"alpha");
@@ -80,13 +81,34 @@ TEST_F(NavigationMenuTest, NeighbourWithoutLabelLeavesTheEntryEnabledWithItsText
   EXPECT_EQ(u"20077 &Back", lines[0]);
 }
 
-TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindow) {
-  for (UINT id : {qxlib::kMenuRefresh, qxlib::kMenuSetRoot}) {
-    SCOPED_TRACE(id);
-    browsertest::TestTreeBrowser* tree = NewTree();
-    ShowMenu(tree, nullptr, id);
-    EXPECT_EQ(std::vector<UINT>{id}, CommandsPostedTo(tree->Window()));
+TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindowWhichCarriesItOut) {
+  struct Case {
+    bool list;
+    UINT id;
+    LONG event;
+    bool broadcast;  // through the IDE's event source, to every browser
+  };
+  const Case kCases[] = {
+      {false, qxlib::kMenuRefresh, qxlib::kRefreshBroadcastEvent, true},
+      {false, qxlib::kMenuSetRoot, 0x70000009, false},
+      {true, qxlib::kMenuRefresh, qxlib::kRefreshBroadcastEvent, true},
+      {true, qxlib::kMenuSetRoot, 0x70000039, false},
+  };
+  browsertest::EventRecorder published;
+  browsertest::EventRecorder broadcast;
+  Publisher()->Subscribe(&published);
+  EventSource()->Subscribe(&broadcast);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(text::Format(u"%s %u", c.list ? u"list" : u"tree", c.id)));
+    CUB_Browser* browser = c.list ? static_cast<CUB_Browser*>(NewList()) : NewTree();
+    published.heard.clear();
+    broadcast.heard.clear();
+    ShowMenu(browser, nullptr, c.id);
+    EXPECT_EQ(std::vector<UINT>{c.id}, DispatchCommands(browser->Window()));
+    EXPECT_EQ(std::vector<LONG>{c.event}, (c.broadcast ? broadcast : published).Events());
   }
+  Publisher()->Unsubscribe(&published);
+  EventSource()->Unsubscribe(&broadcast);
 }
 
 // The painter's drop menu: Copy or Move, the default following the Shift key, and the choice answered.
