@@ -84,6 +84,56 @@ void BrowserTest::TearDown() {
   DriveSandbox::TearDown();
 }
 
+namespace {
+
+void OutlineNodes(HWND tree, HTREEITEM first, const std::u16string& indent, std::vector<std::u16string>& lines) {
+  for (HTREEITEM node = first; node; node = TreeView_GetNextSibling(tree, node)) {
+    WCHAR text[MAX_PATH] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    TreeView_GetItem(tree, &item);
+    lines.push_back(indent + text);
+    OutlineNodes(tree, TreeView_GetChild(tree, node), indent + u"  ", lines);
+  }
+}
+
+}  // namespace
+
+std::vector<std::u16string> Outline(CUB_Browser* browser) {
+  std::vector<std::u16string> lines;
+  HWND control = browser ? browser->GetControlWindow() : nullptr;
+  WCHAR className[64] = {};
+  if (!control || !GetClassNameW(control, className, 64)) return lines;
+  if (std::u16string_view(className) == qxlib::kTreeControlClass) {
+    OutlineNodes(control, TreeView_GetRoot(control), u"", lines);
+    return lines;
+  }
+  int rows = ListView_GetItemCount(control);
+  for (int row = 0; row < rows; ++row) {
+    WCHAR text[MAX_PATH] = {};
+    ListView_GetItemText(control, row, 0, text, MAX_PATH);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::set<std::u16string> ShownPaths(CUB_Browser* browser) {
+  std::set<std::u16string> paths;
+  std::vector<std::u16string> above;
+  for (const std::u16string& line : Outline(browser)) {
+    size_t depth = line.find_first_not_of(u' ') / 2;
+    above.resize(depth);
+    above.push_back(line.substr(depth * 2));
+    std::u16string path;
+    for (const std::u16string& label : above) path += (path.empty() ? u"" : u"/") + label;
+    paths.insert(path);
+  }
+  return paths;
+}
+
 CUB_TreeBrowser* BrowserTest::NewTree() {
   IUB_Browser* made = nullptr;
   EXPECT_EQ(S_OK, PL_CreateTreeBrowser(Services(), IID_IUB_Browser, m_hostWindow, reinterpret_cast<void**>(&made)));

@@ -5,6 +5,7 @@
 #include <qxhost/host.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ inline std::u16string Text(const StringObjectPtr& value) { return value.GetText(
 
 // A property of an item; "<none>" when it cannot be read.
 std::u16string PropertyText(IUnknown* item, LPCWSTR name);
+
+// What the browser's control shows: a tree's labels depth first, each indented by two blanks per level, or a
+// list's labels row by row.
+std::vector<std::u16string> Outline(CUB_Browser* browser);
+
+// The same without the order of siblings, which the tree's sort leaves open between items of different types
+// it does not rank: each node as the labels from the top joined by "/", or each row's label.
+std::set<std::u16string> ShownPaths(CUB_Browser* browser);
 
 // The labels of the browser's selected items, run together.
 std::u16string SelectedLabels(CUB_Browser* browser);
