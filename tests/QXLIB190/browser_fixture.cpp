@@ -167,20 +167,6 @@ std::vector<UINT> BrowserTest::DispatchCommands(HWND window) {
   return ids;
 }
 
-TestTreeBrowser* BrowserTest::NewTestTree() {
-  TestTreeBrowser* browser = TestTreeBrowser::Create(Services(), m_hostWindow);
-  EXPECT_NE(nullptr, browser);
-  if (browser) m_browsers.push_back(browser);
-  return browser;
-}
-
-TestListBrowser* BrowserTest::NewTestList() {
-  TestListBrowser* browser = TestListBrowser::Create(Services(), m_hostWindow);
-  EXPECT_NE(nullptr, browser);
-  if (browser) m_browsers.push_back(browser);
-  return browser;
-}
-
 void BrowserTest::DestroyBrowser(CUB_Browser* browser) {
   std::erase(m_browsers, browser);
   DestroyWindow(browser->Window());

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fakes/browser_test_items.h"
-#include "fakes/browser_test_kinds.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/list/list_browser.h"
@@ -73,9 +72,6 @@ class BrowserTest : public testkit::DriveSandbox {
   // windows at the end of the test.
   CUB_TreeBrowser* NewTree();
   CUB_ListBrowser* NewList(LONG withColumns = 1);
-  // The same with the small test kinds of the core.
-  TestTreeBrowser* NewTestTree();
-  TestListBrowser* NewTestList();
   // Destroys a browser's windows and drops the test's reference now.
   void DestroyBrowser(CUB_Browser* browser);
 

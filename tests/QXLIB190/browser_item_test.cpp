@@ -15,9 +15,9 @@ class BrowserItemTest : public BrowserTest {
   void SetUp() override {
     BrowserTest::SetUp();
     MakeTree({"apps/demo/", "apps/notes.txt"});
-    m_tree = NewTestTree();
+    m_tree = NewTree();
   }
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
 };
 
 TEST_F(BrowserItemTest, ARecordRegistersItsItemForItsLifetime) {

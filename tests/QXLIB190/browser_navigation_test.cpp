@@ -43,7 +43,7 @@ TEST_F(BrowserNavigationTest, OpenRootByUrlShowsTheRootWithItsChildren) {
   EXPECT_EQ(S_OK, m_tree->ContainsItem(root.Get(), &contains));
   EXPECT_EQ(1, contains);
   // Opening a root tells the subscribers, with no item.
-  ASSERT_EQ((std::vector<LONG>{kOpenRootEvent}), recorder.Events());
+  ASSERT_EQ((std::vector<LONG>{qxlib::kTreeRootOpened}), recorder.Events());
   EXPECT_EQ(u"<none>", recorder.heard[0].itemLabel);
   EXPECT_EQ(static_cast<IUB_Browser*>(m_tree), recorder.heard[0].browser);
 }
@@ -136,7 +136,7 @@ TEST_F(BrowserNavigationTest, OpenItemSelectsAsAnOpenRequestWithoutTellingTheSel
   m_tree->SetOpenRequest(0);
   m_tree->SelectURL(Str(FolderUrl(u"apps\\tools")).Get(), 0);
   ASSERT_EQ(1u, recorder.heard.size());
-  EXPECT_EQ(kSelectionEvent, recorder.heard[0].event);
+  EXPECT_EQ(qxlib::kTreeSelectionChanged, recorder.heard[0].event);
   EXPECT_EQ(u"tools", recorder.heard[0].itemLabel);
   Publisher()->Unsubscribe(&recorder);
 }
