@@ -1,8 +1,10 @@
-// browser_support.h - small helpers the browser core and its kinds share.
+// browser_support.h - small helpers the browser core and its kinds share; type words are compared by the
+// framework's one rule (framework/framework_texts.h).
 #pragma once
 
 #include <windows.h>
 
+#include "framework/framework_texts.h"
 #include "framework/holders/string_object_ptr.h"
 
 namespace qxlib {
@@ -18,10 +20,5 @@ class WaitCursor {
  private:
   HCURSOR m_previous;
 };
-
-// Type words ("Workspaces", "Category", ...) are compared without regard to case; a missing type is none.
-inline bool TypeIs(const StringObjectPtr& type, LPCWSTR name) {
-  return type && text::EqualNoCase(text::View(type.GetText()), text::View(name));
-}
 
 }  // namespace qxlib

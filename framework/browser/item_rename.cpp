@@ -8,7 +8,7 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/module_instance.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
@@ -26,7 +26,7 @@ void ReportRenameFailure(CUB_Browser& browser, const std::u16string& path, DWORD
   FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
                  kRenameReasonCapacity, nullptr);
   std::u16string message = path + u": " + reason;
-  StringObjectPtr caption = LoadMenuText(kTextLibraryCaption);
+  StringObjectPtr caption = LoadText(kTextLibraryCaption);
   MessageBoxW(browser.Window(), message.c_str(), caption.GetText(), MB_ICONEXCLAMATION);
 }
 

@@ -8,7 +8,7 @@
 #include "framework/browser/painter_service.h"
 #include "framework/holders/list_object_ptr.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/menus/source_control_engine.h"
 #include "framework/utilities/service_query.h"
 
@@ -143,7 +143,7 @@ HMENU AddCommandEntries(CUB_Browser* browser, CUB_ContextMenu& menu, IEnumObject
     UINT position = static_cast<UINT>(count);
     BOOL isSubmenu = FALSE;
     HMENU opens = nullptr;
-    if (EqualsMenuText(label, kTextProperties)) {
+    if (EqualsText(label, kTextProperties)) {
       // Properties stands apart from the commands before it.
       if (offset > 0) {
         menu.InsertSeparator(static_cast<UINT>(count + offset));
@@ -153,7 +153,7 @@ HMENU AddCommandEntries(CUB_Browser* browser, CUB_ContextMenu& menu, IEnumObject
         count = 2;
       }
       position = static_cast<UINT>(count + offset);
-    } else if (EqualsMenuText(label, kTextShow, kShowTextCapacity)) {
+    } else if (EqualsText(label, kTextShow, kShowTextCapacity)) {
       opens = CreatePopupMenu();
       isSubmenu = opens != nullptr;
     }

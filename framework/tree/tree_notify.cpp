@@ -6,7 +6,7 @@
 #include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -36,7 +36,7 @@ bool OpensOnDoubleClick(const StringObjectPtr& type) {
   for (LPCWSTR kind : kOpenedOnDoubleClick) {
     if (qxlib::TypeIs(type, kind)) return true;
   }
-  return qxlib::TypeIsText(type, qxlib::kTextWorkspaces);
+  return qxlib::TypeIs(type, qxlib::kTextWorkspaces);
 }
 
 CUB_TreeBrowserItem* RecordOfNotification(const TVITEMW& item) {
@@ -153,7 +153,7 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
   };
   InterfacePtr<IUB_ProviderItem> subject(item);
   StringObjectPtr type = TypeOf(item);
-  if (qxlib::TypeIsText(type, qxlib::kTextLibrary)) {
+  if (qxlib::TypeIs(type, qxlib::kTextLibrary)) {
     // A library speaks for the node above it.
     InterfacePtr<IUB_ProviderItem> parent;
     if (FAILED(GetParentItem(item, parent.Out())) || !parent) {
@@ -163,7 +163,7 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     subject = parent;
     type = TypeOf(parent.Get());
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextTargets)) {
+  if (qxlib::TypeIs(type, qxlib::kTextTargets)) {
     auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
     StringObjectPtr path = UrlPartOf(subject.Get(), qxlib::kUrlPath);
     InterfacePtr<IQX_Target> target;
@@ -177,8 +177,8 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     publish(context.Get());
     return;
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextDrive) || qxlib::TypeIsText(type, qxlib::kTextFiles) ||
-      qxlib::TypeIsText(type, qxlib::kTextWorkspaces) || qxlib::TypeIs(type, u"Computer"))
+  if (qxlib::TypeIs(type, qxlib::kTextDrive) || qxlib::TypeIs(type, qxlib::kTextFiles) ||
+      qxlib::TypeIs(type, qxlib::kTextWorkspaces) || qxlib::TypeIs(type, u"Computer"))
     publish(nullptr);
 }
 

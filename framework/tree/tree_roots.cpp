@@ -6,7 +6,7 @@
 #include "framework/items/provider_services.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/tree/workspace_folder.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
@@ -87,9 +87,9 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   for (const RootForm* form : {&kWorkspaceForm, &kProjectForm}) {
-    if (!qxlib::TypeIsText(type, form->type)) continue;
+    if (!qxlib::TypeIs(type, form->type)) continue;
     std::u16string file = IdeObjectFile(*form);
-    if (file.empty()) file = qxlib::LoadTreeText(form->emptyText);
+    if (file.empty()) file = qxlib::LoadTextString(form->emptyText, qxlib::kShowTextCapacity);
     // A root that shows the file already stays.
     StringObjectPtr label;
     CUB_BrowserItem::GetItemProperty(item, u"Label", label);
@@ -103,7 +103,7 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
     if (InterfacePtr<IUB_ProviderItem> made = FileRootItem(Services(), *form, file)) root = made;
     return root;
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextTargets)) {
+  if (qxlib::TypeIs(type, qxlib::kTextTargets)) {
     auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
     StringObjectPtr url;
     InterfacePtr<IQX_Target> target;
@@ -146,7 +146,7 @@ HRESULT CUB_TreeBrowser::OpenRootImpl(IUB_ProviderItem* item, LONG recordHistory
 void CUB_TreeBrowser::AddExtraFolderNode() {
   CUB_TreeBrowserItem* root = RootTreeRecord();
   StringObjectPtr type;
-  if (!root || !root->GetItemProperty(u"Type", type) || !qxlib::TypeIsText(type, qxlib::kTextWorkspaces)) return;
+  if (!root || !root->GetItemProperty(u"Type", type) || !qxlib::TypeIs(type, qxlib::kTextWorkspaces)) return;
   if (!SysMenuExtenderGate() || !ProviderManager()) return;
   auto workspace = qxlib::QueryServiceAs<IUnknown>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_WorkspaceFolder> folder;
@@ -181,7 +181,7 @@ void CUB_TreeBrowser::AddExtraFolderNode() {
 void CUB_TreeBrowser::OpenWorkspaceNode(bool gridletProject) {
   const RootForm& form = gridletProject ? kProjectForm : kWorkspaceForm;
   std::u16string file = IdeObjectFile(form);
-  if (file.empty()) file = qxlib::LoadTreeText(form.emptyText);
+  if (file.empty()) file = qxlib::LoadTextString(form.emptyText, qxlib::kShowTextCapacity);
   InterfacePtr<IUB_ProviderItem> item = FileRootItem(Services(), form, file);
   if (!item) return;
   if (!gridletProject) m_workspaceNode = TRUE;
