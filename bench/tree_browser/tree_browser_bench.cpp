@@ -103,23 +103,6 @@ void OpenAndExpandAll(benchmark::State& state, bool flat) {
   state.SetComplexityN(count);
 }
 
-void RefreshAll(benchmark::State& state, bool flat) {
-  int count = static_cast<int>(state.range(0));
-  auto model = Model(count, flat);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto session = std::make_unique<Session>();
-    OpenAndExpand(*session, model);
-    state.ResumeTiming();
-    session->browser->Refresh(0);
-    state.PauseTiming();
-    Expect(state, TreeView_GetCount(session->Tree()), count, flat);
-    session.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(count);
-}
-
 // The last node of the tree, the deepest in the last folder.
 HTREEITEM LastNode(HWND tree) {
   HTREEITEM last = TreeView_GetRoot(tree);
@@ -141,7 +124,8 @@ std::u16string NodeText(HWND tree, HTREEITEM node) {
   return text;
 }
 
-void RefreshSelected(benchmark::State& state, bool flat) {
+// With selectLast, the last node is selected first and must be selected again after the refresh.
+void RefreshAll(benchmark::State& state, bool flat, bool selectLast) {
   int count = static_cast<int>(state.range(0));
   auto model = Model(count, flat);
   for (auto _ : state) {
@@ -149,14 +133,18 @@ void RefreshSelected(benchmark::State& state, bool flat) {
     auto session = std::make_unique<Session>();
     OpenAndExpand(*session, model);
     HWND tree = session->Tree();
-    HTREEITEM last = LastNode(tree);
-    std::u16string label = NodeText(tree, last);
-    TreeView_SelectItem(tree, last);
+    std::u16string label;
+    if (selectLast) {
+      HTREEITEM last = LastNode(tree);
+      label = NodeText(tree, last);
+      TreeView_SelectItem(tree, last);
+    }
     state.ResumeTiming();
     session->browser->Refresh(0);
     state.PauseTiming();
     Expect(state, TreeView_GetCount(tree), count, flat);
-    if (NodeText(tree, TreeView_GetSelection(tree)) != label) state.SkipWithError("the selection did not come back");
+    if (selectLast && NodeText(tree, TreeView_GetSelection(tree)) != label)
+      state.SkipWithError("the selection did not come back");
     session.reset();
     state.ResumeTiming();
   }
@@ -164,11 +152,11 @@ void RefreshSelected(benchmark::State& state, bool flat) {
 }
 
 void DeepOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, false); }
-void DeepRefresh(benchmark::State& state) { RefreshAll(state, false); }
+void DeepRefresh(benchmark::State& state) { RefreshAll(state, false, false); }
 void FlatOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, true); }
-void FlatRefresh(benchmark::State& state) { RefreshAll(state, true); }
-void DeepRefreshSelected(benchmark::State& state) { RefreshSelected(state, false); }
-void FlatRefreshSelected(benchmark::State& state) { RefreshSelected(state, true); }
+void FlatRefresh(benchmark::State& state) { RefreshAll(state, true, false); }
+void DeepRefreshSelected(benchmark::State& state) { RefreshAll(state, false, true); }
+void FlatRefreshSelected(benchmark::State& state) { RefreshAll(state, true, true); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
