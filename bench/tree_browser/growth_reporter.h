@@ -1,5 +1,6 @@
 // growth_reporter.h - prints the runs as usual, then how much longer each browser benchmark took on 20,000
-// rows than on 5,000: n log n growth gives about 4.6, the most allowed is 5, n squared gives 16.
+// rows than on 5,000: n log n growth gives about 4.6, the most allowed is 5, n squared gives 16. The work is
+// all on one thread, so its CPU time is compared: a machine busy with other work stretches the real time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
       size_t end = rest.find('/', digits);
       std::string size = rest.substr(digits, end == std::string::npos ? std::string::npos : end - digits);
       std::string group = name.substr(0, slash) + (end == std::string::npos ? "" : rest.substr(end));
-      m_times[group][size] = run.GetAdjustedRealTime();
+      m_times[group][size] = run.GetAdjustedCPUTime();
     }
   }
 
