@@ -1,6 +1,7 @@
 // browser_navigation_test.cpp - opening roots by URL, finding shown items by URL and by path, selecting by
 // URL with the walk along the path, the history, and removing items.
 #include "browser_fixture.h"
+#include "framework/framework_texts.h"
 
 namespace browsertest {
 namespace {
@@ -234,6 +235,26 @@ TEST_F(BrowserNavigationTest, RemoveItemTakesItsNodeAwayAndRestartsTheHistory) {
   EXPECT_EQ(S_OK, m_tree->RemoveItem(root.Get()));
   EXPECT_EQ(E_FAIL, m_tree->GetRootItem(root.Out()));
   EXPECT_EQ(E_FAIL, m_tree->CanGoBack(&flag, neighbour.Out()));
+}
+
+TEST_F(BrowserNavigationTest, AnItemWhoseUrlChangedWhileShownLeavesTheLookupsWhenItGoes) {
+  InterfacePtr<Node> root = MakeNode(Services(), u"file://T:\\box?type=Folder", u"box", u"Folder");
+  InterfacePtr<Group> files = MakeGroup(Services(), u"file://T:\\box?type=Files", u"Files");
+  InterfacePtr<Node> note = MakeNode(Services(), u"file://T:\\box\\note.txt?type=File", u"note.txt", u"File");
+  files->AddChild(note.Get());
+  root->AddChild(files.Get());
+  ASSERT_EQ(S_OK, m_tree->OpenRoot(root.Get()));
+  StringObjectPtr url = Str(u"file://T:\\box\\note.txt?type=File");
+  ASSERT_EQ(note.Get(), m_tree->FindItemByURL(url.Get()));
+  // The item's set-type operation rewrites its URL while the tree shows it.
+  ASSERT_EQ(S_OK, note->RewriteType(qxlib::kTextLibrary));
+  // Another root takes the item's node away; the browser lets go of it under the keys it was shown by
+  // (the fixture's end checks that no item outlives the test).
+  OpenFolder(u"apps");
+  EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
+  LONG contains = 7;
+  EXPECT_EQ(S_OK, m_tree->ContainsItem(note.Get(), &contains));
+  EXPECT_EQ(0, contains);
 }
 
 TEST_F(BrowserNavigationTest, HitTestFindsTheItemUnderAScreenPoint) {
