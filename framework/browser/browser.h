@@ -199,6 +199,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
 
  private:
   StringObjectPtr RootType();
+  // Takes the item out of the lookup by the identity key it was registered under.
+  void ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys);
   HRESULT WalkPathToURL(IStringObject* url, LONG expand);
   InterfacePtr<IQX_Publisher> EventSource() const;
 

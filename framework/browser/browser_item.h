@@ -5,9 +5,8 @@
 
 #include <windows.h>
 
-#include <optional>
-#include <string>
 
+#include "framework/browser/record_table.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/shared_allocation.h"
 #include "framework/holders/string_object_ptr.h"
@@ -57,13 +56,8 @@ class CUB_BrowserItem : public qxlib::SharedAllocation {
   CUB_Browser* Browser() const { return m_browser; }
   IUB_ProviderItem* Item() const { return m_item.Get(); }
 
-  // The keys under which the browser registered the item, kept so that the item leaves the browser's maps
-  // under the same keys even when its URL changed meanwhile.
-  struct RegisteredKeys {
-    std::optional<std::u16string> url;
-    std::optional<std::u16string> identity;
-  };
-  RegisteredKeys& Keys() { return m_keys; }
+  // The keys under which the browser registered the item.
+  qxlib::RegisteredKeys& Keys() { return m_keys; }
 
   // Records alive in the process.
   static LONG LiveCount();
@@ -71,7 +65,7 @@ class CUB_BrowserItem : public qxlib::SharedAllocation {
  private:
   CUB_Browser* m_browser;
   InterfacePtr<IUB_ProviderItem> m_item;
-  RegisteredKeys m_keys;
+  qxlib::RegisteredKeys m_keys;
 };
 
 namespace qxlib {

@@ -11,7 +11,9 @@
 
 void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!item || !record) return;
-  CUB_BrowserItem::RegisteredKeys& keys = record->Keys();
+  // A second record of a shown item takes the item's place; the item is looked up by its new keys only.
+  if (CUB_BrowserItem* previous = m_records.Lookup(item)) ForgetIdentity(item, previous->Keys());
+  qxlib::RegisteredKeys& keys = record->Keys();
   StringObjectPtr url;
   if (CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
     StringObjectPtr key;
@@ -34,20 +36,23 @@ void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record
   CUB_BrowserItem* current = m_records.Lookup(item);
   // A second record of the same item keeps the entries while it is the one registered.
   if (current && (!record || current == record)) {
-    const CUB_BrowserItem::RegisteredKeys& keys = current->Keys();
+    const qxlib::RegisteredKeys& keys = current->Keys();
     InterfacePtr<IUnknown> mapped;
     // Another item shown under the same URL keeps its entry.
     if (keys.url && m_urlMap && SUCCEEDED(m_urlMap->Get(keys.url->c_str(), mapped.Out())) && mapped.Get() == item)
       m_urlMap->Remove(keys.url->c_str());
-    if (auto named = keys.identity ? m_itemsByIdentity.find(*keys.identity) : m_itemsByIdentity.end();
-        named != m_itemsByIdentity.end()) {
-      std::erase(named->second, item);
-      if (named->second.empty()) m_itemsByIdentity.erase(named);
-    }
+    ForgetIdentity(item, keys);
     m_records.Remove(item);
   }
   // Every registration took a reference.
   item->Release();
+}
+
+void CUB_Browser::ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys) {
+  auto named = keys.identity ? m_itemsByIdentity.find(*keys.identity) : m_itemsByIdentity.end();
+  if (named == m_itemsByIdentity.end()) return;
+  std::erase(named->second, item);
+  if (named->second.empty()) m_itemsByIdentity.erase(named);
 }
 
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }
