@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-
 #include "framework/browser/record_table.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/shared_allocation.h"
