@@ -181,6 +181,9 @@ class IHelper {
   virtual LONG ImportAndCompile1(IUnknown* owner, std::u16string sourcePath) = 0;
   virtual LONG ImportAndCompile2(IUnknown* owner, std::u16string sourcePath) = 0;
   virtual LONG ImportIntoLibrary(IUnknown* owner, IUnknown* target, std::u16string sourcePath) = 0;
+  // A tree that closes leaves the registry; the tree registered after it, if any, becomes the owner. 0 when
+  // it was registered, else -1.
+  virtual LONG UnregisterTreeviewObserver(IUnknown* owner) = 0;
 
  protected:
   ~IHelper() = default;

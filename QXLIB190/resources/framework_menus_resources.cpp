@@ -18,6 +18,8 @@ std::vector<platform::MenuEntry> NavigationEntries(bool withUpOneLevel) {
 void RegisterMenuResources(HINSTANCE instance) {
   platform::RegisterMenu(instance, 20063, {{u"RMB", 0, 0, NavigationEntries(false)}});
   platform::RegisterMenu(instance, 20064, {{u"RMB", 0, 0, NavigationEntries(true)}});
+  platform::RegisterMenu(instance, 20085,
+                         {{u"RMB", 0, 0, {{u"&Copy Here", 20087}, {u"&Move Here", 20086}, {u"", 0, MF_SEPARATOR}, {u"Cancel", 2}}}});
   platform::RegisterStrings(instance, {
                                           {30074, u"&Back to "},
                                           {30075, u"&Forward to "},

@@ -1,5 +1,6 @@
-// Filling a list browser with a folder's members and sorting its rows by each of six columns (text, number,
-// date). Both should grow as n log n, never n squared: compare the times at 5,000 and 20,000 rows.
+// Filling a list browser with a folder's members, refreshing it with every row selected, and sorting its rows
+// by each of six columns (text, number, date). All should grow as n log n, never n squared: compare the times
+// at 5,000 and 20,000 rows (at most 5 times as long).
 #include <benchmark/benchmark.h>
 #include <qxhost/host.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "framework/list/list_browser.h"
+#include "framework/list/list_sort_key.h"
+#include "growth_reporter.h"
 #include "list_test_provider.h"
 
 namespace {
@@ -57,6 +60,21 @@ class Fixture {
   CUB_ListBrowser* Browser() { return m_browser; }
   IUB_ProviderItem* Folder() { return m_folder.Get(); }
   int Rows() { return static_cast<int>(SendMessageW(m_browser->GetControlWindow(), LVM_GETITEMCOUNT, 0, 0)); }
+  // Whether every row is selected and each row is in order with the next on the column sorted on.
+  bool AllSelectedAndSorted() {
+    const CUB_ListBrowserColumn* column = m_browser->FindColumn(m_browser->SortColumnIndex());
+    if (!column) return false;
+    int rows = Rows();
+    for (int row = 0; row < rows; ++row) {
+      CUB_ListBrowserItem* record = m_browser->RecordAt(row);
+      if (!record || !record->IsSelected()) return false;
+      if (row + 1 < rows &&
+          UBListViewCompareFunction(reinterpret_cast<LPARAM>(record), reinterpret_cast<LPARAM>(m_browser->RecordAt(row + 1)),
+                                    reinterpret_cast<LPARAM>(column)) > 0)
+        return false;
+    }
+    return true;
+  }
 
  private:
   std::unique_ptr<qxhost::IdeHost> m_host;
@@ -72,6 +90,24 @@ void FillList(benchmark::State& state) {
   for (auto _ : state) {
     fixture.Browser()->Refresh(0);
     benchmark::DoNotOptimize(fixture.Rows());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// A refresh with every row selected: the members are read again, sorted, and each row selected again.
+void RefreshAllSelected(benchmark::State& state) {
+  int rows = static_cast<int>(state.range(0));
+  Fixture fixture(rows);
+  fixture.Browser()->OpenRoot(fixture.Folder());
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture.Browser()->SelectAll();
+    state.ResumeTiming();
+    fixture.Browser()->Refresh(0);
+    state.PauseTiming();
+    if (fixture.Rows() != rows || !fixture.AllSelectedAndSorted())
+      state.SkipWithError("the rows are not all there, selected and sorted after the refresh");
+    state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
@@ -94,9 +130,10 @@ void SortByColumn(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(FillList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(RefreshAllSelected)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 BENCHMARK(SortByColumn)
     ->ArgsProduct({{5000, 20000}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"rows", "column"})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return browserbench::RunWithGrowth(argc, argv); }

@@ -1,6 +1,7 @@
 // tree_browser_bench.cpp - a tree browser made through its export in the real host, over the tests'
 // provider: opening a root and expanding every node of a tree of n items, then refreshing it (a rebuild that
-// opens every node again). Both should grow as n log n, never n squared.
+// opens every node again), also with the last node selected, which the refresh selects again by its URL. All
+// should grow as n log n, never n squared.
 //
 // Two shapes: "deep" has n/100 folders of 100 items each, "flat" one folder of n items (its sort is the
 // largest single piece of work).
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "framework/browser/browser.h"
+#include "growth_reporter.h"
 #include "tree_provider.h"
 
 extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
@@ -101,17 +103,48 @@ void OpenAndExpandAll(benchmark::State& state, bool flat) {
   state.SetComplexityN(count);
 }
 
-void RefreshAll(benchmark::State& state, bool flat) {
+// The last node of the tree, the deepest in the last folder.
+HTREEITEM LastNode(HWND tree) {
+  HTREEITEM last = TreeView_GetRoot(tree);
+  for (HTREEITEM child = last; child; child = TreeView_GetChild(tree, last)) {
+    last = child;
+    while (HTREEITEM next = TreeView_GetNextSibling(tree, last)) last = next;
+  }
+  return last;
+}
+
+std::u16string NodeText(HWND tree, HTREEITEM node) {
+  WCHAR text[128] = {};
+  TVITEMW item = {};
+  item.mask = TVIF_TEXT;
+  item.hItem = node;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  if (!node || !TreeView_GetItem(tree, &item)) return {};
+  return text;
+}
+
+// With selectLast, the last node is selected first and must be selected again after the refresh.
+void RefreshAll(benchmark::State& state, bool flat, bool selectLast) {
   int count = static_cast<int>(state.range(0));
   auto model = Model(count, flat);
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<Session>();
     OpenAndExpand(*session, model);
+    HWND tree = session->Tree();
+    std::u16string label;
+    if (selectLast) {
+      HTREEITEM last = LastNode(tree);
+      label = NodeText(tree, last);
+      TreeView_SelectItem(tree, last);
+    }
     state.ResumeTiming();
     session->browser->Refresh(0);
     state.PauseTiming();
-    Expect(state, TreeView_GetCount(session->Tree()), count, flat);
+    Expect(state, TreeView_GetCount(tree), count, flat);
+    if (selectLast && NodeText(tree, TreeView_GetSelection(tree)) != label)
+      state.SkipWithError("the selection did not come back");
     session.reset();
     state.ResumeTiming();
   }
@@ -119,9 +152,11 @@ void RefreshAll(benchmark::State& state, bool flat) {
 }
 
 void DeepOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, false); }
-void DeepRefresh(benchmark::State& state) { RefreshAll(state, false); }
+void DeepRefresh(benchmark::State& state) { RefreshAll(state, false, false); }
 void FlatOpenAndExpand(benchmark::State& state) { OpenAndExpandAll(state, true); }
-void FlatRefresh(benchmark::State& state) { RefreshAll(state, true); }
+void FlatRefresh(benchmark::State& state) { RefreshAll(state, true, false); }
+void DeepRefreshSelected(benchmark::State& state) { RefreshAll(state, false, true); }
+void FlatRefreshSelected(benchmark::State& state) { RefreshAll(state, true, true); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
@@ -131,7 +166,9 @@ BENCHMARK(DeepOpenAndExpand)->Apply(Sizes);
 BENCHMARK(DeepRefresh)->Apply(Sizes);
 BENCHMARK(FlatOpenAndExpand)->Apply(Sizes);
 BENCHMARK(FlatRefresh)->Apply(Sizes);
+BENCHMARK(DeepRefreshSelected)->Apply(Sizes);
+BENCHMARK(FlatRefreshSelected)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return browserbench::RunWithGrowth(argc, argv); }

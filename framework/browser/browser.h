@@ -13,6 +13,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/browser/action_interface.h"
@@ -197,6 +199,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
 
  private:
   StringObjectPtr RootType();
+  // Takes the item out of the lookup by the identity key it was registered under.
+  void ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys);
   HRESULT WalkPathToURL(IStringObject* url, LONG expand);
   InterfacePtr<IQX_Publisher> EventSource() const;
 
@@ -215,6 +219,9 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   CUB_HashTable<WORD> m_commandActions;
   qxlib::RecordTable m_records;
   InterfacePtr<IPropertySetObject> m_urlMap;
+  // The shown items by the identity key of their URL, in the order they were registered: a URL finds its
+  // item without comparing it with every shown one.
+  std::unordered_map<std::u16string, std::vector<IUB_ProviderItem*>> m_itemsByIdentity;
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

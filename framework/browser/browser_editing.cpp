@@ -3,13 +3,9 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
 #include "framework/browser/new_folder.h"
+#include "framework/items/provider_services.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
-
-// The file provider's folder item for a folder URL text. Weak, so that the module links without the
-// providers; it is called only when present.
-extern "C" __attribute__((weak)) HRESULT FP_CreateFolderItem(IQX_ServiceContainer* services, LPCWSTR url,
-                                                             REFIID riid, void** out);
 
 namespace {
 

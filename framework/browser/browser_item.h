@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "framework/browser/record_table.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/shared_allocation.h"
 #include "framework/holders/string_object_ptr.h"
@@ -54,12 +55,16 @@ class CUB_BrowserItem : public qxlib::SharedAllocation {
   CUB_Browser* Browser() const { return m_browser; }
   IUB_ProviderItem* Item() const { return m_item.Get(); }
 
+  // The keys under which the browser registered the item.
+  qxlib::RegisteredKeys& Keys() { return m_keys; }
+
   // Records alive in the process.
   static LONG LiveCount();
 
  private:
   CUB_Browser* m_browser;
   InterfacePtr<IUB_ProviderItem> m_item;
+  qxlib::RegisteredKeys m_keys;
 };
 
 namespace qxlib {

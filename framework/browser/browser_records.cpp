@@ -2,27 +2,31 @@
 // lookups and selection walks over them.
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
+
+#include <algorithm>
+
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/url/url_path.h"
 
-namespace {
-
-// The key under which an item's URL is mapped: the same for every text naming the same parts.
-StringObjectPtr UrlKeyOf(IUB_ProviderItem* item) {
-  StringObjectPtr url;
-  StringObjectPtr key;
-  if (!CUB_BrowserItem::GetItemProperty(item, u"URL", url)) return key;
-  if (FAILED(url.Get()->UrlKey(key.Out()))) key.Reset();
-  return key;
-}
-
-}  // namespace
-
 void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!item || !record) return;
-  StringObjectPtr key = UrlKeyOf(item);
-  if (key && m_urlMap) m_urlMap->Set(key.GetText(), item);
+  // A second record of a shown item takes the item's place; the item is looked up by its new keys only.
+  if (CUB_BrowserItem* previous = m_records.Lookup(item)) ForgetIdentity(item, previous->Keys());
+  qxlib::RegisteredKeys& keys = record->Keys();
+  StringObjectPtr url;
+  if (CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
+    StringObjectPtr key;
+    if (SUCCEEDED(url.Get()->UrlKey(key.Out())) && key) {
+      keys.url = key.GetText();
+      if (m_urlMap) m_urlMap->Set(key.GetText(), item);
+    }
+    if (qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get()); parsed.IsValid()) {
+      keys.identity = parsed.IdentityKey();
+      std::vector<IUB_ProviderItem*>& named = m_itemsByIdentity[*keys.identity];
+      if (std::find(named.begin(), named.end(), item) == named.end()) named.push_back(item);
+    }
+  }
   m_records.Set(item, record);
   item->AddRef();
 }
@@ -32,36 +36,34 @@ void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record
   CUB_BrowserItem* current = m_records.Lookup(item);
   // A second record of the same item keeps the entries while it is the one registered.
   if (current && (!record || current == record)) {
-    StringObjectPtr key = UrlKeyOf(item);
+    const qxlib::RegisteredKeys& keys = current->Keys();
     InterfacePtr<IUnknown> mapped;
     // Another item shown under the same URL keeps its entry.
-    if (key && m_urlMap && SUCCEEDED(m_urlMap->Get(key.GetText(), mapped.Out())) && mapped.Get() == item)
-      m_urlMap->Remove(key.GetText());
+    if (keys.url && m_urlMap && SUCCEEDED(m_urlMap->Get(keys.url->c_str(), mapped.Out())) && mapped.Get() == item)
+      m_urlMap->Remove(keys.url->c_str());
+    ForgetIdentity(item, keys);
     m_records.Remove(item);
   }
   // Every registration took a reference.
   item->Release();
 }
 
+void CUB_Browser::ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys) {
+  auto named = keys.identity ? m_itemsByIdentity.find(*keys.identity) : m_itemsByIdentity.end();
+  if (named == m_itemsByIdentity.end()) return;
+  std::erase(named->second, item);
+  if (named->second.empty()) m_itemsByIdentity.erase(named);
+}
+
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }
 
 IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {
-  if (!url || !m_urlMap) return nullptr;
+  if (!url) return nullptr;
   qxlib::ItemUrl wanted = qxlib::ItemUrl::Parse(url);
   if (!wanted.IsValid()) return nullptr;
-  InterfacePtr<IEnumObjects> keys;
-  if (FAILED(m_urlMap->EnumKeys(keys.Out())) || !keys) return nullptr;
-  for (;;) {
-    InterfacePtr<IUnknown> next;
-    if (keys->Next(1, next.Out(), nullptr) != S_OK || !next) return nullptr;
-    // The map's keys are string objects.
-    auto* key = static_cast<IStringObject*>(next.Get());
-    if (!wanted.NamesSameItem(qxlib::ItemUrl::Parse(key))) continue;
-    InterfacePtr<IUnknown> value;
-    if (FAILED(m_urlMap->Get(StringObjectPtr::Share(key).GetText(), value.Out())) || !value) return nullptr;
-    // The map keeps its own reference, so the item stays valid for the caller.
-    return static_cast<IUB_ProviderItem*>(value.Get());
-  }
+  auto named = m_itemsByIdentity.find(wanted.IdentityKey());
+  // Of items shown under the same name, the one shown last, as a URL map entry keeps the last item set.
+  return named == m_itemsByIdentity.end() || named->second.empty() ? nullptr : named->second.back();
 }
 
 CUB_BrowserItem* CUB_Browser::FindRecordByPath(IStringObject* text, BOOL byObject) {

@@ -1,8 +1,10 @@
-// browser_support.h - small helpers the browser core and its kinds share.
+// browser_support.h - small helpers the browser core and its kinds share; type words are compared by the
+// framework's one rule (framework/framework_texts.h).
 #pragma once
 
 #include <windows.h>
 
+#include "framework/framework_texts.h"
 #include "framework/holders/string_object_ptr.h"
 
 namespace qxlib {
@@ -22,10 +24,5 @@ class WaitCursor {
 // The context flags that say the IDE works with workspaces.
 inline constexpr DWORD kWorkspaceFlags = 0x31;
 inline constexpr WCHAR kTargetsType[] = u"Targets";
-
-// Type words ("Workspaces", "Category", ...) are compared without regard to case; a missing type is none.
-inline bool TypeIs(const StringObjectPtr& type, LPCWSTR name) {
-  return type && text::EqualNoCase(text::View(type.GetText()), text::View(name));
-}
 
 }  // namespace qxlib

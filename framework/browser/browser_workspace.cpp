@@ -3,7 +3,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
 #include "framework/browser/browser_support.h"
-#include "framework/module_instance.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/item_utilities.h"
@@ -13,9 +13,8 @@ using qxlib::TypeIs;
 
 namespace {
 
-constexpr int kTypeTextCapacity = 121;
-constexpr UINT kLibraryListString = 30491;
-constexpr UINT kGridletProjectString = 30699;
+constexpr UINT kTextLibraryList = 30491;
+constexpr UINT kTextGridletProject = 30699;
 
 
 StringObjectPtr TypeOf(IUB_ProviderItem* item) {
@@ -23,8 +22,6 @@ StringObjectPtr TypeOf(IUB_ProviderItem* item) {
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   return type;
 }
-
-StringObjectPtr LoadedText(UINT id) { return StringObjectPtr(qxlib::LoadModuleText(id, kTypeTextCapacity).c_str()); }
 
 // The "path" part of the item's URL, or null.
 StringObjectPtr PathOf(IUB_ProviderItem* item) {
@@ -72,7 +69,7 @@ void CUB_Browser::SyncWorkspaceSelection(IUB_ProviderItem* item) {
 BOOL CUB_Browser::IsLibraryListOrProjectItem(IUB_ProviderItem* item) {
   StringObjectPtr type = TypeOf(item);
   if (!type) return 0;
-  return type.Equals(LoadedText(kLibraryListString)) || type.Equals(LoadedText(kGridletProjectString));
+  return qxlib::TypeIs(type, qxlib::kTextLibraryList) || qxlib::TypeIs(type, qxlib::kTextGridletProject);
 }
 
 BOOL CUB_Browser::IsWorkspaceObjectItem(IUB_ProviderItem* item) {

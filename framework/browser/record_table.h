@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,13 @@
 class CUB_BrowserItem;
 
 namespace qxlib {
+
+// The keys under which the browser registered a shown item, kept with its record so that the item leaves the
+// browser's lookups under the same keys even when its URL changed meanwhile.
+struct RegisteredKeys {
+  std::optional<std::u16string> url;
+  std::optional<std::u16string> identity;
+};
 
 class RecordTable {
  public:

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "framework/framework_texts.h"
 #include "framework/items/provider_item.h"
 #include "framework/items/provider_services.h"
-#include "framework/module_instance.h"
 #include "framework/url/item_url.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::u16string FolderOf(std::u16string_view path) {
 }  // namespace
 
 HRESULT CUB_ProviderItem::SetTypeFromString(UINT resourceId) {
-  const std::u16string type = qxlib::LoadModuleText(resourceId, kTypeCapacity);
+  const std::u16string type = qxlib::LoadTextString(resourceId, kTypeCapacity);
   m_type.Assign(type.c_str());
   StringObjectPtr url;
   HRESULT result = qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlType, type.c_str(), url.Out());

@@ -1,5 +1,6 @@
-// provider_services.h - what the items ask of the library and file providers: the parent node of an item,
-// the library-painter action of a plug-in command, and the library-list node.
+// provider_services.h - what the framework asks of the library and file providers: the parent node of an
+// item, the library-painter action of a plug-in command, the library-list node, and the workspace,
+// Gridlet-project and folder items the browsers open.
 //
 // The references are weak, so that the module links without the providers; every caller checks the
 // address and fails cleanly when one is missing.
@@ -21,3 +22,13 @@ extern "C" __attribute__((weak)) HRESULT LP_CreateLibraryPainterActionFromLabel(
 // The node whose children are the libraries of the current library list.
 extern "C" __attribute__((weak)) HRESULT FP_CreateLibraryListExpansions(IQX_ServiceContainer* services,
                                                                         IStringObject* url, REFIID riid, void** out);
+
+// The file provider's workspace and Gridlet-project items; without them the item given stays the root.
+extern "C" __attribute__((weak)) HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url,
+                                                                LONG reserved, REFIID riid, void** out);
+extern "C" __attribute__((weak)) HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url,
+                                                                REFIID riid, void** out);
+
+// The file provider's folder item for a folder URL text.
+extern "C" __attribute__((weak)) HRESULT FP_CreateFolderItem(IQX_ServiceContainer* services, LPCWSTR url,
+                                                             REFIID riid, void** out);

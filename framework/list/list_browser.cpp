@@ -6,13 +6,14 @@
 
 #include <vector>
 
+#include "framework/browser/painter_service.h"
 #include "framework/list/list_support.h"
-#include "framework/menus/menu_texts.h"
-#include "framework/tree/painter_service.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/service_query.h"
 
+using namespace qxlib;
 using namespace qxlib::list;
-using qxlib::LoadMenuText;
+using qxlib::LoadText;
 
 namespace {
 
@@ -59,7 +60,7 @@ BOOL CUB_ListBrowser::CreateControl() {
   }
   if (auto painter = qxlib::QueryServiceAs<IPL_PainterService>(Services(), qxlib::kPainterService))
     SendMessageW(m_list, WM_SETFONT, reinterpret_cast<WPARAM>(painter->GetFont()), FALSE);
-  StringObjectPtr name = LoadMenuText(kNameString);
+  StringObjectPtr name = LoadText(kTextName);
   LVCOLUMNW column = {};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = kPlainNameWidth;

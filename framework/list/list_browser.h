@@ -92,8 +92,6 @@ class CUB_ListBrowser : public CUB_Browser {
   void EndLabelEdit(const NMLVDISPINFOW* info);
   LONG ShowContextMenu(CUB_ListBrowserItem* record);
   void ShowOptionsDialog();
-  // Renames the file behind a row whose label was edited; false when nothing was renamed.
-  bool RenameRowFile(CUB_ListBrowserItem* record, LPCWSTR newLabel);
   // Whether the listed item is a target of the open workspace.
   bool ListsWorkspaceTarget();
   // Selected rows that are libraries: 0, 1, or 2 for two or more.

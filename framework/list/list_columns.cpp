@@ -7,10 +7,11 @@
 #include "framework/list/list_browser.h"
 #include "framework/list/list_sort_key.h"
 #include "framework/list/list_support.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 
+using namespace qxlib;
 using namespace qxlib::list;
-using qxlib::LoadMenuText;
+using qxlib::LoadText;
 
 namespace qxlib {
 
@@ -106,7 +107,7 @@ void CUB_ListBrowser::AddColumn(LONG index, IStringObject* title, LONG sortType,
   LPCWSTR text = heading.GetText() ? heading.GetText() : u"";
   LVCOLUMNW header = {};
   header.mask = LVCF_TEXT | LVCF_WIDTH;
-  if (heading && heading.Equals(LoadMenuText(kSizeString))) {
+  if (heading && heading.Equals(LoadText(kTextSize))) {
     header.mask |= LVCF_FMT;
     header.fmt = LVCFMT_RIGHT;
   }
@@ -125,13 +126,13 @@ void CUB_ListBrowser::AddDefaultColumns() {
     LONG index;
     UINT title;
     LONG sortedOnce;
-  } kDefaults[] = {{0, kNameString, 1},
-                   {1, kSizeString, 0},
-                   {2, kTypeString, 1},
-                   {3, kModificationDateString, 0},
-                   {4, kAttributesString, 0}};
+  } kDefaults[] = {{0, kTextName, 1},
+                   {1, kTextSize, 0},
+                   {2, kTextType, 1},
+                   {3, kTextModificationDate, 0},
+                   {4, kTextAttributes, 0}};
   for (const auto& entry : kDefaults) {
-    StringObjectPtr title = LoadMenuText(entry.title);
+    StringObjectPtr title = LoadText(entry.title);
     AddColumn(entry.index, title.Get(), qxlib::kSortString, qxlib::kSortAscending, title.Get());
     if (CUB_ListBrowserColumn* column = FindColumn(entry.index)) column->sortedOnce = entry.sortedOnce;
   }
@@ -242,8 +243,8 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle) {
 
   // Targets of a workspace are listed in the workspace's order, which no column may change.
   LONG savedState = column->sortState;
-  if (m_listed && (ItemTypeIs(m_listed->Item(), kTargetsString) ||
-                   (ItemTypeIs(m_listed->Item(), kWorkspacesString) && IsWorkspaceObjectItem(m_listed->Item()))))
+  if (m_listed && (ItemTypeIs(m_listed->Item(), kTextTargets) ||
+                   (ItemTypeIs(m_listed->Item(), kTextWorkspaces) && IsWorkspaceObjectItem(m_listed->Item()))))
     column->sortState = qxlib::kSortKeepOrder;
 
   int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));

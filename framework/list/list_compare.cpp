@@ -10,20 +10,19 @@
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser_column.h"
 #include "framework/list/list_browser_item.h"
-#include "framework/module_instance.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
 
 namespace qxlib {
 namespace {
 
-constexpr UINT kDriveString = 30427;
-constexpr int kTypeTextCapacity = 121;
+constexpr UINT kTextDrive = 30427;
 
 int Order(LONG a, LONG b) { return (a > b) - (a < b); }
 int Sign(int value) { return (value > 0) - (value < 0); }
 
 const std::u16string& DriveType() {
-  static const std::u16string drive = LoadModuleText(kDriveString, kTypeTextCapacity);
+  static const std::u16string drive = LoadTextString(kTextDrive, kShortTextCapacity);
   return drive;
 }
 
@@ -79,7 +78,7 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
   if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
       column.sortState == kSortKeepOrder) {
     // Drives sort by the order they give themselves, not by their labels.
-    if (made.type == DriveType()) made.key = PropertyText(item, u"SortOn");
+    if (text::EqualNoCase(made.type, DriveType())) made.key = PropertyText(item, u"SortOn");
     made.key = made.type + made.key;
   }
   if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
@@ -89,6 +88,9 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
 
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column) {
   LONG state = column.sortState;
+  // NOTE: a "Drive" row is ranked like every other type here, with the rest. Leaving the rank out only when
+  // the first row is a drive would order a drive and a folder by label one way round and by rank the other,
+  // which no sort can keep; drives among themselves still order by their values.
   bool byCategory = (state == kSortAscending || state == kSortDescending) && column.sortType == kSortString &&
                     !first.parentIsLibrary && !second.parentIsLibrary && first.type != second.type;
   if (byCategory) {

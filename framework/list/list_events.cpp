@@ -7,7 +7,7 @@
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -149,7 +149,8 @@ LRESULT CUB_ListBrowser::OnCommand(WORD id) {
         ShowOptionsDialog();
         break;
       case kCloseCommand:
-        Close();
+        // The browser's window goes; the references of the host stay the host's to drop.
+        DestroyWindow(Window());
         break;
       case kMenuBack:
         Back();
@@ -226,7 +227,7 @@ bool CUB_ListBrowser::ListsWorkspaceTarget() {
   ItemUrl url = ItemUrl::Parse(ItemText(m_listed->Item(), u"URL").Get());
   StringObjectPtr type = url.Get(kUrlType);
   StringObjectPtr path = url.Get(kUrlPath);
-  if (!type || !type.Equals(LoadMenuText(kTargetsString)) || !path) return false;
+  if (!TypeIs(type, kTextTargets) || !path) return false;
   InterfacePtr<IQX_Workspace> workspace = QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
   return workspace && SUCCEEDED(workspace->FindTarget(path.GetText(), target.Out())) && target;
@@ -236,7 +237,7 @@ LONG CUB_ListBrowser::SelectedLibraryCount() {
   LONG libraries = 0;
   for (int row = -1; (row = static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
                                                           LVNI_SELECTED))) >= 0;) {
-    if (ItemTypeIs(ItemOf(RecordAt(row)), kLibraryString) && ++libraries == 2) break;
+    if (ItemTypeIs(ItemOf(RecordAt(row)), kTextLibrary) && ++libraries == 2) break;
   }
   return libraries;
 }

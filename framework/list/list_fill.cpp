@@ -3,13 +3,14 @@
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
 
+using namespace qxlib;
 using namespace qxlib::list;
-using qxlib::LoadMenuText;
+using qxlib::LoadText;
 
 namespace {
 
@@ -28,7 +29,7 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
   StringObjectPtr label = ItemText(item, u"Label");
-  if (!label) label = LoadMenuText(kNoLabelString);
+  if (!label) label = LoadText(kTextNoLabel);
   // A target of the open workspace shows the target's own name.
   if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
     InterfacePtr<IQX_Target> target;
@@ -82,8 +83,7 @@ void QueueStatusUpdate(IQX_ServiceContainer* services, const StringObjectPtr& pa
   QX_SccConnection* connection = nullptr;
   LONG pending = 0;
   if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetPendingFlag(&pending))) return;
-  bool listsEntries = parentType && (parentType.Equals(LoadMenuText(kLibraryString)) ||
-                                     parentType.Equals(LoadMenuText(kFoldersString)));
+  bool listsEntries = TypeIs(parentType, kTextLibrary) || TypeIs(parentType, kTextFolders);
   if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kQueueStatusRequest);
 }
 
@@ -96,15 +96,15 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   StringObjectPtr parentType = ItemText(record->Item(), u"Type");
   QueueStatusUpdate(Services(), parentType);
 
-  const StringObjectPtr files = LoadMenuText(kFilesString);
-  const StringObjectPtr libraries = LoadMenuText(kLibrariesString);
+  const StringObjectPtr files = LoadText(kTextFiles);
+  const StringObjectPtr libraries = LoadText(kTextLibraries);
   // A member of a "Files" group of one of these types is shown when its group type is shown, and when its
   // label passes the file filter.
-  const StringObjectPtr fileKinds[][2] = {{LoadMenuText(kFileString), files},
-                                          {LoadMenuText(kNetAssemblyString), LoadMenuText(kNetAssembliesString)},
-                                          {LoadMenuText(kLibraryString), libraries},
-                                          {LoadMenuText(kTargetsString), LoadMenuText(kTargetsString)},
-                                          {LoadMenuText(kWorkspacesString), LoadMenuText(kWorkspacesString)}};
+  const StringObjectPtr fileKinds[][2] = {{LoadText(kTextFile), files},
+                                          {LoadText(kTextNetAssembly), LoadText(kTextNetAssemblies)},
+                                          {LoadText(kTextLibrary), libraries},
+                                          {LoadText(kTextTargets), LoadText(kTextTargets)},
+                                          {LoadText(kTextWorkspaces), LoadText(kTextWorkspaces)}};
   CUB_ListBrowserItem* parent = m_listed ? m_listed : record;
   auto passesFilter = [this](IUB_ProviderItem* member) {
     StringObjectPtr label = ItemText(member, u"Label");
@@ -116,9 +116,9 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
     // The parents' group is what Up One Level opens, never a row.
     if (ItemNumber(group.Get(), u"IsDefaultParents", 0)) continue;
     StringObjectPtr groupType = ItemText(group.Get(), u"Type");
-    bool isFiles = groupType && groupType.Equals(files);
+    bool isFiles = TypeIs(groupType, files.GetText());
     if (!isFiles && !IsChildTypeShown(parentType.Get(), groupType.Get())) continue;
-    bool isLibraries = groupType && groupType.Equals(libraries);
+    bool isLibraries = TypeIs(groupType, libraries.GetText());
     InterfacePtr<IEnumObjects> members;
     if (FAILED(group->GetChildren(members.Out())) || !members) continue;
     for (InterfacePtr<IUB_ProviderItem> member; qxlib::NextItem(members.Get(), member);) {
@@ -129,7 +129,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
         if (!memberType) return -1;
         bool shown = false, known = false;
         for (const auto& [kind, shownAs] : fileKinds) {
-          if (!memberType.Equals(kind)) continue;
+          if (!TypeIs(memberType, kind.GetText())) continue;
           known = true;
           shown = IsChildTypeShown(parentType.Get(), shownAs.Get()) && passesFilter(member.Get());
           break;

@@ -3,7 +3,7 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/module_instance.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
@@ -24,7 +24,7 @@ void LabelHistoryEntry(CUB_Browser* browser, CUB_ContextMenu& menu, const Histor
   HRESULT result = entry.back ? browser->CanGoBack(&can, neighbour.Out()) : browser->CanGoForward(&can, neighbour.Out());
   if (FAILED(result) || !can) {
     menu.EnableItem(entry.id, MF_GRAYED);
-    menu.SetItemText(entry.id, LoadMenuText(entry.plainText, kShortTextCapacity).GetText());
+    menu.SetItemText(entry.id, LoadText(entry.plainText, kShortTextCapacity).GetText());
     return;
   }
   menu.EnableItem(entry.id, MF_ENABLED);
@@ -33,9 +33,9 @@ void LabelHistoryEntry(CUB_Browser* browser, CUB_ContextMenu& menu, const Histor
   // A tree whose root was the workspace list names it, not the workspace's own label.
   StringObjectPtr type;
   if (tree && CUB_BrowserItem::GetItemProperty(neighbour.Get(), u"Type", type) &&
-      EqualsMenuText(type, kTextWorkspaces, kShortTextCapacity))
-    label = LoadMenuText(kTextCurrentWorkspace, kShortTextCapacity);
-  StringObjectPtr text = LoadMenuText(entry.prefixText, kShortTextCapacity).Concat(label);
+      EqualsText(type, kTextWorkspaces, kShortTextCapacity))
+    label = LoadText(kTextCurrentWorkspace, kShortTextCapacity);
+  StringObjectPtr text = LoadText(entry.prefixText, kShortTextCapacity).Concat(label);
   menu.SetItemText(entry.id, text.GetText());
 }
 
@@ -82,6 +82,15 @@ LONG ShowBrowserContextMenu(CUB_Browser* browser, CUB_BrowserItem* record) {
   GetCursorPos(&cursor);
   menu.Track(cursor, browser->Window());
   return 1;
+}
+
+UINT ChooseDropAction(HWND owner, DWORD keyState) {
+  CUB_ContextMenu menu(ModuleInstance(), kDropMenu);
+  if (!menu.Popup()) return 0;
+  SetMenuDefaultItem(menu.Popup(), (keyState & MK_SHIFT) ? kDropMove : kDropCopy, FALSE);
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  return menu.TrackForCommand(cursor, owner);
 }
 
 }  // namespace qxlib

@@ -24,6 +24,9 @@ enum BrowserMenuId : UINT {
   kMenuUpOneLevel = 20081,
   kMenuSetRoot = 20083,
   kMenuRefresh = 20088,
+  kDropMenu = 20085,
+  kDropMove = 20086,
+  kDropCopy = 20087,
   kFirstDisplayChoice = 5200,
   kLastDisplayChoice = 5229,
   kFirstItemCommand = 5230,
@@ -48,6 +51,11 @@ HMENU AddCommandEntries(CUB_Browser* browser, CUB_ContextMenu& menu, IEnumObject
 // Adds a check-marked entry per child type of the record's item into the submenu (null: the popup) from its
 // top; the number of entries added.
 int AddDisplayChoices(CUB_BrowserItem* record, CUB_ContextMenu& menu, HMENU submenu);
+
+// Asks at the cursor what to do with entries dropped on the painter: the drop menu's "&Copy Here", or "&Move
+// Here" as its default entry when Shift is part of the drop's key state (MK_SHIFT). The chosen id: kDropCopy,
+// kDropMove, IDCANCEL for Cancel, 0 when the menu was dismissed.
+UINT ChooseDropAction(HWND owner, DWORD keyState);
 
 // Whether the browser's "BrowserType" is "List" (else it is a tree).
 bool IsListBrowser(CUB_Browser* browser);

@@ -48,6 +48,12 @@ void CUB_ContextMenu::Track(POINT screen, HWND owner) {
   if (m_popup) ShrMenuTrackPopup(m_popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr);
 }
 
+UINT CUB_ContextMenu::TrackForCommand(POINT screen, HWND owner) {
+  if (!m_popup) return 0;
+  return static_cast<UINT>(
+      ShrMenuTrackPopup(m_popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, owner, nullptr));
+}
+
 ULONG_PTR CUB_ContextMenu::GetItemData(UINT id) {
   MENUITEMINFOW info = {};
   info.cbSize = sizeof(info);

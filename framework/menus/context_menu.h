@@ -28,6 +28,8 @@ class CUB_ContextMenu {
   // Shows the popup at the screen point for the owner with right-button tracking; a chosen entry reaches
   // the owner as WM_COMMAND with the entry's id.
   void Track(POINT screen, HWND owner);
+  // The same, waiting for the choice: the chosen entry's id, 0 when the menu was dismissed.
+  UINT TrackForCommand(POINT screen, HWND owner);
   // The item data of the entry with that command id; 0 when none.
   ULONG_PTR GetItemData(UINT id);
   void SetItemText(UINT id, LPCWSTR text);

@@ -3,7 +3,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 
@@ -41,7 +41,7 @@ class ChoiceBuilder {
 
   template <size_t N>
   void AddFixed(const FixedChoice (&choices)[N]) {
-    for (const FixedChoice& choice : choices) Add(LoadMenuText(choice.label), StringObjectPtr(choice.childType));
+    for (const FixedChoice& choice : choices) Add(LoadText(choice.label), StringObjectPtr(choice.childType));
   }
 
  private:
@@ -60,9 +60,6 @@ bool HasFolderFlag(IUB_ProviderItem* item) {
   BYTE flag = 0;
   return SUCCEEDED(folder->GetFlag(&flag)) && flag != 0;
 }
-
-// Compared as the browser compares types.
-bool TypeIs(const StringObjectPtr& type, UINT text) { return type.Equals(LoadMenuText(text)); }
 
 }  // namespace
 
@@ -118,7 +115,7 @@ void GetUrlPathOrObject(CUB_BrowserItem* record, StringObjectPtr& text, BOOL wan
 BOOL IsDriveItem(CUB_BrowserItem* record) {
   StringObjectPtr type;
   if (!record || !record->GetItemProperty(u"Type", type)) return 0;
-  return type.Equals(LoadMenuText(kTextDrive, kShortTextCapacity)) ? 1 : 0;
+  return TypeIs(type, kTextDrive) ? 1 : 0;
 }
 
 }  // namespace qxlib

@@ -5,19 +5,12 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
+#include "framework/browser/painter_service.h"
 #include "framework/holders/list_object_ptr.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/menus/menu_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/menus/source_control_engine.h"
-#include "framework/tree/painter_service.h"
 #include "framework/utilities/service_query.h"
-
-// Whether the IDE's script painter has a script open; the engine gets no item then. Weak, so that the module
-// links without the script library.
-extern "C" __attribute__((weak)) LONG ScrIsScriptOpen();
-// The painter's hook on an item's command list before its entries are made; its answer is not used. Weak,
-// so that the module links without the painter.
-extern "C" __attribute__((weak)) BOOL ExtendItemContextMenu(IUB_ProviderItem* item, IEnumObjects** commands);
 
 namespace qxlib {
 namespace {
@@ -150,7 +143,7 @@ HMENU AddCommandEntries(CUB_Browser* browser, CUB_ContextMenu& menu, IEnumObject
     UINT position = static_cast<UINT>(count);
     BOOL isSubmenu = FALSE;
     HMENU opens = nullptr;
-    if (EqualsMenuText(label, kTextProperties)) {
+    if (EqualsText(label, kTextProperties)) {
       // Properties stands apart from the commands before it.
       if (offset > 0) {
         menu.InsertSeparator(static_cast<UINT>(count + offset));
@@ -160,7 +153,7 @@ HMENU AddCommandEntries(CUB_Browser* browser, CUB_ContextMenu& menu, IEnumObject
         count = 2;
       }
       position = static_cast<UINT>(count + offset);
-    } else if (EqualsMenuText(label, kTextShow, kShowTextCapacity)) {
+    } else if (EqualsText(label, kTextShow, kShowTextCapacity)) {
       opens = CreatePopupMenu();
       isSubmenu = opens != nullptr;
     }

@@ -6,10 +6,10 @@
 #include <qxsys190/context.h>
 
 #include "framework/browser/browser_support.h"
+#include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
-#include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/service_query.h"
 
 namespace {
@@ -175,6 +175,7 @@ HRESULT CUB_TreeBrowser::Disconnect() {
   }
   Clear();
   SetClosed(TRUE);
+  LeaveEngine();
   return CUB_Browser::Disconnect();
 }
 
@@ -188,13 +189,16 @@ std::u16string CUB_TreeBrowser::NodeLabel(IUB_ProviderItem* item, CUB_TreeBrowse
   StringObjectPtr text;
   std::u16string label = CUB_BrowserItem::GetItemProperty(item, u"Label", text) && text
                              ? std::u16string(text.GetText())
-                             : qxlib::LoadTreeText(qxlib::kTextNoLabel);
+                             : qxlib::LoadTextString(qxlib::kTextNoLabel, qxlib::kShowTextCapacity);
 
   // A target of the open workspace shows the workspace's name for it, in bold when it is the current one.
+  // NOTE: only nodes of type "Targets" are looked up, not every label: a folder or library that happens to
+  // carry a target's name is no target, and marking it bold would show two current targets at once (the
+  // bold mark follows one node only). The list only renames rows by target, so it asks for every label.
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   InterfacePtr<IQX_Workspace> workspace;
-  if (qxlib::TypeIsText(type, qxlib::kTextTargets))
+  if (qxlib::TypeIs(type, qxlib::kTextTargets))
     workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
   if (workspace && SUCCEEDED(workspace->FindTarget(label.c_str(), target.Out())) && target) {

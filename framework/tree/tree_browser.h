@@ -111,6 +111,8 @@ class CUB_TreeBrowser final : public CUB_Browser {
   CUB_TreeBrowserItem* ExtraFolderRecord() const { return m_extraFolder; }
   // The browser's window went away: nothing more is done for the engine or the IDE.
   bool IsGone() const { return IsClosed() || !m_tree; }
+  // The source-control engine refreshes this tree after its work until the tree disconnects.
+  void HandToEngine();
 
   // The short-label option of the providers: labels show only what follows their last "::".
   static void SetShortLabels(bool on);
@@ -139,10 +141,10 @@ class CUB_TreeBrowser final : public CUB_Browser {
   void ShowContextMenu(CUB_TreeBrowserItem* record);
   void PostSwitchTarget(const qxlib::SwitchTargetRequest* request);
   void SwitchTarget(qxlib::SwitchTargetRequest* request);
-  void RenameFile(const std::u16string& oldPath, const std::u16string& newLabel);
   void ShowOptionsDialog();
   CUB_TreeBrowserItem* RecordUnderCursor();
   void RebuildKeepingScroll();
+  void LeaveEngine();
 
   HWND m_tree = nullptr;
   BOOL m_rebuilding = FALSE;
@@ -155,4 +157,5 @@ class CUB_TreeBrowser final : public CUB_Browser {
   BOOL m_skipNextExpanded = FALSE;
   BOOL m_workspaceNode = FALSE;
   CUB_TreeBrowserItem* m_extraFolder = nullptr;
+  bool m_handedToEngine = false;
 };

@@ -7,7 +7,7 @@
 #include "framework/browser/browser_support.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_engine.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/service_query.h"
 
 namespace qxlib {
@@ -123,7 +123,7 @@ bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent) {
     StringObjectPtr type;
     GetItemProperty(u"Type", type);
     // Drives would be slow to look into; they keep their button.
-    if (!qxlib::TypeIsText(type, qxlib::kTextDrive)) RegisterForIdle();
+    if (!qxlib::TypeIs(type, qxlib::kTextDrive)) RegisterForIdle();
   }
   return true;
 }
@@ -228,7 +228,7 @@ void CUB_TreeBrowserItem::OnIdle() {
   }
   StringObjectPtr type;
   GetItemProperty(u"Type", type);
-  bool anyGroup = qxlib::TypeIsText(type, qxlib::kTextTargets);
+  bool anyGroup = qxlib::TypeIs(type, qxlib::kTextTargets);
   int count = 0;
   InterfacePtr<IEnumObjects> groups;
   if (SUCCEEDED(Item()->GetChildren(groups.Out())) && groups) {

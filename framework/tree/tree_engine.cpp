@@ -1,7 +1,10 @@
 // tree_engine.cpp - the engine's helper and state through the factory the IDE context leads to.
 #include "framework/tree/tree_engine.h"
 
+#include <utility>
+
 #include "framework/menus/source_control_engine.h"
+#include "framework/tree/tree_browser.h"
 
 namespace qxlib {
 
@@ -14,3 +17,17 @@ bool TreeEngineBusy() {
 }
 
 }  // namespace qxlib
+
+void CUB_TreeBrowser::HandToEngine() {
+  SourceControlNS::IHelper* helper = qxlib::EngineHelper();
+  if (!helper) return;
+  helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(this));
+  m_handedToEngine = true;
+}
+
+void CUB_TreeBrowser::LeaveEngine() {
+  if (!std::exchange(m_handedToEngine, false)) return;
+  // The engine would otherwise keep refreshing, and keep alive, a tree nobody sees.
+  if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
+    helper->UnregisterTreeviewObserver(static_cast<IUB_Browser*>(this));
+}

@@ -2,11 +2,11 @@
 // shows, the workspace's current target and workspace node, and the deferred target switch.
 #include <qxsys190/context.h>
 
-#include "framework/tree/tree_engine.h"
-#include "framework/tree/painter_service.h"
+#include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/tree/tree_engine.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -66,7 +66,7 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
       LPCWSTR path = parsed.GetText(qxlib::kUrlPath);
       InterfacePtr<IQX_Target> target;
       auto open = workspace();
-      if (qxlib::TypeIsText(parsed.Get(qxlib::kUrlType), qxlib::kTextTargets) && path && open &&
+      if (qxlib::TypeIs(parsed.Get(qxlib::kUrlType), qxlib::kTextTargets) && path && open &&
           SUCCEEDED(open->FindTarget(path, target.Out())) && target)
         *OutWord(first) = 1;
       break;

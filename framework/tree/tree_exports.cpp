@@ -1,9 +1,9 @@
 // tree_exports.cpp - the exports through which hosts make a tree browser and the source-control engine
 // has it refresh.
+#include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
-#include "framework/tree/tree_engine.h"
-#include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
+#include "framework/tree/tree_engine.h"
 #include "framework/utilities/service_query.h"
 
 namespace {
@@ -36,10 +36,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateTreeBrowser(I
     browser->Release();
     return E_FAIL;
   }
-  if (HandsTreeToEngine(services)) {
-    if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
-      helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(browser));
-  }
+  if (HandsTreeToEngine(services)) browser->HandToEngine();
   browser->Release();
   return result;
 }

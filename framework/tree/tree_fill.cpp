@@ -5,7 +5,7 @@
 #include "framework/browser/browser_support.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/source_control_client.h"
@@ -26,9 +26,9 @@ std::u16string PathKeyOf(IUB_ProviderItem* item) {
 // A member of a "Files" group is shown by its own type: files, assemblies and libraries each under the
 // group type that stands for them, namespaces always, anything else under its own type.
 UINT GroupTypeOfFileMember(const StringObjectPtr& memberType) {
-  if (qxlib::TypeIsText(memberType, qxlib::kTextFile)) return qxlib::kTextFiles;
-  if (qxlib::TypeIsText(memberType, qxlib::kTextNetAssembly)) return qxlib::kTextNetAssemblies;
-  if (qxlib::TypeIsText(memberType, qxlib::kTextLibrary)) return qxlib::kTextLibraries;
+  if (qxlib::TypeIs(memberType, qxlib::kTextFile)) return qxlib::kTextFiles;
+  if (qxlib::TypeIs(memberType, qxlib::kTextNetAssembly)) return qxlib::kTextNetAssemblies;
+  if (qxlib::TypeIs(memberType, qxlib::kTextLibrary)) return qxlib::kTextLibraries;
   return 0;
 }
 
@@ -76,7 +76,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
   // A provider's client starts reading the states of a library's or folder's entries when they are
   // first listed.
   if (firstListing && QX_GetSourceControl &&
-      (qxlib::TypeIsText(parentType, qxlib::kTextLibrary) || qxlib::TypeIsText(parentType, qxlib::kTextFolders))) {
+      (qxlib::TypeIs(parentType, qxlib::kTextLibrary) || qxlib::TypeIs(parentType, qxlib::kTextFolders))) {
     InterfacePtr<IQX_SourceControl> client;
     QX_SccConnection* connection = nullptr;
     LONG pending = 1;
@@ -100,7 +100,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
     if (GetItemLongProperty(group.Get(), u"IsDefaultParents", &isParents) && isParents) continue;
     StringObjectPtr groupType;
     GetItemProperty(group.Get(), u"Type", groupType);
-    bool filesGroup = qxlib::TypeIsText(groupType, qxlib::kTextFiles);
+    bool filesGroup = qxlib::TypeIs(groupType, qxlib::kTextFiles);
     if (!filesGroup && !m_tree->IsChildTypeShown(parentType.Get(), groupType.Get())) continue;
 
     InterfacePtr<IEnumObjects> members;
@@ -115,8 +115,8 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
         bool allowed = true;
         if (UINT standsFor = GroupTypeOfFileMember(memberType)) {
           allowed = m_tree->IsChildTypeShown(parentType.Get(),
-                                             StringObjectPtr(qxlib::LoadTreeText(standsFor).c_str()).Get());
-        } else if (!qxlib::TypeIsText(memberType, qxlib::kTextNamespace)) {
+                                             StringObjectPtr(qxlib::LoadText(standsFor, qxlib::kShowTextCapacity)).Get());
+        } else if (!qxlib::TypeIs(memberType, qxlib::kTextNamespace)) {
           allowed = m_tree->IsChildTypeShown(parentType.Get(), memberType.Get());
         }
         if (!allowed) continue;
@@ -151,10 +151,10 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
 bool CUB_TreeBrowserItem::KeepsInsertionOrder() {
   StringObjectPtr type;
   GetItemProperty(u"Type", type);
-  if (qxlib::TypeIsText(type, qxlib::kTextLibrary)) {
+  if (qxlib::TypeIs(type, qxlib::kTextLibrary)) {
     StringObjectPtr detail;
     return !GetItemProperty(u".NetDetail", detail);
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextWorkspaces)) return true;
-  return qxlib::TypeIsText(type, qxlib::kTextTargets) && m_tree->IsWorkspaceObjectItem(Item());
+  if (qxlib::TypeIs(type, qxlib::kTextWorkspaces)) return true;
+  return qxlib::TypeIs(type, qxlib::kTextTargets) && m_tree->IsWorkspaceObjectItem(Item());
 }

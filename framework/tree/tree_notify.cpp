@@ -3,10 +3,10 @@
 #include <qxshr190/library.h>
 
 #include "framework/browser/browser_support.h"
-#include "framework/tree/painter_service.h"
+#include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -36,7 +36,7 @@ bool OpensOnDoubleClick(const StringObjectPtr& type) {
   for (LPCWSTR kind : kOpenedOnDoubleClick) {
     if (qxlib::TypeIs(type, kind)) return true;
   }
-  return qxlib::TypeIsText(type, qxlib::kTextWorkspaces);
+  return qxlib::TypeIs(type, qxlib::kTextWorkspaces);
 }
 
 CUB_TreeBrowserItem* RecordOfNotification(const TVITEMW& item) {
@@ -120,13 +120,14 @@ LRESULT CUB_TreeBrowser::OnBeginDrag(NMTREEVIEWW* drag, bool rightButton) {
   CUB_TreeBrowserItem* record = RecordOfNotification(drag->itemNew);
   InterfacePtr<IUB_ProviderItem> item(record ? record->Item() : nullptr);
   if (rightButton) return Notify(qxlib::kTreeBeginRightDrag, item.Get()) ? 1 : 0;
-  // The dragged item is selected for the drag, without the selection being passed on.
+  // The dragged item is selected for the drag, without the selection being passed on. The word is cleared
+  // on every path, or a drag that could not be announced would silence every later selection.
   SetOpenRequest(1);
-  if (!Notify(qxlib::kTreeBeginDrag, item.Get())) return 0;
+  bool sent = Notify(qxlib::kTreeBeginDrag, item.Get());
   StringObjectPtr url;
-  if (CUB_BrowserItem::GetItemProperty(item.Get(), u"URL", url)) SelectURL(url.Get(), 0);
+  if (sent && CUB_BrowserItem::GetItemProperty(item.Get(), u"URL", url)) SelectURL(url.Get(), 0);
   SetOpenRequest(0);
-  return 1;
+  return sent ? 1 : 0;
 }
 
 LRESULT CUB_TreeBrowser::OnSelectionChanged(NMTREEVIEWW* change) {
@@ -152,7 +153,7 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
   };
   InterfacePtr<IUB_ProviderItem> subject(item);
   StringObjectPtr type = TypeOf(item);
-  if (qxlib::TypeIsText(type, qxlib::kTextLibrary)) {
+  if (qxlib::TypeIs(type, qxlib::kTextLibrary)) {
     // A library speaks for the node above it.
     InterfacePtr<IUB_ProviderItem> parent;
     if (FAILED(GetParentItem(item, parent.Out())) || !parent) {
@@ -162,7 +163,7 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     subject = parent;
     type = TypeOf(parent.Get());
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextTargets)) {
+  if (qxlib::TypeIs(type, qxlib::kTextTargets)) {
     auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
     StringObjectPtr path = UrlPartOf(subject.Get(), qxlib::kUrlPath);
     InterfacePtr<IQX_Target> target;
@@ -176,8 +177,8 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     publish(context.Get());
     return;
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextDrive) || qxlib::TypeIsText(type, qxlib::kTextFiles) ||
-      qxlib::TypeIsText(type, qxlib::kTextWorkspaces) || qxlib::TypeIs(type, u"Computer"))
+  if (qxlib::TypeIs(type, qxlib::kTextDrive) || qxlib::TypeIs(type, qxlib::kTextFiles) ||
+      qxlib::TypeIs(type, qxlib::kTextWorkspaces) || qxlib::TypeIs(type, u"Computer"))
     publish(nullptr);
 }
 

@@ -3,20 +3,14 @@
 #include <qxsys190/context.h>
 
 #include "framework/browser/browser_support.h"
+#include "framework/items/provider_services.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
-#include "framework/tree/tree_texts.h"
+#include "framework/framework_texts.h"
 #include "framework/tree/workspace_folder.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
-
-// The file provider's workspace and Gridlet-project items. Weak, so that the module links without the
-// providers; without them the item given stays the root.
-extern "C" __attribute__((weak)) HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url,
-                                                                LONG reserved, REFIID riid, void** out);
-extern "C" __attribute__((weak)) HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url,
-                                                                REFIID riid, void** out);
 
 namespace {
 
@@ -93,9 +87,9 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   for (const RootForm* form : {&kWorkspaceForm, &kProjectForm}) {
-    if (!qxlib::TypeIsText(type, form->type)) continue;
+    if (!qxlib::TypeIs(type, form->type)) continue;
     std::u16string file = IdeObjectFile(*form);
-    if (file.empty()) file = qxlib::LoadTreeText(form->emptyText);
+    if (file.empty()) file = qxlib::LoadTextString(form->emptyText, qxlib::kShowTextCapacity);
     // A root that shows the file already stays.
     StringObjectPtr label;
     CUB_BrowserItem::GetItemProperty(item, u"Label", label);
@@ -109,7 +103,7 @@ InterfacePtr<IUB_ProviderItem> CUB_TreeBrowser::SubstituteRoot(IUB_ProviderItem*
     if (InterfacePtr<IUB_ProviderItem> made = FileRootItem(Services(), *form, file)) root = made;
     return root;
   }
-  if (qxlib::TypeIsText(type, qxlib::kTextTargets)) {
+  if (qxlib::TypeIs(type, qxlib::kTextTargets)) {
     auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
     StringObjectPtr url;
     InterfacePtr<IQX_Target> target;
@@ -152,7 +146,7 @@ HRESULT CUB_TreeBrowser::OpenRootImpl(IUB_ProviderItem* item, LONG recordHistory
 void CUB_TreeBrowser::AddExtraFolderNode() {
   CUB_TreeBrowserItem* root = RootTreeRecord();
   StringObjectPtr type;
-  if (!root || !root->GetItemProperty(u"Type", type) || !qxlib::TypeIsText(type, qxlib::kTextWorkspaces)) return;
+  if (!root || !root->GetItemProperty(u"Type", type) || !qxlib::TypeIs(type, qxlib::kTextWorkspaces)) return;
   if (!SysMenuExtenderGate() || !ProviderManager()) return;
   auto workspace = qxlib::QueryServiceAs<IUnknown>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_WorkspaceFolder> folder;
@@ -187,7 +181,7 @@ void CUB_TreeBrowser::AddExtraFolderNode() {
 void CUB_TreeBrowser::OpenWorkspaceNode(bool gridletProject) {
   const RootForm& form = gridletProject ? kProjectForm : kWorkspaceForm;
   std::u16string file = IdeObjectFile(form);
-  if (file.empty()) file = qxlib::LoadTreeText(form.emptyText);
+  if (file.empty()) file = qxlib::LoadTextString(form.emptyText, qxlib::kShowTextCapacity);
   InterfacePtr<IUB_ProviderItem> item = FileRootItem(Services(), form, file);
   if (!item) return;
   if (!gridletProject) m_workspaceNode = TRUE;

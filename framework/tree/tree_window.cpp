@@ -2,15 +2,12 @@
 // current target.
 #include <qxsys190/context.h>
 
+#include "framework/browser/painter_service.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/tree/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
+#include "framework/utilities/entry_services.h"
 #include "framework/utilities/service_query.h"
-
-// The entry services change the IDE's current application. Weak, so that the module links without them.
-extern "C" __attribute__((weak)) void PL_UtilChangeApplication(void* context, LPCWSTR library, LPCWSTR name, LONG kind,
-                                                               LONG check, LPCWSTR extra, WORD value, IUnknown* target);
 
 namespace {
 

@@ -82,6 +82,24 @@ bool ItemUrl::NamesSameItem(const ItemUrl& other) const {
   return true;
 }
 
+std::u16string ItemUrl::IdentityKey() const {
+  std::u16string key;
+  if (!IsValid()) return key;
+  // The parts compare exactly, so their texts in a fixed order make the key: "-" for an absent part, "+"
+  // and the text up to a NUL (which no part holds) for a present one.
+  for (LPCWSTR part : kItemIdentityParts) {
+    LPCWSTR value = GetText(part);
+    if (!value) {
+      key += u'-';
+      continue;
+    }
+    key += u'+';
+    key += value;
+    key += u'\0';
+  }
+  return key;
+}
+
 HRESULT RewriteUrlPart(IStringObject* url, LPCWSTR name, LPCWSTR value, IStringObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

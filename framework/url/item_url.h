@@ -5,6 +5,8 @@
 #include <qxshr190.h>
 #include <windows.h>
 
+#include <string>
+
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/url/url_parts.h"
@@ -48,6 +50,9 @@ class ItemUrl {
   // True when both URLs name the same item: each of the identity parts is absent in both or present in
   // both with equal values. A URL that is not valid names no item.
   [[nodiscard]] bool NamesSameItem(const ItemUrl& other) const;
+  // A text that two valid URLs share exactly when they name the same item, so that items can be looked up
+  // by it instead of being compared one by one; empty when the URL is not valid.
+  [[nodiscard]] std::u16string IdentityKey() const;
 
  private:
   InterfacePtr<IPropertySetObject> m_parts;

@@ -1,5 +1,6 @@
-// entry_services.h - what the item utilities ask of the library entry services: freeing an entry record,
-// naming an entry's source by its kind letter, and the current library list.
+// entry_services.h - what the framework asks of the library entry services: freeing an entry record,
+// naming an entry's source by its kind letter, the current library list, and changing the IDE's current
+// application.
 //
 // The references are weak, so that the module links without the entry services; every caller checks the
 // address and does nothing through a missing one.
@@ -19,3 +20,7 @@ extern "C" __attribute__((weak)) HRESULT PL_SetName(LPWSTR destination, LONG cap
 
 // 1 when the path is one of the ";"-separated entries of the IDE's current library list, ignoring case.
 extern "C" __attribute__((weak)) LONG PL_UtilLibraryListContains(IdeContext* context, LPCWSTR libraryPath);
+
+// Makes the named application of the library the IDE's current one.
+extern "C" __attribute__((weak)) void PL_UtilChangeApplication(void* context, LPCWSTR library, LPCWSTR name, LONG kind,
+                                                               LONG check, LPCWSTR extra, WORD value, IUnknown* target);

@@ -1,12 +1,11 @@
 // item_properties.cpp - reading an item's properties and telling library entries by their type.
 #include "framework/items/item_interfaces.h"
-#include "framework/module_instance.h"
+#include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
 
 namespace qxlib {
 namespace {
 
-constexpr int kLabelCapacity = 121;
 
 // The types of library entries, as the string table names them, in the order they are tried.
 constexpr UINT kEntryTypeStrings[] = {30433, 30437, 30445, 30441, 30435, 30449, 30453, 30447, 30443, 30439, 30455, 30451};
@@ -31,7 +30,7 @@ BOOL ItemUtilities::IsLibraryEntryType(IUnknown* item) {
   StringObjectPtr type;
   if (!GetItemProperty(item, StringObjectPtr(u"Type"), type)) return 0;
   for (UINT id : kEntryTypeStrings) {
-    if (type.Equals(StringObjectPtr(LoadModuleText(id, kLabelCapacity).c_str()))) return 1;
+    if (TypeIs(type, id)) return 1;
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "framework/holders/list_object_ptr.h"
-#include "framework/module_instance.h"
+#include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/entry_services.h"
@@ -15,15 +15,10 @@
 namespace qxlib {
 namespace {
 
-constexpr int kLabelCapacity = 121;
-constexpr UINT kWorkspacesType = 30503;
-constexpr UINT kTargetsType = 30507;
+constexpr UINT kWorkspacesType = kTextWorkspaces;
+constexpr UINT kTargetsType = kTextTargets;
 
-bool HasType(IUnknown* item, UINT typeString) {
-  StringObjectPtr type;
-  if (!ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Type"), type)) return false;
-  return type.Equals(StringObjectPtr(LoadModuleText(typeString, kLabelCapacity).c_str()));
-}
+bool HasType(IUnknown* item, UINT typeString) { return ItemTypeIs(item, typeString); }
 
 // The parsed URL of the item; not valid when the item has none.
 ItemUrl UrlOf(IUnknown* item) {

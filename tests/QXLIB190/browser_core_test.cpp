@@ -10,7 +10,7 @@ namespace {
 class BrowserCoreTest : public BrowserTest {};
 
 TEST_F(BrowserCoreTest, InterfacesShareOneObject) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   IUnknown* primary = static_cast<IUB_Browser*>(tree);
   struct Case {
     const char* name;
@@ -40,7 +40,7 @@ TEST_F(BrowserCoreTest, InterfacesShareOneObject) {
 }
 
 TEST_F(BrowserCoreTest, TheWindowHoldsTheBrowserUntilItsLastMessage) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   HWND window = nullptr;
   ASSERT_EQ(S_OK, tree->GetWindow(&window));
   EXPECT_EQ(m_hostWindow, GetParent(window));
@@ -63,8 +63,8 @@ TEST_F(BrowserCoreTest, TheWindowHoldsTheBrowserUntilItsLastMessage) {
 
 TEST_F(BrowserCoreTest, TheParentClassLivesWhileAnyBrowserDoes) {
   WNDCLASSW info = {};
-  TestTreeBrowser* first = NewTree();
-  TestListBrowser* second = NewList();
+  CUB_TreeBrowser* first = NewTree();
+  CUB_ListBrowser* second = NewList();
   EXPECT_TRUE(GetClassInfoW(first->Instance(), qxlib::kBrowserParentClass, &info));
   DestroyBrowser(first);
   EXPECT_TRUE(GetClassInfoW(second->Instance(), qxlib::kBrowserParentClass, &info));
@@ -77,7 +77,7 @@ TEST_F(BrowserCoreTest, TheParentClassLivesWhileAnyBrowserDoes) {
 
 TEST_F(BrowserCoreTest, HostsReachTheOperationsByTheirSlots) {
   MakeTree({"apps/notes.txt"});
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   InterfacePtr<IUB_ProviderItem> apps = ItemAt(tree, FolderUrl(u"apps"));
   IUB_Browser* browser = tree;
   EXPECT_EQ(S_OK, CallSlot<HRESULT>(browser, 3, apps.Get()));
@@ -100,11 +100,11 @@ TEST_F(BrowserCoreTest, HostsReachTheOperationsByTheirSlots) {
   EXPECT_EQ(E_NOTIMPL, CallSlot<HRESULT>(browser, 25));
   // The first operation of each kind's block.
   EXPECT_EQ(S_OK, CallSlot<HRESULT>(browser, 40, apps.Get(), 0, 1, 0));
-  EXPECT_EQ(2u, tree->Outline().size());
+  EXPECT_EQ(2u, Outline(tree).size());
 }
 
 TEST_F(BrowserCoreTest, OperationsTheCoreLeavesToTheListKind) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   LONG can = 0;
   EXPECT_EQ(E_NOTIMPL, tree->UpOneLevel());
   EXPECT_EQ(E_NOTIMPL, tree->CanUpOneLevel(&can));
@@ -112,7 +112,7 @@ TEST_F(BrowserCoreTest, OperationsTheCoreLeavesToTheListKind) {
 }
 
 TEST_F(BrowserCoreTest, MissingArgumentsAreRefused) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   IUB_Browser* b = tree;
   struct Case {
     const char* name;
@@ -148,7 +148,7 @@ TEST_F(BrowserCoreTest, MissingArgumentsAreRefused) {
 }
 
 TEST_F(BrowserCoreTest, PropertiesTheCoreTakes) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   struct Case {
     LPCWSTR name;
     HRESULT result;
@@ -179,7 +179,7 @@ TEST_F(BrowserCoreTest, PropertiesTheCoreTakes) {
 
 TEST_F(BrowserCoreTest, ItemPropertyTextIsCopiedBoundedAndTerminated) {
   MakeTree({"applications/"});
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   InterfacePtr<IUB_ProviderItem> folder = ItemAt(tree, FolderUrl(u"applications"));
   WCHAR buffer[6];
   ASSERT_EQ(S_OK, tree->GetItemPropertyText(folder.Get(), u"Label", buffer, 6));
@@ -191,7 +191,7 @@ TEST_F(BrowserCoreTest, ItemPropertyTextIsCopiedBoundedAndTerminated) {
 }
 
 TEST_F(BrowserCoreTest, TheFileFilterAdmitsNamesByExtension) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   auto matches = [&](LPCWSTR name) { return tree->MatchesFileFilter(Str(name).Get()); };
   EXPECT_TRUE(matches(u"a.qxl"));
   EXPECT_TRUE(matches(u"noextension"));

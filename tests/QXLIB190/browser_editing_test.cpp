@@ -8,7 +8,7 @@
 namespace browsertest {
 namespace {
 
-using Outline = std::vector<std::u16string>;
+using Lines = std::vector<std::u16string>;
 
 std::u16string WindowText(HWND window) {
   WCHAR text[128] = {};
@@ -23,14 +23,14 @@ class BrowserEditingTest : public BrowserTest {
     MakeTree({"apps/demo/", "apps/notes.txt"});
   }
 
-  TestTreeBrowser* OpenTree() {
-    TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* OpenTree() {
+    CUB_TreeBrowser* tree = NewTree();
     InterfacePtr<IUB_ProviderItem> apps = ItemAt(tree, FolderUrl(u"apps"));
     EXPECT_EQ(S_OK, tree->OpenRoot(apps.Get()));
     return tree;
   }
-  TestListBrowser* OpenList() {
-    TestListBrowser* list = NewList();
+  CUB_ListBrowser* OpenList() {
+    CUB_ListBrowser* list = NewList();
     InterfacePtr<IUB_ProviderItem> apps = ItemAt(list, FolderUrl(u"apps"));
     EXPECT_EQ(S_OK, list->OpenRoot(apps.Get()));
     return list;
@@ -41,7 +41,7 @@ class BrowserEditingTest : public BrowserTest {
 };
 
 TEST_F(BrowserEditingTest, EditLabelStartsAnEditOnTheTreeNode) {
-  TestTreeBrowser* tree = OpenTree();
+  CUB_TreeBrowser* tree = OpenTree();
   HWND control = tree->GetControlWindow();
   IUB_ProviderItem* demo = tree->FindItemByURL(Str(FolderUrl(u"apps\\demo")).Get());
   // An edit the host did not ask for is refused by the kind.
@@ -54,19 +54,21 @@ TEST_F(BrowserEditingTest, EditLabelStartsAnEditOnTheTreeNode) {
   EXPECT_EQ(u"demo", WindowText(edit));
   SetWindowTextW(edit, u"renamed");
   TreeView_EndEditLabelNow(control, FALSE);
-  EXPECT_EQ(u"renamed", tree->editedLabel);
+  EXPECT_TRUE(IsFolder(u"apps/renamed")) << "the edit renamed the folder";
   EXPECT_EQ(0, tree->LabelEditRequested());
+  demo = tree->FindItemByURL(Str(FolderUrl(u"apps\\renamed")).Get());
+  ASSERT_NE(nullptr, demo) << "every browser refreshed after the rename";
 
   // An item the tree does not show gets no edit and no permission for one.
-  InterfacePtr<IUB_ProviderItem> stranger = ItemAt(tree, FolderUrl(u"apps\\demo"));
+  InterfacePtr<IUB_ProviderItem> stranger = ItemAt(tree, FolderUrl(u"apps\\renamed"));
   EXPECT_EQ(E_FAIL, tree->EditLabel(stranger.Get()));
   EXPECT_EQ(0, tree->LabelEditRequested());
   EXPECT_EQ(E_INVALIDARG, tree->EditLabel(nullptr));
 }
 
 TEST_F(BrowserEditingTest, EditLabelStartsAnEditOnTheListRow) {
-  TestListBrowser* list = OpenList();
-  ASSERT_EQ((Outline{u"demo", u"notes.txt"}), list->Rows());
+  CUB_ListBrowser* list = OpenList();
+  ASSERT_EQ((Lines{u"demo", u"notes.txt"}), Outline(list));
   IUB_ProviderItem* notes = list->FindItemByURL(Str(FileOnDrive(u"apps\\notes.txt")).Get());
   ASSERT_EQ(S_OK, list->EditLabel(notes));
   HWND edit = ListView_GetEditControl(list->GetControlWindow());
@@ -75,7 +77,7 @@ TEST_F(BrowserEditingTest, EditLabelStartsAnEditOnTheListRow) {
 }
 
 TEST_F(BrowserEditingTest, NewFolderInATreeMakesTheDirectoryShowsItAndEditsItsLabel) {
-  TestTreeBrowser* tree = OpenTree();
+  CUB_TreeBrowser* tree = OpenTree();
   InterfacePtr<IUB_ProviderItem> apps;
   tree->GetRootItem(apps.Out());
   EventRecorder source;
@@ -87,7 +89,7 @@ TEST_F(BrowserEditingTest, NewFolderInATreeMakesTheDirectoryShowsItAndEditsItsLa
   // Every browser was told to refresh (workspace mode: through the IDE's event source).
   ASSERT_EQ(1u, source.heard.size());
   EXPECT_EQ(qxlib::kRefreshBroadcastEvent, source.heard[0].event);
-  EXPECT_EQ((Outline{u"apps", u"  New Folder", u"  demo", u"  notes.txt"}), tree->Outline());
+  EXPECT_EQ((std::set<std::u16string>{u"apps", u"apps/New Folder", u"apps/demo", u"apps/notes.txt"}), ShownPaths(tree));
   HWND edit = TreeView_GetEditControl(tree->GetControlWindow());
   ASSERT_NE(nullptr, edit);
   EXPECT_EQ(u"New Folder", WindowText(edit));
@@ -105,14 +107,14 @@ TEST_F(BrowserEditingTest, NewFolderInATreeMakesTheDirectoryShowsItAndEditsItsLa
 }
 
 TEST_F(BrowserEditingTest, NewFolderInAListSelectsTheNewRowAndEditsIt) {
-  TestListBrowser* list = OpenList();
+  CUB_ListBrowser* list = OpenList();
   list->RecordOf(list->FindItemByURL(Str(FileOnDrive(u"apps\\notes.txt")).Get()))->Select(0);
   InterfacePtr<IUB_ProviderItem> apps;
   list->GetRootItem(apps.Out());
 
   ASSERT_EQ(S_OK, list->NewFolder(apps.Get(), 1, 0));
   EXPECT_TRUE(IsFolder(u"apps/New Folder"));
-  std::vector<std::u16string> rows = list->Rows();
+  std::vector<std::u16string> rows = Outline(list);
   auto at = std::find(rows.begin(), rows.end(), u"New Folder");
   ASSERT_NE(rows.end(), at);
   int row = static_cast<int>(at - rows.begin());
@@ -126,7 +128,7 @@ TEST_F(BrowserEditingTest, NewFolderInAListSelectsTheNewRowAndEditsIt) {
 }
 
 TEST_F(BrowserEditingTest, NewFolderThatCannotBeMadeChangesNothing) {
-  TestTreeBrowser* tree = OpenTree();
+  CUB_TreeBrowser* tree = OpenTree();
   struct Case {
     const char* name;
     std::u16string url;

@@ -6,6 +6,8 @@
 #include "framework/browser/notification_data.h"
 #include "framework/items/provider_item.h"
 
+extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
+
 namespace browsertest {
 
 std::u16string PropertyText(IUnknown* item, LPCWSTR name) {
@@ -82,18 +84,87 @@ void BrowserTest::TearDown() {
   DriveSandbox::TearDown();
 }
 
-TestTreeBrowser* BrowserTest::NewTree() {
-  TestTreeBrowser* browser = TestTreeBrowser::Create(Services(), m_hostWindow);
-  EXPECT_NE(nullptr, browser);
-  if (browser) m_browsers.push_back(browser);
+namespace {
+
+void OutlineNodes(HWND tree, HTREEITEM first, const std::u16string& indent, std::vector<std::u16string>& lines) {
+  for (HTREEITEM node = first; node; node = TreeView_GetNextSibling(tree, node)) {
+    WCHAR text[MAX_PATH] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    TreeView_GetItem(tree, &item);
+    lines.push_back(indent + text);
+    OutlineNodes(tree, TreeView_GetChild(tree, node), indent + u"  ", lines);
+  }
+}
+
+}  // namespace
+
+std::vector<std::u16string> Outline(CUB_Browser* browser) {
+  std::vector<std::u16string> lines;
+  HWND control = browser ? browser->GetControlWindow() : nullptr;
+  WCHAR className[64] = {};
+  if (!control || !GetClassNameW(control, className, 64)) return lines;
+  if (std::u16string_view(className) == qxlib::kTreeControlClass) {
+    OutlineNodes(control, TreeView_GetRoot(control), u"", lines);
+    return lines;
+  }
+  int rows = ListView_GetItemCount(control);
+  for (int row = 0; row < rows; ++row) {
+    WCHAR text[MAX_PATH] = {};
+    ListView_GetItemText(control, row, 0, text, MAX_PATH);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::set<std::u16string> ShownPaths(CUB_Browser* browser) {
+  std::set<std::u16string> paths;
+  std::vector<std::u16string> above;
+  for (const std::u16string& line : Outline(browser)) {
+    size_t depth = line.find_first_not_of(u' ') / 2;
+    above.resize(depth);
+    above.push_back(line.substr(depth * 2));
+    std::u16string path;
+    for (const std::u16string& label : above) path += (path.empty() ? u"" : u"/") + label;
+    paths.insert(path);
+  }
+  return paths;
+}
+
+CUB_TreeBrowser* BrowserTest::NewTree() {
+  IUB_Browser* made = nullptr;
+  EXPECT_EQ(S_OK, PL_CreateTreeBrowser(Services(), IID_IUB_Browser, m_hostWindow, reinterpret_cast<void**>(&made)));
+  auto* browser = static_cast<CUB_TreeBrowser*>(made);
+  if (browser) {
+    browser->Move(0, 0, 300, 400);
+    m_browsers.push_back(browser);
+  }
   return browser;
 }
 
-TestListBrowser* BrowserTest::NewList() {
-  TestListBrowser* browser = TestListBrowser::Create(Services(), m_hostWindow);
-  EXPECT_NE(nullptr, browser);
-  if (browser) m_browsers.push_back(browser);
+CUB_ListBrowser* BrowserTest::NewList(LONG withColumns) {
+  IUB_Browser* made = nullptr;
+  EXPECT_EQ(S_OK, PL_CreateListBrowser(Services(), IID_IUB_Browser, m_hostWindow, withColumns,
+                                       reinterpret_cast<void**>(&made)));
+  auto* browser = static_cast<CUB_ListBrowser*>(made);
+  if (browser) {
+    browser->Move(0, 0, 300, 400);
+    m_browsers.push_back(browser);
+  }
   return browser;
+}
+
+std::vector<UINT> BrowserTest::DispatchCommands(HWND window) {
+  std::vector<UINT> ids;
+  MSG message = {};
+  while (PeekMessageW(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    ids.push_back(LOWORD(message.wParam));
+    DispatchMessageW(&message);
+  }
+  return ids;
 }
 
 void BrowserTest::DestroyBrowser(CUB_Browser* browser) {

@@ -5,13 +5,15 @@
 #include <qxhost/host.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fakes/browser_test_items.h"
-#include "fakes/browser_test_kinds.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
+#include "framework/list/list_browser.h"
+#include "framework/tree/tree_browser.h"
 #include "testkit/testkit.h"
 
 namespace browsertest {
@@ -28,6 +30,14 @@ inline std::u16string Text(const StringObjectPtr& value) { return value.GetText(
 
 // A property of an item; "<none>" when it cannot be read.
 std::u16string PropertyText(IUnknown* item, LPCWSTR name);
+
+// What the browser's control shows: a tree's labels depth first, each indented by two blanks per level, or a
+// list's labels row by row.
+std::vector<std::u16string> Outline(CUB_Browser* browser);
+
+// The same without the order of siblings, which the tree's sort leaves open between items of different types
+// it does not rank: each node as the labels from the top joined by "/", or each row's label.
+std::set<std::u16string> ShownPaths(CUB_Browser* browser);
 
 // The labels of the browser's selected items, run together.
 std::u16string SelectedLabels(CUB_Browser* browser);
@@ -64,9 +74,10 @@ class BrowserTest : public testkit::DriveSandbox {
   void RestartHost(const qxhost::HostOptions& options);
 
   IQX_ServiceContainer* Services() { return m_host->Services(); }
-  // A new browser of the kind under the host window; destroyed with its windows at the end of the test.
-  TestTreeBrowser* NewTree();
-  TestListBrowser* NewList();
+  // A new browser of the kind under the host window, made through the module's export; destroyed with its
+  // windows at the end of the test.
+  CUB_TreeBrowser* NewTree();
+  CUB_ListBrowser* NewList(LONG withColumns = 1);
   // Destroys a browser's windows and drops the test's reference now.
   void DestroyBrowser(CUB_Browser* browser);
 
@@ -78,6 +89,10 @@ class BrowserTest : public testkit::DriveSandbox {
   std::u16string FileOnDrive(std::u16string_view relative) const;
   // Makes folders (names ending in "/") and one-byte files below the drive root.
   void MakeTree(const std::vector<std::string>& names) const;
+
+  // Dispatches the WM_COMMAND messages waiting for the window (as a menu click posts them) to its window
+  // procedure; their ids in order.
+  std::vector<UINT> DispatchCommands(HWND window);
 
   IQX_Publisher* Publisher();
   IQX_Publisher* EventSource();

@@ -12,7 +12,7 @@ class BrowserItemTest : public BrowserTest {
     MakeTree({"apps/demo/", "apps/notes.txt"});
     m_tree = NewTree();
   }
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
 };
 
 TEST_F(BrowserItemTest, ARecordRegistersItsItemForItsLifetime) {

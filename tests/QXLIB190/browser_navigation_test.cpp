@@ -1,11 +1,13 @@
 // browser_navigation_test.cpp - opening roots by URL, finding shown items by URL and by path, selecting by
 // URL with the walk along the path, the history, and removing items.
 #include "browser_fixture.h"
+#include "framework/framework_texts.h"
 
 namespace browsertest {
 namespace {
 
-using Outline = std::vector<std::u16string>;
+using Lines = std::vector<std::u16string>;
+using Paths = std::set<std::u16string>;
 
 class BrowserNavigationTest : public BrowserTest {
  protected:
@@ -25,7 +27,7 @@ class BrowserNavigationTest : public BrowserTest {
 
   std::u16string SelectedLabel() { return SelectedLabels(m_tree); }
 
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
 };
 
 TEST_F(BrowserNavigationTest, OpenRootByUrlShowsTheRootWithItsChildren) {
@@ -34,7 +36,7 @@ TEST_F(BrowserNavigationTest, OpenRootByUrlShowsTheRootWithItsChildren) {
   OpenFolder(u"apps");
   Publisher()->Unsubscribe(&recorder);
 
-  EXPECT_EQ((Outline{u"apps", u"  demo", u"  tools", u"  notes.txt"}), m_tree->Outline());
+  EXPECT_EQ((Paths{u"apps", u"apps/demo", u"apps/tools", u"apps/notes.txt"}), ShownPaths(m_tree));
   InterfacePtr<IUB_ProviderItem> root;
   ASSERT_EQ(S_OK, m_tree->GetRootItem(root.Out()));
   EXPECT_EQ(FolderUrl(u"apps"), PropertyText(root.Get(), u"URL"));
@@ -42,7 +44,7 @@ TEST_F(BrowserNavigationTest, OpenRootByUrlShowsTheRootWithItsChildren) {
   EXPECT_EQ(S_OK, m_tree->ContainsItem(root.Get(), &contains));
   EXPECT_EQ(1, contains);
   // Opening a root tells the subscribers, with no item.
-  ASSERT_EQ((std::vector<LONG>{kOpenRootEvent}), recorder.Events());
+  ASSERT_EQ((std::vector<LONG>{qxlib::kTreeRootOpened}), recorder.Events());
   EXPECT_EQ(u"<none>", recorder.heard[0].itemLabel);
   EXPECT_EQ(static_cast<IUB_Browser*>(m_tree), recorder.heard[0].browser);
 }
@@ -100,8 +102,9 @@ TEST_F(BrowserNavigationTest, SelectUrlOfAShownItemSelectsAndOptionallyExpandsIt
   ASSERT_EQ(S_OK, m_tree->SelectURL(demo.Get(), 1));
   EXPECT_EQ(S_OK, m_tree->IsExpanded(m_tree->FindItemByURL(demo.Get()), &expanded));
   EXPECT_EQ(1, expanded);
-  EXPECT_EQ((Outline{u"apps", u"  demo", u"    src", u"    readme.txt", u"  tools", u"  notes.txt"}),
-            m_tree->Outline());
+  EXPECT_EQ((Paths{u"apps", u"apps/demo", u"apps/demo/src", u"apps/demo/readme.txt", u"apps/tools",
+                   u"apps/notes.txt"}),
+            ShownPaths(m_tree));
 }
 
 TEST_F(BrowserNavigationTest, SelectUrlWalksThePathExpandingOneFolderAtATime) {
@@ -110,9 +113,9 @@ TEST_F(BrowserNavigationTest, SelectUrlWalksThePathExpandingOneFolderAtATime) {
   ASSERT_EQ(S_OK, m_tree->SelectURL(Str(FileOnDrive(u"apps\\demo\\src\\main.txt")).Get(), 0));
   EXPECT_EQ(u"main.txt", SelectedLabel());
   // Only the folders on the way were opened.
-  EXPECT_EQ((Outline{u"T:", u"  apps", u"    demo", u"      src", u"        main.txt", u"      readme.txt",
-                     u"    tools", u"    notes.txt", u"  temp"}),
-            m_tree->Outline());
+  EXPECT_EQ((Paths{u"T:", u"T:/apps", u"T:/apps/demo", u"T:/apps/demo/src", u"T:/apps/demo/src/main.txt",
+                   u"T:/apps/demo/readme.txt", u"T:/apps/tools", u"T:/apps/notes.txt", u"T:/temp"}),
+            ShownPaths(m_tree));
 
   // A file that is not there is reached by no folder.
   EXPECT_EQ(E_FAIL, m_tree->SelectURL(Str(FileOnDrive(u"apps\\tools\\missing.txt")).Get(), 0));
@@ -134,7 +137,7 @@ TEST_F(BrowserNavigationTest, OpenItemSelectsAsAnOpenRequestWithoutTellingTheSel
   m_tree->SetOpenRequest(0);
   m_tree->SelectURL(Str(FolderUrl(u"apps\\tools")).Get(), 0);
   ASSERT_EQ(1u, recorder.heard.size());
-  EXPECT_EQ(kSelectionEvent, recorder.heard[0].event);
+  EXPECT_EQ(qxlib::kTreeSelectionChanged, recorder.heard[0].event);
   EXPECT_EQ(u"tools", recorder.heard[0].itemLabel);
   Publisher()->Unsubscribe(&recorder);
 }
@@ -152,8 +155,9 @@ TEST_F(BrowserNavigationTest, SelectionAndParents) {
   EXPECT_EQ(E_FAIL, m_tree->GetParentItem(root.Get(), parent.Out()));
 
   EXPECT_EQ(u"readme.txt", SelectedLabel());
+  // A tree always has its caret node: clearing the selection leaves it where it is.
   EXPECT_EQ(S_OK, m_tree->ClearSelection());
-  EXPECT_EQ(u"", SelectedLabel());
+  EXPECT_EQ(u"readme.txt", SelectedLabel());
 
   // Items the browser does not show have no parent, no state and no record.
   InterfacePtr<IUB_ProviderItem> stranger = ItemAt(m_tree, FolderUrl(u"apps\\tools"));
@@ -212,7 +216,7 @@ TEST_F(BrowserNavigationTest, RemoveItemTakesItsNodeAwayAndRestartsTheHistory) {
   ASSERT_TRUE(notes);
 
   ASSERT_EQ(S_OK, m_tree->RemoveItem(notes.Get()));
-  EXPECT_EQ((Outline{u"apps", u"  demo", u"  tools"}), m_tree->Outline());
+  EXPECT_EQ((Lines{u"apps", u"  demo", u"  tools"}), Outline(m_tree));
   LONG flag = 7;
   m_tree->ContainsItem(notes.Get(), &flag);
   EXPECT_EQ(0, flag);
@@ -231,6 +235,26 @@ TEST_F(BrowserNavigationTest, RemoveItemTakesItsNodeAwayAndRestartsTheHistory) {
   EXPECT_EQ(S_OK, m_tree->RemoveItem(root.Get()));
   EXPECT_EQ(E_FAIL, m_tree->GetRootItem(root.Out()));
   EXPECT_EQ(E_FAIL, m_tree->CanGoBack(&flag, neighbour.Out()));
+}
+
+TEST_F(BrowserNavigationTest, AnItemWhoseUrlChangedWhileShownLeavesTheLookupsWhenItGoes) {
+  InterfacePtr<Node> root = MakeNode(Services(), u"file://T:\\box?type=Folder", u"box", u"Folder");
+  InterfacePtr<Group> files = MakeGroup(Services(), u"file://T:\\box?type=Files", u"Files");
+  InterfacePtr<Node> note = MakeNode(Services(), u"file://T:\\box\\note.txt?type=File", u"note.txt", u"File");
+  files->AddChild(note.Get());
+  root->AddChild(files.Get());
+  ASSERT_EQ(S_OK, m_tree->OpenRoot(root.Get()));
+  StringObjectPtr url = Str(u"file://T:\\box\\note.txt?type=File");
+  ASSERT_EQ(note.Get(), m_tree->FindItemByURL(url.Get()));
+  // The item's set-type operation rewrites its URL while the tree shows it.
+  ASSERT_EQ(S_OK, note->RewriteType(qxlib::kTextLibrary));
+  // Another root takes the item's node away; the browser lets go of it under the keys it was shown by
+  // (the fixture's end checks that no item outlives the test).
+  OpenFolder(u"apps");
+  EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
+  LONG contains = 7;
+  EXPECT_EQ(S_OK, m_tree->ContainsItem(note.Get(), &contains));
+  EXPECT_EQ(0, contains);
 }
 
 TEST_F(BrowserNavigationTest, HitTestFindsTheItemUnderAScreenPoint) {

@@ -30,7 +30,7 @@ class BrowserNotificationsTest : public BrowserTest {
     EXPECT_EQ(S_OK, browser->SetLongProperty(Str(name).Get(), value)) << std::string(name, name + 5);
   }
 
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
   InterfacePtr<IUB_ProviderItem> m_apps;
   EventRecorder m_recorder;
 };
@@ -43,8 +43,6 @@ TEST_F(BrowserNotificationsTest, NotifyPublishesTheBrowserAndTheItemToOthers) {
   EXPECT_EQ(u"notes.txt", m_recorder.heard[0].itemLabel);
   EXPECT_EQ(static_cast<IUB_Browser*>(m_tree), m_recorder.heard[0].browser);
   EXPECT_EQ(static_cast<IUnknown*>(static_cast<IQX_Subscriber*>(m_tree)), m_recorder.heard[0].sender);
-  // The browser is the sender, so it does not hear itself.
-  for (const HeardEvent& heard : m_tree->heard) EXPECT_NE(kClickEvent, heard.event);
 
   EXPECT_EQ(1, m_tree->Notify(kClickEvent, nullptr));
   EXPECT_EQ(u"<none>", m_recorder.heard.back().itemLabel);
@@ -57,10 +55,11 @@ TEST_F(BrowserNotificationsTest, NotifyPublishesTheBrowserAndTheItemToOthers) {
 TEST_F(BrowserNotificationsTest, RefreshRebuildsSilentlyAndKeepsTheSwitch) {
   m_tree->SelectURL(Str(FileOnDrive(u"apps\\notes.txt")).Get(), 0);
   m_recorder.heard.clear();
-  int before = m_tree->rebuilds;
+  MakeTree({"apps/late.txt"});
   EXPECT_EQ(S_OK, m_tree->Refresh(0));
-  EXPECT_EQ(before + 1, m_tree->rebuilds);
+  EXPECT_NE(nullptr, Shown(FileOnDrive(u"apps\\late.txt"))) << "the refresh read the folder again";
   // The rebuild selected the item again without telling anyone.
+  EXPECT_EQ(u"notes.txt", SelectedLabels(m_tree));
   EXPECT_TRUE(m_recorder.heard.empty());
   EXPECT_EQ(1, m_tree->Notify(kClickEvent, nullptr));
 
@@ -71,7 +70,7 @@ TEST_F(BrowserNotificationsTest, RefreshRebuildsSilentlyAndKeepsTheSwitch) {
 }
 
 TEST_F(BrowserNotificationsTest, TheRefreshBroadcastReachesEveryBrowser) {
-  TestListBrowser* list = NewList();
+  CUB_ListBrowser* list = NewList();
   ASSERT_EQ(S_OK, list->OpenRoot(m_apps.Get()));
   struct Case {
     const char* name;
@@ -86,26 +85,23 @@ TEST_F(BrowserNotificationsTest, TheRefreshBroadcastReachesEveryBrowser) {
     EventRecorder sourceRecorder;
     EventSource()->Subscribe(&sourceRecorder);
     m_recorder.heard.clear();
-    m_tree->heard.clear();
-    list->heard.clear();
-    int before = m_tree->rebuilds;
+    std::string late = std::string("apps/late") + (c.throughEventSource ? "1" : "2") + ".txt";
+    MakeTree({late});
+    std::u16string lateLabel(late.begin() + 5, late.end());
 
     EXPECT_EQ(S_OK, m_tree->BroadcastRefresh());
     EventSource()->Unsubscribe(&sourceRecorder);
 
-    // No sender: the browser that broadcast refreshes too.
-    EXPECT_EQ(before + 1, m_tree->rebuilds);
-    ASSERT_EQ(1u, m_tree->heard.size());
-    EXPECT_EQ(qxlib::kRefreshBroadcastEvent, m_tree->heard[0].event);
-    ASSERT_EQ(1u, list->heard.size());
-    EXPECT_EQ(qxlib::kRefreshBroadcastEvent, list->heard[0].event);
+    // No sender: the browser that broadcast refreshes too, and so does every other one.
+    EXPECT_EQ(1u, ShownPaths(m_tree).count(u"apps/" + lateLabel));
+    EXPECT_EQ(1u, ShownPaths(list).count(lateLabel));
     EXPECT_EQ(c.throughEventSource ? 1u : 0u, sourceRecorder.heard.size());
     EXPECT_EQ(c.throughEventSource ? 0u : 1u, m_recorder.heard.size());
   }
 }
 
 TEST_F(BrowserNotificationsTest, ADestroyedBrowserLeavesItsEventSources) {
-  TestListBrowser* list = NewList();
+  CUB_ListBrowser* list = NewList();
   LONG before = CUB_Browser::LiveCount();
   DestroyBrowser(list);
   EXPECT_EQ(before - 1, CUB_Browser::LiveCount());

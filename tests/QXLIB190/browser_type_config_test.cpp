@@ -1,11 +1,13 @@
 // browser_type_config_test.cpp - the object-type configuration as the browser applies it: which child
 // groups and members are shown, the overrides of the display choices, and the label rules.
+#include <filesystem>
+
 #include "browser_fixture.h"
 
 namespace browsertest {
 namespace {
 
-using Outline = std::vector<std::u16string>;
+using Paths = std::set<std::u16string>;
 
 constexpr WCHAR kDirectoryDialogText[] = u"Drive,None,*,Folders;Folder,None,*,Folders;";
 
@@ -18,13 +20,17 @@ class BrowserTypeConfigTest : public BrowserTest {
     ASSERT_NE(nullptr, m_tree);
   }
 
+  // A folder that appears on disk after the tree was filled: only a rebuild reads it.
+  void AddLateFolder() { MakeTree({"apps/late/"}); }
+  void RemoveLateFolder() { std::filesystem::remove(HostPath() / "apps" / "late"); }
+
   void OpenApps() {
     InterfacePtr<IUB_ProviderItem> apps = ItemAt(m_tree, FolderUrl(u"apps"));
     ASSERT_EQ(S_OK, m_tree->OpenRoot(apps.Get()));
     m_tree->SelectURL(Str(FolderUrl(u"apps\\src")).Get(), 1);
   }
 
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
 };
 
 TEST_F(BrowserTypeConfigTest, ConfigurationTextDecidesWhichChildGroupsAreShown) {
@@ -32,31 +38,32 @@ TEST_F(BrowserTypeConfigTest, ConfigurationTextDecidesWhichChildGroupsAreShown) 
     const char* name;
     LPCWSTR text;
     HRESULT result;
-    int rebuilds;
-    Outline outline;
+    Paths shown;  // right after the text was set: with "apps/late" where the tree was rebuilt and shows folders
   };
-  const Outline everything = {u"apps", u"  docs", u"  setup", u"  src", u"    a.txt", u"  notes.txt"};
+  const Paths everything = {u"apps", u"apps/docs", u"apps/setup", u"apps/src", u"apps/src/a.txt", u"apps/notes.txt"};
+  Paths everythingRebuilt = everything;
+  everythingRebuilt.insert(u"apps/late");
   const Case cases[] = {
-      {"directory dialog: folders only", kDirectoryDialogText, S_OK, 1,
-       {u"apps", u"  docs", u"  setup", u"  src"}},
-      {"last entry without its ';' is not read", u"Drive,None,*,Folders;Folder,None,*,Folders", S_OK, 1, everything},
-      {"no ';' at all", u"Folder,None,*,Folders", E_FAIL, 0, everything},
-      {"empty text", u"", E_FAIL, 0, everything},
-      {"a bad response word stops at once", u"Folder,Never,*,Folders;Drive,None,*,Folders;", E_FAIL, 0, everything},
-      {"type, response and pattern only: no child types", u"Folder,Select,*;", S_OK, 1, {u"apps"}},
-      {"runs of separators count as one", u"Folder,,None,\n*,Files,,;", S_OK, 1, {u"apps", u"  notes.txt"}},
+      {"directory dialog: folders only", kDirectoryDialogText, S_OK,
+       {u"apps", u"apps/docs", u"apps/late", u"apps/setup", u"apps/src"}},
+      {"last entry without its ';' is not read", u"Drive,None,*,Folders;Folder,None,*,Folders", S_OK,
+       everythingRebuilt},
+      {"no ';' at all", u"Folder,None,*,Folders", E_FAIL, everything},
+      {"empty text", u"", E_FAIL, everything},
+      {"a bad response word stops at once", u"Folder,Never,*,Folders;Drive,None,*,Folders;", E_FAIL, everything},
+      {"type, response and pattern only: no child types", u"Folder,Select,*;", S_OK, {u"apps"}},
+      {"runs of separators count as one", u"Folder,,None,\n*,Files,,;", S_OK, {u"apps", u"apps/notes.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A text that yields nothing empties the maps: everything is shown, whatever was configured before.
     m_tree->SetObjectTypeConfiguration(u"");
     OpenApps();
-    ASSERT_EQ(everything, m_tree->Outline());
-    int before = m_tree->rebuilds;
+    ASSERT_EQ(everything, ShownPaths(m_tree));
+    AddLateFolder();
     EXPECT_EQ(c.result, m_tree->SetObjectTypeConfiguration(c.text));
-    EXPECT_EQ(c.rebuilds, m_tree->rebuilds - before);
-    if (c.result != S_OK) OpenApps();
-    EXPECT_EQ(c.outline, m_tree->Outline());
+    EXPECT_EQ(c.shown, ShownPaths(m_tree));
+    RemoveLateFolder();
   }
   EXPECT_EQ(E_INVALIDARG, m_tree->SetObjectTypeConfiguration(nullptr));
 }
@@ -65,7 +72,7 @@ TEST_F(BrowserTypeConfigTest, MembersMustMatchThePatternOfTheirOwnType) {
   ASSERT_EQ(S_OK, m_tree->SetObjectTypeConfiguration(u"Folder,None,s*,Folders,Files;"));
   OpenApps();
   // The root is shown whatever its label; its folder members need "s*", files have no rule.
-  EXPECT_EQ((Outline{u"apps", u"  setup", u"  src", u"    a.txt", u"  notes.txt"}), m_tree->Outline());
+  EXPECT_EQ((Paths{u"apps", u"apps/setup", u"apps/src", u"apps/src/a.txt", u"apps/notes.txt"}), ShownPaths(m_tree));
 }
 
 TEST_F(BrowserTypeConfigTest, DisplayChoicesChangeTheOverrideOfTheParentType) {
@@ -78,32 +85,33 @@ TEST_F(BrowserTypeConfigTest, DisplayChoicesChangeTheOverrideOfTheParentType) {
 
   // A marked choice takes the child type out and rebuilds; the table is emptied after the command.
   m_tree->AddDisplayChoice(5200, Str(u"Folder").Get(), Str(u"Files").Get(), 1);
-  int before = m_tree->rebuilds;
+  AddLateFolder();
   m_tree->ApplyTypeChoice(5200);
-  EXPECT_EQ(before + 1, m_tree->rebuilds);
-  EXPECT_EQ((Outline{u"apps", u"  docs", u"  setup", u"  src"}), m_tree->Outline());
+  EXPECT_EQ((Paths{u"apps", u"apps/docs", u"apps/late", u"apps/setup", u"apps/src"}), ShownPaths(m_tree));
+  RemoveLateFolder();
   m_tree->ApplyTypeChoice(5200);
-  EXPECT_EQ(before + 1, m_tree->rebuilds);
+  EXPECT_EQ((Paths{u"apps", u"apps/docs", u"apps/late", u"apps/setup", u"apps/src"}), ShownPaths(m_tree))
+      << "an emptied table rebuilds nothing";
 
   // An unmarked choice puts it back (src showed nothing, so it stays closed).
   m_tree->AddDisplayChoice(5203, Str(u"Folder").Get(), Str(u"Files").Get(), 0);
   m_tree->ApplyTypeChoice(5203);
-  EXPECT_EQ((Outline{u"apps", u"  docs", u"  setup", u"  src", u"  notes.txt"}), m_tree->Outline());
+  EXPECT_EQ((Paths{u"apps", u"apps/docs", u"apps/setup", u"apps/src", u"apps/notes.txt"}), ShownPaths(m_tree));
 
   // The next configuration text replaces the overrides too.
   m_tree->AddDisplayChoice(5200, Str(u"Folder").Get(), Str(u"Files").Get(), 1);
   m_tree->ApplyTypeChoice(5200);
   ASSERT_EQ(S_OK, m_tree->SetObjectTypeConfiguration(u"Drive,None,*,Folders;"));
   OpenApps();
-  EXPECT_EQ(6u, m_tree->Outline().size());
+  EXPECT_EQ(6u, ShownPaths(m_tree).size());
 }
 
 TEST_F(BrowserTypeConfigTest, AChoiceForATypeWithoutOverrideChangesNothing) {
   OpenApps();
   m_tree->AddDisplayChoice(5200, Str(u"Folder").Get(), Str(u"Files").Get(), 1);
-  int before = m_tree->rebuilds;
+  AddLateFolder();
   m_tree->ApplyTypeChoice(5200);
-  EXPECT_EQ(before, m_tree->rebuilds);
+  EXPECT_EQ(0u, ShownPaths(m_tree).count(u"apps/late")) << "nothing was rebuilt";
   EXPECT_TRUE(m_tree->IsChildTypeShown(Str(u"Folder").Get(), Str(u"Files").Get()));
 
   // Categories never get an override.
@@ -112,9 +120,8 @@ TEST_F(BrowserTypeConfigTest, AChoiceForATypeWithoutOverrideChangesNothing) {
   ASSERT_EQ(S_OK, m_tree->OpenRoot(category.Get()));
   m_tree->EnsureTypeOverride(m_tree->GetRootRecord());
   m_tree->AddDisplayChoice(5201, Str(u"Category").Get(), Str(u"Member").Get(), 1);
-  before = m_tree->rebuilds;
   m_tree->ApplyTypeChoice(5201);
-  EXPECT_EQ(before, m_tree->rebuilds);
+  EXPECT_TRUE(m_tree->IsChildTypeShown(Str(u"Category").Get(), Str(u"Member").Get()));
 }
 
 TEST_F(BrowserTypeConfigTest, HasDisplayableChildrenLooksAtTheChildGroupsThatWouldBeShown) {
@@ -157,7 +164,7 @@ class BrowserLabelRulesTest : public BrowserTest {
     InterfacePtr<Node> item = MakeNode(Services(), u"file://T:\\x?type=File", label, type);
     return m_browser->IsLabelShown(item.Get());
   }
-  TestTreeBrowser* m_browser = nullptr;
+  CUB_TreeBrowser* m_browser = nullptr;
 };
 
 TEST_F(BrowserLabelRulesTest, WorkspaceMarksAreShownOnlyWhenTheIdeWorksWithWorkspaces) {

@@ -68,10 +68,12 @@ class BrowserWorkspaceTest : public BrowserTest {
     m_tree = NewTree();
   }
 
-  // A workspace tree as the providers lay it out: the workspace, its targets, their libraries and the
-  // libraries' entries by kind.
+  // A workspace tree as the providers lay it out: the workspace (labelled with its file, as the open
+  // workspace is, so that the tree keeps it as its root), its targets, their libraries and the libraries'
+  // entries by kind.
   InterfacePtr<Node> WorkspaceTree() {
-    InterfacePtr<Node> workspace = MakeNode(Services(), Url(u"demo.qxw", u"Workspaces").c_str(), u"demo", u"Workspaces");
+    InterfacePtr<Node> workspace =
+        MakeNode(Services(), Url(u"demo.qxw", u"Workspaces").c_str(), Path(u"demo.qxw").c_str(), u"Workspaces");
     AddGroup(workspace.Get(), u"demo.qxw", u"Targets", {Target(u"app.qxt", {u"app.qxl", u"shared.qxl"}),
                                                          Target(u"tools\\tools.qxt", {u"tools\\tools.qxl"})});
     return workspace;
@@ -114,7 +116,7 @@ class BrowserWorkspaceTest : public BrowserTest {
 
   std::u16string SelectedLabel() { return SelectedLabels(m_tree); }
 
-  TestTreeBrowser* m_tree = nullptr;
+  CUB_TreeBrowser* m_tree = nullptr;
 };
 
 TEST_F(BrowserWorkspaceTest, SelectWorkspaceObjectOpensTargetAndLibraryToTheEntry) {
@@ -122,9 +124,10 @@ TEST_F(BrowserWorkspaceTest, SelectWorkspaceObjectOpensTargetAndLibraryToTheEntr
   ASSERT_EQ(S_OK, m_tree->OpenRoot(workspace.Get()));
   ASSERT_EQ(S_OK, m_tree->SelectWorkspaceObject(Str(EntryUrl(u"tools\\tools.qxl", u"w_about", u"tools\\tools.qxt")).Get(), 0));
   EXPECT_EQ(u"w_about", SelectedLabel());
-  EXPECT_EQ((std::vector<std::u16string>{u"demo", u"  app", u"  tools", u"    tools.qxl", u"      w_main",
+  // A library keeps its entries in the order the provider gives them.
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"demo.qxw"), u"  app", u"  tools", u"    tools.qxl", u"      w_main",
                                          u"      w_about"}),
-            m_tree->Outline());
+            Outline(m_tree));
 
   // An entry of a target the tree does not have: nothing changes, and that is no error.
   ASSERT_EQ(S_OK, m_tree->SelectWorkspaceObject(Str(EntryUrl(u"app.qxl", u"w_main", u"other.qxt")).Get(), 0));

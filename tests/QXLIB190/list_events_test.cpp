@@ -134,13 +134,20 @@ TEST_F(ListEventsTest, CommandsOfTheWindow) {
   Command(qxlib::kMenuBack);
   EXPECT_EQ((Labels{u"a.txt", u"b.txt", u"c.txt"}), Column());
 
-  // Close drops the reference of whoever holds the browser.
-  Browser()->AddRef();
-  ULONG before = Browser()->AddRef() - 1;
-  Browser()->Release();
+}
+
+TEST_F(ListEventsTest, CloseTakesTheWindowAndLeavesTheHostsReference) {
+  LONG browsers = CUB_Browser::LiveCount();
+  HWND window = Browser()->Window();
   Command(qxlib::kCloseCommand);
-  EXPECT_EQ(before - 1, Browser()->AddRef() - 1);
-  Browser()->Release();
+  automation::PumpMessages();
+  EXPECT_FALSE(IsWindow(window));
+  // The host's reference is still good, and is the last one.
+  InterfacePtr<IUB_ProviderItem> root;
+  EXPECT_EQ(E_FAIL, Browser()->GetRootItem(root.Out())) << "the rows went with the window";
+  EXPECT_EQ(browsers, CUB_Browser::LiveCount());
+  CloseBrowser();
+  EXPECT_EQ(browsers - 1, CUB_Browser::LiveCount());
 }
 
 TEST_F(ListEventsTest, SelectedLibrariesAreCounted) {
@@ -307,6 +314,13 @@ TEST_F(ListRenameTest, RenamingAFileMovesItAndHasEveryBrowserRefresh) {
   EXPECT_EQ(0, Browser()->LabelEditRequested());
 }
 
+TEST_F(ListRenameTest, ANameThatOnlyChangesCaseRenamesTheFileItself) {
+  ASSERT_TRUE(EditTo(u"a.txt", u"A.txt"));
+  EXPECT_EQ((std::vector<std::string>{"A.txt", "b.txt", "lib.qxl", "real.txt"}), Files());
+  EXPECT_EQ("a", HostContents("data/A.txt"));
+  EXPECT_EQ(1u, Refreshes());
+}
+
 TEST_F(ListRenameTest, TheEditedRowIsRenamedWhateverElseIsSelected) {
   ASSERT_TRUE(automation::SelectListRow(List(), RowOf(u"b.txt")));
   ASSERT_TRUE(EditTo(u"a.txt", u"c.txt"));
@@ -329,6 +343,7 @@ TEST_F(ListRenameTest, EditsThatRenameNothing) {
       {"a library entry", u"w_main", u"w_other", false, nullptr, 1},
       {"a label that is not the file's name", u"Shown Name", u"x.txt", false, nullptr, 1},
       {"out of the folder", u"a.txt", u"..\\c.txt", false, u"T:\\data\\a.txt:", 1},
+      {"an empty name", u"a.txt", u"", false, u"T:\\data\\a.txt:", 1},
       {"a file that is not there", u"ghost.txt", u"c.txt", false, u"T:\\data\\ghost.txt:", 1},
   };
   for (const auto& c : cases) {

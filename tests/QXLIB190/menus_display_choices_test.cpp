@@ -22,16 +22,14 @@ class DisplayChoicesTest : public MenusTest {
 
 TEST_F(DisplayChoicesTest, ChoicesComeFirstAndShowTheChildTypesShown) {
   InterfacePtr<MenuItem> folder = Folder({Plain(u"&Open", 1201)});
-  browsertest::TestTreeBrowser* tree = nullptr;
+  CUB_TreeBrowser* tree = nullptr;
   CUB_BrowserItem* record = TreeRootedAt(folder.Get(), &tree);
   ASSERT_NE(nullptr, record);
   // The parent node gives no choice; every child type starts shown.
   EXPECT_EQ((MenuLines{u"5200 Folders [x]", u"5201 Files [x]", u"5230 &Open #1201"}), ShowMenu(tree, record, 5201));
 
   // Choosing Files hides them: the tree no longer shows files, and the next menu has Files unmarked.
-  std::vector<UINT> chosen = CommandsPostedTo(tree->Window());
-  ASSERT_EQ(std::vector<UINT>{5201}, chosen);
-  tree->ApplyTypeChoice(static_cast<WORD>(chosen.front()));
+  ASSERT_EQ(std::vector<UINT>{5201}, DispatchCommands(tree->Window()));
   // The view was rebuilt with new records.
   record = tree->GetRootRecord();
   ASSERT_NE(nullptr, record);
@@ -39,7 +37,7 @@ TEST_F(DisplayChoicesTest, ChoicesComeFirstAndShowTheChildTypesShown) {
   EXPECT_FALSE(tree->IsChildTypeShown(folderType.Get(), StringObjectPtr(u"Files").Get()));
   EXPECT_TRUE(tree->IsChildTypeShown(folderType.Get(), StringObjectPtr(u"Folders").Get()));
   EXPECT_EQ((MenuLines{u"5200 Folders [x]", u"5201 Files", u"5230 &Open #1201"}), ShowMenu(tree, record, 5201));
-  tree->ApplyTypeChoice(5201);
+  ASSERT_EQ(std::vector<UINT>{5201}, DispatchCommands(tree->Window()));
   EXPECT_TRUE(tree->IsChildTypeShown(folderType.Get(), StringObjectPtr(u"Files").Get()));
 }
 

@@ -131,8 +131,8 @@ MenuLines MenusTest::ShowMenu(CUB_Browser* browser, CUB_BrowserItem* record, UIN
   return lines;
 }
 
-CUB_BrowserItem* MenusTest::TreeRootedAt(IUB_ProviderItem* item, browsertest::TestTreeBrowser** tree) {
-  browsertest::TestTreeBrowser* browser = NewTree();
+CUB_BrowserItem* MenusTest::TreeRootedAt(IUB_ProviderItem* item, CUB_TreeBrowser** tree) {
+  CUB_TreeBrowser* browser = NewTree();
   if (!browser || FAILED(browser->OpenRoot(item))) return nullptr;
   if (tree) *tree = browser;
   return browser->GetRootRecord();
@@ -140,8 +140,8 @@ CUB_BrowserItem* MenusTest::TreeRootedAt(IUB_ProviderItem* item, browsertest::Te
 
 std::vector<CUB_BrowserItem*> MenusTest::ListOf(const std::vector<InterfacePtr<MenuItem>>& rows,
                                                 const std::vector<bool>& selected,
-                                                browsertest::TestListBrowser** list) {
-  browsertest::TestListBrowser* browser = NewList();
+                                                CUB_ListBrowser** list) {
+  CUB_ListBrowser* browser = NewList();
   if (list) *list = browser;
   InterfacePtr<MenuItem> listed = Item(u"file://T:\\listed?type=Folder", u"listed", u"Folder");
   auto group = browsertest::MakeGroup(Services(), u"file://T:\\listed?type=Files", u"Files");

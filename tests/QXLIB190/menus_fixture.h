@@ -1,4 +1,4 @@
-// menus_fixture.h - browsers of the test kinds with the engine stand-in loaded, items whose commands and
+// menus_fixture.h - tree and list browsers with the engine stand-in loaded, items whose commands and
 // children the test lists, and the context menu as it shows, read while it is open.
 #pragma once
 
@@ -69,11 +69,11 @@ class MenusTest : public browsertest::BrowserTest {
   // chooses the command (0: dismisses the menu).
   MenuLines ShowMenu(CUB_Browser* browser, CUB_BrowserItem* record, UINT choose = 0);
   // A tree with the item as root, and that root's record.
-  CUB_BrowserItem* TreeRootedAt(IUB_ProviderItem* item, browsertest::TestTreeBrowser** tree = nullptr);
+  CUB_BrowserItem* TreeRootedAt(IUB_ProviderItem* item, CUB_TreeBrowser** tree = nullptr);
   // A list listing the rows under one "Files" group of a listed item, each row selected when asked; the
   // records of the rows in order.
   std::vector<CUB_BrowserItem*> ListOf(const std::vector<InterfacePtr<MenuItem>>& rows,
-                                      const std::vector<bool>& selected, browsertest::TestListBrowser** list = nullptr);
+                                      const std::vector<bool>& selected, CUB_ListBrowser** list = nullptr);
   // The WM_COMMAND ids waiting for the window, taken from its queue.
   std::vector<UINT> CommandsPostedTo(HWND window);
 

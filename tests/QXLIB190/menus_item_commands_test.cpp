@@ -103,36 +103,34 @@ TEST_F(ItemCommandsTest, ChosenEntryRunsItsCommandWhichPostsToThePainter) {
   Engine()->commandWindow = painter;
   InterfacePtr<MenuItem> item =
       Item(kItemUrl, u"app.qxl", u"Library", {Plain(u"&Open", 1201), Plain(u"&Delete", 1266)});
-  browsertest::TestTreeBrowser* tree = nullptr;
+  CUB_TreeBrowser* tree = nullptr;
   CUB_BrowserItem* record = TreeRootedAt(item.Get(), &tree);
   ASSERT_NE(nullptr, record);
 
   ShowMenu(tree, record, 5231);
   // The entry's own id reaches the browser window; the browser runs the command registered under it.
-  std::vector<UINT> chosen = CommandsPostedTo(tree->Window());
-  ASSERT_EQ(std::vector<UINT>{5231}, chosen);
-  tree->ExecuteMenuCommand(static_cast<WORD>(chosen.front()));
+  ASSERT_EQ(std::vector<UINT>{5231}, DispatchCommands(tree->Window()));
   EXPECT_EQ(std::vector<LONG>{1266}, Engine()->executed);
   EXPECT_EQ(std::vector<UINT>{1266}, CommandsPostedTo(painter));
 
   // The table is emptied after a command ran: the same id again runs nothing.
-  tree->ExecuteMenuCommand(5231);
+  SendMessageW(tree->Window(), WM_COMMAND, 5231, 0);
   EXPECT_EQ(std::vector<LONG>{1266}, Engine()->executed);
   DestroyWindow(painter);
 }
 
 TEST_F(ItemCommandsTest, NewMenuReplacesTheCommandsOfTheLastOne) {
   InterfacePtr<MenuItem> first = Item(kItemUrl, u"app.qxl", u"Library", {Plain(u"A", 1), Plain(u"B", 2)});
-  browsertest::TestTreeBrowser* tree = nullptr;
+  CUB_TreeBrowser* tree = nullptr;
   CUB_BrowserItem* record = TreeRootedAt(first.Get(), &tree);
   ASSERT_NE(nullptr, record);
   ShowMenu(tree, record);
   first->SetCommands({Plain(u"C", 3)});
   ShowMenu(tree, record);
-  tree->ExecuteMenuCommand(5231);  // B's id in the first menu
+  SendMessageW(tree->Window(), WM_COMMAND, 5231, 0);  // B's id in the first menu
   EXPECT_TRUE(Engine()->executed.empty());
   ShowMenu(tree, record);
-  tree->ExecuteMenuCommand(5230);
+  SendMessageW(tree->Window(), WM_COMMAND, 5230, 0);
   EXPECT_EQ(std::vector<LONG>{3}, Engine()->executed);
 }
 

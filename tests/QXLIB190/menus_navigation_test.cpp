@@ -2,6 +2,7 @@
 // and Forward labelled by the history, and a chosen entry reaching the browser window.
 #include "framework/menus/browser_menu.h"
 #include "menus_fixture.h"
+#include "testkit/automation_guard.h"
 
 namespace menustest {
 namespace {
@@ -16,8 +17,9 @@ class NavigationMenuTest : public MenusTest {
 TEST_F(NavigationMenuTest, FreshBrowsersOfferNavigationWithNothingToGoTo) {
   EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root..."}),
             ShowMenu(NewTree(), nullptr));
+  // A list with nothing listed has no level to go up to.
   EXPECT_EQ((MenuLines{u"20077 &Back [grayed]", u"20079 &Forward [grayed]", u"20088 &Refresh", u"20083 &Set Root...",
-                       u"20081 &Up One Level"}),
+                       u"20081 &Up One Level [grayed]"}),
             ShowMenu(NewList(), nullptr));
 }
 
@@ -68,7 +70,7 @@ TEST_F(NavigationMenuTest, WorkspaceListRootIsTheCurrentWorkspaceInTheTreeOnly) 
 }
 
 TEST_F(NavigationMenuTest, NeighbourWithoutLabelLeavesTheEntryEnabledWithItsText) {
-  browsertest::TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   InterfacePtr<MenuItem> unnamed = Root(u"unnamed");
   unnamed->SetLabel(nullptr);
   InterfacePtr<MenuItem> folder = Root(u"alpha");
@@ -79,13 +81,72 @@ TEST_F(NavigationMenuTest, NeighbourWithoutLabelLeavesTheEntryEnabledWithItsText
   EXPECT_EQ(u"20077 &Back", lines[0]);
 }
 
-TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindow) {
-  for (UINT id : {qxlib::kMenuRefresh, qxlib::kMenuSetRoot}) {
-    SCOPED_TRACE(id);
-    browsertest::TestTreeBrowser* tree = NewTree();
-    ShowMenu(tree, nullptr, id);
-    EXPECT_EQ(std::vector<UINT>{id}, CommandsPostedTo(tree->Window()));
+TEST_F(NavigationMenuTest, ChosenEntryReachesTheBrowserWindowWhichCarriesItOut) {
+  struct Case {
+    bool list;
+    UINT id;
+    LONG event;
+    bool broadcast;  // through the IDE's event source, to every browser
+  };
+  const Case kCases[] = {
+      {false, qxlib::kMenuRefresh, qxlib::kRefreshBroadcastEvent, true},
+      {false, qxlib::kMenuSetRoot, 0x70000009, false},
+      {true, qxlib::kMenuRefresh, qxlib::kRefreshBroadcastEvent, true},
+      {true, qxlib::kMenuSetRoot, 0x70000039, false},
+  };
+  browsertest::EventRecorder published;
+  browsertest::EventRecorder broadcast;
+  Publisher()->Subscribe(&published);
+  EventSource()->Subscribe(&broadcast);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(text::Format(u"%s %u", c.list ? u"list" : u"tree", c.id)));
+    CUB_Browser* browser = c.list ? static_cast<CUB_Browser*>(NewList()) : NewTree();
+    published.heard.clear();
+    broadcast.heard.clear();
+    ShowMenu(browser, nullptr, c.id);
+    EXPECT_EQ(std::vector<UINT>{c.id}, DispatchCommands(browser->Window()));
+    EXPECT_EQ(std::vector<LONG>{c.event}, (c.broadcast ? broadcast : published).Events());
   }
+  Publisher()->Unsubscribe(&published);
+  EventSource()->Unsubscribe(&broadcast);
+}
+
+// The painter's drop menu: Copy or Move, the default following the Shift key, and the choice answered.
+TEST(DropMenuTest, CopyOrMoveWithTheDefaultByShift) {
+  struct Case {
+    const char* name;
+    DWORD keyState;
+    UINT choose;  // 0: dismissed
+    UINT expectedDefault;
+    UINT expectedAnswer;
+  };
+  const Case kCases[] = {
+      {"plain drop, copy", MK_LBUTTON, qxlib::kDropCopy, qxlib::kDropCopy, qxlib::kDropCopy},
+      {"shift drop, move", MK_LBUTTON | MK_SHIFT, qxlib::kDropMove, qxlib::kDropMove, qxlib::kDropMove},
+      {"cancel", MK_RBUTTON, IDCANCEL, qxlib::kDropCopy, IDCANCEL},
+      {"dismissed", MK_SHIFT, 0, qxlib::kDropMove, 0},
+  };
+  HWND owner = CreateWindowExW(0, u"Static", u"Painter", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MenuLines lines;
+    UINT shownDefault = 0;
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::PopupMenu, u"", [&](const automation::Modal& menu) {
+      lines = RenderMenu(menu.menu);
+      shownDefault = GetMenuDefaultItem(menu.menu, FALSE, 0);
+      if (c.choose == 0 || !automation::ChooseMenuItem(c.choose)) menu.cancel();
+    });
+    EXPECT_EQ(c.expectedAnswer, qxlib::ChooseDropAction(owner, c.keyState));
+    EXPECT_EQ((MenuLines{u"20087 &Copy Here", u"20086 &Move Here", u"----", u"2 Cancel"}), lines);
+    EXPECT_EQ(c.expectedDefault, shownDefault);
+    // The choice is answered, not sent.
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  }
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(RecordUrlsTest, PartsAndDriveOfTheRecordsItem) {
   const Case kCases[] = {
       {u"qxl://T:\\work\\app.qxl?object=w_main.win&type=Window", u"Window", u"T:\\work\\app.qxl", u"w_main.win", FALSE},
       {u"file://T:\\?type=Drive", u"Drive", u"T:\\", u" ", TRUE},
-      {u"file://T:\\?type=drive", u"drive", u"T:\\", u" ", FALSE},
+      {u"file://T:\\?type=drive", u"drive", u"T:\\", u" ", TRUE},  // type words compare without case
       {u"file://?type=Computer", u"Computer", u" ", u" ", FALSE},
   };
   for (const Case& c : kCases) {

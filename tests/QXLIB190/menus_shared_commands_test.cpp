@@ -62,12 +62,11 @@ TEST_F(SharedCommandsTest, RowThatGivesNoCommandListGivesNoEntries) {
 
 TEST_F(SharedCommandsTest, SharedCommandRunsTheClickedRowsCommand) {
   std::vector<InterfacePtr<MenuItem>> rows = {Row(0, {u"Delete"}), Row(1, {u"Open", u"Delete"})};
-  browsertest::TestListBrowser* list = nullptr;
+  CUB_ListBrowser* list = nullptr;
   std::vector<CUB_BrowserItem*> records = ListOf(rows, {true, true}, &list);
   ASSERT_EQ(2u, records.size());
   ShowMenu(list, records[1], 5230);
-  ASSERT_EQ(std::vector<UINT>{5230}, CommandsPostedTo(list->Window()));
-  list->ExecuteMenuCommand(5230);
+  ASSERT_EQ(std::vector<UINT>{5230}, DispatchCommands(list->Window()));
   EXPECT_EQ(std::vector<LONG>{201}, Engine()->executed);
 }
 

@@ -3,8 +3,8 @@
 // fails, and no item offered while a script is open. The list never asks the engine.
 #include <functional>
 
+#include "framework/browser/painter_service.h"
 #include "framework/menus/browser_menu.h"
-#include "framework/tree/painter_service.h"
 #include "menus_fixture.h"
 
 namespace menustest {
@@ -157,13 +157,11 @@ TEST_F(SourceControlMenuTest, ChosenGitCommandReachesThePainter) {
   Engine()->system = 2;
   Engine()->commandWindow = painter;
   InterfacePtr<MenuItem> workspace = Workspace();
-  browsertest::TestTreeBrowser* tree = nullptr;
+  CUB_TreeBrowser* tree = nullptr;
   CUB_BrowserItem* record = TreeRootedAt(workspace.Get(), &tree);
   ASSERT_NE(nullptr, record);
   ShowMenu(tree, record, 5231);
-  std::vector<UINT> chosen = CommandsPostedTo(tree->Window());
-  ASSERT_EQ(std::vector<UINT>{5231}, chosen);
-  tree->ExecuteMenuCommand(static_cast<WORD>(chosen.front()));
+  ASSERT_EQ(std::vector<UINT>{5231}, DispatchCommands(tree->Window()));
   EXPECT_EQ(std::vector<UINT>{1646}, CommandsPostedTo(painter));
   DestroyWindow(painter);
 }

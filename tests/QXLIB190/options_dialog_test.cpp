@@ -16,7 +16,7 @@ class OptionsDialogTest : public BrowserTest {};
 bool IsChecked(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 TEST_F(OptionsDialogTest, OpensWithEmptyListsAndNoReactionChosen) {
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   bool seen = false;
   testkit::AutomationGuard guard;
   guard.OnDialog(kCaption, [&](const automation::Modal& modal) {
@@ -63,7 +63,7 @@ TEST_F(OptionsDialogTest, OkAndRadiosLeaveItOpenAndEveryWayOutEndsWithCancel) {
        }},
       {"close box", [](HWND dialog) { return automation::Close(dialog); }},
   };
-  TestTreeBrowser* tree = NewTree();
+  CUB_TreeBrowser* tree = NewTree();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     testkit::AutomationGuard guard;

@@ -1,10 +1,14 @@
-// tree_engine_test.cpp - the tree and the source-control engine (the scripted stand-in loaded as the IDE's
-// engine): the engine is handed the tree to refresh, a busy engine keeps the expand buttons as they are,
-// and a change of the current target refreshes a Git or Subversion tree.
+// tree_engine_test.cpp - the tree and the source-control engine (the scripted stand-in, and the engine
+// itself, loaded as the IDE's engine): the engine is handed the tree to refresh until the tree closes, a busy
+// engine keeps the expand buttons as they are, and a change of the current target refreshes a Git or
+// Subversion tree.
 #include <gtest/gtest.h>
+
+#include <sourcecontrol_interfaces.h>
 
 #include "fakeengine/fake_engine.h"
 #include "framework/tree/tree_browser.h"
+#include "framework/utilities/find_export.h"
 #include "tree_fixture.h"
 
 namespace treetest {
@@ -66,6 +70,26 @@ TEST_F(TreeEngineTest, ANewTreeIsHandedToTheEngineUnlessItsPainterIsAnOrdinaryOn
   }
 }
 
+TEST_F(TreeEngineTest, ATreeThatClosesLeavesTheEngine) {
+  InterfacePtr<IUB_Browser> first = MakeBrowser(m_window);
+  ASSERT_TRUE(first);
+  HWND window = nullptr;
+  first->GetWindow(&window);
+  EXPECT_EQ(0, Script().CountOf("UnregisterTreeviewObserver")) << "a tree stays with the engine while it is open";
+  DestroyWindow(window);
+  auto left = Script().CallsOf("UnregisterTreeviewObserver");
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ(static_cast<IUnknown*>(first.Get()), left[0].subject);
+
+  InterfacePtr<IUB_Browser> second = MakeBrowser(m_window);
+  auto registered = Script().CallsOf("RegisterTreeviewObserver");
+  ASSERT_EQ(2u, registered.size());
+  EXPECT_EQ(static_cast<IUnknown*>(second.Get()), registered[1].subject);
+  second->GetWindow(&window);
+  DestroyWindow(window);
+  EXPECT_EQ(2, Script().CountOf("UnregisterTreeviewObserver"));
+}
+
 TEST_F(TreeEngineTest, WithoutAnEngineNothingIsHandedOver) {
   m_engine.reset();
   ASSERT_EQ(nullptr, SysGetContext()->engineModule);
@@ -125,6 +149,62 @@ TEST_F(TreeEngineTest, ANewCurrentTargetRefreshesAGitOrSubversionTree) {
     EXPECT_EQ(before + c.readings, m_model->Listings(u"T:\\root"));
     EXPECT_EQ(0, Script().CountOf("State.Release"));
   }
+}
+
+// The engine itself, loaded as the IDE's engine, with its helper set up as the painter sets it up.
+class TreeRealEngineTest : public TreeBrowserTest {
+ protected:
+  void SetUp() override {
+    TreeBrowserTest::SetUp();
+    m_engine = LoadLibraryW(u"QXSourceControl190.dll");
+    ASSERT_TRUE(m_engine) << "QXSourceControl190.so must lie beside the test program";
+    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    ASSERT_TRUE(create);
+    m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
+    ASSERT_TRUE(m_helper);
+    ASSERT_EQ(0, m_helper->Initialize(nullptr));
+    m_previous = SysGetContext()->engineModule;
+    SysGetContext()->engineModule = m_engine;
+  }
+  void TearDown() override {
+    // The single helper goes with everything it still holds; the engine stays loaded, as the IDE keeps it.
+    if (m_helper) m_helper->Release();
+    if (m_engine) SysGetContext()->engineModule = m_previous;
+    TreeBrowserTest::TearDown();
+  }
+
+  HMODULE m_engine = nullptr;
+  HMODULE m_previous = nullptr;
+  SourceControlNS::IHelper* m_helper = nullptr;
+};
+
+TEST_F(TreeRealEngineTest, TheTreeOpenedAfterTheFirstClosedIsTheOneTheEngineRefreshes) {
+  m_model->AddChild(u"T:\\root", u"T:\\root\\a");
+  LONG browsers = CUB_Browser::LiveCount();
+  InterfacePtr<IUB_Browser> first = MakeBrowser(m_window);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(static_cast<IUnknown*>(first.Get()), m_helper->GetTreeviewOwner());
+  HWND window = nullptr;
+  first->GetWindow(&window);
+  DestroyWindow(window);
+  first.Reset();
+  EXPECT_EQ(nullptr, m_helper->GetTreeviewOwner());
+  EXPECT_EQ(browsers, CUB_Browser::LiveCount()) << "the engine let the closed tree go";
+
+  InterfacePtr<IUB_Browser> second = MakeBrowser(m_window);
+  ASSERT_TRUE(second);
+  InterfacePtr<IUB_ProviderItem> root = Item(u"T:\\root");
+  ASSERT_TRUE(root);
+  ASSERT_EQ(S_OK, second->OpenRoot(root.Get()));
+  IUnknown* owner = m_helper->GetTreeviewOwner();
+  ASSERT_EQ(static_cast<IUnknown*>(second.Get()), owner);
+  // What the engine's observer does after a task: the painter library's export refreshes its owner.
+  int before = m_model->Listings(u"T:\\root");
+  EXPECT_EQ(S_OK, QX_TreeBrowser_OnNotify(owner));
+  EXPECT_EQ(before + 1, m_model->Listings(u"T:\\root"));
+  second->GetWindow(&window);
+  DestroyWindow(window);
+  EXPECT_EQ(nullptr, m_helper->GetTreeviewOwner());
 }
 
 }  // namespace

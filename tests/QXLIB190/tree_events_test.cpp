@@ -262,6 +262,20 @@ TEST_F(TreeEventsTest, DraggingSelectsTheDraggedItemWithoutASelectionNotice) {
   EXPECT_EQ(1u, m_recorder->Of(qxlib::kTreeSelectionChanged).size());
 }
 
+TEST_F(TreeEventsTest, ADragThatCannotBeToldLeavesSelectionNoticesOn) {
+  StringObjectPtr notifications(u"EnableNotifications");
+  ASSERT_EQ(S_OK, Core()->SetLongProperty(notifications.Get(), 0));
+  ASSERT_TRUE(automation::DragTreeItem(Tree(), Node(u"root/sub")));
+  ASSERT_EQ(S_OK, Core()->SetLongProperty(notifications.Get(), 1));
+  EXPECT_TRUE(m_recorder->Of(qxlib::kTreeBeginDrag).empty());
+  // Without the end-of-suppression event: the next selection is told at once.
+  ASSERT_TRUE(automation::SelectTreeItem(Tree(), Node(u"root/lib")));
+  EXPECT_EQ(1u, m_recorder->Of(qxlib::kTreeSelectionChanged).size());
+  LONG request = -1;
+  ASSERT_EQ(S_OK, m_browser->GetOpenRequest(&request));
+  EXPECT_EQ(0, request);
+}
+
 TEST_F(TreeEventsTest, RightDragIsToldToo) {
   ASSERT_TRUE(automation::DragTreeItem(Tree(), Node(u"root/lib"), true));
   auto drags = m_recorder->Of(qxlib::kTreeBeginRightDrag);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/browser/browser.h"
-#include "framework/tree/painter_service.h"
+#include "framework/browser/painter_service.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 #include "tree_provider.h"

@@ -83,6 +83,13 @@ TEST_F(TreeRenameTest, RenamingAFolder) {
   EXPECT_EQ(1u, Refreshes());
 }
 
+TEST_F(TreeRenameTest, ANameThatOnlyChangesCaseRenamesTheFileItself) {
+  ASSERT_TRUE(EditTo(u"a.txt", u"A.txt"));
+  EXPECT_FALSE(Exists("docs/a.txt"));
+  EXPECT_EQ("a", HostContents("docs/A.txt"));
+  EXPECT_EQ(1u, Refreshes());
+}
+
 TEST_F(TreeRenameTest, AnExistingFileIsNeverReplaced) {
   m_guard->OnMessageBox(u"Cannot rename T:\\docs\\a.txt: A file with the name you specified already exists.", IDOK);
   ASSERT_TRUE(EditTo(u"a.txt", u"b.txt"));

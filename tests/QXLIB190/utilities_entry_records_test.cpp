@@ -129,6 +129,7 @@ TEST_F(EntryRecordTest, GetItemPropertyAnswersOnlyWhatThePropertySetAnswers) {
   EXPECT_EQ(0, qxlib::ItemUtilities::GetItemProperty(nullptr, StringObjectPtr(u"Label"), value));
 }
 
+// Type words compare without regard to case, as everywhere in the framework.
 TEST_F(EntryRecordTest, LibraryEntryTypesAreTheKindsAndForm) {
   struct Case {
     const char16_t* type;
@@ -137,7 +138,7 @@ TEST_F(EntryRecordTest, LibraryEntryTypesAreTheKindsAndForm) {
   const Case cases[] = {{u"Application", 1}, {u"Window", 1}, {u"Gridlet", 1},     {u"Function", 1},
                         {u"Menu", 1},        {u"Pipeline", 1}, {u"Project", 1},   {u"Query", 1},
                         {u"Structure", 1},   {u"User Object", 1}, {u"Proxy", 1},  {u"Form", 1},
-                        {u"Windows", 0},     {u"Library", 0}, {u"Folder", 0},     {u"WINDOW", 0},
+                        {u"Windows", 0},     {u"Library", 0}, {u"Folder", 0},     {u"WINDOW", 1},
                         {u"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.type));

@@ -117,6 +117,18 @@ TEST_F(GitCommitTaskTest, CommitsTheChangedAndNewFilesWithProgressAndRefreshesTh
   EXPECT_EQ(1u, m_selections[0].Refs()) << "the selection went back at the end of the run";
 }
 
+TEST_F(GitCommitTaskTest, TheTreeOpenedAfterAClosedOneIsRefreshed) {
+  // m_items[0] stands for the tree that closed, m_items[1] for the one opened after it.
+  EXPECT_EQ(0, Helper().UnregisterTreeviewObserver(&m_items[0]));
+  EXPECT_EQ(1u, m_items[0].Refs()) << "the engine let the closed tree go";
+  EXPECT_EQ(-1, Helper().UnregisterTreeviewObserver(&m_items[0]));
+  Helper().RegisterTreeviewObserver(&m_items[1]);
+  Write(u"ws\\b.srw", "changed\n");
+  RunCommit();
+  EXPECT_EQ("my change\n", HeadMessage());
+  EXPECT_EQ(std::vector<IUnknown*>{&m_items[1]}, m_fake->notifiedBrowsers);
+}
+
 TEST_F(GitCommitTaskTest, NothingToCommitReportsTheLibrarysAnswer) {
   const auto lines = RunCommit();
   ASSERT_GE(lines.size(), 4u);

@@ -69,7 +69,7 @@ TEST_F(HelperTest, TheFirstTreeBrowserIsKeptAndEveryObserverNotifiesIt) {
   EXPECT_EQ(0, Helper().RegisterTreeviewObserver(&first));
   EXPECT_EQ(0, Helper().RegisterTreeviewObserver(&second));
   EXPECT_EQ(&first, Helper().GetTreeviewOwner());
-  EXPECT_EQ(1u, second.Refs()) << "a later browser is not kept";
+  EXPECT_EQ(2u, second.Refs()) << "a later browser waits, held, to take over when the first leaves";
   EXPECT_GT(first.Refs(), 1u) << "the kept browser is held with a reference";
 
   EXPECT_EQ(1, Helper().NotifyTreeview());
@@ -80,6 +80,25 @@ TEST_F(HelperTest, TheFirstTreeBrowserIsKeptAndEveryObserverNotifiesIt) {
 
   Helper().Release();
   EXPECT_EQ(1u, first.Refs()) << "released with the helper";
+  EXPECT_EQ(1u, second.Refs());
+}
+
+TEST_F(HelperTest, ATreeThatLeavesHandsTheRefreshesToTheNextOne) {
+  InitializeEngine();
+  FakeItem& first = m_items[0];
+  FakeItem& second = m_items[1];
+  Helper().RegisterTreeviewObserver(&first);
+  Helper().RegisterTreeviewObserver(&second);
+  EXPECT_EQ(0, Helper().UnregisterTreeviewObserver(&first));
+  EXPECT_EQ(1u, first.Refs()) << "nothing of the engine holds the tree that left";
+  EXPECT_EQ(&second, Helper().GetTreeviewOwner());
+  EXPECT_EQ(1, Helper().NotifyTreeview());
+  EXPECT_EQ(std::vector<IUnknown*>{&second}, m_fake->notifiedBrowsers);
+  EXPECT_EQ(0, Helper().UnregisterTreeviewObserver(&second));
+  EXPECT_EQ(nullptr, Helper().GetTreeviewOwner());
+  EXPECT_EQ(0, Helper().NotifyTreeview()) << "no tree, no observer";
+  EXPECT_EQ(1u, second.Refs());
+  EXPECT_EQ(-1, Helper().UnregisterTreeviewObserver(&second));
 }
 
 TEST_F(HelperTest, NoObserverNoPainterNoNotification) {

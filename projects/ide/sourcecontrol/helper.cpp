@@ -1,6 +1,7 @@
 // helper.cpp - the engine's central single instance.
 #include "helper.h"
 
+#include <algorithm>
 
 #include "clients/client_factory.h"
 #include "output/error_texts.h"
@@ -35,14 +36,14 @@ CHelper* CHelper::InitialisedInstance() {
 
 CHelper::~CHelper() {
   std::shared_ptr<CSourceControlContext> context;
-  IUnknown* owner = nullptr;
+  std::vector<IUnknown*> owners;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     context.swap(m_context);
-    owner = std::exchange(m_treeviewOwner, nullptr);
+    owners.swap(m_treeviewOwners);
   }
   context.reset();  // the observers go first: they hold references of their own to the owner
-  if (owner) owner->Release();
+  for (IUnknown* owner : owners) owner->Release();
 }
 
 void CHelper::Release() {
@@ -89,19 +90,37 @@ LONG CHelper::RegisterTreeviewObserver(IUnknown* owner) {
   IUnknown* kept = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_treeviewOwner && owner) {
-      m_treeviewOwner = owner;
-      m_treeviewOwner->AddRef();
+    if (owner && std::find(m_treeviewOwners.begin(), m_treeviewOwners.end(), owner) == m_treeviewOwners.end()) {
+      m_treeviewOwners.push_back(owner);
+      owner->AddRef();
     }
-    kept = m_treeviewOwner;
+    kept = m_treeviewOwners.empty() ? nullptr : m_treeviewOwners.front();
   }
   if (HasContext()) SetObject(kTreeviewObserverName, new (std::nothrow) CTreeviewStatusObserver(kept));
   return 0;
 }
 
+LONG CHelper::UnregisterTreeviewObserver(IUnknown* owner) {
+  IUnknown* next = nullptr;
+  bool wasOwner = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = std::find(m_treeviewOwners.begin(), m_treeviewOwners.end(), owner);
+    if (!owner || found == m_treeviewOwners.end()) return -1;
+    wasOwner = found == m_treeviewOwners.begin();
+    m_treeviewOwners.erase(found);
+    next = m_treeviewOwners.empty() ? nullptr : m_treeviewOwners.front();
+  }
+  // The tree that remains longest takes over, so that a closed tree is never refreshed nor kept alive.
+  if (wasOwner && HasContext())
+    SetObject(kTreeviewObserverName, next ? new (std::nothrow) CTreeviewStatusObserver(next) : nullptr);
+  owner->Release();
+  return 0;
+}
+
 IUnknown* CHelper::GetTreeviewOwner() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_treeviewOwner;
+  return m_treeviewOwners.empty() ? nullptr : m_treeviewOwners.front();
 }
 
 LONG CHelper::CreateRegInfo(HKEY root, LPCWSTR keyPath) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "source_control_context.h"
 #include "sourcecontrol_interfaces.h"
@@ -25,6 +26,7 @@ class CHelper final : public IHelper {
   LONG Initialize(SourceControlHostRecord* host) override;
   LONG Uninitialize() override;
   LONG RegisterTreeviewObserver(IUnknown* owner) override;
+  LONG UnregisterTreeviewObserver(IUnknown* owner) override;
   IUnknown* GetTreeviewOwner() override;
   LONG CreateRegInfo(HKEY root, LPCWSTR keyPath) override;
   HKEY GetRootKey() override;
@@ -112,7 +114,8 @@ class CHelper final : public IHelper {
   std::shared_ptr<CSourceControlContext> m_context;
   IUnknown* m_hostConfig = nullptr;
   SourceControlHostRecord* m_hostRecord = nullptr;
-  IUnknown* m_treeviewOwner = nullptr;  // one reference of our own
+  // The registered trees in the order they came, each with one reference of our own; the first is the owner.
+  std::vector<IUnknown*> m_treeviewOwners;
   HKEY m_rootKey = nullptr;
   std::u16string m_workspaceKey;
   std::u16string m_workspacePath;

@@ -254,6 +254,7 @@ class FakeHelper final : public SourceControlNS::IHelper {
   LONG ImportIntoLibrary(IUnknown* owner, IUnknown*, std::u16string) override {
     return Note("ImportIntoLibrary", owner);
   }
+  LONG UnregisterTreeviewObserver(IUnknown* owner) override { return Note("UnregisterTreeviewObserver", owner); }
 
  private:
   // Records the call and answers 0, what the engine answers for success.

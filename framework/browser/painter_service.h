@@ -1,6 +1,6 @@
-// painter_service.h - what the browsers use of the library painter that their service container answers:
-// its window, its mode, its font and its context for the entry services. Reached by slot: 0 QueryInterface,
-// 1 AddRef, 2 Release, then these.
+// painter_service.h - what the browsers use of the library painter: the service their container answers
+// (its window, its mode, its font and its context for the entry services; reached by slot: 0 QueryInterface,
+// 1 AddRef, 2 Release, then these), and the painter's and the script painter's exports.
 #pragma once
 
 #include <windows.h>
@@ -29,3 +29,9 @@ inline constexpr LONG kPainterSingleView = 1025;
 inline constexpr LONG kPainterOrdinary = 0;
 
 }  // namespace qxlib
+
+// The painter's hook on an item's command list before its entries are made; its answer is not used. Weak,
+// like the next, so that the module links without the painter; callers check the address.
+extern "C" __attribute__((weak)) BOOL ExtendItemContextMenu(IUB_ProviderItem* item, IEnumObjects** commands);
+// Whether the IDE's script painter has a script open.
+extern "C" __attribute__((weak)) LONG ScrIsScriptOpen();
