@@ -6,11 +6,6 @@
 namespace listtest {
 namespace {
 
-std::u16string TextOf(IStringObject* text) {
-  LPCWSTR buffer = nullptr;
-  return text && SUCCEEDED(text->GetBuffer(&buffer)) && buffer ? std::u16string(buffer) : std::u16string();
-}
-
 InterfacePtr<IStringObject> Text(const std::u16string& text) {
   InterfacePtr<IStringObject> made;
   ShrStringCreate(text.c_str(), made.Out());

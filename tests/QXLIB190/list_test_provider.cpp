@@ -4,11 +4,6 @@
 namespace listtest {
 namespace {
 
-std::u16string TextOf(IStringObject* text) {
-  LPCWSTR buffer = nullptr;
-  return text && SUCCEEDED(text->GetBuffer(&buffer)) && buffer ? std::u16string(buffer) : std::u16string();
-}
-
 HRESULT Enumerate(const std::vector<InterfacePtr<IUnknown>>& elements, IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

@@ -14,6 +14,12 @@
 
 namespace listtest {
 
+// The text a string object holds; empty for none.
+inline std::u16string TextOf(IStringObject* text) {
+  LPCWSTR buffer = nullptr;
+  return text && SUCCEEDED(text->GetBuffer(&buffer)) && buffer ? std::u16string(buffer) : std::u16string();
+}
+
 // An item with the properties the test gives it. Properties it was not given are the item base's; a
 // property that was dropped answers E_FAIL.
 class Item : public CUB_ObjectItem {
