@@ -67,11 +67,12 @@ void RemoveModalHandler(int id) {
   std::erase_if(watch.handlers, [id](auto& h) { return h.first == id; });
 }
 
-void SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout) {
+UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout) {
   auto& watch = State();
   std::lock_guard lock(watch.mutex);
-  watch.unexpected = std::move(handler);
+  std::swap(watch.unexpected, handler);
   watch.idleTimeout = watch.unexpected ? idleTimeout : INFINITE;
+  return handler;
 }
 
 bool AnnounceModal(Modal& modal) {

@@ -36,8 +36,9 @@ PLATFORM_API int AddModalHandler(ModalHandler handler);
 PLATFORM_API void RemoveModalHandler(int id);
 // With a handler set, no modal can wait for ever: an unanswered one is reported and cancelled at once, an answered
 // one that then sits idle for idleTimeout milliseconds too. A null handler restores the default, where modal
-// windows wait for the program (or a handler) to end them.
-PLATFORM_API void SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout = 10000);
+// windows wait for the program (or a handler) to end them. Returns the handler it replaces.
+PLATFORM_API UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler,
+                                                              DWORD idleTimeout = 10000);
 
 // For modal loops of the layer: a modal started (true when a handler answered it). Without any handler or
 // unexpected-modal handler nothing happens and false is returned.

@@ -447,6 +447,38 @@ TEST_F(DialogTest, UnexpectedModalFailsTheTestAndIsCancelled) {
                           "never appeared");
 }
 
+// No guard of its own: the test program's default watch still fails the test at once, names the window and its
+// contents, and cancels it, whatever kind of modal it is.
+TEST_F(DialogTest, UnansweredModalsFailEveryTestByDefault) {
+  int answer = 0;
+  EXPECT_NONFATAL_FAILURE(answer = MessageBoxW(m_owner, u"Save changes to w_main?", u"Library", MB_YESNOCANCEL),
+                          "Unexpected message box: \"Library\"");
+  EXPECT_EQ(IDCANCEL, answer);
+  EXPECT_NONFATAL_FAILURE(MessageBoxW(m_owner, u"Save changes to w_main?", u"Library", MB_YESNOCANCEL),
+                          "Save changes to w_main?");
+  INT_PTR result = 0;
+  EXPECT_NONFATAL_FAILURE(
+      result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0),
+      "Unexpected dialog: \"Find Object\"");
+  EXPECT_EQ(IDCANCEL, result);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, u"&Open");
+  BOOL chosen = TRUE;
+  EXPECT_NONFATAL_FAILURE(chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr),
+                          "Unexpected popup menu");
+  EXPECT_FALSE(chosen);
+  DestroyMenu(menu);
+  WCHAR file[MAX_PATH] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_owner;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrTitle = u"Import Entries";
+  EXPECT_NONFATAL_FAILURE(chosen = GetOpenFileNameW(&ofn), "Unexpected file dialog: \"Import Entries\"");
+  EXPECT_FALSE(chosen);
+}
+
 struct MessageBoxCase {
   const char* name;
   UINT style;
@@ -541,6 +573,10 @@ TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
   wc.hInstance = Module();
   wc.lpszClassName = u"QXCustomDialog";
   ASSERT_TRUE(RegisterClassW(&wc));
+  // Given back however the test ends, so that it can run again in the same process.
+  struct ClassRegistration {
+    ~ClassRegistration() { UnregisterClassW(u"QXCustomDialog", Module()); }
+  } registration;
   platform::RegisterDialog(Module(), 210,
                            {WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 40, u"Custom", u"", 8, u"QXCustomDialog", {},
                             {{u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 5, 40, 14}}});
