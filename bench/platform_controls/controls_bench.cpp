@@ -1,5 +1,6 @@
 // Filling the large controls the browsers fill: a sorted list box, a tree view (appended and sorted inserts) and
-// a list view, and sorting a list view through a callback. Each should grow as n log n, never n squared.
+// a list view, and sorting a list view through a callback; walking every row of a filled tree by selecting, by
+// hit tests and by the arrow keys. Each should grow as n log n, never n squared.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -120,6 +121,59 @@ void ListViewSortByCallback(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// A tree with n visible rows: folders of 100 items each, every folder expanded. Returns the items in row order.
+std::vector<HTREEITEM> FillExpandedTree(HWND tree, int rows) {
+  auto labels = Labels(rows);
+  std::vector<HTREEITEM> order;
+  order.reserve(labels.size());
+  TVINSERTSTRUCTW insert{};
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  HTREEITEM folder = nullptr;
+  for (int i = 0; i < rows; ++i) {
+    bool isFolder = i % 101 == 0;
+    insert.hParent = isFolder ? TVI_ROOT : folder;
+    insert.item.pszText = const_cast<LPWSTR>(labels[static_cast<size_t>(i)].c_str());
+    HTREEITEM item = TreeView_InsertItem(tree, &insert);
+    order.push_back(item);
+    if (isFolder) folder = item;
+  }
+  for (int i = 0; i < rows; i += 101) TreeView_Expand(tree, order[static_cast<size_t>(i)], TVE_EXPAND);
+  return order;
+}
+
+enum class TreeWalk { Select, HitTest, ArrowKeys };
+
+void WalkTree(benchmark::State& state, TreeWalk walk) {
+  int rows = static_cast<int>(state.range(0));
+  HWND tree = Create(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+  auto order = FillExpandedTree(tree, rows);
+  for (auto _ : state) {
+    TreeView_SelectItem(tree, order.front());
+    if (walk == TreeWalk::Select) {
+      for (HTREEITEM item : order) TreeView_SelectItem(tree, item);
+    } else if (walk == TreeWalk::HitTest) {
+      // What a click does first: where is the item, and which item is at that point.
+      for (HTREEITEM item : order) {
+        RECT rect{};
+        TreeView_EnsureVisible(tree, item);
+        TreeView_GetItemRect(tree, item, &rect, TRUE);
+        TVHITTESTINFO hit{{rect.left + 1, rect.top + 1}, 0, nullptr};
+        if (TreeView_HitTest(tree, &hit) != item) state.SkipWithError("the hit test missed the item");
+      }
+    } else {
+      for (int i = 1; i < rows; ++i) SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
+      if (TreeView_GetSelection(tree) != order.back()) state.SkipWithError("the keys did not reach the last row");
+    }
+  }
+  DestroyWindow(tree);
+  state.SetComplexityN(rows);
+}
+
+void TreeSelectEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::Select); }
+void TreeHitTestEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::HitTest); }
+void TreeArrowDownEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::ArrowKeys); }
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 }
@@ -129,6 +183,9 @@ BENCHMARK(TreeViewAppended)->Apply(Sizes);
 BENCHMARK(TreeViewSorted)->Apply(Sizes);
 BENCHMARK(ListViewInsert)->Apply(Sizes);
 BENCHMARK(ListViewSortByCallback)->Apply(Sizes);
+BENCHMARK(TreeSelectEveryRow)->Apply(Sizes);
+BENCHMARK(TreeHitTestEveryRow)->Apply(Sizes);
+BENCHMARK(TreeArrowDownEveryRow)->Apply(Sizes);
 
 }  // namespace
 
