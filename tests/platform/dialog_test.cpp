@@ -82,7 +82,8 @@ INT_PTR CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   if (!log) return FALSE;
   bool painting = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT ||
                   (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
-  if (!painting) log->messages.push_back(Describe(message, wParam));
+  // WM_NULL only wakes a loop: whether a pump hands it on before the dialog goes depends on who pumps.
+  if (!painting && message != WM_NULL) log->messages.push_back(Describe(message, wParam));
   if (message == WM_INITDIALOG) log->initialFocus = reinterpret_cast<HWND>(wParam);
   if (log->handler) return log->handler(dialog, message, wParam, lParam);
   if (message == WM_INITDIALOG) return TRUE;
