@@ -1,10 +1,14 @@
 // Filling the large controls the browsers fill: a sorted list box, a tree view (appended and sorted inserts) and
 // a list view, and sorting a list view through a callback; walking every row of a filled tree by selecting, by
-// hit tests and by the arrow keys. Each should grow as n log n, never n squared.
+// hit tests and by the arrow keys. Each should grow as n log n, never n squared. Sorting 100,000 names in the
+// linguistic order reports its time against the order the layer used before it followed the Unicode collation.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -174,6 +178,68 @@ void TreeSelectEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::Sel
 void TreeHitTestEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::HitTest); }
 void TreeArrowDownEveryRow(benchmark::State& state) { WalkTree(state, TreeWalk::ArrowKeys); }
 
+// The baseline: the order before the Unicode collation, a class (symbol, digit, letter) and then the upper-case
+// code point of each character.
+int BaselineSortClass(char16_t c) {
+  if (c >= u'0' && c <= u'9') return 2;
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return 3;
+  if (c < 0x80) return 1;
+  return std::iswalpha(static_cast<wint_t>(c)) ? 3 : std::iswdigit(static_cast<wint_t>(c)) ? 2 : 1;
+}
+
+int BaselineCompareNoCase(const std::u16string& a, const std::u16string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x == y) continue;
+    int cx = BaselineSortClass(x), cy = BaselineSortClass(y);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    char16_t ux = text::ToUpper(x), uy = text::ToUpper(y);
+    if (ux != uy) return ux < uy ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// Names as libraries hold them: prefixes, words, underscores, a few hyphens and accented letters, mixed case.
+std::vector<std::u16string> EntryNames(int count) {
+  static const char16_t* const kPrefixes[] = {u"w_", u"d_", u"f_", u"n_", u"uo_", u"m_", u"s_", u"W_", u"D_"};
+  static const char16_t* const kWords[] = {u"customer", u"order", u"Invoice", u"main", u"list", u"détail",
+                                           u"report", u"pre-view", u"search", u"Élément", u"print", u"o'brien",
+                                           u"total", u"select", u"update", u"Export", u"frame", u"tab"};
+  std::vector<std::u16string> names;
+  names.reserve(static_cast<size_t>(count));
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < count; ++i) {
+    std::u16string name = kPrefixes[next() % std::size(kPrefixes)];
+    name += kWords[next() % std::size(kWords)];
+    name += u'_';
+    name += kWords[next() % std::size(kWords)];
+    name += text::Format(u"%u", next() % 1000);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void SortNames(benchmark::State& state) {
+  auto names = EntryNames(static_cast<int>(state.range(0)));
+  double linguistic = 0, baseline = 0;
+  for (auto _ : state) {
+    auto sorted = names;
+    auto start = std::chrono::steady_clock::now();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });
+    linguistic += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    sorted = names;
+    start = std::chrono::steady_clock::now();
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return BaselineCompareNoCase(a, b) < 0; });
+    baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["vs_before"] = linguistic / baseline;  // must stay within 2
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 }
@@ -186,6 +252,7 @@ BENCHMARK(ListViewSortByCallback)->Apply(Sizes);
 BENCHMARK(TreeSelectEveryRow)->Apply(Sizes);
 BENCHMARK(TreeHitTestEveryRow)->Apply(Sizes);
 BENCHMARK(TreeArrowDownEveryRow)->Apply(Sizes);
+BENCHMARK(SortNames)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
