@@ -364,14 +364,18 @@ WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* h
   for (bool timedOut = false;; timedOut = timedOut || Clock::now() >= deadline) {
     if (waitAll && count) {
       if (std::all_of(objects.begin(), objects.end(), [](auto& o) { return o->IsSignaled(); })) {
-        for (auto& o : objects) o->OnWaitSatisfied();
-        return WAIT_OBJECT_0;
+        bool abandoned = false;
+        for (auto& o : objects) {
+          o->OnWaitSatisfied();
+          abandoned = o->TakeAbandoned() || abandoned;
+        }
+        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
       }
     } else {
       for (DWORD i = 0; i < count; ++i)
         if (objects[i]->IsSignaled()) {
           objects[i]->OnWaitSatisfied();
-          return WAIT_OBJECT_0 + i;
+          return (objects[i]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
         }
     }
     if (!queue.sent.empty() && !(wakeMask & QS_SENDMESSAGE)) {
