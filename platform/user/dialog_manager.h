@@ -43,6 +43,10 @@ HFONT DialogFont(std::u16string_view face, WORD points);
 // The face and point size of a dialog font handle; false when the handle is not one.
 bool DescribeDialogFont(HFONT font, std::u16string* face, WORD* points);
 
+// A text given either as itself or as the id of a string resource of instance (MAKEINTRESOURCE), as message
+// boxes and task dialogs take them; empty for null or a missing string.
+std::u16string TextOrResourceString(HINSTANCE instance, LPCWSTR value);
+
 // Moves the focus to a control as the dialog manager does: an edit control gets all its text selected.
 void SetDialogFocus(HWND control);
 

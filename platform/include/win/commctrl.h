@@ -9,6 +9,7 @@
 #include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/input.h"
+#include "win/task_dialog.h"
 
 typedef struct tagINITCOMMONCONTROLSEX {
   DWORD dwSize;
