@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "automation.h"
+#include "user/modal_hook.h"
 #include "user/window_manager.h"
 
 namespace automation {
@@ -75,7 +76,15 @@ UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler,
   return handler;
 }
 
-bool AnnounceModal(Modal& modal) {
+DWORD ModalIdleTimeout() {
+  auto& watch = State();
+  std::lock_guard lock(watch.mutex);
+  return watch.idleTimeout;
+}
+
+namespace {
+
+bool AnnounceToHandlers(Modal& modal) {
   std::vector<ModalHandler> handlers;
   bool watched;
   {
@@ -93,15 +102,17 @@ bool AnnounceModal(Modal& modal) {
   return false;
 }
 
-DWORD ModalIdleTimeout() {
-  auto& watch = State();
-  std::lock_guard lock(watch.mutex);
-  return watch.idleTimeout;
-}
-
-void ReportStalledModal(Modal& modal) {
+void ReportStalled(Modal& modal) {
   Fill(modal);
   Unexpected(modal, u"it stayed open after it was answered");
 }
+
+// The layer's modal loops report here.
+const bool kWatchingModals = [] {
+  platform::user::SetModalWatcher({AnnounceToHandlers, ModalIdleTimeout, ReportStalled});
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace automation

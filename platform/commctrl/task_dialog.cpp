@@ -8,6 +8,7 @@
 #include "user/dialog_manager.h"
 #include "win/commctrl.h"
 #include "win/error.h"
+#include "win/resources.h"
 #include "win/threads.h"
 
 namespace platform::commctrl {

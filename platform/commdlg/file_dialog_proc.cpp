@@ -9,6 +9,7 @@
 #include "user/dialog_manager.h"
 #include "user/dialog_template.h"
 #include "user/resource_store.h"
+#include "win/controls.h"
 #include "win/dlgs.h"
 #include "win/files.h"
 #include "win/paths.h"

@@ -7,24 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "modal_window.h"
 #include "windows.h"
 
 namespace automation {
 
-enum class ModalKind { Dialog, MessageBox, PopupMenu, FileDialog, FolderPicker, Drag };
+// What modal loops of the layer tell automation (see modal_window.h).
+using ModalKind = platform::ModalKind;
+using Modal = platform::ModalWindow;
 
 PLATFORM_API const char* KindName(ModalKind kind);
-
-// A modal window that has started and waits for an answer.
-struct Modal {
-  ModalKind kind = ModalKind::Dialog;
-  HWND window = nullptr;  // the dialog, message box or menu window
-  HWND owner = nullptr;
-  HMENU menu = nullptr;   // for popup menus
-  std::u16string caption;
-  std::u16string text;    // a message box's message, or the text rendering of the window
-  std::function<void()> cancel;  // ends it as Escape would
-};
 
 // A handler answers a modal it recognises (typing, clicking, choosing) and returns true; false passes it on.
 using ModalHandler = std::function<bool(const Modal&)>;
@@ -40,12 +32,8 @@ PLATFORM_API void RemoveModalHandler(int id);
 PLATFORM_API UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler,
                                                               DWORD idleTimeout = 10000);
 
-// For modal loops of the layer: a modal started (true when a handler answered it). Without any handler or
-// unexpected-modal handler nothing happens and false is returned.
-PLATFORM_API bool AnnounceModal(Modal& modal);
-// How long a modal loop may wait idle before calling ReportStalledModal; INFINITE when nobody watches.
+// How long a modal may wait idle after its answer before it counts as stuck; INFINITE when nobody watches.
 PLATFORM_API DWORD ModalIdleTimeout();
-PLATFORM_API void ReportStalledModal(Modal& modal);
 
 // Finding windows. Text comparisons ignore case and the '&' of mnemonics.
 PLATFORM_API std::vector<HWND> TopLevelWindows();  // visible top-level windows of this thread, topmost first

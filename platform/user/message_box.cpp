@@ -157,7 +157,7 @@ int Show(HWND owner, HINSTANCE instance, const std::u16string& text, const std::
       }
   }
   ModalDescription description;
-  description.kind = automation::ModalKind::MessageBox;
+  description.kind = platform::ModalKind::MessageBox;
   description.text = text;
   description.cancel = [style](HWND box) { EndDialog(box, CancelAnswer(style)); };
   INT_PTR answer = RunModalDialog(nullptr, Layout(caption.empty() ? u"Error" : caption, text, style, icon != nullptr),
