@@ -26,11 +26,6 @@ bool SameLabel(std::u16string_view label, std::u16string_view wanted) {
   return text::EqualNoCase(WithoutMnemonic(label), WithoutMnemonic(wanted));
 }
 
-std::u16string TextOf(HWND w) {
-  WCHAR buffer[512];
-  GetWindowTextW(w, buffer, 512);
-  return buffer;
-}
 
 
 // The outermost dialog a window is in: it gets keyboard input through IsDialogMessageW.
@@ -124,7 +119,7 @@ std::vector<HWND> TopLevelWindows() {
 
 HWND FindTopLevel(std::u16string_view caption) {
   for (HWND w : TopLevelWindows())
-    if (SameLabel(TextOf(w), caption)) return w;
+    if (SameLabel(gestures::ShownText(w), caption)) return w;
   return nullptr;
 }
 
@@ -134,7 +129,7 @@ HWND FindControl(HWND root, int id) {
 
 HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className) {
   return FindBelow(root, [&](HWND w) {
-    return (className.empty() || IsClass(w, className)) && SameLabel(TextOf(w), text);
+    return (className.empty() || IsClass(w, className)) && SameLabel(gestures::ShownText(w), text);
   });
 }
 

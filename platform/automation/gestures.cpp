@@ -3,6 +3,7 @@
 
 #include "automation.h"
 #include "user/window_manager.h"
+#include "win/text.h"
 
 namespace automation::gestures {
 
@@ -56,6 +57,14 @@ void Drag(HWND window, POINT at, bool rightButton) {
   Mouse(window, WM_MOUSEMOVE, button, away);
   Mouse(window, rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, 0, away);
   Settle();
+}
+
+std::u16string ShownText(HWND window) {
+  if (!text::EqualNoCase(platform::user::ClassNameOf(window), u"ComboBox")) return platform::user::TextOf(window);
+  int length = GetWindowTextLengthW(window);
+  std::u16string s(static_cast<size_t>(length) + 1, u'\0');
+  s.resize(static_cast<size_t>(GetWindowTextW(window, s.data(), length + 1)));
+  return s;
 }
 
 std::u16string TreeItemText(HWND tree, HTREEITEM item) {

@@ -26,6 +26,9 @@ void DoubleClick(HWND window, POINT at);
 // A button pressed at a point and let go after the pointer moved well past the drag distance, then handled.
 void Drag(HWND window, POINT at, bool rightButton);
 
+// The text a person reads on a window, as the window stores it: read without messages, so that no procedure
+// sees automation looking (a combo box keeps its text in its edit, so it is asked).
+std::u16string ShownText(HWND window);
 // The label a person reads on a tree item.
 std::u16string TreeItemText(HWND tree, HTREEITEM item);
 

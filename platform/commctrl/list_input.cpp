@@ -9,7 +9,7 @@
 namespace platform::commctrl::list {
 namespace {
 
-DWORD StyleOf(HWND w) { return static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)); }
+using user::StyleOf;
 
 int Hit(ListState& st, POINT at, UINT* flags, int* subItem = nullptr) {
   LVHITTESTINFO hit{};

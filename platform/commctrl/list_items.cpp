@@ -16,7 +16,7 @@ uint64_t NextId() {
   return next++;
 }
 
-DWORD StyleOf(HWND w) { return static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)); }
+using user::StyleOf;
 
 int CompareLabels(const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true); }
 
