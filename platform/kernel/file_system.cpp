@@ -146,22 +146,23 @@ constexpr off_t kHoldsAt = kShareLockBase, kDeniesAt = kShareLockBase + 3;
 
 int ShareBitIndex(DWORD bit) { return bit == FILE_SHARE_READ ? 0 : bit == FILE_SHARE_WRITE ? 1 : 2; }
 
+struct flock ShareLockByte(short type, off_t at) {
+  struct flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = 1;
+  return lock;
+}
+
 // Whether another open file description holds a lock on that byte.
 bool LockedByOthers(int fd, off_t at) {
-  struct flock probe{};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = at;
-  probe.l_len = 1;
+  struct flock probe = ShareLockByte(F_WRLCK, at);
   return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 bool TakeSharedLock(int fd, off_t at) {
-  struct flock lock{};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = at;
-  lock.l_len = 1;
+  struct flock lock = ShareLockByte(F_RDLCK, at);
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
