@@ -42,7 +42,10 @@ PLATFORM_API HWND FindControl(HWND root, int id);  // any descendant
 PLATFORM_API HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className = {});
 PLATFORM_API HWND FindControlByClass(HWND root, std::u16string_view className, int index = 0);
 
-// Acting as a person. Each returns false when the control cannot take the action (gone, hidden, disabled).
+// Acting as a person. Clicks and keys are queued as a person's input is (after what was posted, with the pointer's
+// position, GetKeyState answering for each message, characters made by TranslateMessage) and then handled
+// until the thread's queue is idle. Each returns false when the control cannot take the action (gone, hidden,
+// disabled).
 PLATFORM_API bool Click(HWND control);
 PLATFORM_API bool ClickButton(HWND root, std::u16string_view text);
 PLATFORM_API bool SetCheck(HWND button, int state);  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE

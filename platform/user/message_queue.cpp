@@ -106,9 +106,7 @@ bool PostInputToThread(DWORD threadId, const MSG& msg) {
     auto queue = QueueOfThread(threadId);
     if (!queue || !queue->alive) return false;
     queue->input.push_back(msg);
-    queue->changed |= msg.message == WM_MOUSEMOVE                                 ? QS_MOUSEMOVE
-                       : msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? QS_KEY
-                                                                                 : QS_MOUSEBUTTON;
+    queue->changed |= InputWakeBit(msg.message);
   }
   WaitHub::NotifyAll();
   return true;

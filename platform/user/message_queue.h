@@ -63,6 +63,11 @@ void DispatchIncomingSent(std::unique_lock<std::mutex>& hubLock, MessageQueue& q
 // Queue changes from any thread; each takes the hub lock and wakes the waiters.
 bool PostToThread(DWORD threadId, const MSG& msg);
 bool PostInputToThread(DWORD threadId, const MSG& msg);
+// The QS_* bit an input message wakes a thread for.
+inline DWORD InputWakeBit(UINT message) {
+  if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
+  return message >= WM_KEYFIRST && message <= WM_KEYLAST ? QS_KEY : QS_MOUSEBUTTON;
+}
 void RequestPaint(DWORD threadId, HWND window);
 void ForgetWindow(DWORD threadId, HWND window);  // drops its posted messages, timers and paint requests
 

@@ -177,10 +177,7 @@ Clock::time_point NextTimerDue(const MessageQueue& queue) {
 DWORD WakeBits(const MessageQueue& queue) {
   DWORD bits = 0;
   if (!queue.posted.empty() || queue.quit) bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-  for (const MSG& msg : queue.input)
-    bits |= msg.message == WM_MOUSEMOVE                                 ? QS_MOUSEMOVE
-            : msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? QS_KEY
-                                                                      : QS_MOUSEBUTTON;
+  for (const MSG& msg : queue.input) bits |= InputWakeBit(msg.message);
   if (!queue.sent.empty()) bits |= QS_SENDMESSAGE;
   if (NextTimerDue(queue) <= Clock::now()) bits |= QS_TIMER;
   for (HWND w : queue.paint)
