@@ -103,14 +103,16 @@ class LinguisticOrder {
     size_t i = 0, j = 0;
     bool ascii = true;  // no accented letter, hyphen or apostrophe seen
     for (;;) {
-      for (; i < a.size() && RankOf(a[i]) == kIgnored; ++i) ascii = false;
-      for (; j < b.size() && RankOf(b[j]) == kIgnored; ++j) ascii = false;
-      if (i == a.size() || j == b.size()) break;
-      if (a[i] == b[j] && a[i] < 0x80) {  // the common prefix of names, cheaply
-        if (!m_rank[a[i]]) return false;
+      if (i < a.size() && j < b.size() && a[i] == b[j] && a[i] < 0x80) {  // the common prefix of names, cheaply
+        uint8_t rank = m_rank[a[i]];
+        if (!rank) return false;
+        ascii = ascii && rank != kIgnored;
         ++i, ++j;
         continue;
       }
+      for (; i < a.size() && RankOf(a[i]) == kIgnored; ++i) ascii = false;
+      for (; j < b.size() && RankOf(b[j]) == kIgnored; ++j) ascii = false;
+      if (i == a.size() || j == b.size()) break;
       uint8_t x = RankOf(a[i]), y = RankOf(b[j]);
       if (!x || !y) return false;
       if (x != y) {
