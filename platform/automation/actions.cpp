@@ -26,11 +26,6 @@ bool SameLabel(std::u16string_view label, std::u16string_view wanted) {
   return text::EqualNoCase(WithoutMnemonic(label), WithoutMnemonic(wanted));
 }
 
-std::u16string CaptionOf(HWND w) {
-  WCHAR buffer[512];
-  GetWindowTextW(w, buffer, 512);
-  return buffer;
-}
 
 
 // The outermost dialog a window is in: it gets keyboard input through IsDialogMessageW.
@@ -124,7 +119,7 @@ std::vector<HWND> TopLevelWindows() {
 
 HWND FindTopLevel(std::u16string_view caption) {
   for (HWND w : TopLevelWindows())
-    if (SameLabel(CaptionOf(w), caption)) return w;
+    if (SameLabel(gestures::ShownText(w), caption)) return w;
   return nullptr;
 }
 
@@ -134,7 +129,7 @@ HWND FindControl(HWND root, int id) {
 
 HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className) {
   return FindBelow(root, [&](HWND w) {
-    return (className.empty() || IsClass(w, className)) && SameLabel(CaptionOf(w), text);
+    return (className.empty() || IsClass(w, className)) && SameLabel(gestures::ShownText(w), text);
   });
 }
 
@@ -144,9 +139,11 @@ HWND FindControlByClass(HWND root, std::u16string_view className, int index) {
 
 bool Click(HWND control) {
   if (!Reachable(control)) return false;
+  WPARAM held = platform::user::MouseKeyFlags();
   POINT at = CenterOf(control);
-  Mouse(control, WM_LBUTTONDOWN, MK_LBUTTON | platform::user::MouseKeyFlags(), at);
-  if (IsWindow(control)) Mouse(control, WM_LBUTTONUP, platform::user::MouseKeyFlags(), at);
+  Mouse(control, WM_LBUTTONDOWN, MK_LBUTTON | held, at);
+  Mouse(control, WM_LBUTTONUP, held, at);
+  gestures::Settle();
   return true;
 }
 
@@ -167,9 +164,14 @@ bool SetCheck(HWND button, int state) {
 bool Type(HWND control, std::u16string_view text) {
   if (!Reachable(control)) return false;
   if (GetFocus() != control) SetFocus(control);
+  // One key at a time: what a key does (a dialog closing, the focus moving) decides where the next one goes.
   for (char16_t c : text) {
     if (!IsWindow(control)) return false;
-    Route(MSG{control, WM_CHAR, c, 1, 0, {}});
+    if (c == 8)
+      gestures::Key(VK_BACK);
+    else
+      gestures::Character(c);
+    gestures::Settle();
   }
   return true;
 }
@@ -186,15 +188,9 @@ bool PressKey(UINT virtualKey, bool shift, bool control) {
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
   if (!target) return false;
-  {
-    Modifiers held(shift, control);
-    platform::user::SetKeyDown(static_cast<int>(virtualKey), true);
-    Route(MSG{target, WM_KEYDOWN, virtualKey, 1, 0, {}});
-    PumpMessages();  // the character TranslateMessage posted
-    platform::user::SetKeyDown(static_cast<int>(virtualKey), false);
-    HWND now = GetFocus();
-    if (now && IsWindow(now)) Route(MSG{now, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001), 0, {}});
-  }
+  Modifiers held(shift, control);
+  gestures::Key(virtualKey);
+  gestures::Settle();
   return true;
 }
 
@@ -210,9 +206,7 @@ bool SelectRow(HWND list, int index, UINT mouseKeys) {
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
   }
   POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
-  Modifiers held((mouseKeys & MK_SHIFT) != 0, (mouseKeys & MK_CONTROL) != 0);
-  Mouse(list, WM_LBUTTONDOWN, MK_LBUTTON | mouseKeys, at);
-  if (IsWindow(list)) Mouse(list, WM_LBUTTONUP, mouseKeys, at);
+  gestures::Click(list, at, MK_LBUTTON, mouseKeys);
   return true;
 }
 
@@ -230,7 +224,8 @@ bool DoubleClickRow(HWND list, int index) {
   SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
   POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
   Mouse(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  if (IsWindow(list)) Mouse(list, WM_LBUTTONUP, 0, at);
+  Mouse(list, WM_LBUTTONUP, 0, at);
+  gestures::Settle();
   return true;
 }
 

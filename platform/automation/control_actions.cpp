@@ -42,7 +42,7 @@ int StateImageOfList(HWND list, int row) {
 bool TypeIntoLabel(HWND edit, std::u16string_view text) {
   if (!edit) return false;
   ReplaceText(edit, text);
-  if (IsWindow(edit)) SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  if (IsWindow(edit) && GetFocus() == edit) PressKey(VK_RETURN);
   return !IsWindow(edit);
 }
 

@@ -1,5 +1,6 @@
 // dialog_answers.cpp - a person's answers to file dialogs and the folder picker.
 #include "automation.h"
+#include "kernel/host_names.h"
 #include "automation/gestures.h"
 #include "shell/id_list.h"
 #include "win/dlgs.h"
@@ -9,17 +10,6 @@ namespace automation {
 namespace {
 
 bool IsFull(std::u16string_view name) { return name.size() > 1 && (name[1] == u':' || name[0] == u'\\'); }
-
-std::u16string FolderPart(std::u16string_view path) {
-  size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string_view::npos) return {};
-  return std::u16string(path.substr(0, slash <= 2 ? slash + 1 : slash));
-}
-
-std::u16string NamePart(std::u16string_view path) {
-  size_t slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
 
 bool Ended(HWND dialog) { return !IsWindow(dialog) || !IsWindowVisible(dialog); }
 
@@ -36,7 +26,7 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   if (names.empty() || !gestures::Reachable(dialog) || !name || !ok) return false;
   // First to the folder, as typing it and pressing OK does.
   if (IsFull(names.front())) {
-    std::u16string folder = FolderPart(names.front());
+    std::u16string folder = platform::PathFolder(names.front());
     if (!text::EqualNoCase(folder, FileDialogFolder(dialog))) {
       ReplaceText(name, folder);
       Click(ok);
@@ -47,7 +37,7 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   HWND list = GetDlgItem(dialog, lst1);
   std::vector<int> rows;
   for (auto& full : names) {
-    std::u16string leaf = NamePart(full);
+    std::u16string leaf = platform::PathLastName(full);
     int row = list ? static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                    reinterpret_cast<LPARAM>(leaf.c_str())))
                    : LB_ERR;
@@ -62,9 +52,9 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   } else {
     std::u16string typed;
     if (names.size() == 1) {
-      typed = IsFull(names.front()) ? NamePart(names.front()) : names.front();
+      typed = IsFull(names.front()) ? platform::PathLastName(names.front()) : names.front();
     } else {
-      for (auto& full : names) typed += (typed.empty() ? u"\"" : u" \"") + NamePart(full) + u"\"";
+      for (auto& full : names) typed += (typed.empty() ? u"\"" : u" \"") + platform::PathLastName(full) + u"\"";
     }
     ReplaceText(name, typed);
   }

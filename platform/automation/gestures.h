@@ -11,14 +11,24 @@ namespace automation::gestures {
 
 // Can a person reach it: there, visible and enabled all the way up.
 bool Reachable(HWND window);
-// Mouse messages go straight to the window, with the pointer moved there first.
+// Moves the pointer to a point of the window and queues the mouse message there, as the hardware does; nothing
+// is handled until the queue is pumped.
 void Mouse(HWND window, UINT message, WPARAM keys, POINT at);
-// Down and up at a point, with the modifier keys of mouseKeys held.
+// Queues a key's press and release for the window with the focus; TranslateMessage makes its character. A
+// character no key gives alone is typed as a VK_PACKET key, as an input method does.
+void Key(UINT virtualKey);
+void Character(char16_t c);
+// Handles what the input made happen, until the thread's queue is idle.
+void Settle();
+// Down and up at a point, with the modifier keys of mouseKeys held, then handled.
 void Click(HWND window, POINT at, UINT button, UINT mouseKeys = 0);
 void DoubleClick(HWND window, POINT at);
-// A button pressed at a point and let go after the pointer moved well past the drag distance.
+// A button pressed at a point and let go after the pointer moved well past the drag distance, then handled.
 void Drag(HWND window, POINT at, bool rightButton);
 
+// The text a person reads on a window, as the window stores it: read without messages, so that no procedure
+// sees automation looking (a combo box keeps its text in its edit, so it is asked).
+std::u16string ShownText(HWND window);
 // The label a person reads on a tree item.
 std::u16string TreeItemText(HWND tree, HTREEITEM item);
 

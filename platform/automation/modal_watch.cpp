@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "automation.h"
+#include "user/modal_hook.h"
 #include "user/window_manager.h"
 
 namespace automation {
@@ -67,14 +68,23 @@ void RemoveModalHandler(int id) {
   std::erase_if(watch.handlers, [id](auto& h) { return h.first == id; });
 }
 
-void SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout) {
+UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout) {
   auto& watch = State();
   std::lock_guard lock(watch.mutex);
-  watch.unexpected = std::move(handler);
+  std::swap(watch.unexpected, handler);
   watch.idleTimeout = watch.unexpected ? idleTimeout : INFINITE;
+  return handler;
 }
 
-bool AnnounceModal(Modal& modal) {
+DWORD ModalIdleTimeout() {
+  auto& watch = State();
+  std::lock_guard lock(watch.mutex);
+  return watch.idleTimeout;
+}
+
+namespace {
+
+bool AnnounceToHandlers(Modal& modal) {
   std::vector<ModalHandler> handlers;
   bool watched;
   {
@@ -92,15 +102,17 @@ bool AnnounceModal(Modal& modal) {
   return false;
 }
 
-DWORD ModalIdleTimeout() {
-  auto& watch = State();
-  std::lock_guard lock(watch.mutex);
-  return watch.idleTimeout;
-}
-
-void ReportStalledModal(Modal& modal) {
+void ReportStalled(Modal& modal) {
   Fill(modal);
   Unexpected(modal, u"it stayed open after it was answered");
 }
+
+// The layer's modal loops report here.
+const bool kWatchingModals = [] {
+  platform::user::SetModalWatcher({AnnounceToHandlers, ModalIdleTimeout, ReportStalled});
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace automation

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "automation.h"
+#include "automation/gestures.h"
 #include "automation/render_controls.h"
 #include "user/dialog_manager.h"
 #include "user/menu_model.h"
@@ -32,15 +33,6 @@ std::u16string Quoted(std::u16string_view s) {
   return out + u"\"";
 }
 
-// The text as the window stores it, read without messages so that no procedure sees the rendering; a combo
-// box keeps its text in its edit, so it is asked.
-std::u16string StoredTextOf(HWND w) {
-  if (!text::EqualNoCase(ClassNameOf(w), u"ComboBox")) return platform::user::TextOf(w);
-  int length = GetWindowTextLengthW(w);
-  std::u16string s(static_cast<size_t>(length) + 1, u'\0');
-  s.resize(static_cast<size_t>(GetWindowTextW(w, s.data(), length + 1)));
-  return s;
-}
 
 std::u16string ImageName(HANDLE image) {
   platform::ImageInfo info;
@@ -146,7 +138,7 @@ void RenderWindow(HWND w, int depth, std::u16string& out) {
   if (className == u"#32770") className = u"Dialog";
   if (className == u"#32768") className = u"Menu";
   DWORD style = StyleOf(w);
-  std::u16string text = StoredTextOf(w);
+  std::u16string text = gestures::ShownText(w);
   std::u16string flags;
   std::u16string upper = text::ToUpper(className);
   if (upper == u"BUTTON") flags = ButtonFlags(w);

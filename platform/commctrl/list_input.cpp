@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "commctrl/list_view.h"
-#include "user/window_manager.h"
 #include "user/input_state.h"
 
 namespace platform::commctrl::list {
 namespace {
 
+using user::StyleOf;
 
 int Hit(ListState& st, POINT at, UINT* flags, int* subItem = nullptr) {
   LVHITTESTINFO hit{};
@@ -65,7 +65,7 @@ void ButtonDown(const std::shared_ptr<ListState>& st, POINT at, UINT button, WPA
   if (GetFocus() != st->window) SetFocus(st->window);
   UINT flags = 0;
   int index = Hit(*st, at, &flags);
-  bool multi = !(user::StyleOf(st->window) & LVS_SINGLESEL);
+  bool multi = !(StyleOf(st->window) & LVS_SINGLESEL);
   st->press = {index, at, button, false};
   if (index < 0) {
     // A click in empty space lets go of the selection, unless Control adds to it.
@@ -185,7 +185,7 @@ void KeyDown(const std::shared_ptr<ListState>& st, WPARAM key) {
       return;
     }
     case 'A':
-      if (user::IsKeyDown(VK_CONTROL) && !(user::StyleOf(st->window) & LVS_SINGLESEL))
+      if (user::IsKeyDown(VK_CONTROL) && !(StyleOf(st->window) & LVS_SINGLESEL))
         ChangeState(st, -1, LVIS_SELECTED, LVIS_SELECTED);
       return;
     default:

@@ -1,7 +1,6 @@
 // list_items.cpp - list view items: insertion (sorted by style or by position), deletion, fields and sub-items,
 // state changes with their notifications, searching and sorting.
 #include "commctrl/list_view.h"
-#include "user/window_manager.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,6 +16,7 @@ uint64_t NextId() {
   return next++;
 }
 
+using user::StyleOf;
 
 int CompareLabels(const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true); }
 
@@ -97,7 +97,7 @@ int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   if (in->mask & LVIF_STATE) item->state = in->state & in->stateMask;
   if ((st->extendedStyle & LVS_EX_CHECKBOXES) && !(item->state & LVIS_STATEIMAGEMASK))
     item->state |= INDEXTOSTATEIMAGEMASK(1);
-  DWORD style = user::StyleOf(st->window);
+  DWORD style = StyleOf(st->window);
   int index = std::min(in->iItem, Count(*st));
   if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !item->label.textCallback)
     index = SortedPlace(*st, item->label.text, (style & LVS_SORTDESCENDING) != 0);
@@ -273,7 +273,7 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
   if (index == -1) {
     // Every item at once: one pair of notifications, for item -1.
     if (NotifyList(*st, LVN_ITEMCHANGING, -1, 0, LVIF_STATE, state & mask, 0)) return FALSE;
-    bool single = user::StyleOf(st->window) & LVS_SINGLESEL;
+    bool single = StyleOf(st->window) & LVS_SINGLESEL;
     st->items.ForEach([&](size_t, const std::unique_ptr<ListItem>& item) {
       UINT apply = mask & ~LVIS_FOCUSED;
       if (single) apply &= ~LVIS_SELECTED;
@@ -293,7 +293,7 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
     int focused = NextItem(st, -1, LVNI_FOCUSED);
     if (focused >= 0 && focused != index) ChangeState(st, focused, 0, LVIS_FOCUSED);
   }
-  if ((newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED) && (user::StyleOf(st->window) & LVS_SINGLESEL)) {
+  if ((newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED) && (StyleOf(st->window) & LVS_SINGLESEL)) {
     for (int other = NextItem(st, -1, LVNI_SELECTED); other >= 0; other = NextItem(st, other, LVNI_SELECTED))
       if (other != IndexOf(*st, id)) ChangeState(st, other, 0, LVIS_SELECTED);
   }

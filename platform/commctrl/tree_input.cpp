@@ -22,7 +22,7 @@ void ToggleCheck(TreeState& st, HTREEITEM handle) {
   TreeItem* item = st.model.Find(handle);
   if (!item) return;
   int index = StateIndexOf(item);
-  item->state = (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2);
+  st.model.SetState(item, (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2));
   Refresh(st);
 }
 

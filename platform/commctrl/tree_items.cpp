@@ -13,7 +13,7 @@ namespace platform::commctrl::tree {
 namespace {
 
 void SetStateBit(TreeState& st, HTREEITEM handle, UINT bit, bool on) {
-  if (TreeItem* item = st.model.Find(handle)) item->state = on ? (item->state | bit) : (item->state & ~bit);
+  if (TreeItem* item = st.model.Find(handle)) st.model.SetState(item, on ? (item->state | bit) : (item->state & ~bit));
 }
 
 }  // namespace
@@ -108,9 +108,8 @@ bool Expand(const std::shared_ptr<TreeState>& st, HTREEITEM handle, UINT code, b
     if (!item->Expanded() && !reset) return false;
     if (notify && NotifyTree(*st, TVN_ITEMEXPANDINGW, TVE_COLLAPSE, nullptr, item)) return false;
     if (!(item = st->model.Find(handle))) return false;
-    item->state &= ~TVIS_EXPANDED;
+    st->model.SetState(item, item->state & ~(reset ? TVIS_EXPANDED | TVIS_EXPANDEDONCE : TVIS_EXPANDED));
     if (reset) {
-      item->state &= ~TVIS_EXPANDEDONCE;
       std::vector<HTREEITEM> children;
       for (TreeItem* child = item->first; child; child = child->next) children.push_back(child->handle);
       for (HTREEITEM child : children) DeleteItem(st, child);
@@ -132,7 +131,7 @@ bool Expand(const std::shared_ptr<TreeState>& st, HTREEITEM handle, UINT code, b
   if (!(item = st->model.Find(handle))) return false;
   if (item->Expanded()) return true;  // the parent expanded it while it was asked
   if (!item->first) return false;     // nothing to show
-  item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  st->model.SetState(item, item->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE);
   Refresh(*st);
   if (notify) NotifyTree(*st, TVN_ITEMEXPANDEDW, TVE_EXPAND, nullptr, item);
   return true;
@@ -215,7 +214,7 @@ BOOL SetItem(const std::shared_ptr<TreeState>& st, const TVITEMEXW* in) {
   if (in->mask & TVIF_SELECTEDIMAGE) item->selectedImage = in->iSelectedImage;
   if (in->mask & TVIF_CHILDREN) item->children = in->cChildren;
   if (in->mask & TVIF_PARAM) item->param = in->lParam;
-  if (in->mask & TVIF_STATE) item->state = (item->state & ~in->stateMask) | (in->state & in->stateMask);
+  if (in->mask & TVIF_STATE) st->model.SetState(item, (item->state & ~in->stateMask) | (in->state & in->stateMask));
   if (in->mask & TVIF_INTEGRAL) item->integral = std::max(1, in->iIntegral);
   if (in->mask & TVIF_EXPANDEDIMAGE) item->expandedImage = in->iExpandedImage;
   KeepFirstVisibleValid(*st);

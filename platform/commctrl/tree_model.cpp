@@ -29,6 +29,7 @@ TreeItem* TreeModel::Find(HTREEITEM handle, bool allowRoot) {
 }
 
 void TreeModel::Link(TreeItem* parent, TreeItem* before, TreeItem* item) {
+  InvalidateRows();
   item->parent = parent;
   item->next = before;
   item->prev = before ? before->prev : parent->last;
@@ -43,6 +44,7 @@ void TreeModel::Link(TreeItem* parent, TreeItem* before, TreeItem* item) {
 }
 
 void TreeModel::Unlink(TreeItem* item) {
+  InvalidateRows();
   TreeItem* parent = item->parent;
   if (parent->childIndex) parent->childIndex->erase(item->indexPosition);
   if (item->prev)
@@ -148,6 +150,11 @@ std::vector<HTREEITEM> TreeModel::PostOrder(TreeItem* top) {
   return order;
 }
 
+void TreeModel::SetState(TreeItem* item, UINT state) {
+  if ((item->state ^ state) & TVIS_EXPANDED) InvalidateRows();
+  item->state = state;
+}
+
 void TreeModel::SetText(TreeItem* item, std::u16string newText, bool callback) {
   TreeItem* parent = item->parent;
   if (parent->childIndex) parent->childIndex->erase(item->indexPosition);
@@ -157,6 +164,7 @@ void TreeModel::SetText(TreeItem* item, std::u16string newText, bool callback) {
 }
 
 void TreeModel::Reorder(TreeItem* parent, const std::vector<TreeItem*>& order) {
+  InvalidateRows();
   parent->first = parent->last = nullptr;
   for (TreeItem* item : order) {
     item->next = item->prev = nullptr;
@@ -192,25 +200,32 @@ TreeItem* TreeModel::LastVisible() {
   return at;
 }
 
-int TreeModel::RowOf(TreeItem* item) {
-  if (!IsVisible(item)) return -1;
-  int row = 0;
-  for (TreeItem* at = m_root.first; at; at = NextVisible(at), ++row)
-    if (at == item) return row;
-  return -1;
+void TreeModel::EnsureRows() {
+  if (m_rowsValid) return;
+  m_rows.clear();
+  ++m_rowStamp;
+  for (TreeItem* at = m_root.first; at; at = NextVisible(at)) {
+    at->row = static_cast<int>(m_rows.size());
+    at->rowStamp = m_rowStamp;
+    m_rows.push_back(at);
+  }
+  m_rowsValid = true;
+}
+
+int TreeModel::RowOf(const TreeItem* item) {
+  if (!item) return -1;
+  EnsureRows();
+  return item->rowStamp == m_rowStamp ? item->row : -1;
 }
 
 int TreeModel::VisibleRows() {
-  int rows = 0;
-  for (TreeItem* at = m_root.first; at; at = NextVisible(at)) ++rows;
-  return rows;
+  EnsureRows();
+  return static_cast<int>(m_rows.size());
 }
 
 TreeItem* TreeModel::ItemAtRow(int row) {
-  if (row < 0) return nullptr;
-  TreeItem* at = m_root.first;
-  for (; at && row > 0; --row) at = NextVisible(at);
-  return at;
+  EnsureRows();
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row] : nullptr;
 }
 
 int TreeModel::Depth(const TreeItem* item) const {

@@ -1,5 +1,8 @@
 // tree_model.h - the items of a tree view: links, handles that stay checkable after deletion, the order of
 // visible rows, and sorted insertion that stays O(log n) while siblings are in order.
+//
+// The visible rows are indexed: built on first use after a change to the links or to an expanded state, so that
+// row lookups (select, item rectangles, hit tests, keys) are O(1) between changes instead of a walk of the rows.
 #pragma once
 
 #include <functional>
@@ -38,6 +41,9 @@ struct TreeItem {
   LPARAM param = 0;
   int integral = 1;
   bool dying = false;  // its deletion has begun
+  // Its place in the model's row index; valid only while rowStamp is the model's current one.
+  int row = -1;
+  unsigned rowStamp = 0;
 
   // Siblings sorted by text while they are in order; dropped (null) as soon as they are not.
   std::unique_ptr<SiblingIndex> childIndex;
@@ -67,6 +73,8 @@ class TreeModel {
   // Every item of a subtree, children before their parent.
   std::vector<HTREEITEM> PostOrder(TreeItem* top);
   void SetText(TreeItem* item, std::u16string text, bool callback);
+  // Every change of a linked item's state goes through here: a change of TVIS_EXPANDED moves rows.
+  void SetState(TreeItem* item, UINT state);
   // Reorders the children of parent as order says (the same items, in the new order).
   void Reorder(TreeItem* parent, const std::vector<TreeItem*>& order);
   // After a sort by text the index is rebuilt; after any other sort it is dropped.
@@ -79,8 +87,8 @@ class TreeModel {
   TreeItem* PrevVisible(TreeItem* item);
   TreeItem* LastVisible();
   TreeItem* FirstVisibleRow() { return m_root.first; }
-  // The row of a visible item counting from the first top-level item, or -1.
-  int RowOf(TreeItem* item);
+  // The row of a visible item counting from the first top-level item, or -1 (also for null).
+  int RowOf(const TreeItem* item);
   int VisibleRows();
   TreeItem* ItemAtRow(int row);
   int Depth(const TreeItem* item) const;
@@ -94,8 +102,13 @@ class TreeModel {
   bool InOrderWithNeighbours(TreeItem* item) const;
   // Builds the parent's index when its children are in order and none is a callback.
   bool EnsureIndex(TreeItem* parent);
+  void InvalidateRows() { m_rowsValid = false; }
+  void EnsureRows();
 
   TreeItem m_root;
+  std::vector<TreeItem*> m_rows;  // the visible items in row order, while m_rowsValid
+  unsigned m_rowStamp = 0;
+  bool m_rowsValid = false;
   std::unordered_map<uintptr_t, std::unique_ptr<TreeItem>> m_items;
 };
 

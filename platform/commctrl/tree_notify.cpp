@@ -5,7 +5,6 @@
 
 namespace platform::commctrl::tree {
 
-DWORD StyleOf(HWND w) { return static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)); }
 
 // ---- Text and display information -----------------------------------------------------------------------
 

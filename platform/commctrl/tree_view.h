@@ -64,7 +64,7 @@ struct RowLayout {
   RECT label{};
 };
 
-DWORD StyleOf(HWND w);
+using user::StyleOf;
 void Refresh(TreeState& st);
 TVITEMW AskDisplayInfo(TreeState& st, HTREEITEM handle, UINT mask, LPWSTR buffer, int size);
 std::u16string DisplayText(TreeState& st, TreeItem* item);

@@ -6,6 +6,7 @@
 #include "user/dialog_manager.h"
 #include "user/dialog_template.h"
 #include "user/resource_store.h"
+#include "win/controls.h"
 #include "win/dlgs.h"
 #include "win/error.h"
 #include "win/shell.h"
@@ -108,7 +109,7 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
   }
   if (!oldTemplate) t = StandardTemplate(*ofn, save);
   user::ModalDescription description;
-  description.kind = automation::ModalKind::FileDialog;
+  description.kind = platform::ModalKind::FileDialog;
   INT_PTR ended = user::RunModalDialog(nullptr, t, ofn->hwndOwner, FileDialogProc,
                                        reinterpret_cast<LPARAM>(dialog.get()), description);
   if (ended < 0 && !dialog->error) dialog->error = CDERR_DIALOGFAILURE;

@@ -6,9 +6,11 @@
 #include <unordered_map>
 
 #include "commdlg/file_dialog.h"
+#include "kernel/host_names.h"
 #include "user/dialog_manager.h"
 #include "user/dialog_template.h"
 #include "user/resource_store.h"
+#include "win/controls.h"
 #include "win/dlgs.h"
 #include "win/files.h"
 #include "win/paths.h"
@@ -48,17 +50,6 @@ bool IsFolder(const std::u16string& path) {
 }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::u16string LastName(const std::u16string& path) {
-  size_t slash = path.rfind(u'\\');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-std::u16string FolderOf(const std::u16string& path) {
-  size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string::npos) return {};
-  return slash <= 2 ? path.substr(0, slash + 1) : path.substr(0, slash);
-}
 
 // A typed name made full: against the shown folder unless it names its own drive or root.
 std::u16string FullName(const FileDialog& dialog, const std::u16string& name) {
@@ -149,7 +140,7 @@ void FillFolderCombo(FileDialog& dialog) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   // The folder and each folder above it, the drive first.
   std::vector<std::u16string> chain;
-  for (std::u16string at = dialog.folder; !at.empty(); at = FolderOf(at)) {
+  for (std::u16string at = dialog.folder; !at.empty(); at = platform::PathFolder(at)) {
     chain.insert(chain.begin(), at);
     if (at.size() <= 3) break;
   }
@@ -252,7 +243,7 @@ bool HasExtension(const std::u16string& name) { return *PathFindExtensionW(name.
 // The checks Windows makes of one chosen file; false (with the person told) when the dialog must stay open.
 bool CheckOne(FileDialog& dialog, std::u16string* full) {
   DWORD flags = dialog.ofn->Flags;
-  std::u16string name = LastName(*full);
+  std::u16string name = platform::PathLastName(*full);
   if (!dialog.defaultExtension.empty() && !HasExtension(name) && (dialog.save || !Exists(*full))) {
     *full += u"." + dialog.defaultExtension;
   }
@@ -261,8 +252,8 @@ bool CheckOne(FileDialog& dialog, std::u16string* full) {
     dialog.ofn->Flags |= OFN_EXTENSIONDIFFERENT;
   else
     dialog.ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
-  std::u16string shown = LastName(*full);
-  if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(FolderOf(*full))) {
+  std::u16string shown = platform::PathLastName(*full);
+  if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(platform::PathFolder(*full))) {
     Tell(dialog, shown + u"\nPath does not exist.\nCheck the path and try again.");
     return false;
   }
@@ -299,7 +290,7 @@ void Ok(FileDialog& dialog) {
   std::u16string first = FullName(dialog, names.front());
   if (!multiple) {
     if (names.front().find_first_of(u"*?") != std::u16string::npos) {
-      dialog.pattern = LastName(first);  // a pattern typed shows the files it matches
+      dialog.pattern = platform::PathLastName(first);  // a pattern typed shows the files it matches
       Refresh(dialog);
       return;
     }
@@ -309,12 +300,12 @@ void Ok(FileDialog& dialog) {
       return;
     }
   }
-  std::u16string folder = multiple ? dialog.folder : FolderOf(first);
+  std::u16string folder = multiple ? dialog.folder : platform::PathFolder(first);
   std::vector<std::u16string> chosen;
   for (auto& name : names) {
     std::u16string full = multiple ? Join(folder, name) : first;
     if (!CheckOne(dialog, &full)) return;
-    chosen.push_back(LastName(full));
+    chosen.push_back(platform::PathLastName(full));
   }
   if (!FillResult(dialog, folder, chosen)) {
     EndDialog(dialog.window, IDCANCEL);  // FNERR_BUFFERTOOSMALL: the caller learns how much room it needs
@@ -380,9 +371,9 @@ void InitialFolderAndName(FileDialog& dialog) {
   std::u16string start(text::View(dialog.ofn->lpstrInitialDir));
   std::u16string name = given;
   // A path in the file buffer opens its folder and leaves its name.
-  if (given.find(u'\\') != std::u16string::npos && IsFolder(FolderOf(FullName(dialog, given)))) {
-    start = FolderOf(FullName(dialog, given));
-    name = LastName(given);
+  if (given.find(u'\\') != std::u16string::npos && IsFolder(platform::PathFolder(FullName(dialog, given)))) {
+    start = platform::PathFolder(FullName(dialog, given));
+    name = platform::PathLastName(given);
   }
   std::u16string full;
   if (start.empty() || !FullPath(start, full) || !IsFolder(full)) full = CurrentDirectory();

@@ -272,7 +272,7 @@ WINBASEAPI PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW info) {
   if (info->pidlRoot && !platform::shell::Decode(info->pidlRoot, &picker.root)) return nullptr;
   if (!info->pidlRoot) picker.root = {{platform::shell::IdKind::Computer, {}}};
   platform::user::ModalDescription description;
-  description.kind = automation::ModalKind::FolderPicker;
+  description.kind = platform::ModalKind::FolderPicker;
   platform::user::RunModalDialog(nullptr, PickerTemplate(*info), info->hwndOwner, PickerProc,
                                  reinterpret_cast<LPARAM>(&picker), description);
   return picker.result;

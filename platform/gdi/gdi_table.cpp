@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "user/dialog_manager.h"
+#include "gdi/dialog_fonts.h"
 #include "win/resources.h"
 #include "win/text.h"
 #include "win/window.h"
@@ -138,7 +138,7 @@ std::optional<Object> ForeignObject(HGDIOBJ handle) {
   }
   std::u16string face;
   WORD points = 0;
-  if (user::DescribeDialogFont(static_cast<HFONT>(handle), &face, &points)) {
+  if (DescribeDialogFont(static_cast<HFONT>(handle), &face, &points)) {
     o.kind = Kind::Font;
     o.font = MakeFont(face.c_str(), -MulDiv(points, 96, 72), FW_NORMAL, VARIABLE_PITCH | FF_SWISS);
     return o;

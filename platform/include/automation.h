@@ -7,24 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "modal_window.h"
 #include "windows.h"
 
 namespace automation {
 
-enum class ModalKind { Dialog, MessageBox, PopupMenu, FileDialog, FolderPicker, Drag };
+// What modal loops of the layer tell automation (see modal_window.h).
+using ModalKind = platform::ModalKind;
+using Modal = platform::ModalWindow;
 
 PLATFORM_API const char* KindName(ModalKind kind);
-
-// A modal window that has started and waits for an answer.
-struct Modal {
-  ModalKind kind = ModalKind::Dialog;
-  HWND window = nullptr;  // the dialog, message box or menu window
-  HWND owner = nullptr;
-  HMENU menu = nullptr;   // for popup menus
-  std::u16string caption;
-  std::u16string text;    // a message box's message, or the text rendering of the window
-  std::function<void()> cancel;  // ends it as Escape would
-};
 
 // A handler answers a modal it recognises (typing, clicking, choosing) and returns true; false passes it on.
 using ModalHandler = std::function<bool(const Modal&)>;
@@ -36,15 +28,12 @@ PLATFORM_API int AddModalHandler(ModalHandler handler);
 PLATFORM_API void RemoveModalHandler(int id);
 // With a handler set, no modal can wait for ever: an unanswered one is reported and cancelled at once, an answered
 // one that then sits idle for idleTimeout milliseconds too. A null handler restores the default, where modal
-// windows wait for the program (or a handler) to end them.
-PLATFORM_API void SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout = 10000);
+// windows wait for the program (or a handler) to end them. Returns the handler it replaces.
+PLATFORM_API UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler,
+                                                              DWORD idleTimeout = 10000);
 
-// For modal loops of the layer: a modal started (true when a handler answered it). Without any handler or
-// unexpected-modal handler nothing happens and false is returned.
-PLATFORM_API bool AnnounceModal(Modal& modal);
-// How long a modal loop may wait idle before calling ReportStalledModal; INFINITE when nobody watches.
+// How long a modal may wait idle after its answer before it counts as stuck; INFINITE when nobody watches.
 PLATFORM_API DWORD ModalIdleTimeout();
-PLATFORM_API void ReportStalledModal(Modal& modal);
 
 // Finding windows. Text comparisons ignore case and the '&' of mnemonics.
 PLATFORM_API std::vector<HWND> TopLevelWindows();  // visible top-level windows of this thread, topmost first
@@ -53,7 +42,10 @@ PLATFORM_API HWND FindControl(HWND root, int id);  // any descendant
 PLATFORM_API HWND FindControlByText(HWND root, std::u16string_view text, std::u16string_view className = {});
 PLATFORM_API HWND FindControlByClass(HWND root, std::u16string_view className, int index = 0);
 
-// Acting as a person. Each returns false when the control cannot take the action (gone, hidden, disabled).
+// Acting as a person. Clicks and keys are queued as a person's input is (after what was posted, with the pointer's
+// position, GetKeyState answering for each message, characters made by TranslateMessage) and then handled
+// until the thread's queue is idle. Each returns false when the control cannot take the action (gone, hidden,
+// disabled).
 PLATFORM_API bool Click(HWND control);
 PLATFORM_API bool ClickButton(HWND root, std::u16string_view text);
 PLATFORM_API bool SetCheck(HWND button, int state);  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <string>
 
 #include "kernel/file_system.h"
 #include "kernel/io_object.h"
@@ -26,12 +27,16 @@ class FileObject : public platform::IoObject {
   FileObject(int fd, DWORD access, bool directory) : m_fd(fd), m_access(access), m_directory(directory) {}
   ~FileObject() override {
     if (m_shared) ShareTable::Remove(this);
+    if (m_lockFd >= 0) ::close(m_lockFd);
     ::close(m_fd);
   }
   FileObject(const FileObject&) = delete;
   FileObject& operator=(const FileObject&) = delete;
 
-  void MarkShared() { m_shared = true; }
+  void MarkShared(int lockFd) {
+    m_shared = true;
+    m_lockFd = lockFd;
+  }
   int Fd() const { return m_fd; }
   bool IsDirectory() const { return m_directory; }
   bool Grants(DWORD rights) const { return (m_access & rights) != 0; }
@@ -44,6 +49,7 @@ class FileObject : public platform::IoObject {
   DWORD m_access;
   bool m_directory;
   bool m_shared = false;
+  int m_lockFd = -1;  // holds the share locks when m_fd cannot
 };
 
 // The open file a handle names, when it grants the rights asked for (0: any handle on a file). Sets the last
@@ -77,8 +83,7 @@ int OpenFlags(DWORD access, DWORD disposition, DWORD flags, bool exists, bool di
   if (directory) return open | O_RDONLY | O_DIRECTORY;
   bool reads = access & kReadRights, writes = access & kWriteRights;
   open |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-  if (!exists) open |= O_CREAT | O_EXCL;
-  if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) open |= O_TRUNC;
+  if (!exists) open |= O_CREAT | O_EXCL;  // an existing file is emptied only once the share modes allow it
   if (flags & FILE_FLAG_WRITE_THROUGH) open |= O_DSYNC;
   return open;
 }
@@ -227,17 +232,32 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
       platform::SetLastErrorForPath(errno, host);
       return INVALID_HANDLE_VALUE;
     }
+    int lockFd = -1;
+    if (!ShareTable::Claim(fd, access, share, &lockFd)) {
+      ::close(fd);  // another process holds the file in a way this open may not share
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    bool replaces = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+    if (replaces && ::ftruncate(fd, 0) != 0 &&
+        ::truncate(("/proc/self/fd/" + std::to_string(fd)).c_str(), 0) != 0) {  // a descriptor that only reads
+      platform::SetLastErrorFromErrno(errno);
+      if (lockFd >= 0) ::close(lockFd);
+      ::close(fd);
+      return INVALID_HANDLE_VALUE;
+    }
     // A replaced file takes the attributes given now, as on Windows.
     if (exists && disposition == CREATE_ALWAYS && readOnly) ::fchmod(fd, 0444);
     FileInfo opened;
     if (!platform::InfoOfDescriptor(fd, opened)) {
       platform::SetLastErrorFromErrno(errno);
+      if (lockFd >= 0) ::close(lockFd);
       ::close(fd);
       return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_shared<FileObject>(fd, access, opened.directory);
     ShareTable::Add(file.get(), ShareTable::IdentityOf(opened), access, share);
-    file->MarkShared();
+    file->MarkShared(lockFd);
     lock.unlock();
     bool reported = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     HANDLE handle = platform::RegisterHandle(std::move(file));

@@ -92,7 +92,8 @@ WINBASEAPI BOOL WINAPI DeleteFileW(LPCWSTR name) {
   FileInfo info;
   if (!platform::InfoOfPath(host, info)) return FailForPath(errno, host);
   if (info.directory || info.readOnly) return Fail(ERROR_ACCESS_DENIED);
-  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(info))) return Fail(ERROR_SHARING_VIOLATION);
+  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(info)) || ShareTable::DeniedDeleteElsewhere(host))
+    return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(host.c_str()) != 0) return FailForPath(errno, host);
   return TRUE;
 }
@@ -134,7 +135,9 @@ WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags
   std::unique_lock lock(ShareTable::Mutex());
   FileInfo source, existingTarget;
   if (!platform::InfoOfPath(sourceHost, source)) return FailForPath(errno, sourceHost);
-  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(source))) return Fail(ERROR_SHARING_VIOLATION);
+  if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(source)) ||
+      (!source.directory && ShareTable::DeniedDeleteElsewhere(sourceHost)))
+    return Fail(ERROR_SHARING_VIOLATION);
   bool targetExists = platform::InfoOfPath(targetHost, existingTarget);
   int result;
   if (targetExists && targetHost == sourceHost) {
@@ -144,7 +147,9 @@ WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags
   } else if (targetExists) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
     if (existingTarget.directory || existingTarget.readOnly || source.directory) return Fail(ERROR_ACCESS_DENIED);
-    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existingTarget))) return Fail(ERROR_SHARING_VIOLATION);
+    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existingTarget)) ||
+        ShareTable::DeniedDeleteElsewhere(targetHost))
+      return Fail(ERROR_SHARING_VIOLATION);
     result = ::rename(sourceHost.c_str(), targetHost.c_str());
   } else {
     result = RenameNoReplace(sourceHost, spelledHost);

@@ -2,13 +2,16 @@
 #include "kernel/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "win/error.h"
 
@@ -132,6 +135,80 @@ DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size) {
   std::memcpy(buffer, text.data(), text.size() * sizeof(WCHAR));
   buffer[text.size()] = 0;
   return static_cast<DWORD>(text.size());
+}
+
+namespace {
+
+// The bytes of the share locks: one for each right held and one for each right denied (read, write, delete).
+constexpr off_t kShareLockBase = off_t{1} << 62;
+constexpr off_t kHoldsAt = kShareLockBase, kDeniesAt = kShareLockBase + 3;
+
+int ShareBitIndex(DWORD bit) { return bit == FILE_SHARE_READ ? 0 : bit == FILE_SHARE_WRITE ? 1 : 2; }
+
+struct flock ShareLockByte(short type, off_t at) {
+  struct flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = 1;
+  return lock;
+}
+
+// Whether another open file description holds a lock on that byte.
+bool LockedByOthers(int fd, off_t at) {
+  struct flock probe = ShareLockByte(F_WRLCK, at);
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool TakeSharedLock(int fd, off_t at) {
+  struct flock lock = ShareLockByte(F_RDLCK, at);
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd) {
+  *lockFd = -1;
+  DWORD rights = RightsOf(access);
+  int mode = ::fcntl(fd, F_GETFL);
+  if (mode < 0) return true;
+  int holder = fd;
+  if ((mode & O_ACCMODE) == O_WRONLY) {
+    // Shared locks need a descriptor that reads: a second one on the same file, whatever its name is now.
+    holder = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (holder < 0) return true;  // nothing to show the others with; this process's table still applies
+  }
+  // One opener at a time looks and claims, across processes: a flock of the file, held only meanwhile.
+  while (::flock(holder, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  bool allowed = true;
+  for (DWORD bit : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE}, DWORD{FILE_SHARE_DELETE}}) {
+    int index = ShareBitIndex(bit);
+    if (!rights) break;  // an open only to read attributes neither conflicts nor counts
+    if ((rights & bit) && LockedByOthers(holder, kDeniesAt + index)) allowed = false;  // someone denies it
+    if (!(share & bit) && LockedByOthers(holder, kHoldsAt + index)) allowed = false;   // someone uses it
+  }
+  if (allowed)
+    for (DWORD bit : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE}, DWORD{FILE_SHARE_DELETE}}) {
+      int index = ShareBitIndex(bit);
+      if (rights & bit) TakeSharedLock(holder, kHoldsAt + index);
+      if (rights && !(share & bit)) TakeSharedLock(holder, kDeniesAt + index);
+    }
+  ::flock(holder, LOCK_UN);
+  if (!allowed || holder == fd) {
+    if (holder != fd) ::close(holder);
+    return allowed;
+  }
+  *lockFd = holder;
+  return true;
+}
+
+bool ShareTable::DeniedDeleteElsewhere(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  bool denied = LockedByOthers(fd, kDeniesAt + ShareBitIndex(FILE_SHARE_DELETE));
+  ::close(fd);
+  return denied;
 }
 
 std::mutex& ShareTable::Mutex() {

@@ -90,6 +90,15 @@ class ShareTable {
   }
   static void Add(const void* owner, Identity id, DWORD access, DWORD share);
   static void Remove(const void* owner);
+
+  // Between processes the table cannot see the others' handles, so each open file also shows its rights and
+  // the rights it denies as shared open-file-description locks on bytes far past any data. Claim checks the
+  // locks of every other opener of the file behind fd and, when they allow it, takes its own; false means a
+  // sharing violation. *lockFd is the descriptor that holds the locks (fd itself when it can read, otherwise
+  // a second one to close with the file; -1 when there is nothing to hold).
+  static bool Claim(int fd, DWORD access, DWORD share, int* lockFd);
+  // Whether any other process's open handle denies deleting the file at host.
+  static bool DeniedDeleteElsewhere(const std::string& host);
 };
 
 }  // namespace platform

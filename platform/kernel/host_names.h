@@ -1,4 +1,4 @@
-// host_names.h - small helpers for the names of modules and programs on the host.
+// host_names.h - small helpers for the names of paths, modules and programs.
 #pragma once
 
 #include <string>
@@ -20,6 +20,24 @@ inline std::u16string_view BaseName(std::u16string_view path) {
   size_t slash = path.find_last_of(u"\\/:");
   return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
+
+// The last name of a Windows path, trailing separators left out: "C:\a\b\" gives "b".
+inline std::u16string PathLastName(std::u16string_view path) {
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
+  size_t slash = path.find_last_of(u"\\/");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The folder of a Windows path, without a trailing separator but at a drive's root: "C:\a\b" gives "C:\a",
+// "C:\b" gives "C:\"; empty for a bare name.
+inline std::u16string PathFolder(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string_view::npos) return {};
+  return std::u16string(path.substr(0, slash <= 2 ? slash + 1 : slash));
+}
+
+// A program on the search path: the running program's folder first, then PATH. Empty when none is found.
+std::string SearchProgram(const std::string& name);
 
 // The folder of a host path.
 inline std::string HostFolderOf(const std::string& path) {

@@ -18,6 +18,8 @@ class KernelObject {
   virtual bool IsWaitable() const { return false; }
   virtual bool IsSignaled() const { return false; }
   virtual void OnWaitSatisfied() {}
+  // After OnWaitSatisfied: true (once) when the wait took a mutex whose owner thread ended without releasing it.
+  virtual bool TakeAbandoned() { return false; }
 };
 
 // Every signal change and every wait goes through this one lock and condition, so a wait on several

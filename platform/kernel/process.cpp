@@ -135,22 +135,6 @@ bool IsProgramFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string SearchProgram(const std::string& name) {
-  std::vector<std::string> folders{platform::ProgramFolder()};
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (size_t start = 0; start <= list.size();) {
-    size_t end = std::min(list.find(':', start), list.size());
-    folders.push_back(end > start ? list.substr(start, end - start) : ".");
-    start = end + 1;
-  }
-  for (const auto& folder : folders) {
-    std::string found = platform::FindInFolder(folder, name);
-    if (!found.empty() && IsProgramFile(found)) return found;
-  }
-  return {};
-}
-
 bool IsFolder(std::u16string_view windowsPath, std::string& hostPath) {
   struct stat st;
   return platform::ToHostPath(windowsPath, hostPath) && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -170,7 +154,7 @@ std::string FindProgram(std::u16string_view name) {
   }
   std::u16string_view base = platform::BaseName(name);
   if (isExe) base.remove_suffix(4);
-  return base.empty() ? std::string() : SearchProgram(text::ToUtf8(base));
+  return base.empty() ? std::string() : platform::SearchProgram(text::ToUtf8(base));
 }
 
 // "NAME=value" entries of a Windows environment block (UTF-16 or ANSI), which ends with an empty entry.
@@ -254,6 +238,26 @@ BOOL Fail(DWORD error) {
 }
 
 }  // namespace
+
+namespace platform {
+
+std::string SearchProgram(const std::string& name) {
+  std::vector<std::string> folders{platform::ProgramFolder()};
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(':', start), list.size());
+    folders.push_back(end > start ? list.substr(start, end - start) : ".");
+    start = end + 1;
+  }
+  for (const auto& folder : folders) {
+    std::string found = platform::FindInFolder(folder, name);
+    if (!found.empty() && IsProgramFile(found)) return found;
+  }
+  return {};
+}
+
+}  // namespace platform
 
 WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
                                       LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,

@@ -1,7 +1,10 @@
 // sync.cpp - events, mutexes, semaphores and the wait functions.
 #include "win/sync.h"
 
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/kernel_object.h"
@@ -28,30 +31,128 @@ class Event : public KernelObject {
   bool m_signaled;
 };
 
-class Mutex : public KernelObject {
+class Mutex;
+
+// The mutexes the calling thread owns: when the thread ends, each is abandoned, so that the next wait gets it
+// with WAIT_ABANDONED instead of waiting for ever.
+struct OwnedMutexes {
+  std::vector<std::weak_ptr<Mutex>> owned;  // guarded by the wait hub's lock
+  ~OwnedMutexes();
+};
+
+thread_local OwnedMutexes t_ownedMutexes;
+
+class Mutex : public KernelObject, public std::enable_shared_from_this<Mutex> {
  public:
-  explicit Mutex(bool owned) {
-    if (owned) {
-      m_owner = std::this_thread::get_id();
-      m_count = 1;
-    }
-  }
   bool IsWaitable() const override { return true; }
   bool IsSignaled() const override { return m_count == 0 || m_owner == std::this_thread::get_id(); }
   void OnWaitSatisfied() override {
-    m_owner = std::this_thread::get_id();
-    ++m_count;
+    if (m_count++ == 0) {
+      m_owner = std::this_thread::get_id();
+      t_ownedMutexes.owned.push_back(weak_from_this());
+    }
   }
+  bool TakeAbandoned() override { return std::exchange(m_abandoned, false); }
   bool Release() {
     if (m_count == 0 || m_owner != std::this_thread::get_id()) return false;
-    if (--m_count == 0) m_owner = std::thread::id();
+    if (--m_count == 0) Disown();
     return true;
+  }
+  // Called with the hub lock held, on the owner thread as it ends.
+  void Abandon() {
+    if (m_count == 0 || m_owner != std::this_thread::get_id()) return;
+    m_count = 0;
+    m_owner = std::thread::id();
+    m_abandoned = true;
   }
 
  private:
+  void Disown() {
+    m_owner = std::thread::id();
+    std::erase_if(t_ownedMutexes.owned, [this](const std::weak_ptr<Mutex>& m) {
+      auto held = m.lock();
+      return !held || held.get() == this;
+    });
+  }
+
   std::thread::id m_owner;
   int m_count = 0;
+  bool m_abandoned = false;
 };
+
+OwnedMutexes::~OwnedMutexes() {
+  bool any = false;
+  {
+    std::lock_guard lock(WaitHub::Mutex());
+    for (auto& weak : owned)
+      if (auto mutex = weak.lock()) {
+        mutex->Abandon();
+        any = true;
+      }
+    owned.clear();
+  }
+  if (any) WaitHub::NotifyAll();
+}
+
+// One namespace of named events, mutexes and semaphores for the process: creating a name that exists opens
+// the object (ERROR_ALREADY_EXISTS); a name taken by another kind of object fails (ERROR_INVALID_HANDLE).
+class ObjectNames {
+ public:
+  template <typename T, typename Make>
+  HANDLE CreateOrOpen(LPCWSTR name, Make make) {
+    if (!name || !*name) {
+      SetLastError(ERROR_SUCCESS);
+      return platform::RegisterHandle(make());
+    }
+    std::lock_guard lock(m_mutex);
+    auto& slot = m_objects[std::u16string(name)];
+    if (auto existing = slot.lock()) {
+      auto typed = std::dynamic_pointer_cast<T>(existing);
+      if (!typed) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+      }
+      HANDLE handle = platform::RegisterHandle(typed);
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return handle;
+    }
+    std::shared_ptr<T> created = make();
+    slot = created;
+    SetLastError(ERROR_SUCCESS);
+    return platform::RegisterHandle(created);
+  }
+
+  template <typename T>
+  HANDLE Open(LPCWSTR name) {
+    if (!name) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    std::lock_guard lock(m_mutex);
+    auto it = m_objects.find(std::u16string(name));
+    auto existing = it == m_objects.end() ? nullptr : it->second.lock();
+    if (!existing) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    auto typed = std::dynamic_pointer_cast<T>(existing);
+    if (!typed) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    return platform::RegisterHandle(typed);
+  }
+
+ private:
+  std::mutex m_mutex;
+  // An object goes with its last handle; its name is free again then.
+  std::unordered_map<std::u16string, std::weak_ptr<KernelObject>> m_objects;
+};
+
+ObjectNames& NamedObjects() {
+  static auto* names = new ObjectNames;  // never destroyed: handles may be closed while the process exits
+  return *names;
+}
 
 class Semaphore : public KernelObject {
  public:
@@ -111,19 +212,33 @@ WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE, HANDLE source, HANDLE, LPHANDLE t
   return TRUE;
 }
 
-WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {
-  SetLastError(ERROR_SUCCESS);
-  return platform::RegisterHandle(std::make_shared<Event>(manualReset != FALSE, initialState != FALSE));
+WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  return NamedObjects().CreateOrOpen<Event>(
+      name, [&] { return std::make_shared<Event>(manualReset != FALSE, initialState != FALSE); });
 }
+
+WINBASEAPI HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) { return NamedObjects().Open<Event>(name); }
 
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE event) { return ChangeEvent(event, true, false); }
 WINBASEAPI BOOL WINAPI ResetEvent(HANDLE event) { return ChangeEvent(event, false, false); }
 WINBASEAPI BOOL WINAPI PulseEvent(HANDLE event) { return ChangeEvent(event, true, true); }
 
-WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR) {
-  SetLastError(ERROR_SUCCESS);
-  return platform::RegisterHandle(std::make_shared<Mutex>(initialOwner != FALSE));
+WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+  bool created = false;
+  HANDLE handle = NamedObjects().CreateOrOpen<Mutex>(name, [&] {
+    created = true;
+    return std::make_shared<Mutex>();
+  });
+  // Only the creator of a mutex can own it from the start; opening an existing one never takes it.
+  if (handle && created && initialOwner) {
+    DWORD error = GetLastError();
+    WaitForSingleObject(handle, 0);
+    SetLastError(error);
+  }
+  return handle;
 }
+
+WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) { return NamedObjects().Open<Mutex>(name); }
 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE handle) {
   auto mutex = platform::LookupHandleAs<Mutex>(handle);
@@ -141,12 +256,14 @@ WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE handle) {
   return TRUE;
 }
 
-WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCWSTR) {
+WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount,
+                                          LPCWSTR name) {
   if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return platform::RegisterHandle(std::make_shared<Semaphore>(initialCount, maximumCount));
+  return NamedObjects().CreateOrOpen<Semaphore>(
+      name, [&] { return std::make_shared<Semaphore>(initialCount, maximumCount); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE handle, LONG releaseCount, LPLONG previousCount) {
@@ -188,14 +305,18 @@ WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handle
       bool all = true;
       for (auto& o : objects) all = all && o->IsSignaled();
       if (all) {
-        for (auto& o : objects) o->OnWaitSatisfied();
-        return WAIT_OBJECT_0;
+        bool abandoned = false;
+        for (auto& o : objects) {
+          o->OnWaitSatisfied();
+          abandoned = o->TakeAbandoned() || abandoned;
+        }
+        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
       }
     } else {
       for (DWORD i = 0; i < count; ++i) {
         if (objects[i]->IsSignaled()) {
           objects[i]->OnWaitSatisfied();
-          return WAIT_OBJECT_0 + i;
+          return (objects[i]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
         }
       }
     }

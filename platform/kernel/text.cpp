@@ -23,18 +23,6 @@ locale_t Utf8Locale() {
   return loc;
 }
 
-// Sort classes of the linguistic order.
-int SortClass(char16_t c) {
-  if (c < 0x80) {
-    if (c >= u'0' && c <= u'9') return 2;
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return 3;
-    return 1;
-  }
-  if (iswalpha_l(static_cast<wint_t>(c), Utf8Locale())) return 3;
-  if (iswdigit_l(static_cast<wint_t>(c), Utf8Locale())) return 2;
-  return 1;
-}
-
 }  // namespace
 
 namespace text {
@@ -200,27 +188,6 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && CompareNoCase(a, b) == 0;
-}
-
-int CompareLinguistic(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x == y) continue;
-    int cx = SortClass(x), cy = SortClass(y);
-    if (cx != cy) return cx < cy ? -1 : 1;
-    char16_t ux = ToUpper(x), uy = ToUpper(y);
-    if (ux != uy) return ux < uy ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  if (ignoreCase) return 0;
-  // Same letters: the first difference in case decides, lower case first.
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;
-    bool lowerA = ToLower(a[i]) == a[i];
-    return lowerA ? -1 : 1;
-  }
-  return 0;
 }
 
 }  // namespace text

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <type_traits>
 #include <memory>
 
 #include "kernel/task_object.h"
@@ -150,6 +152,26 @@ WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, L
   }
   return platform::RegisterHandle(thread);
 }
+
+WINBASEAPI uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc_type start, void* argument,
+                                    unsigned flags, unsigned* threadId) {
+  static_assert(std::is_same_v<_beginthreadex_proc_type, LPTHREAD_START_ROUTINE>, "the same routine type");
+  if (!start) {
+    errno = EINVAL;
+    return 0;
+  }
+  DWORD id = 0;
+  HANDLE thread = CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(security), stackSize, start, argument,
+                               flags & CREATE_SUSPENDED, &id);
+  if (!thread) {
+    errno = EAGAIN;
+    return 0;
+  }
+  if (threadId) *threadId = id;
+  return reinterpret_cast<uintptr_t>(thread);
+}
+
+WINBASEAPI void _endthreadex(unsigned exitCode) { ExitThread(exitCode); }
 
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE handle) {
   auto thread = LookupThread(handle);

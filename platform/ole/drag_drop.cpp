@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation.h"
+#include "user/modal_hook.h"
 #include "ole/drag_state.h"
 #include "win/files.h"
 #include "win/gdi.h"
@@ -124,12 +124,12 @@ namespace platform {
 
 void RunDragSession(DragSession& session) {
   ole::t_drags.push_back(&session);
-  automation::Modal modal;
-  modal.kind = automation::ModalKind::Drag;
+  platform::ModalWindow modal;
+  modal.kind = platform::ModalKind::Drag;
   modal.caption = u"Drag";
   modal.text = session.description;
   modal.cancel = [&session] { session.dropped = false; };
-  automation::AnnounceModal(modal);
+  platform::user::AnnounceModal(modal);
   ole::t_drags.pop_back();
   if (!session.dropped && session.leave) session.leave();
 }

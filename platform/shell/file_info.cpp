@@ -2,6 +2,7 @@
 // list, whose images the layer's image table holds.
 #include <mutex>
 
+#include "kernel/host_names.h"
 #include "shell/id_list.h"
 #include "win/commctrl.h"
 #include "win/files.h"
@@ -59,12 +60,6 @@ std::u16string TypeNameOf(std::u16string_view name) {
   return text::ToUpper(extension.substr(1)) + u" File";
 }
 
-std::u16string LastName(std::u16string_view path) {
-  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
-  size_t slash = path.find_last_of(u"\\/");
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 // What SHGetFileInfoW was asked about: a list, an existing path, or a name taken as it is.
 bool Resolve(LPCWSTR path, DWORD attributes, UINT flags, IdPath* out) {
   if (flags & SHGFI_PIDL) return Decode(reinterpret_cast<LPCITEMIDLIST>(path), out);
@@ -78,7 +73,7 @@ bool Resolve(LPCWSTR path, DWORD attributes, UINT flags, IdPath* out) {
     return true;
   }
   *out = {{IdKind::Computer, {}},
-          {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? IdKind::Folder : IdKind::File, LastName(text)}};
+          {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? IdKind::Folder : IdKind::File, platform::PathLastName(text)}};
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kernel/host_names.h"
 #include "win/dialogs.h"
 #include "win/error.h"
 #include "win/files.h"
@@ -59,15 +60,11 @@ std::vector<std::u16string> Names(LPCWSTR list) {
 
 bool HasWildcard(std::u16string_view name) { return name.find_first_of(u"*?") != std::u16string_view::npos; }
 
-std::u16string LastName(std::u16string_view path) {
-  while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-  size_t slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::u16string FolderOf(std::u16string_view path) {
-  size_t slash = path.rfind(u'\\');
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash + 1));
+// The folder of a path with its separator, ready for a name to be added.
+std::u16string FolderWithSeparator(std::u16string_view path) {
+  std::u16string folder = platform::PathFolder(path);
+  if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+  return folder;
 }
 
 bool Exists(const fs::path& host) {
@@ -93,7 +90,7 @@ int Sources(Request& request, std::vector<std::u16string>* out) {
   for (auto& name : Names(request.op->pFrom)) {
     std::u16string full;
     if (!platform::FullPath(name, full)) return Fail(request, u"find", name, ERROR_FILE_NOT_FOUND);
-    if (!HasWildcard(LastName(full))) {
+    if (!HasWildcard(platform::PathLastName(full))) {
       fs::path host;
       if (!ToHost(full, &host) || !Exists(host)) return Fail(request, u"find", full, ERROR_FILE_NOT_FOUND);
       out->push_back(full);
@@ -106,7 +103,7 @@ int Sources(Request& request, std::vector<std::u16string>* out) {
       std::u16string match = found.cFileName;
       if (match == u"." || match == u"..") continue;
       if ((request.op->fFlags & FOF_FILESONLY) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-      out->push_back(FolderOf(full) + match);
+      out->push_back(FolderWithSeparator(full) + match);
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
@@ -330,7 +327,7 @@ int Delete(Request& request) {
   if (request.confirm) {
     std::u16string question =
         sources.size() == 1
-            ? text::Format(u"Are you sure you want to permanently delete \"%s\"?", LastName(sources[0]).c_str())
+            ? text::Format(u"Are you sure you want to permanently delete \"%s\"?", platform::PathLastName(sources[0]).c_str())
             : text::Format(u"Are you sure you want to permanently delete these %d items?",
                            static_cast<int>(sources.size()));
     if (Ask(request, question, sources.size() == 1 ? u"Delete File" : u"Delete Multiple Items", MB_YESNO) !=
@@ -355,14 +352,14 @@ int Rename(Request& request) {
   std::u16string from, to;
   if (!platform::FullPath(sources[0], from)) return ERROR_INVALID_NAME;
   // A bare name stays in the source's folder.
-  std::u16string wanted = targets[0].find_first_of(u"\\:") == std::u16string::npos ? FolderOf(from) + targets[0]
+  std::u16string wanted = targets[0].find_first_of(u"\\:") == std::u16string::npos ? FolderWithSeparator(from) + targets[0]
                                                                                     : targets[0];
   if (!platform::FullPath(wanted, to)) return ERROR_INVALID_NAME;
-  if (!text::EqualNoCase(FolderOf(from), FolderOf(to))) return Fail(request, u"rename", from, DE_DIFFDIR);
+  if (!text::EqualNoCase(FolderWithSeparator(from), FolderWithSeparator(to))) return Fail(request, u"rename", from, DE_DIFFDIR);
   fs::path source, target;
   if (!ToHost(from, &source) || !Exists(source)) return Fail(request, u"rename", from, ERROR_FILE_NOT_FOUND);
-  if (!ToHost(to, &target)) target = source.parent_path() / text::ToUtf8(LastName(to));
-  if (Exists(target) && !text::EqualNoCase(LastName(from), LastName(to)))
+  if (!ToHost(to, &target)) target = source.parent_path() / text::ToUtf8(platform::PathLastName(to));
+  if (Exists(target) && !text::EqualNoCase(platform::PathLastName(from), platform::PathLastName(to)))
     return Fail(request, u"rename", from, ERROR_ALREADY_EXISTS);
   std::error_code error;
   fs::rename(source, target, error);

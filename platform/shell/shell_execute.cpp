@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kernel/host_names.h"
 #include "win/error.h"
 #include "win/files.h"
 #include "win/paths.h"
@@ -28,20 +29,6 @@ ShellState& State() {
   return *state;
 }
 
-std::string FindOnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
 // What xdg-open should open: a URL as it is, a Windows path as its host path, "explorer.exe" as the folder
 // its parameters name ("/select, C:\a\b.txt" opens C:\a).
 std::string HostTarget(const ShellRequest& request) {
@@ -62,7 +49,7 @@ std::string HostTarget(const ShellRequest& request) {
 }
 
 bool OpenOnHost(const ShellRequest& request) {
-  static const std::string opener = FindOnPath("xdg-open");
+  static const std::string opener = platform::SearchProgram("xdg-open");
   if (opener.empty()) return true;  // nothing opens documents here: the record is all there is
   std::string target = HostTarget(request);
   if (target.empty()) return false;

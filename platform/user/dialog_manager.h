@@ -4,8 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "automation.h"
+#include "modal_window.h"
 #include "user/window_manager.h"
+#include "win/dialogs.h"
+#include "win/resources.h"
 
 namespace platform::user {
 
@@ -30,7 +32,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
 
 // How a modal run presents itself to automation.
 struct ModalDescription {
-  automation::ModalKind kind = automation::ModalKind::Dialog;
+  platform::ModalKind kind = platform::ModalKind::Dialog;
   std::u16string text;                // empty: the rendering of the dialog
   std::function<void(HWND)> cancel;   // empty: EndDialog with IDCANCEL
 };
@@ -38,10 +40,9 @@ struct ModalDescription {
 INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, HWND parent, DLGPROC proc, LPARAM param,
                        ModalDescription description);
 
-// A font handle naming a dialog font; the same face and size give the same handle.
-HFONT DialogFont(std::u16string_view face, WORD points);
-// The face and point size of a dialog font handle; false when the handle is not one.
-bool DescribeDialogFont(HFONT font, std::u16string* face, WORD* points);
+// A text given either as itself or as the id of a string resource of instance (MAKEINTRESOURCE), as message
+// boxes and task dialogs take them; empty for null or a missing string.
+std::u16string TextOrResourceString(HINSTANCE instance, LPCWSTR value);
 
 // Moves the focus to a control as the dialog manager does: an edit control gets all its text selected.
 void SetDialogFocus(HWND control);

@@ -4,6 +4,7 @@
 #include "user/dialog_manager.h"
 #include "user/window_internal.h"
 #include "win/controls.h"
+#include "win/error.h"
 #include "win/text.h"
 #include "win/user.h"
 

@@ -1,12 +1,14 @@
 // dialogs.cpp - dialogs from templates, modal runs, EndDialog and the default dialog procedure.
-#include <map>
 
+#include "gdi/dialog_fonts.h"
 #include "user/dialog_manager.h"
 #include "user/dialog_template.h"
+#include "user/modal_hook.h"
 #include "user/resource_store.h"
 #include "user/window_internal.h"
 #include "win/controls.h"
 #include "win/error.h"
+#include "win/sync.h"
 #include "win/user.h"
 
 using namespace platform::user;
@@ -200,11 +202,6 @@ void Initialize(HWND dialog, const platform::DialogTemplate& t, DLGPROC proc, LP
   }
 }
 
-struct FontKey {
-  std::u16string face;
-  WORD points;
-  bool operator<(const FontKey& o) const { return points != o.points ? points < o.points : face < o.face; }
-};
 
 }  // namespace
 
@@ -216,42 +213,6 @@ DialogInfo* DialogInfoOf(HWND dialog, bool create) {
   if (!w) return nullptr;
   if (!w->dialog && create) w->dialog = std::make_unique<DialogInfo>();
   return static_cast<DialogInfo*>(w->dialog.get());
-}
-
-namespace {
-
-struct DialogFonts {
-  std::map<FontKey, uintptr_t> handles;
-  std::map<uintptr_t, std::pair<std::u16string, WORD>> faces;  // handle -> face as first written, points
-};
-
-DialogFonts& Fonts() {
-  static auto* fonts = new DialogFonts;
-  return *fonts;
-}
-
-}  // namespace
-
-HFONT DialogFont(std::u16string_view face, WORD points) {
-  auto& fonts = Fonts();
-  Lock lock(Mutex());
-  FontKey key{text::ToUpper(face), points};
-  auto it = fonts.handles.find(key);
-  if (it == fonts.handles.end()) {
-    it = fonts.handles.emplace(key, 0x80010 + fonts.handles.size() * 4).first;
-    fonts.faces[it->second] = {std::u16string(face), points};
-  }
-  return reinterpret_cast<HFONT>(it->second);
-}
-
-bool DescribeDialogFont(HFONT font, std::u16string* face, WORD* points) {
-  auto& fonts = Fonts();
-  Lock lock(Mutex());
-  auto it = fonts.faces.find(reinterpret_cast<uintptr_t>(font));
-  if (it == fonts.faces.end()) return false;
-  if (face) *face = it->second.first;
-  if (points) *points = it->second.second;
-  return true;
 }
 
 void SetDialogFocus(HWND control) {
@@ -294,7 +255,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   DialogInfo* info = DialogInfoOf(dialog, true);
   info->baseX = baseX;
   info->baseY = baseY;
-  if (hasFont) info->font = DialogFont(t.fontFace, t.pointSize);
+  if (hasFont) info->font = platform::gdi::DialogFont(t.fontFace, t.pointSize);
   HWND disabled = nullptr;
   if (modal && owner && !child && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
@@ -302,7 +263,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     if (DialogInfo* again = DialogInfoOf(dialog)) again->disabledOwner = owner;
   }
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-  if (hasFont) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(t.fontFace, t.pointSize)), 0);
+  if (hasFont)
+    SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(platform::gdi::DialogFont(t.fontFace, t.pointSize)), 0);
   if (!IsWindow(dialog) || !CreateControls(dialog, instance, t)) {
     DWORD error = GetLastError();
     if (IsWindow(dialog)) DestroyWindow(dialog);
@@ -330,7 +292,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent,
   } ownerGuard{dialog, disabledOwner};
   if (!dialog) return -1;
   HWND owner = GetWindow(dialog, GW_OWNER);
-  automation::Modal modal;
+  platform::ModalWindow modal;
   modal.kind = description.kind;
   modal.window = dialog;
   modal.owner = owner;
@@ -351,7 +313,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent,
   auto showFirstTime = [&] {
     shown = true;
     if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
-    if (IsWindow(dialog) && !ended()) automation::AnnounceModal(modal);
+    if (IsWindow(dialog) && !ended()) platform::user::AnnounceModal(modal);
   };
   for (;;) {
     MSG msg;
@@ -366,11 +328,11 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent,
         SendMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dialog));
       if (!IsWindow(dialog)) return 0;
       if (ended()) break;
-      DWORD patience = automation::ModalIdleTimeout();
+      DWORD patience = platform::user::ModalIdleTimeout();
       if (patience == INFINITE) {
         WaitMessage();
       } else if (MsgWaitForMultipleObjects(0, nullptr, FALSE, patience, QS_ALLINPUT) == WAIT_TIMEOUT) {
-        automation::ReportStalledModal(modal);
+        platform::user::ReportStalledModal(modal);
         if (!IsWindow(dialog)) return 0;
         if (ended()) break;
       }

@@ -73,6 +73,28 @@ char16_t CharacterOfKey(UINT vk) {
   }
 }
 
+void NoteInputTaken(const MSG& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (msg.wParam != VK_PACKET)
+        SetKeyDown(static_cast<int>(msg.wParam), msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: SetKeyDown(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: SetKeyDown(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: SetKeyDown(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: SetKeyDown(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: SetKeyDown(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: SetKeyDown(VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
 WPARAM MouseKeyFlags() {
   WPARAM flags = 0;
   if (IsKeyDown(VK_SHIFT)) flags |= MK_SHIFT;

@@ -92,15 +92,6 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-std::u16string ResourceOrText(HINSTANCE instance, LPCWSTR value) {
-  if (!value) return {};
-  if (!IS_INTRESOURCE(value)) return value;
-  const WCHAR* text = nullptr;
-  int length = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<uintptr_t>(value)),
-                           reinterpret_cast<LPWSTR>(&text), 0);
-  return length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
-}
-
 HICON IconOf(UINT style, HINSTANCE instance, LPCWSTR userIcon) {
   switch (style & MB_ICONMASK) {
     case MB_ICONHAND: return LoadIconW(nullptr, IDI_HAND);
@@ -166,7 +157,7 @@ int Show(HWND owner, HINSTANCE instance, const std::u16string& text, const std::
       }
   }
   ModalDescription description;
-  description.kind = automation::ModalKind::MessageBox;
+  description.kind = platform::ModalKind::MessageBox;
   description.text = text;
   description.cancel = [style](HWND box) { EndDialog(box, CancelAnswer(style)); };
   INT_PTR answer = RunModalDialog(nullptr, Layout(caption.empty() ? u"Error" : caption, text, style, icon != nullptr),
@@ -177,6 +168,19 @@ int Show(HWND owner, HINSTANCE instance, const std::u16string& text, const std::
 }
 
 }  // namespace
+
+namespace platform::user {
+
+std::u16string TextOrResourceString(HINSTANCE instance, LPCWSTR value) {
+  if (!value) return {};
+  if (!IS_INTRESOURCE(value)) return value;
+  const WCHAR* text = nullptr;
+  int length = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<uintptr_t>(value)),
+                           reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
+}
+
+}  // namespace platform::user
 
 WINBASEAPI int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return Show(owner, nullptr, text ? text : u"", caption ? caption : u"Error", type, nullptr, nullptr, 0);
@@ -191,8 +195,8 @@ WINBASEAPI int WINAPI MessageBoxIndirectW(LPCMSGBOXPARAMSW params) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::u16string caption = ResourceOrText(params->hInstance, params->lpszCaption);
-  return Show(params->hwndOwner, params->hInstance, ResourceOrText(params->hInstance, params->lpszText),
+  std::u16string caption = TextOrResourceString(params->hInstance, params->lpszCaption);
+  return Show(params->hwndOwner, params->hInstance, TextOrResourceString(params->hInstance, params->lpszText),
               params->lpszCaption ? caption : u"Error", params->dwStyle, params->lpszIcon,
               params->lpfnMsgBoxCallback, params->dwContextHelpId);
 }

@@ -29,6 +29,7 @@ void CloseQueue(const std::shared_ptr<MessageQueue>& queue) {
     for (auto& sent : queue->sent) sent->done = true;
     queue->sent.clear();
     queue->posted.clear();
+    queue->input.clear();
     queue->timers.clear();
     Queues().erase(queue->threadId);
   }
@@ -99,6 +100,18 @@ bool PostToThread(DWORD threadId, const MSG& msg) {
   return true;
 }
 
+bool PostInputToThread(DWORD threadId, const MSG& msg) {
+  {
+    std::lock_guard lock(WaitHub::Mutex());
+    auto queue = QueueOfThread(threadId);
+    if (!queue || !queue->alive) return false;
+    queue->input.push_back(msg);
+    queue->changed |= InputWakeBit(msg.message);
+  }
+  WaitHub::NotifyAll();
+  return true;
+}
+
 void RequestPaint(DWORD threadId, HWND window) {
   {
     std::lock_guard lock(WaitHub::Mutex());
@@ -116,6 +129,7 @@ void ForgetWindow(DWORD threadId, HWND window) {
   auto queue = QueueOfThread(threadId);
   if (!queue) return;
   std::erase_if(queue->posted, [&](const MSG& m) { return m.hwnd == window; });
+  std::erase_if(queue->input, [&](const MSG& m) { return m.hwnd == window; });
   std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == window; });
   std::erase(queue->paint, window);
   // Messages still waiting to be sent to it are answered with 0.

@@ -39,6 +39,9 @@ struct MessageQueue {
   DWORD threadId = 0;
   bool alive = true;
   std::deque<MSG> posted;
+  // A person's keys and mouse, taken after the posted messages. Keyboard input has no window until it is taken:
+  // it goes to the window that has the focus then.
+  std::deque<MSG> input;
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   int quitCode = 0;
@@ -59,6 +62,12 @@ void DispatchIncomingSent(std::unique_lock<std::mutex>& hubLock, MessageQueue& q
 
 // Queue changes from any thread; each takes the hub lock and wakes the waiters.
 bool PostToThread(DWORD threadId, const MSG& msg);
+bool PostInputToThread(DWORD threadId, const MSG& msg);
+// The QS_* bit an input message wakes a thread for.
+inline DWORD InputWakeBit(UINT message) {
+  if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
+  return message >= WM_KEYFIRST && message <= WM_KEYLAST ? QS_KEY : QS_MOUSEBUTTON;
+}
 void RequestPaint(DWORD threadId, HWND window);
 void ForgetWindow(DWORD threadId, HWND window);  // drops its posted messages, timers and paint requests
 

@@ -120,6 +120,24 @@ bool TryFetch(MessageQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT f
     if (remove) queue.posted.erase(it);
     return true;
   }
+  for (auto it = queue.input.begin(); it != queue.input.end();) {
+    MSG msg = *it;
+    if (!msg.hwnd) msg.hwnd = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (!msg.hwnd) {
+      it = queue.input.erase(it);  // nothing of this thread has the keyboard: the key is lost
+      continue;
+    }
+    if (!InRange(msg.message, filterMin, filterMax) || !MatchesWindow(filter, msg.hwnd)) {
+      ++it;
+      continue;
+    }
+    *out = msg;
+    if (remove) {
+      queue.input.erase(it);
+      NoteInputTaken(msg);
+    }
+    return true;
+  }
   if (queue.quit) {
     *out = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
     if (remove) queue.quit = false;
@@ -159,6 +177,7 @@ Clock::time_point NextTimerDue(const MessageQueue& queue) {
 DWORD WakeBits(const MessageQueue& queue) {
   DWORD bits = 0;
   if (!queue.posted.empty() || queue.quit) bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  for (const MSG& msg : queue.input) bits |= InputWakeBit(msg.message);
   if (!queue.sent.empty()) bits |= QS_SENDMESSAGE;
   if (NextTimerDue(queue) <= Clock::now()) bits |= QS_TIMER;
   for (HWND w : queue.paint)
@@ -251,6 +270,21 @@ WINBASEAPI BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LP
   return TRUE;
 }
 
+namespace platform::user {
+
+bool PostKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
+  CurrentQueue();
+  return PostInputToThread(platform::CurrentThreadId(), MakeMessage(nullptr, message, virtualKey, lParam));
+}
+
+bool PostMouseInput(HWND window, UINT message, WPARAM keys, POINT client) {
+  DWORD threadId;
+  if (!ThreadOfWindow(window, &threadId) || threadId == 0) return false;
+  return PostInputToThread(threadId, MakeMessage(window, message, keys, MAKELPARAM(client.x, client.y)));
+}
+
+}  // namespace platform::user
+
 WINBASEAPI BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   if (threadId == platform::CurrentThreadId()) CurrentQueue();
   if (!PostToThread(threadId, MakeMessage(nullptr, message, wParam, lParam))) {
@@ -327,14 +361,18 @@ WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* h
   for (bool timedOut = false;; timedOut = timedOut || Clock::now() >= deadline) {
     if (waitAll && count) {
       if (std::all_of(objects.begin(), objects.end(), [](auto& o) { return o->IsSignaled(); })) {
-        for (auto& o : objects) o->OnWaitSatisfied();
-        return WAIT_OBJECT_0;
+        bool abandoned = false;
+        for (auto& o : objects) {
+          o->OnWaitSatisfied();
+          abandoned = o->TakeAbandoned() || abandoned;
+        }
+        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
       }
     } else {
       for (DWORD i = 0; i < count; ++i)
         if (objects[i]->IsSignaled()) {
           objects[i]->OnWaitSatisfied();
-          return WAIT_OBJECT_0 + i;
+          return (objects[i]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
         }
     }
     if (!queue.sent.empty() && !(wakeMask & QS_SENDMESSAGE)) {
@@ -379,7 +417,8 @@ WINBASEAPI BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
     return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
   }
-  char16_t ch = CharacterOfKey(static_cast<UINT>(msg->wParam));
+  char16_t ch = msg->wParam == VK_PACKET ? static_cast<char16_t>(HIWORD(msg->lParam))
+                                         : CharacterOfKey(static_cast<UINT>(msg->wParam));
   if (ch) PostMessageW(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
   return TRUE;
 }

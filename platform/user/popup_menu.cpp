@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "automation.h"
+#include "user/modal_hook.h"
 #include "user/menu_model.h"
 #include "user/metrics.h"
 #include "user/window_manager.h"
 #include "win/error.h"
+#include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
 
@@ -153,13 +154,13 @@ void CloseMenu(Tracking& t) {
 }
 
 void RunMenuLoop(Tracking& t) {
-  automation::Modal modal;
-  modal.kind = automation::ModalKind::PopupMenu;
+  platform::ModalWindow modal;
+  modal.kind = platform::ModalKind::PopupMenu;
   modal.window = t.window;
   modal.owner = t.owner;
   modal.menu = t.menu;
   modal.cancel = [&t] { Finish(t); };
-  bool answered = automation::AnnounceModal(modal);
+  bool answered = platform::user::AnnounceModal(modal);
   // Nobody can choose from a menu nobody answers: it closes as if dismissed.
   if (!answered) Finish(t);
   while (!t.done) {
@@ -177,9 +178,9 @@ void RunMenuLoop(Tracking& t) {
     if (t.notify && IsWindow(t.owner))
       SendMessageW(t.owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.window));
     if (t.done) break;
-    DWORD patience = automation::ModalIdleTimeout();
+    DWORD patience = platform::user::ModalIdleTimeout();
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, patience, QS_ALLINPUT) == WAIT_TIMEOUT)
-      automation::ReportStalledModal(modal);
+      platform::user::ReportStalledModal(modal);
   }
 }
 

@@ -81,3 +81,52 @@ TEST_F(AutomationTest, CloseActsAsTheCloseBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person's input comes through the queue: behind what was posted before it, with the pointer's position as the
+// message's position, the keys' state as of each message, and the characters TranslateMessage makes.
+TEST_F(AutomationTest, InputGoesThroughTheQueueAsAPersonsDoes) {
+  HWND top = Create(WS_POPUP | WS_VISIBLE);
+  SetWindowPos(top, nullptr, 100, 50, 200, 100, SWP_NOZORDER);
+  HWND target = Create(WS_CHILD | WS_VISIBLE, top, 7);
+  SetWindowPos(target, nullptr, 10, 20, 40, 30, SWP_NOZORDER);
+  std::vector<std::string> seen;
+  auto down = [](int key) { return (GetKeyState(key) & 0x8000) ? "+" : "-"; };
+  SetHook([&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (w != target) return false;
+    DWORD pos = GetMessagePos();
+    std::string name = recorder::NameOf(m);
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)
+      seen.push_back(name + " at " + std::to_string(LOWORD(pos)) + "," + std::to_string(HIWORD(pos)) + " button" +
+                     down(VK_LBUTTON) + " shift" + down(VK_SHIFT));
+    else if (m == WM_KEYDOWN || m == WM_KEYUP)
+      seen.push_back(name + " " + std::to_string(wp) + " key" + down(static_cast<int>(wp)) + " shift" +
+                     down(VK_SHIFT));
+    else if (m == WM_CHAR)
+      seen.push_back(name + " " + std::string(1, static_cast<char>(wp)));
+    else if (m == WM_USER)
+      seen.push_back("posted before");
+    return false;
+  });
+  PostMessageW(target, WM_USER, 0, 0);
+  ASSERT_TRUE(automation::Click(target));
+  EXPECT_EQ((std::vector<std::string>{"posted before", "WM_LBUTTONDOWN at 130,85 button+ shift-",
+                                      "WM_LBUTTONUP at 130,85 button- shift-"}),
+            seen);
+  seen.clear();
+  ASSERT_TRUE(automation::Type(target, u"a."));
+  EXPECT_EQ((std::vector<std::string>{"WM_KEYDOWN 231 key- shift-", "WM_CHAR a", "WM_KEYUP 231 key- shift-",
+                                      "WM_KEYDOWN 231 key- shift-", "WM_CHAR .", "WM_KEYUP 231 key- shift-"}),
+            seen)
+      << "typed characters are packet keys, as an input method sends them";
+  seen.clear();
+  ASSERT_TRUE(automation::PressKey(VK_DOWN, true));
+  EXPECT_EQ((std::vector<std::string>{"WM_KEYDOWN 40 key+ shift+", "WM_KEYUP 40 key- shift+"}), seen);
+  seen.clear();
+  ASSERT_TRUE(automation::PressKey('Q'));
+  EXPECT_EQ((std::vector<std::string>{"WM_KEYDOWN 81 key+ shift-", "WM_CHAR q", "WM_KEYUP 81 key- shift-"}), seen);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000) << "nothing stays held";
+}
+
+}  // namespace

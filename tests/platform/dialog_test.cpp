@@ -82,7 +82,8 @@ INT_PTR CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   if (!log) return FALSE;
   bool painting = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT ||
                   (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
-  if (!painting) log->messages.push_back(Describe(message, wParam));
+  // WM_NULL only wakes a loop: whether a pump hands it on before the dialog goes depends on who pumps.
+  if (!painting && message != WM_NULL) log->messages.push_back(Describe(message, wParam));
   if (message == WM_INITDIALOG) log->initialFocus = reinterpret_cast<HWND>(wParam);
   if (log->handler) return log->handler(dialog, message, wParam, lParam);
   if (message == WM_INITDIALOG) return TRUE;
@@ -447,6 +448,38 @@ TEST_F(DialogTest, UnexpectedModalFailsTheTestAndIsCancelled) {
                           "never appeared");
 }
 
+// No guard of its own: the test program's default watch still fails the test at once, names the window and its
+// contents, and cancels it, whatever kind of modal it is.
+TEST_F(DialogTest, UnansweredModalsFailEveryTestByDefault) {
+  int answer = 0;
+  EXPECT_NONFATAL_FAILURE(answer = MessageBoxW(m_owner, u"Save changes to w_main?", u"Library", MB_YESNOCANCEL),
+                          "Unexpected message box: \"Library\"");
+  EXPECT_EQ(IDCANCEL, answer);
+  EXPECT_NONFATAL_FAILURE(MessageBoxW(m_owner, u"Save changes to w_main?", u"Library", MB_YESNOCANCEL),
+                          "Save changes to w_main?");
+  INT_PTR result = 0;
+  EXPECT_NONFATAL_FAILURE(
+      result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0),
+      "Unexpected dialog: \"Find Object\"");
+  EXPECT_EQ(IDCANCEL, result);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, u"&Open");
+  BOOL chosen = TRUE;
+  EXPECT_NONFATAL_FAILURE(chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr),
+                          "Unexpected popup menu");
+  EXPECT_FALSE(chosen);
+  DestroyMenu(menu);
+  WCHAR file[MAX_PATH] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_owner;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrTitle = u"Import Entries";
+  EXPECT_NONFATAL_FAILURE(chosen = GetOpenFileNameW(&ofn), "Unexpected file dialog: \"Import Entries\"");
+  EXPECT_FALSE(chosen);
+}
+
 struct MessageBoxCase {
   const char* name;
   UINT style;
@@ -541,6 +574,10 @@ TEST_F(DialogTest, DialogSlotsAndCustomDialogClasses) {
   wc.hInstance = DialogModule();
   wc.lpszClassName = u"QXCustomDialog";
   ASSERT_TRUE(RegisterClassW(&wc));
+  // Given back however the test ends, so that it can run again in the same process.
+  struct ClassRegistration {
+    ~ClassRegistration() { UnregisterClassW(u"QXCustomDialog", DialogModule()); }
+  } registration;
   platform::RegisterDialog(DialogModule(), 210,
                            {WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 40, u"Custom", u"", 8, u"QXCustomDialog", {},
                             {{u"Button", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 5, 40, 14}}});

@@ -62,6 +62,7 @@ TEST(DragDrop, TheScriptDropsWithAnAllowedEffect) {
 }
 
 TEST(DragDrop, NobodyAnsweringOrASourceThatGivesUpCancels) {
+  testkit::UnwatchedModals unwatched;
   testdata::DataObject data(CF_TEXT, {'a', 0});
   testdata::DropSource source;
   DWORD effect = 0;

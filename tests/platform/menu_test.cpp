@@ -253,8 +253,11 @@ TEST_F(MenuTest, PopupSubmenusOpenOnTheWayToAChoice) {
 TEST_F(MenuTest, UnansweredPopupMenusCloseAtOnce) {
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kOpen, u"Open");
-  // Nobody watches: nobody can choose, so the menu is dismissed rather than left waiting.
-  EXPECT_EQ(0, TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, m_window, nullptr));
+  {
+    // Nobody watches: nobody can choose, so the menu is dismissed rather than left waiting.
+    testkit::UnwatchedModals unwatched;
+    EXPECT_EQ(0, TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, m_window, nullptr));
+  }
   EXPECT_NONFATAL_FAILURE(
       {
         testkit::AutomationGuard guard;

@@ -196,6 +196,9 @@ TEST(CrossThread, WindowsGoWithTheirThread) {
 }
 
 TEST(MsgWait, WakesForHandlesAndNewInputOnly) {
+  MSG left;  // what an earlier test left in this thread's queue is not this test's input
+  while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
+  }
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   EXPECT_EQ(WAIT_TIMEOUT, MsgWaitForMultipleObjects(1, &event, FALSE, 10, QS_ALLINPUT));
   SetEvent(event);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -385,3 +386,46 @@ TEST_F(ProcessFolder, AFileHandleCanBeTheChildsOutput) {
   CloseHandle(info.hThread);
   EXPECT_EQ("written\n", HostContents(u"child.log"));
 }
+
+namespace {
+
+// The helper process, as another program would, opening or deleting a file this process holds open.
+TEST_F(ProcessFolder, ShareModesHoldAcrossProcesses) {
+  MakeFile("held.txt", "contents");
+  std::string host = (HostPath() / "held.txt").string();
+  std::u16string path = u"C:" + text::FromUtf8(host);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  std::string quoted = "\"" + text::ToUtf8(path) + "\"";
+  struct Case {
+    const char* name;
+    DWORD heldAccess, heldShare;
+    std::string childAsks;  // the helper's verb and operands after the path
+    std::string answer;
+  };
+  const std::string violation = "refused " + std::to_string(ERROR_SHARING_VIOLATION) + "\n";
+  const Case cases[] = {
+      {"held with share mode 0", GENERIC_READ | GENERIC_WRITE, 0, "open {} 0x80000000 3", violation},
+      {"reading shared with readers", GENERIC_READ, FILE_SHARE_READ, "open {} 0x80000000 3", "opened\n"},
+      {"writing not shared", GENERIC_READ, FILE_SHARE_READ, "open {} 0x40000000 3", violation},
+      {"the other denies what is held", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "open {} 0x80000000 1",
+       violation},
+      {"deleting not shared", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, "delete {}", violation},
+      {"attributes only never conflict", 0, 0, "open {} 0x80000000 0", "opened\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE held = CreateFileW(Path(u"held.txt").c_str(), c.heldAccess, c.heldShare, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::string asks = c.childAsks;
+    asks.replace(asks.find("{}"), 2, quoted);
+    Outcome outcome = RunChild(u"qxprochelper.exe " + text::FromUtf8(asks));
+    EXPECT_EQ(c.answer, outcome.out) << outcome.err;
+    CloseHandle(held);
+  }
+  Outcome after = RunChild(u"qxprochelper.exe open " + text::FromUtf8(quoted) + u" 0xC0000000 0");
+  EXPECT_EQ("opened\n", after.out) << "closing the handle let the file go";
+  EXPECT_EQ("contents", HostContents("held.txt"));
+}
+
+}  // namespace

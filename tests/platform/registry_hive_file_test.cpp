@@ -104,11 +104,12 @@ class RegistryHiveFileTest : public RegistryTest {};
 
 TEST_F(RegistryHiveFileTest, HandMadeHiveLoads) {
   WriteFile(HivePath("HKCU"), SoundHive().File());
+  std::string corruptBefore = platform::RegistryLastCorruptFile();  // an earlier test's, if any
   DWORD answer = 0, size = 4;
   ASSERT_EQ(ERROR_SUCCESS,
             RegGetValueW(HKEY_CURRENT_USER, u"software", u"answer", RRF_RT_REG_DWORD, nullptr, &answer, &size));
   EXPECT_EQ(42u, answer);
-  EXPECT_EQ("", platform::RegistryLastCorruptFile());
+  EXPECT_EQ(corruptBefore, platform::RegistryLastCorruptFile()) << "nothing was set aside";
 }
 
 TEST_F(RegistryHiveFileTest, RecordsThatLieAreRefusedAndSetAside) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
+
+#include "kernel/collation.h"
 
 TEST(Utf8, RoundTripsEveryPlane) {
   const std::u16string samples[] = {u"", u"plain", u"Müller ñ", u"漢字テスト", u"emoji \U0001F600 end", u"\u0394\u03B1"};
@@ -54,6 +57,72 @@ TEST(Compare, SortedOrderPutsSymbolsThenDigitsThenLettersIgnoringCase) {
   EXPECT_LT(lstrcmpW(u"abc", u"ABC"), 0);  // lower case first when only case differs
   EXPECT_EQ(CSTR_EQUAL, CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, u"Qx", -1, u"qX", -1));
   EXPECT_EQ(CSTR_GREATER_THAN, CompareStringOrdinal(u"_", -1, u"Z", -1, TRUE));
+}
+
+// The order people expect from a sorted list: accented letters beside their base letter, symbols in the
+// collation's order rather than by code point, hyphen and apostrophe ignored but for ties (word sort), case
+// only between otherwise equal names.
+TEST(Compare, LinguisticOrderFollowsTheUnicodeCollation) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> sorted;
+  };
+  const Case cases[] = {
+      {"accents beside the base letter", {u"cote", u"côte", u"coter", u"zebra"}},
+      {"capital accented letters too", {u"apple", u"Ärger", u"Été", u"ezra", u"zulu"}},
+      {"symbols in collation order", {u"_name", u"#name", u"name"}},
+      {"hyphen ignored", {u"ba", u"b-c", u"bd"}},
+      {"apostrophe ignored", {u"oa", u"o'brien", u"oc"}},
+      {"hyphen breaks a tie", {u"coo", u"co-op", u"coop", u"cop"}},
+      {"digits before letters", {u"9lives", u"alpha", u"Beta"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> names(c.sorted.rbegin(), c.sorted.rend());
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });
+    EXPECT_EQ(c.sorted, names);
+    for (size_t i = 0; i + 1 < c.sorted.size(); ++i)
+      EXPECT_EQ(CSTR_LESS_THAN, CompareStringW(LOCALE_USER_DEFAULT, 0, c.sorted[i].c_str(), -1,
+                                               c.sorted[i + 1].c_str(), -1))
+          << text::ToUtf8(c.sorted[i]) << " before " << text::ToUtf8(c.sorted[i + 1]);
+    // Sorted controls follow the same order.
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_POPUP | LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    for (auto it = c.sorted.rbegin(); it != c.sorted.rend(); ++it)
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it->c_str()));
+    for (size_t i = 0; i < c.sorted.size(); ++i) {
+      WCHAR row[32] = {};
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+      EXPECT_EQ(c.sorted[i], row) << "row " << i;
+    }
+    DestroyWindow(list);
+  }
+  EXPECT_LT(lstrcmpW(u"resume", u"Resume"), 0) << "lower case first when only case differs";
+  EXPECT_LT(lstrcmpW(u"Resume", u"résumé"), 0) << "accents count before case";
+  EXPECT_EQ(0, lstrcmpiW(u"ÉTÉ", u"été"));
+  EXPECT_NE(0, lstrcmpiW(u"ete", u"été")) << "ignoring case does not ignore accents";
+  EXPECT_EQ(CSTR_GREATER_THAN, CompareStringOrdinal(u"é", -1, u"z", -1, TRUE)) << "ordinal stays by code point";
+}
+
+// Names that are plain Latin text are compared by a shortcut: it must answer as the collator does.
+TEST(Compare, ShortcutAgreesWithTheCollator) {
+  const std::u16string alphabet = u"aAbBeEzZ019_ .#~-'éÉèøßÆ\u0301";
+  std::mt19937 random(1212);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string a, b;
+    size_t common = random() % 4;
+    for (size_t i = 0; i < common; ++i) a += alphabet[random() % alphabet.size()];
+    b = a;
+    for (size_t i = random() % 4; i > 0; --i) a += alphabet[random() % alphabet.size()];
+    for (size_t i = random() % 4; i > 0; --i) b += alphabet[random() % alphabet.size()];
+    for (bool ignoreCase : {false, true}) {
+      int expected = platform::kernel::CompareByCollator(a, b, ignoreCase);
+      int got = text::CompareLinguistic(a, b, ignoreCase);
+      ASSERT_EQ(expected, got) << "\"" << text::ToUtf8(a) << "\" and \"" << text::ToUtf8(b) << "\""
+                               << (ignoreCase ? " ignoring case" : "");
+    }
+  }
 }
 
 TEST(StringCopy, TruncatesAndTerminates) {

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,6 +278,105 @@ TEST(WaitAcrossThreads, TimeOutWaitsAtLeastAsLongAsAsked) {
   EXPECT_GE(GetTickCount64() - before, 119u);
   SetEvent(never);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+}
+
+TEST(Thread, BeginThreadExStartsAThreadWithAHandleToWaitOn) {
+  static std::atomic<int> ran{0};
+  unsigned id = 0;
+  auto body = [](void* argument) -> unsigned {
+    ran = *static_cast<int*>(argument);
+    return 7;
+  };
+  int value = 5;
+  uintptr_t started = _beginthreadex(nullptr, 0, body, &value, CREATE_SUSPENDED, &id);
+  ASSERT_NE(0u, started);
+  auto thread = reinterpret_cast<HANDLE>(started);
+  EXPECT_NE(0u, id);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 20)) << "suspended until resumed";
+  ResumeThread(thread);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+  EXPECT_EQ(5, ran.load());
+  EXPECT_EQ(7u, ExitCodeOf(thread));
+  EXPECT_TRUE(CloseHandle(thread));
+  uintptr_t ended = _beginthreadex(nullptr, 0, [](void*) -> unsigned { _endthreadex(9); }, nullptr, 0, nullptr);
+  ASSERT_NE(0u, ended);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reinterpret_cast<HANDLE>(ended), 5000));
+  EXPECT_EQ(9u, ExitCodeOf(reinterpret_cast<HANDLE>(ended)));
+  CloseHandle(reinterpret_cast<HANDLE>(ended));
+  errno = 0;
+  EXPECT_EQ(0u, _beginthreadex(nullptr, 0, nullptr, nullptr, 0, nullptr));
+  EXPECT_EQ(EINVAL, errno);
+}
+
+// Named events, mutexes and semaphores: one namespace in the process, ERROR_ALREADY_EXISTS for a second
+// creation, the same object behind every handle, and the name free again when the last handle goes.
+TEST(NamedObjects, ShareOneObjectPerName) {
+  Handles h;
+  SetLastError(0);
+  HANDLE first = h.Add(CreateEventW(nullptr, TRUE, FALSE, u"Orvanta.Refresh"));
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError());
+  HANDLE second = h.Add(CreateEventW(nullptr, FALSE, TRUE, u"Orvanta.Refresh"));
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(second, 0)) << "the existing event keeps its state";
+  SetEvent(first);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 0));
+  HANDLE opened = h.Add(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"Orvanta.Refresh"));
+  ASSERT_NE(nullptr, opened);
+  ResetEvent(opened);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first, 0));
+
+  EXPECT_EQ(nullptr, CreateMutexW(nullptr, FALSE, u"Orvanta.Refresh")) << "the name is an event's";
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+  EXPECT_EQ(nullptr, OpenEventW(EVENT_ALL_ACCESS, FALSE, u"Orvanta.Nothing"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+
+  HANDLE mutex = h.Add(CreateMutexW(nullptr, TRUE, u"Orvanta.Lock"));
+  HANDLE again = h.Add(CreateMutexW(nullptr, TRUE, u"Orvanta.Lock"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+  std::atomic<DWORD> other{0};
+  std::thread([&] { other = WaitForSingleObject(again, 0); }).join();
+  EXPECT_EQ(WAIT_TIMEOUT, other.load()) << "the creator owns it through every handle";
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(again)) << "opening an existing mutex took no ownership";
+  HANDLE semaphore = h.Add(CreateSemaphoreW(nullptr, 1, 2, u"Orvanta.Slots"));
+  HANDLE same = h.Add(CreateSemaphoreW(nullptr, 0, 5, u"Orvanta.Slots"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(same, 0));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(semaphore, 0));
+
+  CloseHandle(first);
+  CloseHandle(second);
+  CloseHandle(opened);
+  h.list.clear();
+  CloseHandle(mutex);
+  CloseHandle(again);
+  CloseHandle(semaphore);
+  CloseHandle(same);
+  SetLastError(0);
+  HANDLE fresh = CreateEventW(nullptr, TRUE, FALSE, u"Orvanta.Refresh");
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError()) << "the last handle freed the name";
+  CloseHandle(fresh);
+}
+
+// A mutex whose owner ends without releasing it is not held for ever: the next wait takes it and is told.
+TEST(NamedObjects, AMutexLeftByAnEndedThreadIsAbandoned) {
+  Handles h;
+  HANDLE mutex = h.Add(CreateMutexW(nullptr, FALSE, nullptr));
+  HANDLE other = h.Add(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread([&] { EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 0)); }).join();
+  EXPECT_EQ(WAIT_ABANDONED_0, WaitForSingleObject(mutex, 1000));
+  EXPECT_TRUE(ReleaseMutex(mutex)) << "the waiter owns it now";
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 0)) << "abandoned only once";
+  ReleaseMutex(mutex);
+  std::thread([&] { WaitForSingleObject(mutex, 0); }).join();
+  HANDLE both[] = {other, mutex};
+  EXPECT_EQ(WAIT_ABANDONED_0 + 1, WaitForMultipleObjects(2, both, FALSE, 1000));
+  ReleaseMutex(mutex);
+  std::thread([&] { WaitForSingleObject(mutex, 0); }).join();
+  EXPECT_EQ(WAIT_ABANDONED_0 + 1, MsgWaitForMultipleObjects(2, both, FALSE, 1000, 0));
+  ReleaseMutex(mutex);
 }
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {

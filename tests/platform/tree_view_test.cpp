@@ -2,6 +2,7 @@
 // hit tests, sorting and the notifications a parent gets, in the order it gets them.
 #include <windows.h>
 
+#include <chrono>
 #include <random>
 
 #include "notify_log.h"
@@ -587,6 +588,93 @@ TEST_F(TreeTest, EnsureVisibleScrollsAndOpensParents) {
   EXPECT_EQ(items[0], TreeView_GetFirstVisible(m_tree));
   TreeView_DeleteItem(m_tree, items[0]);
   EXPECT_EQ(items[1], TreeView_GetFirstVisible(m_tree)) << "the next item moves up";
+}
+
+// Rows are kept in an index between changes: after every kind of change, each visible item's rectangle and the
+// hit test at it must agree with the rows walked one by one.
+TEST_F(TreeTest, RowsFollowEveryChangeOfTheTree) {
+  MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT, 18 * 400);
+  std::vector<HTREEITEM> items;
+  std::mt19937 random(20261212);
+  auto pick = [&] { return items[random() % items.size()]; };
+  for (int i = 0; i < 30; ++i) items.push_back(Add(TVI_ROOT, text::Format(u"top %02d", i).c_str()));
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    switch (random() % 7) {
+      case 0: {
+        HTREEITEM after = random() % 3 == 0 ? TVI_FIRST : random() % 2 ? TVI_SORT : TVI_LAST;
+        if (HTREEITEM added = Add(pick(), text::Format(u"n%d", step).c_str(), after)) items.push_back(added);
+        break;
+      }
+      case 1:
+      case 2: TreeView_Expand(m_tree, pick(), TVE_EXPAND); break;
+      case 3: TreeView_Expand(m_tree, pick(), TVE_COLLAPSE); break;
+      case 4: {
+        bool open = random() % 2;
+        TVITEMW set = Item(TVIF_STATE, pick(), open ? TVIS_EXPANDED : 0, TVIS_EXPANDED);
+        TreeView_SetItem(m_tree, &set);
+        break;
+      }
+      case 5:
+        if (items.size() > 40) {
+          HTREEITEM gone = pick();
+          TreeView_DeleteItem(m_tree, gone);
+          std::erase_if(items, [&](HTREEITEM item) { return Text(item) == "(none)"; });  // gone with it
+        }
+        break;
+      case 6: TreeView_SortChildren(m_tree, pick(), FALSE); break;
+    }
+    SendMessageW(m_tree, WM_VSCROLL, SB_TOP, 0);
+    int row = 0;
+    for (HTREEITEM at = TreeView_GetRoot(m_tree); at; at = TreeView_GetNextItem(m_tree, at, TVGN_NEXTVISIBLE), ++row) {
+      RECT rect{};
+      ASSERT_TRUE(TreeView_GetItemRect(m_tree, at, &rect, TRUE)) << Text(at);
+      ASSERT_EQ(row * 18, rect.top) << Text(at);
+      TVHITTESTINFO hit = HitAt({rect.left + 1, rect.top + 1});
+      ASSERT_EQ(at, TreeView_HitTest(m_tree, &hit)) << Text(at) << " at row " << row;
+    }
+    int shown = 0;
+    for (HTREEITEM item : items) {
+      HTREEITEM parent = TreeView_GetParent(m_tree, item);
+      while (parent && (State(parent) & TVIS_EXPANDED)) parent = TreeView_GetParent(m_tree, parent);
+      shown += parent ? 0 : 1;
+    }
+    ASSERT_EQ(shown, row);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
+    GetScrollInfo(m_tree, SB_VERT, &info);
+    ASSERT_EQ(std::max(0, row - 1), info.nMax);
+  }
+}
+
+// A person walking a large tree: each select, item rectangle, hit test and arrow key must not walk the rows
+// (that made the walk quadratic: seconds for a few thousand rows).
+TEST_F(TreeTest, WalkingALargeTreeTakesTimeInProportion) {
+  MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT, 18 * 30);
+  constexpr int kRows = 20000;
+  std::vector<HTREEITEM> rows;
+  HTREEITEM folder = nullptr;
+  for (int i = 0; i < kRows; ++i) {
+    bool isFolder = i % 100 == 0;
+    rows.push_back(Add(isFolder ? TVI_ROOT : folder, text::Format(u"row %05d", i).c_str()));
+    if (isFolder) folder = rows.back();
+  }
+  for (int i = 0; i < kRows; i += 100) TreeView_Expand(m_tree, rows[i], TVE_EXPAND);
+  auto start = std::chrono::steady_clock::now();
+  for (HTREEITEM item : rows) {
+    ASSERT_TRUE(TreeView_SelectItem(m_tree, item));
+    RECT rect{};
+    ASSERT_TRUE(TreeView_GetItemRect(m_tree, item, &rect, TRUE));
+    TVHITTESTINFO hit = HitAt({rect.left + 1, rect.top + 1});
+    ASSERT_EQ(item, TreeView_HitTest(m_tree, &hit));
+  }
+  TreeView_SelectItem(m_tree, rows.front());
+  for (int i = 1; i < kRows; ++i) SendMessageW(m_tree, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(rows.back(), TreeView_GetSelection(m_tree));
+  auto spent = std::chrono::steady_clock::now() - start;
+  // Walking the rows for each step takes minutes here; in proportion it is well under a second.
+  EXPECT_LT(spent, std::chrono::seconds(8));
 }
 
 TEST_F(TreeTest, SortingByTextAndByCallbackIsStableAndSafe) {

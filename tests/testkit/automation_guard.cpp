@@ -16,8 +16,7 @@ std::string Describe(const automation::Modal& modal) {
 
 }  // namespace
 
-AutomationGuard::AutomationGuard(DWORD idleTimeout) {
-  m_handler = automation::AddModalHandler([this](const automation::Modal& modal) { return Handle(modal); });
+void FailOnUnexpectedModal(DWORD idleTimeout) {
   automation::SetUnexpectedModalHandler(
       [](const automation::Modal& modal, std::u16string_view why) {
         ADD_FAILURE() << "Unexpected " << Describe(modal) << " (" << text::ToUtf8(why) << "); it is cancelled.\n"
@@ -26,9 +25,15 @@ AutomationGuard::AutomationGuard(DWORD idleTimeout) {
       idleTimeout);
 }
 
+AutomationGuard::AutomationGuard(DWORD idleTimeout) : m_outerIdleTimeout(automation::ModalIdleTimeout()) {
+  m_handler = automation::AddModalHandler([this](const automation::Modal& modal) { return Handle(modal); });
+  m_outerUnexpected = automation::SetUnexpectedModalHandler(nullptr);
+  FailOnUnexpectedModal(idleTimeout);
+}
+
 AutomationGuard::~AutomationGuard() {
   automation::RemoveModalHandler(m_handler);
-  automation::SetUnexpectedModalHandler(nullptr);
+  automation::SetUnexpectedModalHandler(std::move(m_outerUnexpected), m_outerIdleTimeout);
   for (auto& e : m_expected)
     ADD_FAILURE() << "An expected " << automation::KindName(e.kind) << " \"" << text::ToUtf8(e.match)
                   << "\" never appeared.";

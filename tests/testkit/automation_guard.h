@@ -11,6 +11,26 @@
 
 namespace testkit {
 
+// From now on a modal window nobody answers fails the running test with its caption and contents and is
+// cancelled; so does one that sits idle for idleTimeout milliseconds after its answer. Every test program
+// starts each test this way.
+void FailOnUnexpectedModal(DWORD idleTimeout = 5000);
+
+// For tests of what the layer does when nobody watches modal windows: the watch is off while it lives.
+class UnwatchedModals {
+ public:
+  UnwatchedModals()
+      : m_idleTimeout(automation::ModalIdleTimeout()), m_outer(automation::SetUnexpectedModalHandler(nullptr)) {}
+  ~UnwatchedModals() { automation::SetUnexpectedModalHandler(std::move(m_outer), m_idleTimeout); }
+  UnwatchedModals(const UnwatchedModals&) = delete;
+  UnwatchedModals& operator=(const UnwatchedModals&) = delete;
+
+ private:
+  DWORD m_idleTimeout;
+  automation::UnexpectedModalHandler m_outer;
+};
+
+// Restores the watch that was in place before it when it goes.
 class AutomationGuard {
  public:
   using Answer = std::function<void(const automation::Modal&)>;
@@ -53,6 +73,8 @@ class AutomationGuard {
   std::deque<Expectation> m_expected;
   std::vector<std::string> m_seen;
   int m_handler = 0;
+  automation::UnexpectedModalHandler m_outerUnexpected;
+  DWORD m_outerIdleTimeout;
 };
 
 }  // namespace testkit

@@ -61,6 +61,7 @@
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_PACKET 0xE7  // a character of its own: TranslateMessage makes the high word of lParam the WM_CHAR
 
 // Keyboard state: what automation pressed. The high bit of a key's state is set while it is down.
 WINBASEAPI SHORT WINAPI GetKeyState(int virtualKey);

@@ -15,6 +15,7 @@
 #define DUPLICATE_SAME_ACCESS 0x00000002
 #define SYNCHRONIZE 0x00100000L
 #define EVENT_ALL_ACCESS 0x1F0003
+#define MUTEX_ALL_ACCESS 0x1F0001
 #define EVENT_MODIFY_STATE 0x0002
 
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE handle);
@@ -29,6 +30,9 @@ WINBASEAPI BOOL WINAPI PulseEvent(HANDLE event);
 
 WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE mutex);
+// Named events, mutexes and semaphores share one namespace in the process; these open an existing one.
+WINBASEAPI HANDLE WINAPI OpenEventW(DWORD access, BOOL inherit, LPCWSTR name);
+WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount,
                                           LPCWSTR name);
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount);

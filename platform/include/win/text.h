@@ -67,8 +67,10 @@ PLATFORM_API std::u16string ToLower(std::u16string_view s);
 // Ordinal comparison after upper-casing each character, as CompareStringOrdinal with ignoreCase.
 PLATFORM_API int CompareNoCase(std::u16string_view a, std::u16string_view b);
 PLATFORM_API bool EqualNoCase(std::u16string_view a, std::u16string_view b);
-// The user-visible sort order of lstrcmp/lstrcmpi and sorted list boxes: punctuation and symbols before
-// digits before letters, letters without regard to case; lstrcmp then puts lower case first.
+// The user-visible sort order of lstrcmp/lstrcmpi, CompareStringW and the sorted controls: the Unicode root
+// collation (symbols before digits before letters, accented letters beside their base letter), hyphen and
+// apostrophe ignored but for ties; without ignoreCase, case decides only between otherwise equal texts, lower
+// case first.
 PLATFORM_API int CompareLinguistic(std::u16string_view a, std::u16string_view b, bool ignoreCase);
 
 PLATFORM_API std::u16string Format(const char16_t* format, ...);

@@ -13,6 +13,12 @@ typedef LPTHREAD_START_ROUTINE PTHREAD_START_ROUTINE;
 
 WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                                       LPVOID parameter, DWORD flags, LPDWORD threadId);
+// The C runtime's thread start: a CreateThread whose handle comes back as a number (0 and errno on failure);
+// the handle is closed with CloseHandle. _endthreadex ends the calling thread as ExitThread does.
+typedef unsigned(WINAPI* _beginthreadex_proc_type)(void* argument);
+WINBASEAPI uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc_type start, void* argument,
+                                    unsigned flags, unsigned* threadId);
+WINBASEAPI __attribute__((noreturn)) void _endthreadex(unsigned exitCode);
 // Returns the previous suspend count, or (DWORD)-1 on failure.
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE thread);
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);

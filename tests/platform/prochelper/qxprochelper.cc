@@ -5,6 +5,8 @@
 //   sleep MS | exit CODE  wait, or end with that code
 //   args | cmdline        print the remaining arguments, one "[...]" per line, as received or as
 //                         the platform parses its own command line
+//   open PATH ACCESS SHARE   open a file (ACCESS and SHARE as numbers); print "opened" or "refused CODE"
+//   delete PATH           delete a file; print "deleted" or "refused CODE"
 #include <unistd.h>
 #include <windows.h>
 
@@ -50,6 +52,25 @@ int main(int argc, char** argv) {
     } else if (verb == "exit") {
       std::fflush(nullptr);
       return std::atoi(operand);
+    } else if (verb == "open" && i + 3 < argc) {
+      std::u16string path = text::FromUtf8(argv[i + 1]);
+      auto access = static_cast<DWORD>(std::strtoul(argv[i + 2], nullptr, 0));
+      auto share = static_cast<DWORD>(std::strtoul(argv[i + 3], nullptr, 0));
+      HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE)
+        std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
+      else
+        std::printf("opened\n");
+      std::fflush(stdout);
+      i += 3;
+    } else if (verb == "delete") {
+      std::u16string path = text::FromUtf8(operand);
+      if (DeleteFileW(path.c_str()))
+        std::printf("deleted\n");
+      else
+        std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
+      std::fflush(stdout);
+      ++i;
     } else if (verb == "args") {
       for (int j = i + 1; j < argc; ++j) PrintBracketed(argv[j]);
       return 0;
