@@ -459,7 +459,7 @@ TEST_F(DialogTest, UnansweredModalsFailEveryTestByDefault) {
                           "Save changes to w_main?");
   INT_PTR result = 0;
   EXPECT_NONFATAL_FAILURE(
-      result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0),
+      result = DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(kFindDialog), m_owner, LoggingDialogProc, 0),
       "Unexpected dialog: \"Find Object\"");
   EXPECT_EQ(IDCANCEL, result);
   HMENU menu = CreatePopupMenu();
