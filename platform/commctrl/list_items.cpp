@@ -126,7 +126,7 @@ BOOL DeleteItem(const std::shared_ptr<ListState>& st, int index) {
   record.iItem = index;
   record.lParam = At(*st, index)->param;
   SendNotify(st->window, LVN_DELETEITEM, record);
-  index = IndexOf(*st, id);  // the parent may have changed the list meanwhile
+  index = IndexOf(*st, id, index);  // the parent may have changed the list meanwhile
   if (index < 0) return TRUE;
   st->items.erase(static_cast<size_t>(index));
   if (st->selectionMark == index)
@@ -295,15 +295,15 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
   }
   if ((newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED) && (StyleOf(st->window) & LVS_SINGLESEL)) {
     for (int other = NextItem(st, -1, LVNI_SELECTED); other >= 0; other = NextItem(st, other, LVNI_SELECTED))
-      if (other != IndexOf(*st, id)) ChangeState(st, other, 0, LVIS_SELECTED);
+      if (other != IndexOf(*st, id, index)) ChangeState(st, other, 0, LVIS_SELECTED);
   }
-  if ((index = IndexOf(*st, id)) < 0) return FALSE;
+  if ((index = IndexOf(*st, id, index)) < 0) return FALSE;
   item = At(*st, index);
   oldState = item->state;
   newState = (oldState & ~mask) | (state & mask);
   if (newState == oldState) return TRUE;
   if (NotifyList(*st, LVN_ITEMCHANGING, index, 0, LVIF_STATE, newState, oldState)) return FALSE;
-  if ((index = IndexOf(*st, id)) < 0) return FALSE;
+  if ((index = IndexOf(*st, id, index)) < 0) return FALSE;
   At(*st, index)->state = newState;
   Refresh(*st);
   NotifyList(*st, LVN_ITEMCHANGED, index, 0, LVIF_STATE, newState, oldState);
@@ -315,9 +315,9 @@ void SelectOnly(const std::shared_ptr<ListState>& st, int index) {
   uint64_t id = At(*st, index)->id;
   for (int other = NextItem(st, -1, LVNI_SELECTED); other >= 0; other = NextItem(st, other, LVNI_SELECTED))
     if (At(*st, other)->id != id) ChangeState(st, other, 0, LVIS_SELECTED);
-  if ((index = IndexOf(*st, id)) < 0) return;
+  if ((index = IndexOf(*st, id, index)) < 0) return;
   ChangeState(st, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  st->selectionMark = IndexOf(*st, id);
+  st->selectionMark = IndexOf(*st, id, index);
 }
 
 int NextItem(const std::shared_ptr<ListState>& st, int start, UINT flags) {

@@ -23,6 +23,11 @@ int IndexOf(ListState& st, uint64_t id) {
   return found;
 }
 
+int IndexOf(ListState& st, uint64_t id, int hint) {
+  if (ListItem* item = At(st, hint); item && item->id == id) return hint;
+  return IndexOf(st, id);
+}
+
 void Refresh(ListState& st) {
   if (st.redraw) InvalidateRect(st.window, nullptr, TRUE);
 }

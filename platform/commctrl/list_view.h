@@ -88,6 +88,8 @@ int Count(const ListState& st);
 bool Valid(const ListState& st, int index);
 ListItem* At(ListState& st, int index);
 int IndexOf(ListState& st, uint64_t id);  // O(n); -1 when the item is gone
+// The same, looking first at the row where the item was: rows only move when the list changes.
+int IndexOf(ListState& st, uint64_t id, int hint);
 void Refresh(ListState& st);
 
 // Text of an item's cell as shown, asking the parent for callback texts.
