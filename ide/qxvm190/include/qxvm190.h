@@ -1,0 +1,21 @@
+// qxvm190.h - the IDE's virtual machine, as the rest of the IDE calls it by export name.
+//
+// Listing: a library opened through LMI_OpenLibrary is a library of the shared container (qxshr190);
+// LMI_ListEntriesExtended lists its entries into the callback it is given, and LMI_GetLibEntryListInfo is the
+// callback that writes an entry's listing line, the same line ShrCollectEntry writes.
+#pragma once
+
+#include <qxshr190.h>
+
+#define QXVMAPI extern "C" __attribute__((visibility("default")))
+
+// Opens a library by its path in the multi-byte code page; mode as ShrLibraryOpen. Null when it does not open.
+QXVMAPI void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG reserved);
+// Calls callback(const ShrEntryListRecordEx*, entryList) for each entry whose name matches the pattern (a
+// multi-byte pattern of ShrLibraryListEntriesEx). Answers the number of entries listed, -1 for a null library,
+// callback or an invalid pattern.
+QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList);
+// The listing callback: record is a ShrEntryListRecordEx, context an EntryListContext. 1 when the line was added.
+QXVMAPI LONG LMI_GetLibEntryListInfo(void* record, void* context);
+// Closes what LMI_OpenLibrary opened; null is fine. Answers 0.
+QXVMAPI LONG LMI_CloseLibrary(void* library);
