@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qxvm {
 
@@ -174,10 +176,9 @@ class SourceParser {
   }
 
   bool AddVariable(SourceVariable variable) {
-    for (const auto& other : m_model.variables) {
-      if (other.scope == variable.scope && SourceWordIs(LowerSourceName(other.name), LowerSourceName(variable.name)))
-        return Fail(variable.line, u"duplicate variable " + Quoted(variable.name));
-    }
+    std::u16string key = static_cast<char16_t>(u'0' + static_cast<int>(variable.scope)) + LowerSourceName(variable.name);
+    if (!m_variableKeys.insert(std::move(key)).second)
+      return Fail(variable.line, u"duplicate variable " + Quoted(variable.name));
     m_model.variables.push_back(std::move(variable));
     return true;
   }
@@ -259,6 +260,8 @@ class SourceParser {
 
     int open = header.number;
     std::u16string opening = u"type " + type.name;
+    std::unordered_set<std::u16string> eventNames;
+    std::unordered_set<std::u16string> propertyNames;
     while (NextInBlock(open, opening, u"end type")) {
       const SourceLine& line = m_lines[m_at];
       if (IsEnd(line, u"type")) return AddType(std::move(type));
@@ -271,10 +274,8 @@ class SourceParser {
         if (SymbolAt(line, at, u"(") && !ParseArguments(line, &at, &event.arguments)) return false;
         if (at != line.tokens.size())
           return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after the event");
-        for (const auto& other : type.events) {
-          if (SourceWordIs(LowerSourceName(other.name), LowerSourceName(event.name)))
-            return Fail(line.number, u"duplicate event " + Quoted(event.name));
-        }
+        if (!eventNames.insert(LowerSourceName(event.name)).second)
+          return Fail(line.number, u"duplicate event " + Quoted(event.name));
         type.events.push_back(std::move(event));
         continue;
       }
@@ -282,10 +283,8 @@ class SourceParser {
       property.line = line.number;
       if (!ParseDeclaration(line, 0, &property.type, &property.name, &property.array, &property.value))
         return false;
-      for (const auto& other : type.properties) {
-        if (SourceWordIs(LowerSourceName(other.name), LowerSourceName(property.name)))
-          return Fail(line.number, u"duplicate property " + Quoted(property.name));
-      }
+      if (!propertyNames.insert(LowerSourceName(property.name)).second)
+        return Fail(line.number, u"duplicate property " + Quoted(property.name));
       type.properties.push_back(std::move(property));
     }
     return false;
@@ -293,8 +292,9 @@ class SourceParser {
 
   // A forward declaration is completed by the full one with the same header.
   bool AddType(SourceType type) {
-    for (auto& other : m_model.types) {
-      if (!SourceWordIs(LowerSourceName(other.name), LowerSourceName(type.name))) continue;
+    auto [found, added] = m_typeIndex.emplace(LowerSourceName(type.name), m_model.types.size());
+    if (!added) {
+      auto& other = m_model.types[found->second];
       if (!other.forwardOnly || type.forwardOnly)
         return Fail(type.line, u"duplicate type " + Quoted(type.name));
       if (LowerSourceName(other.ancestor) != LowerSourceName(type.ancestor) ||
@@ -403,9 +403,8 @@ class SourceParser {
   }
 
   bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
-    std::u16string key = ScriptKey(script);
-    for (const auto& other : *scripts) {
-      if (ScriptKey(other) == key)
+    auto& keys = scripts == &m_model.prototypes ? m_prototypeKeys : m_scriptKeys;
+    if (!keys.insert(ScriptKey(script)).second) {
         return Fail(script.line, u"duplicate " + std::u16string(script.kind == ScriptKind::Event ? u"event script "
                                                                                                     : u"function ") +
                                      Quoted(script.name));
@@ -583,6 +582,10 @@ class SourceParser {
   SourceModel& m_model;
   size_t m_at = 0;
   std::u16string m_lastType;
+  std::unordered_map<std::u16string, size_t> m_typeIndex;
+  std::unordered_set<std::u16string> m_variableKeys;
+  std::unordered_set<std::u16string> m_scriptKeys;
+  std::unordered_set<std::u16string> m_prototypeKeys;
   int m_errorLine = 0;
   std::u16string m_errorMessage;
 };
@@ -598,7 +601,10 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
     return false;
   }
   model->lineCount = lexed.lineCount;
-  return SourceParser(lexed, options, model).Parse(error);
+  // Callers never see half a model.
+  if (SourceParser(lexed, options, model).Parse(error)) return true;
+  *model = {};
+  return false;
 }
 
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
