@@ -19,3 +19,9 @@ QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* c
 QXVMAPI LONG LMI_GetLibEntryListInfo(void* record, void* context);
 // Closes what LMI_OpenLibrary opened; null is fine. Answers 0.
 QXVMAPI LONG LMI_CloseLibrary(void* library);
+
+// The IDE enable switch: the IDE's frame window (of the context SysGetContext gives) is disabled by
+// QX_EnableIDE(0) and enabled by QX_EnableIDE(1); without a frame the switch keeps the state itself.
+// QX_EnableIDE answers 1; QX_IsEnableIDE answers 1 while the IDE is enabled, else 0.
+QXVMAPI LONG QX_EnableIDE(LONG flag);
+QXVMAPI LONG QX_IsEnableIDE();
