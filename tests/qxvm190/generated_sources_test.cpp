@@ -1,8 +1,6 @@
 // The menu, frame window and application texts that the executable wizard generates are read whole, with
 // the types, globals and scripts they declare.
-#include "source/source_model.h"
-
-#include <set>
+#include "source_test_support.h"
 
 namespace {
 
@@ -13,12 +11,9 @@ using qxvm::SourceModel;
 using qxvm::SourceParseOptions;
 
 SourceParseOptions FrameClasses() {
-  static const std::set<std::u16string> names = {
-      u"m_qxstyle_frame_ancestor", u"w_qxstyle_frame_ancestor", u"menu",    u"application", u"transaction",
-      u"dynamicdescriptionarea",   u"dynamicstagingarea",       u"error",   u"message",     u"window"};
-  SourceParseOptions options;
-  options.isKnownClass = [](std::u16string_view name) { return names.count(std::u16string(name)) > 0; };
-  return options;
+  return vmtest::KnownClasses({u"m_qxstyle_frame_ancestor", u"w_qxstyle_frame_ancestor", u"menu", u"application",
+                               u"transaction", u"dynamicdescriptionarea", u"dynamicstagingarea", u"error",
+                               u"message", u"window"});
 }
 
 // Lines joined with CR LF, each line ending in one.

@@ -1,8 +1,6 @@
 // The Orvalang source model: each construct read into its declarations, each error found on its line, the
 // texts the executable wizard generates, and bad input refused without harm.
-#include "source/source_model.h"
-
-#include <set>
+#include "source_test_support.h"
 
 namespace {
 
@@ -12,18 +10,8 @@ using qxvm::SourceError;
 using qxvm::SourceModel;
 using qxvm::SourceParseOptions;
 using qxvm::VariableScope;
-
-// Classes another entry or the machine itself would declare.
-SourceParseOptions KnownClasses(std::set<std::u16string> names) {
-  SourceParseOptions options;
-  options.isKnownClass = [names = std::move(names)](std::u16string_view name) {
-    std::u16string lower(name);
-    for (auto& c : lower)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return names.count(lower) > 0;
-  };
-  return options;
-}
+using vmtest::KnownClasses;
+using vmtest::RefusedSource;
 
 SourceModel Parsed(std::u16string_view text, const SourceParseOptions& options = {}) {
   SourceModel model;
@@ -31,13 +19,6 @@ SourceModel Parsed(std::u16string_view text, const SourceParseOptions& options =
   EXPECT_TRUE(ParseSource(text, options, &model, &error))
       << "line " << error.line << ": " << text::ToUtf8(error.message);
   return model;
-}
-
-SourceError Refused(std::u16string_view text, const SourceParseOptions& options = {}) {
-  SourceModel model;
-  SourceError error;
-  EXPECT_FALSE(ParseSource(text, options, &model, &error));
-  return error;
 }
 
 const char16_t kWindowSource[] =
@@ -229,13 +210,7 @@ TEST(SourceModel, SmallFormsReadAsDeclared) {
 }
 
 TEST(SourceModel, EachErrorIsReportedOnItsLine) {
-  struct Case {
-    const char* name;
-    std::u16string_view text;
-    int line;
-    std::u16string_view message;  // a part of it
-  };
-  const Case cases[] = {
+  const RefusedSource cases[] = {
       {"unknown statement", u"global long x\nhello world\n", 2, u"unexpected line"},
       {"type not closed", u"global type w from window\nlong x\n", 1, u"is not closed by \"end type\""},
       {"forward not closed", u"forward\nglobal type w from window\nend type\n", 1, u"\"end forward\""},
@@ -281,22 +256,11 @@ TEST(SourceModel, EachErrorIsReportedOnItsLine) {
       {"empty source", u"", 1, u"empty source"},
       {"only comments", u"// nothing\r\n\r\n", 1, u"empty source"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SourceError error = Refused(c.text);
-    EXPECT_EQ(c.line, error.line);
-    EXPECT_NE(std::u16string::npos, error.message.find(c.message)) << text::ToUtf8(error.message);
-  }
+  vmtest::ExpectRefused(cases);
 }
 
 TEST(SourceModel, UnknownAncestorsAndTypesFailWhenClassesAreKnown) {
-  struct Case {
-    const char* name;
-    std::u16string_view text;
-    int line;
-    std::u16string_view message;
-  };
-  const Case cases[] = {
+  const RefusedSource cases[] = {
       {"ancestor", u"global type w from w_nowhere\nend type\n", 1, u"unknown ancestor \"w_nowhere\""},
       {"ancestor's class of a control", u"global type m from menu\nend type\ntype i from m_none`i within m\nend type\n",
        3, u"unknown ancestor"},
@@ -306,12 +270,10 @@ TEST(SourceModel, UnknownAncestorsAndTypesFailWhenClassesAreKnown) {
       {"argument type", u"global type w from window\nevent e (gadget g)\nend type\n", 2, u"unknown type"},
   };
   auto options = KnownClasses({u"window", u"menu"});
+  vmtest::ExpectRefused(cases, options);
+  // Without a way to know other classes the same texts are read.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SourceError error = Refused(c.text, options);
-    EXPECT_EQ(c.line, error.line);
-    EXPECT_NE(std::u16string::npos, error.message.find(c.message)) << text::ToUtf8(error.message);
-    // Without a way to know other classes the same text is read.
     Parsed(c.text);
   }
   // Types the text declares itself and the basic types need nobody else.

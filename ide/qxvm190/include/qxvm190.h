@@ -3,6 +3,10 @@
 // Listing: a library opened through LMI_OpenLibrary is a library of the shared container (qxshr190);
 // LMI_ListEntriesExtended lists its entries into the callback it is given, and LMI_GetLibEntryListInfo is the
 // callback that writes an entry's listing line, the same line ShrCollectEntry writes.
+//
+// Orvalang sources are read by one parser (source/source_model.h). Forms of our own there: a comment begins
+// with "//" outside a string and runs to the line end; a throws list follows the argument list as
+// "throws e_one, e_two". Compiled entries are of our own format (source/compiled_entry.h).
 #pragma once
 
 #include <qxshr190.h>
