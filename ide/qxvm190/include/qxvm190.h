@@ -29,3 +29,18 @@ QXVMAPI LONG LMI_CloseLibrary(void* library);
 // QX_EnableIDE answers 1; QX_IsEnableIDE answers 1 while the IDE is enabled, else 0.
 QXVMAPI LONG QX_EnableIDE(LONG flag);
 QXVMAPI LONG QX_IsEnableIDE();
+
+// One section of a source as a text search walks it: kind 1 a body (the lines after a header through its
+// closing line, each ending in CR LF), 2 a forward block or a prototype block's own lines, 3 a type header,
+// 4 an event script's "on" line, 5 a function and 6 a subroutine header (written as a prototype ending in
+// ";"), 7 "shared variables", 8 "type variables", 9 "global variables" or a one-line global.
+struct VmSourceSection {
+  LONG kind;
+  LONG line;     // the source line where the section begins, 1-based
+  LPCWSTR text;  // NUL-terminated, inside the returned text
+};
+// Cuts a source of length characters into its sections, in text order. Answers the text that the sections
+// point into, or null (with *sections null and *count 0) when the source does not parse. The text and the
+// section table are freed with ShrFree.
+QXVMAPI LPWSTR VmParseSourceSections(void* vm, LPCWSTR text, LONG length, VmSourceSection** sections, LONG* count,
+                                     LONG reserved);
