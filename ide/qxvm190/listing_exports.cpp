@@ -1,0 +1,43 @@
+// listing_exports.cpp - the virtual machine's library listing, over the shared library container so that a
+// listing through it and one through qxshr190 give the same lines.
+#include "qxvm190.h"
+
+#include <new>
+#include <string>
+
+QXVMAPI void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG reserved) {
+  if (!path) return nullptr;
+  try {
+    std::u16string wide = text::FromAnsi(path);
+    return ShrLibraryOpen(static_cast<ShrPool*>(heap), wide.c_str(), static_cast<int>(mode),
+                          static_cast<DWORD>(reserved));
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList) {
+  if (!library || !callback) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  try {
+    std::u16string wide = text::FromAnsi(pattern ? pattern : "");
+    return ShrLibraryListEntriesEx(static_cast<HLIBRARY>(library), wide.c_str(),
+                                   reinterpret_cast<ShrListEntriesExCallback>(callback), entryList);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+  }
+}
+
+QXVMAPI LONG LMI_GetLibEntryListInfo(void* record, void* context) {
+  if (!record || !context) return 0;
+  return ShrCollectEntry(static_cast<const ShrEntryListRecordEx*>(record), context);
+}
+
+QXVMAPI LONG LMI_CloseLibrary(void* library) {
+  ShrLibraryClose(static_cast<HLIBRARY>(library));
+  return 0;
+}

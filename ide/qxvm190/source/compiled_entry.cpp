@@ -1,0 +1,255 @@
+// compiled_entry.cpp - writing and reading compiled entries, and compiling a source entry into one.
+#include "source/compiled_entry.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "source/source_lexer.h"
+
+namespace qxvm {
+
+namespace {
+
+constexpr char kCompiledTag[8] = {'Q', 'X', 'V', 'M', 'C', 'M', 'P', '\0'};
+
+DWORD CompiledChecksum(const char* data, size_t bytes) {
+  DWORD sum = 2166136261u;
+  for (size_t i = 0; i < bytes; ++i) sum = (sum ^ static_cast<unsigned char>(data[i])) * 16777619u;
+  return sum;
+}
+
+class CompiledWriter {
+ public:
+  explicit CompiledWriter(std::string* out) : m_out(*out) {}
+  void Raw(const void* data, size_t bytes) { m_out.append(static_cast<const char*>(data), bytes); }
+  void Field(const std::u16string& text) {
+    Field(static_cast<DWORD>(text.size()));
+    Raw(text.data(), text.size() * 2);
+  }
+  void Field(DWORD value) { Raw(&value, 4); }
+  void Field(int value) { Raw(&value, 4); }
+  void Field(bool value) { m_out.push_back(value ? 1 : 0); }
+  template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
+  void Field(Enum value) {
+    Field(static_cast<int>(value));
+  }
+  template <typename T>
+  void Field(const std::vector<T>& items) {
+    Field(static_cast<DWORD>(items.size()));
+    for (const auto& item : items) {
+      if constexpr (std::is_same_v<T, std::u16string>) {
+        Field(item);
+      } else {
+        TransferCompiled(*this, item);
+      }
+    }
+  }
+
+ private:
+  std::string& m_out;
+};
+
+class CompiledReader {
+ public:
+  CompiledReader(const char* data, size_t bytes) : m_at(data), m_end(data + bytes) {}
+  bool Ok() const { return m_ok; }
+  bool AtEnd() const { return m_at == m_end; }
+  void Raw(void* data, size_t bytes) {
+    if (!m_ok || static_cast<size_t>(m_end - m_at) < bytes) {
+      m_ok = false;
+      return;
+    }
+    std::memcpy(data, m_at, bytes);
+    m_at += bytes;
+  }
+  void Field(std::u16string& text) {
+    DWORD length = 0;
+    Field(length);
+    if (!m_ok || length > static_cast<size_t>(m_end - m_at) / 2) {
+      m_ok = false;
+      return;
+    }
+    text.resize(length);
+    Raw(text.data(), length * 2);
+  }
+  void Field(DWORD& value) { Raw(&value, 4); }
+  void Field(int& value) { Raw(&value, 4); }
+  void Field(bool& value) {
+    char byte = 0;
+    Raw(&byte, 1);
+    if (byte != 0 && byte != 1) m_ok = false;
+    value = byte == 1;
+  }
+  template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
+  void Field(Enum& value) {
+    int raw = 0;
+    Field(raw);
+    if (raw < 0 || raw > 2) m_ok = false;
+    value = static_cast<Enum>(raw);
+  }
+  template <typename T>
+  void Field(std::vector<T>& items) {
+    DWORD count = 0;
+    Field(count);
+    // Every item takes at least a byte, so a count beyond the rest is damage, not a reason to allocate.
+    if (!m_ok || count > static_cast<size_t>(m_end - m_at)) {
+      m_ok = false;
+      return;
+    }
+    items.resize(count);
+    for (auto& item : items) {
+      if constexpr (std::is_same_v<T, std::u16string>) {
+        Field(item);
+      } else {
+        TransferCompiled(*this, item);
+      }
+      if (!m_ok) return;
+    }
+  }
+
+ private:
+  const char* m_at;
+  const char* m_end;
+  bool m_ok = true;
+};
+
+}  // namespace
+
+// One list of fields for both directions, so writer and reader cannot drift apart.
+template <typename Archive, typename Argument>
+void TransferCompiled(Archive& a, Argument& x) requires std::is_same_v<std::remove_const_t<Argument>, SourceArgument> {
+  a.Field(x.type); a.Field(x.name); a.Field(x.byRef); a.Field(x.readOnly); a.Field(x.array); a.Field(x.variadic);
+}
+template <typename Archive, typename Script>
+void TransferCompiled(Archive& a, Script& x) requires std::is_same_v<std::remove_const_t<Script>, SourceScript> {
+  a.Field(x.kind); a.Field(x.prototype); a.Field(x.access); a.Field(x.returnType); a.Field(x.owner);
+  a.Field(x.name); a.Field(x.arguments); a.Field(x.throws); a.Field(x.externalLibrary); a.Field(x.line);
+  a.Field(x.endLine);
+}
+template <typename Archive, typename Property>
+void TransferCompiled(Archive& a, Property& x) requires std::is_same_v<std::remove_const_t<Property>, SourceProperty> {
+  a.Field(x.type); a.Field(x.name); a.Field(x.value); a.Field(x.array); a.Field(x.line);
+}
+template <typename Archive, typename Event>
+void TransferCompiled(Archive& a, Event& x) requires std::is_same_v<std::remove_const_t<Event>, SourceEvent> {
+  a.Field(x.name); a.Field(x.arguments); a.Field(x.line);
+}
+template <typename Archive, typename Type>
+void TransferCompiled(Archive& a, Type& x) requires std::is_same_v<std::remove_const_t<Type>, SourceType> {
+  a.Field(x.name); a.Field(x.ancestor); a.Field(x.parent); a.Field(x.global); a.Field(x.forwardOnly);
+  a.Field(x.properties); a.Field(x.events); a.Field(x.line);
+}
+template <typename Archive, typename Variable>
+void TransferCompiled(Archive& a, Variable& x) requires std::is_same_v<std::remove_const_t<Variable>, SourceVariable> {
+  a.Field(x.scope); a.Field(x.access); a.Field(x.type); a.Field(x.name); a.Field(x.value); a.Field(x.array);
+  a.Field(x.line);
+}
+template <typename Archive, typename Model>
+void TransferCompiled(Archive& a, Model& x) requires std::is_same_v<std::remove_const_t<Model>, SourceModel> {
+  a.Field(x.types); a.Field(x.variables); a.Field(x.prototypes); a.Field(x.scripts); a.Field(x.lineCount);
+}
+
+std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model) {
+  std::string out;
+  CompiledWriter writer(&out);
+  writer.Raw(kCompiledTag, sizeof(kCompiledTag));
+  writer.Field(kCompiledFormatVersion);
+  writer.Raw(&kind, 2);
+  writer.Raw(&sourceTime, 4);
+  TransferCompiled(writer, model);
+  DWORD sum = CompiledChecksum(out.data(), out.size());
+  writer.Field(sum);
+  return out;
+}
+
+bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
+  *entry = {};
+  const char* begin = static_cast<const char*>(data);
+  if (!data || bytes < sizeof(kCompiledTag) + 4 + 2 + 4 + 4) return false;
+  if (std::memcmp(begin, kCompiledTag, sizeof(kCompiledTag)) != 0) return false;
+  CompiledReader reader(begin + sizeof(kCompiledTag), bytes - sizeof(kCompiledTag));
+  reader.Field(entry->version);
+  // A later format is reported by its version; its layout is unknown here.
+  if (entry->version != kCompiledFormatVersion) return false;
+  DWORD sum = 0;
+  std::memcpy(&sum, begin + bytes - 4, 4);
+  if (sum != CompiledChecksum(begin, bytes - 4)) return false;
+  CompiledReader body(begin + sizeof(kCompiledTag) + 4, bytes - sizeof(kCompiledTag) - 8);
+  body.Raw(&entry->kind, 2);
+  body.Raw(&entry->sourceTime, 4);
+  TransferCompiled(body, entry->model);
+  if (body.Ok() && body.AtEnd()) return true;
+  DWORD version = entry->version;
+  *entry = {};
+  entry->version = version;
+  return false;
+}
+
+std::u16string CompiledEntryName(std::u16string_view sourceName) {
+  struct KindSuffix {
+    char16_t letter;
+    std::u16string_view suffix;
+  };
+  // Queries, pipelines, projects and Gridlets hold no Orvalang declarations.
+  static constexpr KindSuffix kSuffixes[] = {{u'a', u"apl"}, {u'f', u"fun"}, {u'm', u"men"}, {u's', u"str"},
+                                             {u'u', u"udo"}, {u'w', u"win"}, {u'x', u"xxy"}};
+  size_t dot = sourceName.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot == 0 || sourceName.size() != dot + 4) return {};
+  std::u16string_view extension = sourceName.substr(dot + 1);
+  if (!SourceWordIs(extension.substr(0, 2), u"sr")) return {};
+  char16_t letter = extension[2];
+  if (letter >= u'A' && letter <= u'Z') letter = static_cast<char16_t>(letter - u'A' + u'a');
+  for (const auto& kind : kSuffixes) {
+    if (kind.letter == letter) return std::u16string(sourceName.substr(0, dot + 1)) + std::u16string(kind.suffix);
+  }
+  return {};
+}
+
+int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
+                       SourceError* error) {
+  SourceError failure;
+  SourceError& report = error ? *error : failure;
+  report = {};
+  std::u16string source(sourceName);
+  std::u16string compiledName = CompiledEntryName(sourceName);
+  if (compiledName.empty()) {
+    report.message = u"not a source entry with declarations: " + source;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  ShrEntryInfo info{};
+  if (!library || ShrEntryGetInfo(library, source.c_str(), &info) != 0 ||
+      ShrEntryOpen(library, source.c_str(), SHR_ENTRY_READ, nullptr) != 0) {
+    report.message = u"cannot read the source entry " + source;
+    return -1;
+  }
+  std::string bytes;
+  bytes.reserve(info.size);
+  char buffer[65536];
+  int read = 0;
+  while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<size_t>(read));
+  ShrEntryClose(library);
+  if (read < 0) {
+    report.message = u"cannot read the source entry " + source;
+    return -1;
+  }
+  SourceModel model;
+  if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, &report)) return -1;
+  char16_t kind = source.back();
+  if (kind >= u'A' && kind <= u'Z') kind = static_cast<char16_t>(kind - u'A' + u'a');
+  std::string compiled = EncodeCompiledEntry(kind, info.modifiedTime, model);
+  // The compiled entry replaces the old one only when all of it is written.
+  if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
+    report.message = u"cannot write the compiled entry " + compiledName;
+    return -1;
+  }
+  bool written = ShrEntryWrite(library, compiled.data(), static_cast<DWORD>(compiled.size())) ==
+                 static_cast<int>(compiled.size());
+  if (ShrEntryClose(library) != 0 || !written) {
+    report.message = u"cannot write the compiled entry " + compiledName;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace qxvm

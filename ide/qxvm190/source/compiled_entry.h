@@ -1,0 +1,39 @@
+// compiled_entry.h - the compiled entry "<object>.<suffix>" of a source entry "<object>.sr<letter>".
+//
+// Our own format, little-endian: the tag "QXVMCMP" and a NUL, a 32-bit format version, the kind letter
+// (16 bits), the source entry's modification time (32 bits), the declarations of the source model (counts and
+// UTF-16 texts with 32-bit lengths), then a 32-bit FNV-1a sum of everything before it, so that a damaged entry
+// is refused rather than half read.
+#pragma once
+
+#include <qxshr190.h>
+
+#include <string>
+
+#include "source/source_model.h"
+
+namespace qxvm {
+
+constexpr DWORD kCompiledFormatVersion = 1;
+
+struct CompiledEntry {
+  DWORD version = 0;
+  char16_t kind = 0;
+  LONG sourceTime = 0;
+  SourceModel model;
+};
+
+std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model);
+// False for a damaged entry, or one of a later format version (version then holds it).
+bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry);
+
+// The compiled entry's name of a source entry name ("w_main.srw" -> "w_main.win"); empty when the name is not
+// that of a source entry of a kind with Orvalang declarations.
+std::u16string CompiledEntryName(std::u16string_view sourceName);
+
+// Reads the source entry from the open library, parses it and writes its compiled entry into the same library.
+// 0 on success; -1 with error set (line 0 for a library failure, whose code is in last error).
+int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
+                       SourceError* error);
+
+}  // namespace qxvm

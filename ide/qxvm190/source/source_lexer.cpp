@@ -1,0 +1,101 @@
+// source_lexer.cpp - lines and tokens of an Orvalang source.
+#include "source/source_lexer.h"
+
+namespace qxvm {
+
+namespace {
+
+bool IsSourceWordStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == u'#' ||
+         c == u'%' || c >= 0x80;
+}
+
+bool IsSourceWordPart(char16_t c) { return IsSourceWordStart(c) || (c >= u'0' && c <= u'9') || c == u'`'; }
+
+bool IsSourceDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Control characters other than TAB, CR and LF mean the text is not a source at all.
+bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; }
+
+}  // namespace
+
+bool SourceWordIs(std::u16string_view word, std::u16string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char16_t c = word[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+SourceLexResult LexSource(std::u16string_view text) {
+  SourceLexResult result;
+  int number = 0;
+  size_t at = 0;
+  if (!text.empty() && text[0] == u'\uFEFF') at = 1;
+  bool exportHeader = false;
+  while (at < text.size()) {
+    size_t end = text.find(u'\n', at);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view lineText = text.substr(at, end - at);
+    if (!lineText.empty() && lineText.back() == u'\r') lineText.remove_suffix(1);
+    at = end + 1;
+    ++number;
+    // An export file's header and comments lines are not source; the comment is free text.
+    if (number == 1 && lineText.starts_with(u"$QXExportHeader$")) {
+      exportHeader = true;
+      continue;
+    }
+    if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
+    SourceLine line;
+    line.number = number;
+    line.text = lineText;
+    for (size_t i = 0; i < lineText.size();) {
+      char16_t c = lineText[i];
+      if (IsSourceBinary(c) || c == u'\r') {
+        result.errorLine = number;
+        result.errorMessage = u"not source text: control character in the line";
+        return result;
+      }
+      if (c == u' ' || c == u'\t') {
+        ++i;
+        continue;
+      }
+      if (c == u'/' && i + 1 < lineText.size() && lineText[i + 1] == u'/') break;
+      size_t start = i;
+      if (c == u'"' || c == u'\'') {
+        ++i;
+        while (i < lineText.size() && lineText[i] != c) i += lineText[i] == u'~' ? 2 : 1;
+        if (i >= lineText.size()) {
+          result.errorLine = number;
+          result.errorMessage = u"string not closed";
+          return result;
+        }
+        ++i;
+        line.tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
+        continue;
+      }
+      if (IsSourceWordStart(c) || IsSourceDigit(c)) {
+        while (i < lineText.size() && (IsSourceWordPart(lineText[i]) || (lineText[i] == u'.' && IsSourceDigit(c))))
+          ++i;
+        line.tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
+        continue;
+      }
+      // "::" and "..." are one symbol each; any other character is a symbol of its own.
+      if (lineText.substr(i, 3) == u"...") {
+        i += 3;
+      } else if (lineText.substr(i, 2) == u"::") {
+        i += 2;
+      } else {
+        ++i;
+      }
+      line.tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
+    }
+    if (!line.tokens.empty()) result.lines.push_back(std::move(line));
+  }
+  result.lineCount = number;
+  return result;
+}
+
+}  // namespace qxvm

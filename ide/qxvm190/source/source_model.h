@@ -1,0 +1,113 @@
+// source_model.h - the declarations of one Orvalang source text, and the parser that reads them.
+//
+// The text is the source of a library entry, or an export file of one: a leading "$QXExportHeader$" line and
+// "$QXExportComments$" line are skipped. Lines end with CR LF or LF; words compare without regard to case.
+// Strings are in double quotes (or apostrophes), "~" takes the next character literally.
+//
+// Forms of our own:
+// - A comment begins with "//" outside a string and runs to the end of the line.
+// - A throws list follows an argument list: "public function long of_get (long al_row) throws e_bad, e_io".
+//
+// Statements in scripts are not run; their blocks are checked: "if ... then" ending a line needs "end if",
+// "if ... then <statement>" on one line does not, "else"/"elseif ... then" only inside an open "if", and a
+// "call" names "Ancestor::event".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxvm {
+
+struct SourceArgument {
+  std::u16string type;
+  std::u16string name;
+  bool byRef = false;
+  bool readOnly = false;
+  bool array = false;
+  bool variadic = false;  // "...": any further arguments
+};
+
+enum class ScriptKind { Event, Function, Subroutine };
+
+// A function, subroutine or event script, or a prototype of one (no body).
+struct SourceScript {
+  ScriptKind kind = ScriptKind::Function;
+  bool prototype = false;
+  std::u16string access;      // "public", "protected", "private", "global"; empty for an event
+  std::u16string returnType;  // functions only
+  std::u16string owner;       // "on w_main.open": "w_main"; empty for "on open"
+  std::u16string name;
+  std::vector<SourceArgument> arguments;
+  std::vector<std::u16string> throws;
+  std::u16string externalLibrary;  // a prototype of an external function: its "library" text
+  int line = 0;
+  int endLine = 0;  // the closing line; 0 for a prototype
+};
+
+struct SourceProperty {
+  std::u16string type;
+  std::u16string name;
+  std::u16string value;  // the text after "=", as written; empty without one
+  bool array = false;
+  int line = 0;
+};
+
+// A user event declared in a type: "event ue_refresh (long al_row)".
+struct SourceEvent {
+  std::u16string name;
+  std::vector<SourceArgument> arguments;
+  int line = 0;
+};
+
+struct SourceType {
+  std::u16string name;
+  std::u16string ancestor;  // as written; "A`item" names a control of A
+  std::u16string parent;    // "within" parent; empty for a global type
+  bool global = false;
+  bool forwardOnly = false;  // declared only in the forward block
+  std::vector<SourceProperty> properties;
+  std::vector<SourceEvent> events;
+  int line = 0;
+};
+
+enum class VariableScope { Global, Shared, Instance };
+
+struct SourceVariable {
+  VariableScope scope = VariableScope::Instance;
+  std::u16string access;  // empty when none is written
+  std::u16string type;
+  std::u16string name;
+  std::u16string value;
+  bool array = false;
+  int line = 0;
+};
+
+struct SourceModel {
+  std::vector<SourceType> types;
+  std::vector<SourceVariable> variables;
+  std::vector<SourceScript> prototypes;
+  std::vector<SourceScript> scripts;
+  int lineCount = 0;
+};
+
+struct SourceError {
+  int line = 0;  // 1-based
+  std::u16string message;
+};
+
+struct SourceParseOptions {
+  // Answers whether a class declared elsewhere (another entry, the machine's own classes) exists. Without it,
+  // ancestors and member types that the text does not declare are not checked.
+  std::function<bool(std::u16string_view)> isKnownClass;
+};
+
+// Reads the text into model. False with the first error's line and message.
+bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
+                 SourceError* error);
+// The same for a stored source entry: UTF-16 little-endian bytes, with or without a final NUL.
+bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
+                      SourceError* error);
+
+}  // namespace qxvm

@@ -1,0 +1,624 @@
+// source_parser.cpp - declarations of an Orvalang source: blocks by their opening and closing lines, then the
+// checks that need the whole text (parents, ancestry, names of types).
+#include "source/source_lexer.h"
+#include "source/source_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qxvm {
+
+namespace {
+
+constexpr std::u16string_view kBuiltinTypes[] = {
+    u"any",     u"blob",    u"boolean", u"byte",     u"char",  u"character", u"date",   u"datetime",
+    u"dec",     u"decimal", u"double",  u"int",      u"integer", u"long",    u"longlong", u"longptr",
+    u"real",    u"string",  u"time",    u"uint",     u"ulong", u"unsignedint", u"unsignedinteger",
+    u"unsignedlong"};
+
+constexpr std::u16string_view kAccessWords[] = {u"public",        u"protected",     u"private",
+                                                u"privatewrite",  u"protectedwrite", u"privateread",
+                                                u"protectedread", u"global"};
+
+std::u16string LowerSourceName(std::u16string_view name) {
+  std::u16string lower(name);
+  for (auto& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return lower;
+}
+
+bool IsAccessWord(std::u16string_view word) {
+  return std::any_of(std::begin(kAccessWords), std::end(kAccessWords),
+                     [&](std::u16string_view access) { return SourceWordIs(word, access); });
+}
+
+bool IsBuiltinType(std::u16string_view word) {
+  return std::any_of(std::begin(kBuiltinTypes), std::end(kBuiltinTypes),
+                     [&](std::u16string_view type) { return SourceWordIs(word, type); });
+}
+
+// The class part of an ancestor: "A`item" is a control of A.
+std::u16string_view AncestorClass(std::u16string_view ancestor) {
+  return ancestor.substr(0, ancestor.find(u'`'));
+}
+
+std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+class SourceParser {
+ public:
+  SourceParser(const SourceLexResult& lexed, const SourceParseOptions& options, SourceModel* model)
+      : m_lines(lexed.lines), m_options(options), m_model(*model) {}
+
+  bool Parse(SourceError* error) {
+    bool ok = ParseTopLevel() && CheckWhole();
+    if (!ok && error) *error = {m_errorLine, m_errorMessage};
+    return ok;
+  }
+
+ private:
+  bool Fail(int line, std::u16string message) {
+    m_errorLine = line;
+    m_errorMessage = std::move(message);
+    return false;
+  }
+
+  // Token i of a line, as a word; empty when it is not a word.
+  static std::u16string_view WordAt(const SourceLine& line, size_t i) {
+    return i < line.tokens.size() && line.tokens[i].kind == TokenKind::Word ? line.tokens[i].text
+                                                                            : std::u16string_view();
+  }
+  static bool WordAtIs(const SourceLine& line, size_t i, std::u16string_view keyword) {
+    return SourceWordIs(WordAt(line, i), keyword);
+  }
+  static bool SymbolAt(const SourceLine& line, size_t i, std::u16string_view symbol) {
+    return i < line.tokens.size() && line.tokens[i].kind == TokenKind::Symbol && line.tokens[i].text == symbol;
+  }
+  // "end <what>" alone on a line.
+  static bool IsEnd(const SourceLine& line, std::u16string_view what) {
+    return line.tokens.size() == 2 && WordAtIs(line, 0, u"end") && WordAtIs(line, 1, what);
+  }
+  // The text from token i to the end of the line's last token.
+  static std::u16string RestOf(const SourceLine& line, size_t i) {
+    if (i >= line.tokens.size()) return {};
+    const char16_t* begin = line.tokens[i].text.data();
+    const char16_t* end = line.tokens.back().text.data() + line.tokens.back().text.size();
+    return std::u16string(begin, end);
+  }
+
+  bool ParseTopLevel() {
+    for (m_at = 0; m_at < m_lines.size(); ++m_at) {
+      const SourceLine& line = m_lines[m_at];
+      if (line.tokens.size() == 1 && WordAtIs(line, 0, u"forward")) {
+        if (!ParseForward()) return false;
+      } else if (line.tokens.size() == 2 && WordAtIs(line, 1, u"prototypes") &&
+                 (WordAtIs(line, 0, u"forward") || WordAtIs(line, 0, u"type") || WordAtIs(line, 0, u"global"))) {
+        if (!ParsePrototypes()) return false;
+      } else if (line.tokens.size() == 2 && WordAtIs(line, 1, u"variables")) {
+        if (!ParseVariables()) return false;
+      } else if (WordAtIs(line, 0, u"type") || (WordAtIs(line, 0, u"global") && WordAtIs(line, 1, u"type"))) {
+        if (!ParseType(false)) return false;
+      } else if (WordAtIs(line, 0, u"global") && !WordAtIs(line, 1, u"function") &&
+                 !WordAtIs(line, 1, u"subroutine")) {
+        if (!ParseGlobalLine(line)) return false;
+      } else if (WordAtIs(line, 0, u"on")) {
+        if (!ParseEventScript()) return false;
+      } else if (IsAccessWord(WordAt(line, 0)) &&
+                 (WordAtIs(line, 1, u"function") || WordAtIs(line, 1, u"subroutine"))) {
+        if (!ParseFunctionScript()) return false;
+      } else {
+        return Fail(line.number, u"unexpected line: " + Quoted(RestOf(line, 0)));
+      }
+    }
+    return true;
+  }
+
+  // The lines of a block up to its closing line; false when the text ends first.
+  bool NextInBlock(int openLine, std::u16string_view opening, std::u16string_view closing) {
+    if (++m_at < m_lines.size()) return true;
+    return Fail(openLine, Quoted(opening) + u" is not closed by " + Quoted(closing));
+  }
+
+  bool ParseForward() {
+    int open = m_lines[m_at].number;
+    while (NextInBlock(open, u"forward", u"end forward")) {
+      const SourceLine& line = m_lines[m_at];
+      if (IsEnd(line, u"forward")) return true;
+      if (WordAtIs(line, 0, u"type") || (WordAtIs(line, 0, u"global") && WordAtIs(line, 1, u"type"))) {
+        if (!ParseType(true)) return false;
+      } else if (WordAtIs(line, 0, u"global")) {
+        if (!ParseGlobalLine(line)) return false;
+      } else {
+        return Fail(line.number, u"a forward block holds type declarations and globals only");
+      }
+    }
+    return false;
+  }
+
+  // "global T name" on one line.
+  bool ParseGlobalLine(const SourceLine& line) {
+    SourceVariable variable;
+    variable.scope = VariableScope::Global;
+    variable.access = u"global";
+    if (!ParseDeclaration(line, 1, &variable.type, &variable.name, &variable.array, &variable.value))
+      return false;
+    variable.line = line.number;
+    return AddVariable(std::move(variable));
+  }
+
+  // "T name[[...]] [= value]" from token i; comma-separated names share the type only in variable blocks.
+  bool ParseDeclaration(const SourceLine& line, size_t i, std::u16string* type, std::u16string* name, bool* array,
+                        std::u16string* value) {
+    std::u16string_view typeWord = WordAt(line, i);
+    std::u16string_view nameWord = WordAt(line, i + 1);
+    if (typeWord.empty() || nameWord.empty())
+      return Fail(line.number, u"a declaration is a type and a name: " + Quoted(RestOf(line, 0)));
+    *type = std::u16string(typeWord);
+    *name = std::u16string(nameWord);
+    size_t at = i + 2;
+    *array = false;
+    if (SymbolAt(line, at, u"[")) {
+      while (at < line.tokens.size() && !SymbolAt(line, at, u"]")) ++at;
+      if (at == line.tokens.size()) return Fail(line.number, u"\"[\" without \"]\"");
+      *array = true;
+      ++at;
+    }
+    value->clear();
+    if (at == line.tokens.size()) return true;
+    if (!SymbolAt(line, at, u"="))
+      return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after " + Quoted(nameWord));
+    if (at + 1 == line.tokens.size()) return Fail(line.number, u"\"=\" without a value");
+    *value = RestOf(line, at + 1);
+    return true;
+  }
+
+  bool AddVariable(SourceVariable variable) {
+    std::u16string key = static_cast<char16_t>(u'0' + static_cast<int>(variable.scope)) + LowerSourceName(variable.name);
+    if (!m_variableKeys.insert(std::move(key)).second)
+      return Fail(variable.line, u"duplicate variable " + Quoted(variable.name));
+    m_model.variables.push_back(std::move(variable));
+    return true;
+  }
+
+  bool ParseVariables() {
+    const SourceLine& header = m_lines[m_at];
+    VariableScope scope;
+    if (WordAtIs(header, 0, u"global")) {
+      scope = VariableScope::Global;
+    } else if (WordAtIs(header, 0, u"shared")) {
+      scope = VariableScope::Shared;
+    } else if (WordAtIs(header, 0, u"type")) {
+      scope = VariableScope::Instance;
+    } else {
+      return Fail(header.number, u"variables are global, shared or type variables");
+    }
+    int open = header.number;
+    while (NextInBlock(open, u"variables", u"end variables")) {
+      const SourceLine& line = m_lines[m_at];
+      if (IsEnd(line, u"variables")) return true;
+      size_t i = 0;
+      std::u16string access;
+      if (IsAccessWord(WordAt(line, 0)) && !WordAt(line, 2).empty()) access = std::u16string(WordAt(line, i++));
+      // "long a, b = 2, c[]": one type, several names.
+      std::u16string type(WordAt(line, i));
+      if (type.empty()) return Fail(line.number, u"a declaration is a type and a name: " + Quoted(RestOf(line, 0)));
+      size_t start = i + 1;
+      while (true) {
+        // A comma inside an initial value "{1, 2}" or a call does not start a new name.
+        size_t end = start;
+        for (int depth = 0; end < line.tokens.size() && (depth > 0 || !SymbolAt(line, end, u",")); ++end) {
+          if (SymbolAt(line, end, u"{") || SymbolAt(line, end, u"(") || SymbolAt(line, end, u"[")) ++depth;
+          if (SymbolAt(line, end, u"}") || SymbolAt(line, end, u")") || SymbolAt(line, end, u"]")) --depth;
+        }
+        SourceLine part = line;
+        part.tokens.assign(line.tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                           line.tokens.begin() + static_cast<std::ptrdiff_t>(end));
+        part.tokens.insert(part.tokens.begin(), line.tokens[i]);
+        SourceVariable variable;
+        variable.scope = scope;
+        variable.access = access;
+        variable.line = line.number;
+        if (!ParseDeclaration(part, 0, &variable.type, &variable.name, &variable.array, &variable.value))
+          return false;
+        if (!AddVariable(std::move(variable))) return false;
+        if (end == line.tokens.size()) break;
+        start = end + 1;
+      }
+    }
+    return false;
+  }
+
+  bool ParseType(bool inForward) {
+    const SourceLine& header = m_lines[m_at];
+    SourceType type;
+    size_t i = 0;
+    if (WordAtIs(header, 0, u"global")) {
+      type.global = true;
+      i = 1;
+    }
+    type.line = header.number;
+    type.forwardOnly = inForward;
+    if (!WordAtIs(header, i, u"type") || WordAt(header, i + 1).empty() || !WordAtIs(header, i + 2, u"from") ||
+        WordAt(header, i + 3).empty())
+      return Fail(header.number, u"a type is declared as \"type <name> from <ancestor>\"");
+    type.name = std::u16string(WordAt(header, i + 1));
+    type.ancestor = std::u16string(WordAt(header, i + 3));
+    size_t end = i + 4;
+    if (WordAtIs(header, end, u"within")) {
+      if (WordAt(header, end + 1).empty()) return Fail(header.number, u"\"within\" without a parent");
+      type.parent = std::u16string(WordAt(header, end + 1));
+      end += 2;
+    }
+    if (end != header.tokens.size())
+      return Fail(header.number, u"unexpected " + Quoted(header.tokens[end].text) + u" in a type declaration");
+    if (type.global && !type.parent.empty()) return Fail(header.number, u"a global type has no parent");
+    if (!type.global && type.parent.empty())
+      return Fail(header.number, u"type " + Quoted(type.name) + u" needs \"within\" its parent");
+
+    int open = header.number;
+    std::u16string opening = u"type " + type.name;
+    std::unordered_set<std::u16string> eventNames;
+    std::unordered_set<std::u16string> propertyNames;
+    while (NextInBlock(open, opening, u"end type")) {
+      const SourceLine& line = m_lines[m_at];
+      if (IsEnd(line, u"type")) return AddType(std::move(type));
+      if (WordAtIs(line, 0, u"event")) {
+        SourceEvent event;
+        event.line = line.number;
+        event.name = std::u16string(WordAt(line, 1));
+        if (event.name.empty()) return Fail(line.number, u"an event needs a name");
+        size_t at = 2;
+        if (SymbolAt(line, at, u"(") && !ParseArguments(line, &at, &event.arguments)) return false;
+        if (at != line.tokens.size())
+          return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after the event");
+        if (!eventNames.insert(LowerSourceName(event.name)).second)
+          return Fail(line.number, u"duplicate event " + Quoted(event.name));
+        type.events.push_back(std::move(event));
+        continue;
+      }
+      SourceProperty property;
+      property.line = line.number;
+      if (!ParseDeclaration(line, 0, &property.type, &property.name, &property.array, &property.value))
+        return false;
+      if (!propertyNames.insert(LowerSourceName(property.name)).second)
+        return Fail(line.number, u"duplicate property " + Quoted(property.name));
+      type.properties.push_back(std::move(property));
+    }
+    return false;
+  }
+
+  // A forward declaration is completed by the full one with the same header.
+  bool AddType(SourceType type) {
+    auto [found, added] = m_typeIndex.emplace(LowerSourceName(type.name), m_model.types.size());
+    if (!added) {
+      auto& other = m_model.types[found->second];
+      if (!other.forwardOnly || type.forwardOnly)
+        return Fail(type.line, u"duplicate type " + Quoted(type.name));
+      if (LowerSourceName(other.ancestor) != LowerSourceName(type.ancestor) ||
+          LowerSourceName(other.parent) != LowerSourceName(type.parent) || other.global != type.global)
+        return Fail(type.line, u"type " + Quoted(type.name) + u" differs from its forward declaration");
+      other = std::move(type);
+      m_lastType = other.name;
+      return true;
+    }
+    if (!type.forwardOnly) m_lastType = type.name;
+    m_model.types.push_back(std::move(type));
+    return true;
+  }
+
+  // From the "(" at *at to its ")": "[ref|readonly] T name[[]]" or "...", separated by commas.
+  bool ParseArguments(const SourceLine& line, size_t* at, std::vector<SourceArgument>* arguments) {
+    size_t i = *at + 1;
+    if (SymbolAt(line, i, u")")) {
+      *at = i + 1;
+      return true;
+    }
+    while (true) {
+      SourceArgument argument;
+      if (!arguments->empty() && arguments->back().variadic)
+        return Fail(line.number, u"\"...\" must be the last argument");
+      if (SymbolAt(line, i, u"...")) {
+        argument.variadic = true;
+        ++i;
+      } else {
+        if (WordAtIs(line, i, u"ref")) {
+          argument.byRef = true;
+          ++i;
+        } else if (WordAtIs(line, i, u"readonly")) {
+          argument.readOnly = true;
+          ++i;
+        }
+        argument.type = std::u16string(WordAt(line, i));
+        argument.name = std::u16string(WordAt(line, i + 1));
+        if (argument.type.empty() || argument.name.empty())
+          return Fail(line.number, u"an argument is a type and a name");
+        i += 2;
+        if (SymbolAt(line, i, u"[")) {
+          if (!SymbolAt(line, i + 1, u"]")) return Fail(line.number, u"an array argument is written \"name[]\"");
+          argument.array = true;
+          i += 2;
+        }
+      }
+      arguments->push_back(std::move(argument));
+      if (SymbolAt(line, i, u")")) {
+        *at = i + 1;
+        return true;
+      }
+      if (!SymbolAt(line, i, u",")) return Fail(line.number, u"\",\" or \")\" expected in the argument list");
+      ++i;
+    }
+  }
+
+  // "<access> function <type> <name>(...)" or "<access> subroutine <name>(...)", then an optional throws list and,
+  // for a prototype, an optional "library" of an external function.
+  bool ParseScriptHeader(const SourceLine& line, bool prototype, SourceScript* script) {
+    script->prototype = prototype;
+    script->line = line.number;
+    script->access = std::u16string(WordAt(line, 0));
+    size_t i = 2;
+    if (WordAtIs(line, 1, u"function")) {
+      script->kind = ScriptKind::Function;
+      script->returnType = std::u16string(WordAt(line, i++));
+      if (script->returnType.empty()) return Fail(line.number, u"a function needs a return type");
+    } else {
+      script->kind = ScriptKind::Subroutine;
+    }
+    script->name = std::u16string(WordAt(line, i++));
+    if (script->name.empty() || !SymbolAt(line, i, u"("))
+      return Fail(line.number, u"\"<name>(\" expected after " + Quoted(RestOf(line, 0).substr(0, 40)));
+    if (!ParseArguments(line, &i, &script->arguments)) return false;
+    if (WordAtIs(line, i, u"throws")) {
+      ++i;
+      while (true) {
+        if (WordAt(line, i).empty()) return Fail(line.number, u"\"throws\" needs the names of its exceptions");
+        script->throws.emplace_back(WordAt(line, i++));
+        if (!SymbolAt(line, i, u",")) break;
+        ++i;
+      }
+    }
+    if (prototype && WordAtIs(line, i, u"library")) {
+      if (i + 1 >= line.tokens.size() || line.tokens[i + 1].kind != TokenKind::String)
+        return Fail(line.number, u"\"library\" needs the library's name in quotes");
+      std::u16string_view quoted = line.tokens[i + 1].text;
+      script->externalLibrary = std::u16string(quoted.substr(1, quoted.size() - 2));
+      i += 2;
+      if (WordAtIs(line, i, u"alias") && WordAtIs(line, i + 1, u"for") && i + 2 < line.tokens.size() &&
+          line.tokens[i + 2].kind == TokenKind::String)
+        i += 3;
+    }
+    if (SymbolAt(line, i, u";") && i + 1 == line.tokens.size()) ++i;
+    if (i != line.tokens.size())
+      return Fail(line.number, u"unexpected " + Quoted(line.tokens[i].text) + u" after the argument list");
+    return true;
+  }
+
+  static std::u16string ScriptKey(const SourceScript& script) {
+    std::u16string key = LowerSourceName(script.owner) + u"." + LowerSourceName(script.name) + u"(";
+    for (const auto& argument : script.arguments)
+      key += argument.variadic ? u"...," : LowerSourceName(argument.type) + (argument.array ? u"[]," : u",");
+    return key;
+  }
+
+  bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
+    auto& keys = scripts == &m_model.prototypes ? m_prototypeKeys : m_scriptKeys;
+    if (!keys.insert(ScriptKey(script)).second) {
+        return Fail(script.line, u"duplicate " + std::u16string(script.kind == ScriptKind::Event ? u"event script "
+                                                                                                    : u"function ") +
+                                     Quoted(script.name));
+    }
+    scripts->push_back(std::move(script));
+    return true;
+  }
+
+  bool ParsePrototypes() {
+    int open = m_lines[m_at].number;
+    while (NextInBlock(open, u"prototypes", u"end prototypes")) {
+      const SourceLine& line = m_lines[m_at];
+      if (IsEnd(line, u"prototypes")) return true;
+      SourceScript script;
+      if (!IsAccessWord(WordAt(line, 0)) || !(WordAtIs(line, 1, u"function") || WordAtIs(line, 1, u"subroutine")))
+        return Fail(line.number, u"a prototype is \"<access> function\" or \"<access> subroutine\"");
+      if (!ParseScriptHeader(line, true, &script) || !AddScript(&m_model.prototypes, std::move(script))) return false;
+    }
+    return false;
+  }
+
+  bool ParseFunctionScript() {
+    const SourceLine& line = m_lines[m_at];
+    SourceScript script;
+    if (!ParseScriptHeader(line, false, &script)) return false;
+    if (!script.externalLibrary.empty()) return Fail(line.number, u"an external function has no body");
+    bool function = script.kind == ScriptKind::Function;
+    if (!ParseBody(&script, function ? u"function" : u"subroutine")) return false;
+    return AddScript(&m_model.scripts, std::move(script));
+  }
+
+  // "on owner.event", "on event" or "on event;": an event without owner belongs to the type declared last.
+  bool ParseEventScript() {
+    const SourceLine& line = m_lines[m_at];
+    SourceScript script;
+    script.kind = ScriptKind::Event;
+    script.line = line.number;
+    size_t i = 1;
+    if (SymbolAt(line, 2, u".")) {
+      script.owner = std::u16string(WordAt(line, 1));
+      script.name = std::u16string(WordAt(line, 3));
+      i = 4;
+    } else {
+      script.owner = m_lastType;
+      script.name = std::u16string(WordAt(line, 1));
+      i = 2;
+    }
+    if (SymbolAt(line, i, u";")) ++i;
+    if (script.name.empty() || i != line.tokens.size())
+      return Fail(line.number, u"an event script begins \"on <object>.<event>\" or \"on <event>\"");
+    if (!ParseBody(&script, u"on")) return false;
+    return AddScript(&m_model.scripts, std::move(script));
+  }
+
+  // Statements up to "end <closing>", with their "if" blocks balanced and calls and strings checked.
+  bool ParseBody(SourceScript* script, std::u16string_view closing) {
+    std::u16string opening = std::u16string(closing) + u" " +
+                             (script->owner.empty() ? script->name : script->owner + u"." + script->name);
+    std::vector<int> openIfs;
+    while (NextInBlock(script->line, opening, u"end " + std::u16string(closing))) {
+      const SourceLine& line = m_lines[m_at];
+      if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
+        std::u16string_view what = WordAt(line, 1);
+        if (SourceWordIs(what, u"if")) {
+          if (openIfs.empty()) return Fail(line.number, u"\"end if\" without \"if\"");
+          openIfs.pop_back();
+          continue;
+        }
+        bool scriptEnd = SourceWordIs(what, u"function") || SourceWordIs(what, u"subroutine") ||
+                         SourceWordIs(what, u"on");
+        bool blockEnd = SourceWordIs(what, u"type") || SourceWordIs(what, u"variables") ||
+                        SourceWordIs(what, u"prototypes") || SourceWordIs(what, u"forward");
+        if (scriptEnd || blockEnd) {
+          if (!SourceWordIs(what, closing))
+            return Fail(line.number, Quoted(RestOf(line, 0)) + u" cannot close " + Quoted(opening));
+          if (!openIfs.empty()) return Fail(openIfs.back(), u"\"if\" is not closed by \"end if\"");
+          script->endLine = line.number;
+          return true;
+        }
+        continue;
+      }
+      if (WordAtIs(line, 0, u"if") || WordAtIs(line, 0, u"elseif")) {
+        bool elseIf = WordAtIs(line, 0, u"elseif");
+        size_t then = 1;
+        while (then < line.tokens.size() && !WordAtIs(line, then, u"then")) ++then;
+        if (then == line.tokens.size()) return Fail(line.number, Quoted(line.tokens[0].text) + u" without \"then\"");
+        if (elseIf && openIfs.empty()) return Fail(line.number, u"\"elseif\" without \"if\"");
+        if (!elseIf && then + 1 == line.tokens.size()) openIfs.push_back(line.number);
+        continue;
+      }
+      if (WordAtIs(line, 0, u"else")) {
+        if (openIfs.empty()) return Fail(line.number, u"\"else\" without \"if\"");
+        continue;
+      }
+      if (WordAtIs(line, 0, u"call")) {
+        if (WordAt(line, 1).empty() || !SymbolAt(line, 2, u"::") || WordAt(line, 3).empty())
+          return Fail(line.number, u"\"call\" names \"<ancestor>::<event>\"");
+      }
+    }
+    return false;
+  }
+
+  // Checks that need every declaration: parents, ancestry without cycles, and known names.
+  bool CheckWhole() {
+    if (m_lines.empty()) return Fail(1, u"empty source");
+    std::map<std::u16string, const SourceType*> byName;
+    for (const auto& type : m_model.types) byName[LowerSourceName(type.name)] = &type;
+    for (const auto& type : m_model.types) {
+      if (type.forwardOnly)
+        return Fail(type.line, u"type " + Quoted(type.name) + u" is declared forward but never defined");
+      if (!type.parent.empty() && !byName.count(LowerSourceName(type.parent)))
+        return Fail(type.line, u"unknown parent " + Quoted(type.parent) + u" of type " + Quoted(type.name));
+    }
+    for (const auto& type : m_model.types) {
+      if (!CheckChain(type, byName, [](const SourceType& t) { return t.ancestor; }, u"ancestry")) return false;
+      if (!CheckChain(type, byName, [](const SourceType& t) { return t.parent; }, u"parents")) return false;
+    }
+    for (const auto& script : m_model.scripts) {
+      if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(LowerSourceName(script.owner)))
+        return Fail(script.line, u"event script of an unknown object " + Quoted(script.owner));
+    }
+    if (!m_options.isKnownClass) return true;
+    auto known = [&](std::u16string_view name) {
+      return IsBuiltinType(name) || byName.count(LowerSourceName(name)) || m_options.isKnownClass(name);
+    };
+    for (const auto& type : m_model.types) {
+      if (!known(AncestorClass(type.ancestor)))
+        return Fail(type.line, u"unknown ancestor " + Quoted(type.ancestor));
+      for (const auto& property : type.properties) {
+        if (!known(property.type)) return Fail(property.line, u"unknown type " + Quoted(property.type));
+      }
+      for (const auto& event : type.events) {
+        if (!CheckArgumentTypes(event.arguments, event.line, known)) return false;
+      }
+    }
+    for (const auto& variable : m_model.variables) {
+      if (!known(variable.type)) return Fail(variable.line, u"unknown type " + Quoted(variable.type));
+    }
+    for (const auto* scripts : {&m_model.prototypes, &m_model.scripts}) {
+      for (const auto& script : *scripts) {
+        if (!script.returnType.empty() && !known(script.returnType))
+          return Fail(script.line, u"unknown type " + Quoted(script.returnType));
+        if (!CheckArgumentTypes(script.arguments, script.line, known)) return false;
+      }
+    }
+    return true;
+  }
+
+  template <typename Known>
+  bool CheckArgumentTypes(const std::vector<SourceArgument>& arguments, int line, const Known& known) {
+    for (const auto& argument : arguments) {
+      if (!argument.variadic && !known(argument.type)) return Fail(line, u"unknown type " + Quoted(argument.type));
+    }
+    return true;
+  }
+
+  template <typename Next>
+  bool CheckChain(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName, Next next,
+                  std::u16string_view what) {
+    std::set<std::u16string> seen{LowerSourceName(start.name)};
+    const SourceType* at = &start;
+    while (true) {
+      auto found = byName.find(LowerSourceName(next(*at)));
+      if (found == byName.end()) return true;
+      at = found->second;
+      if (!seen.insert(LowerSourceName(at->name)).second) {
+        if (at != &start) return true;  // a cycle further up is reported from its own members
+        return Fail(start.line, u"cyclic " + std::u16string(what) + u" of type " + Quoted(start.name));
+      }
+    }
+  }
+
+  const std::vector<SourceLine>& m_lines;
+  const SourceParseOptions& m_options;
+  SourceModel& m_model;
+  size_t m_at = 0;
+  std::u16string m_lastType;
+  std::unordered_map<std::u16string, size_t> m_typeIndex;
+  std::unordered_set<std::u16string> m_variableKeys;
+  std::unordered_set<std::u16string> m_scriptKeys;
+  std::unordered_set<std::u16string> m_prototypeKeys;
+  int m_errorLine = 0;
+  std::u16string m_errorMessage;
+};
+
+}  // namespace
+
+bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
+                 SourceError* error) {
+  *model = {};
+  SourceLexResult lexed = LexSource(text);
+  if (lexed.errorLine) {
+    if (error) *error = {lexed.errorLine, lexed.errorMessage};
+    return false;
+  }
+  model->lineCount = lexed.lineCount;
+  // Callers never see half a model.
+  if (SourceParser(lexed, options, model).Parse(error)) return true;
+  *model = {};
+  return false;
+}
+
+bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
+                      SourceError* error) {
+  std::u16string text(bytes / 2, u'\0');
+  if (data && bytes) std::memcpy(text.data(), data, text.size() * 2);
+  if (!text.empty() && text.back() == u'\0') text.pop_back();
+  if (bytes % 2) {
+    *model = {};
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
+    if (error) *error = {line, u"truncated source: an odd number of bytes"};
+    return false;
+  }
+  return ParseSource(text, options, model, error);
+}
+
+}  // namespace qxvm
