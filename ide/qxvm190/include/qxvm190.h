@@ -44,3 +44,33 @@ struct VmSourceSection {
 // section table are freed with ShrFree.
 QXVMAPI LPWSTR VmParseSourceSections(void* vm, LPCWSTR text, LONG length, VmSourceSection** sections, LONG* count,
                                      LONG reserved);
+
+// VM sessions. A session holds a library list (paths in list order), a list mode and the current
+// application. The session record and every list it answers are blocks of the pool it was opened with (null:
+// the process pool): a caller frees a list with VmFree, and may free the session itself with ShrHeapFree on
+// that pool. The machine's own library is named "qxvm190.dll"; its one application is
+// "__qx_default_application".
+//
+// Opens a session over count library paths (copied); opener is kept for the host, current and the two
+// reserved values are not used. Null for a negative count, a missing table or a null or empty path, with
+// *error (when given) and last error set; *error is 0 on success.
+QXVMAPI void* VmOpenSession(void* opener, LONG reserved, const LPCWSTR* libraries, LONG count, ShrPool* pool,
+                            LONG flags, void* current, LONG* error);
+// Drops what the session derived from its libraries; the list, mode and application stay. 0 for no session.
+QXVMAPI LONG VmResetSession(void* session);
+// A copy of the library list, null-terminated, with its count; null (count 0) for an empty list or no session.
+QXVMAPI LPWSTR* VmGetLibraryList(void* session, LONG* count);
+// Frees a block a session query answered; null is fine.
+QXVMAPI void VmFree(void* session, void* block);
+// Replaces the library list with a copy of count paths and resets the session. 1 on success; 0, keeping the
+// list, for no session, a negative count, a missing table or a null or empty path.
+QXVMAPI LONG VmPutLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
+QXVMAPI LONG VmSetSessionLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
+// Sets the list mode and answers the one before (0 for a new session); -1 for no session.
+QXVMAPI LONG VmSetLibraryList(void* session, LONG mode);
+// Makes name the current application: the library must hold the entry "<name>.apl" (the machine's own
+// library holds only its default application). 1 on success; 0, keeping the application, otherwise.
+QXVMAPI LONG VmSetApplication(void* session, LPCWSTR library, LPCWSTR name);
+// 1 when a library of the list holds an entry of that object name ("w_main" for "w_main.srw"), without
+// regard to case; libraries that do not open are passed over. 0 otherwise.
+QXVMAPI LONG VmIsEntryInList(void* session, LPCWSTR name);
