@@ -1,6 +1,7 @@
 // VM sessions over real library files: the library list, the list mode, the application and entry lookups.
 #include <qxvm190.h>
 
+#include "source/compiled_entry.h"
 #include "source/vm_session.h"
 #include "testkit/testkit.h"
 
@@ -183,6 +184,96 @@ TEST_F(VmSessionTest, EntryInListFollowsTheCurrentList) {
   ASSERT_EQ(1, VmPutLibraryList(session, second, 1, 0));
   EXPECT_EQ(0, VmIsEntryInList(session, u"w_main"));
   EXPECT_EQ(1, VmIsEntryInList(session, u"m_frame"));
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string UserObjectSource(std::u16string_view name) {
+  std::u16string n(name);
+  return u"forward\r\nglobal type " + n + u" from nonvisualobject\r\nend type\r\nend forward\r\n" + u"global type " + n +
+         u" from nonvisualobject\r\nlong il_start = 1\r\nend type\r\n";
+}
+
+// Classes come from the compiled entries of real libraries: "first" and "second" both declare u_counter.
+class VmClassLookupTest : public VmSessionTest {
+ protected:
+  void SetUp() override {
+    VmSessionTest::SetUp();
+    Compile(m_first, {u"u_counter", u"u_only_first", u"u_broken"});
+    Compile(m_second, {u"u_counter", u"u_only_second", u"u_broken"});
+    // A damaged compiled entry in the first library, and a source that was never compiled.
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_first.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, u"u_broken.udo", SHR_ENTRY_WRITE, nullptr));
+    ASSERT_EQ(7, ShrEntryWrite(library, "garbage", 7));
+    ASSERT_EQ(0, ShrEntryClose(library));
+    WriteSource(library, u"u_uncompiled.sru", UserObjectSource(u"u_uncompiled"));
+    ShrLibraryClose(library);
+  }
+  static void WriteSource(HLIBRARY library, const std::u16string& name, const std::u16string& source) {
+    ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
+    auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
+    ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.data(), bytes));
+    ASSERT_EQ(0, ShrEntryClose(library));
+  }
+  static void Compile(const std::u16string& path, std::initializer_list<std::u16string_view> objects) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    for (auto object : objects) {
+      std::u16string source = std::u16string(object) + u".sru";
+      WriteSource(library, source, UserObjectSource(object));
+      qxvm::SourceError error;
+      ASSERT_EQ(0, qxvm::CompileSourceEntry(library, source, {}, &error)) << text::ToUtf8(error.message);
+    }
+    ShrLibraryClose(library);
+  }
+  // The library a found class came from; empty for no class.
+  static std::u16string LibraryOf(void* session, WORD id) {
+    if (id == 0xFFFF) return {};
+    auto* record = qxvm::VmSessionFromHandle(session);
+    EXPECT_LT(static_cast<LONG>(id), record->classCount);
+    return static_cast<LONG>(id) < record->classCount ? record->classes[id].library : u"?";
+  }
+};
+
+TEST_F(VmClassLookupTest, FirstLibraryInListOrderWins) {
+  void* session = Open({Path(u"missing.qxl"), m_first, m_second});
+  struct Case {
+    const char* what;
+    const char16_t* library;  // null: along the list
+    const char16_t* name;
+    LONG kind;
+    std::u16string from;  // empty: no class
+  } cases[] = {
+      {"in both", nullptr, u"u_counter", 0, m_first},
+      {"other case", nullptr, u"U_COUNTER", 16517, m_first},
+      {"only in the second", nullptr, u"u_only_second", 0, m_second},
+      {"asked in the second", m_second.c_str(), u"u_counter", 0, m_second},
+      {"asked where it is not", m_second.c_str(), u"u_only_first", 0, u""},
+      {"other kind", nullptr, u"u_counter", 16522, u""},
+      {"damaged in the first decides", nullptr, u"u_broken", 0, u""},
+      {"never compiled", nullptr, u"u_uncompiled", 0, u""},
+      {"absent", nullptr, u"u_nothing", 0, u""},
+      {"empty name", nullptr, u"", 0, u""},
+      {"null name", nullptr, nullptr, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.from, LibraryOf(session, VmFindClassByName(session, c.library, c.name, c.kind)));
+  }
+  // Ids are stable until a reset; a new list order changes which library wins.
+  WORD counter = VmFindClassByName(session, nullptr, u"u_counter", 0);
+  EXPECT_EQ(counter, VmFindClassByName(session, nullptr, u"u_Counter", 16517));
+  EXPECT_NE(counter, VmFindClassByName(session, m_second.c_str(), u"u_counter", 0));
+  LPCWSTR swapped[] = {m_second.c_str(), m_first.c_str()};
+  ASSERT_EQ(1, VmPutLibraryList(session, swapped, 2, 0));
+  EXPECT_EQ(m_second, LibraryOf(session, VmFindClassByName(session, nullptr, u"u_counter", 0)));
+  EXPECT_EQ(m_second, LibraryOf(session, VmFindClassByName(session, nullptr, u"u_broken", 0)));
+  EXPECT_EQ(1, VmResetSession(session));
+  EXPECT_EQ(0, qxvm::VmSessionFromHandle(session)->classCount);
+  EXPECT_EQ(0xFFFF, VmFindClassByName(nullptr, nullptr, u"u_counter", 0));
 }
 
 }  // namespace

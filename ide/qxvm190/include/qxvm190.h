@@ -74,3 +74,9 @@ QXVMAPI LONG VmSetApplication(void* session, LPCWSTR library, LPCWSTR name);
 // 1 when a library of the list holds an entry of that object name ("w_main" for "w_main.srw"), without
 // regard to case; libraries that do not open are passed over. 0 otherwise.
 QXVMAPI LONG VmIsEntryInList(void* session, LPCWSTR name);
+// The 16-bit id of the class of an object, from the object's compiled entry: in the given library, or, with
+// no library, in the first library of the session's list that holds the object. kind (an object kind code:
+// 16518 application, 16509 function, 16564 menu, 16510 structure, 16517 user object, 16522 window) narrows
+// the search to that kind; other codes do not. Ids stay the same until the session is reset or given a new
+// library list. 0xFFFF when there is no such class, or its compiled entry is damaged.
+QXVMAPI WORD VmFindClassByName(void* session, LPCWSTR library, LPCWSTR name, LONG kind);

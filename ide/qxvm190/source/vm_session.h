@@ -14,6 +14,13 @@ constexpr DWORD kVmSessionTag = 0x53564D51;  // "QMVS"
 inline constexpr char16_t kVmOwnLibrary[] = u"qxvm190.dll";
 inline constexpr char16_t kVmDefaultApplication[] = u"__qx_default_application";
 
+// A class the session has looked up: its id is its index, stable until a reset or a new library list.
+struct VmClassSlot {
+  LPWSTR library;
+  LPWSTR name;
+  char16_t kind;  // the source kind letter of its entry
+};
+
 struct VmSessionRecord {
   DWORD tag;
   ShrPool* pool;
@@ -23,6 +30,8 @@ struct VmSessionRecord {
   LONG listMode;
   LPWSTR applicationLibrary;
   LPWSTR applicationName;
+  VmClassSlot* classes;  // one pool block
+  LONG classCount;
   DWORD generation;  // grows with every reset and every new library list
 };
 
