@@ -245,15 +245,11 @@ VmClassEntry FindVmClassEntry(ShrPool* pool, LPCWSTR path, std::u16string_view n
     std::u16string compiled = qxvm::CompiledEntryName(std::u16string(name) + u".sr" + letter);
     if (compiled.empty() || ShrEntryFind(library, compiled.c_str()) != 0) continue;
     std::string bytes;
-    if (ShrEntryOpen(library, compiled.c_str(), SHR_ENTRY_READ, nullptr) == 0) {
-      char buffer[8192];
-      int read;
-      while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<size_t>(read));
-      ShrEntryClose(library);
-    }
     qxvm::CompiledEntry entry;
-    result = qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) ? VmClassEntry::Found
-                                                                            : VmClassEntry::Damaged;
+    result = qxvm::ReadLibraryEntry(library, compiled.c_str(), &bytes) &&
+                     qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry)
+                 ? VmClassEntry::Found
+                 : VmClassEntry::Damaged;
     *kind = letter;
     break;
   }

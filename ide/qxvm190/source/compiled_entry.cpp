@@ -205,6 +205,18 @@ std::u16string CompiledEntryName(std::u16string_view sourceName) {
   return {};
 }
 
+bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes) {
+  bytes->clear();
+  ShrEntryInfo info{};
+  if (ShrEntryGetInfo(library, name, &info) == 0) bytes->reserve(info.size);
+  if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return false;
+  char buffer[65536];
+  int read = 0;
+  while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes->append(buffer, static_cast<size_t>(read));
+  ShrEntryClose(library);
+  return read == 0;
+}
+
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
                        SourceError* error) {
   SourceError failure;
@@ -218,18 +230,9 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
     return -1;
   }
   ShrEntryInfo info{};
-  if (!library || ShrEntryGetInfo(library, source.c_str(), &info) != 0 ||
-      ShrEntryOpen(library, source.c_str(), SHR_ENTRY_READ, nullptr) != 0) {
-    report.message = u"cannot read the source entry " + source;
-    return -1;
-  }
   std::string bytes;
-  bytes.reserve(info.size);
-  char buffer[65536];
-  int read = 0;
-  while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<size_t>(read));
-  ShrEntryClose(library);
-  if (read < 0) {
+  if (!library || ShrEntryGetInfo(library, source.c_str(), &info) != 0 ||
+      !ReadLibraryEntry(library, source.c_str(), &bytes)) {
     report.message = u"cannot read the source entry " + source;
     return -1;
   }

@@ -31,6 +31,9 @@ bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry);
 // that of a source entry of a kind with Orvalang declarations.
 std::u16string CompiledEntryName(std::u16string_view sourceName);
 
+// The whole of an entry of the open library; false when it is missing or a read fails.
+bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes);
+
 // Reads the source entry from the open library, parses it and writes its compiled entry into the same library.
 // 0 on success; -1 with error set (line 0 for a library failure, whose code is in last error).
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
