@@ -22,16 +22,7 @@ class DirectoryListTest : public shrtest::DriveFixture {
     DestroyWindow(m_list);
     DriveFixture::TearDown();
   }
-  std::vector<std::u16string> Lines() const {
-    std::vector<std::u16string> lines;
-    auto count = SendMessageW(m_list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      WCHAR line[MAX_PATH] = {};
-      SendMessageW(m_list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-      lines.emplace_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::u16string> Lines() const { return testkit::ListBoxLines(m_list); }
   HWND m_list = nullptr;
 };
 

@@ -17,16 +17,7 @@ class ListWindow {
   ~ListWindow() { DestroyWindow(m_list); }
   EntryListContext* Context() { return &m_context; }
   HWND Window() const { return m_list; }
-  std::vector<std::u16string> Lines() const {
-    std::vector<std::u16string> lines;
-    auto count = SendMessageW(m_list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      std::u16string line(static_cast<size_t>(SendMessageW(m_list, LB_GETTEXTLEN, i, 0)), u'\0');
-      SendMessageW(m_list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::u16string> Lines() const { return testkit::ListBoxLines(m_list); }
   // One line for one record.
   std::u16string LineOf(const ShrEntryListRecordEx& record) {
     SendMessageW(m_list, LB_RESETCONTENT, 0, 0);

@@ -16,16 +16,7 @@ class ListingWindow {
   }
   ~ListingWindow() { DestroyWindow(m_list); }
   EntryListContext* Context() { return &m_context; }
-  std::vector<std::u16string> Lines() const {
-    std::vector<std::u16string> lines;
-    LRESULT count = SendMessageW(m_list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      std::u16string line(static_cast<size_t>(SendMessageW(m_list, LB_GETTEXTLEN, i, 0)), u'\0');
-      SendMessageW(m_list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::u16string> Lines() const { return testkit::ListBoxLines(m_list); }
 
  private:
   WCHAR m_date[64] = u"yyyy-mm-dd";

@@ -99,4 +99,15 @@ std::string DriveSandbox::HostContents(const std::filesystem::path& relative) co
   return out.str();
 }
 
+std::vector<std::u16string> ListBoxLines(HWND list) {
+  std::vector<std::u16string> lines;
+  LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::u16string line(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), u'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace testkit

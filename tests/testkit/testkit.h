@@ -2,11 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testkit {
 
@@ -76,5 +78,8 @@ class DriveSandbox : public Sandbox {
   std::string m_savedTemp;
   bool m_hadTemp = false;
 };
+
+// Every line of a list box, in its order.
+std::vector<std::u16string> ListBoxLines(HWND list);
 
 }  // namespace testkit

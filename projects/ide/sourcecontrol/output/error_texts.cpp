@@ -28,7 +28,7 @@ constexpr ErrorRow kGitRows[] = {
     {-9, 708, u"HEAD refers to branch with no commits."},
     {-10, 709, u"Merge in progress prevented operation."},
     {-11, 710, u"Reference was not fast-forwardable."},
-    {-12, 711, u"Name/ref spec was not in a valid format."},
+    {-12, 711, u"The name or reference was not in a valid format."},
     {-13, 712, u"Checkout conflicts prevented operation."},
     {-14, 713, u"Lock file prevented operation."},
     {-15, 714, u"Reference value does not match expected."},

@@ -237,7 +237,7 @@ void RegisterEngineStrings(HINSTANCE instance) {
       {708, u"HEAD refers to branch with no commits."},
       {709, u"Merge in progress prevented operation."},
       {710, u"Reference was not fast-forwardable."},
-      {711, u"Name/ref spec was not in a valid format."},
+      {711, u"The name or reference was not in a valid format."},
       {712, u"Checkout conflicts prevented operation."},
       {713, u"Lock file prevented operation."},
       {714, u"Reference value does not match expected."},
