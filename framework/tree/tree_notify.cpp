@@ -169,9 +169,9 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     InterfacePtr<IQX_Target> target;
     if (!workspace || !path || FAILED(workspace->FindTarget(path.GetText(), target.Out())) || !target) return;
     // Slot 6 of a target gives its IDE object; what goes out is that object's IDE context, when it has one.
-    InterfacePtr<IStringObject> object;
+    InterfacePtr<IQX_ServiceContainer> object;
     InterfacePtr<IUnknown> context;
-    if (SUCCEEDED(target->GetApplicationLibrary(object.Out())) && object &&
+    if (SUCCEEDED(target->GetServices(object.Out())) && object &&
         FAILED(object->QueryInterface(IID_IQX_IdeContext, reinterpret_cast<void**>(context.Out()))))
       context.Reset();
     publish(context.Get());

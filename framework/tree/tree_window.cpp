@@ -148,8 +148,8 @@ void CUB_TreeBrowser::SwitchTarget(qxlib::SwitchTargetRequest* request) {
   InterfacePtr<IQX_Target> target;
   if (FAILED(found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) return;
   // Slot 6 of a target gives its IDE object.
-  InterfacePtr<IStringObject> object;
-  if (FAILED(target->GetApplicationLibrary(object.Out())) || !object) return;
+  InterfacePtr<IQX_ServiceContainer> object;
+  if (FAILED(target->GetServices(object.Out())) || !object) return;
   workspace->DeployTarget(target.Get());
   InterfacePtr<IUnknown> context;
   if (FAILED(object->QueryInterface(IID_IQX_IdeContext, reinterpret_cast<void**>(context.Out())))) context.Reset();

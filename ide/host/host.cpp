@@ -208,7 +208,8 @@ std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
   if (!platform::FullPath(path, full)) full = path;
   std::u16string problem;
   Ref<WorkspaceObject> workspace =
-      WorkspaceObject::Open(full, [state](const std::u16string& text) { state->Report(text); }, problem);
+      WorkspaceObject::Open(full, [state](const std::u16string& text) { state->Report(text); }, state->context,
+                            problem);
   if (!workspace) {
     state->Report(problem);
     return problem;

@@ -24,8 +24,9 @@ bool FileExists(const std::u16string& path) {
 
 }  // namespace
 
-TargetObject::TargetObject(std::u16string path, std::function<void(const std::u16string&)> report)
-    : m_report(std::move(report)) {
+TargetObject::TargetObject(std::u16string path, std::function<void(const std::u16string&)> report,
+                           const IdeContext& ide)
+    : m_report(std::move(report)), m_environment(TargetEnvironment::Create(ide)) {
   m_definition.path = std::move(path);
 }
 
@@ -47,6 +48,7 @@ std::u16string TargetObject::Reread() {
       m_report(u"The library " + ShownPath(library) + u" of the target " + ShownPath(read.path) + u" does not exist.");
   std::lock_guard guard(m_lock);
   m_definition = std::move(read);
+  if (m_environment) m_environment->Update(m_definition);
   return {};
 }
 
@@ -61,9 +63,12 @@ HRESULT TargetObject::GetApplicationName(IStringObject** out) {
   return MakeText(m_definition.applicationName, out);
 }
 
-HRESULT TargetObject::GetApplicationLibrary(IStringObject** out) {
-  std::lock_guard guard(m_lock);
-  return MakeText(m_definition.applicationLibrary, out);
+HRESULT TargetObject::GetServices(IQX_ServiceContainer** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!m_environment) return E_OUTOFMEMORY;
+  *out = Ref<TargetEnvironment>::Share(m_environment.Get()).Detach();
+  return S_OK;
 }
 
 HRESULT TargetObject::GetLibraryList(ICollectionObject** out) {
@@ -83,22 +88,23 @@ HRESULT TargetObject::GetLibraryList(ICollectionObject** out) {
 
 HRESULT TargetObject::IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG* include) { return include ? S_OK : E_POINTER; }
 
-WorkspaceObject::WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report)
-    : m_definition(std::move(definition)), m_report(std::move(report)) {}
+WorkspaceObject::WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report,
+                                 const IdeContext& ide)
+    : m_definition(std::move(definition)), m_report(std::move(report)), m_ide(ide) {}
 
 Ref<WorkspaceObject> WorkspaceObject::Open(const std::u16string& path,
                                            std::function<void(const std::u16string&)> report,
-                                           std::u16string& problem) {
+                                           const IdeContext& ide, std::u16string& problem) {
   WorkspaceDefinition definition;
   problem = ReadWorkspaceFile(path, definition);
   if (!problem.empty()) return {};
-  Ref<WorkspaceObject> workspace(new (std::nothrow) WorkspaceObject(std::move(definition), report));
+  Ref<WorkspaceObject> workspace(new (std::nothrow) WorkspaceObject(std::move(definition), report, ide));
   if (!workspace) {
     problem = u"Out of memory.";
     return {};
   }
   for (const auto& targetPath : workspace->m_definition.targets) {
-    Ref<TargetObject> target(new (std::nothrow) TargetObject(targetPath, report));
+    Ref<TargetObject> target(new (std::nothrow) TargetObject(targetPath, report, ide));
     if (!target) continue;
     target->Reread();  // a target that cannot be read stays listed, with its problem reported
     workspace->m_targets.push_back(target);
@@ -120,7 +126,7 @@ std::vector<Ref<TargetObject>> WorkspaceObject::Targets() {
 std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
   std::u16string full;
   if (!platform::FullPath(path, full)) return u"The path " + ShownPath(path) + u" is not valid.";
-  Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report));
+  Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report, m_ide));
   if (!target) return u"Out of memory.";
   if (std::u16string problem = target->Reread(); !problem.empty()) return problem;
   std::lock_guard guard(m_lock);

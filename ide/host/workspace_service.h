@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "com_object.h"
+#include "target_environment.h"
 
 namespace qxhost {
 
 class TargetObject final : public ComObject<IQX_Target> {
  public:
-  TargetObject(std::u16string path, std::function<void(const std::u16string&)> report);
+  // The target's context record starts from the IDE's.
+  TargetObject(std::u16string path, std::function<void(const std::u16string&)> report, const IdeContext& ide);
   // Reads the file again; an empty text when it was read, else the problem, also reported.
   std::u16string Reread();
   const TargetDefinition& Definition() const { return m_definition; }
@@ -23,7 +25,7 @@ class TargetObject final : public ComObject<IQX_Target> {
   HRESULT GetLabel(IStringObject** out) override;
   HRESULT GetPath(IStringObject** out) override;
   HRESULT GetApplicationName(IStringObject** out) override;
-  HRESULT GetApplicationLibrary(IStringObject** out) override;
+  HRESULT GetServices(IQX_ServiceContainer** out) override;
   HRESULT GetLibraryList(ICollectionObject** out) override;
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT Reserved9() override { return E_NOTIMPL; }
@@ -38,6 +40,7 @@ class TargetObject final : public ComObject<IQX_Target> {
   std::mutex m_lock;
   TargetDefinition m_definition;
   std::function<void(const std::u16string&)> m_report;
+  Ref<TargetEnvironment> m_environment;
 };
 
 class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo {
@@ -45,7 +48,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   // Null with the problem when the workspace file cannot be read; problems of its targets and libraries
   // are reported and do not stop the opening.
   static Ref<WorkspaceObject> Open(const std::u16string& path, std::function<void(const std::u16string&)> report,
-                                   std::u16string& problem);
+                                   const IdeContext& ide, std::u16string& problem);
   const WorkspaceDefinition& Definition() const { return m_definition; }
   std::vector<Ref<TargetObject>> Targets();
   // Adds a target file and writes the workspace file; the problem when it cannot be added.
@@ -86,11 +89,13 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   void* Answer(REFIID riid) override;
 
  private:
-  WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report);
+  WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report,
+                  const IdeContext& ide);
   std::mutex m_lock;
   WorkspaceDefinition m_definition;
   std::vector<Ref<TargetObject>> m_targets;
   std::function<void(const std::u16string&)> m_report;
+  const IdeContext& m_ide;  // the host's, which outlives its workspaces
 };
 
 class AddTargetService final : public ComObject<IQX_AddTargetService> {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 // Each pool block starts with a header that keeps its size. The pool knows its live blocks, so it frees
 // what is left when it goes and ignores anything it does not own: a second free, or another pool's block.
@@ -16,6 +18,7 @@ struct alignas(16) BlockHeader {
 struct ShrPool {
   std::mutex mutex;
   std::unordered_set<BlockHeader*> blocks;
+  std::vector<std::pair<void (*)(void*), void*>> cleanups;
 };
 
 namespace {
@@ -41,6 +44,9 @@ SHRAPI ShrPool* ShrHeapCreate(DWORD) { return new (std::nothrow) ShrPool; }
 
 SHRAPI void ShrHeapDestroy(ShrPool* pool) {
   if (!pool || pool == ProcessPool()) return;
+  // A cleanup may still free blocks of the pool, so each runs before the blocks go.
+  auto cleanups = std::move(pool->cleanups);
+  for (auto [cleanup, data] : cleanups) cleanup(data);
   for (BlockHeader* header : pool->blocks) std::free(header);
   delete pool;
 }
@@ -86,6 +92,30 @@ SHRAPI void* ShrHeapRealloc(ShrPool* pool, void* block, SIZE_T size) {
   node.value() = moved;
   pool->blocks.insert(std::move(node));
   return moved + 1;
+}
+
+SHRAPI BOOL ShrHeapAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data) {
+  if (!cleanup) return FALSE;
+  pool = Resolve(pool);
+  std::lock_guard lock(pool->mutex);
+  try {
+    pool->cleanups.emplace_back(cleanup, data);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+SHRAPI void ShrHeapCancelAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data) {
+  pool = Resolve(pool);
+  std::lock_guard lock(pool->mutex);
+  auto& cleanups = pool->cleanups;
+  for (auto at = cleanups.begin(); at != cleanups.end(); ++at) {
+    if (at->first == cleanup && at->second == data) {
+      cleanups.erase(at);
+      return;
+    }
+  }
 }
 
 SHRAPI LPWSTR ShrHeapStrDup(ShrPool* pool, LPCWSTR text, DWORD) {

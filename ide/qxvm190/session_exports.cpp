@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "qxvm190.h"
-#include "source/compiled_entry.h"
+#include "source/class_model.h"
 #include "source/vm_session.h"
 
 using qxvm::VmSessionFromHandle;
@@ -39,15 +39,9 @@ bool IsValidVmLibraryList(const LPCWSTR* paths, LONG count) {
   return true;
 }
 
-// Forgets the classes looked up so far: their ids are given out afresh.
+// Forgets what the session derived from its libraries: class ids are given out afresh.
 void ClearVmClasses(VmSessionRecord* session) {
-  for (LONG i = 0; i < session->classCount; ++i) {
-    ShrHeapFree(session->pool, session->classes[i].library);
-    ShrHeapFree(session->pool, session->classes[i].name);
-  }
-  ShrHeapFree(session->pool, session->classes);
-  session->classes = nullptr;
-  session->classCount = 0;
+  qxvm::SessionModel::Drop(session);
   ++session->generation;
 }
 
@@ -104,6 +98,7 @@ QXVMAPI void* VmOpenSession(void* opener, LONG reserved, const LPCWSTR* librarie
   if (session) {
     session->pool = pool;
     session->opener = opener;
+    session->group = qxvm::kMachineGroup;
     if (ReplaceVmLibraryList(session, libraries, count)) {
       session->tag = qxvm::kVmSessionTag;
       return session;
@@ -211,94 +206,4 @@ QXVMAPI LONG VmIsEntryInList(void* handle, LPCWSTR name) {
     ShrLibraryClose(library);
   }
   return search.found ? 1 : 0;
-}
-
-namespace {
-
-constexpr WORD kVmNoClass = 0xFFFF;
-// Ids from 0xC000 up mean "no class" or a system class.
-constexpr LONG kVmMaxClasses = 0xC000;
-
-// The source kind letter of an object kind code; 0 for a code that does not narrow the search.
-char16_t VmKindLetter(LONG kind) {
-  switch (kind) {
-    case 16518: return u'a';
-    case 16509: return u'f';
-    case 16564: return u'm';
-    case 16510: return u's';
-    case 16517: return u'u';
-    case 16522: return u'w';
-    default: return 0;
-  }
-}
-
-enum class VmClassEntry { Absent, Found, Damaged };
-
-// Looks for the compiled entry of the object in one library; the first kind letter present decides.
-VmClassEntry FindVmClassEntry(ShrPool* pool, LPCWSTR path, std::u16string_view name, char16_t wanted,
-                              char16_t* kind) {
-  HLIBRARY library = ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0);
-  if (!library) return VmClassEntry::Absent;
-  VmClassEntry result = VmClassEntry::Absent;
-  for (char16_t letter : std::u16string_view(u"afmsuwx")) {
-    if (wanted && letter != wanted) continue;
-    std::u16string compiled = qxvm::CompiledEntryName(std::u16string(name) + u".sr" + letter);
-    if (compiled.empty() || ShrEntryFind(library, compiled.c_str()) != 0) continue;
-    std::string bytes;
-    qxvm::CompiledEntry entry;
-    result = qxvm::ReadLibraryEntry(library, compiled.c_str(), &bytes) &&
-                     qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry)
-                 ? VmClassEntry::Found
-                 : VmClassEntry::Damaged;
-    *kind = letter;
-    break;
-  }
-  ShrLibraryClose(library);
-  return result;
-}
-
-WORD AddVmClass(VmSessionRecord* session, LPCWSTR library, std::u16string_view name, char16_t kind) {
-  for (LONG i = 0; i < session->classCount; ++i) {
-    const qxvm::VmClassSlot& slot = session->classes[i];
-    if (slot.kind == kind && text::EqualNoCase(slot.name, name) && text::EqualNoCase(slot.library, library))
-      return static_cast<WORD>(i);
-  }
-  if (session->classCount >= kVmMaxClasses) return kVmNoClass;
-  auto* grown = static_cast<qxvm::VmClassSlot*>(ShrHeapRealloc(
-      session->pool, session->classes, sizeof(qxvm::VmClassSlot) * (static_cast<SIZE_T>(session->classCount) + 1)));
-  if (!grown) return kVmNoClass;
-  session->classes = grown;
-  std::u16string nameText(name);
-  qxvm::VmClassSlot slot{ShrHeapStrDup(session->pool, library, 0), ShrHeapStrDup(session->pool, nameText.c_str(), 0),
-                         kind};
-  if (!slot.library || !slot.name) {
-    ShrHeapFree(session->pool, slot.library);
-    ShrHeapFree(session->pool, slot.name);
-    return kVmNoClass;
-  }
-  session->classes[session->classCount] = slot;
-  return static_cast<WORD>(session->classCount++);
-}
-
-}  // namespace
-
-QXVMAPI WORD VmFindClassByName(void* handle, LPCWSTR library, LPCWSTR name, LONG kind) {
-  VmSessionRecord* session = VmSessionFromHandle(handle);
-  if (!session || !name || !name[0]) return kVmNoClass;
-  char16_t wanted = VmKindLetter(kind);
-  if (library && library[0]) {
-    char16_t found = 0;
-    if (FindVmClassEntry(session->pool, library, name, wanted, &found) != VmClassEntry::Found) return kVmNoClass;
-    return AddVmClass(session, library, name, found);
-  }
-  // The first library of the list that holds the object decides, even when its compiled entry is damaged.
-  for (LONG i = 0; i < session->libraryCount; ++i) {
-    char16_t found = 0;
-    switch (FindVmClassEntry(session->pool, session->libraries[i], name, wanted, &found)) {
-      case VmClassEntry::Found: return AddVmClass(session, session->libraries[i], name, found);
-      case VmClassEntry::Damaged: return kVmNoClass;
-      case VmClassEntry::Absent: break;
-    }
-  }
-  return kVmNoClass;
 }

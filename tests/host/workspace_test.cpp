@@ -77,8 +77,6 @@ TEST_F(WorkspaceTest, RoundTripThroughTheService) {
   ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, static_cast<LPCWSTR>(u"APP"), &app));
   CallSlot<HRESULT>(app, 5, &text);
   EXPECT_EQ(u"app", TextOf(text));  // application names read back in lower case
-  CallSlot<HRESULT>(app, 6, &text);
-  EXPECT_EQ(Path(u"app.qxl"), TextOf(text));
   ICollectionObject* list = nullptr;
   CallSlot<HRESULT>(app, 7, &list);
   EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxl"), Path(u"shared.qxl")}), Texts(list));

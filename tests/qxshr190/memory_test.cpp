@@ -95,3 +95,29 @@ TEST(Pool, ThreadsShareOnePool) {
   EXPECT_EQ(size_t{kThreads * kBlocks / 2}, values.size());
   ShrHeapDestroy(pool);
 }
+
+TEST(Pool, CleanupsRunOnceWhenThePoolGoesAndCanBeTakenBack) {
+  struct Owner {
+    ShrPool* pool = nullptr;
+    void* block = nullptr;
+    int calls = 0;
+  };
+  // The cleanup still frees a block of the pool: it runs before the blocks go.
+  auto cleanup = [](void* data) {
+    auto* owner = static_cast<Owner*>(data);
+    ++owner->calls;
+    ShrHeapFree(owner->pool, owner->block);
+  };
+  Owner kept, taken;
+  ShrPool* pool = ShrHeapCreate(0);
+  kept = {pool, ShrHeapAlloc(pool, 8, 0), 0};
+  taken = {pool, ShrHeapAlloc(pool, 8, 0), 0};
+  ASSERT_TRUE(ShrHeapAtDestroy(pool, cleanup, &kept));
+  ASSERT_TRUE(ShrHeapAtDestroy(pool, cleanup, &taken));
+  ShrHeapCancelAtDestroy(pool, cleanup, &taken);
+  ShrHeapCancelAtDestroy(pool, cleanup, &taken);  // a second time changes nothing
+  EXPECT_FALSE(ShrHeapAtDestroy(pool, nullptr, &kept));
+  ShrHeapDestroy(pool);
+  EXPECT_EQ(1, kept.calls);
+  EXPECT_EQ(0, taken.calls);
+}

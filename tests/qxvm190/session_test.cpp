@@ -232,9 +232,9 @@ class VmClassLookupTest : public VmSessionTest {
   // The library a found class came from; empty for no class.
   static std::u16string LibraryOf(void* session, WORD id) {
     if (id == 0xFFFF) return {};
-    auto* record = qxvm::VmSessionFromHandle(session);
-    EXPECT_LT(static_cast<LONG>(id), record->classCount);
-    return static_cast<LONG>(id) < record->classCount ? record->classes[id].library : u"?";
+    LPCWSTR library = VmGetClassLibrary(session, id);
+    EXPECT_NE(nullptr, library);
+    return library ? library : u"?";
   }
 };
 
@@ -272,7 +272,7 @@ TEST_F(VmClassLookupTest, FirstLibraryInListOrderWins) {
   EXPECT_EQ(m_second, LibraryOf(session, VmFindClassByName(session, nullptr, u"u_counter", 0)));
   EXPECT_EQ(m_second, LibraryOf(session, VmFindClassByName(session, nullptr, u"u_broken", 0)));
   EXPECT_EQ(1, VmResetSession(session));
-  EXPECT_EQ(0, qxvm::VmSessionFromHandle(session)->classCount);
+  EXPECT_EQ(nullptr, qxvm::VmSessionFromHandle(session)->model);
   EXPECT_EQ(0xFFFF, VmFindClassByName(nullptr, nullptr, u"u_counter", 0));
 }
 

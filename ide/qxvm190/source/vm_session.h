@@ -1,7 +1,8 @@
 // vm_session.h - the record behind a VM session handle.
 //
-// The record and everything it points to are blocks of the pool the session was opened with, so that a caller
-// may free the session with ShrHeapFree on that pool, as the object browser does, without leaking past the pool.
+// The record and its lists are blocks of the pool the session was opened with, so that a caller may free the
+// session with ShrHeapFree on that pool, as the object browser does, without leaking past the pool. The class
+// model lives outside the pool; it goes with a reset, or with the pool when that is destroyed first.
 #pragma once
 
 #include <qxshr190.h>
@@ -14,12 +15,12 @@ constexpr DWORD kVmSessionTag = 0x53564D51;  // "QMVS"
 inline constexpr char16_t kVmOwnLibrary[] = u"qxvm190.dll";
 inline constexpr char16_t kVmDefaultApplication[] = u"__qx_default_application";
 
-// A class the session has looked up: its id is its index, stable until a reset or a new library list.
-struct VmClassSlot {
-  LPWSTR library;
-  LPWSTR name;
-  char16_t kind;  // the source kind letter of its entry
-};
+class SessionModel;
+
+// The version state of a session: kVmVersionMustMigrate once it has met an entry of an older format that no
+// migration has rewritten yet.
+constexpr LONG kVmVersionCurrent = 0;
+constexpr LONG kVmVersionMustMigrate = 5;
 
 struct VmSessionRecord {
   DWORD tag;
@@ -30,8 +31,10 @@ struct VmSessionRecord {
   LONG listMode;
   LPWSTR applicationLibrary;
   LPWSTR applicationName;
-  VmClassSlot* classes;  // one pool block
-  LONG classCount;
+  WORD group;          // the machine's class group, as the object browser reads it
+  LONG versionState;
+  LONG helpFound;      // whether the last help query found a text
+  SessionModel* model;  // what the session derived from its libraries; null until first needed
   DWORD generation;  // grows with every reset and every new library list
 };
 

@@ -31,7 +31,7 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
   HRESULT GetLabel(IStringObject** out) override { return ShrStringCreate(m_setup.path.c_str(), out); }
   HRESULT GetPath(IStringObject** out) override { return ShrStringCreate(m_setup.path.c_str(), out); }
   HRESULT GetApplicationName(IStringObject**) override { return E_NOTIMPL; }
-  HRESULT GetApplicationLibrary(IStringObject**) override { return E_NOTIMPL; }
+  HRESULT GetServices(IQX_ServiceContainer**) override { return E_NOTIMPL; }
   HRESULT GetLibraryList(ICollectionObject** out) override {
     if (FAILED(ShrCollectionCreate(out))) return E_FAIL;
     if (m_setup.libraryList) (*out)->Append(m_setup.libraryList);

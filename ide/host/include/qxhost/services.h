@@ -110,12 +110,17 @@ struct IQX_AddTargetService : IUnknown {
 };
 
 struct IQX_Target : IUnknown {
-  // 3 to 7: the target's label (its file name without extension), file, application name, application
-  // library and library list (a collection of string objects); each referenced for the caller.
+  // 3 to 5: the target's label (its file name without extension), file and application name; each
+  // referenced for the caller.
   virtual HRESULT GetLabel(IStringObject** out) = 0;
   virtual HRESULT GetPath(IStringObject** out) = 0;
   virtual HRESULT GetApplicationName(IStringObject** out) = 0;
-  virtual HRESULT GetApplicationLibrary(IStringObject** out) = 0;
+  // 6: the target's service container, referenced for the caller. Its operation 3 answers the target's own
+  // context record under IID_IQX_IdeContext (a plain record that lives while the target or the container is
+  // held, with a VM session over the target's libraries and then the machine's own) and any other service as
+  // the IDE's container does.
+  virtual HRESULT GetServices(IQX_ServiceContainer** out) = 0;
+  // 7: the library list, a collection of string objects, referenced for the caller.
   virtual HRESULT GetLibraryList(ICollectionObject** out) = 0;
   virtual HRESULT Reserved8() = 0;
   virtual HRESULT Reserved9() = 0;

@@ -22,5 +22,11 @@ SHRAPI void ShrHeapFree(ShrPool* pool, void* block);
 // Grows or shrinks a block, keeping its contents; a null block allocates. Null on failure, when the old
 // block stays valid.
 SHRAPI void* ShrHeapRealloc(ShrPool* pool, void* block, SIZE_T size);
+// Calls cleanup(data) when the pool is destroyed, before its blocks are freed, so that an owner whose
+// record lives in the pool can release what it keeps outside it. The process pool never calls it.
+// FALSE when out of memory.
+SHRAPI BOOL ShrHeapAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data);
+// Takes back an ShrHeapAtDestroy call with the same cleanup and data; nothing happens when there was none.
+SHRAPI void ShrHeapCancelAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data);
 // A copy of the text in the pool; null for a null text.
 SHRAPI LPWSTR ShrHeapStrDup(ShrPool* pool, LPCWSTR text, DWORD flags);
