@@ -1,5 +1,6 @@
-// sample_workspace.cpp - the sample workspace: source entries with comments for the eleven entry kinds,
-// their compiled parts, and the workspace and target files that name the libraries.
+// sample_workspace.cpp - the sample workspace: the sources of an order application, one or more entries of
+// each of the eleven kinds, compiled by the virtual machine's compile core, and the workspace and target files
+// that name the libraries.
 #include "sample_workspace.h"
 
 #include <qxhost/workspace_files.h>
@@ -8,85 +9,471 @@
 
 #include <vector>
 
+#include "source/compiled_entry.h"
+
 namespace {
 
 struct SampleObject {
-  const char16_t* name;
-  char16_t kind;          // the kind letter
-  const char16_t* suffix;  // the entry suffix of the kind
-  const char16_t* comment;
-  const char16_t* source;
+  std::u16string name;  // the source entry's name: "w_main.srw"
+  std::u16string comment;
+  std::u16string source;
 };
 
-// The application library holds the objects of the application; the shared one the data objects.
-const SampleObject kApplicationObjects[] = {
-    {u"orvdemo", u'a', u"apl", u"The sample application",
-     u"forward\r\nglobal type orvdemo from application\r\nend type\r\nend forward\r\n\r\n"
-     u"event open;\r\nopen(w_main)\r\nend event\r\n"},
-    {u"w_main", u'w', u"win", u"Main window",
-     u"global type w_main from window\r\ninteger width = 1200\r\ninteger height = 800\r\n"
-     u"string title = \"Orders\"\r\nstring menuname = \"m_main\"\r\nend type\r\n"},
-    {u"m_main", u'm', u"men", u"Main menu",
-     u"global type m_main from menu\r\nend type\r\ntype m_file from menu within m_main\r\n"
-     u"string text = \"&File\"\r\nend type\r\n"},
-    {u"u_toolbar", u'u', u"udo", u"Tool bar of the main window",
-     u"global type u_toolbar from userobject\r\ninteger width = 1200\r\nend type\r\n"},
-    {u"f_total", u'f', u"fun", u"Sum of an order's lines",
-     u"global type f_total from function_object\r\nend type\r\n\r\n"
-     u"global function decimal f_total (long al_order);\r\nreturn 0\r\nend function\r\n"},
-    {u"s_order", u's', u"str", u"An order as a record",
-     u"global type s_order from structure\r\nlong id\r\nstring customer\r\ndecimal total\r\nend type\r\n"},
-};
-
-const SampleObject kSharedObjects[] = {
-    {u"d_orders", u'd', u"gto", u"Orders by customer",
-     u"release 1;\r\ndatawindow(units=0 color=16777215)\r\n"
-     u"table(column=(type=long name=id dbname=\"orders.id\"))\r\n"},
-    {u"q_orders", u'q', u"qry", u"Open orders",
-     u"SELECT orders.id, orders.customer FROM orders WHERE orders.open = 1\r\n"},
-    {u"p_copy", u'p', u"pip", u"Copies orders to the archive",
-     u"pipeline(source_connect=demo,destination_connect=archive,type=append)\r\n"},
-    {u"j_build", u'j', u"jjj", u"Build of the sample executable",
-     u"EXE:orvdemo.exe,,0,1\r\nPBD:app.qxl,,1\r\nPBD:shared.qxl,,1\r\n"},
-    {u"x_service", u'x', u"xxy", u"Proxy of the order service",
-     u"global type x_service from nonvisualobject\r\nend type\r\n"},
-    {u"f_round", u'f', u"fun", u"Rounds an amount to cents",
-     u"global type f_round from function_object\r\nend type\r\n\r\n"
-     u"global function decimal f_round (decimal ad_value);\r\nreturn round(ad_value, 2)\r\nend function\r\n"},
-};
-
-// A few bytes that stand for an object's compiled form: a tag, the kind and the source length.
-std::vector<BYTE> CompiledPart(const SampleObject& object) {
-  std::vector<BYTE> bytes = {'Q', 'X', 'C', 0, static_cast<BYTE>(object.kind), 0xFF, 0x00, 0x7F};
-  size_t length = std::u16string_view(object.source).size();
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<BYTE>(length >> shift));
-  return bytes;
+// Lines joined with CR LF, as the IDE stores its sources.
+std::u16string SampleLines(std::initializer_list<std::u16string_view> lines) {
+  std::u16string text;
+  for (auto line : lines) (text += line) += u"\r\n";
+  return text;
 }
 
-std::u16string WriteEntry(HLIBRARY library, const std::u16string& name, const std::u16string& comment,
-                          const void* data, size_t size) {
-  if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, comment.c_str()) != 0 ||
-      ShrEntryWrite(library, data, static_cast<DWORD>(size)) < 0 || ShrEntryClose(library) != 0)
-    return u"The entry " + name + u" cannot be written.";
+// The application library: the application, its windows and menus (each inheriting from the main one), a
+// tool bar, a function and the structure they share.
+std::vector<SampleObject> ApplicationObjects() {
+  return {
+      {u"orvdemo.sra", u"The sample application",
+       SampleLines({u"forward",
+                    u"global type orvdemo from application",
+                    u"end type",
+                    u"global transaction sqlca",
+                    u"global error error",
+                    u"global message message",
+                    u"end forward",
+                    u"",
+                    u"global variables",
+                    u"string gs_user",
+                    u"long gl_sessions = 0",
+                    u"end variables",
+                    u"",
+                    u"global prototypes",
+                    u"global function ulong OrvTicks () library \"orvutil.dll\" alias for \"util_ticks\"",
+                    u"end prototypes",
+                    u"",
+                    u"global type orvdemo from application",
+                    u"string appname = \"orvdemo\"",
+                    u"string displayname = \"Orders demo\"",
+                    u"end type",
+                    u"global orvdemo orvdemo",
+                    u"",
+                    u"on orvdemo.create",
+                    u"message = create message",
+                    u"sqlca = create transaction",
+                    u"error = create error",
+                    u"end on",
+                    u"",
+                    u"on orvdemo.destroy",
+                    u"destroy(sqlca)",
+                    u"destroy(error)",
+                    u"destroy(message)",
+                    u"end on",
+                    u"",
+                    u"on orvdemo.open",
+                    u"gl_sessions = gl_sessions + 1",
+                    u"Open(w_orders)",
+                    u"end on"})},
+      {u"w_main.srw", u"Main window",
+       SampleLines({u"forward",
+                    u"global type w_main from window",
+                    u"end type",
+                    u"type cb_ok from commandbutton within w_main",
+                    u"end type",
+                    u"type cb_cancel from commandbutton within w_main",
+                    u"end type",
+                    u"type st_status from statictext within w_main",
+                    u"end type",
+                    u"type s_placement from structure within w_main",
+                    u"end type",
+                    u"end forward",
+                    u"",
+                    u"type s_placement from structure within w_main",
+                    u"long x",
+                    u"long y",
+                    u"boolean maximized",
+                    u"end type",
+                    u"",
+                    u"shared variables",
+                    u"long sl_open_windows = 0",
+                    u"end variables",
+                    u"",
+                    u"global type w_main from window",
+                    u"integer width = 2400",
+                    u"integer height = 1600",
+                    u"string title = \"Orders\"",
+                    u"string menuname = \"m_main\"",
+                    u"boolean resizable = true",
+                    u"cb_ok cb_ok",
+                    u"cb_cancel cb_cancel",
+                    u"st_status st_status",
+                    u"event ue_refresh (long al_row)",
+                    u"event ue_status (readonly string as_text)",
+                    u"end type",
+                    u"global w_main w_main",
+                    u"",
+                    u"type variables",
+                    u"protected s_placement istr_placement",
+                    u"private long il_row",
+                    u"public string is_filter = \"\"",
+                    u"end variables",
+                    u"",
+                    u"type prototypes",
+                    u"public function ulong of_ticks () library \"orvutil.dll\" alias for \"util_ticks\"",
+                    u"end prototypes",
+                    u"",
+                    u"forward prototypes",
+                    u"public function integer of_set_status (readonly string as_text)",
+                    u"public subroutine of_remember (ref s_placement astr_placement)",
+                    u"end prototypes",
+                    u"",
+                    u"public function integer of_set_status (readonly string as_text)",
+                    u"if as_text = \"\" then",
+                    u"  return -1",
+                    u"end if",
+                    u"st_status.text = as_text",
+                    u"return 1",
+                    u"end function",
+                    u"",
+                    u"public subroutine of_remember (ref s_placement astr_placement)",
+                    u"astr_placement.x = this.x",
+                    u"astr_placement.y = this.y",
+                    u"astr_placement.maximized = this.windowstate = maximized!",
+                    u"end subroutine",
+                    u"",
+                    u"on w_main.create",
+                    u"this.cb_ok = create cb_ok",
+                    u"this.cb_cancel = create cb_cancel",
+                    u"this.st_status = create st_status",
+                    u"this.Control[] = {this.cb_ok, this.cb_cancel, this.st_status}",
+                    u"end on",
+                    u"",
+                    u"on w_main.destroy",
+                    u"destroy(this.cb_ok)",
+                    u"destroy(this.cb_cancel)",
+                    u"destroy(this.st_status)",
+                    u"end on",
+                    u"",
+                    u"on w_main.open",
+                    u"sl_open_windows = sl_open_windows + 1",
+                    u"of_set_status(\"Ready\")",
+                    u"end on",
+                    u"",
+                    u"on w_main.ue_refresh",
+                    u"il_row = al_row",
+                    u"end on",
+                    u"",
+                    u"on w_main.ue_status",
+                    u"of_set_status(as_text)",
+                    u"end on",
+                    u"",
+                    u"type cb_ok from commandbutton within w_main",
+                    u"integer x = 1600",
+                    u"integer y = 1400",
+                    u"string text = \"OK\"",
+                    u"boolean default = true",
+                    u"end type",
+                    u"",
+                    u"on cb_ok.clicked",
+                    u"of_remember(istr_placement)",
+                    u"Close(Parent)",
+                    u"end on",
+                    u"",
+                    u"type cb_cancel from commandbutton within w_main",
+                    u"integer x = 1960",
+                    u"integer y = 1400",
+                    u"string text = \"Cancel\"",
+                    u"boolean cancel = true",
+                    u"end type",
+                    u"",
+                    u"on cb_cancel.clicked",
+                    u"Close(Parent)",
+                    u"end on",
+                    u"",
+                    u"type st_status from statictext within w_main",
+                    u"integer y = 1520",
+                    u"string text = \"Ready\"",
+                    u"end type"})},
+      {u"w_orders.srw", u"The open orders",
+       SampleLines({u"forward",
+                    u"global type w_orders from w_main",
+                    u"end type",
+                    u"type lb_orders from listbox within w_orders",
+                    u"end type",
+                    u"end forward",
+                    u"",
+                    u"global type w_orders from w_main",
+                    u"string title = \"Open orders\"",
+                    u"string menuname = \"m_orders\"",
+                    u"lb_orders lb_orders",
+                    u"event ue_print ()",
+                    u"end type",
+                    u"global w_orders w_orders",
+                    u"",
+                    u"type variables",
+                    u"private long il_orders",
+                    u"end variables",
+                    u"",
+                    u"forward prototypes",
+                    u"public function long of_show (long al_customer, ...)",
+                    u"end prototypes",
+                    u"",
+                    u"public function long of_show (long al_customer, ...)",
+                    u"il_orders = lb_orders.TotalItems()",
+                    u"event ue_refresh(il_orders)",
+                    u"return il_orders",
+                    u"end function",
+                    u"",
+                    u"on w_orders.create",
+                    u"call w_main::create",
+                    u"this.lb_orders = create lb_orders",
+                    u"end on",
+                    u"",
+                    u"on w_orders.destroy",
+                    u"call w_main::destroy",
+                    u"destroy(this.lb_orders)",
+                    u"end on",
+                    u"",
+                    u"on w_orders.ue_refresh",
+                    u"call w_main::ue_refresh",
+                    u"of_set_status(string(al_row) + \" orders\")",
+                    u"end on",
+                    u"",
+                    u"type lb_orders from listbox within w_orders",
+                    u"integer width = 2200",
+                    u"integer height = 1200",
+                    u"boolean sorted = true",
+                    u"end type",
+                    u"",
+                    u"on lb_orders.selectionchanged",
+                    u"if index > 0 then Parent.event ue_refresh(index)",
+                    u"end on"})},
+      {u"m_main.srm", u"Main menu",
+       SampleLines({u"forward",
+                    u"global type m_main from menu",
+                    u"end type",
+                    u"type m_file from menu within m_main",
+                    u"end type",
+                    u"type m_open from menu within m_file",
+                    u"end type",
+                    u"type m_exit from menu within m_file",
+                    u"end type",
+                    u"end forward",
+                    u"",
+                    u"global type m_main from menu",
+                    u"m_file m_file",
+                    u"end type",
+                    u"global m_main m_main",
+                    u"",
+                    u"on m_main.create",
+                    u"m_main = this",
+                    u"this.m_file = create m_file",
+                    u"this.Item[UpperBound(this.Item)+1] = this.m_file",
+                    u"end on",
+                    u"",
+                    u"on m_main.destroy",
+                    u"destroy(this.m_file)",
+                    u"end on",
+                    u"",
+                    u"type m_file from menu within m_main",
+                    u"string text = \"&File\"",
+                    u"m_open m_open",
+                    u"m_exit m_exit",
+                    u"end type",
+                    u"",
+                    u"type m_open from menu within m_file",
+                    u"string text = \"&Open...\"",
+                    u"string microhelp = \"Opens the open orders\"",
+                    u"end type",
+                    u"",
+                    u"on m_open.clicked",
+                    u"Open(w_orders)",
+                    u"end on",
+                    u"",
+                    u"type m_exit from menu within m_file",
+                    u"string text = \"E&xit\"",
+                    u"end type",
+                    u"",
+                    u"on m_exit.clicked",
+                    u"Close(ParentWindow)",
+                    u"end on"})},
+      {u"m_orders.srm", u"Menu of the orders window",
+       SampleLines({u"forward",
+                    u"global type m_orders from m_main",
+                    u"end type",
+                    u"type m_file from m_main`m_file within m_orders",
+                    u"end type",
+                    u"type m_view from menu within m_orders",
+                    u"end type",
+                    u"type m_refresh from menu within m_view",
+                    u"end type",
+                    u"end forward",
+                    u"",
+                    u"global type m_orders from m_main",
+                    u"m_view m_view",
+                    u"end type",
+                    u"global m_orders m_orders",
+                    u"",
+                    u"on m_orders.create",
+                    u"call m_main::create",
+                    u"this.m_view = create m_view",
+                    u"end on",
+                    u"",
+                    u"type m_file from m_main`m_file within m_orders",
+                    u"end type",
+                    u"",
+                    u"type m_view from menu within m_orders",
+                    u"string text = \"&View\"",
+                    u"m_refresh m_refresh",
+                    u"end type",
+                    u"",
+                    u"type m_refresh from menu within m_view",
+                    u"string text = \"&Refresh\"",
+                    u"string microhelp = \"Reads the orders again\"",
+                    u"end type",
+                    u"",
+                    u"on m_refresh.clicked",
+                    u"ParentWindow.TriggerEvent(\"ue_refresh\")",
+                    u"end on"})},
+      {u"u_toolbar.sru", u"Tool bar of the main window",
+       SampleLines({u"forward",
+                    u"global type u_toolbar from userobject",
+                    u"end type",
+                    u"type cb_new from commandbutton within u_toolbar",
+                    u"end type",
+                    u"end forward",
+                    u"",
+                    u"global type u_toolbar from userobject",
+                    u"integer width = 2400",
+                    u"integer height = 120",
+                    u"cb_new cb_new",
+                    u"event ue_button_clicked (string as_name)",
+                    u"end type",
+                    u"",
+                    u"type variables",
+                    u"protected string is_buttons[]",
+                    u"end variables",
+                    u"",
+                    u"forward prototypes",
+                    u"public function integer of_add_button (readonly string as_name, string as_text)",
+                    u"end prototypes",
+                    u"",
+                    u"public function integer of_add_button (readonly string as_name, string as_text)",
+                    u"is_buttons[UpperBound(is_buttons) + 1] = as_name",
+                    u"return UpperBound(is_buttons)",
+                    u"end function",
+                    u"",
+                    u"type cb_new from commandbutton within u_toolbar",
+                    u"string text = \"New\"",
+                    u"end type",
+                    u"",
+                    u"on cb_new.clicked",
+                    u"Parent.event ue_button_clicked(\"new\")",
+                    u"end on"})},
+      {u"f_total.srf", u"Sum of an order's lines",
+       SampleLines({u"global type f_total from function_object",
+                    u"end type",
+                    u"",
+                    u"forward prototypes",
+                    u"global function decimal f_total (readonly s_order astr_orders[], ref long al_count)",
+                    u"end prototypes",
+                    u"",
+                    u"global function decimal f_total (readonly s_order astr_orders[], ref long al_count)",
+                    u"decimal ld_total = 0",
+                    u"long ll_order",
+                    u"al_count = UpperBound(astr_orders)",
+                    u"for ll_order = 1 to al_count",
+                    u"  ld_total = ld_total + astr_orders[ll_order].total",
+                    u"next",
+                    u"return ld_total",
+                    u"end function"})},
+      {u"s_order.srs", u"An order as a record",
+       SampleLines({u"global type s_order from structure",
+                    u"long id",
+                    u"string customer",
+                    u"decimal total",
+                    u"date ordered",
+                    u"end type"})},
+  };
+}
+
+// The shared library: the data objects, the projects that build and publish the application, a proxy and a
+// function.
+std::vector<SampleObject> SharedObjects() {
+  return {
+      {u"d_orders.srd", u"Orders by customer",
+       SampleLines({u"gridlet(units=0 color=16777215 processing=0)",
+                    u"column(name=id type=long dbname=\"orders.id\" key=yes)",
+                    u"column(name=customer type=char(40) dbname=\"orders.customer\")",
+                    u"column(name=total type=decimal(2) dbname=\"orders.total\")",
+                    u"column(name=ordered type=date dbname=\"orders.ordered\")",
+                    u"text(name=t_title text=\"Open orders\" band=header)",
+                    u"line(name=l_rule band=header)",
+                    u"compute(name=c_sum expression=\"sum(total for all)\" band=summary)",
+                    u"button(name=b_print text=\"Print\" action=15 band=footer)"})},
+      {u"q_orders.srq", u"Open orders",
+       SampleLines({u"SELECT orders.id, orders.customer, orders.total", u"FROM orders", u"WHERE orders.open = 1",
+                    u"ORDER BY orders.customer"})},
+      {u"p_copy.srp", u"Copies closed orders to the archive",
+       SampleLines({u"PIPELINE(source_connect=demo,destination_connect=archive,type=append,commit=100,errors=10)",
+                    u"SOURCE(name=\"orders\")",
+                    u"RETRIEVE(statement=\"SELECT id, customer, total FROM orders WHERE open = 0\")",
+                    u"DESTINATION(name=\"orders_archive\")"})},
+      {u"j_build.srj", u"Build of the sample executable",
+       SampleLines({u"",
+                    u"EXE:orvdemo.exe,,Orders demo,1",
+                    u"PVS:1.0",
+                    u"PVN:1,0,0,1",
+                    u"FVS:1.0",
+                    u"FVN:1,0,0,1",
+                    u"OBJ:w_orders,f,Orders,Shows the open orders,,0",
+                    u"OBJ:d_orders,r,,,,0",
+                    u"OBJ:p_copy,p,Archive,Copies closed orders to the archive,,0",
+                    u"TYPE:{8008E5F2-833D-4D59-8B89-923ADF14D4CE}"})},
+      {u"j_publish.srj", u"Publishes the order service",
+       SampleLines({u"TYPE:{BC707035-5C76-4FF9-A7CF-A30D600FED21}", u"PUBLISH:1"})},
+      {u"x_service.srx", u"Proxy of the order service",
+       SampleLines({u"global type x_service from proxyobject",
+                    u"end type",
+                    u"",
+                    u"type prototypes",
+                    u"public function long of_open_orders (string as_customer)",
+                    u"public subroutine of_close_order (long al_order) throws e_closed",
+                    u"end prototypes"})},
+      {u"f_round.srf", u"Rounds an amount to cents",
+       SampleLines({u"global type f_round from function_object",
+                    u"end type",
+                    u"",
+                    u"forward prototypes",
+                    u"global function decimal f_round (decimal ad_value)",
+                    u"end prototypes",
+                    u"",
+                    u"global function decimal f_round (decimal ad_value)",
+                    u"return round(ad_value, 2)",
+                    u"end function"})},
+  };
+}
+
+std::u16string WriteSampleEntry(HLIBRARY library, const SampleObject& object) {
+  if (ShrEntryOpen(library, object.name.c_str(), SHR_ENTRY_WRITE, object.comment.c_str()) != 0 ||
+      ShrEntryWrite(library, object.source.data(), static_cast<DWORD>(object.source.size() * sizeof(char16_t))) < 0 ||
+      ShrEntryClose(library) != 0)
+    return u"The entry " + object.name + u" cannot be written.";
+  // The compiled entry comes from the machine's own compile core, as an IDE that compiled the sample would
+  // have it. Classes of other entries are not looked up: the sample is written one entry at a time.
+  qxvm::SourceError error;
+  if (qxvm::CompileSourceEntry(library, object.name, {}, &error) != 0)
+    return u"The entry " + object.name + u" does not compile: line " + text::Format(u"%d", error.line) + u": " +
+           error.message;
   return {};
 }
 
 std::u16string WriteLibrary(ShrPool* pool, const std::u16string& path, const std::u16string& comment,
-                            const SampleObject* objects, size_t count) {
+                            const std::vector<SampleObject>& objects) {
   if (ShrLibraryCreate(pool, path.c_str(), comment.c_str()) != 0)
     return u"The library " + qxhost::ShownPath(path) + u" cannot be made.";
   HLIBRARY library = ShrLibraryOpen(pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
   if (!library) return u"The library " + qxhost::ShownPath(path) + u" cannot be opened.";
   std::u16string problem;
-  for (size_t i = 0; i < count && problem.empty(); ++i) {
-    const SampleObject& object = objects[i];
-    std::u16string source = object.source;
-    problem = WriteEntry(library, std::u16string(object.name) + u".sr" + object.kind, object.comment, source.data(),
-                         source.size() * sizeof(char16_t));
+  for (const auto& object : objects) {
+    problem = WriteSampleEntry(library, object);
     if (!problem.empty()) break;
-    std::vector<BYTE> compiled = CompiledPart(object);
-    problem = WriteEntry(library, std::u16string(object.name) + u"." + object.suffix, object.comment, compiled.data(),
-                         compiled.size());
   }
   ShrLibraryClose(library);
   return problem;
@@ -108,11 +495,9 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return u"The folder " + qxhost::ShownPath(folderPath) + u" cannot be made.";
   ShrPool* pool = ShrHeapCreate(0);
-  std::u16string problem =
-      WriteLibrary(pool, folder + u"app.qxl", u"Sample application", kApplicationObjects, std::size(kApplicationObjects));
+  std::u16string problem = WriteLibrary(pool, folder + u"app.qxl", u"Sample application", ApplicationObjects());
   if (problem.empty())
-    problem = WriteLibrary(pool, folder + u"shared.qxl", u"Objects the sample shares", kSharedObjects,
-                           std::size(kSharedObjects));
+    problem = WriteLibrary(pool, folder + u"shared.qxl", u"Objects the sample shares", SharedObjects());
   ShrHeapDestroy(pool);
   if (!problem.empty()) return problem;
   qxhost::TargetDefinition target{folder + u"app.qxt", u"orvdemo", folder + u"app.qxl",

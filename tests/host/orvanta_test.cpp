@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host_fixture.h"
+#include "source/compiled_entry.h"
 
 extern char** environ;
 
@@ -122,6 +123,111 @@ TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
   // The program itself opens what it wrote and lists it.
   EXPECT_EQ(0, Run({(HostPath() / "sample" / "sample.qxw").string()}));
   EXPECT_NE(std::string::npos, Output().find("shared.qxl")) << Output();
+}
+
+// What the sample holds is what the machine's compile core makes of real sources: every compiled entry decodes
+// (or, for a query, pipeline or project, is its checked text), compiling the sources anew writes the same
+// bytes, and the sources declare each construct that the class browsers show.
+TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
+  ASSERT_EQ(0, Run({"sample", (HostPath() / "sample").string()}));
+  std::map<std::u16string, qxvm::CompiledEntry> compiled;  // by source entry name
+  for (const char16_t* name : {u"sample\\app.qxl", u"sample\\shared.qxl"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    HLIBRARY library = ShrLibraryOpen(nullptr, Path(name).c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    Listed listed;
+    ASSERT_GT(ShrLibraryListEntriesEx(library, u"^.*$", Collect, &listed), 0);
+    size_t sources = 0;
+    for (const auto& [entry, comment] : listed.comments) {
+      SCOPED_TRACE(text::ToUtf8(entry));
+      if (entry.substr(entry.rfind(u'.') + 1).starts_with(u"sr")) continue;
+      // No compiled entry without the source it was made from.
+      EXPECT_EQ(1u, std::count_if(listed.comments.begin(), listed.comments.end(), [&](const auto& other) {
+                  return qxvm::CompiledEntryName(other.first) == entry;
+                }));
+    }
+    for (const auto& [entry, comment] : listed.comments) {
+      std::u16string target = qxvm::CompiledEntryName(entry);
+      if (target.empty()) continue;
+      SCOPED_TRACE(text::ToUtf8(entry));
+      ++sources;
+      std::string source, written, again;
+      ASSERT_TRUE(qxvm::ReadLibraryEntry(library, entry.c_str(), &source));
+      ASSERT_TRUE(qxvm::ReadLibraryEntry(library, target.c_str(), &written));
+      char16_t kind = entry.back();
+      if (std::u16string_view(u"qpj").find(kind) != std::u16string_view::npos) {
+        EXPECT_EQ(source, written);
+      } else {
+        qxvm::CompiledEntry decoded;
+        ASSERT_TRUE(qxvm::DecodeCompiledEntry(written.data(), written.size(), &decoded));
+        EXPECT_EQ(kind, decoded.kind);
+        ShrEntryInfo info{};
+        ASSERT_EQ(0, ShrEntryGetInfo(library, entry.c_str(), &info));
+        EXPECT_EQ(info.modifiedTime, decoded.sourceTime);
+        compiled[entry] = std::move(decoded);
+      }
+      qxvm::SourceError error;
+      ASSERT_EQ(0, qxvm::CompileSourceEntry(library, entry, {}, &error))
+          << "line " << error.line << ": " << text::ToUtf8(error.message);
+      ASSERT_TRUE(qxvm::ReadLibraryEntry(library, target.c_str(), &again));
+      EXPECT_EQ(written, again);
+    }
+    EXPECT_GE(sources, 6u);
+    ShrLibraryClose(library);
+  }
+
+  auto anyType = [&](auto test) {
+    return std::any_of(compiled.begin(), compiled.end(), [&](const auto& entry) {
+      const auto& types = entry.second.model.types;
+      return std::any_of(types.begin(), types.end(), [&](const auto& type) { return test(entry.first, type); });
+    });
+  };
+  auto anyScript = [&](auto test) {
+    return std::any_of(compiled.begin(), compiled.end(), [&](const auto& entry) {
+      const auto& model = entry.second.model;
+      return std::any_of(model.scripts.begin(), model.scripts.end(), test) ||
+             std::any_of(model.prototypes.begin(), model.prototypes.end(), test);
+    });
+  };
+  auto anyVariable = [&](qxvm::VariableScope scope) {
+    return std::any_of(compiled.begin(), compiled.end(), [&](const auto& entry) {
+      const auto& variables = entry.second.model.variables;
+      return std::any_of(variables.begin(), variables.end(), [&](const auto& v) { return v.scope == scope; });
+    });
+  };
+  // A window or menu whose ancestor is another of the sample's own.
+  auto inheritsFromSample = [&](char16_t kind) {
+    return anyType([&](const std::u16string& source, const qxvm::SourceType& type) {
+      return type.global && source.back() == kind &&
+             compiled.count(type.ancestor + u".sr" + std::u16string(1, kind)) > 0;
+    });
+  };
+  const std::pair<const char*, bool> constructs[] = {
+      {"a control with properties", anyType([](const auto&, const qxvm::SourceType& t) {
+         return !t.parent.empty() && t.ancestor == u"commandbutton" && !t.properties.empty();
+       })},
+      {"a user event with arguments", anyType([](const auto&, const qxvm::SourceType& t) {
+         return std::any_of(t.events.begin(), t.events.end(), [](const auto& e) { return !e.arguments.empty(); });
+       })},
+      {"a structure", anyType([](const auto&, const qxvm::SourceType& t) { return t.ancestor == u"structure"; })},
+      {"a function with a ref argument", anyScript([](const qxvm::SourceScript& s) {
+         return std::any_of(s.arguments.begin(), s.arguments.end(), [](const auto& a) { return a.byRef; });
+       })},
+      {"a function with a readonly argument", anyScript([](const qxvm::SourceScript& s) {
+         return std::any_of(s.arguments.begin(), s.arguments.end(), [](const auto& a) { return a.readOnly; });
+       })},
+      {"an external function", anyScript([](const qxvm::SourceScript& s) { return !s.externalLibrary.empty(); })},
+      {"global variables", anyVariable(qxvm::VariableScope::Global)},
+      {"shared variables", anyVariable(qxvm::VariableScope::Shared)},
+      {"instance variables", anyVariable(qxvm::VariableScope::Instance)},
+      {"a window inheriting from another", inheritsFromSample(u'w')},
+      {"a menu inheriting from another", inheritsFromSample(u'm')},
+      {"a Gridlet with columns", std::any_of(compiled.begin(), compiled.end(), [](const auto& entry) {
+         const auto& objects = entry.second.gridlet.objects;
+         return std::count_if(objects.begin(), objects.end(), [](const auto& o) { return o.type == u"column"; }) > 1;
+       })},
+  };
+  for (const auto& [construct, present] : constructs) EXPECT_TRUE(present) << construct;
 }
 
 TEST_F(OrvantaTest, BadWorkspaceIsReportedOnceWithAnExitCode) {

@@ -1,5 +1,6 @@
 // Compiling a source entry of a real library into its compiled entry, and reading that entry back; damaged
-// or later-format entries are refused.
+// or later-format entries are refused. A Gridlet compiles into its described form, a query, pipeline or
+// project into its checked text.
 #include "source/compiled_entry.h"
 
 #include <cstring>
@@ -18,6 +19,34 @@ const char16_t kUserObjectSource[] =
     u"public function long of_next (ref long al_step, ...) throws e_overflow\r\nil_count += al_step\r\n"
     u"return il_count\r\nend function\r\n"
     u"on u_counter.ue_reset\r\nil_count = al_to\r\nend on\r\n";
+
+const char16_t kGridletSource[] =
+    u"gridlet(units=0)\r\ncolumn(name=id type=long)\r\ncolumn(name=customer type=char(40))\r\n"
+    u"button(name=b_print text=\"Print\")\r\n";
+const char16_t kQuerySource[] = u"SELECT id, customer\r\nFROM orders\r\n";
+const char16_t kPipelineSource[] =
+    u"PIPELINE(source_connect=demo,destination_connect=archive,type=append)\r\nSOURCE(name=orders)\r\n"
+    u"RETRIEVE(statement=\"SELECT id FROM orders\")\r\nDESTINATION(name=orders_archive)\r\n";
+const char16_t kProjectSource[] = u"\r\nEXE:C:\\apps\\demo.exe,,Demo,1\r\nOBJ:w_main,f,,,,0\r\n";
+
+struct FormKind {
+  const char16_t* source;
+  const char16_t* compiled;
+  std::u16string_view text;
+  std::u16string_view refused;  // a text of the kind with an error
+  int errorLine;
+};
+
+const FormKind kKinds[] = {
+    {u"d_orders.srd", u"d_orders.gto", kGridletSource, u"gridlet()\r\ncolumn(name=id)\r\n", 2},
+    {u"q_orders.SRQ", u"q_orders.qry", kQuerySource, u"SELECT id\r\nFROM (orders\r\n", 2},
+    {u"p_copy.srp", u"p_copy.pip", kPipelineSource, u"PIPELINE(source_connect=demo)\r\n", 1},
+    {u"j_build.srj", u"j_build.jjj", kProjectSource, u"\r\nEXE:a.exe\r\nEXE:b.exe\r\n", 3},
+};
+
+std::string Bytes(std::u16string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
 
 class CompileTest : public testkit::DriveSandbox {
  protected:
@@ -55,8 +84,10 @@ TEST(CompiledEntryName, FollowsTheKindLetter) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
       {u"w_main.srw", u"w_main.win"}, {u"default.sra", u"default.apl"}, {u"m_frame.SRM", u"m_frame.men"},
       {u"u_x.sru", u"u_x.udo"},       {u"f_x.srf", u"f_x.fun"},         {u"s_x.srs", u"s_x.str"},
-      {u"x_x.srx", u"x_x.xxy"},       {u"q_x.srq", u""},                {u"w_main.win", u""},
-      {u"srw", u""},                  {u".srw", u""},                   {u"a.srww", u""}};
+      {u"x_x.srx", u"x_x.xxy"},       {u"q_x.srq", u"q_x.qry"},         {u"d_x.srd", u"d_x.gto"},
+      {u"p_x.SRP", u"p_x.pip"},       {u"j_x.srj", u"j_x.jjj"},         {u"z_x.srz", u""},
+      {u"w_main.win", u""},           {u"srw", u""},                    {u".srw", u""},
+      {u"a.srww", u""}};
   for (const auto& [source, compiled] : cases) EXPECT_EQ(compiled, qxvm::CompiledEntryName(source)) << text::ToUtf8(source);
 }
 
@@ -132,6 +163,79 @@ TEST(CompiledEntryFormat, DamagedOrLaterEntriesAreRefused) {
   EXPECT_FALSE(qxvm::DecodeCompiledEntry(later.data(), later.size(), &entry));
   EXPECT_EQ(version, entry.version);
   EXPECT_FALSE(qxvm::DecodeCompiledEntry(nullptr, 0, &entry));
+}
+
+TEST_F(CompileTest, EachKindCompilesIntoItsEntry) {
+  for (const auto& kind : kKinds) {
+    SCOPED_TRACE(text::ToUtf8(kind.source));
+    // Stored with a final NUL, as some writers do: it is no part of the text.
+    WriteEntry(kind.source, Bytes(kind.text) + std::string(2, '\0'), u"kept comment");
+    SourceError error;
+    ASSERT_EQ(0, qxvm::CompileSourceEntry(m_library, kind.source, {}, &error)) << text::ToUtf8(error.message);
+    ShrEntryInfo info{};
+    ASSERT_EQ(0, ShrEntryGetInfo(m_library, kind.compiled, &info));
+    EXPECT_EQ(std::u16string(u"kept comment"), info.comment);
+    std::string compiled = ReadEntry(kind.compiled);
+    if (kind.text != kGridletSource) {
+      EXPECT_EQ(Bytes(kind.text), compiled);
+      continue;
+    }
+    CompiledEntry entry;
+    ASSERT_TRUE(qxvm::DecodeCompiledEntry(compiled.data(), compiled.size(), &entry));
+    EXPECT_EQ(u'd', entry.kind);
+    ShrEntryInfo source{};
+    ASSERT_EQ(0, ShrEntryGetInfo(m_library, kind.source, &source));
+    EXPECT_EQ(source.modifiedTime, entry.sourceTime);
+    // What a Gridlet control later answers comes out of the compiled entry alone.
+    std::u16string answer;
+    ASSERT_TRUE(qxvm::DescribeGridlet(entry.gridlet, u"gridlet.objects", &answer));
+    EXPECT_EQ(u"id\tcustomer\tb_print", answer);
+    ASSERT_TRUE(qxvm::DescribeGridlet(entry.gridlet, u"customer.attributes", &answer));
+    EXPECT_EQ(u"name\ttype", answer);
+    ASSERT_TRUE(qxvm::DescribeGridlet(entry.gridlet, u"b_print.type", &answer));
+    EXPECT_EQ(u"button", answer);
+    EXPECT_EQ(u"char(40)", entry.gridlet.objects[1].attributes[1].value);
+    EXPECT_TRUE(entry.model.types.empty());
+  }
+}
+
+TEST_F(CompileTest, ARefusedTextLeavesTheCompiledEntryAsItWas) {
+  for (const auto& kind : kKinds) {
+    SCOPED_TRACE(text::ToUtf8(kind.source));
+    WriteEntry(kind.source, Bytes(kind.text), u"kept comment");
+    ASSERT_EQ(0, qxvm::CompileSourceEntry(m_library, kind.source, {}, nullptr));
+    std::string before = ReadEntry(kind.compiled);
+    WriteEntry(kind.source, Bytes(kind.refused));
+    SourceError error;
+    EXPECT_EQ(-1, qxvm::CompileSourceEntry(m_library, kind.source, {}, &error));
+    EXPECT_EQ(kind.errorLine, error.line) << text::ToUtf8(error.message);
+    EXPECT_EQ(before, ReadEntry(kind.compiled));
+    // Bytes that are no text at all.
+    WriteEntry(kind.source, std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(-1, qxvm::CompileSourceEntry(m_library, kind.source, {}, &error));
+    EXPECT_EQ(1, error.line);
+    EXPECT_EQ(before, ReadEntry(kind.compiled));
+  }
+}
+
+TEST(CompiledGridletFormat, DamagedEntriesAreRefused) {
+  qxvm::GridletForm form;
+  SourceError error;
+  ASSERT_TRUE(qxvm::ParseGridletForm(kGridletSource, &form, &error));
+  std::string good = qxvm::EncodeCompiledGridlet(77, form);
+  CompiledEntry entry;
+  ASSERT_TRUE(qxvm::DecodeCompiledEntry(good.data(), good.size(), &entry));
+  EXPECT_EQ(77, entry.sourceTime);
+  EXPECT_EQ(3u, entry.gridlet.objects.size());
+  for (size_t size = 0; size < good.size(); ++size) {
+    EXPECT_FALSE(qxvm::DecodeCompiledEntry(good.data(), size, &entry)) << size;
+    EXPECT_TRUE(entry.gridlet.objects.empty());
+  }
+  for (size_t at = 0; at < good.size(); at += 3) {
+    std::string damaged = good;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x21);
+    EXPECT_FALSE(qxvm::DecodeCompiledEntry(damaged.data(), damaged.size(), &entry)) << at;
+  }
 }
 
 }  // namespace

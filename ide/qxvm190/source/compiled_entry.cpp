@@ -148,18 +148,44 @@ template <typename Archive, typename Model>
 void TransferCompiled(Archive& a, Model& x) requires std::is_same_v<std::remove_const_t<Model>, SourceModel> {
   a.Field(x.types); a.Field(x.variables); a.Field(x.prototypes); a.Field(x.scripts); a.Field(x.lineCount);
 }
+template <typename Archive, typename Attribute>
+void TransferCompiled(Archive& a, Attribute& x) requires std::is_same_v<std::remove_const_t<Attribute>, FormAttribute> {
+  a.Field(x.name); a.Field(x.value); a.Field(x.line);
+}
+template <typename Archive, typename Object>
+void TransferCompiled(Archive& a, Object& x) requires std::is_same_v<std::remove_const_t<Object>, GridletObject> {
+  a.Field(x.type); a.Field(x.name); a.Field(x.attributes); a.Field(x.line);
+}
+template <typename Archive, typename Form>
+void TransferCompiled(Archive& a, Form& x) requires std::is_same_v<std::remove_const_t<Form>, GridletForm> {
+  a.Field(x.attributes); a.Field(x.objects); a.Field(x.lineCount);
+}
 
-std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model) {
+namespace {
+
+// The common frame of every compiled entry around the body that the kind gives.
+template <typename Body>
+std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, const Body& body) {
   std::string out;
   CompiledWriter writer(&out);
   writer.Raw(kCompiledTag, sizeof(kCompiledTag));
   writer.Field(kCompiledFormatVersion);
   writer.Raw(&kind, 2);
   writer.Raw(&sourceTime, 4);
-  TransferCompiled(writer, model);
+  TransferCompiled(writer, body);
   DWORD sum = CompiledChecksum(out.data(), out.size());
   writer.Field(sum);
   return out;
+}
+
+}  // namespace
+
+std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model) {
+  return EncodeCompiledFrame(kind, sourceTime, model);
+}
+
+std::string EncodeCompiledGridlet(LONG sourceTime, const GridletForm& form) {
+  return EncodeCompiledFrame(u'd', sourceTime, form);
 }
 
 bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
@@ -177,7 +203,11 @@ bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
   CompiledReader body(begin + sizeof(kCompiledTag) + 4, bytes - sizeof(kCompiledTag) - 8);
   body.Raw(&entry->kind, 2);
   body.Raw(&entry->sourceTime, 4);
-  TransferCompiled(body, entry->model);
+  if (entry->kind == u'd') {
+    TransferCompiled(body, entry->gridlet);
+  } else {
+    TransferCompiled(body, entry->model);
+  }
   if (body.Ok() && body.AtEnd()) return true;
   DWORD version = entry->version;
   *entry = {};
@@ -190,8 +220,8 @@ std::u16string CompiledEntryName(std::u16string_view sourceName) {
     char16_t letter;
     std::u16string_view suffix;
   };
-  // Queries, pipelines, projects and Gridlets hold no Orvalang declarations.
-  static constexpr KindSuffix kSuffixes[] = {{u'a', u"apl"}, {u'f', u"fun"}, {u'm', u"men"}, {u's', u"str"},
+  static constexpr KindSuffix kSuffixes[] = {{u'a', u"apl"}, {u'd', u"gto"}, {u'f', u"fun"}, {u'j', u"jjj"},
+                                             {u'm', u"men"}, {u'p', u"pip"}, {u'q', u"qry"}, {u's', u"str"},
                                              {u'u', u"udo"}, {u'w', u"win"}, {u'x', u"xxy"}};
   size_t dot = sourceName.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0 || sourceName.size() != dot + 4) return {};
@@ -217,6 +247,37 @@ bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes) {
   return read == 0;
 }
 
+namespace {
+
+// The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
+bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime, const SourceParseOptions& options,
+                        std::string* compiled, SourceError* error) {
+  if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
+    SourceModel model;
+    if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error)) return false;
+    *compiled = EncodeCompiledEntry(kind, sourceTime, model);
+    return true;
+  }
+  std::u16string text;
+  if (!FormTextFromBytes(bytes.data(), bytes.size(), &text, error)) return false;
+  if (kind == u'd') {
+    GridletForm form;
+    if (!ParseGridletForm(text, &form, error)) return false;
+    *compiled = EncodeCompiledGridlet(sourceTime, form);
+    return true;
+  }
+  QueryForm query;
+  PipelineForm pipeline;
+  ProjectForm project;
+  bool checked = kind == u'q'   ? ParseQueryForm(text, &query, error)
+                 : kind == u'p' ? ParsePipelineForm(text, &pipeline, error)
+                                : ParseProjectForm(text, &project, error);
+  if (checked) compiled->assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  return checked;
+}
+
+}  // namespace
+
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
                        SourceError* error) {
   SourceError failure;
@@ -225,7 +286,7 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
-    report.message = u"not a source entry with declarations: " + source;
+    report.message = u"not a source entry: " + source;
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
@@ -236,11 +297,10 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
     report.message = u"cannot read the source entry " + source;
     return -1;
   }
-  SourceModel model;
-  if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, &report)) return -1;
   char16_t kind = source.back();
   if (kind >= u'A' && kind <= u'Z') kind = static_cast<char16_t>(kind - u'A' + u'a');
-  std::string compiled = EncodeCompiledEntry(kind, info.modifiedTime, model);
+  std::string compiled;
+  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report)) return -1;
   // The compiled entry replaces the old one only when all of it is written.
   if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
     report.message = u"cannot write the compiled entry " + compiledName;

@@ -1,15 +1,17 @@
 // compiled_entry.h - the compiled entry "<object>.<suffix>" of a source entry "<object>.sr<letter>".
 //
 // Our own format, little-endian: the tag "QXVMCMP" and a NUL, a 32-bit format version, the kind letter
-// (16 bits), the source entry's modification time (32 bits), the declarations of the source model (counts and
-// UTF-16 texts with 32-bit lengths), then a 32-bit FNV-1a sum of everything before it, so that a damaged entry
-// is refused rather than half read.
+// (16 bits), the source entry's modification time (32 bits), the declarations of the source model or, for a
+// Gridlet, its form (counts and UTF-16 texts with 32-bit lengths), then a 32-bit FNV-1a sum of everything
+// before it, so that a damaged entry is refused rather than half read. A query, pipeline or project has no
+// declarations to keep: its compiled entry is its checked text, as UTF-16 without a final NUL.
 #pragma once
 
 #include <qxshr190.h>
 
 #include <string>
 
+#include "source/form_model.h"
 #include "source/source_model.h"
 
 namespace qxvm {
@@ -20,22 +22,25 @@ struct CompiledEntry {
   DWORD version = 0;
   char16_t kind = 0;
   LONG sourceTime = 0;
-  SourceModel model;
+  SourceModel model;    // every kind but a Gridlet
+  GridletForm gridlet;  // a Gridlet ('d')
 };
 
 std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model);
+std::string EncodeCompiledGridlet(LONG sourceTime, const GridletForm& form);
 // False for a damaged entry, or one of a later format version (version then holds it).
 bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry);
 
-// The compiled entry's name of a source entry name ("w_main.srw" -> "w_main.win"); empty when the name is not
-// that of a source entry of a kind with Orvalang declarations.
+// The compiled entry's name of a source entry name ("w_main.srw" -> "w_main.win", "d_orders.srd" ->
+// "d_orders.gto"); empty when the name is not that of a source entry of one of the eleven kinds.
 std::u16string CompiledEntryName(std::u16string_view sourceName);
 
 // The whole of an entry of the open library; false when it is missing or a read fails.
 bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes);
 
-// Reads the source entry from the open library, parses it and writes its compiled entry into the same library.
-// 0 on success; -1 with error set (line 0 for a library failure, whose code is in last error).
+// Reads the source entry from the open library, parses or checks it and writes its compiled entry into the same
+// library. Options matter to Orvalang sources only. 0 on success; -1 with error set (line 0 for a library
+// failure, whose code is in last error).
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
                        SourceError* error);
 
