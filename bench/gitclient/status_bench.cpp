@@ -113,7 +113,7 @@ bool PrepareFlat() {
            ("object" + std::to_string(i) + ".srw");
   };
   for (int i = 0; i < kFlatFiles; ++i)
-    WriteFile(fileOf(i), "forward\nglobal type object" + std::to_string(i) + " from nonvisualobject\nend type\n");
+    WriteFile(fileOf(i), "forward\nglobal type object" + std::to_string(i) + " from serviceobject\nend type\n");
   AgeFiles(g_flat.host);
   if (!CommitAll(g_flat)) return false;
   for (int i = 0; i < kFlatFiles; i += kFlatFiles / kFlatChanged)

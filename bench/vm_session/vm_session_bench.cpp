@@ -69,7 +69,7 @@ std::u16string Number(int value) { return text::FromUtf8(std::to_string(value));
 // A user object with ten functions whose bodies fill the source to about kSourceBytes.
 std::u16string UserObjectSource(const std::u16string& name) {
   constexpr int kFunctions = 10;
-  std::u16string text = u"global type " + name + u" from nonvisualobject\r\nend type\r\n\r\n";
+  std::u16string text = u"global type " + name + u" from serviceobject\r\nend type\r\n\r\n";
   const size_t perFunction = (kSourceBytes / sizeof(char16_t) - text.size()) / kFunctions;
   for (int f = 1; f <= kFunctions; ++f) {
     std::u16string function = u"public function long of_f" + Number(f) + u" (long al_a, string as_b)\r\nlong ll_total\r\n";

@@ -204,7 +204,7 @@ TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
   };
   const std::pair<const char*, bool> constructs[] = {
       {"a control with properties", anyType([](const auto&, const qxvm::SourceType& t) {
-         return !t.parent.empty() && t.ancestor == u"commandbutton" && !t.properties.empty();
+         return !t.parent.empty() && t.ancestor == u"pushbutton" && !t.properties.empty();
        })},
       {"a user event with arguments", anyType([](const auto&, const qxvm::SourceType& t) {
          return std::any_of(t.events.begin(), t.events.end(), [](const auto& e) { return !e.arguments.empty(); });

@@ -191,7 +191,7 @@ class ListAutomationTest : public notifylog::NotifyTest {
       ListView_InsertColumn(m_list, index, &column);
     }
     const std::vector<std::array<const char16_t*, 3>> rows = {
-        {u"w_main", u"120", u"Window"}, {u"d_orders", u"80", u"DataWindow"}, {u"f_total", u"9", u"Function"}};
+        {u"w_main", u"120", u"Window"}, {u"d_orders", u"80", u"Gridlet"}, {u"f_total", u"9", u"Function"}};
     for (size_t i = 0; i < rows.size(); ++i) {
       LVITEMW item{};
       item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -239,7 +239,7 @@ TEST_F(ListAutomationTest, ColumnClicksSortAndRowsAreCheckedAndRenamed) {
   EXPECT_EQ(
       "SysListView32 #200 [report checkboxes focused]\n"
       "  columns: \"Name\" | \"Size\" | \"Type\"\n"
-      "  - \"d_orders\" | \"80\" | \"DataWindow\" [selected unchecked]\n"
+      "  - \"d_orders\" | \"80\" | \"Gridlet\" [selected unchecked]\n"
       "  - \"f_sum\" | \"9\" | \"Function\" [selected focused unchecked]\n"
       "  - \"w_main\" | \"120\" | \"Window\" [checked]\n",
       automation::RenderUtf8(m_list));

@@ -21,10 +21,10 @@ constexpr std::u16string_view kMainWindow =
     u"st_label st_label\r\n"
     u"event ue_refresh (long al_row)\r\n"
     u"end type\r\n"
-    u"type cb_ok from commandbutton within w_main\r\n"
+    u"type cb_ok from pushbutton within w_main\r\n"
     u"string text = \"OK\"\r\n"
     u"end type\r\n"
-    u"type st_label from statictext within w_main\r\n"
+    u"type st_label from label within w_main\r\n"
     u"end type\r\n"
     u"type s_point from structure within w_main\r\n"
     u"long x\r\n"
@@ -81,14 +81,14 @@ constexpr std::u16string_view kMainMenu =
     u"end type\r\n";
 
 constexpr std::u16string_view kTotalFunction =
-    u"global type f_total from function_object\r\n"
+    u"global type f_total from globalfunction\r\n"
     u"end type\r\n"
     u"global function decimal f_total (long al_order)\r\n"
     u"return 0\r\n"
     u"end function\r\n";
 
 std::u16string Counter(std::u16string_view property) {
-  return u"global type u_counter from nonvisualobject\r\nlong " + std::u16string(property) + u"\r\nend type\r\n";
+  return u"global type u_counter from serviceobject\r\nlong " + std::u16string(property) + u"\r\nend type\r\n";
 }
 
 // Two libraries compiled from real sources; the second also declares u_counter, and a pair of objects that
@@ -106,7 +106,7 @@ class ClassQueryTest : public testkit::DriveSandbox {
                   {u"f_total.srf", std::u16string(kTotalFunction)},
                   {u"u_counter.sru", Counter(u"il_first")}});
     Write(m_shared, {{u"u_counter.sru", Counter(u"il_second")},
-                     {u"e_io.sru", u"global type e_io from nonvisualobject\r\nend type\r\n"},
+                     {u"e_io.sru", u"global type e_io from serviceobject\r\nend type\r\n"},
                      {u"u_a.sru", u"global type u_a from u_b\r\nlong il_a\r\nend type\r\n"},
                      {u"u_b.sru", u"global type u_b from u_a\r\nlong il_b\r\nend type\r\n"}});
     LPCWSTR list[] = {m_app.c_str(), m_shared.c_str(), qxvm::kVmOwnLibrary};
@@ -238,13 +238,13 @@ TEST_F(ClassQueryTest, ClassesHaveKindsGroupsAncestorsAndContainersAsDeclared) {
   } cases[] = {
       {"window", main, u"w_main", VM_KIND_WINDOW, main >> 16, u"window", 0xC0000000},
       {"descendant", orders, u"w_orders", VM_KIND_WINDOW, orders >> 16, u"w_main", 0xC0000000},
-      {"control", ok, u"cb_ok", 0x40A4, main >> 16, u"commandbutton", main},
+      {"control", ok, u"cb_ok", 0x40A4, main >> 16, u"pushbutton", main},
       {"nested structure", point, u"s_point", VM_KIND_STRUCTURE, main >> 16, u"structure", main},
       {"menu", menu, u"m_main", VM_KIND_MENU, menu >> 16, u"menu", 0xC0000000},
       {"menu item", file, u"m_file", VM_KIND_MENU, menu >> 16, u"menu", menu},
       {"item of an item", open, u"m_open", VM_KIND_MENU, menu >> 16, u"menu", file},
       {"function object", Handle(u"f_total"), u"f_total", VM_KIND_FUNCTION, Handle(u"f_total") >> 16,
-       u"function_object", 0xC0000000},
+       u"globalfunction", 0xC0000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,8 +13,8 @@ using qxvm::CompiledEntry;
 using qxvm::SourceError;
 
 const char16_t kUserObjectSource[] =
-    u"forward\r\nglobal type u_counter from nonvisualobject\r\nend type\r\nend forward\r\n"
-    u"global type u_counter from nonvisualobject\r\nlong il_start = 1\r\nevent ue_reset (long al_to)\r\nend type\r\n"
+    u"forward\r\nglobal type u_counter from serviceobject\r\nend type\r\nend forward\r\n"
+    u"global type u_counter from serviceobject\r\nlong il_start = 1\r\nevent ue_reset (long al_to)\r\nend type\r\n"
     u"type variables\r\nprivate long il_count\r\nend variables\r\n"
     u"public function long of_next (ref long al_step, ...) throws e_overflow\r\nil_count += al_step\r\n"
     u"return il_count\r\nend function\r\n"
@@ -108,7 +108,7 @@ TEST_F(CompileTest, SourceEntryBecomesItsCompiledEntryWithTheDeclarations) {
   EXPECT_EQ(u'u', entry.kind);
   EXPECT_EQ(source.modifiedTime, entry.sourceTime);
   ASSERT_EQ(1u, entry.model.types.size());
-  EXPECT_EQ(u"nonvisualobject", entry.model.types[0].ancestor);
+  EXPECT_EQ(u"serviceobject", entry.model.types[0].ancestor);
   EXPECT_EQ(u"1", entry.model.types[0].properties[0].value);
   EXPECT_EQ(u"al_to", entry.model.types[0].events[0].arguments[0].name);
   EXPECT_EQ(u"private", entry.model.variables[0].access);

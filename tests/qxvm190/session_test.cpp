@@ -192,8 +192,8 @@ namespace {
 
 std::u16string UserObjectSource(std::u16string_view name) {
   std::u16string n(name);
-  return u"forward\r\nglobal type " + n + u" from nonvisualobject\r\nend type\r\nend forward\r\n" + u"global type " + n +
-         u" from nonvisualobject\r\nlong il_start = 1\r\nend type\r\n";
+  return u"forward\r\nglobal type " + n + u" from serviceobject\r\nend type\r\nend forward\r\n" + u"global type " + n +
+         u" from serviceobject\r\nlong il_start = 1\r\nend type\r\n";
 }
 
 // Classes come from the compiled entries of real libraries: "first" and "second" both declare u_counter.

@@ -27,7 +27,7 @@ const char16_t kWindowSource[] =
     u"forward\r\n"
     u"global type w_main from window\r\n"
     u"end type\r\n"
-    u"type cb_ok from commandbutton within w_main\r\n"
+    u"type cb_ok from pushbutton within w_main\r\n"
     u"end type\r\n"
     u"type s_point from structure within w_main\r\n"
     u"end type\r\n"
@@ -51,7 +51,7 @@ const char16_t kWindowSource[] =
     u"end type\r\n"
     u"global w_main w_main\r\n"
     u"\r\n"
-    u"type cb_ok from commandbutton within w_main\r\n"
+    u"type cb_ok from pushbutton within w_main\r\n"
     u"  string Text = \"OK\"\r\n"
     u"end type\r\n"
     u"type variables\r\n"
@@ -89,7 +89,7 @@ const char16_t kWindowSource[] =
     u"end on\r\n";
 
 TEST(SourceModel, EveryConstructOfAWindowIsDeclaredAsWritten) {
-  SourceModel model = Parsed(kWindowSource, KnownClasses({u"window", u"commandbutton", u"structure", u"e_notfound",
+  SourceModel model = Parsed(kWindowSource, KnownClasses({u"window", u"pushbutton", u"structure", u"e_notfound",
                                                           u"e_io"}));
   // Types keep the order of their forward declarations.
   ASSERT_EQ(3u, model.types.size());
@@ -117,7 +117,7 @@ TEST(SourceModel, EveryConstructOfAWindowIsDeclaredAsWritten) {
   EXPECT_TRUE(window.events[0].arguments[1].byRef);
   EXPECT_EQ(u"as_text", window.events[0].arguments[1].name);
   EXPECT_TRUE(window.events[1].arguments.empty());
-  EXPECT_EQ(u"commandbutton", model.types[1].ancestor);
+  EXPECT_EQ(u"pushbutton", model.types[1].ancestor);
   EXPECT_EQ(30, model.types[1].line);
   EXPECT_EQ(u"\"OK\"", model.types[1].properties[0].value);
 
@@ -166,10 +166,10 @@ TEST(SourceModel, SmallFormsReadAsDeclared) {
     std::function<void(const SourceModel&)> check;
   };
   const Case cases[] = {
-      {"LF line ends and upper-case words", u"GLOBAL TYPE f_x FROM function_object\nEND TYPE\n",
+      {"LF line ends and upper-case words", u"GLOBAL TYPE f_x FROM globalfunction\nEND TYPE\n",
        [](const SourceModel& m) {
          ASSERT_EQ(1u, m.types.size());
-         EXPECT_EQ(u"function_object", m.types[0].ancestor);
+         EXPECT_EQ(u"globalfunction", m.types[0].ancestor);
        }},
       {"event without owner belongs to the type declared last; \";\" is allowed",
        u"global type a from application\nend type\non open;\nend on\n",
@@ -238,9 +238,9 @@ TEST(SourceModel, EachErrorIsReportedOnItsLine) {
       {"a type its own ancestor", u"global type a from a\nend type\n", 1, u"cyclic ancestry"},
       {"cyclic parents", u"type a from x within b\nend type\ntype b from x within a\nend type\n", 1,
        u"cyclic parents"},
-      {"unknown parent", u"global type w from window\nend type\ntype cb from commandbutton within v\nend type\n", 3,
+      {"unknown parent", u"global type w from window\nend type\ntype cb from pushbutton within v\nend type\n", 3,
        u"unknown parent"},
-      {"type without within", u"type cb from commandbutton\nend type\n", 1, u"within"},
+      {"type without within", u"type cb from pushbutton\nend type\n", 1, u"within"},
       {"forward never defined", u"forward\nglobal type w from window\nend type\nend forward\n", 2,
        u"never defined"},
       {"forward differs", u"forward\nglobal type w from window\nend type\nend forward\nglobal type w from menu\nend type\n",

@@ -1,12 +1,14 @@
 // The machine's own library: every system class is a source that the parser reads as that one class, every
-// type a member names belongs to the library, ids keep their ranges and kind codes, the classes form one tree,
-// and what the IDE's generated texts call and set is there.
+// type a member names belongs to the library, ids keep their ranges and kind codes, the classes form one tree in
+// which each class declares only what it adds, help comments stand where the browser looks for them, and what
+// the IDE's generated texts call and set is there.
 #include "system/system_library.h"
 
 #include "source_test_support.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -65,12 +67,22 @@ SourceModel ParsedClass(const SystemClassDef& c, const SourceParseOptions& optio
   return model;
 }
 
-// Bounded, so that a cycle fails its own test instead of hanging this one.
-bool DescendsFrom(const SystemClassDef& c, std::u16string_view ancestor) {
+// The ancestors of a class, nearest first. Bounded, so that a cycle fails its own test instead of hanging this
+// one.
+std::vector<const SystemClassDef*> AncestorsOf(const SystemClassDef& c) {
+  std::vector<const SystemClassDef*> chain;
   size_t steps = SystemClasses().size();
-  for (auto* at = &c; at && at->ancestor && steps--; at = FindClass(at->ancestor))
-    if (Lower(at->ancestor) == ancestor) return true;
-  return false;
+  for (auto* at = &c; at->ancestor && steps--;) {
+    at = FindClass(at->ancestor);
+    if (!at) break;
+    chain.push_back(at);
+  }
+  return chain;
+}
+
+bool DescendsFrom(const SystemClassDef& c, std::u16string_view ancestor) {
+  auto chain = AncestorsOf(c);
+  return std::any_of(chain.begin(), chain.end(), [&](const SystemClassDef* at) { return Lower(at->name) == ancestor; });
 }
 
 std::u16string ArgumentTypes(const std::vector<SourceArgument>& arguments) {
@@ -80,19 +92,13 @@ std::u16string ArgumentTypes(const std::vector<SourceArgument>& arguments) {
   return types;
 }
 
-// One line per member, as a descendant must repeat it.
-std::set<std::u16string> InterfaceOf(const SourceModel& model, bool withPrivate) {
-  std::set<std::u16string> members;
-  const auto& type = model.types.at(0);
-  for (const auto& p : type.properties)
-    members.insert(u"property " + Lower(p.type) + u" " + Lower(p.name) + (p.array ? u"[]" : u""));
-  for (const auto& e : type.events) members.insert(u"event " + Lower(e.name) + u"(" + ArgumentTypes(e.arguments));
-  for (const auto& f : model.prototypes) {
-    if (!withPrivate && Lower(f.access) == u"private") continue;
-    members.insert(Lower(f.access) + u" " + Lower(f.returnType) + u" " + Lower(f.name) + u"(" +
-                   ArgumentTypes(f.arguments));
-  }
-  return members;
+// How the class model matches a descendant's member with its ancestor's: an event by its name alone, a function
+// by its name and argument types. Properties are compared by name, apart.
+std::set<std::u16string> MemberKeysOf(const SourceModel& model) {
+  std::set<std::u16string> keys;
+  for (const auto& e : model.types.at(0).events) keys.insert(u"event " + Lower(e.name));
+  for (const auto& f : model.prototypes) keys.insert(u"function " + Lower(f.name) + u"(" + ArgumentTypes(f.arguments));
+  return keys;
 }
 
 void ExpectOnlyItsOwnClass(const SystemClassDef& c, const SourceParseOptions& known) {
@@ -134,11 +140,11 @@ TEST(SystemLibrary, IdsKeepTheirRangesAndKindCodes) {
     WORD id;
   };
   const Fixed fixed[] = {
-      {u"function_object", 0x407D}, {u"structure", 0x407E},  {u"userobject", 0x4085},   {u"application", 0x4086},
-      {u"window", 0x408A},          {u"datawindow", 0x408F}, {u"pipeline", 0x409A},     {u"menu", 0x40B4},
-      {u"systemfunctions", 0x40D5}, {u"proxyobject", 0x40DA}, {u"picture", 0x40A1},     {u"statictext", 0x40A2},
-      {u"commandbutton", 0x40A4},   {u"graph", 0x40A9},      {u"line", 0x40AE},         {u"oval", 0x40B7},
-      {u"olecontrol", 0x40BB},      {u"rectangle", 0x40BE},  {u"roundrectangle", 0x40C0}, {u"systemobject", 0x4140},
+      {u"globalfunction", 0x407D}, {u"structure", 0x407E},  {u"userobject", 0x4085},   {u"application", 0x4086},
+      {u"window", 0x408A},          {u"gridlet", 0x408F}, {u"pipeline", 0x409A},     {u"menu", 0x40B4},
+      {u"systemfunctions", 0x40D5}, {u"proxyobject", 0x40DA}, {u"picture", 0x40A1},     {u"label", 0x40A2},
+      {u"pushbutton", 0x40A4},   {u"graph", 0x40A9},      {u"line", 0x40AE},         {u"ellipse", 0x40B7},
+      {u"olebox", 0x40BB},      {u"rectangle", 0x40BE},  {u"roundrectangle", 0x40C0}, {u"systemobject", 0x4140},
   };
   std::set<WORD> fixedIds;
   for (const auto& f : fixed) {
@@ -214,23 +220,129 @@ TEST(SystemLibrary, ClassesFormOneTreeUnderTheRoot) {
   EXPECT_EQ(1, roots);
 }
 
-// Each class lists its whole interface, so that asking a class for its members never needs its ancestors.
-TEST(SystemLibrary, ObjectClassesRepeatTheirAncestorsInterface) {
+// The class model gives each class its ancestors' members; one written again would show as declared by the
+// descendant and hide that it is inherited. Only a property given another value may be written again.
+TEST(SystemLibrary, NoClassDeclaresAgainWhatAnAncestorDeclares) {
+  struct Override {
+    std::u16string_view className;
+    std::u16string_view member;  // as MemberKeysOf writes it, or "property <name>"
+    std::u16string_view reason;
+  };
+  // What a class declares again on purpose, each with its reason. None so far.
+  const std::vector<Override> deliberate;
+  std::set<std::pair<std::u16string, std::u16string>> allowed, used;
+  for (const auto& o : deliberate) allowed.emplace(o.className, o.member);
+
   std::map<std::u16string, SourceModel> models;
   for (const auto& c : SystemClasses()) models[c.name] = ParsedClass(c);
   for (const auto& c : SystemClasses()) {
     SCOPED_TRACE(text::ToUtf8(c.name));
     const auto& model = models[c.name];
     if (model.types.size() != 1) continue;  // reported by the test of the sources
-    // Structures, function objects and the global functions have no instances and no object members.
-    bool isObject = std::any_of(model.types[0].events.begin(), model.types[0].events.end(),
-                                [](const auto& e) { return Lower(e.name) == u"create"; });
-    if (!isObject || !c.ancestor) continue;
-    auto own = InterfaceOf(model, true);
-    const auto& ancestor = models[Lower(c.ancestor)];
-    if (ancestor.types.size() != 1) continue;
-    for (const auto& member : InterfaceOf(ancestor, false))
-      EXPECT_TRUE(own.count(member)) << "missing " << text::ToUtf8(member);
+    // Nearest first, so that a property is compared with the value it would replace.
+    std::map<std::u16string, std::u16string> inherited;  // member key -> the ancestor declaring it
+    std::map<std::u16string, const qxvm::SourceProperty*> inheritedProperties;
+    for (const auto* up : AncestorsOf(c)) {
+      const auto& ancestor = models[up->name];
+      if (ancestor.types.size() != 1) break;
+      for (const auto& key : MemberKeysOf(ancestor)) inherited.emplace(key, up->name);
+      for (const auto& p : ancestor.types[0].properties) inheritedProperties.emplace(Lower(p.name), &p);
+    }
+    auto isDeliberate = [&](const std::u16string& key) {
+      if (!allowed.count({c.name, key})) return false;
+      used.emplace(c.name, key);
+      return true;
+    };
+    for (const auto& p : model.types[0].properties) {
+      auto found = inheritedProperties.find(Lower(p.name));
+      if (found == inheritedProperties.end()) continue;
+      const auto& base = *found->second;
+      bool anotherValue = Lower(base.type) == Lower(p.type) && base.array == p.array && !p.value.empty() &&
+                          Lower(p.value) != Lower(base.value);
+      EXPECT_TRUE(anotherValue || isDeliberate(u"property " + Lower(p.name)))
+          << "property " << text::ToUtf8(p.name) << " declared again without another value";
+    }
+    for (const auto& key : MemberKeysOf(model)) {
+      auto found = inherited.find(key);
+      if (found == inherited.end()) continue;
+      EXPECT_TRUE(isDeliberate(key)) << text::ToUtf8(key) << " already declared by " << text::ToUtf8(found->second);
+    }
+  }
+  for (const auto& o : deliberate)
+    EXPECT_TRUE(used.count({std::u16string(o.className), std::u16string(o.member)}))
+        << text::ToUtf8(o.className) << ": " << text::ToUtf8(o.member) << " is listed but not declared again";
+}
+
+// The text of the help comment "// qx_help: <text>" on a line, or nothing when the line is none.
+std::optional<std::u16string> HelpOf(std::u16string_view line) {
+  while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+  constexpr std::u16string_view kHelp = u"// qx_help:";
+  if (Lower(line.substr(0, kHelp.size())) != kHelp) return std::nullopt;
+  line.remove_prefix(kHelp.size());
+  while (!line.empty() && line.front() == u' ') line.remove_prefix(1);
+  return std::u16string(line);
+}
+
+std::vector<std::u16string_view> LinesOf(std::u16string_view source) {
+  std::vector<std::u16string_view> lines;
+  for (size_t at = 0; at < source.size();) {
+    size_t end = source.find(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = source.size();
+    lines.push_back(source.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The browser's help query reads the line just above a declaration; a help comment anywhere else is lost.
+TEST(SystemLibrary, HelpCommentsStandDirectlyAboveADeclaration) {
+  for (const auto& c : SystemClasses()) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    SourceModel model = ParsedClass(c);
+    if (model.types.size() != 1) continue;
+    std::set<int> declarations{model.types[0].line};
+    for (const auto& e : model.types[0].events) declarations.insert(e.line);
+    for (const auto& f : model.prototypes) declarations.insert(f.line);
+    auto lines = LinesOf(c.source);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int line = static_cast<int>(i) + 1;
+      if (lines[i].find(u"//") == std::u16string_view::npos) continue;
+      auto help = HelpOf(lines[i]);
+      // The library's sources carry no other comments: one that is not a help comment is a misspelt one.
+      EXPECT_TRUE(help.has_value()) << "line " << line << " is no help comment";
+      if (!help) continue;
+      EXPECT_FALSE(help->empty()) << "line " << line << " has no text";
+      EXPECT_TRUE(declarations.count(line + 1)) << "line " << line << " stands above no declaration";
+    }
+  }
+
+  // The best-known classes and functions have their help.
+  struct Helped {
+    std::u16string_view className;
+    std::u16string_view function;  // empty for the class itself
+    size_t arguments;
+  };
+  const Helped helped[] = {
+      {u"window", {}, 0},     {u"menu", {}, 0},           {u"pushbutton", {}, 0},
+      {u"application", {}, 0}, {u"gridlet", {}, 0},     {u"window", u"setfocus", 0},
+      {u"systemfunctions", u"messagebox", 2},
+  };
+  for (const auto& h : helped) {
+    SCOPED_TRACE(text::ToUtf8(h.className) + "." + text::ToUtf8(h.function));
+    const SystemClassDef* c = FindClass(h.className);
+    ASSERT_NE(nullptr, c);
+    SourceModel model = ParsedClass(*c);
+    ASSERT_EQ(1u, model.types.size());
+    int line = 0;
+    if (h.function.empty()) {
+      line = model.types[0].line;
+    } else {
+      for (const auto& f : model.prototypes)
+        if (Lower(f.name) == h.function && f.arguments.size() == h.arguments) line = f.line;
+    }
+    ASSERT_GT(line, 1) << "no declaration with a line above it";
+    auto help = HelpOf(LinesOf(c->source).at(line - 2));
+    EXPECT_TRUE(help && !help->empty()) << "no help above line " << line;
   }
 }
 
@@ -347,14 +459,19 @@ TEST(SystemLibrary, WhatTheGeneratedTextsCallAndSetIsThere) {
   for (const auto& m : members) {
     SCOPED_TRACE(text::ToUtf8(m.className) + "." + text::ToUtf8(m.member));
     const SystemClassDef* c = FindClass(m.className);
-    SourceModel model;
-    if (c) model = ParsedClass(*c);
+    ASSERT_NE(nullptr, c);
+    // The class or an ancestor declares it.
+    auto chain = AncestorsOf(*c);
+    chain.insert(chain.begin(), c);
     bool found = false;
-    if (m.type.empty()) {
-      for (const auto& f : model.prototypes) found |= Lower(f.name) == m.member && f.arguments.empty();
-    } else {
-      for (const auto& type : model.types)
-        for (const auto& p : type.properties) found |= Lower(p.name) == m.member && Lower(p.type) == m.type;
+    for (const auto* at : chain) {
+      SourceModel model = ParsedClass(*at);
+      if (m.type.empty()) {
+        for (const auto& f : model.prototypes) found |= Lower(f.name) == m.member && f.arguments.empty();
+      } else {
+        for (const auto& type : model.types)
+          for (const auto& p : type.properties) found |= Lower(p.name) == m.member && Lower(p.type) == m.type;
+      }
     }
     EXPECT_TRUE(found);
   }

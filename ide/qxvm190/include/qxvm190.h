@@ -282,3 +282,6 @@ QXVMAPI LONG VmIsPainterOpen(void* session);
 QXVMAPI LONG VmCheckBuildable(void* session);
 
 #include <qxvm190/runtime.h>
+#include <qxvm190/compile.h>
+#include <qxvm190/entries.h>
+#include <qxvm190/build.h>

@@ -4,9 +4,10 @@
 // Each system class is an Orvalang source read by the one source parser, so that system classes and user classes
 // answer their members the same way. A class's source declares exactly one global type, "global type <name> from
 // <ancestor>" ("from any" for the root), with its properties and its events, and a "type prototypes" block with
-// its functions. An object class (one with a "create" event) lists its ancestor's public and protected members
-// again, so that its own source is its whole interface. Structures, function objects and "systemfunctions" have
-// no object members; the functions of "systemfunctions" are the global system functions.
+// its functions. Like a user class, it declares only what it adds to its ancestors (the class model gives it
+// theirs, marked inherited); a property written again only gives it another value. Structures, function objects
+// and "systemfunctions" add no object members; the functions of "systemfunctions" are the global system
+// functions. A "// qx_help: <text>" comment directly above a declaration is its help text.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,4 @@
+// build.h - (being written)
+#pragma once
+
+#include <qxvm190.h>

@@ -1,0 +1,4 @@
+// compile.h - (being written)
+#pragma once
+
+#include <qxvm190.h>

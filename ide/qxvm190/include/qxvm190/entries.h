@@ -1,0 +1,4 @@
+// entries.h - (being written)
+#pragma once
+
+#include <qxvm190.h>
