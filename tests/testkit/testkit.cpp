@@ -1,6 +1,9 @@
 // testkit.cpp - temporary folders and the per-test sandbox.
 #include "testkit/testkit.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -8,6 +11,8 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+
+extern char** environ;
 
 namespace testkit {
 
@@ -27,6 +32,27 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ec;
   std::filesystem::remove_all(m_path, ec);
+}
+
+int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& output, const std::filesystem::path& errors) {
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool ScopedHandle::IsValid() const { return m_handle && m_handle != INVALID_HANDLE_VALUE; }

@@ -25,6 +25,11 @@ class TempFolder {
   std::filesystem::path m_path;
 };
 
+// Runs the program of that name in the folder of the running test program, with the arguments, its output
+// and errors going to the given files; waits for it. Its exit code, or -1 when it could not run or was killed.
+int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& output, const std::filesystem::path& errors);
+
 // Closes a HANDLE when it goes; Get() lends it, Release() closes it now.
 class ScopedHandle {
  public:
