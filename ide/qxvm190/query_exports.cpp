@@ -554,10 +554,10 @@ QXVMAPI VmVariableRecord* VmGetScopedVariables(void* session, DWORD handle, LONG
   });
 }
 
-QXVMAPI LONG VmGetMemberInfo(void* session, DWORD handle, const DWORD* memberInfo) {
+QXVMAPI LONG VmGetMemberInfo(void* session, DWORD handle, const void* memberInfo) {
   (void)session;
   (void)handle;
-  return memberInfo && *memberInfo ? 1 : 0;
+  return memberInfo && *static_cast<const DWORD*>(memberInfo) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

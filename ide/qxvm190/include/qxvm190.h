@@ -129,8 +129,8 @@ struct VmEnumValue {
   LPCWSTR name;
   LONG value;
 };
-// One property, field or variable of a class, as the variable queries list them.
-#pragma pack(push, 1)
+// One property, field or variable of a class, as the variable queries list them: the fields of the IDE's
+// record in its order, each at its natural alignment (the record lives in memory only).
 struct VmVariableRecord {
   WORD reserved0;
   LPCWSTR name;
@@ -144,8 +144,6 @@ struct VmVariableRecord {
   BYTE marks;         // VM_MARK_*
   BYTE reserved2[39];
 };
-#pragma pack(pop)
-static_assert(sizeof(VmVariableRecord) == 78, "74 bytes with the name pointer widened");
 #define VM_VARIABLE_ARRAY 0x2000
 #define VM_MARK_NO_WRITE 0x01
 #define VM_MARK_INHERITED 0x10
@@ -229,7 +227,7 @@ QXVMAPI VmVariableRecord* VmGetInstanceVariables(void* session, DWORD handle, LO
 QXVMAPI VmVariableRecord* VmGetScopedVariables(void* session, DWORD handle, LONG shared, LONG global,
                                                LONG* count);
 // Non-zero when a variable named like its type is an ordinary variable rather than a sub-object.
-QXVMAPI LONG VmGetMemberInfo(void* session, DWORD handle, const DWORD* memberInfo);
+QXVMAPI LONG VmGetMemberInfo(void* session, DWORD handle, const void* memberInfo);
 
 // Events and functions share one index space per class; an inherited member keeps its ancestor's index.
 QXVMAPI WORD* VmGetEventIndexes(void* session, DWORD handle, LONG mode, LONG* count);
