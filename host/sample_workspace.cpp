@@ -1,6 +1,7 @@
 // sample_workspace.cpp - the sample workspace: the sources of an order application, one or more entries of
-// each of the eleven kinds, compiled by the virtual machine's compile core, and the workspace and target files
-// that name the libraries.
+// each of the eleven kinds, and the two style libraries whose ancestors the executables generated from it
+// inherit, compiled by the virtual machine's compile core; and the workspace and target files that name the
+// libraries.
 #include "sample_workspace.h"
 
 #include <qxhost/workspace_files.h>
@@ -450,6 +451,374 @@ std::vector<SampleObject> SharedObjects() {
   };
 }
 
+// The look that sets one style library apart from the other.
+struct StyleLook {
+  const char16_t* file;
+  const char16_t* comment;
+  const char16_t* backColor;  // of the frame and the logon window
+  const char16_t* toolbar;    // where the frame's tool bar sits
+  const char16_t* logonTitle;
+  const char16_t* userLabel;
+};
+
+constexpr StyleLook kTraditional = {u"dxstyletradition190.qxl", u"Ancestors of the traditional style",
+                                    u"276856960", u"AlignAtTop", u"Log On", u"&User ID:"};
+constexpr StyleLook kContemporary = {u"dxstylecontemp190.qxl", u"Ancestors of the contemporary style",
+                                     u"16777215", u"AlignAtLeft", u"Sign In", u"&Name:"};
+
+// The frame of a generated application: an MDI frame whose generated descendant names the menu and tells which
+// kinds of object it offers none of.
+SampleObject FrameAncestor(const StyleLook& look) {
+  const std::u16string color = look.backColor;
+  const std::u16string toolbar = look.toolbar;
+  return {u"w_qxstyle_frame_ancestor.srw", u"Frame of a generated application",
+          SampleLines({u"forward",
+                       u"global type w_qxstyle_frame_ancestor from window",
+                       u"end type",
+                       u"end forward",
+                       u"",
+                       u"global type w_qxstyle_frame_ancestor from window",
+                       u"integer width = 3600",
+                       u"integer height = 2400",
+                       u"string title = \"Application\"",
+                       u"string menuname = \"m_qxstyle_frame_ancestor\"",
+                       u"windowtype windowtype = MDIHelp!",
+                       u"windowstate windowstate = Maximized!",
+                       u"long backcolor = " + color,
+                       u"toolbaralignment toolbaralignment = " + toolbar + u"!",
+                       u"event ue_hidekinds ()",
+                       u"end type",
+                       u"global w_qxstyle_frame_ancestor w_qxstyle_frame_ancestor",
+                       u"",
+                       u"type variables",
+                       u"public boolean ib_hideforms = false",
+                       u"public boolean ib_hidereports = false",
+                       u"public boolean ib_hidepipelines = false",
+                       u"end variables",
+                       u"",
+                       u"forward prototypes",
+                       u"public function integer of_opensheet (string as_window)",
+                       u"end prototypes",
+                       u"",
+                       u"public function integer of_opensheet (string as_window)",
+                       u"window lw_sheet",
+                       u"return OpenSheet(lw_sheet, as_window, this, 4, Layered!)",
+                       u"end function",
+                       u"",
+                       u"on w_qxstyle_frame_ancestor.open",
+                       u"this.event ue_hidekinds()",
+                       u"end on",
+                       u"",
+                       u"on w_qxstyle_frame_ancestor.ue_hidekinds",
+                       u"m_qxstyle_frame_ancestor lm_frame",
+                       u"if not IsValid(this.MenuID) then return",
+                       u"lm_frame = this.MenuID",
+                       u"if ib_hideforms then lm_frame.m_file.m_openform.visible = false",
+                       u"if ib_hidereports then lm_frame.m_file.m_openreport.visible = false",
+                       u"if ib_hidepipelines then lm_frame.m_file.m_runpipeline.visible = false",
+                       u"end on"})};
+}
+
+// The frame's menu, alike in both styles: the generated menu puts one item per object into m_objects and may
+// hide m_openform.
+SampleObject FrameMenuAncestor() {
+  return {u"m_qxstyle_frame_ancestor.srm", u"Menu of the frame of a generated application",
+          SampleLines({u"forward",
+                       u"global type m_qxstyle_frame_ancestor from menu",
+                       u"end type",
+                       u"type m_file from menu within m_qxstyle_frame_ancestor",
+                       u"end type",
+                       u"type m_openform from menu within m_file",
+                       u"end type",
+                       u"type m_openreport from menu within m_file",
+                       u"end type",
+                       u"type m_runpipeline from menu within m_file",
+                       u"end type",
+                       u"type m_exit from menu within m_file",
+                       u"end type",
+                       u"type m_objects from menu within m_qxstyle_frame_ancestor",
+                       u"end type",
+                       u"type m_window from menu within m_qxstyle_frame_ancestor",
+                       u"end type",
+                       u"type m_cascade from menu within m_window",
+                       u"end type",
+                       u"end forward",
+                       u"",
+                       u"global type m_qxstyle_frame_ancestor from menu",
+                       u"m_file m_file",
+                       u"m_objects m_objects",
+                       u"m_window m_window",
+                       u"end type",
+                       u"global m_qxstyle_frame_ancestor m_qxstyle_frame_ancestor",
+                       u"",
+                       u"on m_qxstyle_frame_ancestor.create",
+                       u"m_qxstyle_frame_ancestor = this",
+                       u"this.m_file = create m_file",
+                       u"this.m_objects = create m_objects",
+                       u"this.m_window = create m_window",
+                       u"this.Item[UpperBound(this.Item)+1] = this.m_file",
+                       u"this.Item[UpperBound(this.Item)+1] = this.m_objects",
+                       u"this.Item[UpperBound(this.Item)+1] = this.m_window",
+                       u"end on",
+                       u"",
+                       u"on m_qxstyle_frame_ancestor.destroy",
+                       u"destroy(this.m_file)",
+                       u"destroy(this.m_objects)",
+                       u"destroy(this.m_window)",
+                       u"end on",
+                       u"",
+                       u"type m_file from menu within m_qxstyle_frame_ancestor",
+                       u"string text = \"&File\"",
+                       u"m_openform m_openform",
+                       u"m_openreport m_openreport",
+                       u"m_runpipeline m_runpipeline",
+                       u"m_exit m_exit",
+                       u"end type",
+                       u"",
+                       u"on m_file.create",
+                       u"this.m_openform = create m_openform",
+                       u"this.m_openreport = create m_openreport",
+                       u"this.m_runpipeline = create m_runpipeline",
+                       u"this.m_exit = create m_exit",
+                       u"end on",
+                       u"",
+                       u"type m_openform from menu within m_file",
+                       u"string text = \"&Open Form...\"",
+                       u"string microhelp = \"Opens a form of the application\"",
+                       u"string toolbaritemname = \"Open!\"",
+                       u"end type",
+                       u"",
+                       u"on m_openform.clicked",
+                       u"m_qxstyle_frame_ancestor.m_objects.PopMenu(ParentWindow.PointerX(), ParentWindow.PointerY())",
+                       u"end on",
+                       u"",
+                       u"type m_openreport from menu within m_file",
+                       u"string text = \"Open &Report...\"",
+                       u"string microhelp = \"Shows a report of the application\"",
+                       u"end type",
+                       u"",
+                       u"on m_openreport.clicked",
+                       u"m_qxstyle_frame_ancestor.m_objects.PopMenu(ParentWindow.PointerX(), ParentWindow.PointerY())",
+                       u"end on",
+                       u"",
+                       u"type m_runpipeline from menu within m_file",
+                       u"string text = \"Run &Pipeline...\"",
+                       u"string microhelp = \"Copies data through a pipeline of the application\"",
+                       u"end type",
+                       u"",
+                       u"on m_runpipeline.clicked",
+                       u"m_qxstyle_frame_ancestor.m_objects.PopMenu(ParentWindow.PointerX(), ParentWindow.PointerY())",
+                       u"end on",
+                       u"",
+                       u"type m_exit from menu within m_file",
+                       u"string text = \"E&xit\"",
+                       u"end type",
+                       u"",
+                       u"on m_exit.clicked",
+                       u"Close(ParentWindow)",
+                       u"end on",
+                       u"",
+                       u"type m_objects from menu within m_qxstyle_frame_ancestor",
+                       u"string text = \"&Objects\"",
+                       u"end type",
+                       u"",
+                       u"type m_window from menu within m_qxstyle_frame_ancestor",
+                       u"string text = \"&Window\"",
+                       u"m_cascade m_cascade",
+                       u"end type",
+                       u"",
+                       u"on m_window.create",
+                       u"this.m_cascade = create m_cascade",
+                       u"end on",
+                       u"",
+                       u"type m_cascade from menu within m_window",
+                       u"string text = \"&Cascade\"",
+                       u"end type",
+                       u"",
+                       u"on m_cascade.clicked",
+                       u"ParentWindow.ArrangeSheets(Cascaded!)",
+                       u"end on"})};
+}
+
+// The menu of the sheets that the frame opens, alike in both styles.
+SampleObject SheetMenuAncestor() {
+  return {u"m_qxstyle_menu_ancestor.srm", u"Menu of the sheets of a generated application",
+          SampleLines({u"forward",
+                       u"global type m_qxstyle_menu_ancestor from menu",
+                       u"end type",
+                       u"type m_file from menu within m_qxstyle_menu_ancestor",
+                       u"end type",
+                       u"type m_close from menu within m_file",
+                       u"end type",
+                       u"type m_exit from menu within m_file",
+                       u"end type",
+                       u"end forward",
+                       u"",
+                       u"global type m_qxstyle_menu_ancestor from menu",
+                       u"m_file m_file",
+                       u"end type",
+                       u"global m_qxstyle_menu_ancestor m_qxstyle_menu_ancestor",
+                       u"",
+                       u"on m_qxstyle_menu_ancestor.create",
+                       u"m_qxstyle_menu_ancestor = this",
+                       u"this.m_file = create m_file",
+                       u"this.Item[UpperBound(this.Item)+1] = this.m_file",
+                       u"end on",
+                       u"",
+                       u"on m_qxstyle_menu_ancestor.destroy",
+                       u"destroy(this.m_file)",
+                       u"end on",
+                       u"",
+                       u"type m_file from menu within m_qxstyle_menu_ancestor",
+                       u"string text = \"&File\"",
+                       u"m_close m_close",
+                       u"m_exit m_exit",
+                       u"end type",
+                       u"",
+                       u"on m_file.create",
+                       u"this.m_close = create m_close",
+                       u"this.m_exit = create m_exit",
+                       u"end on",
+                       u"",
+                       u"type m_close from menu within m_file",
+                       u"string text = \"&Close\"",
+                       u"string microhelp = \"Closes this sheet\"",
+                       u"end type",
+                       u"",
+                       u"on m_close.clicked",
+                       u"Close(ParentWindow)",
+                       u"end on",
+                       u"",
+                       u"type m_exit from menu within m_file",
+                       u"string text = \"E&xit\"",
+                       u"end type",
+                       u"",
+                       u"on m_exit.clicked",
+                       u"Close(ParentWindow.ParentWindow())",
+                       u"end on"})};
+}
+
+// Asks for the log-on the database profile lacks, before the application connects.
+SampleObject Logon(const StyleLook& look) {
+  const std::u16string color = look.backColor;
+  const std::u16string title = look.logonTitle;
+  const std::u16string userLabel = look.userLabel;
+  return {u"w_qxstyle_logon.srw", u"Log-on of a generated application",
+          SampleLines({u"forward",
+                       u"global type w_qxstyle_logon from window",
+                       u"end type",
+                       u"type st_userid from label within w_qxstyle_logon",
+                       u"end type",
+                       u"type sle_userid from textbox within w_qxstyle_logon",
+                       u"end type",
+                       u"type st_password from label within w_qxstyle_logon",
+                       u"end type",
+                       u"type sle_password from textbox within w_qxstyle_logon",
+                       u"end type",
+                       u"type cb_ok from pushbutton within w_qxstyle_logon",
+                       u"end type",
+                       u"type cb_cancel from pushbutton within w_qxstyle_logon",
+                       u"end type",
+                       u"end forward",
+                       u"",
+                       u"global type w_qxstyle_logon from window",
+                       u"integer width = 1600",
+                       u"integer height = 760",
+                       u"string title = \"" + title + u"\"",
+                       u"windowtype windowtype = Response!",
+                       u"boolean resizable = false",
+                       u"long backcolor = " + color,
+                       u"st_userid st_userid",
+                       u"sle_userid sle_userid",
+                       u"st_password st_password",
+                       u"sle_password sle_password",
+                       u"cb_ok cb_ok",
+                       u"cb_cancel cb_cancel",
+                       u"end type",
+                       u"global w_qxstyle_logon w_qxstyle_logon",
+                       u"",
+                       u"on w_qxstyle_logon.create",
+                       u"this.st_userid = create st_userid",
+                       u"this.sle_userid = create sle_userid",
+                       u"this.st_password = create st_password",
+                       u"this.sle_password = create sle_password",
+                       u"this.cb_ok = create cb_ok",
+                       u"this.cb_cancel = create cb_cancel",
+                       u"this.Control[] = {this.st_userid, this.sle_userid, this.st_password, this.sle_password, "
+                       u"this.cb_ok, this.cb_cancel}",
+                       u"end on",
+                       u"",
+                       u"on w_qxstyle_logon.destroy",
+                       u"destroy(this.st_userid)",
+                       u"destroy(this.sle_userid)",
+                       u"destroy(this.st_password)",
+                       u"destroy(this.sle_password)",
+                       u"destroy(this.cb_ok)",
+                       u"destroy(this.cb_cancel)",
+                       u"end on",
+                       u"",
+                       u"on w_qxstyle_logon.open",
+                       u"sle_userid.text = sqlca.LogID",
+                       u"sle_userid.SetFocus()",
+                       u"end on",
+                       u"",
+                       u"type st_userid from label within w_qxstyle_logon",
+                       u"integer x = 80",
+                       u"integer y = 100",
+                       u"integer width = 400",
+                       u"string text = \"" + userLabel + u"\"",
+                       u"end type",
+                       u"",
+                       u"type sle_userid from textbox within w_qxstyle_logon",
+                       u"integer x = 520",
+                       u"integer y = 90",
+                       u"integer width = 960",
+                       u"integer limit = 64",
+                       u"end type",
+                       u"",
+                       u"type st_password from label within w_qxstyle_logon",
+                       u"integer x = 80",
+                       u"integer y = 240",
+                       u"integer width = 400",
+                       u"string text = \"&Password:\"",
+                       u"end type",
+                       u"",
+                       u"type sle_password from textbox within w_qxstyle_logon",
+                       u"integer x = 520",
+                       u"integer y = 230",
+                       u"integer width = 960",
+                       u"boolean password = true",
+                       u"end type",
+                       u"",
+                       u"type cb_ok from pushbutton within w_qxstyle_logon",
+                       u"integer x = 820",
+                       u"integer y = 440",
+                       u"string text = \"OK\"",
+                       u"boolean default = true",
+                       u"end type",
+                       u"",
+                       u"on cb_ok.clicked",
+                       u"sqlca.LogID = sle_userid.text",
+                       u"sqlca.LogPass = sle_password.text",
+                       u"Close(Parent)",
+                       u"end on",
+                       u"",
+                       u"type cb_cancel from pushbutton within w_qxstyle_logon",
+                       u"integer x = 1160",
+                       u"integer y = 440",
+                       u"string text = \"Cancel\"",
+                       u"boolean cancel = true",
+                       u"end type",
+                       u"",
+                       u"on cb_cancel.clicked",
+                       u"Close(Parent)",
+                       u"end on"})};
+}
+
+std::vector<SampleObject> StyleObjects(const StyleLook& look) {
+  return {FrameAncestor(look), FrameMenuAncestor(), SheetMenuAncestor(), Logon(look)};
+}
+
 std::u16string WriteSampleEntry(HLIBRARY library, const SampleObject& object) {
   if (ShrEntryOpen(library, object.name.c_str(), SHR_ENTRY_WRITE, object.comment.c_str()) != 0 ||
       ShrEntryWrite(library, object.source.data(), static_cast<DWORD>(object.source.size() * sizeof(char16_t))) < 0 ||
@@ -485,7 +854,8 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   std::u16string folder = folderPath;
   if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
   std::u16string present;
-  for (const char16_t* name : {u"sample.qxw", u"app.qxt", u"app.qxl", u"shared.qxl"}) {
+  for (const char16_t* name : {u"sample.qxw", u"app.qxt", u"app.qxl", u"shared.qxl", kTraditional.file,
+                                kContemporary.file}) {
     if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES)
       present += (present.empty() ? u"" : u", ") + std::u16string(name);
   }
@@ -498,10 +868,13 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   std::u16string problem = WriteLibrary(pool, folder + u"app.qxl", u"Sample application", ApplicationObjects());
   if (problem.empty())
     problem = WriteLibrary(pool, folder + u"shared.qxl", u"Objects the sample shares", SharedObjects());
+  for (const StyleLook* look : {&kTraditional, &kContemporary})
+    if (problem.empty()) problem = WriteLibrary(pool, folder + look->file, look->comment, StyleObjects(*look));
   ShrHeapDestroy(pool);
   if (!problem.empty()) return problem;
+  // The objects generated for an executable inherit from the style library in the list.
   qxhost::TargetDefinition target{folder + u"app.qxt", u"orvdemo", folder + u"app.qxl",
-                                  {folder + u"app.qxl", folder + u"shared.qxl"}};
+                                  {folder + u"app.qxl", folder + u"shared.qxl", folder + kTraditional.file}};
   if (!qxhost::WriteTargetFile(target)) return u"The target " + qxhost::ShownPath(target.path) + u" cannot be written.";
   qxhost::WorkspaceDefinition workspace{folder + u"sample.qxw", {target.path}, target.path};
   if (!qxhost::WriteWorkspaceFile(workspace))

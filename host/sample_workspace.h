@@ -1,10 +1,11 @@
-// sample_workspace.h - a small workspace to try the IDE on: one target and two libraries that hold
-// entries of every kind.
+// sample_workspace.h - a small workspace to try the IDE on: one target, two libraries that hold entries of
+// every kind, and the two style libraries that generated executables inherit from.
 #pragma once
 
 #include <string>
 
-// Writes sample.qxw, app.qxt, app.qxl and shared.qxl into the folder (a Windows path), which is made
-// when missing. Empty on success, else what failed. When any of those files exists already nothing is
-// written: they may be the user's own.
+// Writes sample.qxw, app.qxt, app.qxl, shared.qxl, dxstyletradition190.qxl and dxstylecontemp190.qxl into the
+// folder (a Windows path), which is made when missing; the target lists the traditional style library last.
+// Empty on success, else what failed. When any of those files exists already nothing is written: they may be
+// the user's own.
 std::u16string WriteSampleWorkspace(const std::u16string& folder);

@@ -133,16 +133,13 @@ bool CompileAll(const Libraries& libraries) {
   for (size_t l = 0; l < libraries.paths.size(); ++l) {
     HLIBRARY library = ShrLibraryOpen(nullptr, libraries.paths[l].c_str(), SHR_LIBRARY_READWRITE, 0);
     if (!library) return false;
-    for (const auto& source : libraries.sources[l]) {
-      qxvm::SourceError error;
-      if (qxvm::CompileSourceEntry(library, source, {}, &error) != 0) {
-        std::fprintf(stderr, "%s line %d: %s\n", text::ToUtf8(source).c_str(), error.line,
-                     text::ToUtf8(error.message).c_str());
-        ShrLibraryClose(library);
-        return false;
-      }
-    }
+    std::vector<std::pair<std::u16string, qxvm::SourceError>> failures;
+    int compiled = qxvm::CompileSourceEntries(library, libraries.sources[l], {}, &failures);
     ShrLibraryClose(library);
+    for (const auto& [source, error] : failures)
+      std::fprintf(stderr, "%s line %d: %s\n", text::ToUtf8(source).c_str(), error.line,
+                   text::ToUtf8(error.message).c_str());
+    if (compiled != static_cast<int>(libraries.sources[l].size())) return false;
   }
   return true;
 }

@@ -3,13 +3,12 @@
 // functions is fixed: 0 QueryInterface, 1 AddRef, 2 Release, then the numbered operations.
 #pragma once
 
+#include <ide_property_set.h>
 #include <qxshr190/objects.h>
 #include <windows.h>
 
 // {C025C045-9402-11D1-9847-0060B01AC697}
 inline constexpr IID IID_IUB_ProviderItem = {0xC025C045, 0x9402, 0x11D1, {0x98, 0x47, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}};
-// {C025C04B-9402-11D1-9847-0060B01AC697}
-inline constexpr IID IID_IQX_PropertySet = {0xC025C04B, 0x9402, 0x11D1, {0x98, 0x47, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}};
 // {4D3761DA-BC09-46BF-B0E2-350964E7F94A}
 inline constexpr IID IID_IQxFolderQuilletExt = {
     0x4D3761DA, 0xBC09, 0x46BF, {0xB0, 0xE2, 0x35, 0x09, 0x64, 0xE7, 0xF9, 0x4A}};
@@ -29,21 +28,6 @@ struct IUB_ProviderItem : IUnknown {
   virtual HRESULT CreateParentItem(IUB_ProviderItem** out) = 0;
 };
 
-// Named properties of items, browsers and actions. A name the object does not have gives E_FAIL.
-struct IQX_PropertySet : IUnknown {
-  // 3: the value, referenced for the caller.
-  virtual HRESULT GetProperty(IStringObject* name, IStringObject** value) = 0;
-  // 4
-  virtual HRESULT SetProperty(IStringObject* name, IStringObject* value) = 0;
-  virtual HRESULT Reserved5(void* argument) = 0;
-  virtual HRESULT Reserved6(void* argument) = 0;
-  // 7
-  virtual HRESULT GetLongProperty(IStringObject* name, LONG* value) = 0;
-  // 8
-  virtual HRESULT SetLongProperty(IStringObject* name, LONG value) = 0;
-  virtual HRESULT Reserved9(void* first, void* second) = 0;
-  virtual HRESULT Reserved10(void* first, void* second) = 0;
-};
 
 // The folder flag of an item and one text shared by every item of the process.
 struct IQxFolderQuilletExt : IUnknown {

@@ -1,6 +1,8 @@
 // host.cpp - the IDE host object: context record, service container, frame window and the workspace.
 #include <qxhost/host.h>
 
+#include <qxcmp190.h>
+
 #include <mutex>
 #include <new>
 
@@ -89,6 +91,7 @@ struct IdeHost::State {
   Ref<WorkspaceObject> workspace;
   MenuExtender menuExtender;
   HWND frame = nullptr;
+  HMODULE compilerModule = nullptr;
   mutable std::mutex lock;
   std::vector<std::u16string> problems;
   std::vector<FrameMessage> frameMessages;
@@ -148,6 +151,13 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   IdeContext& context = state.context;
   context.serviceProvider = state.services.Get();
   context.pool = ShrHeapCreate(0);
+  // The compiler is loaded by name, as a target loads it; the IDE's record follows the session the context gets.
+  state.compilerModule = LoadLibraryW(u"qxcmp190.dll");
+  if (state.compilerModule) {
+    auto createCompiler = reinterpret_cast<decltype(&CmpCreateCompiler)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(state.compilerModule, "CmpCreateCompiler")));
+    if (createCompiler && context.pool) context.compiler = createCompiler(context.pool, nullptr);
+  }
   context.ContextFlags = options.contextFlags;
   context.menuExtender = reinterpret_cast<IUnknown*>(static_cast<IQX_MenuExtender*>(&state.menuExtender));
   context.host = host.get();
@@ -194,6 +204,7 @@ IdeHost::~IdeHost() {
   if (m_state->frame && IsWindow(m_state->frame)) DestroyWindow(m_state->frame);
   m_state->workspace = {};
   if (m_state->context.pool) ShrHeapDestroy(m_state->context.pool);
+  if (m_state->compilerModule) FreeLibrary(m_state->compilerModule);
 }
 
 IdeContext* IdeHost::Context() { return &m_state->context; }

@@ -1,6 +1,8 @@
 // target_environment.cpp - a target's context record and the container that hands it out.
 #include "target_environment.h"
 
+#include <qxcmp190.h>
+
 #include <new>
 #include <vector>
 
@@ -36,6 +38,11 @@ Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   record.host = ide.host;
   environment->m_ide = Ref<IQX_ServiceContainer>::Share(ide.serviceProvider);
   if (environment->LoadMachine()) environment->Update({});
+  // The compiler is loaded by name too; its record, made for the target's session, lives in the pool.
+  environment->m_compilerModule = LoadLibraryW(u"qxcmp190.dll");
+  decltype(&CmpCreateCompiler) createCompiler = nullptr;
+  if (environment->m_compilerModule) FindExport(environment->m_compilerModule, "CmpCreateCompiler", &createCompiler);
+  if (createCompiler) record.compiler = createCompiler(pool, record.vm);
   return environment;
 }
 
@@ -57,6 +64,7 @@ bool TargetEnvironment::LoadMachine() {
 TargetEnvironment::~TargetEnvironment() {
   // The session and all it answered are blocks of the pool.
   ShrHeapDestroy(m_record.pool);
+  if (m_compilerModule) FreeLibrary(m_compilerModule);
   if (m_machine) FreeLibrary(m_machine);
 }
 

@@ -46,6 +46,7 @@ class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
   IdeContext m_record = {};
   Ref<IQX_ServiceContainer> m_ide;
   HMODULE m_machine = nullptr;
+  HMODULE m_compilerModule = nullptr;
   std::u16string m_machineLibrary;  // the folder the machine was loaded from, and the name it knows itself by
   decltype(&VmOpenSession) m_openSession = nullptr;
   decltype(&VmPutLibraryList) m_putLibraryList = nullptr;

@@ -204,7 +204,8 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
     const bool isName = lower.find(u"appname") != std::u16string::npos;
     const bool isLibrary = !isName && lower.find(u"applib") != std::u16string::npos;
     const bool isList = !isName && !isLibrary && lower.find(u"liblist") != std::u16string::npos;
-    if (!isName && !isLibrary && !isList) continue;
+    const bool isAssemblies = !isName && !isLibrary && !isList && lower.find(u"assemblies") != std::u16string::npos;
+    if (!isName && !isLibrary && !isList && !isAssemblies) continue;
     std::u16string value;
     if (!QuotedValue(lines[line], value)) return LineProblem(path, line, u"has a key but no quoted value.");
     if (isName) {
@@ -212,11 +213,12 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
     } else if (isLibrary) {
       read.applicationLibrary = Resolve(folder, value);
     } else {
+      std::vector<std::u16string>& pieces = isList ? listed : read.assemblies;
       size_t start = 0;
       while (start <= value.size()) {
         size_t end = value.find(u';', start);
         if (end == std::u16string::npos) end = value.size();
-        if (end > start) listed.push_back(Resolve(folder, value.substr(start, end - start)));
+        if (end > start) pieces.push_back(Resolve(folder, value.substr(start, end - start)));
         start = end + 1;
       }
     }
@@ -248,6 +250,9 @@ bool WriteTargetFile(const TargetDefinition& target) {
   for (const auto& library : target.libraries) list += (list.empty() ? u"" : u";") + Relative(folder, library);
   std::u16string content = u"Save Format v1.0\r\nappname \"" + target.applicationName + u"\";\r\napplib \"" +
                            Relative(folder, target.applicationLibrary) + u"\";\r\nliblist \"" + list + u"\";\r\n";
+  std::u16string assemblies;
+  for (const auto& file : target.assemblies) assemblies += (assemblies.empty() ? u"" : u";") + Relative(folder, file);
+  if (!assemblies.empty()) content += u"assemblies \"" + assemblies + u"\";\r\n";
   return WriteText(target.path, content);
 }
 

@@ -31,6 +31,7 @@ TargetObject::TargetObject(std::u16string path, std::function<void(const std::u1
 }
 
 void* TargetObject::Answer(REFIID riid) {
+  if (IsSameIid(riid, IID_IQX_DotNetAssemblies)) return m_assemblies.Answer();
   return IsSameIid(riid, IID_IQX_Target) ? static_cast<IQX_Target*>(this) : nullptr;
 }
 
@@ -48,6 +49,7 @@ std::u16string TargetObject::Reread() {
       m_report(u"The library " + ShownPath(library) + u" of the target " + ShownPath(read.path) + u" does not exist.");
   std::lock_guard guard(m_lock);
   m_definition = std::move(read);
+  m_assemblies.Update(m_definition.assemblies);
   if (m_environment) m_environment->Update(m_definition);
   return {};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com_object.h"
+#include "target_assemblies.h"
 #include "target_environment.h"
 
 namespace qxhost {
@@ -41,6 +42,7 @@ class TargetObject final : public ComObject<IQX_Target> {
   TargetDefinition m_definition;
   std::function<void(const std::u16string&)> m_report;
   Ref<TargetEnvironment> m_environment;
+  TargetAssemblies m_assemblies{static_cast<IQX_Target*>(this)};
 };
 
 class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo {

@@ -130,11 +130,3 @@ SYSAPI void SysSetBusy(IdeContext* context, LONG busy) {
 }
 
 SYSAPI void SysLockPainters(IdeContext*, LONG lock) { Record("SysLockPainters", static_cast<UINT>(lock)); }
-
-SYSAPI void SysObjectBeginEdit(IdeContext*, HWND owner) {
-  Record("SysObjectBeginEdit", 0, reinterpret_cast<WPARAM>(owner));
-}
-
-SYSAPI void SysObjectEndEdit(IdeContext*, HWND owner) {
-  Record("SysObjectEndEdit", 0, reinterpret_cast<WPARAM>(owner));
-}

@@ -72,7 +72,7 @@ std::optional<std::vector<BYTE>> Decode(std::u16string_view text) {
   return out;
 }
 
-BOOL Fail(DWORD error) {
+BOOL FailConversion(DWORD error) {
   SetLastError(error);
   return FALSE;
 }
@@ -82,7 +82,7 @@ BOOL Fail(DWORD error) {
 WINBASEAPI BOOL WINAPI CryptBinaryToStringW(const BYTE* binary, DWORD binarySize, DWORD flags, LPWSTR text,
                                             DWORD* textSize) {
   if (!textSize || (!binary && binarySize > 0) || (flags & ~kLineFlags) != CRYPT_STRING_BASE64)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailConversion(ERROR_INVALID_PARAMETER);
   std::u16string_view lineBreak = (flags & CRYPT_STRING_NOCRLF) ? u"" : (flags & CRYPT_STRING_NOCR) ? u"\n" : u"\r\n";
   std::u16string encoded = Encode(binary, binarySize, lineBreak);
   DWORD needed = static_cast<DWORD>(encoded.size() + 1);
@@ -92,7 +92,7 @@ WINBASEAPI BOOL WINAPI CryptBinaryToStringW(const BYTE* binary, DWORD binarySize
   }
   if (*textSize < needed) {
     *textSize = needed;
-    return Fail(ERROR_MORE_DATA);
+    return FailConversion(ERROR_MORE_DATA);
   }
   std::memcpy(text, encoded.c_str(), needed * sizeof(WCHAR));
   *textSize = needed - 1;
@@ -101,16 +101,16 @@ WINBASEAPI BOOL WINAPI CryptBinaryToStringW(const BYTE* binary, DWORD binarySize
 
 WINBASEAPI BOOL WINAPI CryptStringToBinaryW(LPCWSTR text, DWORD textLength, DWORD flags, BYTE* binary,
                                             DWORD* binarySize, DWORD* skipped, DWORD* usedFlags) {
-  if (!text || !binarySize || flags != CRYPT_STRING_BASE64) return Fail(ERROR_INVALID_PARAMETER);
+  if (!text || !binarySize || flags != CRYPT_STRING_BASE64) return FailConversion(ERROR_INVALID_PARAMETER);
   std::u16string_view input = textLength ? std::u16string_view(text, textLength) : text::View(text);
   auto decoded = Decode(input);
-  if (!decoded) return Fail(ERROR_INVALID_DATA);
+  if (!decoded) return FailConversion(ERROR_INVALID_DATA);
   if (skipped) *skipped = 0;
   if (usedFlags) *usedFlags = CRYPT_STRING_BASE64;
   DWORD needed = static_cast<DWORD>(decoded->size());
   if (binary && *binarySize < needed) {
     *binarySize = needed;
-    return Fail(ERROR_MORE_DATA);
+    return FailConversion(ERROR_MORE_DATA);
   }
   if (binary && needed) std::memcpy(binary, decoded->data(), needed);
   *binarySize = needed;

@@ -4,11 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <qxvm190.h>
 
 #include "host_fixture.h"
 #include "source/compiled_entry.h"
@@ -118,7 +121,9 @@ TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
   qxhost::TargetDefinition target;
   ASSERT_EQ(u"", qxhost::ReadTargetFile(workspace.targets[0], target));
   EXPECT_EQ(Path(u"sample\\app.qxl"), target.applicationLibrary);
-  EXPECT_EQ((std::vector<std::u16string>{Path(u"sample\\app.qxl"), Path(u"sample\\shared.qxl")}), target.libraries);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"sample\\app.qxl"), Path(u"sample\\shared.qxl"),
+                                        Path(u"sample\\dxstyletradition190.qxl")}),
+            target.libraries);
 
   // The program itself opens what it wrote and lists it.
   EXPECT_EQ(0, Run({(HostPath() / "sample" / "sample.qxw").string()}));
@@ -131,7 +136,11 @@ TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
 TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
   ASSERT_EQ(0, Run({"sample", (HostPath() / "sample").string()}));
   std::map<std::u16string, qxvm::CompiledEntry> compiled;  // by source entry name
-  for (const char16_t* name : {u"sample\\app.qxl", u"sample\\shared.qxl"}) {
+  const std::pair<const char16_t*, size_t> libraries[] = {{u"sample\\app.qxl", 6},
+                                                          {u"sample\\shared.qxl", 6},
+                                                          {u"sample\\dxstyletradition190.qxl", 4},
+                                                          {u"sample\\dxstylecontemp190.qxl", 4}};
+  for (const auto& [name, leastSources] : libraries) {
     SCOPED_TRACE(text::ToUtf8(name));
     HLIBRARY library = ShrLibraryOpen(nullptr, Path(name).c_str(), SHR_LIBRARY_READWRITE, 0);
     ASSERT_NE(nullptr, library);
@@ -172,7 +181,7 @@ TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
       ASSERT_TRUE(qxvm::ReadLibraryEntry(library, target.c_str(), &again));
       EXPECT_EQ(written, again);
     }
-    EXPECT_GE(sources, 6u);
+    EXPECT_GE(sources, leastSources);
     ShrLibraryClose(library);
   }
 
@@ -230,6 +239,165 @@ TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
   for (const auto& [construct, present] : constructs) EXPECT_TRUE(present) << construct;
 }
 
+// The frame objects an executable's build generates (menu, frame window, application), as its templates
+// write them. Each menu item is {menu name, object, line that opens it, kind letter}.
+std::u16string GeneratedLines(std::initializer_list<std::u16string_view> lines) {
+  std::u16string text;
+  for (auto line : lines) (text += line) += u"\r\n";
+  return text;
+}
+
+std::u16string GeneratedMenu(const std::vector<std::array<std::u16string, 4>>& items, bool hideOpenForm) {
+  std::u16string text = GeneratedLines({u"forward", u"global type m_qxstyle_frame from m_qxstyle_frame_ancestor", u"end type"});
+  for (const auto& item : items) text += GeneratedLines({u"type " + item[0] + u" from menu within m_objects", u"end type"});
+  text += GeneratedLines({u"end forward", u"global type m_qxstyle_frame from m_qxstyle_frame_ancestor", u"end type",
+                          u"global m_qxstyle_frame m_qxstyle_frame", u"on m_qxstyle_frame.create",
+                          u"m_qxstyle_frame = this", u"call m_qxstyle_frame_ancestor::create", u"end on",
+                          u"on m_qxstyle_frame.destroy", u"call m_qxstyle_frame_ancestor::destroy", u"end on",
+                          u"type m_objects from m_qxstyle_frame_ancestor`m_objects within m_qxstyle_frame"});
+  for (const auto& item : items) text += GeneratedLines({item[0] + u" " + item[0]});
+  text += GeneratedLines({u"end type", u"on m_objects.create", u"call m_qxstyle_frame_ancestor`m_objects::create"});
+  if (hideOpenForm)
+    text += GeneratedLines({u"m_file.m_openform.visible=false", u"m_file.m_openform.enabled=false",
+                            u"m_file.m_openform.ToolBarItemName=\"\""});
+  for (const auto& item : items)
+    text += GeneratedLines({u"this." + item[0] + u" = create " + item[0], u"this.Item[UpperBound(this.item)+1] = " + item[0]});
+  text += GeneratedLines({u"end on", u"on m_objects.destroy"});
+  for (const auto& item : items) text += GeneratedLines({u"destroy(this." + item[0] + u")"});
+  text += GeneratedLines({u"end on"});
+  for (const auto& item : items)
+    text += GeneratedLines({u"type " + item[0] + u" from menu within m_objects", u"end type", u"on clicked",
+                            u"window w_Local", u"window w_Frame", u"w_Frame = ParentWindow.ParentWindow()",
+                            u"if ( IsValid( w_Frame ) = FALSE ) then w_Frame = ParentWindow",
+                            u"SetPointer( HourGlass! )", item[2], u"end on", u"on " + item[0] + u".create",
+                            u"this.Text=\"" + item[1] + u"\"", u"this.MicroHelp=\"\"",
+                            u"this.tag=\"" + item[3] + u"," + item[1] + u"\"", u"this.ToolBarItemName=\"\"",
+                            u"this.ToolBarItemText=\"" + item[1] + u"\"", u"end on"});
+  return text;
+}
+
+std::u16string GeneratedWindow() {
+  return GeneratedLines({u"forward", u"global type w_qxstyle_frame from w_qxstyle_frame_ancestor", u"end type",
+                         u"end forward", u"", u"global type w_qxstyle_frame from w_qxstyle_frame_ancestor",
+                         u"string Title=\"Orders ~\"demo~\"\"", u"string MenuName=\"m_qxstyle_frame\"", u"end type",
+                         u"global w_qxstyle_frame w_qxstyle_frame", u"", u"on w_qxstyle_frame.create",
+                         u"call w_qxstyle_frame_ancestor::create", u"if IsValid(this.MenuID) then destroy(this.MenuID)",
+                         u"if this.MenuName = \"m_qxstyle_frame\" then this.MenuID = create m_qxstyle_frame",
+                         u"ib_hideforms=true", u"ib_hidereports=true", u"ib_hidepipelines=true", u"end on", u"",
+                         u"on w_qxstyle_frame.destroy", u"call w_qxstyle_frame_ancestor::destroy",
+                         u"if IsValid(MenuID) then destroy(MenuID)", u"end on", u""});
+}
+
+std::u16string GeneratedApplication() {
+  std::u16string text = GeneratedLines(
+      {u"forward", u"global transaction sqlca", u"global dynamicdescriptionarea sqlda",
+       u"global dynamicstagingarea sqlsa", u"global error error", u"global message message", u"end forward",
+       u"global variables", u"string ExeName", u"string IniName", u"end variables",
+       u"global type default from application", u"long richtextedittype = 2", u"long richtexteditversion = 3",
+       u"end type", u"global default default", u"on open;", u"window w_local", u"ToolBarText=True",
+       u"ExeName=\"orvdemo.exe\"", u"IniName=\"orvdemo.ini\"", u"if not fileexists(IniName) then",
+       u"    MessageBox(\"Initialization Error\", \"Application .ini file ~\"\" + IniName + \"~\" not found.\")",
+       u"    return", u"end if", u""});
+  for (auto key : {u"DBMS", u"Database", u"UserId", u"DBPass", u"LogID", u"LogPass", u"ServerName", u"Lock"})
+    text += GeneratedLines({u"sqlca." + std::u16string(key) + u"=ProfileString(IniName,\"database\",\"" + key + u"\",\"\")"});
+  text += GeneratedLines(
+      {u"if Pos(Upper(sqlca.DBMS),\"ODB\") = 0 and (sqlca.LogID = \"\" or sqlca.LogPass = \"\") then "
+       u"Open(w_qxstyle_logon)",
+       u"connect;", u"if sqlca.sqlcode = 0 then", u"OpenWithParm(w_local,ExeName,\"w_qxstyle_frame\")", u"else",
+       u"MessageBox(\"Database Error\",\"Database connect failed.\")", u"end if", u"end on", u"on default.create",
+       u"message = create message", u"sqlda = create dynamicdescriptionarea", u"sqlsa = create dynamicstagingarea",
+       u"error = create error", u"sqlca = create transaction", u"end on", u"on default.destroy", u"destroy(sqlca)",
+       u"destroy(sqlda)", u"destroy(sqlsa)", u"destroy(error)", u"destroy(message)", u"end on"});
+  return text;
+}
+
+// The objects an executable is generated with compile, every class they name checked, against either style
+// library: the classes known are those of the style library and the machine's own, as a session over the two
+// answers them. Without a style library they do not.
+TEST_F(OrvantaTest, GeneratedFrameObjectsCompileAgainstEitherStyleLibrary) {
+  ASSERT_EQ(0, Run({"sample", (HostPath() / "sample").string()}));
+  HMODULE machine = LoadLibraryW(u"qxvm190.dll");
+  ASSERT_NE(nullptr, machine);
+  auto find = [machine](const char* name) { return reinterpret_cast<void (*)()>(GetProcAddress(machine, name)); };
+  auto openSession = reinterpret_cast<decltype(&VmOpenSession)>(find("VmOpenSession"));
+  auto findClass = reinterpret_cast<decltype(&VmFindClass)>(find("VmFindClass"));
+  auto freeBlock = reinterpret_cast<decltype(&VmFree)>(find("VmFree"));
+  ASSERT_TRUE(openSession && findClass && freeBlock);
+  const std::vector<std::array<std::u16string, 4>> items = {
+      {u"m_form1", u"w_orders", u"OpenSheet(w_Local,\"w_orders\", w_Frame, 4, Layered!)", u"f"},
+      {u"m_pipeline1", u"p_copy", u"f_openpipeline(\"p_copy\")", u"p"},
+      {u"m_report1", u"d_orders", u"OpenSheetWithParm(w_Local,\"d_orders\",\"w_qxstyle_report\",w_Frame, 4, Layered!)",
+       u"r"}};
+  const std::pair<const char*, std::u16string> texts[] = {{"menu", GeneratedMenu(items, false)},
+                                                          {"menu hiding Open Form", GeneratedMenu(items, true)},
+                                                          {"menu without items", GeneratedMenu({}, true)},
+                                                          {"frame window", GeneratedWindow()},
+                                                          {"application", GeneratedApplication()}};
+  ShrPool* pool = ShrHeapCreate(0);
+  // The classes a session over the libraries knows, in lower case.
+  auto knownClasses = [&](std::vector<std::u16string> libraries) {
+    libraries.push_back(u"qxvm190.dll");
+    std::vector<LPCWSTR> table;
+    for (const auto& library : libraries) table.push_back(library.c_str());
+    void* session = openSession(nullptr, 0, table.data(), static_cast<LONG>(table.size()), pool, 0, nullptr, nullptr);
+    std::set<std::u16string> names;
+    LONG count = 0;
+    VmClassPair* pairs = findClass(session, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_CLASS, &count);
+    for (LONG i = 0; i < count; ++i) names.insert(text::ToLower(pairs[i].name));
+    freeBlock(session, pairs);
+    qxvm::SourceParseOptions options;
+    options.isKnownClass = [names](std::u16string_view name) { return names.count(text::ToLower(name)) > 0; };
+    return options;
+  };
+  for (const char16_t* style : {u"sample\\dxstyletradition190.qxl", u"sample\\dxstylecontemp190.qxl"}) {
+    SCOPED_TRACE(text::ToUtf8(style));
+    qxvm::SourceParseOptions options = knownClasses({Path(style)});
+    for (const auto& [what, text] : texts) {
+      SCOPED_TRACE(what);
+      qxvm::SourceModel model;
+      qxvm::SourceError error;
+      EXPECT_TRUE(qxvm::ParseSource(text, options, &model, &error))
+          << "line " << error.line << ": " << text::ToUtf8(error.message);
+    }
+
+    // What the generated texts take from the ancestors is there: the menu's items, the window's flags.
+    HLIBRARY library = ShrLibraryOpen(pool, Path(style).c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, library);
+    auto decoded = [&](const char16_t* entry) {
+      std::string bytes;
+      qxvm::CompiledEntry compiled;
+      EXPECT_TRUE(qxvm::ReadLibraryEntry(library, entry, &bytes)) << text::ToUtf8(entry);
+      EXPECT_TRUE(qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &compiled)) << text::ToUtf8(entry);
+      return compiled.model;
+    };
+    std::set<std::u16string> menuTypes;
+    for (const auto& type : decoded(u"m_qxstyle_frame_ancestor.men").types)
+      menuTypes.insert(type.name + u" within " + type.parent);
+    for (const char16_t* item : {u"m_objects within m_qxstyle_frame_ancestor", u"m_file within m_qxstyle_frame_ancestor",
+                                 u"m_openform within m_file"})
+      EXPECT_EQ(1u, menuTypes.count(item)) << text::ToUtf8(item);
+    std::set<std::u16string> flags;
+    for (const auto& variable : decoded(u"w_qxstyle_frame_ancestor.win").variables)
+      if (variable.scope == qxvm::VariableScope::Instance && variable.type == u"boolean") flags.insert(variable.name);
+    EXPECT_EQ((std::set<std::u16string>{u"ib_hideforms", u"ib_hidereports", u"ib_hidepipelines"}), flags);
+    // The executable's build takes these three from the style library, each of its kind.
+    for (const char16_t* entry : {u"w_qxstyle_frame_ancestor.win", u"m_qxstyle_menu_ancestor.men", u"w_qxstyle_logon.win"})
+      EXPECT_FALSE(decoded(entry).types.empty()) << text::ToUtf8(entry);
+    ShrLibraryClose(library);
+  }
+
+  qxvm::SourceParseOptions withoutStyle = knownClasses({Path(u"sample\\app.qxl")});
+  for (const auto& [what, text] : texts) {
+    SCOPED_TRACE(what);
+    qxvm::SourceModel model;
+    qxvm::SourceError error;
+    bool parsed = qxvm::ParseSource(text, withoutStyle, &model, &error);
+    EXPECT_EQ(std::string(what) == "application", parsed) << text::ToUtf8(error.message);
+  }
+  ShrHeapDestroy(pool);
+  FreeLibrary(machine);
+}
+
 TEST_F(OrvantaTest, BadWorkspaceIsReportedOnceWithAnExitCode) {
   MakeFile("empty.qxw", "");
   std::string path = (HostPath() / "empty.qxw").string();
@@ -252,7 +420,8 @@ TEST_F(OrvantaTest, ThePathsItPrintsAreTheHostsPaths) {
 }
 
 TEST_F(OrvantaTest, SampleRefusesAFolderThatHoldsAnyOfItsFiles) {
-  for (const char* name : {"sample.qxw", "app.qxt", "app.qxl", "shared.qxl"}) {
+  for (const char* name :
+       {"sample.qxw", "app.qxt", "app.qxl", "shared.qxl", "dxstyletradition190.qxl", "dxstylecontemp190.qxl"}) {
     SCOPED_TRACE(name);
     std::filesystem::path folder = HostPath() / (std::string("ws-") + name);
     std::filesystem::create_directories(folder);

@@ -1,5 +1,5 @@
-// Libraries shared between processes: a writer or a mover killed halfway, a library locked by another
-// process, and two processes writing at once.
+// Libraries shared between processes: a writer, a batch or a mover killed halfway, a library locked by
+// another process, and two processes writing at once.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -120,6 +120,55 @@ TEST_F(ProcessTest, AWriterKilledHalfwayLeavesTheOldEntryOrTheNew) {
   EXPECT_EQ("written after the crashes", Read(path, u"after.srw"));
 }
 
+TEST_F(ProcessTest, AWriterKilledInTheMiddleOfABatchLeavesEveryEntryOld) {
+  constexpr int kEntries = 16;
+  constexpr size_t kSize = 150000;  // all of them together more than SQLite caches before it spills to the file
+  std::u16string path = NewLibrary("batch.qxl");
+  auto nameOf = [](int i) { return u"e" + text::FromUtf8(std::to_string(i)) + u".srw"; };
+  for (int i = 0; i < kEntries; ++i) ASSERT_TRUE(Write(path, nameOf(i).c_str(), Version('A', kSize)));
+  std::vector<std::u16string> before = Names(path);
+  std::mt19937 random(777);
+  for (int trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE(trial);
+    int written[2];
+    ASSERT_EQ(0, ::pipe(written));
+    pid_t child = Spawn([&] {
+      ::close(written[0]);
+      HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+      if (!library || ShrLibraryBeginBatch(library) != 0) return 2;
+      // Rewrites every entry, adds some and deletes one, round after round, and never ends the batch.
+      for (int round = 0;; ++round) {
+        for (int i = 0; i < kEntries; ++i)
+          if (!Write(library, nameOf(i).c_str(), Version(round % 2 ? 'B' : 'C', kSize + round))) return 3;
+        std::u16string added = u"added" + text::FromUtf8(std::to_string(round)) + u".srw";
+        if (!Write(library, added.c_str(), "new entry")) return 3;
+        if (round == 0 && ShrEntryDelete(library, nameOf(0).c_str()) != 0) return 4;
+        char one = 1;
+        if (round == 0 && ::write(written[1], &one, 1) != 1) return 5;
+      }
+    });
+    ::close(written[1]);
+    char one = 0;
+    ASSERT_EQ(1, ::read(written[0], &one, 1)) << "the writer never wrote a round";
+    ::close(written[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 100000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+
+    // The first to come back only reads, as in the crash of a single write.
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, library) << "the library still opens";
+    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(Version('A', kSize), Read(library, nameOf(i).c_str())) << i;
+    ShrLibraryClose(library);
+    EXPECT_EQ(before, Names(path)) << "no entry of the batch was kept";
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(Write(path, u"after.srw", "written after the crashes"));
+  EXPECT_EQ("written after the crashes", Read(path, u"after.srw"));
+}
+
 TEST_F(ProcessTest, AMoverKilledHalfwayLeavesEachEntryInExactlyOneLibrary) {
   constexpr int kEntries = 12;
   const std::u16string libraries[2] = {NewLibrary("left.qxl"), NewLibrary("right.qxl")};
@@ -223,6 +272,13 @@ TEST_F(ProcessTest, ALibraryLockedByAnotherProcessFailsClearlyAfterAWait) {
   EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
   EXPECT_GE(waited, std::chrono::milliseconds(2500)) << "it waits before it gives up";
   EXPECT_LT(waited, std::chrono::seconds(6)) << "and the wait is bounded";
+  // A batch takes the write lock at its start, so it is refused there, never halfway through.
+  int began = 0;
+  waited = timed([&] { began = ShrLibraryBeginBatch(library); });
+  EXPECT_EQ(-1, began);
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_GE(waited, std::chrono::milliseconds(2500));
+  EXPECT_EQ(-1, ShrLibraryEndBatch(library, TRUE)) << "no batch was begun";
   ShrLibraryClose(library);
 
   command();  // exclusive lock held elsewhere

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "class_test_support.h"
 #include "source/class_model.h"
 #include "source/compiled_entry.h"
 #include "source/vm_session.h"
@@ -133,27 +134,10 @@ class ClassQueryTest : public testkit::DriveSandbox {
     }
     ShrLibraryClose(library);
   }
-  DWORD Handle(const char16_t* name, LONG kind = 0) {
-    WORD id = VmFindClassByName(m_session, nullptr, name, kind);
-    EXPECT_NE(0xFFFF, id) << text::ToUtf8(name);
-    return VmGetClassHandle(m_session, id, name);
-  }
+  DWORD Handle(const char16_t* name, LONG kind = 0) { return vmtest::ObjectHandle(m_session, name, kind); }
   // A nested class by its name among the sub-objects of a class.
-  DWORD Child(DWORD owner, std::u16string_view name) {
-    WORD* ids = nullptr;
-    LONG count = 0;
-    LPCWSTR* names = VmEnumMembers(m_session, owner, VM_KIND_SYSTEM_CLASS, 2, &ids, &count);
-    DWORD found = VM_HANDLE_NONE;
-    for (LONG i = 0; i < count; ++i)
-      if (name == names[i]) found = VmGetClassHandle(m_session, ids[i], names[i]);
-    VmFree(m_session, names);
-    VmFree(m_session, ids);
-    return found;
-  }
-  std::u16string Name(DWORD classOrType) {
-    LPCWSTR name = VmGetClassInfo(m_session, classOrType);
-    return name ? name : u"(none)";
-  }
+  DWORD Child(DWORD owner, std::u16string_view name) { return vmtest::SubObjectsOf(m_session, owner).Find(name); }
+  std::u16string Name(DWORD classOrType) { return vmtest::ClassName(m_session, classOrType); }
   // count by reference: read after the call that fills it.
   std::vector<std::u16string> Names(VmClassPair* pairs, const LONG& count) {
     std::vector<std::u16string> names;

@@ -138,6 +138,74 @@ TEST_F(CompileTest, ASourceWithAnErrorLeavesTheCompiledEntryAsItWas) {
   EXPECT_EQ("<missing>", ReadEntry(u"w_none.win"));
 }
 
+TEST_F(CompileTest, ManySourcesCompileTogetherAndAFailureStopsNoOther) {
+  struct Source {
+    const char16_t* name;
+    bool good;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Source> sources;
+  };
+  const Case cases[] = {
+      {"all good", {{u"u_one.sru", true}, {u"w_two.srw", true}, {u"u_three.sru", true}}},
+      {"one bad among good", {{u"u_four.sru", true}, {u"w_five.srw", false}, {u"u_six.sru", true}}},
+      {"all bad", {{u"u_seven.sru", false}, {u"w_eight.srw", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> names;
+    int good = 0;
+    for (const auto& source : c.sources) {
+      std::u16string object(source.name, std::u16string_view(source.name).find(u'.'));
+      WriteSource(source.name, source.good ? u"global type " + object + u" from nonvisualobject\r\nend type\r\n"
+                                           : u"global type " + object + u" from window\r\nlong a\r\nlong a\r\nend type\r\n");
+      names.push_back(source.name);
+      good += source.good ? 1 : 0;
+    }
+    std::vector<std::pair<std::u16string, SourceError>> failures = {{u"left from before", {}}};
+    EXPECT_EQ(good, qxvm::CompileSourceEntries(m_library, names, {}, &failures));
+    std::vector<std::u16string> failed;
+    for (const auto& [name, error] : failures) {
+      failed.push_back(name);
+      EXPECT_EQ(3, error.line) << text::ToUtf8(name) << ": " << text::ToUtf8(error.message);
+    }
+    std::vector<std::u16string> bad;
+    for (const auto& source : c.sources)
+      if (!source.good) bad.push_back(source.name);
+    EXPECT_EQ(bad, failed);
+    // Committed: another handle reads the compiled entries.
+    std::u16string path = Path(u"demo.qxl");
+    HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, reader);
+    for (const auto& source : c.sources) {
+      std::string compiled;
+      bool found = qxvm::ReadLibraryEntry(reader, qxvm::CompiledEntryName(source.name).c_str(), &compiled);
+      EXPECT_EQ(source.good, found) << text::ToUtf8(source.name);
+      CompiledEntry entry;
+      EXPECT_EQ(source.good, qxvm::DecodeCompiledEntry(compiled.data(), compiled.size(), &entry));
+    }
+    ShrLibraryClose(reader);
+  }
+  // The batch ended with the call: the handle begins another.
+  ASSERT_EQ(0, ShrLibraryBeginBatch(m_library));
+  EXPECT_EQ(-1, qxvm::CompileSourceEntries(m_library, {u"u_one.sru"}, {}, nullptr)) << "a batch was open already";
+  ASSERT_EQ(0, ShrLibraryEndBatch(m_library, FALSE));
+}
+
+TEST_F(CompileTest, CompilingManyNeedsALibraryOpenForWriting) {
+  WriteSource(u"u_counter.sru", kUserObjectSource);
+  HLIBRARY reader = ShrLibraryOpen(nullptr, Path(u"demo.qxl").c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, reader);
+  std::vector<std::pair<std::u16string, SourceError>> failures;
+  EXPECT_EQ(-1, qxvm::CompileSourceEntries(reader, {u"u_counter.sru"}, {}, &failures));
+  EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+  EXPECT_TRUE(failures.empty());
+  ShrLibraryClose(reader);
+  EXPECT_EQ(-1, qxvm::CompileSourceEntries(nullptr, {u"u_counter.sru"}, {}, &failures));
+  EXPECT_EQ("<missing>", ReadEntry(u"u_counter.udo"));
+}
+
 TEST(CompiledEntryFormat, DamagedOrLaterEntriesAreRefused) {
   qxvm::SourceModel model;
   SourceError error;

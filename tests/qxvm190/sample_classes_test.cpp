@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "class_test_support.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -28,35 +29,10 @@ class SampleClassesTest : public testkit::DriveSandbox {
     ShrHeapDestroy(m_pool);
     DriveSandbox::TearDown();
   }
-  DWORD Handle(const char16_t* name) {
-    WORD id = VmFindClassByName(m_session, nullptr, name, 0);
-    EXPECT_NE(0xFFFF, id) << text::ToUtf8(name);
-    return VmGetClassHandle(m_session, id, name);
-  }
-  std::u16string Name(DWORD handle) {
-    LPCWSTR name = VmGetClassInfo(m_session, handle);
-    return name ? name : u"(none)";
-  }
-  std::vector<std::u16string> Controls(DWORD owner) {
-    WORD* ids = nullptr;
-    LONG count = 0;
-    LPCWSTR* names = VmEnumMembers(m_session, owner, VM_KIND_SYSTEM_CLASS, 2, &ids, &count);
-    std::vector<std::u16string> found(names, names + count);
-    VmFree(m_session, names);
-    VmFree(m_session, ids);
-    return found;
-  }
-  DWORD Control(DWORD owner, std::u16string_view name) {
-    WORD* ids = nullptr;
-    LONG count = 0;
-    LPCWSTR* names = VmEnumMembers(m_session, owner, VM_KIND_SYSTEM_CLASS, 2, &ids, &count);
-    DWORD handle = VM_HANDLE_NONE;
-    for (LONG i = 0; i < count; ++i)
-      if (name == names[i]) handle = VmGetClassHandle(m_session, ids[i], names[i]);
-    VmFree(m_session, names);
-    VmFree(m_session, ids);
-    return handle;
-  }
+  DWORD Handle(const char16_t* name) { return vmtest::ObjectHandle(m_session, name); }
+  std::u16string Name(DWORD handle) { return vmtest::ClassName(m_session, handle); }
+  std::vector<std::u16string> Controls(DWORD owner) { return vmtest::SubObjectsOf(m_session, owner).names; }
+  DWORD Control(DWORD owner, std::u16string_view name) { return vmtest::SubObjectsOf(m_session, owner).Find(name); }
   // "name ( arguments )  returns type", as the IDE formats a prototype; own members only unless asked.
   std::vector<std::u16string> Prototypes(DWORD handle, bool events, bool withInherited = false) {
     LONG count = 0;

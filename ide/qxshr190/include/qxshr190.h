@@ -11,5 +11,6 @@
 #include "qxshr190/memory.h"
 #include "qxshr190/objects.h"
 #include "qxshr190/patterns.h"
+#include "qxshr190/printing.h"
 #include "qxshr190/services.h"
 #include "qxshr190/url.h"

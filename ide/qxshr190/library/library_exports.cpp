@@ -75,15 +75,8 @@ void CopyCut(std::u16string_view text, WCHAR* out, size_t capacity) {
 
 std::u16string CutComment(LPCWSTR comment) { return std::u16string(text::View(comment).substr(0, SHR_COMMENT_MAX)); }
 
-// Ends the current entry; a written entry is committed unless one of its writes failed.
-DWORD CloseEntry(LibraryHandle& library) {
-  DWORD error = 0;
-  if (library.entry == LibraryHandle::Entry::kWriting) {
-    error = library.writeFailed
-                ? ERROR_WRITE_FAULT
-                : library.file->StoreEntry(library.entryName, library.comment ? &*library.comment : nullptr,
-                                           std::time(nullptr), library.data);
-  }
+// Forgets the current entry; what was written of it is dropped.
+void DropEntry(LibraryHandle& library) {
   library.entry = LibraryHandle::Entry::kNone;
   // The room of an ordinary entry is kept for the next one; a big one's is given back.
   constexpr size_t kKeptRoom = 1 << 20;
@@ -94,6 +87,18 @@ DWORD CloseEntry(LibraryHandle& library) {
   library.offset = 0;
   library.comment.reset();
   library.writeFailed = false;
+}
+
+// Ends the current entry; a written entry is committed unless one of its writes failed.
+DWORD CloseEntry(LibraryHandle& library) {
+  DWORD error = 0;
+  if (library.entry == LibraryHandle::Entry::kWriting) {
+    error = library.writeFailed
+                ? ERROR_WRITE_FAULT
+                : library.file->StoreEntry(library.entryName, library.comment ? &*library.comment : nullptr,
+                                           std::time(nullptr), library.data);
+  }
+  DropEntry(library);
   return error;
 }
 
@@ -168,9 +173,36 @@ SHRAPI void ShrLibraryClose(HLIBRARY library) {
   if (!library) return;
   {
     std::lock_guard lock(library->mutex);
-    if (library->file) CloseEntry(*library);
+    // A batch left open is undone, the entry being written with it: only EndBatch commits one.
+    if (library->file && library->file->InBatch()) {
+      DropEntry(*library);
+      library->file->EndBatch(false);
+    } else if (library->file) {
+      CloseEntry(*library);
+    }
   }
   delete library;
+}
+
+SHRAPI int ShrLibraryBeginBatch(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginBatch()); });
+}
+
+SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (!l.file->InBatch()) return Finish(ERROR_INVALID_FUNCTION);
+    // An entry still being written belongs to the batch and goes or stays with it; one that cannot be
+    // stored fails the whole batch, since its caller has not been told.
+    DWORD error = 0;
+    if (l.entry == LibraryHandle::Entry::kWriting) {
+      if (commit)
+        error = CloseEntry(l);
+      else
+        DropEntry(l);
+    }
+    DWORD ended = l.file->EndBatch(commit && !error);
+    return Finish(error ? error : ended);
+  });
 }
 
 SHRAPI int ShrLibraryCreate(ShrPool*, LPCWSTR path, LPCWSTR comment) {

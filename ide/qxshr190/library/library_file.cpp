@@ -296,10 +296,13 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
 LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
 
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
+  sql::Transaction transaction(m_db, m_batch);
+  if (DWORD error = transaction.Error()) return error;
   sql::Statement update;
   if (!update.Prepare(m_db, "UPDATE library SET comment = ?1 WHERE id = 1")) return sql::ErrorOf(sqlite3_errcode(m_db));
   update.Bind(1, comment);
   if (DWORD error = update.Run()) return error;
+  if (DWORD error = transaction.Commit()) return error;
   m_comment = comment;
   return 0;
 }
@@ -390,21 +393,21 @@ DWORD LibraryFile::RemoveEntry(EntryWriter& w, std::u16string_view name) {
 
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
-  sql::Transaction transaction(m_db);
+  sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertEntry(m_writer, name, comment, modified, data)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
-  sql::Transaction transaction(m_db);
+  sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveEntry(m_writer, name)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
-  sql::Transaction transaction(m_db);
+  sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
   EntryRow row;
   std::string data;
@@ -474,6 +477,34 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
   }
   list.Reset();
   return sql::ErrorOf(result);
+}
+
+DWORD LibraryFile::BeginBatch() {
+  if (!m_writable) return ERROR_ACCESS_DENIED;
+  if (m_batch) return ERROR_INVALID_FUNCTION;
+  // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
+  // lock, and no other process could read the library for the rest of the batch.
+  sql::Execute(m_db, "PRAGMA cache_spill = 0");
+  if (DWORD error = sql::Execute(m_db, "BEGIN IMMEDIATE")) {
+    sql::Execute(m_db, "PRAGMA cache_spill = 1");
+    return error;
+  }
+  m_batch = true;
+  m_commentBeforeBatch = m_comment;
+  return 0;
+}
+
+DWORD LibraryFile::EndBatch(bool commit) {
+  if (!m_batch) return ERROR_INVALID_FUNCTION;
+  m_batch = false;
+  // Without an open transaction SQLite has already rolled the batch back, after a failure it reported then.
+  DWORD error = sqlite3_get_autocommit(m_db) ? ERROR_WRITE_FAULT : 0;
+  if (!error && commit) error = sql::Execute(m_db, "COMMIT");
+  // A commit that failed (readers kept the library past the wait, a full disk) leaves the transaction open.
+  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
+  sql::Execute(m_db, "PRAGMA cache_spill = 1");
+  if (error || !commit) m_comment = m_commentBeforeBatch;
+  return error;
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {

@@ -65,6 +65,15 @@ class LibraryFile {
   // A null version clears it.
   DWORD SetVersion(std::u16string_view name, const std::u16string* version);
 
+  // A batch: one transaction that every change made through this file joins until it ends, each change
+  // still whole or absent within it. The write lock is taken at the start and held to the end.
+  // ERROR_INVALID_FUNCTION when a batch is open already, ERROR_ACCESS_DENIED for a read-only file.
+  DWORD BeginBatch();
+  // Commits the batch, or rolls it back; a batch whose commit fails is rolled back. ERROR_INVALID_FUNCTION
+  // when none is open.
+  DWORD EndBatch(bool commit);
+  bool InBatch() const { return m_batch; }
+
  private:
   // The statements that change entries of one schema of the connection: "main", or an attached library.
   struct EntryWriter {
@@ -87,6 +96,8 @@ class LibraryFile {
   int m_kind = 0;
   int64_t m_created = 0;
   std::u16string m_comment;
+  std::u16string m_commentBeforeBatch;  // what a rolled-back batch leaves
+  bool m_batch = false;
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_read, m_setVersion;

@@ -119,19 +119,30 @@ std::string_view Statement::Blob(int column) const {
   return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)) : std::string_view();
 }
 
-Transaction::Transaction(sqlite3* db) : m_db(db) {
+Transaction::Transaction(sqlite3* db, bool withinBatch) : m_db(db), m_savepoint(withinBatch) {
+  // SQLite rolls a whole transaction back on some failures (a full disk, an I/O error); the batch is gone
+  // then, and work done now must not be committed on its own.
+  if (withinBatch && sqlite3_get_autocommit(db)) {
+    m_error = ERROR_WRITE_FAULT;
+    return;
+  }
   // Taking the write lock at the start means a busy library fails here, after the wait, never halfway.
-  m_error = Execute(db, "BEGIN IMMEDIATE");
+  m_error = Execute(db, withinBatch ? "SAVEPOINT shr_change" : "BEGIN IMMEDIATE");
   m_open = m_error == 0;
 }
 
 Transaction::~Transaction() {
-  if (m_open) Execute(m_db, "ROLLBACK");
+  if (!m_open) return;
+  if (!m_savepoint)
+    Execute(m_db, "ROLLBACK");
+  else if (!sqlite3_get_autocommit(m_db))
+    Execute(m_db, "ROLLBACK TO shr_change; RELEASE shr_change");
 }
 
 DWORD Transaction::Commit() {
   if (!m_open) return m_error ? m_error : ERROR_GEN_FAILURE;
-  DWORD error = Execute(m_db, "COMMIT");
+  if (m_savepoint && sqlite3_get_autocommit(m_db)) return ERROR_WRITE_FAULT;
+  DWORD error = Execute(m_db, m_savepoint ? "RELEASE shr_change" : "COMMIT");
   if (error == 0) m_open = false;
   return error;
 }

@@ -57,10 +57,12 @@ class Statement {
   std::string m_ascii;  // room for ASCII texts being bound, reused
 };
 
-// Holds the write lock from construction; rolls back unless committed.
+// Holds the write lock from construction; rolls back unless committed. Within a batch (a transaction the
+// connection holds open already) it is a savepoint of that transaction instead: its work still goes whole or
+// not at all, and lasts when the batch commits.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db);
+  explicit Transaction(sqlite3* db, bool withinBatch = false);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
@@ -72,6 +74,7 @@ class Transaction {
   sqlite3* m_db;
   DWORD m_error = 0;
   bool m_open = false;
+  bool m_savepoint = false;
 };
 
 // Runs a statement without results.

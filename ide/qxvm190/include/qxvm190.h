@@ -283,3 +283,7 @@ QXVMAPI LONG VmCheckBuildable(void* session);
 #include <qxvm190/compile.h>
 #include <qxvm190/entries.h>
 #include <qxvm190/build.h>
+#include <qxvm190/callframe.h>
+#include <qxvm190/targetkind.h>
+#include <qxvm190/ole.h>
+#include <qxvm190/toolbar.h>

@@ -276,13 +276,9 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
   return checked;
 }
 
-}  // namespace
-
-int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                       SourceError* error) {
-  SourceError failure;
-  SourceError& report = error ? *error : failure;
-  report = {};
+// Reads, compiles and writes one source entry; the report is filled on failure.
+int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
+                    SourceError& report) {
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
@@ -313,6 +309,34 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
     return -1;
   }
   return 0;
+}
+
+}  // namespace
+
+int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
+                       SourceError* error) {
+  SourceError failure;
+  SourceError& report = error ? *error : failure;
+  report = {};
+  return CompileOneEntry(library, sourceName, options, report);
+}
+
+int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
+                         const SourceParseOptions& options,
+                         std::vector<std::pair<std::u16string, SourceError>>* failures) {
+  if (failures) failures->clear();
+  // One transaction for all: a commit per entry would wait on the disk once per entry.
+  if (ShrLibraryBeginBatch(library) != 0) return -1;
+  int compiled = 0;
+  for (const auto& name : sourceNames) {
+    SourceError report;
+    if (CompileOneEntry(library, name, options, report) == 0)
+      ++compiled;
+    else if (failures)
+      failures->emplace_back(name, std::move(report));
+  }
+  if (ShrLibraryEndBatch(library, TRUE) != 0) return -1;
+  return compiled;
 }
 
 }  // namespace qxvm

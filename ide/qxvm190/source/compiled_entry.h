@@ -10,13 +10,16 @@
 #include <qxshr190.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "source/form_model.h"
 #include "source/source_model.h"
 
 namespace qxvm {
 
-constexpr DWORD kCompiledFormatVersion = 1;
+// 1 held Orvalang declarations only; 2 added Gridlet forms. An entry of an older version must be migrated.
+constexpr DWORD kCompiledFormatVersion = 2;
 
 struct CompiledEntry {
   DWORD version = 0;
@@ -43,5 +46,12 @@ bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes);
 // failure, whose code is in last error).
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
                        SourceError* error);
+
+// The same for many source entries of a library opened for writing, committed together in one batch of the
+// library. A source that fails is reported in failures, with its error, and the others go on. The number
+// compiled; -1 when the batch could not be begun or committed (then no compiled entry changed).
+int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
+                         const SourceParseOptions& options,
+                         std::vector<std::pair<std::u16string, SourceError>>* failures);
 
 }  // namespace qxvm

@@ -16,6 +16,7 @@ inline constexpr char16_t kVmOwnLibrary[] = u"qxvm190.dll";
 inline constexpr char16_t kVmDefaultApplication[] = u"__qx_default_application";
 
 class SessionModel;
+struct VmPendingMessage;
 
 // The version state of a session: kVmVersionMustMigrate once it has met an entry of an older format that no
 // migration has rewritten yet.
@@ -36,6 +37,11 @@ struct VmSessionRecord {
   LONG helpFound;      // whether the last help query found a text
   SessionModel* model;  // what the session derived from its libraries; null until first needed
   DWORD generation;  // grows with every reset and every new library list
+  // Compile messages not yet taken by the compiler, oldest first; pool blocks, so that freeing the pool
+  // frees them too.
+  VmPendingMessage* pendingFirst;
+  VmPendingMessage* pendingLast;
+  LONG pendingCount;
 };
 
 // The record of a handle, or null when the handle is not an open session.

@@ -16,6 +16,7 @@ struct TargetDefinition {
   std::u16string applicationName;  // lower case, as the system's reader sees it
   std::u16string applicationLibrary;
   std::vector<std::u16string> libraries;  // the library list, application library included where listed
+  std::vector<std::u16string> assemblies = {};  // the metadata files of the .NET assemblies it references
 };
 
 struct WorkspaceDefinition {

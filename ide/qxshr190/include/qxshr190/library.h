@@ -2,12 +2,13 @@
 // source-control version, kept in a single file.
 //
 // Writing an entry is committed when the entry is closed, in one transaction: a process that dies before
-// sees the old entry kept. Copy, move and delete are transactions too. Entry names are unique in their
-// library without regard to case, as file names are on Windows. Functions that answer an int give 0 (or a
-// count) on success and -1 on failure, with the Windows error in last error: ERROR_FILE_NOT_FOUND for a
-// missing entry, ERROR_ACCESS_DENIED for a change through a read-only handle, ERROR_BUSY when another
-// process kept the library locked for longer than the wait allows, ERROR_BAD_FORMAT for a file that is not
-// a library, ERROR_INVALID_PARAMETER for a bad name or argument.
+// sees the old entry kept. Copy, move and delete are transactions too. A batch makes the changes of one
+// handle a single transaction instead. Entry names are unique in their library without regard to case,
+// as file names are on Windows. Functions that answer an int give 0 (or a count) on success and -1 on
+// failure, with the Windows error in last error: ERROR_FILE_NOT_FOUND for a missing entry,
+// ERROR_ACCESS_DENIED for a change through a read-only handle, ERROR_BUSY when another process kept the
+// library locked for longer than the wait allows, ERROR_BAD_FORMAT for a file that is not a library,
+// ERROR_INVALID_PARAMETER for a bad name or argument.
 #pragma once
 
 #include "qxshr190/memory.h"
@@ -70,7 +71,8 @@ typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void
 // Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing. Null when the file cannot be
 // opened as a library (missing, not a library, damaged, of a later format, or locked).
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
-// Commits an entry left open for writing (unless one of its writes failed), then closes. Null is fine.
+// Commits an entry left open for writing (unless one of its writes failed, or a batch is open: the batch
+// and the entry are rolled back), then closes. Null is fine.
 SHRAPI void ShrLibraryClose(HLIBRARY library);
 // Makes a new empty library; the kind follows the extension (".qxd" a runtime library). Fails, leaving the
 // file alone, when a file of that name exists.
@@ -78,6 +80,17 @@ SHRAPI int ShrLibraryCreate(ShrPool* pool, LPCWSTR path, LPCWSTR comment);
 SHRAPI int ShrLibraryGetInfo(HLIBRARY library, ShrLibraryInfo* info);
 // Sets the comment from info->comment; the other fields are not changed.
 SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info);
+// A batch on a handle opened for writing: until it ends, entries written and closed (and any other change
+// made through the handle) join one transaction, which the handle's own reads see and no one else does.
+// A process that dies before the end leaves every entry as it was before the batch. The write lock is held
+// throughout, so other writers wait for the end as for any commit (ERROR_BUSY after the wait); readers go
+// on reading the entries as they were. Begin fails with ERROR_INVALID_FUNCTION when a batch is open
+// already, ERROR_ACCESS_DENIED for a read-only handle, ERROR_BUSY when another writer keeps the lock.
+SHRAPI int ShrLibraryBeginBatch(HLIBRARY library);
+// Ends the batch: commit TRUE commits it, FALSE rolls it back. An entry still open for writing joins it
+// first (when it cannot be stored, the batch is rolled back). A batch whose commit fails is rolled back:
+// every entry stays as it was. Closing the library without ending a batch rolls it back.
+SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);

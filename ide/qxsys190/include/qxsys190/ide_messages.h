@@ -27,8 +27,6 @@ SYSAPI LRESULT SysSendIdeMessage(IdeContext* context, UINT message, WPARAM wPara
 SYSAPI LRESULT SysPostIdeMessage(IdeContext* context, UINT message, WPARAM wParam, LPARAM lParam);
 SYSAPI void SysSetBusy(IdeContext* context, LONG busy);
 SYSAPI void SysLockPainters(IdeContext* context, LONG lock);
-SYSAPI void SysObjectBeginEdit(IdeContext* context, HWND owner);
-SYSAPI void SysObjectEndEdit(IdeContext* context, HWND owner);
 
 // Exports the source-control engine looks up by name.
 SYSAPI LONG QX_SetSourceControlParam(LONG value, void* hostRecord);

@@ -1,0 +1,207 @@
+// compile_session.cpp - compiling a library's source entries through a session: one entry, or every object
+// of the session's library list.
+#include "source/compile_session.h"
+
+#include <utility>
+
+#include "source/class_model.h"
+#include "source/compile_messages.h"
+#include "source/compiled_entry.h"
+
+namespace qxvm {
+
+namespace {
+
+// The kind letters of the eleven source entries.
+constexpr std::u16string_view kSourceLetters = u"adfjmpqsuwx";
+
+// An entry name cut at its last ".": the object and the suffix; no suffix without a dot.
+std::pair<std::u16string_view, std::u16string_view> SplitEntryName(std::u16string_view name) {
+  size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+char16_t LowerLetter(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// The kind letter of a source entry's suffix ("srw": 'w'); 0 for any other suffix.
+char16_t SourceLetterOf(std::u16string_view suffix) {
+  if (suffix.size() != 3 || LowerLetter(suffix[0]) != u's' || LowerLetter(suffix[1]) != u'r') return 0;
+  char16_t letter = LowerLetter(suffix[2]);
+  return kSourceLetters.find(letter) == std::u16string_view::npos ? 0 : letter;
+}
+
+// The kind letter of an entry that declares a class, by its source or compiled suffix; 0 for other entries.
+char16_t ClassLetterOf(std::u16string_view suffix) {
+  char16_t letter = SourceLetterOf(suffix);
+  if (letter) return KindCodeOfLetter(letter) ? letter : 0;
+  for (char16_t candidate : kSourceLetters) {
+    std::u16string_view compiled = EntrySuffixOf(candidate);
+    if (!compiled.empty() && text::EqualNoCase(compiled, suffix)) return candidate;
+  }
+  return 0;
+}
+
+// The library's own spelling of an entry name, or empty when it does not hold the entry.
+std::u16string StoredEntryName(HLIBRARY library, const std::u16string& name) {
+  ShrEntryInfo info{};
+  if (ShrEntryGetInfo(library, name.c_str(), &info) != 0) return {};
+  return info.name[0] ? std::u16string(info.name) : name;
+}
+
+// What a rebuild needs to know of one library's entries.
+struct LibraryListing {
+  std::vector<std::pair<std::u16string, LONG>> sources;  // object sources with their modification times
+  std::unordered_set<std::u16string> entries;             // every entry, lower case
+};
+
+int ListRebuildEntry(const ShrEntryListRecord* record, void* context) {
+  auto* listing = static_cast<LibraryListing*>(context);
+  if (!record->name) return 0;
+  std::u16string_view name = record->name;
+  listing->entries.insert(LowerName(name));
+  char16_t letter = SourceLetterOf(SplitEntryName(name).second);
+  if (letter && KindCodeOfLetter(letter)) listing->sources.emplace_back(std::u16string(name), record->modifiedTime);
+  return 0;
+}
+
+// Whether the compiled entry of a source was made from this version of it, in this format.
+bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const std::u16string& source,
+                       LONG sourceTime) {
+  std::u16string compiled = CompiledEntryName(source);
+  if (!listing.entries.count(LowerName(compiled))) return false;
+  std::string bytes;
+  CompiledEntry entry;
+  if (!ReadLibraryEntry(library, compiled.c_str(), &bytes)) return false;
+  return DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) && entry.sourceTime == sourceTime;
+}
+
+int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
+  if (!record->name) return 0;
+  auto [object, suffix] = SplitEntryName(record->name);
+  if (!suffix.empty() && ClassLetterOf(suffix)) static_cast<std::unordered_set<std::u16string>*>(context)->insert(LowerName(object));
+  return 0;
+}
+
+// The library paths of the session's list, each once.
+std::vector<std::u16string> DistinctLibraries(const VmSessionRecord* session) {
+  std::vector<std::u16string> paths;
+  for (LONG i = 0; i < session->libraryCount; ++i) {
+    std::u16string_view path = session->libraries[i];
+    bool seen = false;
+    for (const auto& kept : paths) seen = seen || text::EqualNoCase(kept, path);
+    if (!seen) paths.emplace_back(path);
+  }
+  return paths;
+}
+
+}  // namespace
+
+std::u16string SourceEntryFor(HLIBRARY library, std::u16string_view entry) {
+  auto [object, suffix] = SplitEntryName(entry);
+  if (object.empty()) return {};
+  if (SourceLetterOf(suffix)) return StoredEntryName(library, std::u16string(entry));
+  for (char16_t letter : kSourceLetters) {
+    std::u16string source = std::u16string(object) + u".sr" + letter;
+    // A compiled name names one source; an object name takes the first source the library holds.
+    if (!suffix.empty() && !text::EqualNoCase(CompiledEntryName(source), entry)) continue;
+    std::u16string stored = StoredEntryName(library, source);
+    if (!stored.empty() || !suffix.empty()) return stored;
+  }
+  return {};
+}
+
+bool SessionClassIndex::IsKnown(std::u16string_view name) {
+  std::u16string_view cls = name.substr(0, name.find(u'`'));
+  const MachineModel& machine = MachineModel::Get();
+  if (machine.FindClass(cls) || machine.FindType(cls) != kNoClassId) return true;
+  if (!m_read) ReadLibraries();
+  return m_objects.count(LowerName(cls)) > 0;
+}
+
+SourceParseOptions SessionClassIndex::Options() {
+  SourceParseOptions options;
+  options.isKnownClass = [this](std::u16string_view name) { return IsKnown(name); };
+  return options;
+}
+
+void SessionClassIndex::ReadLibraries() {
+  m_read = true;
+  std::vector<std::u16string> paths = DistinctLibraries(m_session);
+  if (!m_extraLibrary.empty()) paths.push_back(m_extraLibrary);
+  for (const auto& path : paths) {
+    // A library that does not open (the machine's own among them) declares nothing here.
+    HLIBRARY library = ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
+    if (!library) continue;
+    ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &m_objects);
+    ShrLibraryClose(library);
+  }
+}
+
+LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entry, bool resolveNames) {
+  if (!library || !library[0] || !entry || !entry[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  HLIBRARY file = ShrLibraryOpen(session->pool, library, SHR_LIBRARY_READWRITE, 0);
+  if (!file) return 0;
+  std::u16string source = SourceEntryFor(file, entry);
+  if (source.empty()) {
+    ShrLibraryClose(file);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  SessionClassIndex index(session, library);
+  SourceError error;
+  int result = CompileSourceEntry(file, source, resolveNames ? index.Options() : SourceParseOptions{}, &error);
+  DWORD code = GetLastError();
+  ShrLibraryClose(file);
+  if (result != 0) {
+    // Only what the source says wrong is a message; a library that fails keeps its code.
+    if (error.line > 0) {
+      AddPendingMessage(session, library, CompiledEntryName(source), error.line, error.message);
+      code = ERROR_INVALID_DATA;
+    }
+    SetLastError(code);
+    return 0;
+  }
+  SessionModel::Drop(session);
+  return 1;
+}
+
+LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
+  if (kind != VM_REBUILD_INCREMENTAL && kind != VM_REBUILD_FULL && kind != VM_REBUILD_MIGRATE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  SessionClassIndex index(session, {});
+  SourceParseOptions options = index.Options();
+  bool failed = false;
+  bool changed = false;
+  for (const auto& path : DistinctLibraries(session)) {
+    HLIBRARY library = ShrLibraryOpen(session->pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    if (!library) continue;
+    LibraryListing listing;
+    ShrLibraryListEntries(library, u"^.*$", ListRebuildEntry, &listing);
+    std::vector<std::u16string> stale;
+    for (const auto& [source, time] : listing.sources) {
+      if (kind != VM_REBUILD_INCREMENTAL || !IsCompiledCurrent(library, listing, source, time)) stale.push_back(source);
+    }
+    if (!stale.empty()) {
+      std::vector<std::pair<std::u16string, SourceError>> failures;
+      int compiled = CompileSourceEntries(library, stale, options, &failures);
+      changed = changed || compiled > 0;
+      failed = failed || compiled != static_cast<int>(stale.size());
+      for (const auto& [source, error] : failures) {
+        if (error.line > 0) AddPendingMessage(session, path, CompiledEntryName(source), error.line, error.message);
+      }
+    }
+    ShrLibraryClose(library);
+  }
+  if (changed) SessionModel::Drop(session);
+  // Objects that did not compile keep their old format, so the session still needs a migration.
+  if (kind == VM_REBUILD_MIGRATE && !failed) session->versionState = kVmVersionCurrent;
+  return failed ? 2 : 0;
+}
+
+}  // namespace qxvm

@@ -1,0 +1,50 @@
+// compile_session.h - compiling a library's source entries through a session: one entry, or every object of
+// the session's library list.
+#pragma once
+
+#include <qxvm190.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "source/source_model.h"
+#include "source/vm_session.h"
+
+namespace qxvm {
+
+// The source entry that an entry name stands for in the open library: the name itself for a source name
+// ("w_main.srw"), the source of a compiled name ("w_main.win"), or for an object name ("w_main") the first
+// of its sources that the library holds. Empty when the library holds no such source.
+std::u16string SourceEntryFor(HLIBRARY library, std::u16string_view entry);
+
+// The classes a source may name without declaring them: the machine's classes, data types and enumerated
+// types, and every object of which a library of the session's list, or the extra library, holds a source or a
+// compiled entry. The libraries are read once, when a name is first asked.
+class SessionClassIndex {
+ public:
+  SessionClassIndex(VmSessionRecord* session, std::u16string extraLibrary)
+      : m_session(session), m_extraLibrary(std::move(extraLibrary)) {}
+  bool IsKnown(std::u16string_view name);
+  // Parse options that ask this index; it must outlive them.
+  SourceParseOptions Options();
+
+ private:
+  void ReadLibraries();
+
+  VmSessionRecord* m_session;
+  std::u16string m_extraLibrary;
+  bool m_read = false;
+  std::unordered_set<std::u16string> m_objects;  // lower case
+};
+
+// Compiles one entry of the library; with resolveNames the classes it names must be known to the session.
+// 1 on success, 0 on failure (a compile error is left pending in the session).
+LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entry, bool resolveNames);
+
+// Rebuilds the objects of the session's list as VmRebuildObjects says: 0 all compiled, 2 some did not, -1
+// for another kind.
+LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind);
+
+}  // namespace qxvm

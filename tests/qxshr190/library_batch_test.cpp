@@ -1,0 +1,154 @@
+// Batches on a library handle: many entries committed or rolled back as one, seen by the handle's own reads
+// before the end, refused where they cannot be, and undone when the library closes first.
+#include <chrono>
+
+#include "library_fixture.h"
+
+using shrtest::LibraryFixture;
+
+namespace {
+
+class BatchTest : public LibraryFixture {
+ protected:
+  // A library with a.srw and b.srw.
+  std::u16string NewDemo(const std::string& file = "demo.qxl") {
+    std::u16string path = NewLibrary(file, u"library comment");
+    EXPECT_TRUE(Write(path, u"a.srw", "old a", u"comment a"));
+    EXPECT_TRUE(Write(path, u"b.srw", "old b"));
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(BatchTest, ABatchCommitsOrRollsBackAsOne) {
+  struct Case {
+    const char* file;
+    BOOL commit;
+  };
+  for (const Case& c : {Case{"committed.qxl", TRUE}, Case{"rolled-back.qxl", FALSE}}) {
+    SCOPED_TRACE(c.file);
+    std::u16string path = NewDemo(c.file);
+    std::string before = ReadBytes(c.file);
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    ASSERT_TRUE(Write(library, u"a.srw", "new a"));
+    ASSERT_TRUE(Write(library, u"c.srw", "new c", u"comment c"));
+    ASSERT_EQ(0, ShrEntryDelete(library, u"b.srw"));
+    ShrLibraryInfo info{0, 0, u"batch comment"};
+    ASSERT_EQ(0, ShrLibrarySetInfo(library, &info));
+
+    // The handle reads what the batch wrote; everyone else reads the library as it was.
+    EXPECT_EQ("new a", Read(library, u"a.srw"));
+    EXPECT_EQ("<missing>", Read(library, u"b.srw"));
+    ShrEntryInfo entry{};
+    ASSERT_EQ(0, ShrEntryGetInfo(library, u"c.srw", &entry));
+    EXPECT_EQ(std::u16string(u"comment c"), entry.comment);
+    EXPECT_EQ(5u, entry.size);
+    DWORD matched = 0;
+    EXPECT_EQ(2, ShrLibraryMatchEntries(library, u"^.*$", &matched));
+    EXPECT_EQ("old a", Read(path, u"a.srw"));
+    EXPECT_EQ("old b", Read(path, u"b.srw"));
+    EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"b.srw"}), Names(path));
+    EXPECT_EQ(before, ReadBytes(c.file)) << "nothing reaches the file before the end";
+
+    // Left open: the end of the batch decides for it too.
+    ASSERT_EQ(0, ShrEntryOpen(library, u"d.srw", SHR_ENTRY_WRITE, nullptr));
+    ASSERT_EQ(5, ShrEntryWrite(library, "new d", 5));
+
+    ASSERT_EQ(0, ShrLibraryEndBatch(library, c.commit));
+    ASSERT_EQ(0, ShrLibraryGetInfo(library, &info));
+    std::u16string comment = info.comment;
+    ShrLibraryClose(library);
+    if (c.commit) {
+      EXPECT_EQ(u"batch comment", comment);
+      EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"c.srw", u"d.srw"}), Names(path));
+      EXPECT_EQ("new a", Read(path, u"a.srw"));
+      EXPECT_EQ("new c", Read(path, u"c.srw"));
+      EXPECT_EQ("new d", Read(path, u"d.srw"));
+    } else {
+      EXPECT_EQ(u"library comment", comment);
+      EXPECT_EQ(before, ReadBytes(c.file));
+    }
+    EXPECT_TRUE(Write(path, u"e.srw", "after")) << "the lock went with the batch";
+    EXPECT_EQ("after", Read(path, u"e.srw"));
+  }
+}
+
+TEST_F(BatchTest, BatchCallsCheckTheirState) {
+  std::u16string path = NewDemo();
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  EXPECT_EQ(-1, ShrLibraryEndBatch(library, TRUE));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no batch to end";
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  ASSERT_TRUE(Write(library, u"a.srw", "in the batch"));
+  EXPECT_EQ(-1, ShrLibraryBeginBatch(library));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "batches do not nest";
+  ASSERT_TRUE(Write(library, u"c.srw", "after the refusal"));
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE)) << "the refusal left the open batch alone";
+  EXPECT_EQ(-1, ShrLibraryEndBatch(library, TRUE));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError());
+  ShrLibraryClose(library);
+  EXPECT_EQ("in the batch", Read(path, u"a.srw"));
+  EXPECT_EQ("after the refusal", Read(path, u"c.srw"));
+
+  std::string bytes = ReadBytes("demo.qxl");
+  for (int mode : {0, SHR_LIBRARY_READ}) {
+    SCOPED_TRACE(mode);
+    HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(-1, ShrLibraryBeginBatch(reader));
+    EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+    EXPECT_EQ(-1, ShrLibraryEndBatch(reader, TRUE));
+    EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError());
+    ShrLibraryClose(reader);
+  }
+  EXPECT_EQ(bytes, ReadBytes("demo.qxl"));
+  EXPECT_EQ(-1, ShrLibraryBeginBatch(nullptr));
+  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
+  EXPECT_EQ(-1, ShrLibraryEndBatch(nullptr, TRUE));
+  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
+}
+
+TEST_F(BatchTest, ClosingTheLibraryWithAnOpenBatchRollsItBack) {
+  std::u16string path = NewDemo();
+  std::string before = ReadBytes("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  ASSERT_TRUE(Write(library, u"a.srw", "new a"));
+  ASSERT_EQ(0, ShrEntryDelete(library, u"b.srw"));
+  // Without a batch closing the library would commit this one.
+  ASSERT_EQ(0, ShrEntryOpen(library, u"c.srw", SHR_ENTRY_WRITE, nullptr));
+  ASSERT_EQ(5, ShrEntryWrite(library, "new c", 5));
+  ShrLibraryClose(library);
+
+  EXPECT_EQ(before, ReadBytes("demo.qxl"));
+  EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"b.srw"}), Names(path));
+  EXPECT_EQ("old a", Read(path, u"a.srw"));
+  EXPECT_TRUE(Write(path, u"c.srw", "written after")) << "the lock went with the batch";
+  EXPECT_EQ("written after", Read(path, u"c.srw"));
+}
+
+TEST_F(BatchTest, ReadersAreNotShutOutByALargeBatch) {
+  std::u16string path = NewDemo();
+  HLIBRARY writer = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(writer));
+  // Far more than SQLite keeps in its page cache before it spills pages into the file.
+  for (int i = 0; i < 60; ++i) {
+    std::u16string name = u"big" + text::FromUtf8(std::to_string(i)) + u".bin";
+    ASSERT_TRUE(Write(writer, name.c_str(), std::string(200000, static_cast<char>('a' + i % 26))));
+  }
+  auto start = std::chrono::steady_clock::now();
+  HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, reader) << "error " << GetLastError();
+  EXPECT_EQ("old a", Read(reader, u"a.srw"));
+  EXPECT_EQ("<missing>", Read(reader, u"big0.bin"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the reader had to wait";
+  ShrLibraryClose(reader);
+  ASSERT_EQ(0, ShrLibraryEndBatch(writer, TRUE));
+  ShrLibraryClose(writer);
+  EXPECT_EQ(std::string(200000, static_cast<char>('a' + 59 % 26)), Read(path, u"big59.bin"));
+  EXPECT_EQ(size_t{62}, Names(path).size());
+}

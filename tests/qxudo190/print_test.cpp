@@ -1,0 +1,218 @@
+// Printing library objects and library directories from the painter: what comes out of the printer.
+#include <qxudo190.h>
+#include <qxvm190.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+constexpr std::u16string_view kMainWindow =
+    u"global type w_main from window\r\n"
+    u"string title = \"Orders\"\r\n"
+    u"cb_ok cb_ok\r\n"
+    u"event ue_refresh (long al_row)\r\n"
+    u"end type\r\n"
+    u"type cb_ok from pushbutton within w_main\r\n"
+    u"end type\r\n"
+    u"type variables\r\n"
+    u"protected long il_count = 0\r\n"
+    u"privatewrite string is_names[]\r\n"
+    u"end variables\r\n"
+    u"shared variables\r\n"
+    u"integer si_open\r\n"
+    u"end variables\r\n"
+    u"forward prototypes\r\n"
+    u"public function long of_count (readonly string as_table, ref long al_rows[], ...)\r\n"
+    u"private subroutine of_reset ()\r\n"
+    u"end prototypes\r\n"
+    u"on w_main.open\r\n"
+    u"il_count = 0\r\n"
+    u"end on\r\n"
+    u"public function long of_count (readonly string as_table, ref long al_rows[], ...)\r\n"
+    u"return il_count\r\n"
+    u"end function\r\n"
+    u"private subroutine of_reset ()\r\n"
+    u"il_count = 0\r\n"
+    u"end subroutine\r\n";
+
+constexpr std::u16string_view kOrdersWindow =
+    u"global type w_orders from w_main\r\n"
+    u"end type\r\n"
+    u"public function decimal of_total ()\r\n"
+    u"return 0\r\n"
+    u"end function\r\n";
+
+constexpr std::u16string_view kFileMenu =
+    u"global type m_file from menu\r\n"
+    u"end type\r\n";
+
+class PrintTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    m_pool = ShrHeapCreate(0);
+    m_library = Path(u"app.qxl");
+    ASSERT_EQ(0, ShrLibraryCreate(nullptr, m_library.c_str(), u"The order application"));
+    LPCWSTR list[] = {m_library.c_str()};
+    m_context.vm = VmOpenSession(nullptr, 0, list, 1, m_pool, 0, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_context.vm);
+    m_context.pool = m_pool;
+    Import(u"w_main.srw", kMainWindow, u"The main window");
+    Import(u"w_orders.srw", kOrdersWindow, u"");
+    Import(u"m_file.srm", kFileMenu, u"File menu");
+  }
+  void TearDown() override {
+    if (m_owner) DestroyWindow(m_owner);
+    ShrHeapDestroy(m_pool);
+    DriveSandbox::TearDown();
+  }
+  // Writes an object's source into the library and compiles it there.
+  void Import(const std::u16string& name, std::u16string_view source, const char16_t* comment) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, comment));
+    auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
+    ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.data(), bytes));
+    ASSERT_EQ(0, ShrEntryClose(library));
+    ShrLibraryClose(library);
+    ASSERT_EQ(1, VmImportEntry(m_context.vm, m_library.c_str(), name.c_str(), 0)) << text::ToUtf8(name);
+  }
+  // The painter's print list: {library, entry in export form} records from its pool.
+  ShrList* PrintList(std::initializer_list<std::pair<std::u16string, const char16_t*>> entries) {
+    ShrList* list = ShrListCreate(m_pool, 0);
+    for (const auto& [library, name] : entries) {
+      auto* item = static_cast<UdoPrintItem*>(ShrHeapAlloc(m_pool, sizeof(UdoPrintItem), 0));
+      item->library = ShrHeapStrDup(m_pool, library.c_str(), 0);
+      item->name = ShrHeapStrDup(m_pool, name, 0);
+      ShrListAppend(list, item);
+    }
+    return list;
+  }
+  HWND Frame() {
+    m_owner = CreateWindowExW(0, u"Static", u"Orvanta", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return m_owner;
+  }
+  std::vector<std::string> Jobs() const {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() / "printed", error))
+      files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> jobs;
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      jobs.push_back(text.str());
+    }
+    return jobs;
+  }
+  // The lines the IDE's entry listing writes for the library.
+  std::vector<std::string> ListingLines() const {
+    HWND list = CreateWindowExW(0, u"listbox", u"", WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr, nullptr,
+                                nullptr);
+    WCHAR date[32], time[32];
+    ShrFormatDateTime(u"[SHORTDATE]", date, 32);
+    ShrFormatDateTime(u"[TIME]", time, 32);
+    EntryListContext listing{date, time, list};
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READ, 0);
+    ShrLibraryListEntriesEx(library, u"^.*$", ShrCollectEntry, &listing);
+    ShrLibraryClose(library);
+    std::vector<std::string> lines;
+    for (const auto& line : testkit::ListBoxLines(list)) lines.push_back(text::ToUtf8(line));
+    DestroyWindow(list);
+    return lines;
+  }
+  static void RemovePrinter() {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+                                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Device", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2));
+    RegCloseKey(key);
+  }
+
+  ShrPool* m_pool = nullptr;
+  std::u16string m_library;
+  IdeContext m_context{};
+  HWND m_owner = nullptr;
+};
+
+TEST_F(PrintTest, ObjectsPrintTheirEntryAncestorAndTheMembersTheyDeclare) {
+  std::string library = text::ToUtf8(m_library);
+  ShrList* list = PrintList({{m_library, u"w_main.srw"}, {m_library, u"w_orders.srw"}, {m_library, u"m_file.srm"}});
+  EXPECT_EQ(3, UdoPrintObject(&m_context, Frame(), list, 2));
+  EXPECT_EQ(std::vector<std::string>{
+                "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 2\n\n"
+                "Object: w_main\nKind: Window\nLibrary: " + library + "\nComment: The main window\nAncestor: window\n"
+                "Properties:\n    cb_ok cb_ok\n"
+                "Instance variables:\n    protected long il_count\n    public privatewrite string is_names[]\n"
+                "Shared variables:\n    integer si_open\n"
+                "Events:\n    event open ()\n    event ue_refresh (long al_row)\n"
+                "Functions:\n    public function long of_count (readonly string as_table, ref long al_rows[], ...)\n"
+                "    private subroutine of_reset ()\n"
+                "\n"
+                "Object: w_orders\nKind: Window\nLibrary: " + library + "\nComment: \nAncestor: w_main\n"
+                "Functions:\n    public function decimal of_total ()\n"
+                "\n"
+                "Object: m_file\nKind: Menu\nLibrary: " + library + "\nComment: File menu\nAncestor: menu\n"},
+            Jobs());
+}
+
+TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {
+  ShrList* list = PrintList({{m_library, u"w_none.srw"}, {Path(u"other.qxl"), u"w_main.srw"},
+                             {m_library, u"m_file.srm"}, {m_library, u"m_file.txt"}});
+  EXPECT_EQ(1, UdoPrintObject(&m_context, nullptr, list, 1));
+  ASSERT_EQ(1u, Jobs().size());
+  EXPECT_EQ(0u, Jobs()[0].find("Title: \nPrinter: Orvanta Text Printer\nCopies: 1\n\nObject: m_file\n"));
+  EXPECT_EQ(std::string::npos, Jobs()[0].find("w_main"));
+  EXPECT_EQ(0, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_none.srw"}}), 1));
+  EXPECT_EQ(1u, Jobs().size()) << "nothing to print opens no job";
+}
+
+TEST_F(PrintTest, ADirectoryPrintsTheListingLineOfEveryEntry) {
+  EXPECT_EQ(1, UdoPrintDirectory(&m_context, Frame(), m_library.c_str()));
+  std::vector<std::string> listing = ListingLines();
+  ASSERT_EQ(6u, listing.size()) << "three sources and their compiled entries";
+  std::string expected = "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 1\n\nLibrary: " +
+                         text::ToUtf8(m_library) + "\nComment: The order application\n\n";
+  for (const auto& line : listing) expected += line + "\n";
+  EXPECT_EQ(std::vector<std::string>{expected}, Jobs());
+  EXPECT_EQ(0u, listing[0].find("mm_file.men ("));
+}
+
+TEST_F(PrintTest, BadArgumentsAndNoPrinterPrintNothing) {
+  HWND gone = Frame();
+  DestroyWindow(gone);
+  m_owner = nullptr;
+  IdeContext noSession{};
+  struct Case {
+    const char* what;
+    std::function<LONG()> print;
+  } cases[] = {
+      {"no context", [&] { return UdoPrintObject(nullptr, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1); }},
+      {"no session", [&] { return UdoPrintObject(&noSession, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1); }},
+      {"no list", [&] { return UdoPrintObject(&m_context, nullptr, nullptr, 1); }},
+      {"no copies", [&] { return UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 0); }},
+      {"a window that is gone",
+       [&] { return UdoPrintObject(&m_context, gone, PrintList({{m_library, u"w_main.srw"}}), 1); }},
+      {"a directory without a library", [&] { return UdoPrintDirectory(&m_context, nullptr, nullptr); }},
+      {"a directory of an empty path", [&] { return UdoPrintDirectory(&m_context, nullptr, u""); }},
+      {"a directory of a missing library",
+       [&] { return UdoPrintDirectory(&m_context, nullptr, Path(u"none.qxl").c_str()); }},
+      {"a directory for a window that is gone", [&] { return UdoPrintDirectory(&m_context, gone, m_library.c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(0, c.print());
+  }
+  RemovePrinter();
+  EXPECT_EQ(0, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
+  EXPECT_EQ(0, UdoPrintDirectory(&m_context, nullptr, m_library.c_str()));
+  EXPECT_TRUE(Jobs().empty());
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Compiling through a session on real libraries: entries by any of their names, the messages a failed
+// compile leaves, what a declarations-only compile leaves unresolved, and the three rebuilds.
+#include <qxvm190.h>
+
+#include <map>
+
+#include "source/compiled_entry.h"
+#include "source/vm_session.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using EntryTexts = std::map<std::u16string, std::u16string>;
+
+std::u16string UserSource(std::u16string_view name, std::u16string_view ancestor, std::u16string_view property) {
+  return u"global type " + std::u16string(name) + u" from " + std::u16string(ancestor) + u"\r\nlong " +
+         std::u16string(property) + u"\r\nend type\r\n";
+}
+
+// Line 3 is no declaration.
+constexpr std::u16string_view kUncompilableWindow =
+    u"global type w_bad from window\r\n"
+    u"end type\r\n"
+    u"this is not orvalang\r\n";
+
+class SessionCompileTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    m_pool = ShrHeapCreate(0);
+    m_app = Path(u"app.qxl");
+    m_shared = Path(u"shared.qxl");
+    m_outside = Path(u"outside.qxl");
+    for (const auto* path : {&m_app, &m_shared, &m_outside}) ASSERT_EQ(0, ShrLibraryCreate(nullptr, path->c_str(), u""));
+    LPCWSTR list[] = {m_app.c_str(), m_shared.c_str(), qxvm::kVmOwnLibrary};
+    m_session = VmOpenSession(nullptr, 0, list, 3, m_pool, 0, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_session);
+  }
+  void TearDown() override {
+    ShrHeapDestroy(m_pool);
+    DriveSandbox::TearDown();
+  }
+
+  static void Write(const std::u16string& path, const EntryTexts& entries) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    for (const auto& [name, text] : entries) {
+      ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
+      auto bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
+      ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, text.data(), bytes));
+      ASSERT_EQ(0, ShrEntryClose(library));
+    }
+    ShrLibraryClose(library);
+  }
+  static void WriteBytes(const std::u16string& path, const std::u16string& name, const std::string& bytes) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
+    ASSERT_EQ(static_cast<int>(bytes.size()), ShrEntryWrite(library, bytes.data(), static_cast<DWORD>(bytes.size())));
+    ASSERT_EQ(0, ShrEntryClose(library));
+    ShrLibraryClose(library);
+  }
+  // The entry's bytes; empty when the library does not hold it.
+  static std::string Read(const std::u16string& path, const std::u16string& name) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    std::string bytes;
+    if (library && !qxvm::ReadLibraryEntry(library, name.c_str(), &bytes)) bytes.clear();
+    ShrLibraryClose(library);
+    return bytes;
+  }
+  static qxvm::CompiledEntry Decoded(const std::u16string& path, const std::u16string& name) {
+    std::string bytes = Read(path, name);
+    qxvm::CompiledEntry entry;
+    EXPECT_TRUE(qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry)) << text::ToUtf8(name);
+    return entry;
+  }
+  static LONG ModifiedTime(const std::u16string& path, const std::u16string& name) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    ShrEntryInfo info{};
+    EXPECT_EQ(0, ShrEntryGetInfo(library, name.c_str(), &info)) << text::ToUtf8(name);
+    ShrLibraryClose(library);
+    return info.modifiedTime;
+  }
+  struct Message {
+    std::u16string library, entry;
+    LONG line;
+    std::u16string text;
+  };
+  std::vector<Message> TakeMessages() {
+    LONG count = -1;
+    VmCompileMessage* block = VmTakeCompileMessages(m_session, &count);
+    std::vector<Message> messages;
+    for (LONG i = 0; i < count; ++i) messages.push_back({block[i].library, block[i].entry, block[i].line, block[i].text});
+    VmFree(m_session, block);
+    return messages;
+  }
+  qxvm::VmSessionRecord* Record() { return qxvm::VmSessionFromHandle(m_session); }
+
+  ShrPool* m_pool = nullptr;
+  std::u16string m_app, m_shared, m_outside;
+  void* m_session = nullptr;
+};
+
+TEST_F(SessionCompileTest, EveryNameOfAnEntryCompilesItsSource) {
+  Write(m_app, {{u"u_counter.sru", UserSource(u"u_counter", u"serviceobject", u"il_count")}});
+  struct Case {
+    const char* call;
+    const char16_t* name;
+    LONG (*compile)(void*, LPCWSTR, LPCWSTR);
+  } cases[] = {
+      {"VmFindEntry", u"u_counter.udo", [](void* s, LPCWSTR l, LPCWSTR e) { return VmFindEntry(s, l, e); }},
+      {"VmImportEntry", u"U_COUNTER.SRU", [](void* s, LPCWSTR l, LPCWSTR e) { return VmImportEntry(s, l, e, 1); }},
+      {"VmRegenerateEntry", u"u_counter", [](void* s, LPCWSTR l, LPCWSTR e) { return VmRegenerateEntry(s, l, e); }},
+      {"VmCompileEntry", u"u_counter.udo", [](void* s, LPCWSTR l, LPCWSTR e) { return VmCompileEntry(s, l, e, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ShrEntryDelete(library, u"u_counter.udo");
+    ShrLibraryClose(library);
+    EXPECT_EQ(1, c.compile(m_session, m_app.c_str(), c.name));
+    qxvm::CompiledEntry entry = Decoded(m_app, u"u_counter.udo");
+    EXPECT_EQ(ModifiedTime(m_app, u"u_counter.sru"), entry.sourceTime);
+    ASSERT_EQ(1u, entry.model.types.size());
+    EXPECT_EQ(u"il_count", entry.model.types[0].properties.at(0).name);
+  }
+  EXPECT_TRUE(TakeMessages().empty());
+  // A name the library holds no source for, and a library that does not open, leave no message.
+  SetLastError(0);
+  EXPECT_EQ(0, VmRegenerateEntry(m_session, m_app.c_str(), u"u_missing.udo"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_EQ(0, VmRegenerateEntry(m_session, Path(u"none.qxl").c_str(), u"u_counter.udo"));
+  EXPECT_EQ(0, VmRegenerateEntry(nullptr, m_app.c_str(), u"u_counter.udo"));
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(SessionCompileTest, AFailedCompileLeavesOneMessageWithItsLineAndKeepsTheOldEntry) {
+  Write(m_app, {{u"w_bad.srw", u"global type w_bad from window\r\nend type\r\n"}});
+  ASSERT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"w_bad.win"));
+  std::string compiled = Read(m_app, u"w_bad.win");
+  Write(m_app, {{u"w_bad.srw", std::u16string(kUncompilableWindow)}});
+
+  EXPECT_EQ(0, VmImportEntry(m_session, m_app.c_str(), u"w_bad.win", 0));
+  EXPECT_EQ(compiled, Read(m_app, u"w_bad.win"));
+  std::vector<Message> messages = TakeMessages();
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(m_app, messages[0].library);
+  EXPECT_EQ(u"w_bad.win", messages[0].entry);
+  EXPECT_EQ(3, messages[0].line);
+  EXPECT_NE(std::u16string::npos, messages[0].text.find(u"unexpected line")) << text::ToUtf8(messages[0].text);
+  // Taken once: the session keeps none afterwards.
+  EXPECT_TRUE(TakeMessages().empty());
+
+  // Messages queue up in the order of the compiles.
+  Write(m_app, {{u"u_cycle.sru", u"global type u_cycle from u_cycle\r\nend type\r\n"}});
+  EXPECT_EQ(0, VmFindEntry(m_session, m_app.c_str(), u"w_bad.win"));
+  EXPECT_EQ(0, VmFindEntry(m_session, m_app.c_str(), u"u_cycle.udo"));
+  messages = TakeMessages();
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ(u"w_bad.win", messages[0].entry);
+  EXPECT_EQ(u"u_cycle.udo", messages[1].entry);
+  EXPECT_EQ(1, messages[1].line);
+}
+
+TEST_F(SessionCompileTest, ADeclarationsOnlyCompileLeavesOtherEntriesUnresolved) {
+  // Objects imported one after the other name each other before all of them are there.
+  Write(m_app, {{u"u_child.sru", UserSource(u"u_child", u"u_parent", u"il_child")}});
+  EXPECT_EQ(1, VmCompileEntry(m_session, m_app.c_str(), u"u_child.udo", 1));
+  EXPECT_EQ(0, VmCompileEntry(m_session, m_app.c_str(), u"u_child.udo", 0));
+  EXPECT_EQ(0, VmRegenerateEntry(m_session, m_app.c_str(), u"u_child.udo"));
+  std::vector<Message> messages = TakeMessages();
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_NE(std::u16string::npos, messages[1].text.find(u"unknown ancestor \"u_parent\""));
+
+  // A source is enough to be known: the ancestor need not be compiled first.
+  Write(m_app, {{u"u_parent.sru", UserSource(u"u_parent", u"serviceobject", u"il_parent")}});
+  EXPECT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"u_child.udo"));
+  EXPECT_TRUE(Read(m_app, u"u_parent.udo").empty());
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(SessionCompileTest, ClassesAreKnownFromTheListTheLibraryAndTheMachine) {
+  Write(m_shared, {{u"u_base.sru", UserSource(u"u_base", u"serviceobject", u"il_base")}});
+  Write(m_outside, {{u"u_far.sru", UserSource(u"u_far", u"serviceobject", u"il_far")},
+                    {u"u_near.sru", UserSource(u"u_near", u"u_far", u"il_near")}});
+  struct Case {
+    const char* name;
+    const std::u16string* library;
+    std::u16string source;
+    LONG result;
+  } cases[] = {
+      {"a library of the list", &m_app, UserSource(u"u_a", u"u_base", u"il_a"), 1},
+      {"the machine's class", &m_app, UserSource(u"u_a", u"transaction", u"il_a"), 1},
+      {"a library off the list", &m_app, UserSource(u"u_a", u"u_far", u"il_a"), 0},
+      {"the library compiled into", &m_outside, UserSource(u"u_near", u"u_far", u"il_near"), 1},
+      {"an enumerated type", &m_app,
+       u"global type u_a from serviceobject\r\nwindowstate ie_state\r\nend type\r\n", 1},
+      {"an unknown member type", &m_app, u"global type u_a from serviceobject\r\nu_nothing iu_x\r\nend type\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string object = c.library == &m_outside ? u"u_near" : u"u_a";
+    Write(*c.library, {{object + u".sru", c.source}});
+    EXPECT_EQ(c.result, VmRegenerateEntry(m_session, c.library->c_str(), (object + u".udo").c_str()));
+    EXPECT_EQ(c.result ? 0u : 1u, TakeMessages().size());
+  }
+}
+
+TEST_F(SessionCompileTest, ClassQueriesSeeWhatACompileChanged) {
+  EXPECT_EQ(0xFFFF, VmFindClassByName(m_session, nullptr, u"u_new", 0));
+  Write(m_app, {{u"u_new.sru", UserSource(u"u_new", u"serviceobject", u"il_first")}});
+  ASSERT_EQ(1, VmImportEntry(m_session, m_app.c_str(), u"u_new.udo", 1));
+  WORD id = VmFindClassByName(m_session, nullptr, u"u_new", 0);
+  ASSERT_NE(0xFFFF, id);
+  LONG count = 0;
+  VmVariableRecord* properties = VmGetEntryList(m_session, VmGetClassHandle(m_session, id, u"u_new"), &count);
+  ASSERT_EQ(1, count);
+  EXPECT_EQ(u"il_first", std::u16string(properties[0].name));
+  VmFree(m_session, properties);
+
+  Write(m_app, {{u"u_new.sru", UserSource(u"u_new", u"serviceobject", u"il_second")}});
+  ASSERT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"u_new.udo"));
+  id = VmFindClassByName(m_session, nullptr, u"u_new", 0);
+  properties = VmGetEntryList(m_session, VmGetClassHandle(m_session, id, u"u_new"), &count);
+  ASSERT_EQ(1, count);
+  EXPECT_EQ(u"il_second", std::u16string(properties[0].name));
+  VmFree(m_session, properties);
+}
+
+TEST_F(SessionCompileTest, ThePassesOfAnImportRunOverObjectsThatNameEachOther) {
+  // Pass 1 writes each source and compiles its declarations, pass 2 compiles the declarations again, pass 3
+  // regenerates with every name resolved.
+  EntryTexts sources = {{u"u_first.sru", UserSource(u"u_first", u"u_second", u"il_first")},
+                     {u"u_second.sru", u"global type u_second from serviceobject\r\nu_first iu_first\r\nend type\r\n"}};
+  for (const auto& [name, text] : sources) {
+    Write(m_app, {{name, text}});
+    EXPECT_EQ(1, VmCompileEntry(m_session, m_app.c_str(), name.c_str(), 1)) << text::ToUtf8(name);
+  }
+  for (const auto& [name, text] : sources) EXPECT_EQ(1, VmCompileEntry(m_session, m_app.c_str(), name.c_str(), 1));
+  for (const auto& [name, text] : sources) EXPECT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), name.c_str()));
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+// Rebuilds: u_kept is compiled and current, though its compiled entry was planted (bytes a compile would not
+// make); u_edited's source changed after its compile; u_new was never compiled; u_child comes before its
+// ancestor u_zeta in name order; u_damaged's compiled entry is damaged; the query has nothing to rebuild.
+class SessionRebuildTest : public SessionCompileTest {
+ protected:
+  void SetUp() override {
+    SessionCompileTest::SetUp();
+    Write(m_app, {{u"u_kept.sru", UserSource(u"u_kept", u"serviceobject", u"il_kept")},
+                  {u"u_edited.sru", UserSource(u"u_edited", u"serviceobject", u"il_before")},
+                  {u"u_damaged.sru", UserSource(u"u_damaged", u"serviceobject", u"il_damaged")},
+                  {u"q_orders.srq", u"SELECT id FROM orders"}});
+    for (const char16_t* entry : {u"u_kept.udo", u"u_edited.udo", u"u_damaged.udo"})
+      ASSERT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), entry));
+    Write(m_shared, {{u"u_child.sru", UserSource(u"u_child", u"u_zeta", u"il_child")},
+                     {u"u_zeta.sru", UserSource(u"u_zeta", u"serviceobject", u"il_zeta")}});
+    Write(m_app, {{u"u_new.sru", UserSource(u"u_new", u"u_kept", u"il_new")}});
+
+    qxvm::CompiledEntry kept = Decoded(m_app, u"u_kept.udo");
+    kept.model.types[0].properties[0].name = u"il_planted";
+    m_planted = qxvm::EncodeCompiledEntry(u'u', kept.sourceTime, kept.model);
+    WriteBytes(m_app, u"u_kept.udo", m_planted);
+
+    // The edit: when it fell in the second of the compile, the compile is taken a second back, as if it had
+    // been made of the source before.
+    Write(m_app, {{u"u_edited.sru", UserSource(u"u_edited", u"serviceobject", u"il_after")}});
+    qxvm::CompiledEntry edited = Decoded(m_app, u"u_edited.udo");
+    LONG sourceTime = ModifiedTime(m_app, u"u_edited.sru");
+    if (edited.sourceTime == sourceTime)
+      WriteBytes(m_app, u"u_edited.udo", qxvm::EncodeCompiledEntry(u'u', sourceTime - 1, edited.model));
+
+    std::string damaged = Read(m_app, u"u_damaged.udo");
+    damaged[damaged.size() / 2] ^= 0x5A;
+    WriteBytes(m_app, u"u_damaged.udo", damaged);
+    Record()->versionState = qxvm::kVmVersionMustMigrate;
+  }
+  void ExpectRebuilt(LONG kind) {
+    EXPECT_EQ(0, VmRebuildObjects(m_session, kind));
+    EXPECT_TRUE(TakeMessages().empty());
+    qxvm::CompiledEntry edited = Decoded(m_app, u"u_edited.udo");
+    EXPECT_EQ(ModifiedTime(m_app, u"u_edited.sru"), edited.sourceTime);
+    EXPECT_EQ(u"il_after", edited.model.types.at(0).properties.at(0).name);
+    EXPECT_EQ(u"il_new", Decoded(m_app, u"u_new.udo").model.types.at(0).properties.at(0).name);
+    EXPECT_EQ(u"il_child", Decoded(m_shared, u"u_child.udo").model.types.at(0).properties.at(0).name);
+    EXPECT_EQ(u"il_zeta", Decoded(m_shared, u"u_zeta.udo").model.types.at(0).properties.at(0).name);
+    EXPECT_EQ(u"il_damaged", Decoded(m_app, u"u_damaged.udo").model.types.at(0).properties.at(0).name);
+    EXPECT_TRUE(Read(m_app, u"q_orders.qry").empty());
+  }
+
+  std::string m_planted;
+};
+
+TEST_F(SessionRebuildTest, IncrementalRecompilesOnlyWhatIsNotCurrent) {
+  ExpectRebuilt(VM_REBUILD_INCREMENTAL);
+  EXPECT_EQ(m_planted, Read(m_app, u"u_kept.udo"));
+  EXPECT_EQ(qxvm::kVmVersionMustMigrate, Record()->versionState);
+  // Nothing is left to do: a second run writes nothing.
+  std::string edited = Read(m_app, u"u_edited.udo");
+  LONG before = ModifiedTime(m_app, u"u_edited.udo");
+  EXPECT_EQ(0, VmRebuildObjects(m_session, VM_REBUILD_INCREMENTAL));
+  EXPECT_EQ(edited, Read(m_app, u"u_edited.udo"));
+  EXPECT_EQ(before, ModifiedTime(m_app, u"u_edited.udo"));
+}
+
+TEST_F(SessionRebuildTest, FullAndMigrateRecompileEverything) {
+  struct Case {
+    const char* name;
+    LONG kind;
+    LONG versionState;
+  } cases[] = {{"full", VM_REBUILD_FULL, qxvm::kVmVersionMustMigrate}, {"migrate", VM_REBUILD_MIGRATE, qxvm::kVmVersionCurrent}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(m_app, u"u_kept.udo", m_planted);
+    Record()->versionState = qxvm::kVmVersionMustMigrate;
+    ExpectRebuilt(c.kind);
+    qxvm::CompiledEntry kept = Decoded(m_app, u"u_kept.udo");
+    EXPECT_EQ(u"il_kept", kept.model.types.at(0).properties.at(0).name);
+    EXPECT_EQ(qxvm::kCompiledFormatVersion, kept.version);
+    EXPECT_EQ(c.versionState, Record()->versionState);
+  }
+  EXPECT_EQ(-1, VmRebuildObjects(m_session, 3));
+  EXPECT_EQ(-1, VmRebuildObjects(nullptr, VM_REBUILD_FULL));
+}
+
+TEST_F(SessionRebuildTest, AnObjectThatDoesNotCompileFailsTheRebuildAlone) {
+  Write(m_shared, {{u"w_bad.srw", std::u16string(kUncompilableWindow)}});
+  EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_MIGRATE));
+  std::vector<Message> messages = TakeMessages();
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(m_shared, messages[0].library);
+  EXPECT_EQ(u"w_bad.win", messages[0].entry);
+  EXPECT_EQ(3, messages[0].line);
+  // The others are compiled all the same; the session still needs a migration.
+  EXPECT_EQ(u"il_zeta", Decoded(m_shared, u"u_zeta.udo").model.types.at(0).properties.at(0).name);
+  EXPECT_EQ(u"il_kept", Decoded(m_app, u"u_kept.udo").model.types.at(0).properties.at(0).name);
+  EXPECT_EQ(qxvm::kVmVersionMustMigrate, Record()->versionState);
+}
+
+}  // namespace
