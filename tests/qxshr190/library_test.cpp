@@ -259,7 +259,7 @@ TEST_F(LibraryTest, ListingByPattern) {
   for (auto [name, data, comment] : {std::tuple{u"w_main.win", "1", u"compiled"},
                                      {u"w_main.srw", "22", u"Main"},
                                      {u"w_about.win", "333", u""},
-                                     {u"d_emp.srq", "4444", u"Employees"},
+                                     {u"d_emp.srd", "4444", u"Employees"},
                                      {u"S_DATA.str", "5", u""},
                                      {u"Über.srw", "6", u"Ümlaut"}})
     ASSERT_TRUE(Write(library, name, data, comment));
@@ -268,7 +268,7 @@ TEST_F(LibraryTest, ListingByPattern) {
     std::vector<std::u16string> names;
   };
   const Case cases[] = {
-      {u"^.*$", {u"d_emp.srq", u"S_DATA.str", u"w_about.win", u"w_main.srw", u"w_main.win", u"Über.srw"}},
+      {u"^.*$", {u"d_emp.srd", u"S_DATA.str", u"w_about.win", u"w_main.srw", u"w_main.win", u"Über.srw"}},
       {u".*win$", {u"w_about.win", u"w_main.win"}},
       {u".*srw$", {u"w_main.srw", u"Über.srw"}},
       {u"^über", {u"Über.srw"}},
@@ -283,10 +283,10 @@ TEST_F(LibraryTest, ListingByPattern) {
     EXPECT_EQ(static_cast<int>(c.names.size()), ShrLibraryMatchEntries(library, c.pattern, &count));
     EXPECT_EQ(c.names.size(), count);
   }
-  std::vector<Listed> listed = ListEx(library, u".*srw$|.*srq$");
+  std::vector<Listed> listed = ListEx(library, u".*srw$|.*srd$");
   ASSERT_EQ(3u, listed.size());
   EXPECT_EQ(u"Ümlaut", listed[2].comment);
-  EXPECT_EQ(u"d_emp.srq", listed[0].name);
+  EXPECT_EQ(u"d_emp.srd", listed[0].name);
   EXPECT_EQ(u"Employees", listed[0].comment);
   EXPECT_EQ(4u, listed[0].size);
   EXPECT_EQ(u'x', listed[0].mark);

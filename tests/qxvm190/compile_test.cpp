@@ -243,7 +243,8 @@ TEST_F(SessionCompileTest, ThePassesOfAnImportRunOverObjectsThatNameEachOther) {
 
 // Rebuilds: u_kept is compiled and current, though its compiled entry was planted (bytes a compile would not
 // make); u_edited's source changed after its compile; u_new was never compiled; u_child comes before its
-// ancestor u_zeta in name order; u_damaged's compiled entry is damaged; the query has nothing to rebuild.
+// ancestor u_zeta in name order; u_damaged's compiled entry is damaged; the query has nothing to rebuild (its
+// compiled entry, its text, followed its source when that was written).
 class SessionRebuildTest : public SessionCompileTest {
  protected:
   void SetUp() override {
@@ -275,6 +276,9 @@ class SessionRebuildTest : public SessionCompileTest {
     damaged[damaged.size() / 2] ^= 0x5A;
     WriteBytes(m_app, u"u_damaged.udo", damaged);
     Record()->versionState = qxvm::kVmVersionMustMigrate;
+    m_query = Read(m_app, u"q_orders.qry");
+    EXPECT_EQ(Read(m_app, u"q_orders.srq"), m_query);
+    m_queryTime = ModifiedTime(m_app, u"q_orders.qry");
   }
   void ExpectRebuilt(LONG kind) {
     EXPECT_EQ(0, VmRebuildObjects(m_session, kind));
@@ -286,10 +290,13 @@ class SessionRebuildTest : public SessionCompileTest {
     EXPECT_EQ(u"il_child", Decoded(m_shared, u"u_child.udo").model.types.at(0).properties.at(0).name);
     EXPECT_EQ(u"il_zeta", Decoded(m_shared, u"u_zeta.udo").model.types.at(0).properties.at(0).name);
     EXPECT_EQ(u"il_damaged", Decoded(m_app, u"u_damaged.udo").model.types.at(0).properties.at(0).name);
-    EXPECT_TRUE(Read(m_app, u"q_orders.qry").empty());
+    EXPECT_EQ(m_query, Read(m_app, u"q_orders.qry"));
+    EXPECT_EQ(m_queryTime, ModifiedTime(m_app, u"q_orders.qry"));
   }
 
   std::string m_planted;
+  std::string m_query;
+  LONG m_queryTime = 0;
 };
 
 TEST_F(SessionRebuildTest, IncrementalRecompilesOnlyWhatIsNotCurrent) {

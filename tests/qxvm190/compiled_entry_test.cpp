@@ -272,14 +272,20 @@ TEST_F(CompileTest, ARefusedTextLeavesTheCompiledEntryAsItWas) {
     SCOPED_TRACE(text::ToUtf8(kind.source));
     WriteEntry(kind.source, Bytes(kind.text), u"kept comment");
     ASSERT_EQ(0, qxvm::CompileSourceEntry(m_library, kind.source, {}, nullptr));
-    std::string before = ReadEntry(kind.compiled);
+    std::string compiled = ReadEntry(kind.compiled);
     WriteEntry(kind.source, Bytes(kind.refused));
+    // A query, pipeline or project compiles to its text, which the library keeps in step with the source as it
+    // is written; a Gridlet's compiled entry only a compile makes.
+    bool followsSource = kind.text != kGridletSource;
+    std::string before = ReadEntry(kind.compiled);
+    EXPECT_EQ(followsSource ? Bytes(kind.refused) : compiled, before);
     SourceError error;
     EXPECT_EQ(-1, qxvm::CompileSourceEntry(m_library, kind.source, {}, &error));
     EXPECT_EQ(kind.errorLine, error.line) << text::ToUtf8(error.message);
     EXPECT_EQ(before, ReadEntry(kind.compiled));
     // Bytes that are no text at all.
     WriteEntry(kind.source, std::string("\x01\x02\x03", 3));
+    before = ReadEntry(kind.compiled);
     EXPECT_EQ(-1, qxvm::CompileSourceEntry(m_library, kind.source, {}, &error));
     EXPECT_EQ(1, error.line);
     EXPECT_EQ(before, ReadEntry(kind.compiled));

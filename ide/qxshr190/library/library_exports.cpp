@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/companion_entry.h"
 #include "library/library_file.h"
 #include "qxshr190/library.h"
 #include "regex_program.h"
@@ -139,10 +140,9 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
     return target->CopyWithin(sourceName, wanted, move);
   }
   if (move) return source->MoveInto(*target, sourceName, wanted);
-  shr::EntryRow row;
-  std::string data;
-  if ((error = source->ReadEntry(sourceName, row, data))) return error;
-  return target->StoreEntry(wanted, &row.comment, row.modified, data);
+  shr::CarriedEntry carried;
+  if ((error = source->ReadCarried(sourceName, !shr::CompanionName(wanted).empty(), carried))) return error;
+  return target->StoreCarried(wanted, carried);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "library/companion_entry.h"
 #include "qxshr190/library.h"
 
 namespace shr {
@@ -333,10 +334,10 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
 }
 
 DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
-                               int64_t modified, std::string_view data) {
+                               int64_t modified, std::string_view data, std::u16string* storedComment) {
   if (!PrepareInSchema(w.update, m_db, w.schema,
                        "UPDATE {}.entries SET comment = coalesce(?2, comment), modified = ?3, size = ?4 "
-                       "WHERE key = ?1 RETURNING id") ||
+                       "WHERE key = ?1 RETURNING id, comment") ||
       !PrepareInSchema(w.updateData, m_db, w.schema, "UPDATE {}.entry_data SET data = ?2 WHERE id = ?1") ||
       !PrepareInSchema(w.insert, m_db, w.schema,
                        "INSERT INTO {}.entries (key, name, comment, modified, size) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -354,12 +355,14 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
   w.update.Bind(4, size);
   int result = w.update.Step();
   int64_t id = result == SQLITE_ROW ? w.update.Int(0) : 0;
+  if (result == SQLITE_ROW && storedComment) w.update.TextInto(1, *storedComment);
   w.update.Reset();
   sql::Statement* dataStatement = &w.updateData;
   if (result == SQLITE_DONE) {
     w.insert.Bind(1, key);
     w.insert.Bind(2, name);
     w.insert.Bind(3, comment ? std::u16string_view(*comment) : std::u16string_view());
+    if (storedComment) storedComment->assign(comment ? std::u16string_view(*comment) : std::u16string_view());
     w.insert.Bind(4, modified);
     w.insert.Bind(5, size);
     result = w.insert.Step();
@@ -391,31 +394,75 @@ DWORD LibraryFile::RemoveEntry(EntryWriter& w, std::u16string_view name) {
   return error;
 }
 
+DWORD LibraryFile::UpsertWithCompanion(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
+                                       int64_t modified, std::string_view data) {
+  std::u16string stored;
+  if (DWORD error = UpsertEntry(w, name, comment, modified, data, &stored)) return error;
+  std::u16string companion = CompanionName(name);
+  if (companion.empty()) return 0;
+  return UpsertEntry(w, companion, &stored, modified, CompanionData(data));
+}
+
+DWORD LibraryFile::UpsertCarried(EntryWriter& w, std::u16string_view name, const CarriedEntry& carried) {
+  if (!carried.hasCompanion || CompanionName(name).empty())
+    return UpsertWithCompanion(w, name, &carried.row.comment, carried.row.modified, carried.data);
+  if (DWORD error = UpsertEntry(w, name, &carried.row.comment, carried.row.modified, carried.data)) return error;
+  // The companion goes as it was, even one written on its own since its source.
+  return UpsertEntry(w, CompanionName(name), &carried.companionRow.comment, carried.companionRow.modified,
+                     carried.companionData);
+}
+
+DWORD LibraryFile::RemoveWithCompanion(EntryWriter& w, std::u16string_view name) {
+  if (DWORD error = RemoveEntry(w, name)) return error;
+  std::u16string companion = CompanionName(name);
+  if (companion.empty()) return 0;
+  DWORD error = RemoveEntry(w, companion);
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+}
+
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
   sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
-  if (DWORD error = UpsertEntry(m_writer, name, comment, modified, data)) return error;
+  if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
-  if (DWORD error = RemoveEntry(m_writer, name)) return error;
+  if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
+  return transaction.Commit();
+}
+
+DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, CarriedEntry& carried) {
+  carried.hasCompanion = false;
+  if (DWORD error = ReadEntry(name, carried.row, carried.data)) return error;
+  std::u16string companion = companionWanted ? CompanionName(name) : std::u16string();
+  if (companion.empty()) return 0;
+  DWORD error = ReadEntry(companion, carried.companionRow, carried.companionData);
+  carried.hasCompanion = error == 0;
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+}
+
+DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& carried) {
+  sql::Transaction transaction(m_db, m_batch);
+  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
   sql::Transaction transaction(m_db, m_batch);
   if (DWORD error = transaction.Error()) return error;
-  EntryRow row;
-  std::string data;
-  if (DWORD error = ReadEntry(source, row, data)) return error;
+  CarriedEntry carried;
+  if (DWORD error = ReadCarried(source, !CompanionName(target).empty(), carried)) return error;
   if (KeyOf(source) == KeyOf(target)) return 0;  // onto itself: nothing to do, and nothing to delete
-  if (DWORD error = UpsertEntry(m_writer, target, &row.comment, row.modified, data)) return error;
+  // Removed first: the origin's companion may be the target's name ("q.srq" to "q.qry"), or the origin the
+  // target's companion ("q.qry" to "q.srq"), and what is stored last must stay.
   if (move)
-    if (DWORD error = RemoveEntry(m_writer, source)) return error;
+    if (DWORD error = RemoveWithCompanion(m_writer, source)) return error;
+  if (DWORD error = UpsertCarried(m_writer, target, carried)) return error;
   return transaction.Commit();
 }
 
@@ -442,11 +489,10 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
   EntryWriter targetWriter("moving_target");
   sql::Transaction transaction(m_db);
   if (DWORD error = transaction.Error()) return error;
-  EntryRow row;
-  std::string data;
-  if (DWORD error = ReadEntry(source, row, data)) return error;
-  if (DWORD error = UpsertEntry(targetWriter, targetName, &row.comment, row.modified, data)) return error;
-  if (DWORD error = RemoveEntry(m_writer, source)) return error;
+  CarriedEntry carried;
+  if (DWORD error = ReadCarried(source, !CompanionName(targetName).empty(), carried)) return error;
+  if (DWORD error = UpsertCarried(targetWriter, targetName, carried)) return error;
+  if (DWORD error = RemoveWithCompanion(m_writer, source)) return error;
   return transaction.Commit();
 }
 

@@ -27,6 +27,16 @@ struct EntryRow {
   int64_t size = 0;
 };
 
+// An entry as a copy or a move takes it along: its row and data, and the compiled entry that follows a source
+// (companion_entry.h) when its library holds one.
+struct CarriedEntry {
+  EntryRow row;
+  std::string data;
+  bool hasCompanion = false;
+  EntryRow companionRow;
+  std::string companionData;
+};
+
 class LibraryFile {
  public:
   static std::unique_ptr<LibraryFile> Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error);
@@ -49,13 +59,22 @@ class LibraryFile {
   DWORD FindEntry(std::u16string_view name, EntryRow& row);
   DWORD ReadEntry(std::u16string_view name, EntryRow& row, std::string& data);
   // Creates or replaces an entry in one transaction; a null comment keeps the one stored (empty for a new
-  // entry). The source-control version of an entry that exists is kept.
+  // entry). The source-control version of an entry that exists is kept. A source whose compiled entry is its
+  // text (companion_entry.h) has that entry replaced in the same transaction, with the same comment and time.
   DWORD StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified, std::string_view data);
+  // Deletes an entry, and with a source its compiled companion, in one transaction.
   DWORD DeleteEntry(std::u16string_view name);
-  // Copies (or renames, when move) an entry inside this library in one transaction.
+  // Reads an entry for a copy; its companion too when one is wanted (the copy's target name has one).
+  DWORD ReadCarried(std::u16string_view name, bool companionWanted, CarriedEntry& carried);
+  // Stores an entry read by ReadCarried under a name in one transaction: when that name is a source's, with its
+  // companion carried along, or made from the text when none was.
+  DWORD StoreCarried(std::u16string_view name, const CarriedEntry& carried);
+  // Copies (or renames, when move) an entry inside this library in one transaction; a source's companion goes
+  // with it.
   DWORD CopyWithin(std::u16string_view source, std::u16string_view target, bool move);
   // Moves an entry of this library into another one in a single transaction over both files, so that a
-  // crash never leaves it in both or in neither. Both must be open for writing.
+  // crash never leaves it in both or in neither; a source's companion goes with it. Both must be open for
+  // writing.
   DWORD MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName);
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
@@ -85,9 +104,15 @@ class LibraryFile {
   LibraryFile() = default;
   // A SQLite result.
   int Load(OpenFailure& failure);
+  // storedComment, when given, receives the comment the entry has afterwards.
   DWORD UpsertEntry(EntryWriter& writer, std::u16string_view name, const std::u16string* comment, int64_t modified,
-                    std::string_view data);
+                    std::string_view data, std::u16string* storedComment = nullptr);
   DWORD RemoveEntry(EntryWriter& writer, std::u16string_view name);
+  // The same, each with the companion of a source (made from the text, or removed if there is one).
+  DWORD UpsertWithCompanion(EntryWriter& writer, std::u16string_view name, const std::u16string* comment,
+                            int64_t modified, std::string_view data);
+  DWORD UpsertCarried(EntryWriter& writer, std::u16string_view name, const CarriedEntry& carried);
+  DWORD RemoveWithCompanion(EntryWriter& writer, std::u16string_view name);
   DWORD MoveIntoAttached(std::u16string_view source, std::u16string_view targetName);
 
   sqlite3* m_db = nullptr;

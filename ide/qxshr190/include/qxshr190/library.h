@@ -9,6 +9,13 @@
 // ERROR_ACCESS_DENIED for a change through a read-only handle, ERROR_BUSY when another process kept the
 // library locked for longer than the wait allows, ERROR_BAD_FORMAT for a file that is not a library,
 // ERROR_INVALID_PARAMETER for a bad name or argument.
+//
+// A query, pipeline or project source ("<object>.srq", ".srp", ".srj", the suffix without regard to case)
+// compiles to its own text, so the library keeps that compiled entry ("<object>.qry", ".pip", ".jjj") in step
+// with it, in the transaction that changes the source: storing the source replaces it by the source's bytes
+// (less a final UTF-16 NUL), comment and time; deleting the source deletes it; a copy or move carries it along
+// as it is, or makes it from the source when the source's library has none. Writing a compiled entry itself
+// leaves its source alone.
 #pragma once
 
 #include "qxshr190/memory.h"
@@ -116,8 +123,8 @@ SHRAPI int ShrEntryFind(HLIBRARY library, LPCWSTR name);
 SHRAPI int ShrEntryDelete(HLIBRARY library, LPCWSTR name);
 // Copies or moves an entry between libraries, or within one (a null target name keeps the name). The
 // target entry is replaced when it exists. Comment and modification time go along; the source-control
-// version stays with the library that recorded it. A move into a second library commits the copy before
-// it deletes the source, so a failure in between leaves the entry in both.
+// version stays with the library that recorded it. A move into a second library is one transaction over both
+// files: a failure leaves the entry where it was.
 SHRAPI int ShrEntryCopy(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
                         LPCWSTR targetLibrary);
 SHRAPI int ShrEntryMove(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
