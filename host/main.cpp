@@ -23,8 +23,9 @@ constexpr char kHelp[] =
     "  sample DIR   writes a sample workspace into DIR: sample.qxw, the target app.qxt and the\n"
     "               libraries app.qxl and shared.qxl, which hold entries of every kind (application,\n"
     "               window, menu, user object, function, structure, Gridlet, query, pipeline,\n"
-    "               project, proxy) with source, comments and compiled parts. Nothing is written\n"
-    "               when any of those files exists already.\n"
+    "               project, proxy) with source, comments and compiled parts, and orders.qxm,\n"
+    "               the metadata of a .NET assembly that the target references. Nothing is\n"
+    "               written when any of those files exists already.\n"
     "  --help       shows this text.\n"
     "\n"
     "The profile and settings live in $ORVANTA_HOME (default ~/.local/share/orvanta).\n";

@@ -819,6 +819,42 @@ std::vector<SampleObject> StyleObjects(const StyleLook& look) {
   return {FrameAncestor(look), FrameMenuAncestor(), SheetMenuAncestor(), Logon(look)};
 }
 
+// The .NET assembly of the order service that the proxy x_service stands for, in the metadata library's text
+// form; the target names it with its "assemblies" key.
+constexpr char16_t kAssemblyFile[] = u"orders.qxm";
+
+std::u16string AssemblyMetadata() {
+  return SampleLines({u"// The order service of the sample",
+                      u"assembly Orders.Service",
+                      u"namespace Orders",
+                      u"  class OrderService",
+                      u"    property string Endpoint",
+                      u"    method OpenOrders(string customer) returns int",
+                      u"    method CloseOrder(int order)",
+                      u"    struct OrderLine",
+                      u"      property int Quantity",
+                      u"      property decimal Price",
+                      u"    end struct",
+                      u"  end class",
+                      u"  enum OrderState",
+                      u"    field Open",
+                      u"    field Shipped = 5",
+                      u"    field Closed",
+                      u"  end enum",
+                      u"end namespace",
+                      u"end assembly"});
+}
+
+std::u16string WriteAssembly(const std::u16string& path) {
+  std::u16string metadata = AssemblyMetadata();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool written = file != INVALID_HANDLE_VALUE &&
+                 ShrFileWriteText(nullptr, file, metadata.c_str(), static_cast<int>(metadata.size()), nullptr, 0,
+                                  SHR_ENCODING_UTF8) != 0;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return written ? std::u16string() : u"The assembly " + qxhost::ShownPath(path) + u" cannot be written.";
+}
+
 std::u16string WriteSampleEntry(HLIBRARY library, const SampleObject& object) {
   if (ShrEntryOpen(library, object.name.c_str(), SHR_ENTRY_WRITE, object.comment.c_str()) != 0 ||
       ShrEntryWrite(library, object.source.data(), static_cast<DWORD>(object.source.size() * sizeof(char16_t))) < 0 ||
@@ -855,7 +891,7 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
   std::u16string present;
   for (const char16_t* name : {u"sample.qxw", u"app.qxt", u"app.qxl", u"shared.qxl", kTraditional.file,
-                                kContemporary.file}) {
+                                kContemporary.file, kAssemblyFile}) {
     if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES)
       present += (present.empty() ? u"" : u", ") + std::u16string(name);
   }
@@ -871,10 +907,12 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   for (const StyleLook* look : {&kTraditional, &kContemporary})
     if (problem.empty()) problem = WriteLibrary(pool, folder + look->file, look->comment, StyleObjects(*look));
   ShrHeapDestroy(pool);
+  if (problem.empty()) problem = WriteAssembly(folder + kAssemblyFile);
   if (!problem.empty()) return problem;
   // The objects generated for an executable inherit from the style library in the list.
   qxhost::TargetDefinition target{folder + u"app.qxt", u"orvdemo", folder + u"app.qxl",
-                                  {folder + u"app.qxl", folder + u"shared.qxl", folder + kTraditional.file}};
+                                  {folder + u"app.qxl", folder + u"shared.qxl", folder + kTraditional.file},
+                                  {folder + kAssemblyFile}};
   if (!qxhost::WriteTargetFile(target)) return u"The target " + qxhost::ShownPath(target.path) + u" cannot be written.";
   qxhost::WorkspaceDefinition workspace{folder + u"sample.qxw", {target.path}, target.path};
   if (!qxhost::WriteWorkspaceFile(workspace))

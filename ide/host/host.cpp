@@ -13,6 +13,7 @@
 #include "image_services.h"
 #include "layout_manager.h"
 #include "output_window.h"
+#include "painter_sites.h"
 #include "publisher.h"
 #include "workspace_service.h"
 
@@ -193,6 +194,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
           }
           return workspace ? workspace->AddTarget(path) : std::u16string(u"No workspace is open.");
         }));
+  offer(IID_IQX_PainterSiteService, new (std::nothrow) PainterSiteService(self));
   if (options.entryListing) offer(IID_IQX_EntryListingService, new (std::nothrow) EntryListingMarker());
   SysSetContext(&context);
   return host;

@@ -25,6 +25,8 @@ Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   // What describes the IDE the target runs in is shared; what the record does for itself (its pool, session,
   // compiler, notices, busy depth) is its own.
   record.serviceProvider = environment.Get();
+  // The application object of a target is its container, not referenced: the record lives inside it.
+  record.application = environment.Get();
   record.pool = pool;
   record.ContextFlags = ide.ContextFlags;
   record.frameWindow = ide.frameWindow;

@@ -20,7 +20,8 @@ namespace qxhost {
 class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
  public:
   // The record starts as a copy of the IDE's, with a pool of its own and a session over the machine's own
-  // library only (no session when the machine does not load). Null when the pool cannot be made.
+  // library only (no session when the machine does not load); its application object is this container, which
+  // looks services up by id (operation 3). Null when the pool cannot be made.
   static Ref<TargetEnvironment> Create(const IdeContext& ide);
   // The session takes the target's libraries in list order, then the machine's own, and the target's
   // application when its library holds it.

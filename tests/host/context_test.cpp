@@ -1,5 +1,6 @@
 // context_test.cpp - the context record, its flags, and the services the container answers.
 #include <qxhost/host.h>
+#include <qxhost/painter_sites.h>
 
 #include "host_fixture.h"
 
@@ -51,6 +52,7 @@ TEST(ContextTest, ServicesOfferedAndNot) {
       {"add target", &IID_IQX_AddTargetService, true},
       {"drag and drop", &IID_IQX_DragDropService, true},
       {"entry listing", &IID_IQX_EntryListingService, true},
+      {"painter sites", &IID_IQX_PainterSiteService, true},
       {"workspace before one is open", &IID_IQX_IdeWorkspace, false},
       {"Gridlet project", &IID_IQX_WorkspaceInfo, false},
   };

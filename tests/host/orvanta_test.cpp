@@ -421,7 +421,8 @@ TEST_F(OrvantaTest, ThePathsItPrintsAreTheHostsPaths) {
 
 TEST_F(OrvantaTest, SampleRefusesAFolderThatHoldsAnyOfItsFiles) {
   for (const char* name :
-       {"sample.qxw", "app.qxt", "app.qxl", "shared.qxl", "dxstyletradition190.qxl", "dxstylecontemp190.qxl"}) {
+       {"sample.qxw", "app.qxt", "app.qxl", "shared.qxl", "dxstyletradition190.qxl", "dxstylecontemp190.qxl",
+        "orders.qxm"}) {
     SCOPED_TRACE(name);
     std::filesystem::path folder = HostPath() / (std::string("ws-") + name);
     std::filesystem::create_directories(folder);

@@ -4,6 +4,9 @@
 // window or with Escape in the IDE's frame window, which the build's progress callback lets through while it
 // pumps messages. Builds tell this library when they start and finish (the virtual machine does for its
 // builds, the build bracket for the window's lifetime); the outermost start forgets an earlier cancel.
+//
+// Projects ("<name>.srj" entries of a library) name the kind of target they build with a TYPE line (the
+// project form of the virtual machine).
 #pragma once
 
 #include <qxsys190.h>
@@ -33,3 +36,10 @@ APLAPI LONG AplReportStatus(IdeContext* context, HINSTANCE module, UINT id, LONG
 // now on) or finishes; starts and finishes nest.
 APLAPI void AplStartBuild();
 APLAPI void AplFinishBuild();
+
+// The kind of target the project entry builds: the id of the TYPE line of "<entry>.srj" in the library (entry
+// is the project's name, without suffix). reserved is 0. 0 with the id in *kind; else the reason (also in last
+// error) and *kind all zero: ERROR_INVALID_PARAMETER for a missing library, entry or out, the library's own
+// code when it does not open, ERROR_NOT_FOUND when it holds no such project, ERROR_BAD_FORMAT when the entry is
+// not a project, ERROR_INVALID_DATA when the project names no kind.
+APLAPI LONG AplGetTarget(LONG reserved, LPCWSTR library, LPCWSTR entry, GUID* kind);

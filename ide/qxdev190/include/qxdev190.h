@@ -9,11 +9,19 @@
 // Library lists are texts of paths, each followed by ";" (a last path without one is taken too); blanks
 // around a path are dropped, and a path listed twice (without regard to case) counts once, where it
 // stands first.
+//
+// It also gives a target's application object its project object, hands a target's .NET assemblies to the
+// browsers, and hosts painters: the publisher, sites and layout manager a painter gets from the IDE.
 #pragma once
 
 #include <qxsys190.h>
 
 #define DEVAPI extern "C" __attribute__((visibility("default")))
+
+struct IQX_Publisher;
+struct IVS_LayoutManager;
+struct IVS_ViewSite;
+struct QX_DotNetAssemblyRecord;
 
 // Characters a caller's buffer holds: a library path (with its terminator), and a library list. A list
 // longer than that is cut after the last whole path that fits.
@@ -95,3 +103,55 @@ DEVAPI LONG DevGetObjectKind(IdeContext* context, LPCWSTR selection);
 // the two, else the traditional one beside the IDE's program. 1 with its path (cut to capacity - 1); 0 with
 // an empty path when there is none.
 DEVAPI LONG DevGetStylePath(LPWSTR path, LONG capacity);
+
+// {331E3E91-E5BC-11D1-92C0-00A0247712F1}: the project object of a target's application, which opens a project
+// entry ("<name>.srj") of a library and runs or debugs it.
+inline constexpr IID IID_IQX_DevProject = {0x331E3E91, 0xE5BC, 0x11D1, {0x92, 0xC0, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
+
+// Running and debugging are the IDE's: the host records them (qxsys::RecordIdeEvent "Project.Run" and
+// "Project.Debug", lParam the target's context record, text "<library>(<name>)"), as it does an open.
+struct IQX_DevProject : IUnknown {
+  // 3: opens the project name of the library (string objects), closing the one open before; the three
+  // reserved values are 0. *opened (may be null) 1 on success, else 0. E_INVALIDARG for a missing text, else
+  // the failure of reading the project as an HRESULT of its Win32 code (as AplGetTarget reports it).
+  virtual HRESULT OpenProject(IStringObject* library, IStringObject* name, LONG reserved1, LONG reserved2,
+                              LONG reserved3, LONG* opened) = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5, 6: E_UNEXPECTED when no project is open.
+  virtual HRESULT RunProject() = 0;
+  virtual HRESULT DebugProject() = 0;
+  virtual HRESULT Reserved7() = 0;
+  // 8: 1 when the open project can be published (its PUBLISH line says 1), else 0; E_UNEXPECTED (0) when no
+  // project is open.
+  virtual HRESULT GetPublishState(LONG* state) = 0;
+};
+
+// An interface of an application object (the second word of a target's context record). For
+// IID_IQX_DevProject a new project object of that target, referenced for the caller: E_NOINTERFACE when the
+// object is not the application of a context record. Any other id is asked of the object itself. E_POINTER
+// for a null out, E_INVALIDARG for a null object.
+DEVAPI HRESULT DevQueryInterface(IUnknown* application, REFIID id, void** out);
+
+// The characters of the texts DevGetProjectInfo fills, terminator included.
+#define DEV_ASSEMBLY_TEXT_CHARS 261
+// Copies an assembly record of a target's .NET assemblies list (its target text and its path) into two
+// buffers of DEV_ASSEMBLY_TEXT_CHARS. 1 when both were copied; 0, both buffers emptied, for a missing record,
+// text or buffer, or a text that does not fit (ERROR_INSUFFICIENT_BUFFER): a cut path would name another file.
+DEVAPI LONG DevGetProjectInfo(const QX_DotNetAssemblyRecord* entry, LPWSTR target, LPWSTR path);
+
+// Painter hosting, from the IDE's painter site service (the context of SysGetContext); each object is new and
+// referenced for the caller, null when the IDE has none to give.
+// A publisher of its own for a painter's views or a dialog's browser.
+DEVAPI IQX_Publisher* DevRegisterSite();
+// The two site objects a painter registers in its container ({4E8BE2D2-A27B-11D1-BB1D-000086095DDA} and
+// {53E2F182-5115-11D1-9B56-006097558DDF}); each answers its id.
+DEVAPI IUnknown* DevRegisterSite2();
+DEVAPI IUnknown* DevRegisterSite3();
+// A layout manager that lays out its views in the painter window. services, the painter's own container, is
+// not read. E_POINTER for a null out; E_INVALIDARG when painter is no window; E_FAIL without an IDE.
+DEVAPI HRESULT DevAttachPainter(IQX_ServiceContainer* services, HWND painter, IVS_LayoutManager** manager);
+// A site for the one view a painter makes without a layout manager. E_POINTER, E_FAIL as above.
+DEVAPI HRESULT DevGetPainterInfo(IVS_ViewSite** site);
+// Reports the text (an error met while reading an assembly) as a line in the output window "Default" of the
+// context's IDE (null: SysGetContext). 1 when it was written, 0 without a text or an output window.
+DEVAPI LONG DevGetAssemblyPath(IdeContext* context, LPCWSTR text);
