@@ -5,14 +5,7 @@
 
 #include "testkit/testkit.h"
 
-// Calls operation n of an object by its place in the table of operations, as callers in other modules
-// do: this checks the numbering, not just the names.
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args) {
-  using Function = Result (*)(void*, Args...);
-  auto** table = *static_cast<void***>(object);
-  return reinterpret_cast<Function>(table[slot])(object, args...);
-}
+using testkit::CallSlot;
 
 template <typename T>
 T* QueryService(IQX_ServiceContainer* services, const IID& id) {

@@ -1,9 +1,4 @@
 // orvanta_test.cpp - the orvanta program, run as a process of its own.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +11,6 @@
 #include "host_fixture.h"
 #include "source/compiled_entry.h"
 
-extern char** environ;
-
 namespace {
 
 class OrvantaTest : public HostTest {
@@ -25,24 +18,7 @@ class OrvantaTest : public HostTest {
   // Runs the program next to this test with the arguments; its output goes to out.txt and its errors to
   // err.txt in the drive.
   int Run(std::vector<std::string> arguments) {
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvanta";
-    arguments.insert(arguments.begin(), program.string());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string output = (HostPath() / "out.txt").string();
-    std::string errors = (HostPath() / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testkit::RunProgramBesideTests("orvanta", arguments, HostPath() / "out.txt", HostPath() / "err.txt");
   }
   std::string Output() { return HostContents("out.txt"); }
   std::string Errors() { return HostContents("err.txt"); }

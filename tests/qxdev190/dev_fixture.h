@@ -15,14 +15,7 @@
 
 namespace devtest {
 
-// Calls operation n of an object by its place in the table of operations, as callers in other modules do:
-// this checks the numbering, not just the names.
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args) {
-  using Function = Result (*)(void*, Args...);
-  auto** table = *static_cast<void***>(object);
-  return reinterpret_cast<Function>(table[slot])(object, args...);
-}
+using testkit::CallSlot;
 
 // Lines joined with CR LF, as the IDE stores its sources.
 inline std::u16string Lines(std::initializer_list<std::u16string_view> lines) {

@@ -52,13 +52,7 @@ inline constexpr char kSales[] =
     "end class\r\n"
     "end assembly\r\n";
 
-// Calls operation n of an object by its place in the table of operations, as the browsers do.
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args) {
-  using Function = Result (*)(void*, Args...);
-  auto** table = *static_cast<void***>(object);
-  return reinterpret_cast<Function>(table[slot])(object, args...);
-}
+using testkit::CallSlot;
 
 // The text of a string object the caller holds a reference to, which it gives up; "<none>" for none.
 inline std::u16string Take(IStringObject* text) {

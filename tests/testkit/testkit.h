@@ -30,6 +30,15 @@ class TempFolder {
 int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
                           const std::filesystem::path& output, const std::filesystem::path& errors);
 
+// Calls operation n of an object by its place in the table of operations, as callers in other modules do:
+// this checks the numbering, not just the names.
+template <typename Result, typename... Args>
+Result CallSlot(void* object, int slot, Args... args) {
+  using Function = Result (*)(void*, Args...);
+  auto** table = *static_cast<void***>(object);
+  return reinterpret_cast<Function>(table[slot])(object, args...);
+}
+
 // Closes a HANDLE when it goes; Get() lends it, Release() closes it now.
 class ScopedHandle {
  public:
