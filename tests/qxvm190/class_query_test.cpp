@@ -283,7 +283,7 @@ TEST_F(ClassQueryTest, LookupsFindObjectsByEntryAndResolveAlongTheList) {
 
   // Callers pass the library before the name too, or the target record the session was opened for in place of
   // both, and expect the same class as the plain form gives.
-  char targetRecord[64] = {};
+  void* targetRecord[8] = {};  // zero-filled: read as a text it is empty
   LPCWSTR list[] = {m_app.c_str(), m_shared.c_str(), qxvm::kVmOwnLibrary};
   void* targetSession = VmOpenSession(targetRecord, 0, list, 3, m_pool, 0, nullptr, nullptr);
   ASSERT_NE(nullptr, targetSession);
