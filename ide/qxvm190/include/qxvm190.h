@@ -63,7 +63,8 @@ QXVMAPI LPWSTR* VmGetLibraryList(void* session, LONG* count);
 // Frees a block a session query answered; null is fine.
 QXVMAPI void VmFree(void* session, void* block);
 // Replaces the library list with a copy of count paths and resets the session. 1 on success; 0, keeping the
-// list, for no session, a negative count, a missing table or a null or empty path.
+// list, for no session, a negative count, a missing table or a null or empty path. A caller that hands over
+// an array of paths under the name VmSetLibraryList means this call: that name belongs to the list mode.
 QXVMAPI LONG VmPutLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
 QXVMAPI LONG VmSetSessionLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
 // Sets the list mode and answers the one before (0 for a new session); -1 for no session.
