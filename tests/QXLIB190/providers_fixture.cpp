@@ -52,7 +52,9 @@ std::u16string ProvidersTest::MakeLibrary(std::u16string_view name, const std::v
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
   EXPECT_TRUE(library);
   for (const EntrySpec& entry : entries) {
-    std::string data(entry.bytes, 'x');
+    std::string data = entry.text.empty() ? std::string(entry.bytes, 'x')
+                                          : std::string(reinterpret_cast<const char*>(entry.text.data()),
+                                                        entry.text.size() * sizeof(char16_t));
     EXPECT_EQ(0, ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_WRITE, entry.comment.c_str()));
     EXPECT_EQ(static_cast<int>(data.size()), ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size())));
     EXPECT_EQ(0, ShrEntryClose(library));

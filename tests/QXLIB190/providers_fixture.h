@@ -22,6 +22,7 @@ struct EntrySpec {
   std::u16string name;
   std::u16string comment;
   size_t bytes = 4;
+  std::u16string text = {};  // when given, the entry holds this text as a source does (UTF-16)
 };
 
 // A command as the menu shows it: label, "-" after it for a separator, "(grey)" when disabled.
