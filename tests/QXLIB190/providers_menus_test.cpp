@@ -191,14 +191,73 @@ TEST_F(EntrySccMenuTest, StateImagesByStatus) {
   EXPECT_EQ(u"<E_FAIL>", Property(stranger.Get(), u"StateImageIndex"));
 }
 
+// A subscriber that answers as a tree rooted at the workspaces (or at nothing) with a current target.
+class WorkspaceTree final : public fakes::Counted<IQX_Subscriber> {
+ public:
+  WorkspaceTree(IQX_ServiceContainer* services, const char16_t* rootType, LONG currentTarget)
+      : m_services(services), m_rootType(rootType), m_currentTarget(currentTarget) {}
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IQX_Subscriber)) return E_NOINTERFACE;
+    *out = static_cast<IQX_Subscriber*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT OnNotify(LONG event, LPARAM first, LPARAM) override {
+    struct RootRequest {
+      IUB_ProviderItem* item;
+      IUB_ProviderItem* root;
+    };
+    if (event == 0x70000061 && m_rootType) {
+      auto root = itemstest::MakeItem<itemstest::TestExpansion>(m_services, u"file://T:\\demo.qxw?type=Workspaces");
+      root->SetType(m_rootType);
+      root->AddRef();
+      reinterpret_cast<RootRequest*>(first)->root = root.Get();
+    }
+    if (event == 0x70000064) *reinterpret_cast<LONG*>(first) = m_currentTarget;
+    return S_OK;
+  }
+  HRESULT Reserved4() override { return S_OK; }
+
+ private:
+  IQX_ServiceContainer* m_services;
+  const char16_t* m_rootType;
+  LONG m_currentTarget;
+};
+
 TEST_F(EntrySccMenuTest, EntryChildrenInAWorkspaceTreeHoldTheCategories) {
-  // The list browser answers the root question with the item it lists; here a subscriber plays the tree
-  // rooted at the workspaces, with a current target.
-  fakes::Scc().workspaceHasClient = false;
-  auto item = ItemOf(u"qxl://" + m_library + u"?object=w_main&type=Window");
-  ASSERT_TRUE(item);
-  Items children = Children(item.Get());
-  EXPECT_EQ((std::vector<std::u16string>{u"^Parents"}), Column(children, u"Type")) << "no browser answers";
+  struct Case {
+    const char* name;
+    const char16_t* rootType;
+    LONG currentTarget;
+    size_t children;
+  };
+  const Case cases[] = {
+      {"no browser answers", nullptr, 0, 1},
+      {"workspace tree with a current target", u"Workspaces", 1, 2},
+      {"workspace tree without a current target", u"Workspaces", 0, 1},
+      {"folder tree", u"Folder", 1, 1},
+  };
+  InterfacePtr<IQX_Publisher> publisher;
+  ASSERT_EQ(S_OK, Services()->QueryService(IID_IQX_Publisher, reinterpret_cast<void**>(publisher.Out())));
+  const std::u16string url = u"qxl://" + m_library + u"?object=w_main&type=Window";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::ResetPainterFakes();
+    auto* tree = new WorkspaceTree(Services(), c.rootType, c.currentTarget);
+    publisher->Subscribe(tree);
+    auto item = ItemOf(url);
+    ASSERT_TRUE(item);
+    Items children = Children(item.Get());
+    publisher->Unsubscribe(tree);
+    tree->Release();
+    ASSERT_EQ(c.children, children.size());
+    EXPECT_EQ(u"^Parents", Property(children[0].Get(), u"Type"));
+    EXPECT_EQ(c.children - 1, fakes::Painter().categoryUrls.size());
+    if (c.children == 2) {
+      EXPECT_EQ(Property(item.Get(), u"URL"), fakes::Painter().categoryUrls[0]);
+    }
+  }
 }
 
 class LibraryMenuTest : public ProvidersTest {};
