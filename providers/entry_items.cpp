@@ -74,11 +74,9 @@ class EntryItem final : public CUB_LibraryObjectItem {
  public:
   EntryItem(IQX_ServiceContainer* services, IStringObject* url, IStringObject* details)
       : CUB_LibraryObjectItem(services, url, details) {
-    SetTypeFromString(kEntryKinds[static_cast<size_t>(Kind)].typeWord);
+    InitializeEntry(kEntryKinds[static_cast<size_t>(Kind)].typeWord);
     SplitEntryName();
     UpdateSourceControlState();
-    ItemUrl parsed = ItemUrl::Parse(m_url.Get());
-    m_label = parsed.IsValid() ? parsed.Get(kUrlObject) : StringObjectPtr();
     EntryKindState& state = g_entryKindStates[static_cast<size_t>(Kind)];
     if (++state.count == 1) {
       ++state.fetches;

@@ -90,10 +90,23 @@ CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, ISt
   m_modificationDate.Assign(u" ");
   m_size.Assign(u" ");
   m_version.Assign(u" ");
-  StringObjectPtr rewritten;
-  if (SUCCEEDED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlService, qxlib::kLibraryService, rewritten.Out())))
-    m_url = rewritten;
   m_hasChildren = 1;
+}
+
+void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
+  // One pass over the URL: the service becomes "qxl", the type the kind's word, and the label the entry name.
+  const std::u16string type = qxlib::LoadTextString(typeWord, qxlib::kShortTextCapacity);
+  m_type.Assign(type.c_str());
+  qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
+  if (!url.IsValid()) {
+    m_label = StringObjectPtr();
+    return;
+  }
+  url.Replace(qxlib::kUrlService, qxlib::kLibraryService);
+  url.Replace(qxlib::kUrlType, type.c_str());
+  StringObjectPtr rewritten;
+  if (SUCCEEDED(url.Format(rewritten.Out()))) m_url = rewritten;
+  m_label = url.Get(qxlib::kUrlObject);
 }
 
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;

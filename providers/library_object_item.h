@@ -10,7 +10,7 @@
 
 class CUB_LibraryObjectItem : public CUB_ObjectItem {
  public:
-  // The service of the URL becomes "qxl"; the list line may be null.
+  // The list line may be null; the kind's constructor then calls InitializeEntry.
   CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url, IStringObject* listLine);
 
   HRESULT GetChildren(IEnumObjects** out) override;
@@ -22,6 +22,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
  protected:
   ~CUB_LibraryObjectItem() override;
 
+  // The URL's service ("qxl") and type (the kind's word), the type field and the label (the entry name).
+  void InitializeEntry(UINT typeWord);
   // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
   // whose line lacks its source part.
   HRESULT SplitEntryName();
