@@ -191,11 +191,9 @@ TEST_F(EntrySccMenuTest, StateImagesByStatus) {
   EXPECT_EQ(u"<E_FAIL>", Property(stranger.Get(), u"StateImageIndex"));
 }
 
-// A subscriber that answers as a tree rooted at the workspaces (or at nothing) with a current target.
-class WorkspaceTree final : public fakes::Counted<IQX_Subscriber> {
+// A subscriber of the publisher; the tests' browsers answer its events.
+class TestSubscriber : public fakes::Counted<IQX_Subscriber> {
  public:
-  WorkspaceTree(IQX_ServiceContainer* services, const char16_t* rootType, LONG currentTarget)
-      : m_services(services), m_rootType(rootType), m_currentTarget(currentTarget) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
     *out = nullptr;
     if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IQX_Subscriber)) return E_NOINTERFACE;
@@ -203,6 +201,14 @@ class WorkspaceTree final : public fakes::Counted<IQX_Subscriber> {
     AddRef();
     return S_OK;
   }
+  HRESULT Reserved4() override { return S_OK; }
+};
+
+// A subscriber that answers as a tree rooted at the workspaces (or at nothing) with a current target.
+class WorkspaceTree final : public TestSubscriber {
+ public:
+  WorkspaceTree(IQX_ServiceContainer* services, const char16_t* rootType, LONG currentTarget)
+      : m_services(services), m_rootType(rootType), m_currentTarget(currentTarget) {}
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM) override {
     struct RootRequest {
       IUB_ProviderItem* item;
@@ -217,7 +223,6 @@ class WorkspaceTree final : public fakes::Counted<IQX_Subscriber> {
     if (event == 0x70000064) *reinterpret_cast<LONG*>(first) = m_currentTarget;
     return S_OK;
   }
-  HRESULT Reserved4() override { return S_OK; }
 
  private:
   IQX_ServiceContainer* m_services;
@@ -298,20 +303,12 @@ TEST_F(LibraryMenuTest, ByFlagsKindAndSelection) {
 }
 
 // A subscriber that answers the selected-libraries question as a list browser with two selected does.
-class TwoSelected final : public fakes::Counted<IQX_Subscriber> {
+class TwoSelected final : public TestSubscriber {
  public:
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IQX_Subscriber)) return E_NOINTERFACE;
-    *out = static_cast<IQX_Subscriber*>(this);
-    AddRef();
-    return S_OK;
-  }
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM) override {
     if (event == 0x70000063 && first) *reinterpret_cast<LONG*>(first) = 2;
     return S_OK;
   }
-  HRESULT Reserved4() override { return S_OK; }
 };
 
 TEST_F(LibraryMenuTest, TwoLibrariesSelectedInAConnectedWorkspace) {
