@@ -121,7 +121,9 @@ TEST_F(ProvidersTest, StructuresQueriesAndProjectsTakeTheirOwnLines) {
                                                    {u"d_sales.gto", u"grid", 6},
                                                    {u"d_sales.srd", u"grid source", 8},
                                                    {u"q_one.srq", u"the query", 9},
-                                                   {u"p_one.srj", u"the project", 11}});
+                                                   {u"p_one.srj", u"the project", 11},
+                                                   {u"p_two.srj", u"", 0, u"TYPE:{B2862E0E-86F1-493E-85A0-173B0DE22A37}\r\n"},
+                                                   {u"p_three.srj", u"", 0, u"TYPE:{93E9FD66-138B-11D3-BF8D-00C04F7947C2}\r\n"}});
   auto structures = Children(KindNode(UB_CreateStructureExpansions, path).Get());
   EXPECT_EQ((Texts{u"s_data"}), Column(structures, u"Label"));
   EXPECT_EQ((Texts{u"structure source"}), Column(structures, u"Comment"));
@@ -133,9 +135,10 @@ TEST_F(ProvidersTest, StructuresQueriesAndProjectsTakeTheirOwnLines) {
   EXPECT_EQ((Texts{u"q_one"}), Column(queries, u"Label"));
   EXPECT_EQ((Texts{u"the query"}), Column(queries, u"Comment"));
   EXPECT_EQ(Column(queries, u"CompilationDate"), Column(queries, u"Modification Date"));
+  // Projects of the one unlisted target kind are left out.
   auto projects = Children(KindNode(UB_CreateProjectExpansions, path).Get());
-  EXPECT_EQ((Texts{u"p_one"}), Column(projects, u"Label"));
-  EXPECT_EQ((Texts{u"Project"}), Column(projects, u"Type"));
+  EXPECT_EQ((Texts{u"p_one", u"p_three"}), Column(projects, u"Label"));
+  EXPECT_EQ((Texts{u"Project", u"Project"}), Column(projects, u"Type"));
   EXPECT_TRUE(Children(KindNode(UB_CreatePipeLineExpansions, path).Get()).empty());
 }
 
