@@ -107,6 +107,25 @@ void WindowsNodeInList(benchmark::State& state) {
   state.SetComplexityN(windows);
 }
 
+// The node's own part: its children listed and made, without a browser.
+void WindowsNodeChildren(benchmark::State& state) {
+  const int windows = static_cast<int>(state.range(0));
+  std::u16string library = WindowLibrary(windows);
+  ListFixture fixture;
+  std::u16string url = u"file://" + library + u"?type=Library";
+  StringObjectPtr urlText(url.c_str());
+  InterfacePtr<IUB_ProviderItem> node;
+  UB_CreateWindowExpansions(fixture.Services(), urlText.Get(), IID_IUB_ProviderItem,
+                            reinterpret_cast<void**>(node.Out()));
+  for (auto _ : state) {
+    InterfacePtr<IEnumObjects> children;
+    node->GetChildren(children.Out());
+    int count = 0;
+    for (InterfacePtr<IUnknown> child; children && children->Next(1, child.Out(), nullptr) == S_OK;) ++count;
+    if (count != windows) state.SkipWithError("not every window listed");
+  }
+}
+
 struct CopiedEntry {
   std::u16string name;
   std::u16string comment;
@@ -135,6 +154,7 @@ void SharedListing(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(WindowsNodeInList)->Name("WindowsNode")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowsNodeChildren)->Name("WindowsNodeChildren")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedListing)->Name("SharedListing")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
       {"WindowsNode/10000", "SharedListing/10000", 2.0},
       {"WindowsNode/2500", "SharedListing/2500", 2.0},
       {"WindowsNode/10000", "WindowsNode/2500", growth},
+      {"WindowsNodeChildren/10000", "SharedListing/10000", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();
