@@ -3,6 +3,7 @@
 
 #include <qxcmp190.h>
 #include <qxshr190/files.h>
+#include <qxshr190/text.h>
 
 #include <string>
 
@@ -26,20 +27,6 @@ class NameCheckWaitCursor {
  private:
   HCURSOR m_previous;
 };
-
-bool IsNameBlank(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-// Leading and trailing blanks go; the caller's buffer keeps the rest.
-// FIXME: the shared library's own trim belongs here once it offers one.
-void TrimNameInPlace(LPWSTR name) {
-  size_t length = text::Length(name);
-  size_t end = length;
-  while (end > 0 && IsNameBlank(name[end - 1])) --end;
-  size_t start = 0;
-  while (start < end && IsNameBlank(name[start])) ++start;
-  for (size_t i = start; i < end; ++i) name[i - start] = name[i];
-  name[end - start] = 0;
-}
 
 bool IsNameCharacterAllowed(WCHAR c, bool allowAtSign) {
   // The blank, "!" and the double quote fall below "#" and are never allowed.
@@ -70,7 +57,7 @@ bool IsReservedTypeName(LPCWSTR name) {
 LONG ValidateNameText(IdeContext* context, LPWSTR name, bool allowAtSign) {
   if (!name || text::Length(name) > kLongestObjectName) return 0;
   NameCheckWaitCursor wait;
-  TrimNameInPlace(name);
+  ShrStrTrim(name, SHR_TRIM_BOTH);
   if (!IsCharAlphaW(name[0]) && name[0] != u'_') return 0;
   for (LPCWSTR c = name + 1; *c; ++c)
     if (!IsNameCharacterAllowed(*c, allowAtSign)) return 0;
