@@ -1,6 +1,7 @@
 // entry_name_checks_test.cpp - which texts may name an object, what the caller's buffer holds afterwards,
 // and which paths may name an executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -124,6 +125,20 @@ TEST_F(ExeNameCheck, PathsThatMayNameTheExecutable) {
   EXPECT_EQ(0, PL_UtilCheckExeName(nullptr));
   EXPECT_FALSE(std::filesystem::exists(HostPath() / "out" / "app.exe")) << "the probe leaves no file behind";
   EXPECT_EQ("built before", HostContents("old.exe")) << "an existing file is left alone";
+}
+
+TEST_F(ExeNameCheck, AFolderThatCannotBeWrittenRefusesANewExecutable) {
+  MakeFile("locked/old.exe", "built before");
+  std::filesystem::path locked = HostPath() / "locked";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A user who may write anywhere cannot show the refusal.
+  bool writable = ::access(locked.c_str(), W_OK) == 0;
+  if (!writable) {
+    EXPECT_EQ(0, PL_UtilCheckExeName(Path(u"locked\\new.exe").c_str()));
+    EXPECT_EQ(1, PL_UtilCheckExeName(Path(u"locked\\old.exe").c_str())) << "unless the file exists already";
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  if (writable) GTEST_SKIP() << "this user may write into any folder";
 }
 
 }  // namespace
