@@ -1,7 +1,9 @@
 // output_pane.cpp - the log's calls on the output window "Default", always on the UI thread.
 #include <qxhost/services.h>
 
+#include <cstdint>
 #include <deque>
+#include <string>
 #include <new>
 
 #include "entrydialogs/log/log_lock.h"
@@ -69,15 +71,19 @@ void EnsureRelay() {
     std::lock_guard guard(relay.lock);
     if (relay.window && relay.thread == self && IsWindow(relay.window)) return;
   }
+  // Named after this copy of the code: a process may hold two (a program linking the code and the module).
+  static const std::u16string className =
+      kRelayClass + text::FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(&TheRelay)));
   static const ATOM registered = [] {
     WNDCLASSW relayClass = {};
     relayClass.lpfnWndProc = RelayProcedure;
     relayClass.hInstance = nullptr;  // no resources: the relay is made before the module's are registered
-    relayClass.lpszClassName = kRelayClass;
+    relayClass.lpszClassName = className.c_str();
     return RegisterClassW(&relayClass);
   }();
   if (!registered) return;
-  HWND window = CreateWindowExW(0, kRelayClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExW(0, className.c_str(), u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!window) return;
   std::lock_guard guard(relay.lock);
   relay.window = window;

@@ -3,13 +3,20 @@
 // threads.
 #include <qxcmp190.h>
 #include <qxhost/host.h>
+#include <qxhost/services.h>
 #include <qxshr190/date_time_text.h>
 
+#include <sourcecontrol_interfaces.h>
+
+#include <chrono>
 #include <thread>
 
 #include "entrydialogs/log/sms_log.h"
 #include "fakes/scc_properties_fakes.h"
 #include "framework/module_instance.h"
+#include "framework/holders/interface_ptr.h"
+#include "framework/utilities/find_export.h"
+#include "framework/utilities/service_query.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
@@ -68,6 +75,16 @@ class SmsLogTest : public testkit::DriveSandbox {
     for (const auto& tab : m_host->OutputTabs(u"Default"))
       if (tab == kTab) return true;
     return false;
+  }
+
+  // A tab the log did not add, so that its finish keeps the "Source Control" lines to look at.
+  void OpenOtherTab() {
+    auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Context()->serviceProvider, IID_IQX_OutputService);
+    ASSERT_TRUE(service);
+    IQX_OutputWindow* window = nullptr;
+    ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
+    window->AddTab(u"Build", 0);
+    window->Release();
   }
 
   std::u16string m_logPath;
@@ -296,6 +313,57 @@ TEST_F(SmsLogTest, TheDateAndTimePrefixKeepsHoursAndMinutes) {
   EXPECT_EQ(u':', written[15]);
   EXPECT_EQ(u' ', written[18]);
   EXPECT_EQ(std::u16string_view(time).substr(0, 2), written.substr(13, 2));
+}
+
+// The module as the engine binds it: loaded by name on the UI thread, its writer found by name and called
+// from a worker, whose lines reach the tab once the UI thread runs its messages.
+TEST_F(SmsLogTest, TheModuleLoadedByNameTakesLinesFromAWorker) {
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  ASSERT_NE(nullptr, module) << "QXLIB190.so must lie beside the test program";
+  using WriteSmsLog = LONG (*)(LPCWSTR, LONG, LONG);
+  auto write = qxlib::FindExport<WriteSmsLog>(module, "PL_UtilWriteSmsLog");
+  ASSERT_NE(nullptr, write);
+  OpenOtherTab();
+  std::thread worker([write] {
+    write(u"Git pull", 4, 0);
+    write(u"a.srw\r\nb.srw", 4, 1);
+    write(u"Git pull completed.", 4, 2);
+  });
+  worker.join();
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<std::u16string>{u"Git pull", u"a.srw", u"b.srw", u"Git pull completed."}), PaneLines());
+  EXPECT_TRUE(HasTab()) << "a tab the log did not add stays";
+  EXPECT_EQ("<no file>", FileBytes()) << "level 4 writes no file";
+  FreeLibrary(module);
+}
+
+// The engine itself, bound to the module: its Git commit task writes its lines into the tab.
+TEST_F(SmsLogTest, TheEnginesTaskLogsIntoTheTab) {
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  ASSERT_NE(nullptr, module);
+  HMODULE engine = LoadLibraryW(u"QXSourceControl190.dll");
+  ASSERT_NE(nullptr, engine) << "QXSourceControl190.so must lie beside the test program";
+  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
+  ASSERT_NE(nullptr, create);
+  auto* helper = static_cast<SourceControlNS::IHelper*>(create(3));
+  ASSERT_NE(nullptr, helper);
+  ASSERT_EQ(0, helper->Initialize(nullptr));
+  OpenOtherTab();
+  auto* control = static_cast<SourceControlNS::ISourceControl*>(create(0));
+  ASSERT_NE(nullptr, control);
+  control->ExecuteCommand(nullptr, nullptr, 1646);
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::u16string> lines;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    automation::PumpMessages();
+    lines = PaneLines();
+    if (!lines.empty() && lines.back() == u"Git commit completed.") break;
+    Sleep(10);
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"Git commit", u"Git commit completed."}), lines);
+  control->Release();
+  helper->Release();
+  FreeLibrary(module);
 }
 
 }  // namespace
