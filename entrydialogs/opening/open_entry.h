@@ -3,18 +3,11 @@
 #pragma once
 
 #include <qxsys190/context.h>
+#include <qxsys190/ide_messages.h>
 #include <windows.h>
 
 // What the IDE is handed with an open message; the IDE owns it from then on.
-#pragma pack(push, 1)
-struct OpenEntryRequest {
-  WCHAR entryName[260];
-  WCHAR libraryPath[260];
-  WORD value;            // given by the caller
-  LPWSTR extraText;      // a heap copy of the caller's extra text (a search match's URL), or null
-  BYTE reserved[6];
-};
-#pragma pack(pop)
+using OpenEntryRequest = SysOpenEntryRequest;
 
 // Kind codes of the entries opened here.
 inline constexpr LONG kKindApplication = 6;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <qxhost/host.h>
+
 #include "entry_test_support.h"
 #include "entrydialogs/opening/open_entry.h"
 #include "fakes/scc_fakes.h"
@@ -237,6 +239,25 @@ TEST_F(EntryOpeningTest, CheckBeforeOpenReportsTheStateLetter) {
                                               &letter));
     EXPECT_EQ(c.letter, letter);
   }
+}
+
+// The IDE host reads each open request its frame is sent and gives it back to the pool.
+TEST(EntryOpeningHost, TheHostRecordsTheOpenAndFreesTheRequest) {
+  std::unique_ptr<qxhost::IdeHost> host = qxhost::IdeHost::Create();
+  ASSERT_TRUE(host);
+  IdeContext* context = host->Context();
+  ASSERT_NE(nullptr, context->frameWindow);
+  PL_UtilChangeApplication(context, u"T:\\libs\\app.qxl", u"w_main", 16, 0, u"qxl://match", 7,
+                           reinterpret_cast<IUnknown*>(context));
+  std::vector<qxhost::IdeHost::OpenedEntry> opened = host->TakeOpenedEntries();
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(1002u, opened[0].message);
+  EXPECT_EQ(1013u, opened[0].wParam);
+  EXPECT_EQ(u"w_main", opened[0].entryName);
+  EXPECT_EQ(u"T:\\libs\\app.qxl", opened[0].libraryPath);
+  EXPECT_EQ(7, opened[0].value);
+  EXPECT_EQ(u"qxl://match", opened[0].extraText);
+  EXPECT_TRUE(host->TakeFrameMessages().empty()) << "an open message is not left to the frame's own record";
 }
 
 }  // namespace
