@@ -83,3 +83,7 @@ struct IQX_SourceControlOperations : IUnknown {
 // referenced for the caller; E_INVALIDARG for a null object, E_FAIL when there is none. Weak, so that the
 // module links without the SCC client; callers check the address.
 extern "C" __attribute__((weak)) HRESULT QX_GetSourceControl(IUnknown* object, IQX_SourceControl** out);
+
+// Turns count status words into state letters: "x" not controlled, deleted or unknown, "d" checked out by
+// another user, "r" controlled, 0 checked out by the current user. Answers 1. Weak, as QX_GetSourceControl.
+extern "C" __attribute__((weak)) LONG SMS_StatusToChars(LONG count, const LONG* statuses, WCHAR* letters);

@@ -2,6 +2,8 @@
 #include <qxhost/host.h>
 
 #include <qxcmp190.h>
+#include <qxsys190/ide_messages.h>
+#include <win/text.h>
 
 #include <mutex>
 #include <new>
@@ -133,6 +135,7 @@ struct IdeHost::State {
   mutable std::mutex lock;
   std::vector<std::u16string> problems;
   std::vector<FrameMessage> frameMessages;
+  std::vector<OpenedEntry> openedEntries;
 
   void Report(const std::u16string& problem) {
     {
@@ -148,6 +151,21 @@ namespace {
 
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<IdeHost::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && SysIsOpenEntryMessage(message, wParam) && lParam) {
+    // The sender's request is ours now: read it, then give it back to the pool it came from.
+    auto* request = reinterpret_cast<SysOpenEntryRequest*>(lParam);
+    IdeHost::OpenedEntry opened{message,
+                                wParam,
+                                std::u16string(text::View(request->entryName)),
+                                std::u16string(text::View(request->libraryPath)),
+                                request->value,
+                                std::u16string(text::View(request->extraText))};
+    ShrHeapFree(state->context.pool, request->extraText);
+    ShrHeapFree(state->context.pool, request);
+    std::lock_guard guard(state->lock);
+    state->openedEntries.push_back(std::move(opened));
+    return 0;
+  }
   if (state && message >= WM_USER) {
     std::lock_guard guard(state->lock);
     state->frameMessages.push_back({message, wParam, lParam});
@@ -320,6 +338,13 @@ IVS_LayoutManager* IdeHost::CreateLayoutManager(HWND parent) {
 IVS_ViewSite* IdeHost::CreateViewSite() { return new (std::nothrow) ViewSite(nullptr); }
 
 int IdeHost::RunIdle() { return m_state->idle->RunIdle(); }
+
+std::vector<IdeHost::OpenedEntry> IdeHost::TakeOpenedEntries() {
+  std::lock_guard guard(m_state->lock);
+  std::vector<OpenedEntry> taken;
+  taken.swap(m_state->openedEntries);
+  return taken;
+}
 
 std::vector<IdeHost::FrameMessage> IdeHost::TakeFrameMessages() {
   std::lock_guard guard(m_state->lock);

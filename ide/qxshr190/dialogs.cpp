@@ -6,6 +6,11 @@ namespace {
 // The record lives in a window property, so it goes with the window at the latest.
 constexpr const char16_t* kContextProperty = u"ShrDialogContext";
 
+UINT_PTR CALLBACK SharedFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) ShrDialogPrepare(dialog);
+  return 0;
+}
+
 }  // namespace
 
 SHRAPI INT_PTR ShrDialogBoxModal(HINSTANCE instance, UINT templateId, HWND parent, DLGPROC proc, LPARAM param) {
@@ -43,4 +48,21 @@ SHRAPI void* ShrDialogGetContext(HWND dialog) { return IsWindow(dialog) ? GetPro
 SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message) {
   if (message == WM_DESTROY) ShrDialogAttach(dialog, nullptr);
   return 0;
+}
+
+SHRAPI void ShrDialogPrepare(HWND dialog) { ShrDialogInit(dialog); }
+
+SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record) {
+  if (!record) return FALSE;
+  if (record->Flags & OFN_ENABLEHOOK) return GetOpenFileNameW(record);
+  OPENFILENAMEW hooked = *record;
+  hooked.Flags = (hooked.Flags | OFN_ENABLEHOOK) & ~static_cast<DWORD>(OFN_EXPLORER);
+  hooked.lpfnHook = SharedFileDialogHook;
+  BOOL chosen = GetOpenFileNameW(&hooked);
+  // What the dialog reports back goes to the caller's record.
+  record->nFilterIndex = hooked.nFilterIndex;
+  record->nFileOffset = hooked.nFileOffset;
+  record->nFileExtension = hooked.nFileExtension;
+  record->Flags = (hooked.Flags & ~static_cast<DWORD>(OFN_ENABLEHOOK)) | (record->Flags & OFN_EXPLORER);
+  return chosen;
 }

@@ -1,5 +1,6 @@
 // context.cpp - the context record of the IDE in this process and the services it knows by class id.
 #include <qxsys190/context.h>
+#include <qxsys190/targets.h>
 
 #include <atomic>
 #include <cstring>
@@ -32,7 +33,10 @@ bool SameId(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 
 
 SYSAPI IdeContext* SysGetContext() { return g_context.load(); }
 
-SYSAPI void SysSetContext(IdeContext* context) { g_context.store(context); }
+SYSAPI void SysSetContext(IdeContext* context) {
+  // A target record describes the context it was made for; it goes when that context does.
+  if (g_context.exchange(context) != context) qxsys::FreeTargetRecords(context);
+}
 
 SYSAPI HRESULT SysRegisterService(REFCLSID service, IUnknown* object) {
   if (!object) return E_POINTER;

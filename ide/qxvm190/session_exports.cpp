@@ -194,6 +194,16 @@ QXVMAPI LONG VmSetApplication(void* handle, LPCWSTR library, LPCWSTR name) {
   return 1;
 }
 
+QXVMAPI LONG VmGetApplication(void* handle, LPCWSTR* library, LPCWSTR* name) {
+  if (library) *library = nullptr;
+  if (name) *name = nullptr;
+  VmSessionRecord* session = VmSessionFromHandle(handle);
+  if (!session || !session->applicationName) return 0;
+  if (library) *library = session->applicationLibrary;
+  if (name) *name = session->applicationName;
+  return 1;
+}
+
 QXVMAPI LONG VmIsEntryInList(void* handle, LPCWSTR name) {
   VmSessionRecord* session = VmSessionFromHandle(handle);
   if (!session || !name || !name[0]) return 0;

@@ -7,6 +7,9 @@ namespace {
 
 constexpr char16_t kWindowUrl[] = u"qxl://T:\\libs\\app.qxl?object=w_main&type=Window&target=T:\\work\\app.qxt";
 
+// The entry text of the window's record: its open request.
+constexpr char16_t kWindowOpenRequest[] = u"Window://T:\\libs\\app.qxl?target=T:\\work\\app.qxt&action=open&entry=w_main";
+
 class EntryRecordTest : public UtilitiesTest {};
 
 TEST_F(EntryRecordTest, KindCodeAndNameFollowTheItemsType) {
@@ -95,10 +98,11 @@ TEST_F(EntryRecordTest, FreeingARecordFreesItsLinkedRecordFirst) {
   LibEntryRecord* record = m_utilities->NewEntryRecord();
   m_utilities->ItemToEntryRecord(item.Get(), record);
   m_utilities->FreeEntryRecords(record);
-  EXPECT_EQ((std::vector<std::u16string>{u"<null>", u"w_main.win"}), fakes::Entries().deletedNames);
-  EXPECT_EQ((std::vector<std::u16string>{u"T:\\libs\\app.qxl", u"T:\\libs\\app.qxl"}), fakes::Entries().deletedKeys);
+  // The library record (its key the path) goes before the entry's record (its name, then its key).
+  EXPECT_EQ((std::vector<std::u16string>{u"T:\\libs\\app.qxl", u"w_main.win", u"T:\\libs\\app.qxl", kWindowOpenRequest}),
+            fakes::Entries().freedTexts);
   m_utilities->FreeEntryRecords(nullptr);
-  EXPECT_EQ(2u, fakes::Entries().deletedNames.size());
+  EXPECT_EQ(4u, fakes::Entries().freedTexts.size());
 }
 
 TEST_F(EntryRecordTest, FillingARecordAgainLetsGoOfItsOldLinkedRecord) {
@@ -107,7 +111,7 @@ TEST_F(EntryRecordTest, FillingARecordAgainLetsGoOfItsOldLinkedRecord) {
   LibEntryRecord* record = m_utilities->NewEntryRecord();
   m_utilities->ItemToEntryRecord(first.Get(), record);
   m_utilities->ItemToEntryRecord(second.Get(), record);
-  EXPECT_EQ((std::vector<std::u16string>{u"T:\\libs\\app.qxl"}), fakes::Entries().deletedKeys);
+  EXPECT_EQ((std::vector<std::u16string>{u"T:\\libs\\app.qxl"}), fakes::Entries().freedTexts);
   EXPECT_EQ(std::u16string(u"m_main.men"), record->name);
   EXPECT_EQ(std::u16string(u"T:\\libs\\shared.qxl"), record->link->key);
   m_utilities->FreeEntryRecords(record);
@@ -190,7 +194,8 @@ TEST_F(EntrySourcePathTest, EntryRecordsUsedOnTheWayAreFreed) {
   WCHAR path[qxlib::kEntrySourcePathCapacity];
   ASSERT_EQ(S_OK, m_utilities->BuildEntrySourcePath(item.Get(), path));
   EXPECT_EQ(std::u16string(u"T:\\libs\\w_main.srw"), path);
-  EXPECT_EQ((std::vector<std::u16string>{u"<null>", u"w_main.win"}), fakes::Entries().deletedNames);
+  EXPECT_EQ((std::vector<std::u16string>{u"T:\\libs\\app.qxl", u"w_main.win", u"T:\\libs\\app.qxl", kWindowOpenRequest}),
+            fakes::Entries().freedTexts);
 }
 
 TEST_F(EntrySourcePathTest, LongPathsAreCutToTheBuffers) {

@@ -21,7 +21,7 @@ class UtilitiesTest : public ItemsTest {
   }
   void TearDown() override {
     m_utilities.reset();
-    fakes::ResetEntryFakes();
+    fakes::StopEntryFakes();
     fakes::ResetSccFakes();
     ItemsTest::TearDown();
   }

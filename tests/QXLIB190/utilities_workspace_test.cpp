@@ -1,5 +1,7 @@
 // utilities_workspace_test.cpp - the workspace, target and library of the current work that an item
 // stands for, on a workspace the host writes and opens, and on targets bound to folders.
+#include <qxdev190.h>
+
 #include "fakes/workspace_fakes.h"
 #include "framework/utilities/service_query.h"
 #include "utilities_fixture.h"
@@ -96,33 +98,30 @@ TEST_F(WorkspaceLookupTest, ALibraryOfATargetResolvesToTheFirstTargetListingIt) 
     EXPECT_EQ(c.target ? 1 : 0, m_utilities->ResolveItemUrlPath(Item(u"Library", u"x", c.url).Get(), target.Out()));
     EXPECT_EQ(c.target ? c.target : u"<none>", PathOf(target.Get()));
   }
-  EXPECT_TRUE(fakes::Entries().listQueries.empty());  // with workspaces the IDE's library list is not asked
 }
 
 TEST_F(WorkspaceLookupTest, WithoutWorkspacesTheIdesLibraryListDecides) {
+  // The reduced modes have no targets: the IDE's list is its current library.
   m_host->Context()->ContextFlags = kContextReducedA;
-  fakes::Entries().libraryList = {u"T:\\libs\\app.qxl"};
+  ASSERT_EQ(1, DevSetObjectLibrary(m_host->Context(), u"T:\\libs\\app.qxl"));
   std::u16string longPath = u"T:\\" + std::u16string(400, u'l') + u".qxl";
   struct Case {
     const char* name;
     std::u16string path;
     BOOL found;
-    std::u16string asked;
   };
   const Case cases[] = {
-      {"listed", u"T:\\libs\\app.qxl", 1, u"T:\\libs\\app.qxl"},
-      {"listed, in another case", u"t:\\LIBS\\APP.qxl", 1, u"t:\\LIBS\\APP.qxl"},
-      {"not listed", u"T:\\libs\\shared.qxl", 0, u"T:\\libs\\shared.qxl"},
-      {"a long path is asked cut to 259 characters", longPath, 0, longPath.substr(0, 259)},
+      {"listed", u"T:\\libs\\app.qxl", 1},
+      {"listed, in another case", u"t:\\LIBS\\APP.qxl", 1},
+      {"not listed", u"T:\\libs\\shared.qxl", 0},
+      {"a long path", longPath, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::Entries().listQueries.clear();
     IQX_Target* target = reinterpret_cast<IQX_Target*>(1);
     InterfacePtr<IUB_ProviderItem> item = Item(u"Library", u"x", (u"file://" + c.path + u"?type=Library").c_str());
     EXPECT_EQ(c.found, m_utilities->ResolveItemUrlPath(item.Get(), &target));
     EXPECT_EQ(nullptr, target);
-    EXPECT_EQ((std::vector<std::u16string>{c.asked}), fakes::Entries().listQueries);
   }
 }
 

@@ -279,10 +279,13 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
     if (!error && !insert.Prepare(db, "INSERT INTO library (id, comment, created, kind) VALUES (1, ?1, ?2, ?3)"))
       error = sql::ErrorOf(sqlite3_errcode(db));
     if (!error) {
-      bool runtime = path.size() >= 4 && text::EqualNoCase(path.substr(path.size() - 4), u".qxd");
+      std::u16string_view extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string_view();
+      int64_t kind = text::EqualNoCase(extension, u".qxd")   ? SHR_KIND_RUNTIME_LIBRARY
+                     : text::EqualNoCase(extension, u".exe") ? SHR_KIND_EXECUTABLE
+                                                             : SHR_KIND_LIBRARY;
       insert.Bind(1, comment);
       insert.Bind(2, static_cast<int64_t>(std::time(nullptr)));
-      insert.Bind(3, int64_t{runtime ? SHR_KIND_RUNTIME_LIBRARY : SHR_KIND_LIBRARY});
+      insert.Bind(3, kind);
       error = insert.Run();
     }
     if (!error) error = transaction.Commit();

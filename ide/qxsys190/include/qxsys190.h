@@ -6,3 +6,4 @@
 #include "qxsys190/context.h"
 #include "qxsys190/ide_messages.h"
 #include "qxsys190/profile.h"
+#include "qxsys190/targets.h"

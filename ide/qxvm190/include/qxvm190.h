@@ -72,6 +72,9 @@ QXVMAPI LONG VmSetLibraryList(void* session, LONG mode);
 // Makes name the current application: the library must hold the entry "<name>.apl" (the machine's own
 // library holds only its default application). 1 on success; 0, keeping the application, otherwise.
 QXVMAPI LONG VmSetApplication(void* session, LPCWSTR library, LPCWSTR name);
+// The current application's library and name (each may be null), the session's own texts; 1 when the
+// session has one, else 0 with both null.
+QXVMAPI LONG VmGetApplication(void* session, LPCWSTR* library, LPCWSTR* name);
 // 1 when a library of the list holds an entry of that object name ("w_main" for "w_main.srw"), without
 // regard to case; libraries that do not open are passed over. 0 otherwise.
 QXVMAPI LONG VmIsEntryInList(void* session, LPCWSTR name);

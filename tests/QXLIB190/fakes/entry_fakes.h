@@ -1,5 +1,5 @@
-// entry_fakes.h - what the tests know of the fakes of the library entry services: the records freed, the
-// library list answered, and the paths asked about.
+// entry_fakes.h - what the item utilities' tests see of the entry services: the texts of the record blocks
+// the services free, in order.
 #pragma once
 
 #include <string>
@@ -8,13 +8,13 @@
 namespace fakes {
 
 struct EntryFakes {
-  std::vector<std::u16string> deletedNames;  // names of the records freed, in order ("<null>" for none)
-  std::vector<std::u16string> deletedKeys;
-  std::vector<std::u16string> libraryList;   // the IDE's current library list
-  std::vector<std::u16string> listQueries;   // paths asked of it
+  std::vector<std::u16string> freedTexts;  // every non-empty text block freed by the entry services, in order
 };
 
 EntryFakes& Entries();
+// Clears what was seen and watches the entry services' frees from now on.
 void ResetEntryFakes();
+// Stops watching.
+void StopEntryFakes();
 
 }  // namespace fakes

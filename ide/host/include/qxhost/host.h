@@ -56,6 +56,16 @@ class QXHOST_API IdeHost {
     LPARAM lParam;
   };
   std::vector<FrameMessage> TakeFrameMessages();
+  // The entries the frame was asked to open, in order; each request was freed when it was read.
+  struct OpenedEntry {
+    UINT message;
+    WPARAM wParam;
+    std::u16string entryName;
+    std::u16string libraryPath;
+    WORD value;
+    std::u16string extraText;
+  };
+  std::vector<OpenedEntry> TakeOpenedEntries();
 
   struct State;  // what the host keeps; opaque outside it
 

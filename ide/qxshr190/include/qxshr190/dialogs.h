@@ -2,6 +2,7 @@
 // a dialog window for the dialog procedure to find on every message.
 #pragma once
 
+#include <win/commdlg.h>
 #include <windows.h>
 
 #include "qxshr190/memory.h"
@@ -18,3 +19,8 @@ SHRAPI void* ShrDialogGetContext(HWND dialog);
 // The default handling every dialog procedure ends with. When the dialog goes (WM_DESTROY), its record is
 // unbound, so that nothing finds the record its owner frees then. Answers 0 (not handled).
 SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message);
+// The set-up of a hooked common dialog that is not explorer-style: as ShrDialogInit.
+SHRAPI void ShrDialogPrepare(HWND dialog);
+// Runs the open-file chooser of the record. A record without a hook of its own gets the shared one, which
+// prepares the dialog; the caller's hook prepares its dialog itself. Non-zero when a file was chosen.
+SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record);

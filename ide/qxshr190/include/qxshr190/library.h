@@ -37,6 +37,7 @@ typedef LibraryHandle* HLIBRARY;
 #define SHR_KIND_NONE 0
 #define SHR_KIND_LIBRARY 1          // ".qxl": a library of source and compiled entries
 #define SHR_KIND_RUNTIME_LIBRARY 2  // ".qxd": a runtime library
+#define SHR_KIND_EXECUTABLE 3       // ".exe": an executable, whose entries copy and move like a library's
 
 struct ShrLibraryInfo {
   DWORD headerLength;  // always 0: libraries keep no header block
@@ -81,7 +82,8 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD rese
 // Commits an entry left open for writing (unless one of its writes failed, or a batch is open: the batch
 // and the entry are rolled back), then closes. Null is fine.
 SHRAPI void ShrLibraryClose(HLIBRARY library);
-// Makes a new empty library; the kind follows the extension (".qxd" a runtime library). Fails, leaving the
+// Makes a new empty library; the kind follows the extension (".qxd" a runtime library, ".exe" an
+// executable). Fails, leaving the
 // file alone, when a file of that name exists.
 SHRAPI int ShrLibraryCreate(ShrPool* pool, LPCWSTR path, LPCWSTR comment);
 SHRAPI int ShrLibraryGetInfo(HLIBRARY library, ShrLibraryInfo* info);

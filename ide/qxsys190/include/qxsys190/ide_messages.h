@@ -10,6 +10,33 @@
 // The text of string id of the module, formatted with the inserts that follow, in a message box. A
 // caption that is a resource number (MAKEINTRESOURCE) is loaded from the same module; null gives the IDE's
 // name. 0 (nothing shown, ERROR_RESOURCE_NAME_NOT_FOUND) when the string does not exist.
+// The request that comes with a message asking the IDE to open a library entry in its painter (1000
+// application, 1002 window, 1004 menu, 1006 Gridlet, 1008 structure, 1018 function, 1022 user object, 1030
+// window and 1034 Gridlet of the reduced modes, 1032 query, 1064 pipeline, 1076 project). It is a block of the
+// sender's context pool, and so is its extra text; the IDE owns both and frees them once it has read them.
+#pragma pack(push, 1)
+struct SysOpenEntryRequest {
+  WCHAR entryName[260];
+  WCHAR libraryPath[260];
+  WORD value;        // given by the sender
+  LPWSTR extraText;  // e.g. a search match's URL, or null
+  BYTE reserved[6];
+};
+#pragma pack(pop)
+// Whether the message and its first parameter are one of the open requests above (1000 with 1012, 1002 with
+// 1013, 1004 with 1014, 1006 with 0, 1008 with 1022, 1018 with 1015, 1022 with 1024, 1030 with 1027, 1032
+// with 1029, 1034 with 1028, 1064 with 1035, 1076 with 1036); the same numbers carry other things too.
+inline bool SysIsOpenEntryMessage(UINT message, WPARAM parameter) {
+  static constexpr struct {
+    UINT message;
+    WPARAM parameter;
+  } kOpens[] = {{1000, 1012}, {1002, 1013}, {1004, 1014}, {1006, 0},    {1008, 1022}, {1018, 1015},
+                {1022, 1024}, {1030, 1027}, {1032, 1029}, {1034, 1028}, {1064, 1035}, {1076, 1036}};
+  for (const auto& open : kOpens)
+    if (open.message == message && open.parameter == parameter) return true;
+  return false;
+}
+
 SYSAPI int SysMessageBoxRes(IdeContext* context, HWND owner, LPCWSTR caption, UINT style, HINSTANCE instance,
                             UINT id, ...);
 // A question the user may have told the IDE not to ask again: a non-zero answer kept in the profile under

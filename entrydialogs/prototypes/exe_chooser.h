@@ -1,0 +1,28 @@
+// exe_chooser.h - the "Select Executable File" chooser, and the help of the file choosers' parent window.
+#pragma once
+
+#include <qxsys190/context.h>
+#include <windows.h>
+
+// What the chooser's hook and the subclassed parent share; bound to both windows.
+struct FileDialogHookRecord {
+  IdeContext* context;
+  ShrPool* pool;
+  UINT helpId;
+  WNDPROC savedProcedure;  // the parent's procedure while it is subclassed
+};
+
+// The help topic of the chooser.
+inline constexpr UINT kExeChooserHelpTopic = 91;
+
+extern "C" {
+// A pool copy of the chosen executable's path, or null when cancelled. The initial path may be a full
+// path, a drive ("C:") with a file name, or a bare file name.
+__attribute__((visibility("default"))) LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR initialPath);
+__attribute__((visibility("default"))) UINT_PTR PL_UtilGetExeFileProc(HWND hook, UINT message, WPARAM wParam,
+                                                                      LPARAM lParam);
+// Subclass procedure of a file chooser's parent: the Help button (1038) shows the topic of the bound hook
+// record; every other message goes on to the saved procedure.
+__attribute__((visibility("default"))) LRESULT PL_GetResourceNameSubProc2(HWND window, UINT message, WPARAM wParam,
+                                                                          LPARAM lParam);
+}

@@ -1,0 +1,47 @@
+// source_control_properties.h - the settings of a workspace's SCC client that the entry services read: the
+// log file, the user, the configured log level and the unattended flag. Slots named Reserved are the
+// properties object's other operations.
+#pragma once
+
+#include <qxshr190.h>
+#include <windows.h>
+
+struct IQX_SourceControlProperties : IUnknown {
+  // 3: the log file, referenced for the caller; fails with null when none is set.
+  virtual HRESULT GetLogFile(IStringObject** out) = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  // 8: the user id; its text is the user name.
+  virtual HRESULT GetUserId(IStringObject** out) = 0;
+  virtual HRESULT Reserved9() = 0;
+  virtual HRESULT Reserved10() = 0;
+  virtual HRESULT Reserved11() = 0;
+  virtual HRESULT Reserved12() = 0;
+  virtual HRESULT Reserved13() = 0;
+  virtual HRESULT Reserved14() = 0;
+  virtual HRESULT Reserved15() = 0;
+  virtual HRESULT Reserved16() = 0;
+  virtual HRESULT Reserved17() = 0;
+  virtual HRESULT Reserved18() = 0;
+  virtual HRESULT Reserved19() = 0;
+  virtual HRESULT Reserved20() = 0;
+  virtual HRESULT Reserved21() = 0;
+  virtual HRESULT Reserved22() = 0;
+  virtual HRESULT Reserved23() = 0;
+  virtual HRESULT Reserved24() = 0;
+  virtual HRESULT Reserved25() = 0;
+  virtual HRESULT Reserved26() = 0;
+  // 27: 0 while logging is off, else the level kept when it was switched on.
+  virtual HRESULT GetLogLevel(LONG* level) = 0;
+  virtual HRESULT Reserved28() = 0;
+  // 29
+  virtual HRESULT GetUnattended(LONG* unattended) = 0;
+};
+
+// The properties of the workspace that the object (IDE object or service provider) leads to, referenced for
+// the caller; a negative code or null when there are none. Weak, so that the module links without the SCC
+// client; callers check the address.
+extern "C" __attribute__((weak)) HRESULT QX_GetSourceControlProperties(IUnknown* object,
+                                                                        IQX_SourceControlProperties** out);

@@ -1,0 +1,28 @@
+// targets.h - the targets of the IDE's open workspace as the system opens them, and the target record on
+// which a runtime session runs when the workspace has no target.
+#pragma once
+
+#include "qxsys190/context.h"
+
+// A record laid out as an IDE context record, with what a session over the runtime files needs.
+struct SysTargetRecord {
+  IdeContext context;  // first: the record is handed out as an IDE context record
+  HMODULE module;      // the module whose folder holds the virtual machine
+  void* vmObject;      // what the session's opener is given
+};
+
+// Opens the target of the workspace that the service provider offers. With a name and no candidates the
+// target of that label or file is opened; access is the rights the caller asks for. 0 and the target,
+// referenced for the caller (the workspace keeps its targets alive), or an error and null.
+SYSAPI HRESULT SysOpenTarget(IUnknown* services, LPCWSTR operation, LPCWSTR name, IUnknown* candidates, DWORD access,
+                             IUnknown** out);
+// The target record of the IDE context: made on first request with a pool of its own and no session, then
+// kept until another context is attached. It describes the same IDE; its application word is the caller's.
+SYSAPI SysTargetRecord* SysGetTarget(IdeContext* context);
+
+namespace qxsys {
+
+// Frees the target records of every context but the one kept (null: all).
+void FreeTargetRecords(IdeContext* keep);
+
+}  // namespace qxsys

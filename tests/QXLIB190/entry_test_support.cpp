@@ -1,0 +1,41 @@
+// entry_test_support.cpp - the shared context record and library writer of the entry tests.
+#include "entry_test_support.h"
+
+#include "fakes/scc_fakes.h"
+
+namespace entrytest {
+
+void EntryFixture::SetUp() {
+  DriveSandbox::SetUp();
+  fakes::ResetSccFakes();
+  m_context = IdeContext{};
+  m_context.pool = ShrHeapCreate(0);
+  m_context.ContextFlags = kContextWorkspace;
+  ASSERT_EQ(S_OK, ShrCreateServiceContainer(&m_services));
+  m_context.serviceProvider = m_services;
+}
+
+void EntryFixture::TearDown() {
+  if (m_services) m_services->Release();
+  m_services = nullptr;
+  ShrHeapDestroy(m_context.pool);
+  fakes::ResetSccFakes();
+  DriveSandbox::TearDown();
+}
+
+std::u16string EntryFixture::MakeLibrary(std::u16string_view relative, const std::vector<EntrySpec>& entries) {
+  std::u16string path = Path(relative);
+  EXPECT_EQ(0, ShrLibraryCreate(m_context.pool, path.c_str(), u"test library"));
+  HLIBRARY library = ShrLibraryOpen(m_context.pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  EXPECT_NE(nullptr, library);
+  for (const EntrySpec& entry : entries) {
+    EXPECT_EQ(0, ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_WRITE, entry.comment.c_str()));
+    std::u16string data = u"source of " + entry.name;
+    EXPECT_GT(ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size() * sizeof(char16_t))), 0);
+    EXPECT_EQ(0, ShrEntryClose(library));
+  }
+  ShrLibraryClose(library);
+  return path;
+}
+
+}  // namespace entrytest

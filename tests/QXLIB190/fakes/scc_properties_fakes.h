@@ -1,0 +1,25 @@
+// scc_properties_fakes.h - the source-control properties of the workspace, as the test sets them: whether
+// there are any, the log file, the user and the configured log level.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace fakes {
+
+struct SccPropertiesFakes {
+  bool available = false;       // whether QX_GetSourceControlProperties answers
+  std::u16string logFile;       // empty: no log file is set
+  LONG logLevel = 0;            // 0 while logging is off
+  std::u16string userId;
+  LONG unattended = 0;
+};
+
+SccPropertiesFakes& SccProperties();
+void ResetSccPropertiesFakes();
+// As the client does when logging is switched on or off: the level is the profile's "sccloglevel" of section
+// "library" (default 1) as it stands now, or 0.
+void SwitchSccLogging(bool on);
+
+}  // namespace fakes
