@@ -94,9 +94,13 @@ bool ParseRecord(const std::string& bytes, FileRecord& record) {
   std::istringstream in(bytes);
   std::string line;
   if (!std::getline(in, line) || line != kRecordHeader) return false;
-  bool sawName = false;
+  bool sawName = false, sawMarks = false, sawEnd = false;
   while (std::getline(in, line)) {
-    if (line.empty()) continue;
+    if (sawEnd) return false;
+    if (line == "end") {
+      sawEnd = true;
+      continue;
+    }
     std::vector<std::string> raw = SplitTabs(line);
     std::vector<std::string> f(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
@@ -106,6 +110,7 @@ bool ParseRecord(const std::string& bytes, FileRecord& record) {
       record.name = f[1];
       sawName = true;
     } else if (kind == "marks" && f.size() == 4) {
+      sawMarks = true;
       if (!ParseFlag(f[1], record.removed) || !ParseFlag(f[2], record.locked) || !ParseFlag(f[3], record.pinned))
         return false;
     } else if (kind == "version" && f.size() == 6 && IsVersionText(f[1])) {
@@ -122,7 +127,8 @@ bool ParseRecord(const std::string& bytes, FileRecord& record) {
       return false;
     }
   }
-  return sawName;
+  // A record ends with its "end" line, so a cut one is told from a whole one.
+  return sawName && sawMarks && sawEnd && !record.history.empty();
 }
 
 std::string FormatRecord(const FileRecord& record) {
@@ -143,7 +149,7 @@ std::string FormatRecord(const FileRecord& record) {
     line({"out", o.user, o.localFolder, o.exclusive ? "1" : "0", o.baseVersion});
   for (const LocalCopyLine& l : record.locals)
     line({"local", l.user, l.localFolder, l.version, std::to_string(l.size), std::to_string(l.modified)});
-  return out;
+  return out + "end\n";
 }
 
 std::string Trimmed(const std::string& text) {

@@ -73,6 +73,8 @@ bool RegisterProvider(const std::u16string& providerName, const std::u16string& 
                       const std::map<std::u16string, unsigned>& numbers, std::string& problem) {
   std::u16string keyPath = ProviderKeyOf(providerName);
   HKEY installed = nullptr, root = nullptr, key = nullptr;
+  // A registration starts from a fresh key: values of an earlier one do not linger.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, keyPath.c_str());
   bool ok = OpenForWriting(kInstalledProviders, installed) && SetText(installed, providerName.c_str(), keyPath);
   ok = ok && OpenForWriting(kProviderRoot, root) && SetText(root, u"ProviderRegKey", keyPath);
   ok = ok && OpenForWriting(keyPath, key) && SetText(key, u"SCCServerName", providerName) &&
