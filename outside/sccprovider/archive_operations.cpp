@@ -159,8 +159,9 @@ long CheckoutFile(Context& context, const FileName& file, bool exclusive, Revisi
     if (out.user == context.user) return SCC_E_ALREADYCHECKEDOUT;
     if (out.exclusive || !context.config.multipleCheckout || exclusive) return SCC_E_FILEOUTEXCLUSIVE;
   }
-  std::string latest = record.Latest();
-  // An unchanged local copy becomes the latest version; a changed one is the user's work and stays.
+  std::string latest = record.Latest(), base = latest;
+  // An unchanged local copy becomes the latest version; a changed one is the user's work and stays, based on
+  // the version it was made from, so that its check-in cannot silently undo a later version.
   if (!LocalCopyChanged(context, record, file)) {
     std::string bytes;
     if (long loaded = locked.Load(latest, bytes)) return loaded;
@@ -168,9 +169,13 @@ long CheckoutFile(Context& context, const FileName& file, bool exclusive, Revisi
     NoteLocalCopy(context, record, file, latest);
   } else if (!SetFileAttributesW(file.full.c_str(), FILE_ATTRIBUTE_NORMAL)) {
     return SCC_E_ACCESSFAILURE;
+  } else {
+    if (const LocalCopyLine* local = LocalLineOf(context, record)) base = local->version;
+    if (base != latest)
+      context.Report(SCC_MSG_WARNING, "the changed local copy of " + file.archive + " is kept, not version " + latest);
   }
   record.checkouts.push_back({context.user, context.localRootUtf8, exclusive || !context.config.multipleCheckout,
-                              latest});
+                              base});
   return locked.Write(record);
 }
 

@@ -402,6 +402,7 @@ SCCRTN SccPopulateList(LPVOID handle, LONG command, LONG count, LPCSTR* names, P
       folders.push_back(folder + u"\\");
     }
     long result = SCC_OK;
+    context.Report(SCC_MSG_STATUS, "listing the files of project " + context.project);
     std::vector<std::string> keys = context.server->Keys();
     std::sort(keys.begin(), keys.end());
     for (const std::string& key : keys) {

@@ -105,6 +105,38 @@ TEST_F(ServerFiles, QuietComparisonAndHistoryLinesWithoutAWindow) {
   EXPECT_NE(std::string::npos, TextOutLines()[1].find("checkin  spaces"));
 }
 
+BOOL KeepListing(LPVOID, BOOL, LONG, LPCSTR) { return TRUE; }
+
+TEST_F(ServerFiles, TextOutGetsInformationWarningsErrorsAndStatus) {
+  alice = Connect("alice");
+  EXPECT_EQ((std::vector<std::string>{"1: project proj opened for alice"}), TextOutLines());
+  WriteLocal(alice, "a.srw", "a\n");
+  ASSERT_EQ(SCC_OK, Add(alice, "a.srw"));
+  // Another user's version arrives while alice's local copy is changed: checking out keeps her copy.
+  sccprovider::FileRecord record = Record("a.srw");
+  record.history.push_back({"1.2", "bob", "2026-01-01 00:00:00", "checkin", ""});
+  sccprovider::ServerError error;
+  sccprovider::Server server(ServerHost(), "proj");
+  ASSERT_TRUE(server.WriteVersion("a.srw", "1.2", "bob's\n", error));
+  ASSERT_TRUE(server.WriteRecord("a.srw", record, error));
+  WriteLocal(alice, "a.srw", "alice's\n");
+  TextOutLines().clear();
+  ASSERT_EQ(SCC_OK, Checkout(alice, "a.srw"));
+  EXPECT_EQ((std::vector<std::string>{"2: the changed local copy of a.srw is kept, not version 1.2"}), TextOutLines());
+  EXPECT_EQ("alice's\n", ReadLocal(alice, "a.srw"));
+  // Her copy was made from 1.1: checking it in would undo bob's 1.2.
+  EXPECT_EQ(SCC_E_CHECKINCONFLICT, Checkin(alice, "a.srw"));
+  TextOutLines().clear();
+  ASSERT_EQ(SCC_OK, SccPopulateList(alice.context, SCC_COMMAND_GET, 0, nullptr, KeepListing, nullptr, nullptr, 0));
+  EXPECT_EQ((std::vector<std::string>{"4: listing the files of project proj"}), TextOutLines());
+  // Without the text-out capability nothing is sent.
+  Disconnect(alice);
+  testkit::RegisterSccProvider(u"SCC Folder Server", {{u"Capabilities", SCC_CAP_QUERYINFO}});
+  TextOutLines().clear();
+  alice = Connect("alice");
+  EXPECT_TRUE(TextOutLines().empty());
+}
+
 TEST_F(ServerFiles, OneContextIsSafeFromTwoThreads) {
   alice = Connect("alice");
   for (int i = 0; i < 8; ++i) {
