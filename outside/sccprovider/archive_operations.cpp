@@ -86,6 +86,13 @@ class LockedRecord {
     if (m_context.server->ReadRecord(m_file.key, record, error)) return SCC_OK;
     return error.code ? m_context.Fail(error) : SCC_E_FILENOTCONTROLLED;
   }
+  // As Read, and a removed file is not controlled; the revision is the latest version.
+  long ReadControlled(FileRecord& record, Revision& revision) {
+    if (long read = Read(record)) return read;
+    if (record.removed) return SCC_E_FILENOTCONTROLLED;
+    revision = {true, record.Latest(), {}};
+    return SCC_OK;
+  }
   long Write(const FileRecord& record) {
     ServerError error;
     return m_context.server->WriteRecord(m_file.key, record, error) ? SCC_OK : m_context.Fail(error);
@@ -151,9 +158,7 @@ long AddFile(Context& context, const FileName& file, const std::string& comment,
 long CheckoutFile(Context& context, const FileName& file, bool exclusive, Revision& revision) {
   LockedRecord locked(context, file);
   FileRecord record;
-  if (long read = locked.Read(record)) return read;
-  if (record.removed) return SCC_E_FILENOTCONTROLLED;
-  revision = {true, record.Latest(), {}};
+  if (long read = locked.ReadControlled(record, revision)) return read;
   if (record.locked) return SCC_E_FILEISLOCKED;
   for (const CheckoutLine& out : record.checkouts) {
     if (out.user == context.user) return SCC_E_ALREADYCHECKEDOUT;
@@ -183,9 +188,7 @@ long CheckinFile(Context& context, const FileName& file, const std::string& comm
                  Revision& revision) {
   LockedRecord locked(context, file);
   FileRecord record;
-  if (long read = locked.Read(record)) return read;
-  if (record.removed) return SCC_E_FILENOTCONTROLLED;
-  revision = {true, record.Latest(), {}};
+  if (long read = locked.ReadControlled(record, revision)) return read;
   CheckoutLine* out = CheckoutHere(context, record);
   if (!out) return SCC_E_NOTCHECKEDOUT;
   if (out->baseVersion != record.Latest()) return SCC_E_CHECKINCONFLICT;
@@ -209,9 +212,7 @@ long CheckinFile(Context& context, const FileName& file, const std::string& comm
 long UncheckoutFile(Context& context, const FileName& file, Revision& revision) {
   LockedRecord locked(context, file);
   FileRecord record;
-  if (long read = locked.Read(record)) return read;
-  if (record.removed) return SCC_E_FILENOTCONTROLLED;
-  revision = {true, record.Latest(), {}};
+  if (long read = locked.ReadControlled(record, revision)) return read;
   CheckoutLine* out = CheckoutHere(context, record);
   if (!out) return SCC_E_NOTCHECKEDOUT;
   std::string base = out->baseVersion, bytes;
@@ -226,10 +227,9 @@ long UncheckoutFile(Context& context, const FileName& file, Revision& revision) 
 long GetFile(Context& context, const FileName& file, const std::string& version, Revision& revision) {
   LockedRecord locked(context, file);
   FileRecord record;
-  if (long read = locked.Read(record)) return read;
-  if (record.removed) return SCC_E_FILENOTCONTROLLED;
+  if (long read = locked.ReadControlled(record, revision)) return read;
   std::string wanted = version.empty() ? record.Latest() : version;
-  revision = {true, wanted, {}};
+  revision.revision = wanted;
   if (!record.HasVersion(wanted)) return SCC_E_NOSPECIFIEDVERSION;
   if (CheckoutHere(context, record)) return SCC_E_FILEISCHECKEDOUT;
   std::string bytes;
@@ -242,9 +242,7 @@ long GetFile(Context& context, const FileName& file, const std::string& version,
 long RemoveFile(Context& context, const FileName& file, const std::string& comment, Revision& revision) {
   LockedRecord locked(context, file);
   FileRecord record;
-  if (long read = locked.Read(record)) return read;
-  if (record.removed) return SCC_E_FILENOTCONTROLLED;
-  revision = {true, record.Latest(), {}};
+  if (long read = locked.ReadControlled(record, revision)) return read;
   if (!record.checkouts.empty()) return SCC_E_FILEISCHECKEDOUT;
   record.removed = true;
   record.history.push_back({record.Latest(), context.user, UtcNow(), "remove", comment});

@@ -44,7 +44,7 @@ void CallBack(const Context& context, LONG count, LPCSTR* names, const std::vect
               SCCREVISIONPROC callback, LPVOID callerData) {
   if (!callback) return;
   std::vector<LONG> order;
-  for (LONG i = 0; i < count; ++i)
+  for (LONG i = 0; i < count && static_cast<size_t>(i) < revisions.size(); ++i)
     if (revisions[i].controlled) order.push_back(i);
   size_t skip = std::min<size_t>(context.settings.skipCallbacks, order.size());
   order.resize(order.size() - skip);
@@ -56,6 +56,20 @@ void CallBack(const Context& context, LONG count, LPCSTR* names, const std::vect
                          revision.revision.c_str(), revision.second.empty() ? nullptr : revision.second.c_str()};
     if (!callback(callerData, &info)) return;
   }
+}
+
+// An extended call: "Extended" 0 answers that it is not supported; otherwise the operation, then one
+// callback per controlled file.
+template <typename Operation>
+SCCRTN RunExtended(LPVOID handle, const char* function, LONG count, LPCSTR* names, LONG flags,
+                   SCCREVISIONPROC callback, LPVOID callerData, Operation operation) {
+  return RunCall(handle, function, count, flags, [&](Context& context) -> long {
+    if (!context.settings.extended) return SCC_E_OPNOTSUPPORTED;
+    std::vector<Revision> revisions;
+    long result = operation(context, revisions);
+    if (result != SCC_E_PROJNOTOPEN) CallBack(context, count, names, revisions, callback, callerData);
+    return result;
+  });
 }
 
 // Applies an operation to each file; the first failure is the answer, the other files still run.
@@ -488,46 +502,34 @@ SCCRTN SccAddFromScc(LPVOID handle, HWND window, LPLONG count, LPCSTR** names) {
 
 SCCRTN SccQueryInfoEx(LPVOID handle, LONG count, LPCSTR* names, LPLONG statuses, SCCREVISIONPROC callback,
                       LPVOID callerData) {
-  return RunCall(handle, "SccQueryInfoEx", count, 0, [&](Context& context) -> long {
-    if (!context.settings.extended) return SCC_E_OPNOTSUPPORTED;
-    std::vector<Revision> revisions;
-    long result = StatusOfEach(context, count, names, statuses, revisions);
-    if (result != SCC_E_PROJNOTOPEN) CallBack(context, count, names, revisions, callback, callerData);
-    return result;
-  });
+  return RunExtended(handle, "SccQueryInfoEx", count, names, 0, callback, callerData,
+                     [&](Context& context, std::vector<Revision>& revisions) {
+                       return StatusOfEach(context, count, names, statuses, revisions);
+                     });
 }
 
 SCCRTN SccCheckoutEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR, LONG flags, LPCMDOPTS,
                      SCCREVISIONPROC callback, LPVOID callerData) {
-  return RunCall(handle, "SccCheckoutEx", count, flags, [&](Context& context) -> long {
-    if (!context.settings.extended) return SCC_E_OPNOTSUPPORTED;
-    std::vector<Revision> revisions;
-    long result = Checkout(context, count, names, revisions);
-    if (result != SCC_E_PROJNOTOPEN) CallBack(context, count, names, revisions, callback, callerData);
-    return result;
-  });
+  return RunExtended(handle, "SccCheckoutEx", count, names, flags, callback, callerData,
+                     [&](Context& context, std::vector<Revision>& revisions) {
+                       return Checkout(context, count, names, revisions);
+                     });
 }
 
 SCCRTN SccCheckinEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS,
                     SCCREVISIONPROC callback, LPVOID callerData) {
-  return RunCall(handle, "SccCheckinEx", count, flags, [&](Context& context) -> long {
-    if (!context.settings.extended) return SCC_E_OPNOTSUPPORTED;
-    std::vector<Revision> revisions;
-    long result = Checkin(context, count, names, comment, revisions);
-    if (result != SCC_E_PROJNOTOPEN) CallBack(context, count, names, revisions, callback, callerData);
-    return result;
-  });
+  return RunExtended(handle, "SccCheckinEx", count, names, flags, callback, callerData,
+                     [&](Context& context, std::vector<Revision>& revisions) {
+                       return Checkin(context, count, names, comment, revisions);
+                     });
 }
 
 SCCRTN SccUncheckoutEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS,
                        SCCREVISIONPROC callback, LPVOID callerData) {
-  return RunCall(handle, "SccUncheckoutEx", count, flags, [&](Context& context) -> long {
-    if (!context.settings.extended) return SCC_E_OPNOTSUPPORTED;
-    std::vector<Revision> revisions;
-    long result = Uncheckout(context, count, names, revisions);
-    if (result != SCC_E_PROJNOTOPEN) CallBack(context, count, names, revisions, callback, callerData);
-    return result;
-  });
+  return RunExtended(handle, "SccUncheckoutEx", count, names, flags, callback, callerData,
+                     [&](Context& context, std::vector<Revision>& revisions) {
+                       return Uncheckout(context, count, names, revisions);
+                     });
 }
 
 SCCRTN SccIsMultiCheckoutEnabled(LPVOID handle, LPBOOL enabled) {

@@ -130,16 +130,21 @@ const char* CommandName(LONG command) {
   }
 }
 
+// The state a dialog was started with: kept at WM_INITDIALOG, read back for every later message.
+template <typename State>
+State* StateOf(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 struct OptionsState {
   LONG command;
   CommandOptions* options;
 };
 
 INT_PTR OptionsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<OptionsState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = StateOf<OptionsState>(dialog, message, lParam);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    state = reinterpret_cast<OptionsState*>(lParam);
     SetWindowTextW(dialog, Wide(std::string(CommandName(state->command)) + " Options").c_str());
     bool get = state->command == SCC_COMMAND_GET, out = state->command == SCC_COMMAND_CHECKOUT,
          in = state->command == SCC_COMMAND_CHECKIN;
@@ -172,10 +177,8 @@ struct LoginState {
 };
 
 INT_PTR LoginProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<LoginState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = StateOf<LoginState>(dialog, message, lParam);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    state = reinterpret_cast<LoginState*>(lParam);
     SetDlgItemTextW(dialog, kUserLabel, Wide("User: " + state->user).c_str());
     return TRUE;
   }
@@ -195,10 +198,8 @@ struct HistoryState {
 };
 
 INT_PTR HistoryProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<HistoryState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = StateOf<HistoryState>(dialog, message, lParam);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    state = reinterpret_cast<HistoryState*>(lParam);
     SetWindowTextW(dialog, Wide("History of " + state->file->archive).c_str());
     // Newest first, as a user reads a history.
     for (auto line = state->record->history.rbegin(); line != state->record->history.rend(); ++line)
@@ -251,10 +252,8 @@ struct ProjectState {
 };
 
 INT_PTR ProjectProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<ProjectState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = StateOf<ProjectState>(dialog, message, lParam);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    state = reinterpret_cast<ProjectState*>(lParam);
     for (const std::string& project : *state->projects) AddLine(dialog, kProjectList, project);
     EnableWindow(GetDlgItem(dialog, kNewProjectEdit), state->allowNew);
     return TRUE;
@@ -293,10 +292,8 @@ struct FilesState {
 };
 
 INT_PTR FilesProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<FilesState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* state = StateOf<FilesState>(dialog, message, lParam);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    state = reinterpret_cast<FilesState*>(lParam);
     for (const std::string& name : *state->names) AddLine(dialog, kFilesList, name);
     return TRUE;
   }

@@ -1,37 +1,24 @@
 // Several processes on one server: an exclusive check-out race, and a process killed in the middle of its
 // check-ins and adds.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <fstream>
 
 #include "scc_fixture.h"
 
-extern char** environ;
-
 namespace scctest {
 namespace {
 
 class Processes : public SccTest {
  protected:
-  // Starts the worker program with the arguments; its output goes to the file.
+  // Starts the worker program on the test's drive folder; its output goes to the file.
   pid_t StartWorker(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sccprovider_worker";
-    std::vector<std::string> words{program.string(), HostPath().string()};
+    std::vector<std::string> words{HostPath().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(0, spawned);
-    return spawned == 0 ? child : -1;
+    pid_t child = testkit::StartProgramBesideTests("sccprovider_worker", words, output, HostPath() / "worker.err");
+    EXPECT_GT(child, 0);
+    return child;
   }
   static int Wait(pid_t child) {
     int status = 0;
