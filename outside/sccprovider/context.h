@@ -25,7 +25,7 @@ struct ProviderSettings {
   bool reverseCallbacks = false;
   DWORD skipCallbacks = 0;  // the last n files of a call get no callback
   bool extended = true;     // "Extended" 0: the Ex calls answer -14
-  DWORD lockWait = 10000;   // milliseconds
+  DWORD lockWait = 10000;   // milliseconds a change waits for the server lock
 };
 
 // Every capability bit the client tests.

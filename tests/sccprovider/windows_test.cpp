@@ -200,6 +200,28 @@ TEST_F(Windows, AddFromTheServerGetsTheChosenFiles) {
   EXPECT_EQ(SCC_STATUS_CONTROLLED, Status(bob, "a.srw"));
 }
 
+TEST_F(Windows, PropertiesAndTheProjectWindowShowTheServersView) {
+  TwoVersions();
+  bob = Connect("bob", "b0b");
+  ASSERT_EQ(SCC_OK, Checkout(bob, "a.srw"));
+  std::string path = alice.PathOf("a.srw");
+  std::u16string shown;
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Properties of a.srw", [&](const automation::Modal& modal) {
+    shown = EditText(modal.window);
+    EXPECT_TRUE(automation::ClickButton(modal.window, u"Close"));
+  });
+  EXPECT_EQ(SCC_OK, SccProperties(alice.context, m_parent, path.c_str()));
+  EXPECT_EQ(u"Name: a.srw\r\nLatest version: 1.2\r\nChecked out by bob to T:\\bob (exclusive)\r\n", shown);
+  guard.OnDialog(u"Project proj", [&](const automation::Modal& modal) {
+    shown = EditText(modal.window);
+    EXPECT_TRUE(automation::ClickButton(modal.window, u"Close"));
+  });
+  LPCSTR names[] = {path.c_str()};
+  EXPECT_EQ(SCC_OK, SccRunScc(alice.context, m_parent, 1, names));
+  EXPECT_EQ(u"a.srw  1.2\r\n", shown);
+}
+
 TEST_F(Windows, NoneWithoutAParent) {
   // The test program fails any modal window nobody expects.
   TwoVersions();
