@@ -109,16 +109,25 @@ int main(int argc, char** argv) {
   if (prepared) {
     for (int index : {0, 1}) {
       std::string files = std::to_string(kSizes[index]);
-      benchmark::RegisterBenchmark(("QueryInfo/" + files).c_str(), QueryInfo)->Arg(index)->Unit(benchmark::kMillisecond);
+      // Repeated, so that the ratios compare means and not one noisy run.
+      benchmark::RegisterBenchmark(("QueryInfo/" + files).c_str(), QueryInfo)
+          ->Arg(index)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true)
+          ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("GetFileAttributesExW/" + files).c_str(), Attributes)
           ->Arg(index)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true)
           ->Unit(benchmark::kMillisecond);
     }
   }
   bench::RatioReporter reporter({
-      {"QueryInfo/1000/0", "GetFileAttributesExW/1000/0", 4.0},
-      {"QueryInfo/5000/1", "GetFileAttributesExW/5000/1", 4.0},
-      {"QueryInfo/5000/1", "QueryInfo/1000/0", 5.5},
+      {"QueryInfo/1000/0/repeats:5", "GetFileAttributesExW/1000/0/repeats:5", 4.0},
+      {"QueryInfo/5000/1/repeats:5", "GetFileAttributesExW/5000/1/repeats:5", 4.0},
+      {"QueryInfo/5000/1/repeats:5", "QueryInfo/1000/0/repeats:5", 5.5},
+      // For comparison: how the plain attribute read itself grows with the folder.
+      {"GetFileAttributesExW/5000/1/repeats:5", "GetFileAttributesExW/1000/0/repeats:5", 0},
   });
   if (prepared) benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = prepared && reporter.PrintRatios();

@@ -1,9 +1,11 @@
 // archive_operations.cpp - the server model's rules for one file.
 #include "archive_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -26,12 +28,17 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 bool HostPathOf(const std::u16string& full, std::string& host) { return platform::ToHostPath(full, host); }
 
-// The local copy's size and modification time, or -1 when it does not exist.
-void StampOf(const std::u16string& full, int64_t& size, int64_t& modified) {
+// The local copy's size and modification time, or -1 when it does not exist. A status query asks this of
+// every file: the name as written below the local folder is tried first, and only a miss pays for the
+// drive map's search without regard to case.
+void StampOf(const Context& context, const FileName& file, int64_t& size, int64_t& modified) {
   size = modified = -1;
-  std::string host;
   struct stat info {};
-  if (!HostPathOf(full, host) || ::stat(host.c_str(), &info) != 0) return;
+  std::string relative = file.archive, host;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (context.localRootFd < 0 || ::fstatat(context.localRootFd, relative.c_str(), &info, 0) != 0) {
+    if (!HostPathOf(file.full, host) || ::stat(host.c_str(), &info) != 0) return;
+  }
   size = info.st_size;
   modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
@@ -54,13 +61,13 @@ void NoteLocalCopy(const Context& context, FileRecord& record, const FileName& f
     line = &record.locals.back();
   }
   line->version = version;
-  StampOf(file.full, line->size, line->modified);
+  StampOf(context, file, line->size, line->modified);
 }
 
 bool LocalCopyChanged(const Context& context, const FileRecord& record, const FileName& file) {
   const LocalCopyLine* line = LocalLineOf(context, record);
   int64_t size = 0, modified = 0;
-  StampOf(file.full, size, modified);
+  StampOf(context, file, size, modified);
   if (size < 0) return false;
   return !line || line->size != size || line->modified != modified;
 }

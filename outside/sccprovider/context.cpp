@@ -2,6 +2,8 @@
 // messages to the caller.
 #include "context.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <windows.h>
 
 namespace sccprovider {
@@ -83,6 +85,19 @@ CommandOptions Context::TakeOptions(LONG command) {
   CommandOptions taken = options[command];
   options[command] = CommandOptions();
   return taken;
+}
+
+Context::~Context() {
+  if (localRootFd >= 0) ::close(localRootFd);
+}
+
+void Context::SetLocalRoot(const std::u16string& full) {
+  localRoot = full;
+  localRootUtf8 = text::ToUtf8(full);
+  if (localRootFd >= 0) ::close(localRootFd);
+  localRootFd = -1;
+  if (!platform::ToHostPath(full, localRootHost)) localRootHost.clear();
+  if (!localRootHost.empty()) localRootFd = ::open(localRootHost.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 Context* AsContext(LPVOID context) { return static_cast<Context*>(context); }

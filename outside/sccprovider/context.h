@@ -61,6 +61,15 @@ struct Context {
   std::string project;
   std::u16string localRoot;  // full Windows path without a trailing separator
   std::string localRootUtf8;
+  std::string localRootHost;  // its host folder
+  int localRootFd = -1;       // that folder, open: a status query looks its files up from there
+
+  Context() = default;
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  // Keeps the local project folder; the folder is opened when it exists.
+  void SetLocalRoot(const std::u16string& full);
   std::unique_ptr<Server> server;
   ServerConfig config;
   LPTEXTOUTPROC textOut = nullptr;

@@ -240,8 +240,7 @@ SCCRTN SccOpenProject(LPVOID handle, HWND window, LPSTR user, LPSTR project, LPC
     }
     context.user = name;
     context.project = text::ToUtf8(text::FromAnsi(project));
-    context.localRoot = local;
-    context.localRootUtf8 = text::ToUtf8(local);
+    context.SetLocalRoot(local);
     context.server = std::move(server);
     context.open = true;
     context.Report(SCC_MSG_INFO, "project " + context.project + " opened for " + name);

@@ -193,19 +193,26 @@ std::string EncodeKey(const std::string& key) {
   return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadWholeFileAt(AT_FDCWD, path, bytes); }
+
+bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes) {
+  int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bytes.clear();
-  char buffer[8192];
+  char buffer[16384];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
+    if (got < 0) {
       ::close(fd);
-      return got == 0;
+      return false;
     }
     bytes.append(buffer, static_cast<size_t>(got));
+    // A regular file answers short only at its end: a status query saves the read that would say so.
+    if (got < static_cast<ssize_t>(sizeof buffer)) {
+      ::close(fd);
+      return true;
+    }
   }
 }
 
@@ -236,6 +243,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 Server::Server(std::string root, std::string project) : m_root(std::move(root)), m_project(std::move(project)) {}
+
+Server::~Server() {
+  if (m_projectFd >= 0) ::close(m_projectFd);
+}
 
 std::string Server::ProjectFolder() const { return m_root + "/" + m_project; }
 
@@ -307,7 +318,10 @@ std::string Server::RecordFolder(const std::string& key) const { return ProjectF
 
 bool Server::ReadRecord(const std::string& key, FileRecord& record, ServerError& error) const {
   std::string path = RecordFolder(key) + "/record", bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (m_projectFd < 0) m_projectFd = ::open(ProjectFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  bool read = m_projectFd >= 0 ? ReadWholeFileAt(m_projectFd, EncodeKey(key) + "/record", bytes)
+                               : ReadWholeFile(path, bytes);
+  if (!read) {
     if (errno == ENOENT || errno == ENOTDIR) {
       error = {0, {}, {}};
       return false;

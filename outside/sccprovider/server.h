@@ -71,6 +71,9 @@ class Server {
  public:
   // root: host folder of the server; project: the project's folder name in it.
   Server(std::string root, std::string project);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
   // A project is one folder of the server folder.
   static bool ValidProjectName(const std::string& project);
@@ -100,6 +103,8 @@ class Server {
  private:
   std::string m_root;
   std::string m_project;
+  // The project folder, opened once: a record is then found below it, not from the root of the host.
+  mutable int m_projectFd = -1;
 };
 
 // The change lock: held across processes on "server.lock" in the server folder, and within the process.
@@ -118,6 +123,8 @@ class ServerLock {
 
 // Whole-file helpers on host paths.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The same for a path relative to an open folder (-1: the current directory).
+bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes);
 // Writes to a new file beside the target and renames it into place.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 // A name safe as one host file name, the same for the same key.
