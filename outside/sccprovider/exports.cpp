@@ -358,7 +358,8 @@ SCCRTN SccProperties(LPVOID handle, HWND window, LPCSTR name) {
   });
 }
 
-SCCRTN SccRunScc(LPVOID handle, HWND window, LONG count, LPCSTR* names) {
+// The project's files, whichever files the caller names.
+SCCRTN SccRunScc(LPVOID handle, HWND window, LONG count, LPCSTR*) {
   return RunCall(handle, "SccRunScc", count, 0, [&](Context& context) -> long {
     if (!context.open) return SCC_E_PROJNOTOPEN;
     std::vector<std::string> lines;
@@ -369,8 +370,6 @@ SCCRTN SccRunScc(LPVOID handle, HWND window, LONG count, LPCSTR* names) {
         lines.push_back(record.name + "  " + record.Latest());
     }
     std::sort(lines.begin(), lines.end());
-    (void)names;
-    (void)count;
     if (window) ShowTextWindow(window, "Project " + context.project, lines);
     else for (const std::string& line : lines) context.Report(SCC_MSG_INFO, line);
     return SCC_OK;
@@ -390,10 +389,10 @@ SCCRTN SccGetCommandOptions(LPVOID handle, HWND window, LONG command, LPCMDOPTS*
   });
 }
 
-SCCRTN SccPopulateList(LPVOID handle, LONG command, LONG count, LPCSTR* names, POPLISTFUNC callback,
+// The command number changes nothing here.
+SCCRTN SccPopulateList(LPVOID handle, LONG, LONG count, LPCSTR* names, POPLISTFUNC callback,
                        LPVOID callerData, LPLONG statuses, LONG flags) {
   return RunCall(handle, "SccPopulateList", count, flags, [&](Context& context) -> long {
-    (void)command;
     if (!context.open) return SCC_E_PROJNOTOPEN;
     if (!callback || count < 0 || (count > 0 && !names)) return SCC_E_NONSPECIFICERROR;
     if (count > 0 && !(flags & SCC_PL_DIR)) {
@@ -449,10 +448,10 @@ SCCRTN SccQueryInfo(LPVOID handle, LONG count, LPCSTR* names, LPLONG statuses) {
   });
 }
 
-SCCRTN SccGetProjPath(LPVOID handle, HWND window, LPSTR user, LPSTR project, LPSTR, LPSTR auxPath, BOOL,
+// The user stays as given; the project is chosen or made.
+SCCRTN SccGetProjPath(LPVOID handle, HWND window, LPSTR, LPSTR project, LPSTR, LPSTR auxPath, BOOL,
                       LPBOOL isNew) {
   return RunCall(handle, "SccGetProjPath", 0, 0, [&](Context& context) -> long {
-    (void)context;
     if (!window) return SCC_I_OPERATIONCANCELED;
     if (!project || !auxPath || !*auxPath) return SCC_E_PROJSYNTAXERR;
     std::string root;
@@ -466,7 +465,6 @@ SCCRTN SccGetProjPath(LPVOID handle, HWND window, LPSTR user, LPSTR project, LPS
     }
     CopyOut(project, 261, text::ToAnsi(text::FromUtf8(chosen)));
     if (isNew) *isNew = created;
-    (void)user;
     return SCC_OK;
   });
 }
