@@ -180,8 +180,11 @@ std::string NextVersion(const std::string& version) {
 std::string EncodeKey(const std::string& key) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : key) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  for (size_t i = 0; i < key.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    // Only what a host name cannot hold, or would read as something else, is escaped: names stay short
+    // and readable in the server folder.
+    bool plain = c >= 0x20 && c != '%' && c != '/' && c != '\\' && c != 0x7f && !(i == 0 && c == '.');
     if (plain) {
       out += static_cast<char>(c);
     } else {

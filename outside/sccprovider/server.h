@@ -127,7 +127,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes);
 // Writes to a new file beside the target and renames it into place.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
-// A name safe as one host file name, the same for the same key.
+// A name safe as one host file name, the same for the same key: '%', '/', '\\', control characters and a
+// leading '.' become %XX.
 std::string EncodeKey(const std::string& key);
 
 }  // namespace sccprovider

@@ -174,7 +174,7 @@ BOOL ListFirstOnly(LPVOID data, BOOL add, LONG status, LPCSTR name) {
 TEST_F(Callbacks, PopulateListNamesArchiveFilesBelowTheFolders) {
   alice = Connect("alice");
   std::filesystem::create_directories(HostPath() / "alice" / "sub");
-  for (const char* name : {"top.qxt", "sub\\one.qxl", "sub\\two.qxl", "gone.qxl"}) {
+  for (const char* name : {"top.qxt", "sub\\one.qxl", "sub\\two.qxl", "gone.qxl", ".50%.qxl"}) {
     WriteLocal(alice, name, "x\n");
     ASSERT_EQ(SCC_OK, Add(alice, name));
   }
@@ -184,7 +184,10 @@ TEST_F(Callbacks, PopulateListNamesArchiveFilesBelowTheFolders) {
   std::vector<std::string> names;
   for (const Listed& item : listed) names.push_back(item.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"T:\\alice\\sub\\one.qxl", "T:\\alice\\sub\\two.qxl", "T:\\alice\\top.qxt"}), names);
+  // Names that a host file name cannot hold as they are come back as they were given.
+  EXPECT_EQ((std::vector<std::string>{"T:\\alice\\.50%.qxl", "T:\\alice\\sub\\one.qxl", "T:\\alice\\sub\\two.qxl",
+                                      "T:\\alice\\top.qxt"}),
+            names);
   for (const Listed& item : listed) EXPECT_EQ(SCC_STATUS_CONTROLLED, item.status);
 
   listed.clear();

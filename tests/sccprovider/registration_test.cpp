@@ -63,7 +63,7 @@ TEST_F(Registration, SccServerCommandMakesAServerAClientConnectsTo) {
   LPCSTR names[] = {"T:\\bob\\page.srw"};
   LONG flags[] = {0};
   EXPECT_EQ(SCC_OK, add(context, nullptr, 1, names, "first page", flags, nullptr));
-  EXPECT_TRUE(std::filesystem::exists(folder / "web" / "page%2Esrw" / "v1.1"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "web" / "page.srw" / "v1.1"));
   uninitialize(context);
   FreeLibrary(module);
 

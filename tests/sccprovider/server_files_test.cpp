@@ -46,7 +46,7 @@ TEST_F(ServerFiles, ADamagedFileAnswersAccessFailureAndNamesItself) {
   alice = Connect("alice");
   WriteLocal(alice, "a.srw", "a\n");
   ASSERT_EQ(SCC_OK, Add(alice, "a.srw"));
-  std::string record = ServerHost() + "/proj/a%2Esrw/record";
+  std::string record = ServerHost() + "/proj/a.srw/record";
   struct Damage {
     const char* what;
     std::string bytes;
