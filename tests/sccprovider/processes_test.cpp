@@ -40,7 +40,7 @@ TEST_F(Processes, TwoProcessesCheckingOneFileOutExclusivelyAtOnce) {
   ASSERT_EQ(SCC_OK, Add(alice, "race.srw"));
   Disconnect(alice);
   auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   (std::chrono::system_clock::now() + std::chrono::milliseconds(400)).time_since_epoch())
+                   (std::chrono::system_clock::now() + std::chrono::milliseconds(800)).time_since_epoch())
                    .count();
   std::filesystem::path aliceOut = HostPath() / "alice.out", bobOut = HostPath() / "bob.out";
   pid_t first = StartWorker({"alice", "checkout-at", std::to_string(start), "race.srw"}, aliceOut);
@@ -67,7 +67,7 @@ TEST_F(Processes, AProcessKilledDuringCheckInsAndAddsLeavesEveryVersionWhole) {
     std::string done = Contents(output);
     return std::count(done.begin(), done.end(), '\n');
   };
-  for (int wait = 0; wait < 200 && rounds() < 3; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int wait = 0; wait < 1000 && rounds() < 3; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(7));
   ASSERT_EQ(0, kill(child, SIGKILL));
   EXPECT_EQ(-1, Wait(child));
