@@ -403,8 +403,8 @@ std::vector<std::string> Server::Keys() const {
 }
 
 namespace {
-std::timed_mutex& InProcessLock() {
-  static std::timed_mutex lock;
+std::mutex& InProcessLock() {
+  static std::mutex lock;
   return lock;
 }
 }  // namespace
@@ -413,7 +413,11 @@ ServerLock::ServerLock(const std::string& root, int waitMilliseconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
   // Several contexts of one process share the lock file; the process lock keeps them from waiting on
   // their own file lock.
-  if (!InProcessLock().try_lock_until(deadline)) return;
+  // Polled as the file lock is: both waits end at the same deadline.
+  while (!InProcessLock().try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   m_inProcess = true;
   int fd = ::open((root + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
