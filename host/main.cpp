@@ -8,12 +8,14 @@
 #include <string>
 
 #include "sample_workspace.h"
+#include "scc_server_command.h"
 
 namespace {
 
 constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
     "       orvanta sample DIR\n"
+    "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
     "\n"
     "Runs the Orvanta IDE host: the IDE context, its services and the frame window, in this process.\n"
@@ -26,6 +28,11 @@ constexpr char kHelp[] =
     "               project, proxy) with source, comments and compiled parts, and orders.qxm,\n"
     "               the metadata of a .NET assembly that the target references. Nothing is\n"
     "               written when any of those files exists already.\n"
+    "  scc-server DIR\n"
+    "               makes DIR a server folder for the SCC provider sccprovider.so: its users (each\n"
+    "               --user, with an optional password), the project, and the settings file DIR/config\n"
+    "               (multiple-checkout=0|1, case-sensitive=0|1); then registers the provider in the\n"
+    "               IDE's registry as \"SCC Folder Server\". Its aux project path is DIR.\n"
     "  --help       shows this text.\n"
     "\n"
     "The profile and settings live in $ORVANTA_HOME (default ~/.local/share/orvanta).\n";
@@ -63,6 +70,7 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  if (argc > 1 && !std::strcmp(argv[1], "scc-server")) return RunSccServerCommand(argc, argv);
   if (argc > 1 && !std::strcmp(argv[1], "sample")) {
     if (argc != 3) {
       std::fputs("orvanta: sample needs a folder: orvanta sample DIR\n", stderr);

@@ -34,8 +34,8 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(m_path, ec);
 }
 
-int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
-                          const std::filesystem::path& output, const std::filesystem::path& errors) {
+int StartProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
+                            const std::filesystem::path& output, const std::filesystem::path& errors) {
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -49,7 +49,13 @@ int RunProgramBesideTests(const std::string& name, const std::vector<std::string
   pid_t child = 0;
   int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? child : -1;
+}
+
+int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& output, const std::filesystem::path& errors) {
+  pid_t child = StartProgramBesideTests(name, arguments, output, errors);
+  if (child < 0) return -1;
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

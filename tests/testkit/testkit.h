@@ -29,6 +29,9 @@ class TempFolder {
 // and errors going to the given files; waits for it. Its exit code, or -1 when it could not run or was killed.
 int RunProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
                           const std::filesystem::path& output, const std::filesystem::path& errors);
+// Starts it the same way without waiting: its process id, or -1.
+int StartProgramBesideTests(const std::string& name, const std::vector<std::string>& arguments,
+                            const std::filesystem::path& output, const std::filesystem::path& errors);
 
 // Calls operation n of an object by its place in the table of operations, as callers in other modules do:
 // this checks the numbering, not just the names.

@@ -1,0 +1,443 @@
+// server.cpp - the server folder on disk. Records are text, one field list per line; a line the reader does
+// not know marks the file damaged, so a broken file is reported, never half read.
+#include "server.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace sccprovider {
+
+namespace {
+
+constexpr char kRecordHeader[] = "sccprovider record 1";
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// Tabs and line ends in a field would split it; comments may hold them.
+std::string EscapeField(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+bool UnescapeField(const std::string& field, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      out += field[i];
+      continue;
+    }
+    if (++i == field.size()) return false;
+    switch (field[i]) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool ParseFlag(const std::string& text, bool& value) {
+  if (text != "0" && text != "1") return false;
+  value = text == "1";
+  return true;
+}
+
+bool ParseInt64(const std::string& text, int64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (errno || *end) return false;
+  value = parsed;
+  return true;
+}
+
+bool IsVersionText(const std::string& text) {
+  size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != dot && (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
+bool ParseRecord(const std::string& bytes, FileRecord& record) {
+  record = FileRecord();
+  std::istringstream in(bytes);
+  std::string line;
+  if (!std::getline(in, line) || line != kRecordHeader) return false;
+  bool sawName = false, sawMarks = false, sawEnd = false;
+  while (std::getline(in, line)) {
+    if (sawEnd) return false;
+    if (line == "end") {
+      sawEnd = true;
+      continue;
+    }
+    std::vector<std::string> raw = SplitTabs(line);
+    std::vector<std::string> f(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (!UnescapeField(raw[i], f[i])) return false;
+    const std::string& kind = f[0];
+    if (kind == "name" && f.size() == 2 && !f[1].empty()) {
+      record.name = f[1];
+      sawName = true;
+    } else if (kind == "marks" && f.size() == 4) {
+      sawMarks = true;
+      if (!ParseFlag(f[1], record.removed) || !ParseFlag(f[2], record.locked) || !ParseFlag(f[3], record.pinned))
+        return false;
+    } else if (kind == "version" && f.size() == 6 && IsVersionText(f[1])) {
+      record.history.push_back({f[1], f[2], f[3], f[4], f[5]});
+    } else if (kind == "out" && f.size() == 5) {
+      CheckoutLine out{f[1], f[2], false, f[4]};
+      if (!ParseFlag(f[3], out.exclusive)) return false;
+      record.checkouts.push_back(out);
+    } else if (kind == "local" && f.size() == 6) {
+      LocalCopyLine local{f[1], f[2], f[3]};
+      if (!ParseInt64(f[4], local.size) || !ParseInt64(f[5], local.modified)) return false;
+      record.locals.push_back(local);
+    } else {
+      return false;
+    }
+  }
+  // A record ends with its "end" line, so a cut one is told from a whole one.
+  return sawName && sawMarks && sawEnd && !record.history.empty();
+}
+
+std::string FormatRecord(const FileRecord& record) {
+  std::string out = std::string(kRecordHeader) + "\n";
+  auto line = [&out](std::initializer_list<std::string> fields) {
+    bool first = true;
+    for (const std::string& field : fields) {
+      if (!first) out += '\t';
+      out += EscapeField(field);
+      first = false;
+    }
+    out += '\n';
+  };
+  line({"name", record.name});
+  line({"marks", record.removed ? "1" : "0", record.locked ? "1" : "0", record.pinned ? "1" : "0"});
+  for (const HistoryLine& h : record.history) line({"version", h.version, h.user, h.time, h.action, h.comment});
+  for (const CheckoutLine& o : record.checkouts)
+    line({"out", o.user, o.localFolder, o.exclusive ? "1" : "0", o.baseVersion});
+  for (const LocalCopyLine& l : record.locals)
+    line({"local", l.user, l.localFolder, l.version, std::to_string(l.size), std::to_string(l.modified)});
+  return out + "end\n";
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+ServerError Damaged(const std::string& path) { return {-8, path, "damaged server file " + path}; }
+
+}  // namespace
+
+std::string FileRecord::Latest() const { return history.empty() ? std::string() : history.back().version; }
+
+bool FileRecord::HasVersion(const std::string& version) const {
+  for (const HistoryLine& line : history)
+    if (line.version == version && line.action != "remove") return true;
+  return false;
+}
+
+std::string NextVersion(const std::string& version) {
+  size_t dot = version.find('.');
+  if (version.empty() || dot == std::string::npos) return "1.1";
+  return version.substr(0, dot + 1) + std::to_string(std::stol(version.substr(dot + 1)) + 1);
+}
+
+std::string EncodeKey(const std::string& key) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < key.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    // Only what a host name cannot hold, or would read as something else, is escaped: names stay short
+    // and readable in the server folder.
+    bool plain = c >= 0x20 && c != '%' && c != '/' && c != '\\' && c != 0x7f && !(i == 0 && c == '.');
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadWholeFileAt(AT_FDCWD, path, bytes); }
+
+bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes) {
+  int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+    // A regular file answers short only at its end: a status query saves the read that would say so.
+    if (got < static_cast<ssize_t>(sizeof buffer)) {
+      ::close(fd);
+      return true;
+    }
+  }
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string temporary = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  // The bytes reach the disk before the name does, so a crash leaves the old file or the new one whole.
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+Server::Server(std::string root, std::string project) : m_root(std::move(root)), m_project(std::move(project)) {}
+
+Server::~Server() {
+  if (m_projectFd >= 0) ::close(m_projectFd);
+}
+
+std::string Server::ProjectFolder() const { return m_root + "/" + m_project; }
+
+bool Server::ValidProjectName(const std::string& project) {
+  return !project.empty() && project != "." && project != ".." && project.find_first_of("/\\") == std::string::npos;
+}
+
+bool Server::ProjectExists() const {
+  struct stat info {};
+  return ValidProjectName(m_project) && ::stat(ProjectFolder().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Server::CreateProject(ServerError& error) const {
+  if (!ValidProjectName(m_project) || (::mkdir(ProjectFolder().c_str(), 0755) != 0 && errno != EEXIST)) {
+    error = {-3, ProjectFolder(), "cannot create project " + m_project};
+    return false;
+  }
+  return true;
+}
+
+bool Server::ReadUsers(std::vector<UserEntry>& users, ServerError& error) const {
+  std::string path = m_root + "/users", bytes;
+  users.clear();
+  if (!ReadWholeFile(path, bytes)) {
+    error = {-8, path, "cannot read " + path};
+    return false;
+  }
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    size_t colon = line.find(':');
+    UserEntry user{line.substr(0, colon), std::nullopt};
+    if (colon != std::string::npos) user.password = line.substr(colon + 1);
+    if (user.name.empty() || user.name.find_first_of(" \t") != std::string::npos) {
+      error = Damaged(path);
+      return false;
+    }
+    users.push_back(user);
+  }
+  return true;
+}
+
+bool Server::ReadConfig(ServerConfig& config, ServerError& error) const {
+  std::string path = m_root + "/config", bytes;
+  config = ServerConfig();
+  if (!ReadWholeFile(path, bytes)) return true;  // no settings: the defaults
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    size_t equals = line.find('=');
+    std::string key = Trimmed(line.substr(0, equals));
+    std::string value = equals == std::string::npos ? std::string() : Trimmed(line.substr(equals + 1));
+    bool* target = key == "multiple-checkout" ? &config.multipleCheckout
+                   : key == "case-sensitive" ? &config.caseSensitive
+                                             : nullptr;
+    if (!target || !ParseFlag(value, *target)) {
+      error = Damaged(path);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Server::RecordFolder(const std::string& key) const { return ProjectFolder() + "/" + EncodeKey(key); }
+
+bool Server::ReadRecord(const std::string& key, FileRecord& record, ServerError& error) const {
+  std::string path = RecordFolder(key) + "/record", bytes;
+  if (m_projectFd < 0) m_projectFd = ::open(ProjectFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  bool read = m_projectFd >= 0 ? ReadWholeFileAt(m_projectFd, EncodeKey(key) + "/record", bytes)
+                               : ReadWholeFile(path, bytes);
+  if (!read) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      error = {0, {}, {}};
+      return false;
+    }
+    error = {-8, path, "cannot read " + path};
+    return false;
+  }
+  if (!ParseRecord(bytes, record)) {
+    error = Damaged(path);
+    return false;
+  }
+  return true;
+}
+
+bool Server::WriteRecord(const std::string& key, const FileRecord& record, ServerError& error) const {
+  std::string folder = RecordFolder(key);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = {-8, folder, "cannot create " + folder};
+    return false;
+  }
+  if (!WriteFileAtomically(folder + "/record", FormatRecord(record))) {
+    error = {-8, folder + "/record", "cannot write " + folder + "/record"};
+    return false;
+  }
+  return true;
+}
+
+bool Server::WriteVersion(const std::string& key, const std::string& version, const std::string& bytes,
+                          ServerError& error) const {
+  std::string folder = RecordFolder(key);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = {-8, folder, "cannot create " + folder};
+    return false;
+  }
+  std::string path = folder + "/v" + version;
+  if (!WriteFileAtomically(path, bytes)) {
+    error = {-8, path, "cannot write " + path};
+    return false;
+  }
+  return true;
+}
+
+bool Server::ReadVersion(const std::string& key, const std::string& version, std::string& bytes,
+                         ServerError& error) const {
+  std::string path = RecordFolder(key) + "/v" + version;
+  if (!ReadWholeFile(path, bytes)) {
+    error = Damaged(path);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Server::Keys() const {
+  std::vector<std::string> keys;
+  DIR* folder = ::opendir(ProjectFolder().c_str());
+  if (!folder) return keys;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string key;
+    bool ok = true;
+    for (size_t i = 0; i < name.size() && ok; ++i) {
+      if (name[i] != '%') {
+        key += name[i];
+      } else if (i + 2 < name.size()) {
+        key += static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        ok = false;
+      }
+    }
+    if (ok) keys.push_back(key);
+  }
+  ::closedir(folder);
+  return keys;
+}
+
+namespace {
+std::mutex& InProcessLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+ServerLock::ServerLock(const std::string& root, int waitMilliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  // Several contexts of one process share the lock file; the process lock keeps them from waiting on
+  // their own file lock.
+  // Polled as the file lock is: both waits end at the same deadline.
+  while (!InProcessLock().try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_inProcess = true;
+  int fd = ::open((root + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      m_fd = fd;
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(fd);
+}
+
+ServerLock::~ServerLock() {
+  if (m_fd >= 0) {
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+  }
+  if (m_inProcess) InProcessLock().unlock();
+}
+
+}  // namespace sccprovider

@@ -1,0 +1,70 @@
+// test_aids.cpp - the server folder's "inject" file, whose lines make one call of a function answer a given
+// result or wait first (each line applies once), and its "journal", one line per call when the file exists.
+//   inject:  FUNCTION CALL RESULT        e.g. "SccCheckin 2 -8"
+//            FUNCTION CALL delay MS      e.g. "SccGet 1 delay 300"
+//   journal: FUNCTION<tab>FILES<tab>FLAGS<tab>RESULT
+#include "test_aids.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "server.h"
+
+namespace sccprovider {
+
+std::optional<long> ApplyInjection(Context& context, const std::string& function) {
+  int call = ++context.calls[function];
+  if (!context.server) return std::nullopt;
+  std::string path = context.server->Root() + "/inject";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  std::optional<long> result;
+  long delay = 0;
+  {
+    ServerLock lock(context.server->Root(), static_cast<int>(context.settings.lockWait));
+    std::string bytes;
+    if (!lock.Held() || !ReadWholeFile(path, bytes)) return std::nullopt;
+    std::istringstream in(bytes);
+    std::string line, kept;
+    bool applied = false;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string name, word;
+      int number = 0;
+      long value = 0;
+      bool matches = !applied && (fields >> name >> number >> word) && name == function && number == call;
+      if (matches && word == "delay" && (fields >> value)) {
+        delay = value;
+        applied = true;
+      } else if (matches && word != "delay") {
+        result = std::stol(word);
+        applied = true;
+      } else {
+        kept += line + "\n";
+      }
+    }
+    if (applied) WriteFileAtomically(path, kept);
+  }
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return result;
+}
+
+void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result) {
+  if (!context.server) return;
+  std::string path = context.server->Root() + "/journal";
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string line = function + "\t" + std::to_string(files) + "\t" + std::to_string(flags) + "\t" +
+                     std::to_string(result) + "\n";
+  // One write with O_APPEND: lines of several processes never interleave.
+  ssize_t ignored = ::write(fd, line.data(), line.size());
+  (void)ignored;
+  ::close(fd);
+}
+
+}  // namespace sccprovider
