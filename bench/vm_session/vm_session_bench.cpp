@@ -237,30 +237,9 @@ void LookupByName(benchmark::State& state) {
   ShrHeapDestroy(pool);
 }
 
-// Entry points the machine may not have yet: found at run time, so that the benchmark builds without them.
-struct FunctionQueries {
-  DWORD (*classHandle)(void* session, WORD id, LPCWSTR name) = nullptr;
-  WORD* (*functionIndexes)(void* session, DWORD handle, LONG, LONG, LONG* count) = nullptr;
-};
-
-FunctionQueries& Queries() {
-  static FunctionQueries queries = [] {
-    FunctionQueries found;
-    HMODULE machine = platform::ModuleOf(reinterpret_cast<const void*>(&VmOpenSession));
-    if (!machine) return found;
-    found.classHandle = reinterpret_cast<decltype(found.classHandle)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(machine, "VmGetClassHandle")));
-    found.functionIndexes = reinterpret_cast<decltype(found.functionIndexes)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(machine, "VmGetFunctionIndexes")));
-    return found;
-  }();
-  return queries;
-}
-
 // One iteration lists the functions of one class, already resolved in the session.
 void ListFunctions(benchmark::State& state) {
   const Libraries& libraries = BySize(state.range(0));
-  const FunctionQueries& queries = Queries();
   ShrPool* pool = ShrHeapCreate(0);
   void* session = OpenOver(libraries, pool);
   std::vector<WORD> ids;
@@ -268,9 +247,9 @@ void ListFunctions(benchmark::State& state) {
   size_t next = 0;
   for (auto _ : state) {
     size_t i = next++ % ids.size();
-    DWORD handle = queries.classHandle(session, ids[i], libraries.classes[i].c_str());
+    DWORD handle = VmGetClassHandle(session, ids[i], libraries.classes[i].c_str());
     LONG count = 0;
-    WORD* indexes = queries.functionIndexes(session, handle, 0, 0, &count);
+    WORD* indexes = VmGetFunctionIndexes(session, handle, 0, 0, &count);
     if (!indexes || count < 10) state.SkipWithError("functions missing");
     VmFree(session, indexes);
   }
@@ -295,15 +274,11 @@ int main(int argc, char** argv) {
       {"CompileAll/machine/iterations:1", "CompileAll/sqlite/iterations:1", 5},
       {RunName("Lookup", kLarge), RunName("Lookup", kSmall), 2},
   };
-  if (Queries().classHandle && Queries().functionIndexes) {
-    for (int64_t classes : {kLarge, kSmall})
-      benchmark::RegisterBenchmark("Functions", ListFunctions)->Arg(classes)->Iterations(classes)->Unit(benchmark::kMicrosecond);
-    ratios.push_back({RunName("Functions", kLarge), RunName("Functions", kSmall), 0});
-  }
+  for (int64_t classes : {kLarge, kSmall})
+    benchmark::RegisterBenchmark("Functions", ListFunctions)->Arg(classes)->Iterations(classes)->Unit(benchmark::kMicrosecond);
+  ratios.push_back({RunName("Functions", kLarge), RunName("Functions", kSmall), 0});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!Queries().classHandle || !Queries().functionIndexes)
-    std::printf("Functions: skipped (the machine has no VmGetClassHandle or VmGetFunctionIndexes)\n");
   bool met = reporter.PrintRatios();
   benchmark::Shutdown();
   return met ? 0 : 2;

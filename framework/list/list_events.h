@@ -35,7 +35,7 @@ enum ListEvent : LONG {
   kListEventEndOpenRequest = 0x70000066,
 };
 
-// What kListEventListedItem asks: for an item the list shows, the item it lists (borrowed).
+// What kListEventListedItem asks: for an item the list shows, the item it lists (referenced for the asker).
 struct ListedItemRequest {
   IUB_ProviderItem* item;
   IUB_ProviderItem* listed;

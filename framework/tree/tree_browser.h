@@ -46,7 +46,7 @@ enum TreeEvent : LONG {
   kEventRefresh = 0x70000057,
   kEventRebuild = 0x70000059,
   kEventWorkspaceChanged = 0x70000060,
-  kEventKeyOfHandle = 0x70000061,
+  kEventRootOfItem = 0x70000061,
   kEventHasTargetObject = 0x70000064,
   kEventEndSuppression = 0x70000066,
   kEventSwitchTarget = 0x70000069,
@@ -60,10 +60,11 @@ struct SwitchTargetRequest {
   LPCWSTR applicationName;
 };
 
-// What kEventKeyOfHandle asks: the URL key of the item a handle names.
-struct HandleKeyRequest {
-  IUB_ProviderItem* handle;
-  IStringObject** key;
+// What kEventRootOfItem asks: for an item the tree shows, a new item of the tree's root, referenced for
+// the asker (the list browser answers the same question with the item it lists).
+struct RootOfItemRequest {
+  IUB_ProviderItem* item;
+  IUB_ProviderItem* root;
 };
 
 }  // namespace qxlib

@@ -7,6 +7,7 @@
 #include "framework/tree/tree_browser_item.h"
 #include "framework/tree/tree_engine.h"
 #include "framework/framework_texts.h"
+#include "framework/providers/provider_interfaces.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
 #include "framework/utilities/service_query.h"
@@ -91,13 +92,15 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
         painter->ShowMostRecentInSingleViewMode();
       break;
     }
-    case qxlib::kEventKeyOfHandle: {
-      auto* request = reinterpret_cast<qxlib::HandleKeyRequest*>(first);
+    case qxlib::kEventRootOfItem: {
+      auto* request = reinterpret_cast<qxlib::RootOfItemRequest*>(first);
       LONG known = 0;
-      if (!request || !request->key || FAILED(ContainsItem(request->handle, &known)) || !known || !RootTreeRecord())
-        break;
+      CUB_TreeBrowserItem* root = RootTreeRecord();
+      if (!request || !request->item || FAILED(ContainsItem(request->item, &known)) || !known || !root) break;
       StringObjectPtr url;
-      if (!CUB_BrowserItem::GetItemProperty(request->handle, u"URL", url) || FAILED(url.Get()->UrlKey(request->key)))
+      auto manager = qxlib::QueryServiceAs<IUB_ProviderManager>(Services(), IID_IUB_ProviderManager);
+      if (!manager || !CUB_BrowserItem::GetItemProperty(root->Item(), u"URL", url) ||
+          FAILED(manager->CreateItem(url.Get(), &request->root)))
         break;
       if (second) *OutWord(second) = 1;
       break;

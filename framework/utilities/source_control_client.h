@@ -8,16 +8,22 @@
 inline constexpr IID IID_IQX_SourceControlOperations = {
     0x6F7E5E30, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
 
+// What the provider offers: bit 0x1 history, 0x200 differences, 0x1000 properties (and further bits).
+struct QX_SccProviderRecord {
+  DWORD features;
+};
+
 // The client's connection to its provider, owned by the client.
 struct QX_SccConnection {
-  LONG connected;  // 1 while the workspace is connected to a provider
-  void* provider;  // the provider record
+  LONG connected;  // the state: 1 and 4 offer source-control commands, 2 and 3 do not
+  void* provider;  // the provider record (QX_SccProviderRecord)
 };
 
 struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved3() = 0;
   virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
+  // 5: nonzero while the client is connected to a provider.
+  virtual HRESULT IsConnected(LONG* connected) = 0;
   virtual HRESULT Reserved6() = 0;
   // 7: the connection record, borrowed.
   virtual HRESULT GetConnection(QX_SccConnection** connection) = 0;
@@ -44,7 +50,8 @@ struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved26() = 0;
   virtual HRESULT Reserved27() = 0;
   virtual HRESULT Reserved28() = 0;
-  virtual HRESULT Reserved29() = 0;
+  // 29: whether several users may check out one entry.
+  virtual HRESULT GetMultipleCheckout(LONG* multiple) = 0;
   virtual HRESULT Reserved30() = 0;
   virtual HRESULT Reserved31() = 0;
   virtual HRESULT Reserved32() = 0;

@@ -55,6 +55,43 @@ class HostServices final : public ComObject<IQX_ServiceContainer> {
   Ref<IQX_ServiceContainer> m_inner;
 };
 
+// The browsers' providers the host configures: the service name, the provider's service identifier, the
+// module that holds its creation function and that function's name.
+struct BrowserProvider {
+  LPCWSTR service;
+  GUID id;
+  LPCWSTR module;
+  LPCSTR createFunction;
+};
+
+// {1A2A6035-D948-11D1-988E-0060B01AC697}: the library provider of "qxl" URLs.
+constexpr BrowserProvider kLibraryProvider = {
+    u"qxl", {0x1A2A6035, 0xD948, 0x11D1, {0x98, 0x8E, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}}, u"QXLIB190.dll",
+    "PL_CreateLibraryProvider"};
+
+// The library provider's creation function as the configuration holds it: the module is loaded by name on
+// the first creation and stays loaded for the process, as the IDE keeps its painter library.
+HRESULT CreateLibraryProvider(IQX_ServiceContainer* services, REFIID riid, void** out) {
+  static const QX_ProviderCreateFunc create = [] {
+    HMODULE module = LoadLibraryW(kLibraryProvider.module);
+    return module ? reinterpret_cast<QX_ProviderCreateFunc>(reinterpret_cast<void (*)()>(
+                        GetProcAddress(module, kLibraryProvider.createFunction)))
+                  : nullptr;
+  }();
+  if (out) *out = nullptr;
+  return create ? create(services, riid, out) : E_FAIL;
+}
+
+void ConfigureBrowserProviders(IQX_ServiceContainer* services) {
+  Ref<IQX_ConfigurationRegistry> registry;
+  if (FAILED(services->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()))) ||
+      !registry)
+    return;
+  registry->SetIdentifierValue(u"Browser", kLibraryProvider.service, kLibraryProvider.id);
+  registry->SetFunctionValue(kLibraryProvider.id, u"CreateFunc",
+                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CreateLibraryProvider)));
+}
+
 // Present only to be asked for.
 class EntryListingMarker final : public ComObject<IUnknown> {
  protected:
@@ -202,6 +239,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
   offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
+  ConfigureBrowserProviders(services);
   services->RegisterService(IID_IQX_IdleService, state.idle.Get());
   IdeHost* self = host.get();
   offer(IID_IQX_AddTargetService, new (std::nothrow) AddTargetService([self](const std::u16string& path) {

@@ -11,31 +11,6 @@ namespace {
 
 using AssemblyRef = std::shared_ptr<const MetaAssembly>;
 
-// Counts the references of an object with one interface; the creator holds the first.
-template <typename Interface>
-class CountedObject : public Interface {
- public:
-  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = IsEqualIID(riid, IID_IUnknown) ? static_cast<Interface*>(this) : nullptr;
-    if (!*out) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-
- protected:
-  virtual ~CountedObject() = default;
-
- private:
-  std::atomic<ULONG> m_refs{1};
-};
-
 HRESULT GiveText(const std::u16string& text, IStringObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -152,7 +127,7 @@ class DnaNode final : public IQX_DNANode, public IQX_PropertySet {
   std::vector<IStringObject*> m_fieldTexts;  // made on the first GetFields, released with the node
 };
 
-class DnaCollection final : public CountedObject<IQX_DNACollection> {
+class DnaCollection final : public platform::ComObject<DnaCollection, IQX_DNACollection> {
  public:
   DnaCollection(AssemblyRef assembly, std::vector<NodeSource> sources)
       : m_assembly(std::move(assembly)), m_sources(std::move(sources)) {}
@@ -262,7 +237,7 @@ HRESULT DnaNode::GetFields(LONG count, QX_DNAFieldRecord* records) {
   return S_OK;
 }
 
-class DnaEntry final : public CountedObject<IQX_DNAEntry> {
+class DnaEntry final : public platform::ComObject<DnaEntry, IQX_DNAEntry> {
  public:
   explicit DnaEntry(AssemblyRef assembly) : m_assembly(std::move(assembly)) {}
 

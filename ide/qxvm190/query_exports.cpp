@@ -235,11 +235,29 @@ QXVMAPI WORD VmLookupClass(void* session, LPCWSTR library, LPCWSTR entry) {
   });
 }
 
+// Callers of VmResolveObject pass the library path before the name as well as after it, and some pass the
+// target record the session was opened for in the name's place, asking for the name along the list.
+void ResolveObjectArguments(const qxvm::VmSessionRecord* session, LPCWSTR* name, LPCWSTR* library) {
+  if (session->opener && static_cast<const void*>(*name) == session->opener) {
+    *name = *library;
+    *library = nullptr;
+    return;
+  }
+  if (!*name || !*library) return;
+  std::u16string_view first(*name);
+  bool firstIsLibrary = first.find_first_of(u"\\/") != std::u16string_view::npos;
+  for (LONG i = 0; i < session->libraryCount && !firstIsLibrary; ++i)
+    firstIsLibrary = qxvm::LowerName(first) == qxvm::LowerName(session->libraries[i]);
+  if (firstIsLibrary) std::swap(*name, *library);
+}
+
 QXVMAPI DWORD VmResolveObject(void* session, LPCWSTR name, LPCWSTR library, WORD* id, LONG kind) {
   if (id) *id = kNoClassId;
   return Guarded<DWORD>(kNoHandle, [&]() -> DWORD {
     SessionModel* model = ModelOf(session);
-    if (!model || !name || !name[0]) return kNoHandle;
+    if (!model) return kNoHandle;
+    ResolveObjectArguments(model->Session(), &name, &library);
+    if (!name || !name[0]) return kNoHandle;
     char16_t letter = 0;
     std::u16string object = ObjectOfEntry(name, &letter);
     std::u16string_view where = library ? library : u"";
@@ -543,6 +561,10 @@ QXVMAPI VmVariableRecord* VmGetInstanceVariables(void* session, DWORD handle, LO
   });
 }
 
+QXVMAPI VmVariableRecord* VmListInstanceVariables(void* session, DWORD handle, LONG* count) {
+  return VmGetInstanceVariables(session, handle, count);
+}
+
 QXVMAPI VmVariableRecord* VmGetScopedVariables(void* session, DWORD handle, LONG shared, LONG global,
                                                LONG* count) {
   if (count) *count = 0;
@@ -668,6 +690,10 @@ QXVMAPI LONG VmIsFunctionDefinedIn(void* session, DWORD handle, WORD index) {
     const ModelMember* member = MemberAt(cls, index);
     return member && member->declaredBy == cls->id ? 1 : 0;
   });
+}
+
+QXVMAPI LONG VmClassDeclaresFunction(void* session, DWORD handle, WORD index) {
+  return VmIsFunctionDefinedIn(session, handle, index);
 }
 
 QXVMAPI LONG VmHasMemberScript(void* session, DWORD handle, WORD index) {

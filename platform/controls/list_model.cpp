@@ -51,6 +51,8 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
 
 int ListModel::Insert(int index, LPARAM value) {
   if (index < 0 || index > Count()) index = Count();
+  // A row placed by hand may break the order that the sorted search relies on.
+  if (m_sorted && Count() > 0) m_inOrder = false;
   m_rows.insert(static_cast<size_t>(index), MakeRow(value));
   return index;
 }
@@ -68,12 +70,36 @@ bool ListModel::Remove(const ListOwner& owner, int index) {
 void ListModel::Clear(const ListOwner& owner) {
   // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before.
   while (Count() > 0) Remove(owner, Count() - 1);
+  m_inOrder = true;
+}
+
+int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) const {
+  // Rows that begin with the text sort from the text itself up to the text followed by the highest
+  // character, so only that run is looked at.
+  std::u16string last(wanted);
+  last += u'\uFFFF';
+  auto below = [](std::u16string_view bound) {
+    return [bound](size_t, const ListRow& row) { return text::CompareLinguistic(row.text, bound, true) < 0; };
+  };
+  int low = static_cast<int>(m_rows.PartitionPoint(below(wanted)));
+  int high = static_cast<int>(m_rows.PartitionPoint(below(last)));
+  int first = -1;
+  for (int i = low; i < high; ++i) {
+    std::u16string_view row = Row(i).text;
+    bool match = exact ? text::EqualNoCase(row, wanted)
+                       : row.size() >= wanted.size() && text::EqualNoCase(row.substr(0, wanted.size()), wanted);
+    if (!match) continue;
+    if (i > start) return i;  // the first match after start
+    if (first < 0) first = i;  // else the search wraps to the first match
+  }
+  return first;
 }
 
 int ListModel::Find(int start, LPARAM value, bool exact) const {
   int n = Count();
   if (n == 0) return -1;
   if (start < -1 || start >= n) start = -1;
+  if (m_sorted && m_hasStrings && m_inOrder) return FindSorted(start, text::View(reinterpret_cast<LPCWSTR>(value)), exact);
   std::u16string_view wanted = m_hasStrings ? text::View(reinterpret_cast<LPCWSTR>(value)) : std::u16string_view();
   for (int step = 1; step <= n; ++step) {
     int i = (start + step) % n;

@@ -49,6 +49,7 @@ class ListModel {
   void Clear(const ListOwner& owner);
   // Case-insensitive search from after start, wrapping, for a prefix or the whole text; a list without strings
   // compares item data instead. -1 when absent.
+  // A sorted list with strings whose rows were all placed by Add is searched by binary search.
   int Find(int start, LPARAM value, bool exact) const;
   // The text of a row as WM_GETTEXT-style calls see it, or its data when the list keeps no strings.
   std::u16string TextOf(int index) const;
@@ -58,12 +59,14 @@ class ListModel {
 
  private:
   ListRow MakeRow(LPARAM value) const;
+  int FindSorted(int start, std::u16string_view wanted, bool exact) const;
   int Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const;
 
   IndexedList<ListRow> m_rows;  // positions in O(log n), so that sorted insertion stays O(log n) too
   bool m_sorted = false;
   bool m_hasStrings = true;
   bool m_ownerDraw = false;
+  bool m_inOrder = true;  // every row of a sorted list is at its sorted place
 };
 
 }  // namespace platform::controls

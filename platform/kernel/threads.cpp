@@ -216,7 +216,17 @@ WINBASEAPI BOOL WINAPI TerminateThread(HANDLE handle, DWORD exitCode) {
 WINBASEAPI HANDLE WINAPI GetCurrentThread() { return platform::CurrentThreadPseudoHandle(); }
 WINBASEAPI HANDLE WINAPI GetCurrentProcess() { return platform::CurrentProcessPseudoHandle(); }
 namespace platform {
-DWORD CurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+namespace {
+// The id of the calling thread, asked of the kernel once per thread: window and message calls ask for it all
+// the time. A forked child is a new thread of its own.
+thread_local DWORD t_threadId = 0;
+const int kForgetThreadIdInChild = ::pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+}  // namespace
+
+DWORD CurrentThreadId() {
+  if (!t_threadId) t_threadId = static_cast<DWORD>(::syscall(SYS_gettid));
+  return t_threadId;
+}
 }  // namespace platform
 
 WINBASEAPI DWORD WINAPI GetCurrentThreadId() { return platform::CurrentThreadId(); }

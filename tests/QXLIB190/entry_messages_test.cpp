@@ -243,3 +243,25 @@ TEST_F(EntryMessagesTest, AnObjectWithoutServicesHasNoRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the painter, the dialogs, the browsers and the engine find in the module by name.
+TEST(EntryServiceExports, TheModuleExportsTheEntryServices) {
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  ASSERT_NE(nullptr, module);
+  for (const char* name :
+       {"PL_SetName", "PL_UtilEntryAdd", "PL_UtilEntryDelete", "PL_UtilDeleteImpList", "PL_UtilLibEntryListExt",
+        "PL_UtilMessageBoxId", "PL_UtilRunDialog", "PL_UtilShowEntryStatus", "PL_UtilGetInterface",
+        "PL_UtilGetRuntimePath", "PL_UtilWriteSmsLog", "_PL_UtilLogMsgBox", "PL_UtilFormatDateTime",
+        "PL_ValidateObjectName", "PL_BrowseObjectList", "PL_UtilFillEntryList", "PL_UtilEntryListNotify",
+        "PL_UtilRestoreLibrarySelection", "PL_UtilSaveLibrarySelection", "PL_UtilChangeApplication",
+        "PL_SccCheckBeforeOpen", "PL_EntryExists", "PL_UtilGetLibraryList", "PL_UtilLibraryListContains",
+        "PL_UtilCheckOverwrite", "PL_SccGetCurrentUser", "PL_UtilFormatFunction", "PL_UtilFormatFunctionEx",
+        "PL_UtilGetThrowsInfo", "PL_UtilValidateVersionInfo", "PL_UtilGetExeFile", "PL_UtilGetExeFileProc",
+        "PL_UtilEditSubClass", "PL_UtilIsLibraryInList", "PL_GetResourceNameSubProc2"})
+    EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(module, name))) << name;
+  FreeLibrary(module);
+}
+
+}  // namespace

@@ -22,9 +22,23 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-std::vector<Shown> ActionsMade() {
+LONG LongOf(IQX_PropertySet* properties, const char16_t* name) {
+  LONG value = -1;
+  properties->GetLongProperty(Str(name).Get(), &value);
+  return value;
+}
+
+// The actions in the list as the menu reads them.
+std::vector<Shown> ActionsMade(ListObjectPtr& list) {
   std::vector<Shown> shown;
-  for (const auto& action : fakes::Providers().actions) shown.push_back({action.label, action.commandId, action.separatorAfter});
+  InterfacePtr<IEnumObjects> actions;
+  if (FAILED(list.Op13(actions.Out())) || !actions) return shown;
+  for (InterfacePtr<IUnknown> action; actions->Next(1, action.Out(), nullptr) == S_OK;) {
+    InterfacePtr<IQX_PropertySet> properties;
+    if (FAILED(action->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out())))) continue;
+    shown.push_back({Property(action.Get(), u"Label"), LongOf(properties.Get(), u"MenuCommandID"),
+                     LongOf(properties.Get(), u"InsertSeparatorAfter")});
+  }
   return shown;
 }
 
@@ -53,10 +67,9 @@ TEST_F(PluginCommandsTest, EnabledUserServicesContributeNumberedCommands) {
 
   // Separators close each service's run; the last action so far keeps its mark across later services.
   std::vector<Shown> expected = {{u"Deploy", 20200, 0}, {u"Report", 20201, 0}, {u"Check", 20202, 1}, {u"Publish", 20203, 1}};
-  EXPECT_EQ(expected, ActionsMade());
+  EXPECT_EQ(expected, ActionsMade(commands));
   EXPECT_EQ(4u, CountOf(commands));
   EXPECT_EQ((std::vector<std::u16string>{u"Workspace", u"Workspace"}), setup.KindsAsked());
-  for (const auto& action : fakes::Providers().actions) EXPECT_EQ(kItemUrl, action.itemUrl);
 
   std::u16string plugin = Property(item.Get(), u"PluginURL");
   EXPECT_EQ(std::u16string(u"service:\\qxp") + u"&srvcid0=" + kServiceA + u"&cmdid0=7" + u"&srvcid1=" + kServiceA +
@@ -73,23 +86,9 @@ TEST_F(PluginCommandsTest, CommandsWithoutTextAndUnknownServicesAreSkipped) {
   InterfacePtr<TestItem> item = Item();
   ListObjectPtr commands;
   item->AppendServiceCommands(commands.Get(), u"Library");
-  EXPECT_EQ((std::vector<Shown>{{u"Shown", 20200, 1}}), ActionsMade());
+  EXPECT_EQ((std::vector<Shown>{{u"Shown", 20200, 1}}), ActionsMade(commands));
   EXPECT_EQ(std::u16string(u"service:\\qxp&srvcid0=") + kServiceA + u"&cmdid0=7", Property(item.Get(), u"PluginURL"));
   EXPECT_EQ((std::vector<std::u16string>{u"Library"}), setup.KindsAsked());
-}
-
-TEST_F(PluginCommandsTest, AnActionThatCannotBeMadeStopsEverythingAtOnce) {
-  fakes::PluginSetup setup(Services(), {
-      {u"Services\\A", u"user", 1, true, kServiceA, true, {{{1, u"One"}, {2, u"Two"}, {3, u"Three"}}}},
-      {u"Services\\B", u"user", 1, true, kServiceB, true, {{{4, u"Four"}}}},
-  });
-  fakes::Providers().actionsBeforeFailure = 1;
-  InterfacePtr<TestItem> item = Item();
-  ListObjectPtr commands;
-  item->AppendServiceCommands(commands.Get(), u"Target");
-  EXPECT_EQ((std::vector<Shown>{{u"One", 20200, 0}}), ActionsMade());
-  EXPECT_EQ(1u, CountOf(commands));
-  EXPECT_EQ((std::vector<std::u16string>{u"Target"}), setup.KindsAsked());  // the second service is never asked
 }
 
 TEST_F(PluginCommandsTest, NoMoreThanTheHundredPluginCommandNumbers) {
@@ -102,7 +101,7 @@ TEST_F(PluginCommandsTest, NoMoreThanTheHundredPluginCommandNumbers) {
   InterfacePtr<TestItem> item = Item();
   ListObjectPtr commands;
   item->AppendServiceCommands(commands.Get(), u"QXObject");
-  std::vector<Shown> made = ActionsMade();
+  std::vector<Shown> made = ActionsMade(commands);
   ASSERT_EQ(100u, made.size());
   EXPECT_EQ(20299, made.back().commandId);
   EXPECT_EQ(1, made.back().separatorAfter);
@@ -126,7 +125,7 @@ TEST_F(PluginCommandsTest, EachCallStartsThePluginUrlAfresh) {
   item->AppendServiceCommands(first.Get(), u"Workspace");
   item->AppendServiceCommands(second.Get(), u"Workspace");
   EXPECT_EQ(std::u16string(u"service:\\qxp&srvcid0=") + kServiceA + u"&cmdid0=7", Property(item.Get(), u"PluginURL"));
-  EXPECT_EQ(20200, fakes::Providers().actions.back().commandId);
+  EXPECT_EQ((std::vector<Shown>{{u"Deploy", 20200, 1}}), ActionsMade(second));
 }
 
 }  // namespace

@@ -67,16 +67,14 @@ TEST_F(ItemUrlTest, ParentUrlDropsObjectAndTypeAndGoesUpOneLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::ResetProviderFakes();
     InterfacePtr<TestItem> item = MakeItem(Services(), c.url);
     InterfacePtr<IUB_ProviderItem> parent;
     ASSERT_EQ(S_OK, item->CreateParentItem(parent.Out()));
-    ASSERT_EQ(1u, fakes::Providers().parentUrls.size());
-    std::u16string url = fakes::Providers().parentUrls[0];
-    EXPECT_EQ(url, Property(parent.Get(), u"URL"));
+    // The "^Parents" node holds the parent's URL with its own type.
+    std::u16string url = Property(parent.Get(), u"URL");
     EXPECT_EQ(UrlPart(c.url, u"service"), UrlPart(url, u"service"));
     EXPECT_EQ(u"<none>", UrlPart(url, u"object"));
-    EXPECT_EQ(u"<none>", UrlPart(url, u"type"));
+    EXPECT_EQ(u"^Parents", UrlPart(url, u"type"));
     EXPECT_EQ(c.parentPath ? c.parentPath : u"<none>", UrlPart(url, u"path"));
   }
 }
@@ -99,7 +97,6 @@ TEST_F(ItemUrlTest, NoParentWithoutAUsableUrl) {
     EXPECT_TRUE(FAILED(item->CreateParentItem(&parent)));
     EXPECT_EQ(nullptr, parent);
   }
-  EXPECT_TRUE(fakes::Providers().parentUrls.empty());
 }
 
 }  // namespace

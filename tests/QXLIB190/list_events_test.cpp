@@ -224,7 +224,8 @@ TEST_F(ListEventsTest, QuestionsOtherViewsAsk) {
   qxlib::ListedItemRequest request = {row.Get(), nullptr};
   LONG found = 0;
   Event(qxlib::kListEventListedItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&found));
-  EXPECT_EQ(static_cast<IUB_ProviderItem*>(m_folder.Get()), request.listed);
+  auto listed = InterfacePtr<IUB_ProviderItem>::Adopt(request.listed);
+  EXPECT_EQ(static_cast<IUB_ProviderItem*>(m_folder.Get()), listed.Get());
   EXPECT_EQ(1, found);
   auto stranger = File(u"stranger.txt");
   qxlib::ListedItemRequest unknown = {stranger.Get(), nullptr};

@@ -4,6 +4,8 @@
 
 #include "framework/tree/tree_browser.h"
 #include "framework/utilities/service_query.h"
+#include "fakes/browser_test_items.h"
+#include "framework/browser/browser_item.h"
 #include "tree_fixture.h"
 
 namespace treetest {
@@ -292,26 +294,33 @@ TEST_F(TreeEventsTest, QuestionsAboutTheRoot) {
   Core()->OnNotify(qxlib::kEventIsTargetTree, reinterpret_cast<LPARAM>(&answer), 0);
   EXPECT_EQ(0, answer);
 
-  // The handle of a shown item gives its URL key.
+  // A shown item gives a new item of the root, made by the provider of the root's URL and referenced for the
+  // asker; without a provider for it nothing is answered.
   InterfacePtr<IUB_ProviderItem> shown;
   ASSERT_EQ(S_OK, m_browser->GetRootItem(shown.Out()));
-  IStringObject* key = nullptr;
-  qxlib::HandleKeyRequest request = {shown.Get(), &key};
+  qxlib::RootOfItemRequest request = {shown.Get(), nullptr};
   LONG known = 0;
-  Core()->OnNotify(qxlib::kEventKeyOfHandle, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
+  Core()->OnNotify(qxlib::kEventRootOfItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
+  EXPECT_EQ(0, known);
+  EXPECT_FALSE(request.root);
+  ASSERT_TRUE(browsertest::RegisterTestFileProvider(Services()));
+  Core()->OnNotify(qxlib::kEventRootOfItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
   EXPECT_EQ(1, known);
-  ASSERT_TRUE(key);
-  StringObjectPtr held = StringObjectPtr::Adopt(key);
-  EXPECT_EQ(shown.Get(), Core()->FindItemByURL(held.Get()));
+  ASSERT_TRUE(request.root);
+  auto root = InterfacePtr<IUB_ProviderItem>::Adopt(request.root);
+  EXPECT_NE(shown.Get(), root.Get());
+  StringObjectPtr shownUrl, rootUrl;
+  ASSERT_TRUE(CUB_BrowserItem::GetItemProperty(shown.Get(), u"URL", shownUrl));
+  ASSERT_TRUE(CUB_BrowserItem::GetItemProperty(root.Get(), u"URL", rootUrl));
+  EXPECT_TRUE(shownUrl.Equals(rootUrl));
 
   // An item the browser does not show gives nothing.
   InterfacePtr<IUB_ProviderItem> stranger = Item(u"T:\\root\\sub");
-  key = nullptr;
   known = 0;
-  request = {stranger.Get(), &key};
-  Core()->OnNotify(qxlib::kEventKeyOfHandle, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
+  request = {stranger.Get(), nullptr};
+  Core()->OnNotify(qxlib::kEventRootOfItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
   EXPECT_EQ(0, known);
-  EXPECT_FALSE(key);
+  EXPECT_FALSE(request.root);
 }
 
 TEST_F(TreeEventsTest, BrowserTypeIsTree) {

@@ -184,6 +184,43 @@ TEST_F(ListTest, FindingRows) {
   EXPECT_EQ(2, SendMessageW(list, LB_GETCURSEL, 0, 0));
 }
 
+std::u16string RowText(HWND list, LRESULT index) {
+  std::u16string text(static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(list, LB_GETTEXTLEN, index, 0))), u'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  return text;
+}
+
+TEST_F(ListTest, SortedFindsLookOnlyWhereTheTextSorts) {
+  // Listing lines of a library: each source line is found by its prefix among many others.
+  HWND list = MakeList(LBS_SORT);
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 400; ++i) {
+    std::u16string name = u"w_" + text::FromUtf8(std::to_string(i));
+    lines.push_back(u"w" + name + u".win (x) (4) 2026-01-01 10:00:00 ");
+    if (i % 3 == 0) lines.push_back(u"s" + name + u".srw (x) (9) 2026-01-01 10:00:00 source of " + name);
+  }
+  for (const auto& line : lines) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  for (int i : {0, 3, 7, 99, 300, 399}) {
+    std::u16string key = u"sw_" + text::FromUtf8(std::to_string(i)) + u".srw";
+    LRESULT found = SendMessageW(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
+    if (i % 3 != 0) {
+      EXPECT_EQ(LB_ERR, found) << i;
+      continue;
+    }
+    ASSERT_NE(LB_ERR, found) << i;
+    EXPECT_EQ(key, RowText(list, found).substr(0, key.size()));
+  }
+  // Words that differ in characters the order ignores, and exact finds.
+  HWND words = MakeList(LBS_SORT);
+  Add(words, {u"a-z", u"ab", u"a-b", u"az", u"A"});
+  EXPECT_EQ(u"a-b", RowText(words, SendMessageW(words, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(u"A-B"))));
+  EXPECT_NE(LB_ERR, SendMessageW(words, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"a-")));
+  // A row placed by hand out of order is still found.
+  SendMessageW(words, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(u"zz top"));
+  EXPECT_EQ(0, SendMessageW(words, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ZZ")));
+}
+
 TEST_F(ListTest, ItemDataAndDeleteNotifications) {
   HWND list = MakeList(0);
   Add(list, {u"a", u"b", u"c"});

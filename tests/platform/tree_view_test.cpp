@@ -2,6 +2,7 @@
 // hit tests, sorting and the notifications a parent gets, in the order it gets them.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -651,30 +652,41 @@ TEST_F(TreeTest, RowsFollowEveryChangeOfTheTree) {
 // A person walking a large tree: each select, item rectangle, hit test and arrow key must not walk the rows
 // (that made the walk quadratic: seconds for a few thousand rows).
 TEST_F(TreeTest, WalkingALargeTreeTakesTimeInProportion) {
-  MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT, 18 * 30);
-  constexpr int kRows = 20000;
-  std::vector<HTREEITEM> rows;
-  HTREEITEM folder = nullptr;
-  for (int i = 0; i < kRows; ++i) {
-    bool isFolder = i % 100 == 0;
-    rows.push_back(Add(isFolder ? TVI_ROOT : folder, text::Format(u"row %05d", i).c_str()));
-    if (isFolder) folder = rows.back();
-  }
-  for (int i = 0; i < kRows; i += 100) TreeView_Expand(m_tree, rows[i], TVE_EXPAND);
-  auto start = std::chrono::steady_clock::now();
-  for (HTREEITEM item : rows) {
-    ASSERT_TRUE(TreeView_SelectItem(m_tree, item));
-    RECT rect{};
-    ASSERT_TRUE(TreeView_GetItemRect(m_tree, item, &rect, TRUE));
-    TVHITTESTINFO hit = HitAt({rect.left + 1, rect.top + 1});
-    ASSERT_EQ(item, TreeView_HitTest(m_tree, &hit));
-  }
-  TreeView_SelectItem(m_tree, rows.front());
-  for (int i = 1; i < kRows; ++i) SendMessageW(m_tree, WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(rows.back(), TreeView_GetSelection(m_tree));
-  auto spent = std::chrono::steady_clock::now() - start;
-  // Walking the rows for each step takes minutes here; in proportion it is well under a second.
-  EXPECT_LT(spent, std::chrono::seconds(8));
+  // Selects, measures and hit-tests every row, then walks down with the keyboard; answers the time it took.
+  auto walk = [this](int rowCount) {
+    MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT, 18 * 30);
+    std::vector<HTREEITEM> rows;
+    HTREEITEM folder = nullptr;
+    for (int i = 0; i < rowCount; ++i) {
+      bool isFolder = i % 100 == 0;
+      rows.push_back(Add(isFolder ? TVI_ROOT : folder, text::Format(u"row %05d", i).c_str()));
+      if (isFolder) folder = rows.back();
+    }
+    for (int i = 0; i < rowCount; i += 100) TreeView_Expand(m_tree, rows[static_cast<size_t>(i)], TVE_EXPAND);
+    auto start = std::chrono::steady_clock::now();
+    for (HTREEITEM item : rows) {
+      EXPECT_TRUE(TreeView_SelectItem(m_tree, item));
+      RECT rect{};
+      EXPECT_TRUE(TreeView_GetItemRect(m_tree, item, &rect, TRUE));
+      TVHITTESTINFO hit = HitAt({rect.left + 1, rect.top + 1});
+      EXPECT_EQ(item, TreeView_HitTest(m_tree, &hit));
+    }
+    TreeView_SelectItem(m_tree, rows.front());
+    for (int i = 1; i < rowCount; ++i) SendMessageW(m_tree, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(rows.back(), TreeView_GetSelection(m_tree));
+    auto spent = std::chrono::steady_clock::now() - start;
+    DestroyWindow(m_tree);
+    m_tree = nullptr;
+    return spent;
+  };
+  // Ten times the rows in the same run: in proportion that is ten times the time, walking all rows for each
+  // step a hundred. The best of three small walks keeps a busy machine's pauses out of the baseline.
+  auto small = std::min({walk(2000), walk(2000), walk(2000)});
+  auto large = walk(20000);
+  if (HasFailure()) return;
+  EXPECT_LT(large, small * 30 + std::chrono::milliseconds(200))
+      << "2,000 rows: " << std::chrono::duration<double>(small).count()
+      << " s, 20,000 rows: " << std::chrono::duration<double>(large).count() << " s";
 }
 
 TEST_F(TreeTest, SortingByTextAndByCallbackIsStableAndSafe) {

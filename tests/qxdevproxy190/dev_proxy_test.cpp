@@ -16,12 +16,7 @@
 
 namespace {
 
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args) {
-  using Function = Result (*)(void*, Args...);
-  auto** table = *static_cast<void***>(object);
-  return reinterpret_cast<Function>(table[slot])(object, args...);
-}
+using testkit::CallSlot;
 
 std::vector<std::u16string> Split(std::u16string_view list) {
   std::vector<std::u16string> pieces;

@@ -3,12 +3,12 @@
 // answers reads back as the text it shows.
 #include <qxrtc190.h>
 #include <qxvm190.h>
-#include <win/printing.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "rtf_text.h"
+#include "testkit/printed_jobs.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -110,19 +110,14 @@ class RichTextControlTest : public testkit::DriveSandbox {
   }
 
   // The text of the last job the printer printed, after its heading; the title in *title.
-  std::string LastPrintedJob(std::string* title) {
-    std::vector<std::filesystem::path> jobs;
-    std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(platform::PrintedFolder(), error))
-      jobs.push_back(file.path());
+  // The text of the last job printed, and its title line.
+  static std::string LastPrintedJob(std::string* title) {
+    std::vector<std::string> jobs = testkit::PrintedJobs();
     if (jobs.empty()) return "<nothing printed>";
-    std::sort(jobs.begin(), jobs.end());
-    std::ifstream in(jobs.back(), std::ios::binary);
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& contents = jobs.back();
     size_t body = contents.find("\n\n");
     if (body == std::string::npos) return "<no heading>";
-    size_t titleEnd = contents.find('\n');
-    *title = contents.substr(0, titleEnd);
+    *title = contents.substr(0, contents.find('\n'));
     return contents.substr(body + 2);
   }
 

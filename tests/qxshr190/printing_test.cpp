@@ -2,10 +2,7 @@
 #include <qxshr190.h>
 #include <win/printing.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
-
+#include "testkit/printed_jobs.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -17,22 +14,6 @@ class PrintingTest : public testkit::Sandbox {
   void TearDown() override {
     if (m_owner) DestroyWindow(m_owner);
     Sandbox::TearDown();
-  }
-  // The printed jobs' files, in the order they came out.
-  std::vector<std::string> Jobs() const {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Home() / "printed", error))
-      if (entry.path().extension() == ".txt") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> jobs;
-    for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      jobs.push_back(text.str());
-    }
-    return jobs;
   }
   HWND Owner(const char16_t* caption) {
     m_owner = CreateWindowExW(0, u"Static", caption, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -58,11 +39,11 @@ TEST_F(PrintingTest, AJobHoldsItsTitleCopiesAndLines) {
   EXPECT_EQ(1, ShrPrintLine(job, u"   w_main\r"));
   EXPECT_EQ(1, ShrPrintLine(job, u"\n"));
   EXPECT_EQ(1, ShrPrintLine(job, u"line ended by LF\nlone CR\rlast \u00e9"));
-  EXPECT_TRUE(Jobs().empty()) << "a job comes out when it is closed";
+  EXPECT_TRUE(testkit::PrintedJobs().empty()) << "a job comes out when it is closed";
   EXPECT_EQ(1, ShrPrintClose(job));
   EXPECT_EQ(std::vector<std::string>{"Title: Matches\nPrinter: Orvanta Text Printer\nCopies: 1\n\n"
                                      "Object Class Hierarchy:\n\n   w_main\nline ended by LF\nlone CR\nlast \xc3\xa9"},
-            Jobs());
+            testkit::PrintedJobs());
 }
 
 TEST_F(PrintingTest, JobsComeOutInTheOrderTheyCloseWithTheirCopies) {
@@ -75,7 +56,7 @@ TEST_F(PrintingTest, JobsComeOutInTheOrderTheyCloseWithTheirCopies) {
   EXPECT_EQ(1, ShrPrintClose(first));
   EXPECT_EQ((std::vector<std::string>{"Title: Report\nPrinter: Orvanta Text Printer\nCopies: 1\n\nsecond\n",
                                       "Title: \nPrinter: Orvanta Text Printer\nCopies: 3\n\nfirst\n"}),
-            Jobs());
+            testkit::PrintedJobs());
   EXPECT_TRUE(std::filesystem::exists(Home() / "printed" / "000002.txt"));
 }
 
@@ -109,8 +90,9 @@ TEST_F(PrintingTest, PrinterInfoFollowsTheDefaultPrinter) {
   HSHRPRINT job = ShrPrintOpen(nullptr, 0, nullptr);
   ASSERT_NE(nullptr, job);
   EXPECT_EQ(1, ShrPrintClose(job));
-  ASSERT_EQ(1u, Jobs().size());
-  EXPECT_NE(std::string::npos, Jobs()[0].find("\nPrinter: Desk Jet 5\n"));
+  std::vector<std::string> jobs = testkit::PrintedJobs();
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_NE(std::string::npos, jobs[0].find("\nPrinter: Desk Jet 5\n"));
 }
 
 TEST_F(PrintingTest, BadArgumentsFailWithoutPrinting) {
@@ -126,7 +108,8 @@ TEST_F(PrintingTest, BadArgumentsFailWithoutPrinting) {
   ASSERT_NE(nullptr, job);
   EXPECT_EQ(0, ShrPrintLine(job, nullptr));
   EXPECT_EQ(1, ShrPrintClose(job));
-  EXPECT_EQ(std::vector<std::string>{"Title: \nPrinter: Orvanta Text Printer\nCopies: 1\n\n"}, Jobs());
+  EXPECT_EQ(std::vector<std::string>{"Title: \nPrinter: Orvanta Text Printer\nCopies: 1\n\n"},
+            testkit::PrintedJobs());
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 #include <qxudo190.h>
 #include <qxvm190.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
+#include "testkit/printed_jobs.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -96,21 +95,6 @@ class PrintTest : public testkit::DriveSandbox {
     m_owner = CreateWindowExW(0, u"Static", u"Orvanta", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     return m_owner;
   }
-  std::vector<std::string> Jobs() const {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Home() / "printed", error))
-      files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> jobs;
-    for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      jobs.push_back(text.str());
-    }
-    return jobs;
-  }
   // The lines the IDE's entry listing writes for the library.
   std::vector<std::string> ListingLines() const {
     HWND list = CreateWindowExW(0, u"listbox", u"", WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr, nullptr,
@@ -159,18 +143,19 @@ TEST_F(PrintTest, ObjectsPrintTheirEntryAncestorAndTheMembersTheyDeclare) {
                 "Functions:\n    public function decimal of_total ()\n"
                 "\n"
                 "Object: m_file\nKind: Menu\nLibrary: " + library + "\nComment: File menu\nAncestor: menu\n"},
-            Jobs());
+            testkit::PrintedJobs());
 }
 
 TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {
   ShrList* list = PrintList({{m_library, u"w_none.srw"}, {Path(u"other.qxl"), u"w_main.srw"},
                              {m_library, u"m_file.srm"}, {m_library, u"m_file.txt"}});
   EXPECT_EQ(1, UdoPrintObject(&m_context, nullptr, list, 1));
-  ASSERT_EQ(1u, Jobs().size());
-  EXPECT_EQ(0u, Jobs()[0].find("Title: \nPrinter: Orvanta Text Printer\nCopies: 1\n\nObject: m_file\n"));
-  EXPECT_EQ(std::string::npos, Jobs()[0].find("w_main"));
+  std::vector<std::string> jobs = testkit::PrintedJobs();
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(0u, jobs[0].find("Title: \nPrinter: Orvanta Text Printer\nCopies: 1\n\nObject: m_file\n"));
+  EXPECT_EQ(std::string::npos, jobs[0].find("w_main"));
   EXPECT_EQ(0, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_none.srw"}}), 1));
-  EXPECT_EQ(1u, Jobs().size()) << "nothing to print opens no job";
+  EXPECT_EQ(1u, testkit::PrintedJobs().size()) << "nothing to print opens no job";
 }
 
 TEST_F(PrintTest, ADirectoryPrintsTheListingLineOfEveryEntry) {
@@ -180,7 +165,7 @@ TEST_F(PrintTest, ADirectoryPrintsTheListingLineOfEveryEntry) {
   std::string expected = "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 1\n\nLibrary: " +
                          text::ToUtf8(m_library) + "\nComment: The order application\n\n";
   for (const auto& line : listing) expected += line + "\n";
-  EXPECT_EQ(std::vector<std::string>{expected}, Jobs());
+  EXPECT_EQ(std::vector<std::string>{expected}, testkit::PrintedJobs());
   EXPECT_EQ(0u, listing[0].find("mm_file.men ("));
 }
 
@@ -212,7 +197,7 @@ TEST_F(PrintTest, BadArgumentsAndNoPrinterPrintNothing) {
   RemovePrinter();
   EXPECT_EQ(0, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
   EXPECT_EQ(0, UdoPrintDirectory(&m_context, nullptr, m_library.c_str()));
-  EXPECT_TRUE(Jobs().empty());
+  EXPECT_TRUE(testkit::PrintedJobs().empty());
 }
 
 }  // namespace

@@ -234,6 +234,8 @@ TEST_F(ClassQueryTest, ClassesHaveKindsGroupsAncestorsAndContainersAsDeclared) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.name, Name(c.handle));
     EXPECT_EQ(c.kind, VmGetClassKind(m_session, c.handle));
+    EXPECT_EQ(c.kind, VmGetClassByIndex(m_session, c.handle >> 16));
+    EXPECT_EQ(c.handle, VmGetGroupClass(m_session, c.handle >> 16));
     EXPECT_EQ(c.group, c.handle & 0xFFFF);
     EXPECT_EQ(c.ancestor, VmGetAncestorName(m_session, VmGetClassParent(m_session, c.handle), 0));
     EXPECT_EQ(c.container, VmGetContainingClass(m_session, c.handle));
@@ -278,8 +280,48 @@ TEST_F(ClassQueryTest, LookupsFindObjectsByEntryAndResolveAlongTheList) {
   EXPECT_EQ(m_app, std::u16string(VmGetClassLibrary(m_session, counter)));
   EXPECT_EQ(VM_HANDLE_NONE, VmResolveObject(m_session, u"w_none", nullptr, &out, VM_KIND_WINDOW));
   EXPECT_EQ(0xFFFF, out);
+
+  // Callers pass the library before the name too, or the target record the session was opened for in place of
+  // both, and expect the same class as the plain form gives.
+  void* targetRecord[8] = {};  // zero-filled: read as a text it is empty
+  LPCWSTR list[] = {m_app.c_str(), m_shared.c_str(), qxvm::kVmOwnLibrary};
+  void* targetSession = VmOpenSession(targetRecord, 0, list, 3, m_pool, 0, nullptr, nullptr);
+  ASSERT_NE(nullptr, targetSession);
+  auto target = reinterpret_cast<LPCWSTR>(targetRecord);
+  std::u16string sharedUpper = m_shared;
+  for (auto& c : sharedUpper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const struct {
+    const char* what;
+    void* session;
+    LPCWSTR first;
+    LPCWSTR second;
+    std::u16string library;  // empty: not found
+  } orders[] = {
+      {"name, then library", m_session, u"u_counter", m_shared.c_str(), m_shared},
+      {"library, then name", m_session, m_shared.c_str(), u"u_counter", m_shared},
+      {"library of the list in another case", m_session, sharedUpper.c_str(), u"u_counter", m_shared},
+      {"library, then a name it lacks", m_session, m_shared.c_str(), u"w_main", u""},
+      {"target record: along the list", targetSession, target, u"u_counter", m_app},
+      {"target record: a name no library holds", targetSession, target, u"w_none", u""},
+      {"a record the session was not opened for", m_session, target, u"u_counter", u""},
+  };
+  for (const auto& c : orders) {
+    SCOPED_TRACE(c.what);
+    WORD resolvedId = 0;
+    DWORD handle = VmResolveObject(c.session, c.first, c.second, &resolvedId, VM_KIND_USER_OBJECT);
+    if (c.library.empty()) {
+      EXPECT_EQ(VM_HANDLE_NONE, handle);
+      EXPECT_EQ(0xFFFF, resolvedId);
+      continue;
+    }
+    ASSERT_NE(VM_HANDLE_NONE, handle);
+    EXPECT_EQ(c.library, std::u16string(VmGetClassLibrary(c.session, handle)));
+  }
   EXPECT_EQ(VM_HANDLE_NONE, VmFindUserObjectClass(m_session, u"w_main", &out));
   EXPECT_EQ(counter, VmFindUserObjectClass(m_session, u"U_COUNTER", &out));
+  EXPECT_EQ(resolved, VmFindClassOfKind(m_session, u"w_main", &out, VM_KIND_WINDOW));
+  EXPECT_EQ(VM_HANDLE_NONE, VmFindClassOfKind(m_session, u"w_main", &out, VM_KIND_MENU));
   EXPECT_NE(0, VmGetObjectValue(m_session, counter));
 }
 

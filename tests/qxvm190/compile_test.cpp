@@ -261,16 +261,11 @@ class SessionRebuildTest : public SessionCompileTest {
 
     qxvm::CompiledEntry kept = Decoded(m_app, u"u_kept.udo");
     kept.model.types[0].properties[0].name = u"il_planted";
-    m_planted = qxvm::EncodeCompiledEntry(u'u', kept.sourceTime, kept.model);
+    m_planted = qxvm::EncodeCompiledEntry(u'u', kept.sourceTime, kept.sourceDigest, kept.model);
     WriteBytes(m_app, u"u_kept.udo", m_planted);
 
-    // The edit: when it fell in the second of the compile, the compile is taken a second back, as if it had
-    // been made of the source before.
+    // The edit, most often within the second of the compile: its time alone may not tell it.
     Write(m_app, {{u"u_edited.sru", UserSource(u"u_edited", u"serviceobject", u"il_after")}});
-    qxvm::CompiledEntry edited = Decoded(m_app, u"u_edited.udo");
-    LONG sourceTime = ModifiedTime(m_app, u"u_edited.sru");
-    if (edited.sourceTime == sourceTime)
-      WriteBytes(m_app, u"u_edited.udo", qxvm::EncodeCompiledEntry(u'u', sourceTime - 1, edited.model));
 
     std::string damaged = Read(m_app, u"u_damaged.udo");
     damaged[damaged.size() / 2] ^= 0x5A;

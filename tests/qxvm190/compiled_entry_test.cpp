@@ -107,6 +107,7 @@ TEST_F(CompileTest, SourceEntryBecomesItsCompiledEntryWithTheDeclarations) {
   EXPECT_EQ(qxvm::kCompiledFormatVersion, entry.version);
   EXPECT_EQ(u'u', entry.kind);
   EXPECT_EQ(source.modifiedTime, entry.sourceTime);
+  EXPECT_EQ(qxvm::SourceDigest(ReadEntry(u"u_counter.sru")), entry.sourceDigest);
   ASSERT_EQ(1u, entry.model.types.size());
   EXPECT_EQ(u"serviceobject", entry.model.types[0].ancestor);
   EXPECT_EQ(u"1", entry.model.types[0].properties[0].value);
@@ -210,7 +211,7 @@ TEST(CompiledEntryFormat, DamagedOrLaterEntriesAreRefused) {
   qxvm::SourceModel model;
   SourceError error;
   ASSERT_TRUE(qxvm::ParseSource(kUserObjectSource, {}, &model, &error));
-  std::string good = qxvm::EncodeCompiledEntry(u'u', 1234, model);
+  std::string good = qxvm::EncodeCompiledEntry(u'u', 1234, 0x5EED, model);
   CompiledEntry entry;
   ASSERT_TRUE(qxvm::DecodeCompiledEntry(good.data(), good.size(), &entry));
 
@@ -296,7 +297,7 @@ TEST(CompiledGridletFormat, DamagedEntriesAreRefused) {
   qxvm::GridletForm form;
   SourceError error;
   ASSERT_TRUE(qxvm::ParseGridletForm(kGridletSource, &form, &error));
-  std::string good = qxvm::EncodeCompiledGridlet(77, form);
+  std::string good = qxvm::EncodeCompiledGridlet(77, 0x5EED, form);
   CompiledEntry entry;
   ASSERT_TRUE(qxvm::DecodeCompiledEntry(good.data(), good.size(), &entry));
   EXPECT_EQ(77, entry.sourceTime);

@@ -1,5 +1,5 @@
-// Deletes and moves of objects in a child process killed halfway: the libraries open afterwards and each
-// object is whole where it is, as it was or as the operation made it.
+// Deletes, moves, imports and rebuilds of objects in a child process killed halfway: the libraries open
+// afterwards and each object is whole where it is, as it was or as the operation made it.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,6 +198,86 @@ TEST_F(EntryCrashTest, AMoveKilledHalfwayLeavesEachObjectWholeWhereItIs) {
   }
   EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
   std::printf("[ moves ] %d of 16 kills left the object in hand in both libraries\n", leftInBoth);
+}
+
+// Imports (a new version of a source written, then compiled) and full rebuilds, killed at any moment: each
+// source is one whole version, each compiled entry decodes, and an incremental rebuild then brings every
+// compiled entry up to its source.
+TEST_F(EntryCrashTest, AnImportOrRebuildKilledHalfwayLeavesEachCompiledEntryWhole) {
+  constexpr int kObjects = 60;
+  auto name = [](int i) { return u"w_many" + text::FromUtf8(std::to_string(i)); };
+  // Enough declarations that a compiled entry takes a few pages.
+  auto source = [&](int i, int version) {
+    std::u16string text = u"global type " + name(i) + u" from window\r\nstring title = \"Version " +
+                          text::FromUtf8(std::to_string(version)) + u"\"\r\n";
+    for (int v = 0; v < 40; ++v) text += u"long il_value" + text::FromUtf8(std::to_string(v)) + u"\r\n";
+    return text + u"end type\r\n";
+  };
+  const std::u16string library = NewLibrary(u"compile.qxl");
+  for (int i = 0; i < kObjects; ++i) Put(library, name(i) + u".srw", Bytes(source(i, 0)));
+  ASSERT_EQ(0, VmRebuildObjects(Session({library}), VM_REBUILD_FULL));
+
+  std::mt19937 random(1212);
+  int killedMidTransaction = 0;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE(trial);
+    int started[2];
+    ASSERT_EQ(0, ::pipe(started));
+    pid_t child = Spawn([&] {
+      ::close(started[0]);
+      void* session = Session({library});
+      for (int version = 1;; ++version) {
+        for (int i = 0; i < kObjects; ++i) {
+          HLIBRARY file = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READWRITE, 0);
+          std::u16string entry = name(i) + u".srw";
+          if (!file || !PutBytes(file, entry, Bytes(source(i, version)))) return 3;
+          ShrLibraryClose(file);
+          if (VmImportEntry(session, library.c_str(), entry.c_str(), 1) != 1) return 4;
+          char one = 1;
+          if (version == 1 && i == 0 && ::write(started[1], &one, 1) != 1) return 5;
+        }
+        if (VmRebuildObjects(session, VM_REBUILD_FULL) != 0) return 6;
+      }
+    });
+    ::close(started[1]);
+    char one = 0;
+    ASSERT_EQ(1, ::read(started[0], &one, 1)) << "the importer never imported";
+    ::close(started[0]);
+    int status = KillDuringWork(child, trial, random, [&] { return Journalled({"compile.qxl"}); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the importer stopped by itself: " << WEXITSTATUS(status);
+    if (Journalled({"compile.qxl"})) ++killedMidTransaction;
+
+    HLIBRARY file = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, file) << "the library still opens";
+    ShrLibraryClose(file);
+    for (int i = 0; i < kObjects; ++i) {
+      std::u16string text = SourceText(library, name(i) + u".srw");
+      size_t at = text.find(u"Version ");
+      ASSERT_NE(std::u16string::npos, at) << text::ToUtf8(name(i)) << " lost its source";
+      int version = std::stoi(text::ToUtf8(text.substr(at + 8, 6)));
+      EXPECT_EQ(text::ToUtf8(source(i, version)), text::ToUtf8(text)) << "a source in part";
+      Compiled(library, name(i) + u".win");
+    }
+    ASSERT_FALSE(HasFailure());
+    // What the kill left behind its source is compiled again, and only that.
+    EXPECT_EQ(0, VmRebuildObjects(Session({library}), VM_REBUILD_INCREMENTAL));
+    HLIBRARY after = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, after);
+    for (int i = 0; i < kObjects; ++i) {
+      ShrEntryHeader header{};
+      ASSERT_EQ(0, ShrEntryReadInfo(after, (name(i) + u".srw").c_str(), &header));
+      qxvm::CompiledEntry compiled = Compiled(library, name(i) + u".win");
+      EXPECT_EQ(header.modifiedTime, compiled.sourceTime) << text::ToUtf8(name(i));
+      std::u16string text = SourceText(library, name(i) + u".srw");
+      size_t at = text.find(u"\"Version ");
+      ASSERT_FALSE(compiled.model.types.empty() || compiled.model.types[0].properties.empty());
+      EXPECT_EQ(text::ToUtf8(text.substr(at, text.find(u'\r', at) - at)),
+                text::ToUtf8(compiled.model.types[0].properties[0].value))
+          << text::ToUtf8(name(i)) << " compiled from another version of its source";
+    }
+    ShrLibraryClose(after);
+  }
+  EXPECT_GT(killedMidTransaction, 0) << "no kill landed inside a commit; the test proved nothing";
 }
 
 }  // namespace entrytest

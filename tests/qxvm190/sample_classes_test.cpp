@@ -145,10 +145,13 @@ TEST_F(SampleClassesTest, TheOrdersWindowInheritsAndAdds) {
   ASSERT_NE(0xFFFF, refresh);
   EXPECT_EQ(1, VmHasMemberScript(m_session, orders, refresh));
   EXPECT_EQ(1, VmHasMemberScript(m_session, main, refresh));
-  EXPECT_EQ(0, VmIsFunctionDefinedIn(m_session, orders, refresh));
-  EXPECT_EQ(1, VmIsFunctionDefinedIn(m_session, main, refresh));
-  EXPECT_EQ(std::vector<std::u16string>{u"private long il_orders"},
-            Variables(VmGetInstanceVariables(m_session, orders, &count), count));
+  // The browser asks the same under names of its own.
+  for (auto declares : {&VmIsFunctionDefinedIn, &VmClassDeclaresFunction}) {
+    EXPECT_EQ(0, declares(m_session, orders, refresh));
+    EXPECT_EQ(1, declares(m_session, main, refresh));
+  }
+  for (auto instance : {&VmGetInstanceVariables, &VmListInstanceVariables})
+    EXPECT_EQ(std::vector<std::u16string>{u"private long il_orders"}, Variables(instance(m_session, orders, &count), count));
 }
 
 TEST_F(SampleClassesTest, MenusAndHierarchiesFollowTheAncestors) {

@@ -5,14 +5,9 @@
 
 #include <vector>
 
-namespace {
+#include "testkit/testkit.h"
 
-template <typename Result, typename... Args>
-Result CallKindSlot(void* object, int slot, Args... args) {
-  using Function = Result (*)(void*, Args...);
-  auto** table = *static_cast<void***>(object);
-  return reinterpret_cast<Function>(table[slot])(object, args...);
-}
+namespace {
 
 struct TargetKindRow {
   GUID kind;
@@ -58,14 +53,14 @@ bool RegisteredKindId(const GUID& kind, GUID* id) {
   IVmTargetKindRegistry* registry = VmGetTargetTypeId();
   if (!registry) return false;
   IUnknown* descriptor = nullptr;
-  HRESULT found = CallKindSlot<HRESULT>(registry, 6, &kind, &descriptor);
+  HRESULT found = testkit::CallSlot<HRESULT>(registry, 6, &kind, &descriptor);
   registry->Release();
   if (FAILED(found) || !descriptor) return false;
   void* answer = nullptr;
-  HRESULT queried = CallKindSlot<HRESULT>(descriptor, 0, &IID_IVmTargetKindId, &answer);
+  HRESULT queried = testkit::CallSlot<HRESULT>(descriptor, 0, &IID_IVmTargetKindId, &answer);
   descriptor->Release();
   if (FAILED(queried) || !answer) return false;
-  HRESULT read = CallKindSlot<HRESULT>(answer, 3, id);
+  HRESULT read = testkit::CallSlot<HRESULT>(answer, 3, id);
   static_cast<IUnknown*>(answer)->Release();
   return SUCCEEDED(read);
 }

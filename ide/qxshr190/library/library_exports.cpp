@@ -251,6 +251,8 @@ SHRAPI WORD ShrObjectKind(void*, LPCWSTR path) {
   return static_cast<WORD>(kind < 0 ? SHR_KIND_NONE : kind);
 }
 
+SHRAPI LONG ShrQueryModeSwitch() { return 0; }
+
 SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment) {
   return ShrHeapStrDup(pool, comment ? comment : u"", 0);
 }

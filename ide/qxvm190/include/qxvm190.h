@@ -63,7 +63,8 @@ QXVMAPI LPWSTR* VmGetLibraryList(void* session, LONG* count);
 // Frees a block a session query answered; null is fine.
 QXVMAPI void VmFree(void* session, void* block);
 // Replaces the library list with a copy of count paths and resets the session. 1 on success; 0, keeping the
-// list, for no session, a negative count, a missing table or a null or empty path.
+// list, for no session, a negative count, a missing table or a null or empty path. A caller that hands over
+// an array of paths under the name VmSetLibraryList means this call: that name belongs to the list mode.
 QXVMAPI LONG VmPutLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
 QXVMAPI LONG VmSetSessionLibraryList(void* session, const LPCWSTR* libraries, LONG count, LONG reserved);
 // Sets the list mode and answers the one before (0 for a new session); -1 for no session.
@@ -186,7 +187,9 @@ QXVMAPI DWORD VmGetClassHandle(void* session, WORD id, LPCWSTR name);
 QXVMAPI WORD VmLookupClass(void* session, LPCWSTR library, LPCWSTR entry);
 // Resolves an object of the given library, or with a null library along the session's list; kind (an object
 // kind code, 1 for a window) is preferred, not required. The handle, VM_HANDLE_NONE when not found; *id (when
-// given) gets its class id or 0xFFFF.
+// given) gets its class id or 0xFFFF. The two texts may come in either order: a first text that is a path
+// (or a library of the list) is the library. With the record the session was opened for (VmOpenSession's
+// opener) first, the second text is the name, resolved along the list.
 QXVMAPI DWORD VmResolveObject(void* session, LPCWSTR name, LPCWSTR library, WORD* id, LONG kind);
 // A class id among the session's object classes of the kind (any kind for 0), as a handle: VM_HANDLE_NONE
 // when not found.
@@ -224,9 +227,11 @@ QXVMAPI VmEnumValue* VmListEnumValues(void* session, DWORD type, LONG* count);
 // The sub-objects (controls, menu items) of a class: names, with their class ids in *ids.
 QXVMAPI LPCWSTR* VmEnumMembers(void* session, DWORD handle, LONG kind, LONG mode, WORD** ids, LONG* count);
 
-// Variables: properties (with the fields of a structure), instance, shared (1, 0) and global (0, 1).
+// Variables: properties (with the fields of a structure), instance (VmListInstanceVariables is the same query),
+// shared (1, 0) and global (0, 1).
 QXVMAPI VmVariableRecord* VmGetEntryList(void* session, DWORD handle, LONG* count);
 QXVMAPI VmVariableRecord* VmGetInstanceVariables(void* session, DWORD handle, LONG* count);
+QXVMAPI VmVariableRecord* VmListInstanceVariables(void* session, DWORD handle, LONG* count);
 QXVMAPI VmVariableRecord* VmGetScopedVariables(void* session, DWORD handle, LONG shared, LONG global,
                                                LONG* count);
 // Non-zero when a variable named like its type is an ordinary variable rather than a sub-object.
@@ -248,7 +253,9 @@ QXVMAPI LONG VmGetFunctionInfo(void* session, DWORD handle, WORD index);
 QXVMAPI LPCWSTR VmGetEventName(void* session, DWORD handle, WORD index);
 // The member's type signature, "<result>(<argument types>)", e.g. "long(ref string,integer)".
 QXVMAPI LPCWSTR VmGetFunctionSignature(void* session, DWORD handle, WORD index);
+// 1 while the class itself declares the member (VmClassDeclaresFunction is the same query).
 QXVMAPI LONG VmIsFunctionDefinedIn(void* session, DWORD handle, WORD index);
+QXVMAPI LONG VmClassDeclaresFunction(void* session, DWORD handle, WORD index);
 QXVMAPI LONG VmHasMemberScript(void* session, DWORD handle, WORD index);
 // The script's whole text, from its first line through its closing line, CR LF ended.
 QXVMAPI LPCWSTR VmGetMemberScript(void* session, DWORD handle, WORD index);

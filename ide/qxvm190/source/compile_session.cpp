@@ -65,7 +65,8 @@ int ListRebuildEntry(const ShrEntryListRecord* record, void* context) {
   return 0;
 }
 
-// Whether the compiled entry of a source was made from this version of it, in this format.
+// Whether the compiled entry of a source was made from this version of it, in this format: its time and, as a
+// source may be written again within a second, its bytes.
 bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const std::u16string& source,
                        LONG sourceTime) {
   std::u16string compiled = CompiledEntryName(source);
@@ -73,7 +74,8 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
   std::string bytes;
   CompiledEntry entry;
   if (!ReadLibraryEntry(library, compiled.c_str(), &bytes)) return false;
-  return DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) && entry.sourceTime == sourceTime;
+  if (!DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) || entry.sourceTime != sourceTime) return false;
+  return ReadLibraryEntry(library, source.c_str(), &bytes) && SourceDigest(bytes) == entry.sourceDigest;
 }
 
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {

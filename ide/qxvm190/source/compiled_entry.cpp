@@ -165,13 +165,14 @@ namespace {
 
 // The common frame of every compiled entry around the body that the kind gives.
 template <typename Body>
-std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, const Body& body) {
+std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, DWORD sourceDigest, const Body& body) {
   std::string out;
   CompiledWriter writer(&out);
   writer.Raw(kCompiledTag, sizeof(kCompiledTag));
   writer.Field(kCompiledFormatVersion);
   writer.Raw(&kind, 2);
   writer.Raw(&sourceTime, 4);
+  writer.Field(sourceDigest);
   TransferCompiled(writer, body);
   DWORD sum = CompiledChecksum(out.data(), out.size());
   writer.Field(sum);
@@ -180,18 +181,20 @@ std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, const Body& body
 
 }  // namespace
 
-std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model) {
-  return EncodeCompiledFrame(kind, sourceTime, model);
+DWORD SourceDigest(const std::string& sourceBytes) { return CompiledChecksum(sourceBytes.data(), sourceBytes.size()); }
+
+std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, DWORD sourceDigest, const SourceModel& model) {
+  return EncodeCompiledFrame(kind, sourceTime, sourceDigest, model);
 }
 
-std::string EncodeCompiledGridlet(LONG sourceTime, const GridletForm& form) {
-  return EncodeCompiledFrame(u'd', sourceTime, form);
+std::string EncodeCompiledGridlet(LONG sourceTime, DWORD sourceDigest, const GridletForm& form) {
+  return EncodeCompiledFrame(u'd', sourceTime, sourceDigest, form);
 }
 
 bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
   *entry = {};
   const char* begin = static_cast<const char*>(data);
-  if (!data || bytes < sizeof(kCompiledTag) + 4 + 2 + 4 + 4) return false;
+  if (!data || bytes < sizeof(kCompiledTag) + 4 + 2 + 4 + 4 + 4) return false;
   if (std::memcmp(begin, kCompiledTag, sizeof(kCompiledTag)) != 0) return false;
   CompiledReader reader(begin + sizeof(kCompiledTag), bytes - sizeof(kCompiledTag));
   reader.Field(entry->version);
@@ -203,6 +206,7 @@ bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
   CompiledReader body(begin + sizeof(kCompiledTag) + 4, bytes - sizeof(kCompiledTag) - 8);
   body.Raw(&entry->kind, 2);
   body.Raw(&entry->sourceTime, 4);
+  body.Field(entry->sourceDigest);
   if (entry->kind == u'd') {
     TransferCompiled(body, entry->gridlet);
   } else {
@@ -255,7 +259,7 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
     SourceModel model;
     if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error)) return false;
-    *compiled = EncodeCompiledEntry(kind, sourceTime, model);
+    *compiled = EncodeCompiledEntry(kind, sourceTime, SourceDigest(bytes), model);
     return true;
   }
   std::u16string text;
@@ -263,7 +267,7 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
   if (kind == u'd') {
     GridletForm form;
     if (!ParseGridletForm(text, &form, error)) return false;
-    *compiled = EncodeCompiledGridlet(sourceTime, form);
+    *compiled = EncodeCompiledGridlet(sourceTime, SourceDigest(bytes), form);
     return true;
   }
   QueryForm query;

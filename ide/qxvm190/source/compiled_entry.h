@@ -18,19 +18,25 @@
 
 namespace qxvm {
 
-// 1 held Orvalang declarations only; 2 added Gridlet forms. An entry of an older version must be migrated.
-constexpr DWORD kCompiledFormatVersion = 2;
+// 1 held Orvalang declarations only; 2 added Gridlet forms; 3 the digest of the source compiled. An entry of an
+// older version must be migrated.
+constexpr DWORD kCompiledFormatVersion = 3;
 
 struct CompiledEntry {
   DWORD version = 0;
   char16_t kind = 0;
   LONG sourceTime = 0;
+  // Modification times are whole seconds: a source written again within the second of its compile keeps the
+  // time, not the digest.
+  DWORD sourceDigest = 0;
   SourceModel model;    // every kind but a Gridlet
   GridletForm gridlet;  // a Gridlet ('d')
 };
 
-std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, const SourceModel& model);
-std::string EncodeCompiledGridlet(LONG sourceTime, const GridletForm& form);
+// The digest a compiled entry keeps of the source bytes it was made from.
+DWORD SourceDigest(const std::string& sourceBytes);
+std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, DWORD sourceDigest, const SourceModel& model);
+std::string EncodeCompiledGridlet(LONG sourceTime, DWORD sourceDigest, const GridletForm& form);
 // False for a damaged entry, or one of a later format version (version then holds it).
 bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry);
 

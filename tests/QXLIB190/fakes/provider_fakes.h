@@ -1,5 +1,4 @@
-// provider_fakes.h - what the tests know of the fakes of the library and file providers: the parent nodes
-// they were asked for, the actions they made, and the library-list node they hand out.
+// provider_fakes.h - what the tests know of the fake of the file provider's library-list node.
 #pragma once
 
 #include <string>
@@ -10,18 +9,7 @@
 
 namespace fakes {
 
-// An action as the painter's action factory would make it, as far as the tests look at it.
-struct ActionRecord {
-  std::u16string itemUrl;
-  std::u16string label;
-  LONG commandId = 0;
-  LONG separatorAfter = 0;
-};
-
 struct ProviderFakes {
-  std::vector<std::u16string> parentUrls;  // URLs given to PL_CreateParentExpansions
-  std::vector<ActionRecord> actions;        // in the order made; updated by SetLongProperty
-  int actionsBeforeFailure = -1;            // -1: never fail
   std::vector<std::u16string> libraryListUrls;
   InterfacePtr<IUB_ProviderItem> libraryList;  // what FP_CreateLibraryListExpansions hands out
 };

@@ -26,7 +26,11 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
   }
   HRESULT Reserved3() override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
+  HRESULT IsConnected(LONG* connected) override {
+    *connected = Scc().isConnected;
+    return S_OK;
+  }
+  HRESULT Reserved5() override { return E_NOTIMPL; }  // of the operations interface
   HRESULT Reserved6() override { return E_NOTIMPL; }
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT Reserved8() override { return E_NOTIMPL; }
@@ -36,12 +40,19 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
   HRESULT Reserved12() override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }
   HRESULT GetConnection(QX_SccConnection** connection) override {
+    if (!Scc().hasConnection) return E_FAIL;
     m_connection.connected = Scc().connected;
+    m_provider.features = Scc().providerFeatures;
+    m_connection.provider = &m_provider;
     *connection = &m_connection;
     return S_OK;
   }
   HRESULT QueueControl(LONG request) override {
     Scc().queueRequests.push_back(request);
+    return S_OK;
+  }
+  HRESULT GetMultipleCheckout(LONG* multiple) override {
+    *multiple = Scc().multipleCheckout;
     return S_OK;
   }
   HRESULT GetPendingFlag(LONG* pending) override {
@@ -64,7 +75,6 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
   SCC_FAKE_RESERVED(26)
   SCC_FAKE_RESERVED(27)
   SCC_FAKE_RESERVED(28)
-  SCC_FAKE_RESERVED(29)
   SCC_FAKE_RESERVED(30)
   SCC_FAKE_RESERVED(31)
   SCC_FAKE_RESERVED(32)
@@ -89,6 +99,7 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
  private:
   bool m_withOperations;
   QX_SccConnection m_connection = {};
+  QX_SccProviderRecord m_provider = {};
 };
 
 class StatusView final : public Counted<IPL_StatusView> {

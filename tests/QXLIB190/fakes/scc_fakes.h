@@ -29,6 +29,10 @@ struct SccFakes {
   std::vector<std::u16string> cachedPaths;
   std::vector<std::u16string> statusViewPaths;
   LONG connected = 1;             // the connection record's first word
+  bool hasConnection = true;      // whether GetConnection gives a record
+  DWORD providerFeatures = 0;     // the provider record's feature word
+  LONG isConnected = 1;           // what IsConnected answers
+  LONG multipleCheckout = 0;      // what the multiple-checkout flag answers
   LONG pending = 0;               // what the pending flag answers
   std::vector<LONG> queueRequests;  // QueueControl calls, in order
 };

@@ -105,6 +105,9 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
 // The library kind of a file, SHR_KIND_NONE when it is not a library that opens.
 SHRAPI WORD ShrObjectKind(void* poolOrContext, LPCWSTR path);
+// The IDE's mode switch that lets project listings skip the question of a project's target kind; this IDE
+// has no such mode: 0.
+SHRAPI LONG ShrQueryModeSwitch();
 // A pool copy of a comment, the comment block that ShrEntryOpen takes for writing; freed by the caller.
 SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment);
 

@@ -1,0 +1,212 @@
+// kind_nodes.cpp - the eleven entry-kind nodes: one class template over a table of labels, suffixes, line
+// tests and listing variants.
+#include "providers/kind_nodes.h"
+
+#include <optional>
+#include <string>
+
+#include "providers/entry_items.h"
+#include "providers/ide_modules.h"
+#include "providers/library_expansion_item.h"
+#include "providers/provider_support.h"
+
+namespace qxlib {
+namespace {
+
+enum class NodeKind { Application, Gridlet, Function, Menu, PipeLine, Project, Proxy, Query, Structure, UserObject, Window };
+
+struct KindNodeInfo {
+  UINT type;          // the plural kind word
+  UINT altLabel;      // shown instead when the flags and altMask give 0; 0: none
+  DWORD altMask;
+  LPCWSTR exportSuffix;
+  LPCWSTR entrySuffix;
+  WCHAR test;         // needed two places after a line's first "."; " ": nothing more
+  bool sourceLine;    // the exported source's line is handed on
+  EntryItemCreator create;
+};
+
+constexpr KindNodeInfo kKindNodes[] = {
+    {30432, 0, 0, u"sra", u"apl", u' ', true, UB_CreateLibraryApplicationItem},
+    {30444, 30480, kFlagsFullOrGridlet, u"srd", u"gto", u' ', true, UB_CreateLibraryGridletItem},
+    {30440, 0, 0, u"srf", u"fun", u' ', true, UB_CreateLibraryFunctionItem},
+    {30434, 0, 0, u"srm", u"men", u' ', true, UB_CreateLibraryMenuItem},
+    {30448, 0, 0, u"srp", u"pip", u'i', false, UB_CreateLibraryPipeLineItem},
+    {30452, 0, 0, u"srj", u"jjj", u' ', false, UB_CreateLibraryProjectItem},
+    {30454, 0, 0, u"srx", u"xxy", u' ', true, UB_CreateLibraryProxyItem},
+    {30446, 0, 0, u"srq", u"qry", u' ', false, UB_CreateLibraryQueryItem},
+    {30442, 0, 0, u"srs", u"str", u't', true, UB_CreateLibraryStructureItem},
+    {30438, 0, 0, u"sru", u"udo", u' ', true, UB_CreateLibraryUserObjectItem},
+    {30436, 30450, kFlagsFullIde, u"srw", u"win", u' ', true, UB_CreateLibraryWindowItem},
+};
+
+// {B2862E0E-86F1-493E-85A0-173B0DE22A37}: projects of this target kind are not listed.
+constexpr GUID kUnlistedProjectKind = {0xB2862E0E, 0x86F1, 0x493E, {0x85, 0xA0, 0x17, 0x3B, 0x0D, 0xE2, 0x2A, 0x37}};
+
+// Which projects the project node lists: the target's answer, and not those of one target kind.
+class ProjectFilter {
+ public:
+  ProjectFilter(IQX_ServiceContainer* services, const ItemUrl& url, LPCWSTR library) : m_library(library) {
+    if (LPCWSTR targetPath = url.GetText(kUrlTarget)) {
+      InterfacePtr<IQX_Workspace> workspace = QueryServiceAs<IQX_Workspace>(services, IID_IQX_IdeWorkspace);
+      InterfacePtr<IQX_Target> found;
+      if (workspace && SUCCEEDED(workspace->FindTarget(targetPath, found.Out())) && found &&
+          FAILED(found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(m_target.Out()))))
+        m_target.Reset();
+    }
+    if (ShrQueryModeSwitch() == 0) {
+      m_application.emplace(kApplicationModule);
+      m_machine.emplace(kVirtualMachineModule);
+    }
+  }
+
+  bool Lists(LPCWSTR name) {
+    LONG include = 1;
+    if (m_target) m_target->IncludeProject(0, name, m_library, &include);
+    GUID kind = {};
+    if (m_application && ProjectTargetKind(*m_application, m_library, name, &kind) &&
+        TargetKindsEqual(*m_machine, kind, kUnlistedProjectKind))
+      return false;
+    return include != 0;
+  }
+
+ private:
+  LPCWSTR m_library;
+  InterfacePtr<IQX_Target> m_target;
+  std::optional<IdeModule> m_application;
+  std::optional<IdeModule> m_machine;
+};
+
+template <NodeKind Kind>
+class KindNode final : public CUB_LibraryExpansionItem {
+  static constexpr const KindNodeInfo& Info() { return kKindNodes[static_cast<size_t>(Kind)]; }
+
+ public:
+  KindNode(IQX_ServiceContainer* services, IStringObject* url) : CUB_LibraryExpansionItem(services, url) {
+    SetTypeFromString(Info().type);
+    const bool alternative = Info().altLabel && !(ContextFlagsOf(services) & Info().altMask);
+    m_label = LoadText(alternative ? Info().altLabel : Info().type, kShortTextCapacity);
+    m_sourceSuffix = StringObjectPtr(Info().exportSuffix);
+    m_entrySuffix = StringObjectPtr(Info().entrySuffix);
+  }
+
+  HRESULT HasChildren(LONG* flag) override {
+    if (!flag) return E_INVALIDARG;
+    return ListEntries(flag, Info().test);
+  }
+
+  HRESULT GetChildren(IEnumObjects** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ListObjectPtr list;
+    if (FAILED(Collect(list))) {
+      DestroyListWindow();
+      return E_FAIL;
+    }
+    DestroyListWindow();
+    return HandOutEnumerator(list, out);
+  }
+
+ private:
+  // Lists both patterns into the hidden list, through the machine for applications when the IDE asks so.
+  bool FillList(StringObjectPtr& path) {
+    const std::u16string patterns[] = {u".*" + std::u16string(Info().entrySuffix) + u"$",
+                                       u".*" + std::u16string(Info().exportSuffix) + u"$"};
+    std::optional<IdeModule> machine;
+    if (Kind == NodeKind::Application && HasService(m_services.Get(), IID_IQX_EntryListingService))
+      machine.emplace(kVirtualMachineModule);
+    if (machine && HasListingFunctions(*machine)) {
+      GetPath(path, nullptr);
+      void* library = nullptr;
+      if (!path || FAILED(OpenLibraryManager(path, &library, machine->Get())) || !library) return false;
+      if (CreateListWindow())
+        for (const auto& pattern : patterns)
+          ListLibraryEntries(library, pattern.c_str(), nullptr, m_listContext, machine->Get());
+      CloseLibraryManager(library, machine->Get());
+      return m_listContext && m_listContext->listWindow;
+    }
+    HLIBRARY library = nullptr;
+    GetPath(path, &library);
+    if (!library) return false;
+    if (CreateListWindow())
+      for (const auto& pattern : patterns) ShrLibraryListEntriesEx(library, pattern.c_str(), ShrCollectEntry, m_listContext);
+    ShrLibraryClose(library);
+    return m_listContext && m_listContext->listWindow;
+  }
+
+  bool PassesLineTest(std::u16string_view line) const {
+    if (line.empty() || line[0] != Info().exportSuffix[2]) return false;
+    if (Info().test == u' ') return true;
+    size_t dot = line.find(u'.');
+    return dot != std::u16string_view::npos && dot + 2 < line.size() && line[dot + 2] == Info().test;
+  }
+
+  HRESULT Collect(ListObjectPtr& list) {
+    StringObjectPtr path;
+    if (!FillList(path)) return S_OK;
+    HWND window = m_listContext->listWindow;
+    const int count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+    if (count <= 0) return S_OK;
+    ItemUrl url = ItemUrl::Parse(m_url.Get());
+    if (!url.IsValid()) return S_OK;
+    std::optional<ProjectFilter> projects;
+    if (Kind == NodeKind::Project) projects.emplace(m_services.Get(), url, path.GetText());
+    for (int i = 0; i < count; ++i) {
+      LPWSTR line = ReadLine(i);
+      if (!line) continue;
+      std::u16string_view text(line);
+      if (!PassesLineTest(text)) {
+        FreeLine(line);
+        continue;
+      }
+      std::u16string details(text);
+      size_t end = text.find(u'.');
+      if (end == std::u16string_view::npos) end = text.find(u' ');
+      std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
+      FreeLine(line);
+      if (projects && !projects->Lists(name.c_str())) continue;
+      url.Replace(kUrlObject, name.c_str());
+      StringObjectPtr childUrl;
+      if (FAILED(url.Format(childUrl.Out()))) continue;
+      if (Info().sourceLine) AppendSourceLine(window, name, details);
+      StringObjectPtr detailsObject(details.c_str());
+      InterfacePtr<IUB_ProviderItem> child;
+      if (FAILED(Info().create(m_services.Get(), childUrl.Get(), detailsObject.Get(), IID_IUB_ProviderItem,
+                               reinterpret_cast<void**>(child.Out()))))
+        return E_FAIL;
+      list.Append(child.Get());
+    }
+    return S_OK;
+  }
+
+  // The exported source's line, found by the list's prefix search, goes straight after the entry's line.
+  void AppendSourceLine(HWND window, const std::u16string& name, std::u16string& details) {
+    std::u16string key = u"s" + name + u"." + Info().exportSuffix;
+    LRESULT found = SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
+    if (found == LB_ERR) return;
+    if (LPWSTR source = ReadLine(static_cast<int>(found))) {
+      details += source;
+      FreeLine(source);
+    }
+  }
+};
+
+}  // namespace
+}  // namespace qxlib
+
+#define QX_DEFINE_KIND_NODE_CREATOR(name, kind)                                                             \
+  HRESULT name(IQX_ServiceContainer* services, IStringObject* url, REFIID riid, void** out) {              \
+    return qxlib::CreateAndQuery<qxlib::KindNode<qxlib::NodeKind::kind>>(riid, out, services, url);       \
+  }
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryApplicationExpansions, Application)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateGridletExpansions, Gridlet)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateFunctionExpansions, Function)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateMenuExpansions, Menu)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreatePipeLineExpansions, PipeLine)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProjectExpansions, Project)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProxyExpansions, Proxy)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateQueryExpansions, Query)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateStructureExpansions, Structure)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryUserObjectExpansions, UserObject)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateWindowExpansions, Window)
+#undef QX_DEFINE_KIND_NODE_CREATOR

@@ -1,0 +1,35 @@
+// library_item.h - the browser item of one library file: its label, comment and images, its children (the
+// parent node and the entry-kind nodes the edition shows) and its context menu.
+#pragma once
+
+#include "framework/items/object_item.h"
+#include "providers/actions.h"
+
+class CUB_Library : public CUB_ObjectItem {
+ public:
+  CUB_Library(IQX_ServiceContainer* services, IStringObject* url, IStringObject* comment, LONG labelWithFolder);
+
+  HRESULT GetChildren(IEnumObjects** out) override;
+  HRESULT GetCommands(IEnumObjects** out) override;
+  // "Comment", then the base's.
+  HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+
+  // Live library items, and how many times their images were fetched.
+  static LONG LibraryItemCount();
+  static LONG ImageFetches();
+
+ protected:
+  ~CUB_Library() override;
+
+ private:
+  HRESULT BuildCommands(ListObjectPtr& list);
+
+  StringObjectPtr m_comment;
+  bool m_counted = false;
+};
+
+QX_PROVIDER_API HRESULT UB_CreateLibraryItem(IQX_ServiceContainer* services, IStringObject* url,
+                                             LONG labelWithFolder, REFIID riid, void** out);
+QX_PROVIDER_API HRESULT UB_CreateLibraryItemWithComment(IQX_ServiceContainer* services, IStringObject* url,
+                                                        IStringObject* comment, LONG labelWithFolder, REFIID riid,
+                                                        void** out);

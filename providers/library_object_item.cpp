@@ -1,0 +1,245 @@
+// library_object_item.cpp - the entry item base: construction, properties, the listing line's details,
+// source-control state, children and parent.
+#include "providers/library_object_item.h"
+
+#include <string>
+
+#include "framework/browser/painter_service.h"
+#include "framework/menus/source_control_engine.h"
+#include "framework/utilities/item_utilities.h"
+#include "framework/utilities/source_control_client.h"
+#include "providers/library_provider.h"
+#include "providers/provider_support.h"
+
+namespace {
+
+constexpr LONG kEventRootOfItem = 0x70000061;
+constexpr LONG kEventIsTargetTree = 0x70000055;
+constexpr LONG kEventHasCurrentTarget = 0x70000064;
+constexpr size_t kVersionCapacity = 260;
+
+std::u16string_view PropertyNameOf(IStringObject* name) {
+  LPCWSTR text = nullptr;
+  if (!name || FAILED(name->GetBuffer(&text))) return {};
+  return text::View(text);
+}
+
+// The field that ends at the next blank (or the end), and the position after that blank.
+std::u16string_view TakeWord(std::u16string_view text, size_t& at) {
+  if (at >= text.size()) return {};
+  size_t end = text.find(u' ', at);
+  if (end == std::u16string_view::npos) end = text.size();
+  std::u16string_view word = text.substr(at, end - at);
+  at = end < text.size() ? end + 1 : end;
+  return word;
+}
+
+// The parenthesised field that begins at at, and the position after its blank.
+bool TakeParenthesised(std::u16string_view text, size_t& at, std::u16string_view& inside) {
+  if (at >= text.size() || text[at] != u'(') return false;
+  size_t close = text.find(u')', at + 1);
+  if (close == std::u16string_view::npos) return false;
+  inside = text.substr(at + 1, close - at - 1);
+  at = close + 1;
+  if (at < text.size() && text[at] == u' ') ++at;
+  return true;
+}
+
+// The state image of an SCC status word.
+LONG StateImageOf(LONG status, bool multiple) {
+  const bool other = status & 0x4, exclusive = status & 0x8, stale = status & 0x20, extra = status & 0x4000;
+  if (status == -1 || status == 0 || (status & 0x40)) return 3;
+  if (status & 0x1000) return multiple && other ? 11 : (extra ? 8 : 1);
+  if (other && (!multiple || exclusive)) return stale ? 7 : (extra ? 9 : 2);
+  if (other) return stale ? 13 : (extra ? 14 : 12);
+  if (status & 0x1) return stale ? 5 : (extra ? 10 : 4);
+  return -1;
+}
+
+}  // namespace
+
+namespace qxlib {
+
+ListingLineFields ParseListingLine(std::u16string_view line) {
+  ListingLineFields fields;
+  size_t dot = line.find(u'.');
+  if (dot == std::u16string_view::npos) return fields;
+  size_t blank = line.find(u' ', dot);
+  if (blank == std::u16string_view::npos) return fields;
+  size_t at = blank + 1;
+  std::u16string_view mark, size;
+  if (!TakeParenthesised(line, at, mark) || !TakeParenthesised(line, at, size)) return fields;
+  std::u16string_view date = TakeWord(line, at);
+  std::u16string_view time = TakeWord(line, at);
+  if (date.empty()) return fields;
+  fields.size = size;
+  fields.date = std::u16string(date) + u" " + std::u16string(time);
+  fields.comment = line.substr(at);
+  fields.valid = true;
+  return fields;
+}
+
+}  // namespace qxlib
+
+CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
+                                             IStringObject* listLine)
+    : CUB_ObjectItem(services, url),
+      m_listLine(StringObjectPtr::Share(listLine)),
+      m_comment(u" "),
+      m_compilationDate(u" ") {
+  m_modificationDate.Assign(u" ");
+  m_size.Assign(u" ");
+  m_version.Assign(u" ");
+  m_hasChildren = 1;
+}
+
+void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
+  // One pass over the URL: the service becomes "qxl", the type the kind's word, and the label the entry name.
+  const std::u16string type = qxlib::LoadTextString(typeWord, qxlib::kShortTextCapacity);
+  m_type.Assign(type.c_str());
+  qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
+  if (!url.IsValid()) {
+    m_label = StringObjectPtr();
+    return;
+  }
+  url.Replace(qxlib::kUrlService, qxlib::kLibraryService);
+  url.Replace(qxlib::kUrlType, type.c_str());
+  StringObjectPtr rewritten;
+  if (SUCCEEDED(url.Format(rewritten.Out()))) m_url = rewritten;
+  m_label = url.Get(qxlib::kUrlObject);
+}
+
+CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
+
+HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
+  if (!value) return E_POINTER;
+  std::u16string_view wanted = PropertyNameOf(name);
+  const StringObjectPtr* field = wanted == u"Comment"             ? &m_comment
+                                 : wanted == u"Size"              ? &m_size
+                                 : wanted == u"Modification Date" ? &m_modificationDate
+                                 : wanted == u"CompilationDate"   ? &m_compilationDate
+                                 : wanted == u"Paste"             ? &m_label
+                                 : wanted == u"Version"           ? &m_version
+                                                                  : nullptr;
+  if (!field) return CUB_ProviderItem::GetProperty(name, value);
+  if (!*field) return E_FAIL;
+  field->Get()->AddRef();
+  *value = field->Get();
+  return S_OK;
+}
+
+bool CUB_LibraryObjectItem::IsSingleLineKind() const {
+  return qxlib::TypeIs(m_type, 30447) || qxlib::TypeIs(m_type, 30449) || qxlib::TypeIs(m_type, 30453);
+}
+
+HRESULT CUB_LibraryObjectItem::SplitEntryName() {
+  std::u16string_view line = text::View(m_listLine.GetText());
+  if (line.empty()) return E_FAIL;
+  qxlib::ListingLineFields first = qxlib::ParseListingLine(line);
+  if (!first.valid) return E_FAIL;
+  m_size.Assign(first.size.c_str());
+  m_compilationDate.Assign(first.date.c_str());
+  m_modificationDate.Assign(first.date.c_str());
+  if (IsSingleLineKind()) {
+    if (!first.comment.empty()) m_comment.Assign(first.comment.c_str());
+    return S_OK;
+  }
+  // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
+  // export suffix, and is looked for after the compiled line's own fields.
+  size_t dot = line.find(u'.');
+  std::u16string key = u"s" + std::u16string(line.substr(1, dot - 1)) + u".sr";
+  size_t afterDate = line.find(first.date);
+  size_t source = std::u16string_view::npos;
+  for (size_t at = line.find(key, afterDate == std::u16string_view::npos ? 1 : afterDate); at != std::u16string_view::npos;
+       at = line.find(key, at + 1)) {
+    size_t blank = at + key.size() + 1;  // after the suffix's letter
+    if (blank < line.size() && line[blank] == u' ' && qxlib::ParseListingLine(line.substr(at)).valid) {
+      source = at;
+      break;
+    }
+  }
+  if (source == std::u16string_view::npos) return E_FAIL;
+  qxlib::ListingLineFields second = qxlib::ParseListingLine(line.substr(source));
+  m_modificationDate.Assign(second.date.c_str());
+  if (!second.comment.empty()) m_comment.Assign(second.comment.c_str());
+  return S_OK;
+}
+
+void CUB_LibraryObjectItem::UpdateSourceControlState() {
+  InterfacePtr<IPL_PainterService> painter =
+      qxlib::QueryServiceAs<IPL_PainterService>(m_services.Get(), qxlib::kPainterService);
+  if (!painter) return;
+  InterfacePtr<IQX_SourceControl> client;
+  if (!QX_GetSourceControl || FAILED(QX_GetSourceControl(m_services.Get(), client.Out()))) client.Reset();
+  if (!client) {
+    SourceControlNS::IState* state = qxlib::EngineState();
+    m_stateImageIndex = state && state->IsActive() && painter->GetMode() == qxlib::kPainterSingleView
+                            ? state->GetItemStatus(m_services.Get(), static_cast<IUB_ProviderItem*>(this))
+                            : -1;
+    return;
+  }
+  qxlib::ItemUtilities utilities(qxlib::IdeContextOf(m_services.Get()), m_services.Get());
+  IUnknown* self = static_cast<IUB_ProviderItem*>(this);
+  if (!utilities.ResolveItemUrlPath(self)) {
+    m_stateImageIndex = -1;
+    return;
+  }
+  LONG status = -1;
+  WCHAR version[kVersionCapacity] = {};
+  utilities.ResolveItemContext(client.Get(), self, &status, version, 0);
+  m_version.Assign(version[0] ? version : u" ");
+  LONG multiple = 0;
+  if (FAILED(client->GetMultipleCheckout(&multiple))) multiple = 0;
+  m_stateImageIndex = StateImageOf(status, multiple != 0);
+}
+
+HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
+  if (!url.IsValid()) return url.Status();
+  url.Replace(qxlib::kUrlService, qxlib::kFileService);
+  url.Remove(qxlib::kUrlObject);
+  url.Remove(qxlib::kUrlType);
+  StringObjectPtr parentUrl;
+  if (HRESULT result = url.Format(parentUrl.Out()); FAILED(result)) return result;
+  return PL_CreateParentExpansions(m_services.Get(), parentUrl.Get(), IID_IUB_ProviderItem, reinterpret_cast<void**>(out));
+}
+
+void CUB_LibraryObjectItem::AppendCategoryNode(ListObjectPtr& list) {
+  InterfacePtr<IQX_Publisher> publisher = qxlib::QueryServiceAs<IQX_Publisher>(m_services.Get(), IID_IQX_Publisher);
+  if (!(qxlib::ContextFlagsOf(m_services.Get()) & qxlib::kFlagsFullIde) || !publisher) return;
+  struct RootRequest {
+    IUB_ProviderItem* item;
+    IUB_ProviderItem* root;
+  } request = {this, nullptr};
+  LONG reached = 0;
+  publisher->Publish(nullptr, kEventRootOfItem, reinterpret_cast<LPARAM>(&request), &reached);
+  InterfacePtr<IUB_ProviderItem> root = InterfacePtr<IUB_ProviderItem>::Adopt(request.root);
+  bool underWorkspaces = false;
+  if (root) {
+    StringObjectPtr type;
+    underWorkspaces = qxlib::ItemUtilities::GetItemProperty(root.Get(), StringObjectPtr(u"Type"), type) &&
+                      qxlib::TypeIs(type, u"workspaces");
+  }
+  LONG targetTree = 0;
+  publisher->Publish(nullptr, kEventIsTargetTree, reinterpret_cast<LPARAM>(&targetTree), &reached);
+  if (!underWorkspaces && !targetTree) return;
+  LONG currentTarget = 0;
+  publisher->Publish(nullptr, kEventHasCurrentTarget, reinterpret_cast<LPARAM>(&currentTarget), &reached);
+  if (!currentTarget || !CBR_CreateCategoryExpansion) return;
+  InterfacePtr<IUB_ProviderItem> categories;
+  if (SUCCEEDED(CBR_CreateCategoryExpansion(m_services.Get(), m_url.Get(), categories.Out())) && categories)
+    list.Append(categories.Get());
+}
+
+HRESULT CUB_LibraryObjectItem::GetChildren(IEnumObjects** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ListObjectPtr list;
+  InterfacePtr<IUB_ProviderItem> parent;
+  if (FAILED(static_cast<IUB_ProviderItem*>(this)->CreateParentItem(parent.Out())) || !parent) return E_FAIL;
+  list.Append(parent.Get());
+  AppendCategoryNode(list);
+  return qxlib::HandOutEnumerator(list, out);
+}

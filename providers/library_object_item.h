@@ -1,0 +1,56 @@
+// library_object_item.h - the base of the library-entry items: the entry's listing line and the details
+// read from it, its source-control state, its children, its parent and its context menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/holders/list_object_ptr.h"
+#include "framework/items/object_item.h"
+
+class CUB_LibraryObjectItem : public CUB_ObjectItem {
+ public:
+  // The list line may be null; the kind's constructor then calls InitializeEntry.
+  CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url, IStringObject* listLine);
+
+  HRESULT GetChildren(IEnumObjects** out) override;
+  HRESULT GetCommands(IEnumObjects** out) override;
+  HRESULT CreateParentItem(IUB_ProviderItem** out) override;
+  // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's.
+  HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+
+ protected:
+  ~CUB_LibraryObjectItem() override;
+
+  // The URL's service ("qxl") and type (the kind's word), the type field and the label (the entry name).
+  void InitializeEntry(UINT typeWord);
+  // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
+  // whose line lacks its source part.
+  HRESULT SplitEntryName();
+  // The version text and the state image from the source-control client or engine.
+  void UpdateSourceControlState();
+
+  // Size, modification date and version are the base's fields.
+  StringObjectPtr m_listLine;
+  StringObjectPtr m_comment;
+  StringObjectPtr m_compilationDate;
+
+ private:
+  bool IsSingleLineKind() const;
+  void AppendCategoryNode(ListObjectPtr& list);
+  HRESULT BuildCommands(ListObjectPtr& list);
+};
+
+namespace qxlib {
+
+// The details of one listing line ("<marker><name>.<suffix> (<mark>) (<size>) <date> <time> <comment>"),
+// each field read by its place and every scan bounded by the line.
+struct ListingLineFields {
+  std::u16string size;
+  std::u16string date;  // date and time, one blank between
+  std::u16string comment;
+  bool valid = false;
+};
+ListingLineFields ParseListingLine(std::u16string_view line);
+
+}  // namespace qxlib

@@ -1,0 +1,278 @@
+// library_object_menu.cpp - the context menu of a library entry: edit, search, inherit, the project's
+// deploy, publish, run and debug, preview, copy, move, delete, regenerate, export, print, the source-control
+// commands by status, the services' commands and properties.
+#include <qxsys190/profile.h>
+
+#include <atomic>
+#include <functional>
+
+#include "framework/browser/painter_service.h"
+#include "framework/utilities/item_utilities.h"
+#include "framework/utilities/source_control_client.h"
+#include "providers/ide_modules.h"
+#include "providers/library_object_item.h"
+#include "providers/provider_support.h"
+#include "sourcecontrolui/command_builders.h"
+
+namespace {
+
+// The ids of the target kinds the project commands test.
+constexpr GUID kKindTA = {0x70E5D400, 0x94BA, 0x11D0, {0x98, 0xA8, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+constexpr GUID kKindTB = {0xB2862E0E, 0x86F1, 0x493E, {0x85, 0xA0, 0x17, 0x3B, 0x0D, 0xE2, 0x2A, 0x37}};
+constexpr GUID kKindTC = {0xBC707035, 0x5C76, 0x4FF9, {0xA7, 0xCF, 0xA3, 0x0D, 0x60, 0x0F, 0xED, 0x21}};
+constexpr GUID kKindTD = {0x8008E5F2, 0x833D, 0x4D59, {0x8B, 0x89, 0x92, 0x3A, 0xDF, 0x14, 0xD4, 0xCE}};
+constexpr GUID kKindTE = {0x3DB3D5BD, 0x3352, 0x4EE9, {0xBD, 0x0A, 0x1C, 0x51, 0x0A, 0xB3, 0xF4, 0x31}};
+constexpr GUID kKindTF = {0xDF93F2A2, 0xE504, 0x11D1, {0xB3, 0x0A, 0x00, 0x60, 0x08, 0x92, 0x5B, 0xD4}};
+constexpr GUID kKindTG = {0x2AB2376B, 0xD545, 0x43D5, {0x83, 0x73, 0x0F, 0x9B, 0x4D, 0x90, 0xC7, 0x71}};
+constexpr GUID kKindTH = {0x93E9FD66, 0x138B, 0x11D3, {0xBF, 0x8D, 0x00, 0xC0, 0x4F, 0x79, 0x47, 0xC2}};
+constexpr GUID kKindTI = {0x3D326055, 0x5AB3, 0x11D1, {0x92, 0x81, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
+constexpr GUID kKindTJ = {0xCA82AC28, 0x36A9, 0x11D2, {0xB3, 0x0B, 0x00, 0x60, 0x08, 0x92, 0x5B, 0xD4}};
+// {08851B46-9A48-11D0-98B6-00805F8A0DA5}: the id of a target kind's descriptor.
+constexpr IID kTargetKindIdInterface = {0x08851B46, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+// {331E3E91-E5BC-11D1-92C0-00A0247712F1}: the project object of a target's application.
+constexpr IID kDevProjectInterface = {0x331E3E91, 0xE5BC, 0x11D1, {0x92, 0xC0, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
+
+// The slots of qxvm190's kind registry and descriptor, and of qxdev190's project object, that are used.
+struct MenuKindRegistry : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT GetKind(REFGUID kind, IUnknown** descriptor) = 0;
+};
+struct MenuKindId : IUnknown {
+  virtual HRESULT GetId(GUID* id) = 0;
+};
+struct MenuDevProject : IUnknown {
+  virtual HRESULT OpenProject(IStringObject* library, IStringObject* name, LONG, LONG, LONG, LONG* opened) = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  virtual HRESULT Reserved7() = 0;
+  virtual HRESULT GetPublishState(LONG* state) = 0;
+};
+
+constexpr UINT kTextProxy = 30455, kTextProject = 30453, kTextWindow = 30437, kTextUserObject = 30439,
+               kTextMenu = 30435, kTextGridlet = 30445;
+
+std::atomic<int> g_previewSwitch{-1};  // "LPPREVIEWNOTWORK", read once per process
+
+int PreviewSwitch(IdeContext* context) {
+  int value = g_previewSwitch.load();
+  if (value >= 0) return value;
+  WCHAR text[2] = {};
+  SysReadProfileString(context, u"QX", u"LPPREVIEWNOTWORK", u"0", text, 2);
+  value = static_cast<int>(std::u16string_view(text) == u"" ? 0 : text[0] - u'0');
+  if (value < 0 || value > 9) value = 0;
+  g_previewSwitch = value;
+  return value;
+}
+
+// The publish state of a project of a TC target: any failure leaves it 0.
+LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPCWSTR library, LPCWSTR label) {
+  InterfacePtr<IQX_Workspace> workspace = qxlib::QueryServiceAs<IQX_Workspace>(services, IID_IQX_IdeWorkspace);
+  LPCWSTR targetName = url.GetText(qxlib::kUrlTarget);
+  InterfacePtr<IQX_Target> target;
+  if (!workspace || !targetName || FAILED(workspace->FindTarget(targetName, target.Out())) || !target) return 0;
+  workspace->DeployTarget(target.Get());
+  workspace->RereadTarget(target.Get());
+  InterfacePtr<IQX_ServiceContainer> targetServices;
+  if (FAILED(target->GetServices(targetServices.Out())) || !targetServices) return 0;
+  IdeContext* context = qxlib::IdeContextOf(targetServices.Get());
+  qxlib::IdeModule machine(qxlib::kVirtualMachineModule);
+  auto registryOf = machine.Find<MenuKindRegistry* (*)()>("VmGetTargetTypeId");
+  if (!context || !registryOf) return 0;
+  InterfacePtr<MenuKindRegistry> registry = InterfacePtr<MenuKindRegistry>::Adopt(registryOf());
+  InterfacePtr<IUnknown> descriptor;
+  InterfacePtr<MenuKindId> kindId;
+  GUID id = {};
+  if (!registry || FAILED(registry->GetKind(kKindTC, descriptor.Out())) || !descriptor ||
+      FAILED(descriptor->QueryInterface(kTargetKindIdInterface, reinterpret_cast<void**>(kindId.Out()))) ||
+      !kindId || FAILED(kindId->GetId(&id)) || !qxlib::TargetKindsMatch(machine, id, kKindTC))
+    return 0;
+  qxlib::IdeModule development(qxlib::kDevelopmentModule);
+  auto query = development.Find<HRESULT (*)(IUnknown*, REFIID, void**)>("DevQueryInterface");
+  InterfacePtr<MenuDevProject> project;
+  if (!query || FAILED(query(context->application, kDevProjectInterface, reinterpret_cast<void**>(project.Out()))) ||
+      !project)
+    return 0;
+  LONG opened = 0, state = 0;
+  StringObjectPtr libraryText(library), labelText(label);
+  if (FAILED(project->OpenProject(libraryText.Get(), labelText.Get(), 0, 0, 0, &opened))) return 0;
+  if (FAILED(project->GetPublishState(&state))) return 0;
+  return state;
+}
+
+// Builds the list of commands, stopping at the first that cannot be made.
+class EntryMenu {
+ public:
+  EntryMenu(IQX_ServiceContainer* services, IStringObject* url, ListObjectPtr& list)
+      : m_services(services), m_url(url), m_list(list) {}
+
+  using Creator = std::function<HRESULT(IQX_ServiceContainer*, IStringObject*, REFIID, void**)>;
+
+  HRESULT Add(const Creator& create) {
+    if (FAILED(m_result)) return m_result;
+    InterfacePtr<IUnknown> action;
+    m_result = create(m_services, m_url, IID_IQX_Action, reinterpret_cast<void**>(action.Out()));
+    if (SUCCEEDED(m_result)) {
+      m_list.Append(action.Get());
+      m_last = action;
+    }
+    return m_result;
+  }
+  HRESULT Add(UINT label, LONG command) {
+    return Add([label, command](IQX_ServiceContainer* s, IStringObject* u, REFIID riid, void** out) {
+      return LP_CreatePainterAction(s, u, label, command, riid, out);
+    });
+  }
+  void Set(LPCWSTR name, LONG value) {
+    InterfacePtr<IQX_PropertySet> properties;
+    if (m_last && SUCCEEDED(m_last->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
+      properties->SetLongProperty(StringObjectPtr(name).Get(), value);
+  }
+  void Separator() { Set(u"InsertSeparatorAfter", 1); }
+  void Grey(bool grey) {
+    if (grey) Set(u"IsEnabled", 0);
+  }
+  HRESULT Result() const { return m_result; }
+
+ private:
+  IQX_ServiceContainer* m_services;
+  IStringObject* m_url;
+  ListObjectPtr& m_list;
+  InterfacePtr<IUnknown> m_last;
+  HRESULT m_result = S_OK;
+};
+
+}  // namespace
+
+HRESULT CUB_LibraryObjectItem::GetCommands(IEnumObjects** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ListObjectPtr list;
+  if (!list) return E_POINTER;
+  HRESULT result = BuildCommands(list);
+  if (FAILED(result)) return result;
+  return qxlib::HandOutEnumerator(list, out);
+}
+
+HRESULT CUB_LibraryObjectItem::BuildCommands(ListObjectPtr& list) {
+  IQX_ServiceContainer* services = m_services.Get();
+  IdeContext* context = qxlib::IdeContextOf(services);
+  const DWORD flags = context ? context->ContextFlags : 0;
+  const bool full = flags & qxlib::kFlagsFullIde, fullOrGridlet = flags & qxlib::kFlagsFullOrGridlet;
+  const int previewSwitch = PreviewSwitch(context);
+  qxlib::ItemUtilities utilities(context, services);
+  IUnknown* self = static_cast<IUB_ProviderItem*>(this);
+  const bool painter = qxlib::HasService(services, qxlib::kPainterService);
+  const bool current = painter && utilities.ResolveItemUrlPath(self);
+
+  qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
+  const std::u16string library = qxlib::UrlText(url, qxlib::kUrlPath);
+  if (ShrObjectKind(context ? context->pool : nullptr, library.c_str()) == SHR_KIND_RUNTIME_LIBRARY) return S_OK;
+
+  InterfacePtr<IQX_SourceControl> client;
+  if (!QX_GetSourceControl || FAILED(QX_GetSourceControl(services, client.Out()))) client.Reset();
+  LONG status = -1;
+  if (client) utilities.ResolveItemContext(client.Get(), self, &status, nullptr, 0);
+
+  EntryMenu menu(services, m_url.Get(), list);
+  const bool typeKnown = static_cast<bool>(m_type);
+  const bool proxy = typeKnown && qxlib::EqualsText(m_type, kTextProxy);
+  const bool project = typeKnown && qxlib::EqualsText(m_type, kTextProject);
+  if (typeKnown && !proxy) {
+    menu.Add(30459, 1630);
+    if (project) menu.Separator();
+  }
+  if (fullOrGridlet) {
+    if (!proxy && !project) {
+      menu.Add(30580, 20109);
+      menu.Separator();
+    }
+    if (full) {
+      menu.Add(30473, 1612);
+      menu.Separator();
+    }
+    if (typeKnown && project) {
+      GUID kind = {};
+      qxlib::IdeModule application(qxlib::kApplicationModule);
+      qxlib::IdeModule machine(qxlib::kVirtualMachineModule);
+      const bool known = qxlib::ProjectTargetKind(application, library.c_str(), m_label.GetText(), &kind);
+      const bool tc = known && qxlib::TargetKindsEqual(machine, kind, kKindTC);
+      LONG published = tc ? PublishState(services, url, library.c_str(), m_label.GetText()) : 0;
+      menu.Add(30516, 20092);
+      if (!tc) menu.Separator();
+      if (tc) {
+        menu.Add(AddPublishAction);
+        menu.Separator();
+        menu.Grey(published == 0);
+      }
+      auto is = [&](const GUID& other) { return qxlib::TargetKindsEqual(machine, kind, other); };
+      const bool runnable = known && (qxlib::TargetKindsMatch(machine, kind, kKindTA) || is(kKindTB) || is(kKindTC) ||
+                                      is(kKindTD) || is(kKindTE) || is(kKindTF) || is(kKindTG) || is(kKindTH) ||
+                                      is(kKindTI) || is(kKindTJ));
+      if (runnable) {
+        menu.Add(AddRunObjectAction);
+        const bool noDebug = qxlib::TargetKindsMatch(machine, kind, kKindTA) || is(kKindTH) || is(kKindTI) || is(kKindTJ);
+        if (!noDebug) menu.Add(AddDebugObjectAction);
+        menu.Separator();
+      }
+    } else if (typeKnown && (qxlib::EqualsText(m_type, kTextWindow) || qxlib::EqualsText(m_type, kTextUserObject) ||
+                             qxlib::EqualsText(m_type, kTextMenu))) {
+      menu.Add(AddInheritFromAction);
+      menu.Separator();
+    }
+  }
+  if (typeKnown && (qxlib::EqualsText(m_type, kTextGridlet) ||
+                    (qxlib::EqualsText(m_type, kTextWindow) && (full || previewSwitch == 0)))) {
+    menu.Add(AddRunPreviewAction);
+    menu.Separator();
+  }
+  menu.Add(30457, 1262);
+  menu.Add(30458, 1618);
+  menu.Add(30460, 1266);
+  menu.Separator();
+  menu.Grey(client && status != -1 && status != 0 && !(status & 0x40));
+  menu.Add(AddRegenerateAction);
+  if (fullOrGridlet) {
+    menu.Add(AddExportAction);
+    menu.Separator();
+  }
+  if (full) {
+    menu.Add(AddPrintAction);
+    if (client) menu.Separator();
+    QX_SccConnection* connection = nullptr;
+    if (current && client && SUCCEEDED(client->GetConnection(&connection)) && connection &&
+        connection->connected != 2 && connection->connected != 3) {
+      if (status == -1 || status == 0 || (status & 0x40)) {
+        menu.Add(AddToSourceControlAction);
+      } else {
+        LONG multiple = 0;
+        if (FAILED(client->GetMultipleCheckout(&multiple))) multiple = 0;
+        const bool mine = status & 0x1000, other = status & 0x4;
+        menu.Add(LP_CreateGetLatestAction);
+        menu.Add(LP_CreateCheckOutAction);
+        menu.Grey(mine || (status & 0x48) || (other && multiple == 0));
+        menu.Add(LP_CreateCheckInAction);
+        menu.Grey(!mine);
+        menu.Add(LP_CreateUndoCheckOutAction);
+        menu.Separator();
+        menu.Grey(!mine);
+        menu.Add(LP_CreateSccRemoveAction);
+        menu.Separator();
+        menu.Grey(mine || other);
+        menu.Add(LP_CreateCompareDifferencesAction);
+        menu.Add(LP_CreateShowHistoryAction);
+        menu.Add(LP_CreateSccPropertiesAction);
+        auto* provider = static_cast<QX_SccProviderRecord*>(connection->provider);
+        menu.Grey(!provider || !(provider->features & 0x1000));
+        menu.Add(LP_CreateRefreshStatusAction);
+      }
+    }
+  }
+  if (FAILED(menu.Result())) return menu.Result();
+  menu.Separator();
+  AppendServiceCommands(list.Get(), u"QXObject");
+  menu.Add(AddPropertiesAction);
+  return menu.Result();
+}

@@ -1,0 +1,231 @@
+// providers_library_test.cpp - library items and their kind nodes over libraries written by qxshr190: the
+// children each edition shows, the entries a node lists in order with the details of their listing lines,
+// and the has-children probe through both listings.
+#include "providers/entry_items.h"
+#include "providers/kind_nodes.h"
+#include "providers/library_item.h"
+#include "providers_fixture.h"
+
+namespace providerstest {
+namespace {
+
+using Texts = std::vector<std::u16string>;
+
+TEST_F(ProvidersTest, LibraryChildrenFollowTheContextFlags) {
+  struct Case {
+    DWORD flags;
+    Texts types;
+    Texts labels;
+  };
+  const Texts all = {u"^Parents", u"Applications", u"Gridlets", u"Functions", u"Menus", u"Pipelines", u"Projects",
+                     u"Proxies", u"Queries", u"Structures", u"User Objects", u"Windows"};
+  const Case cases[] = {
+      {0x1, all, {u"Parents", u"Applications", u"Gridlets", u"Functions", u"Menus", u"Pipelines", u"Projects",
+                  u"Proxies", u"Queries", u"Structures", u"User Objects", u"Windows"}},
+      {0x2, {u"^Parents", u"Gridlets", u"Queries"}, {u"Parents", u"Reports", u"Queries"}},
+      {0x102, {u"^Parents", u"Gridlets", u"Pipelines", u"Queries", u"Windows"},
+       {u"Parents", u"Reports", u"Pipelines", u"Queries", u"Forms"}},
+      {0x10A, {u"^Parents", u"Gridlets", u"Queries"}, {u"Parents", u"Gridlets", u"Queries"}},
+      {0, {u"^Parents", u"Gridlets", u"Pipelines", u"Queries", u"Windows"},
+       {u"Parents", u"Reports", u"Pipelines", u"Queries", u"Forms"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    StartHost(c.flags);
+    std::u16string path = MakeLibrary(text::Format(u"lib%x.qxl", c.flags), {});
+    auto library = LibraryItem(path);
+    HRESULT result = E_FAIL;
+    Items children = Children(library.Get(), &result);
+    EXPECT_EQ(S_OK, result);
+    EXPECT_EQ(c.types, Column(children, u"Type"));
+    EXPECT_EQ(c.labels, Column(children, u"Label"));
+    children.clear();
+    library.Reset();
+    m_host.reset();
+  }
+}
+
+TEST_F(ProvidersTest, LibraryItemLabelCommentAndImages) {
+  StartHost(0x1);
+  std::u16string path = MakeLibrary(u"sales.qxl", {});
+  auto plain = LibraryItem(path);
+  auto withFolder = LibraryItem(path, 1);
+  EXPECT_EQ(u"sales.qxl", Property(plain.Get(), u"Label"));
+  EXPECT_EQ(u"sales.qxl (T:)", Property(withFolder.Get(), u"Label"));
+  EXPECT_EQ(u" ", Property(plain.Get(), u"Comment"));
+  EXPECT_EQ(u"Library", Property(plain.Get(), u"Type"));
+  InterfacePtr<IUB_ProviderItem> inList;
+  std::u16string url = u"file://" + path + u"?type=Library&parentType=Library List";
+  ASSERT_EQ(S_OK, UB_CreateLibraryItem(Services(), Str(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
+                                       reinterpret_cast<void**>(inList.Out())));
+  EXPECT_EQ(path, Property(inList.Get(), u"Label"));
+  LONG before = CUB_Library::ImageFetches();
+  auto another = LibraryItem(path);
+  EXPECT_EQ(before, CUB_Library::ImageFetches()) << "items made while others live reuse the images";
+  EXPECT_EQ(Property(plain.Get(), u"ImageIndex"), Property(another.Get(), u"ImageIndex"));
+  EXPECT_NE(u"<E_FAIL>", Property(plain.Get(), u"ExpandedImageIndex"));
+}
+
+// A window library: compiled and source entries, a compiled entry without source and a source without
+// compiled entry.
+class WindowNodeTest : public ProvidersTest {
+ protected:
+  std::u16string MakeWindows(const std::u16string& compiledComment, const std::u16string& sourceComment) {
+    return MakeLibrary(u"win.qxl", {{u"w_main.win", compiledComment, 10},
+                                    {u"w_main.srw", sourceComment, 20},
+                                    {u"w_about.win", u"about box", 7},
+                                    {u"w_old.srw", u"old", 5}});
+  }
+};
+
+TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
+  StartHost(0x1);
+  struct Case {
+    const char* name;
+    std::u16string compiledComment;
+    std::u16string sourceComment;
+  };
+  const Case cases[] = {
+      {"plain comments", u"compiled", u"main window"},
+      {"parentheses in both comments", u"(x) (y)", u"(old) (v2)"},
+      {"no comments", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string path = MakeWindows(c.compiledComment, c.sourceComment);
+    auto node = KindNode(UB_CreateWindowExpansions, path);
+    Items windows = Children(node.Get());
+    ASSERT_EQ((Texts{u"w_about", u"w_main"}), Column(windows, u"Label"));
+    IUB_ProviderItem* main = windows[1].Get();
+    EXPECT_EQ(u"Window", Property(main, u"Type"));
+    EXPECT_EQ(u"10", Property(main, u"Size"));
+    EXPECT_EQ(EntryTime(path, u"w_main.win"), Property(main, u"CompilationDate"));
+    EXPECT_EQ(EntryTime(path, u"w_main.srw"), Property(main, u"Modification Date"));
+    EXPECT_EQ(c.sourceComment.empty() ? u" " : c.sourceComment, Property(main, u"Comment"));
+    EXPECT_EQ(u"Window", itemstest::UrlPart(Property(main, u"URL"), u"type"));
+    EXPECT_EQ(u"qxl", itemstest::UrlPart(Property(main, u"URL"), u"service"));
+    IUB_ProviderItem* about = windows[0].Get();
+    EXPECT_EQ(u"7", Property(about, u"Size"));
+    EXPECT_EQ(u" ", Property(about, u"Comment")) << "a compiled entry without source keeps no comment";
+    EXPECT_EQ(EntryTime(path, u"w_about.win"), Property(about, u"Modification Date"));
+    windows.clear();
+    node.Reset();
+    DeleteFileW(path.c_str());
+  }
+}
+
+TEST_F(ProvidersTest, StructuresQueriesAndProjectsTakeTheirOwnLines) {
+  StartHost(0x1);
+  std::u16string path = MakeLibrary(u"kinds.qxl", {{u"s_data.str", u"compiled structure", 3},
+                                                   {u"s_data.srs", u"structure source", 4},
+                                                   {u"d_sales.gto", u"grid", 6},
+                                                   {u"d_sales.srd", u"grid source", 8},
+                                                   {u"q_one.srq", u"the query", 9},
+                                                   {u"p_one.srj", u"the project", 11},
+                                                   {u"p_two.srj", u"", 0, u"TYPE:{B2862E0E-86F1-493E-85A0-173B0DE22A37}\r\n"},
+                                                   {u"p_three.srj", u"", 0, u"TYPE:{93E9FD66-138B-11D3-BF8D-00C04F7947C2}\r\n"}});
+  auto structures = Children(KindNode(UB_CreateStructureExpansions, path).Get());
+  EXPECT_EQ((Texts{u"s_data"}), Column(structures, u"Label"));
+  EXPECT_EQ((Texts{u"structure source"}), Column(structures, u"Comment"));
+  auto gridlets = Children(KindNode(UB_CreateGridletExpansions, path).Get());
+  EXPECT_EQ((Texts{u"d_sales"}), Column(gridlets, u"Label"));
+  EXPECT_EQ((Texts{u"Gridlet"}), Column(gridlets, u"Type"));
+  // The compiled query and project follow their sources: their own line carries the source's comment.
+  auto queries = Children(KindNode(UB_CreateQueryExpansions, path).Get());
+  EXPECT_EQ((Texts{u"q_one"}), Column(queries, u"Label"));
+  EXPECT_EQ((Texts{u"the query"}), Column(queries, u"Comment"));
+  EXPECT_EQ(Column(queries, u"CompilationDate"), Column(queries, u"Modification Date"));
+  // Projects of the one unlisted target kind are left out.
+  auto projects = Children(KindNode(UB_CreateProjectExpansions, path).Get());
+  EXPECT_EQ((Texts{u"p_one", u"p_three"}), Column(projects, u"Label"));
+  EXPECT_EQ((Texts{u"Project", u"Project"}), Column(projects, u"Type"));
+  EXPECT_TRUE(Children(KindNode(UB_CreatePipeLineExpansions, path).Get()).empty());
+}
+
+TEST_F(ProvidersTest, HasChildrenThroughBothListings) {
+  struct Case {
+    const char* name;
+    bool machineListing;
+    HRESULT (*node)(IQX_ServiceContainer*, IStringObject*, REFIID, void**);
+    std::vector<EntrySpec> entries;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {"source-only window, shared listing", false, UB_CreateWindowExpansions, {{u"w_old.srw", u"", 5}}, 1},
+      {"source-only window, machine listing", true, UB_CreateWindowExpansions, {{u"w_old.srw", u"", 5}}, 0},
+      {"compiled window, machine listing", true, UB_CreateWindowExpansions, {{u"w_a.win", u"", 5}}, 1},
+      {"structure source, machine listing", true, UB_CreateStructureExpansions, {{u"s_a.srs", u"", 5}}, 0},
+      {"structure, machine listing", true, UB_CreateStructureExpansions, {{u"s_a.str", u"", 5}}, 1},
+      {"no pipeline, shared listing", false, UB_CreatePipeLineExpansions, {{u"w_a.win", u"", 5}}, 0},
+      {"empty library, shared listing", false, UB_CreateQueryExpansions, {}, 0},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartHost(0x1, c.machineListing);
+    std::u16string path = MakeLibrary(text::Format(u"probe%d.qxl", number++), c.entries);
+    auto node = KindNode(c.node, path);
+    LONG flag = -1;
+    EXPECT_EQ(S_OK, node->HasChildren(&flag));
+    EXPECT_EQ(c.expected, flag != 0 ? 1 : 0);
+    EXPECT_EQ(E_INVALIDARG, node->HasChildren(nullptr));
+    node.Reset();
+    m_host.reset();
+  }
+}
+
+TEST_F(ProvidersTest, LibrariesThatDoNotOpenExpandEmpty) {
+  StartHost(0x1);
+  MakeFile("text.qxl", "this is not a library\n");
+  MakeFile("empty.qxl", "");
+  for (const char16_t* name : {u"text.qxl", u"empty.qxl", u"missing.qxl"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    auto node = KindNode(UB_CreateWindowExpansions, Path(name));
+    HRESULT result = E_FAIL;
+    EXPECT_TRUE(Children(node.Get(), &result).empty());
+    EXPECT_EQ(S_OK, result);
+    LONG flag = -1;
+    EXPECT_EQ(S_OK, node->HasChildren(&flag));
+    EXPECT_EQ(0, flag);
+  }
+}
+
+TEST_F(ProvidersTest, EntryImagesAreFetchedOncePerLiveClass) {
+  StartHost(0x1);
+  const std::u16string url = u"qxl://" + Path(u"a.qxl") + u"?object=w_main&type=Windows";
+  auto make = [&](auto create) {
+    InterfacePtr<IUB_ProviderItem> item;
+    EXPECT_EQ(S_OK, create(Services(), Str(url.c_str()).Get(), nullptr, IID_IUB_ProviderItem,
+                           reinterpret_cast<void**>(item.Out())));
+    return item;
+  };
+  const LONG before = qxlib::EntryImageFetches(qxlib::EntryKind::Window);
+  auto first = make(UB_CreateLibraryWindowItem);
+  auto second = make(UB_CreateLibraryWindowItem);
+  EXPECT_EQ(before + 1, qxlib::EntryImageFetches(qxlib::EntryKind::Window));
+  EXPECT_EQ(u"w_main", Property(first.Get(), u"Label"));
+  EXPECT_EQ(u"Window", Property(first.Get(), u"Type"));
+  EXPECT_EQ(u"Window", itemstest::UrlPart(Property(first.Get(), u"URL"), u"type"));
+  EXPECT_EQ(u" ", Property(first.Get(), u"Comment")) << "no details";
+  first.Reset();
+  second.Reset();
+  auto third = make(UB_CreateLibraryWindowItem);
+  EXPECT_EQ(before + 2, qxlib::EntryImageFetches(qxlib::EntryKind::Window)) << "fetched again after all died";
+  third.Reset();
+
+  // The proxy image is the module's bitmap, added to an image list once and then found by its key.
+  InterfacePtr<IQX_ImageListService> images;
+  ASSERT_EQ(S_OK, Services()->QueryService(IID_IQX_ImageListService, reinterpret_cast<void**>(images.Out())));
+  auto proxy = make(UB_CreateLibraryProxyItem);
+  std::u16string index = Property(proxy.Get(), u"ImageIndex");
+  proxy.Reset();
+  LONG found = -1;
+  constexpr GUID kKey = {0xB0DB8F94, 0xCA3D, 0x11D1, {0xA4, 0xA6, 0x08, 0x00, 0x09, 0xDC, 0xA9, 0xDB}};
+  ASSERT_EQ(S_OK, images->FindKey(reinterpret_cast<const BYTE*>(&kKey), &found));
+  EXPECT_EQ(text::Format(u"%d", found), index);
+  auto again = make(UB_CreateLibraryProxyItem);
+  EXPECT_EQ(index, Property(again.Get(), u"ImageIndex"));
+}
+
+}  // namespace
+}  // namespace providerstest
