@@ -6,6 +6,8 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include "framework/utilities/lib_entry_record.h"
+
 struct IQX_ServiceContainer;
 
 struct PainterRecord {
@@ -20,7 +22,7 @@ struct PainterRecord {
   LPWSTR exportDialogDirectory;  // where the next export dialog starts
   LPWSTR destinationLibrary;     // chosen in the destination-library box
   LPWSTR importSelection;        // the import file dialog's multiple selection
-  ShrList* touchedLibraries;     // lower-cased library paths of one import run
+  ShrTable* touchedLibraries;    // lower-cased library paths of one import run
   ShrList* entryList;
   // Settings words.
   LONG confirmOnDelete;
@@ -37,8 +39,8 @@ struct PainterRecord {
   LONG listSizes;
   LONG listKindPrefix;
   HWND scratchList;  // hidden list box the listings fill
-  LONG dateFormat;
-  LONG timeFormat;
+  LPWSTR dateFormat;  // patterns of ShrFormatFileTime
+  LPWSTR timeFormat;
   LONG reportHelpId;
   LONG includeFlags[11];  // per kind letter, in the order of the kind table
   LPWSTR nameFilter;
@@ -46,4 +48,7 @@ struct PainterRecord {
   LPWSTR notifyComment;
   LPWSTR notifyLibraryPath;
   IUnknown* statusView;
+  // The owner-drawn list of library nodes and its root node; rows carry their records as item data.
+  HWND nodeList;
+  LibEntryRecord* rootNode;
 };
