@@ -2,6 +2,7 @@
 #include <qxsys190/profile.h>
 #include <win/text.h>
 
+#include <random>
 #include <string>
 
 #include "entrydialogs/exportfile/export_file.h"
@@ -27,24 +28,31 @@ LPWSTR ReplaceExportDirectory(ShrPool* pool, LPWSTR old, std::u16string_view tex
   return ShrHeapStrDup(pool, std::u16string(text).c_str(), 0);
 }
 
-// The temporary file sits beside the target, so the rename that replaces the target stays on one volume.
-std::u16string TemporaryBeside(std::u16string_view folder) {
-  WCHAR temp[MAX_PATH] = {};
+// The temporary file sits beside the target, so the rename that replaces the target stays on one volume. It
+// is made and opened at once: a name taken by someone else is skipped.
+HANDLE CreateTemporaryBeside(std::u16string_view folder, std::u16string* name) {
+  static UINT next = std::random_device{}();
   std::u16string where = folder.empty() ? std::u16string(u".") : std::u16string(folder);
-  if (!GetTempFileNameW(where.c_str(), u"qxe", 0, temp)) return {};
-  return temp;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    WCHAR temp[MAX_PATH] = {};
+    UINT number = (next++ & 0xFFFF) | 1;
+    if (!GetTempFileNameW(where.c_str(), u"qxe", number, temp)) return INVALID_HANDLE_VALUE;
+    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      *name = temp;
+      return file;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 int WriteTextReplacing(LPCWSTR path, std::u16string_view folder, LPCWSTR text, int chars, int setting) {
   DWORD attributes = GetFileAttributesW(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return qxlib::kExportFailed;
-  std::u16string temp = TemporaryBeside(folder);
-  if (temp.empty()) return qxlib::kExportFailed;
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileW(temp.c_str());
-    return qxlib::kExportFailed;
-  }
+  std::u16string temp;
+  HANDLE file = CreateTemporaryBeside(folder, &temp);
+  if (file == INVALID_HANDLE_VALUE) return qxlib::kExportFailed;
   DWORD encoding = qxlib::ExportEncodingWord() ? qxlib::ExportEncodingWord() : kDefaultExportEncoding;
   bool written = ShrFileWriteText(nullptr, file, text, chars, &setting, setting, encoding) != 0;
   written = SetEndOfFile(file) && written;
