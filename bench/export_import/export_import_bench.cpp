@@ -109,16 +109,21 @@ void Export(benchmark::State& state) {
   }
 }
 
+// An empty library to read into, made outside the timing.
+HLIBRARY OpenFreshLibrary(benchmark::State& state, const std::u16string& path) {
+  state.PauseTiming();
+  DeleteFileW(path.c_str());
+  ShrLibraryCreate(nullptr, path.c_str(), u"bench");
+  state.ResumeTiming();
+  return ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_WRITE, 0);
+}
+
 void Import(benchmark::State& state) {
   Bench& b = Setup();
   std::u16string folder = ExportFolderOf(state.range(0));
   std::u16string into = Numbered("B:\\into%lld.qxl", state.range(0));
   for (auto _ : state) {
-    state.PauseTiming();
-    DeleteFileW(into.c_str());
-    ShrLibraryCreate(nullptr, into.c_str(), u"bench");
-    state.ResumeTiming();
-    HLIBRARY library = ShrLibraryOpen(nullptr, into.c_str(), SHR_LIBRARY_WRITE, 0);
+    HLIBRARY library = OpenFreshLibrary(state, into);
     for (int64_t i = 0; i < state.range(0); ++i) {
       std::u16string path = folder + ObjectOf(i) + u".srw";
       HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -148,17 +153,22 @@ void PlainWrite(benchmark::State& state) {
   }
 }
 
+// The bytes of a file in one read with the platform's calls; the count read.
+DWORD ReadPlain(const std::u16string& path, std::vector<char>& buffer) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD read = 0;
+  ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+  CloseHandle(file);
+  return read;
+}
+
 void PlainRead(benchmark::State& state) {
   Bench& b = Setup();
   std::u16string folder = Numbered("B:\\plain%lld\\", state.range(0));
   std::vector<char> buffer(b.fileBytes.size() + 1);
   for (auto _ : state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
-      HANDLE file = CreateFileW((folder + ObjectOf(i) + u".srw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
-      DWORD read = 0;
-      ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
-      CloseHandle(file);
+      DWORD read = ReadPlain(folder + ObjectOf(i) + u".srw", buffer);
       if (read != b.fileBytes.size()) state.SkipWithError("a read failed");
     }
   }
@@ -172,17 +182,9 @@ void PlainReadStore(benchmark::State& state) {
   std::u16string into = Numbered("B:\\store%lld.qxl", state.range(0));
   std::vector<char> buffer(b.fileBytes.size() + 1);
   for (auto _ : state) {
-    state.PauseTiming();
-    DeleteFileW(into.c_str());
-    ShrLibraryCreate(nullptr, into.c_str(), u"bench");
-    state.ResumeTiming();
-    HLIBRARY library = ShrLibraryOpen(nullptr, into.c_str(), SHR_LIBRARY_WRITE, 0);
+    HLIBRARY library = OpenFreshLibrary(state, into);
     for (int64_t i = 0; i < state.range(0); ++i) {
-      HANDLE file = CreateFileW((folder + ObjectOf(i) + u".srw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
-      DWORD read = 0;
-      ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
-      CloseHandle(file);
+      DWORD read = ReadPlain(folder + ObjectOf(i) + u".srw", buffer);
       ShrEntryOpen(library, (ObjectOf(i) + u".srw").c_str(), SHR_ENTRY_WRITE, nullptr);
       ShrEntryWrite(library, buffer.data(), read);
       if (ShrEntryClose(library) != 0) state.SkipWithError("a store failed");

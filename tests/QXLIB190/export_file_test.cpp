@@ -137,6 +137,15 @@ class ExportFileTest : public entrytest::EntryFixture {
     CloseHandle(file);
   }
 
+  // Writes the text as the export file of that name and reads it into the second library: true when the
+  // header named it and it was read whole.
+  bool ImportText(const std::u16string& fileName, std::u16string_view text, DWORD encoding) {
+    std::u16string path = Path(u"out\\" + fileName);
+    WriteFileText(path, text, encoding);
+    BOOL read = FALSE;
+    return Import(path, &read) == fileName && read;
+  }
+
   void ExpectRoundTrip(const std::u16string& object, WCHAR letter, const StoredObject& stored, DWORD encoding) {
     Store(m_from, object, letter, stored);
     WCHAR suffix[8] = {};
@@ -255,11 +264,7 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::u16string path = Path(u"out\\w_b.srw");
-    WriteFileText(path, kStart + c.section, SHR_ENCODING_UNICODE_LE);
-    BOOL read = FALSE;
-    ASSERT_EQ(u"w_b.srw", Import(path, &read));
-    EXPECT_TRUE(read);
+    ASSERT_TRUE(ImportText(u"w_b.srw", kStart + c.section, SHR_ENCODING_UNICODE_LE));
     EXPECT_EQ(u"source", LoadText(m_into, u"w_b.srw", nullptr));
     Bytes binary;
     ASSERT_TRUE(Load(m_into, u"w_b.bin", &binary, nullptr));
@@ -284,11 +289,7 @@ TEST_F(ExportFileTest, CommentsLineIsReadOrTakenAsSource) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::u16string path = Path(u"out\\f_c.srf");
-    WriteFileText(path, c.file, SHR_ENCODING_UTF8);
-    BOOL read = FALSE;
-    ASSERT_EQ(u"f_c.srf", Import(path, &read));
-    EXPECT_TRUE(read);
+    ASSERT_TRUE(ImportText(u"f_c.srf", c.file, SHR_ENCODING_UTF8));
     std::u16string comment;
     EXPECT_EQ(c.source, LoadText(m_into, u"f_c.srf", &comment));
     EXPECT_EQ(c.comment, comment);
@@ -352,11 +353,7 @@ TEST_F(ExportFileTest, FailedReadKeepsTheOldEntries) {
 
 TEST_F(ExportFileTest, ImportWithoutBinaryRemovesTheOldBinaryEntry) {
   Store(m_into, u"w_old", u'w', {u"old", u"", Sequence(8)});
-  std::u16string path = Path(u"out\\w_old.srw");
-  WriteFileText(path, u"$QXExportHeader$w_old.srw\r\nnew", SHR_ENCODING_UTF8);
-  BOOL read = FALSE;
-  ASSERT_EQ(u"w_old.srw", Import(path, &read));
-  EXPECT_TRUE(read);
+  ASSERT_TRUE(ImportText(u"w_old.srw", u"$QXExportHeader$w_old.srw\r\nnew", SHR_ENCODING_UTF8));
   EXPECT_EQ(u"new", LoadText(m_into, u"w_old.srw", nullptr));
   Bytes binary;
   EXPECT_FALSE(Load(m_into, u"w_old.bin", &binary, nullptr));
