@@ -2,6 +2,7 @@
 // parent node and the entry-kind nodes the edition shows) and its context menu.
 #pragma once
 
+#include "framework/holders/list_object_ptr.h"
 #include "framework/items/object_item.h"
 #include "providers/actions.h"
 

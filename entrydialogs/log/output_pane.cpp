@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <new>
+#include <utility>
 
 #include "entrydialogs/log/log_lock.h"
 #include "entrydialogs/log/sms_log.h"
@@ -63,6 +64,11 @@ LRESULT CALLBACK RelayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Named after this copy of the code: a process may hold two (a program linking the code and the module).
+std::u16string RelayClassName() {
+  return kRelayClass + text::FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(&TheRelay)));
+}
+
 // The relay lives on the UI thread; it is made the first time the log runs there.
 void EnsureRelay() {
   Relay& relay = TheRelay();
@@ -71,9 +77,7 @@ void EnsureRelay() {
     std::lock_guard guard(relay.lock);
     if (relay.window && relay.thread == self && IsWindow(relay.window)) return;
   }
-  // Named after this copy of the code: a process may hold two (a program linking the code and the module).
-  static const std::u16string className =
-      kRelayClass + text::FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(&TheRelay)));
+  static const std::u16string className = RelayClassName();
   static const ATOM registered = [] {
     WNDCLASSW relayClass = {};
     relayClass.lpfnWndProc = RelayProcedure;
@@ -98,6 +102,21 @@ DWORD UiThreadOf(IdeContext* context) {
 // The module is loaded on the IDE's UI thread: the relay is made there at once, so that the engine's threads
 // can hand their pane calls over before the UI thread has written to the log itself.
 [[maybe_unused]] const bool kRelayMadeAtLoad = (EnsureRelay(), true);
+
+// A copy of the code that is unloaded (the module freed) takes its relay and class along: loaded again, it
+// may sit at the same address, and its class of the same name must register anew.
+struct RelayRelease {
+  ~RelayRelease() {
+    Relay& relay = TheRelay();
+    HWND window = nullptr;
+    {
+      std::lock_guard guard(relay.lock);
+      if (relay.thread == GetCurrentThreadId()) std::swap(window, relay.window);
+    }
+    if (window) DestroyWindow(window);
+    UnregisterClassW(RelayClassName().c_str(), nullptr);
+  }
+} g_relayRelease;
 
 }  // namespace
 

@@ -12,11 +12,13 @@ constexpr size_t kLongestListedName = 259;
 constexpr int kListingDateCapacity = 121;
 
 // Sources of projects, pipelines and queries sort under their entries' letters.
-void RewriteListedSourceSuffix(std::u16string& name) {
-  size_t dot = name.rfind(u'.');
-  if (dot == std::u16string::npos || name.compare(dot + 1, 2, u"sr") != 0 || name.size() < dot + 4) return;
+void RewriteListedSourceSuffix(std::u16string& line, size_t nameStart) {
+  size_t dot = line.rfind(u'.');
+  if (dot == std::u16string::npos || dot < nameStart || line.compare(dot + 1, 2, u"sr") != 0 ||
+      line.size() < dot + 4)
+    return;
   std::u16string_view replacement;
-  switch (name[dot + 3]) {
+  switch (line[dot + 3]) {
     case u'j':
       replacement = u"jjj";
       break;
@@ -29,7 +31,7 @@ void RewriteListedSourceSuffix(std::u16string& name) {
     default:
       return;
   }
-  name.replace(dot + 1, std::u16string::npos, replacement);
+  line.replace(dot + 1, std::u16string::npos, replacement);
 }
 
 ShrTime ListingTimeOf(LONG modified) {
@@ -45,10 +47,21 @@ ShrTime ListingTimeOf(LONG modified) {
   return time;
 }
 
-std::u16string FormatListingTime(const ShrTime& time, LPCWSTR pattern) {
-  WCHAR buffer[kListingDateCapacity] = {};
-  ShrFormatFileTime(&time, pattern ? pattern : u"", buffer, kListingDateCapacity);
-  return buffer;
+// The time in the pattern, appended to the line.
+void AppendListingTime(std::u16string& line, const ShrTime& time, LPCWSTR pattern) {
+  WCHAR buffer[kListingDateCapacity];
+  int length = ShrFormatFileTime(&time, pattern ? pattern : u"", buffer, kListingDateCapacity);
+  line.append(buffer, static_cast<size_t>(length));
+}
+
+void AppendListingSize(std::u16string& line, unsigned long size) {
+  char16_t digits[24];
+  size_t start = sizeof(digits) / sizeof(digits[0]);
+  do {
+    digits[--start] = static_cast<char16_t>(u'0' + size % 10);
+    size /= 10;
+  } while (size);
+  line.append(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
 }
 
 }  // namespace
@@ -58,20 +71,28 @@ extern "C" __attribute__((visibility("default"))) int PL_UtilLibEntryListExt(con
   auto* list = static_cast<EntryListContext*>(context);
   if (!entry || !list) return 0;
   try {
-    std::u16string name(text::View(entry->name).substr(0, kLongestListedName));
-    RewriteListedSourceSuffix(name);
-    size_t dot = name.rfind(u'.');
-    WCHAR letter = dot != std::u16string::npos && dot + 1 < name.size() ? name[dot + 1] : u' ';
-    // Any length: a long name and comment must not be cut.
-    std::u16string line = text::Format(u"%c%s (%c) (%lu)", letter, name.c_str(), entry->mark,
-                                       static_cast<unsigned long>(entry->size));
+    // Any length: a long name and comment must not be cut. Built in place, one allocation a line; a mark of
+    // 0 ends the line there, as a formatted %c would.
+    std::u16string_view name = text::View(entry->name).substr(0, kLongestListedName);
+    std::u16string_view comment = text::View(entry->comment);
+    std::u16string line;
+    line.reserve(name.size() + comment.size() + 64);
+    line += u' ';  // the kind letter, known once the suffix is rewritten
+    line += name;
+    RewriteListedSourceSuffix(line, 1);
+    size_t dot = line.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0 && dot + 1 < line.size()) line[0] = line[dot + 1];
+    line += u" (";
+    line += entry->mark;
+    line += u") (";
+    AppendListingSize(line, entry->size);
+    line += u") ";
     ShrTime time = ListingTimeOf(entry->modifiedTime);
+    AppendListingTime(line, time, list->dateFormat);
     line += u' ';
-    line += FormatListingTime(time, list->dateFormat);
+    AppendListingTime(line, time, list->timeFormat);
     line += u' ';
-    line += FormatListingTime(time, list->timeFormat);
-    line += u' ';
-    line += entry->comment;
+    line += comment;
     return SendMessageW(list->listWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())) >= 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

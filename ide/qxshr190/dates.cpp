@@ -1,6 +1,7 @@
 // dates.cpp - date and time texts.
 #include "qxshr190/dates.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -14,20 +15,50 @@ int Finish(const std::u16string& text, LPWSTR out, int capacity) {
   return static_cast<int>(length);
 }
 
-std::u16string Digits(int value, size_t width) {
-  std::u16string digits;
-  bool negative = value < 0;
-  unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude);
-  while (digits.size() < width) digits.insert(digits.begin(), u'0');
-  if (negative) digits.insert(digits.begin(), u'-');
-  return digits;
-}
+// Text written into a caller's buffer of capacity characters, cut to capacity - 1 and terminated.
+class BoundedText {
+ public:
+  BoundedText(LPWSTR out, int capacity)
+      : m_out(out && capacity > 0 ? out : nullptr), m_room(m_out ? static_cast<size_t>(capacity) - 1 : 0) {}
+
+  void Append(std::u16string_view part) {
+    if (!m_out) return;
+    size_t length = std::min(part.size(), m_room - m_length);
+    part.copy(m_out + m_length, length);
+    m_length += length;
+  }
+
+  // At least width digits, zeros in front; a minus sign before them.
+  void Digits(int value, size_t width) {
+    char16_t digits[16];
+    size_t start = sizeof(digits) / sizeof(digits[0]);
+    bool negative = value < 0;
+    unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      digits[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude);
+    size_t count = sizeof(digits) / sizeof(digits[0]) - start;
+    for (; count < width && start > 1; ++count) digits[--start] = u'0';
+    if (negative) digits[--start] = u'-';
+    Append({digits + start, sizeof(digits) / sizeof(digits[0]) - start});
+  }
+
+  int Finish() {
+    if (!m_out) return 0;
+    m_out[m_length] = 0;
+    return static_cast<int>(m_length);
+  }
+
+ private:
+  LPWSTR m_out;
+  size_t m_room;
+  size_t m_length = 0;
+};
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool IsTimeSeparator(char16_t c) { return c == u' ' || c == u':' || c == u'.' || c == u'-' || c == u'/'; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -92,48 +123,48 @@ SHRAPI int ShrFormatDateTime(LPCWSTR templateText, LPWSTR out, int capacity) {
 
 SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, int capacity) {
   if (!time || !pattern) return Finish(u"", out, capacity);
-  try {
-    std::u16string_view p(pattern);
-    std::u16string text;
-    bool afterHour = false;
-    for (size_t i = 0; i < p.size();) {
-      char16_t letter = Lower(p[i]);
-      size_t run = 1;
-      while (i + run < p.size() && Lower(p[i + run]) == letter) ++run;
-      // A minute is an "m" run after an hour or before a second.
-      size_t next = p.find_first_not_of(u" :.-/", i + run);
-      bool beforeSecond = next != std::u16string_view::npos && Lower(p[next]) == u's';
-      switch (letter) {
-        case u'y':
-          text += run >= 4 ? Digits(time->year + 1900, 4) : Digits((time->year + 1900) % 100, 2);
-          break;
-        case u'm':
-          text += (afterHour || beforeSecond) ? Digits(time->minute, run >= 2 ? 2 : 1)
-                                              : Digits(time->month + 1, run >= 2 ? 2 : 1);
-          break;
-        case u'd':
-          text += Digits(time->day, run >= 2 ? 2 : 1);
-          break;
-        case u'h':
-          text += Digits(time->hour, run >= 2 ? 2 : 1);
-          break;
-        case u's':
-          text += Digits(time->second, run >= 2 ? 2 : 1);
-          break;
-        default:
-          text.append(p.substr(i, run));
-          break;
-      }
-      if (letter == u'h')
-        afterHour = true;
-      else if (letter == u'y' || letter == u'd')
-        afterHour = false;
-      i += run;
+  // Written straight into the caller's buffer: listings format two texts per entry.
+  BoundedText text(out, capacity);
+  std::u16string_view p(pattern);
+  bool afterHour = false;
+  for (size_t i = 0; i < p.size();) {
+    char16_t letter = Lower(p[i]);
+    size_t run = 1;
+    while (i + run < p.size() && Lower(p[i + run]) == letter) ++run;
+    // A minute is an "m" run after an hour or before a second.
+    size_t next = i + run;
+    while (next < p.size() && IsTimeSeparator(p[next])) ++next;
+    bool beforeSecond = next < p.size() && Lower(p[next]) == u's';
+    switch (letter) {
+      case u'y':
+        if (run >= 4)
+          text.Digits(time->year + 1900, 4);
+        else
+          text.Digits((time->year + 1900) % 100, 2);
+        break;
+      case u'm':
+        text.Digits((afterHour || beforeSecond) ? time->minute : time->month + 1, run >= 2 ? 2 : 1);
+        break;
+      case u'd':
+        text.Digits(time->day, run >= 2 ? 2 : 1);
+        break;
+      case u'h':
+        text.Digits(time->hour, run >= 2 ? 2 : 1);
+        break;
+      case u's':
+        text.Digits(time->second, run >= 2 ? 2 : 1);
+        break;
+      default:
+        text.Append(p.substr(i, run));
+        break;
     }
-    return Finish(text, out, capacity);
-  } catch (const std::bad_alloc&) {
-    return Finish(u"", out, capacity);
+    if (letter == u'h')
+      afterHour = true;
+    else if (letter == u'y' || letter == u'd')
+      afterHour = false;
+    i += run;
   }
+  return text.Finish();
 }
 
 SHRAPI void ShrGetLocalTime(ShrTime* out) {

@@ -25,19 +25,47 @@ class IndexedList {
   const T& operator[](size_t index) const { return At(index)->value; }
 
   // Inserts so that the value ends up at position index (index == size() appends).
+  // One descent to where the node's priority places it, then a split of the (on average small) subtree below.
   void insert(size_t index, T value) {
     Node* node = new Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
-    auto [left, right] = Split(m_root, index);
-    m_root = Merge(Merge(left, node), right);
+    Node** link = &m_root;
+    while (*link && (*link)->priority > node->priority) {
+      Node* above = *link;
+      ++above->size;
+      size_t leftSize = SizeOf(above->left);
+      if (index <= leftSize) {
+        link = &above->left;
+      } else {
+        index -= leftSize + 1;
+        link = &above->right;
+      }
+    }
+    auto [left, right] = Split(*link, index);
+    node->left = left;
+    node->right = right;
+    Update(node);
+    *link = node;
   }
 
-  // Removes the value at index and hands it back.
+  // Removes the value at index (which must exist) and hands it back: its children merge in its place.
   T take(size_t index) {
-    auto [left, rest] = Split(m_root, index);
-    auto [middle, right] = Split(rest, 1);
-    m_root = Merge(left, right);
-    T value = std::move(middle->value);
-    delete middle;
+    Node** link = &m_root;
+    for (;;) {
+      Node* node = *link;
+      size_t leftSize = SizeOf(node->left);
+      if (index == leftSize) break;
+      --node->size;
+      if (index < leftSize) {
+        link = &node->left;
+      } else {
+        index -= leftSize + 1;
+        link = &node->right;
+      }
+    }
+    Node* gone = *link;
+    *link = Merge(gone->left, gone->right);
+    T value = std::move(gone->value);
+    delete gone;
     return value;
   }
 

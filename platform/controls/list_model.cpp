@@ -68,6 +68,18 @@ bool ListModel::Remove(const ListOwner& owner, int index) {
 }
 
 void ListModel::Clear(const ListOwner& owner) {
+  bool told = false;  // whether any row is told to the owner as it goes
+  if (owner.owner) {
+    if (m_ownerDraw)
+      told = Count() > 0;
+    else
+      m_rows.ForEach([&](size_t, const ListRow& row) { told = told || row.data != 0; });
+  }
+  if (!told) {
+    m_rows.clear();
+    m_inOrder = true;
+    return;
+  }
   // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before.
   while (Count() > 0) Remove(owner, Count() - 1);
   m_inOrder = true;

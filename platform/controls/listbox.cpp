@@ -134,12 +134,19 @@ void RowInserted(ListBoxState* st, int at) {
 }
 
 LRESULT AddRow(HWND list, ListBoxState* st, LPARAM value, int at, bool insert) {
-  int index = insert ? st->model.Insert(at, value) : st->model.Add(ListOwnerFor(list), value);
-  st = ControlData<ListBoxState>(list);  // WM_COMPAREITEM may have run
+  // Rows with strings sort without asking the owner: no message runs while the row goes in.
+  bool asksOwner = !insert && st->model.Sorted() && !st->model.HasStrings();
+  int index = insert ? st->model.Insert(at, value)
+                     : st->model.Add(asksOwner ? ListOwnerFor(list) : ListOwner{}, value);
+  if (asksOwner) st = ControlData<ListBoxState>(list);  // WM_COMPAREITEM may have run
   if (!st) return LB_ERR;
   RowInserted(st, index);
-  if (IsVariable(list)) Measure(list, st, index);
-  if (auto* again = ControlData<ListBoxState>(list)) Refresh(list, again);
+  if (IsVariable(list)) {
+    Measure(list, st, index);
+    st = ControlData<ListBoxState>(list);  // and WM_MEASUREITEM
+    if (!st) return index;
+  }
+  Refresh(list, st);
   return index;
 }
 

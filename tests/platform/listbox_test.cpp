@@ -2,7 +2,10 @@
 #include <windows.h>
 #include <automation.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "message_recorder.h"
 
@@ -91,6 +94,41 @@ TEST_F(ListTest, SortedPlacementUsesBinarySearch) {
   EXPECT_LE(worst, 11) << "log2(1024) + 1 comparisons at most";
   for (int i = 1; i < count; ++i)
     ASSERT_LE(SendMessageW(list, LB_GETITEMDATA, i - 1, 0), SendMessageW(list, LB_GETITEMDATA, i, 0));
+}
+
+// Rows placed by sort, by position and removed anywhere keep the order a plain sequence would have.
+TEST_F(ListTest, RowsInsertedAndDeletedAnywhereKeepTheirOrder) {
+  HWND list = MakeList(0);
+  HWND sorted = MakeList(LBS_SORT, 9);
+  std::vector<std::string> expected;
+  std::vector<std::string> expectedSorted;
+  std::mt19937 random(11);
+  for (int step = 0; step < 3000; ++step) {
+    std::string word = "w" + std::to_string(random() % 5000);
+    std::u16string wide = text::FromUtf8(word);
+    if (!expected.empty() && random() % 3 == 0) {
+      int at = static_cast<int>(random() % expected.size());
+      ASSERT_EQ(static_cast<LRESULT>(expected.size() - 1), SendMessageW(list, LB_DELETESTRING, at, 0));
+      expected.erase(expected.begin() + at);
+      int sortedAt = static_cast<int>(random() % expectedSorted.size());
+      SendMessageW(sorted, LB_DELETESTRING, sortedAt, 0);
+      expectedSorted.erase(expectedSorted.begin() + sortedAt);
+    } else {
+      int at = static_cast<int>(random() % (expected.size() + 1));
+      ASSERT_EQ(at, SendMessageW(list, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(wide.c_str())));
+      expected.insert(expected.begin() + at, word);
+      // A letter and digits: the linguistic order is the plain one here; equal words go before their likes.
+      auto place = std::lower_bound(expectedSorted.begin(), expectedSorted.end(), word);
+      ASSERT_EQ(place - expectedSorted.begin(),
+                SendMessageW(sorted, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+      expectedSorted.insert(place, word);
+    }
+  }
+  EXPECT_EQ(expected, Rows(list));
+  EXPECT_EQ(expectedSorted, Rows(sorted));
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(0, SendMessageW(list, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"again")));
 }
 
 TEST_F(ListTest, UserSelectionNotifiesProgrammaticDoesNot) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <qxshr190.h>
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 TEST(Dates, TemplatesBecomePatterns) {
   struct Case {
@@ -41,9 +43,33 @@ TEST(Dates, PatternsFormatTimes) {
   };
   for (const auto& c : cases) {
     WCHAR buffer[64];
-    ShrFormatFileTime(&time, c.pattern, buffer, 64);
+    EXPECT_EQ(static_cast<int>(text::Length(c.out)), ShrFormatFileTime(&time, c.pattern, buffer, 64));
     EXPECT_EQ(std::u16string(c.out), buffer) << text::ToUtf8(c.pattern);
   }
+  // The text is cut to the buffer, inside a number too, and always ended; no buffer takes nothing.
+  const ShrTime negative = {-2000, 0, 5, 9, 7, 3};  // the year -100: zeros fill the width, the sign goes before
+  struct Cut {
+    const ShrTime* time;
+    const char16_t* pattern;
+    int capacity;
+    const char16_t* out;
+  };
+  const Cut cuts[] = {{&time, u"yyyy-mm-dd", 6, u"2024-"},
+                      {&time, u"yyyy-mm-dd", 3, u"20"},
+                      {&time, u"hh:mm:ss", 1, u""},
+                      {&negative, u"yyyy", 16, u"-0100"},
+                      {&negative, u"yy", 16, u"00"}};
+  for (const auto& c : cuts) {
+    WCHAR buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(static_cast<int>(text::Length(c.out)), ShrFormatFileTime(c.time, c.pattern, buffer, c.capacity));
+    EXPECT_EQ(std::u16string(c.out), buffer) << text::ToUtf8(c.pattern) << " in " << c.capacity;
+    EXPECT_EQ(u'#', buffer[c.capacity]) << "nothing written past the buffer";
+  }
+  WCHAR untouched[2] = {u'#', 0};
+  EXPECT_EQ(0, ShrFormatFileTime(&time, u"yyyy", untouched, 0));
+  EXPECT_EQ(u'#', untouched[0]);
+  EXPECT_EQ(0, ShrFormatFileTime(&time, u"yyyy", nullptr, 10));
 }
 
 TEST(Dates, LocalTimeIsNow) {

@@ -1,0 +1,230 @@
+// export_import_bench.cpp - exporting 1,000 and 4,000 entries (4 KB source, 1 KB binary) to files and reading
+// the files back into a library, against writing and reading the same file bytes with the platform's plain
+// file calls in the same run; and, to show what the library's commit of each imported file costs alone, the
+// same plain reads each stored as one entry.
+//
+// The libraries are written once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
+#include <benchmark/benchmark.h>
+#include <qxshr190.h>
+#include <qxsys190/context.h>
+#include <win/text.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "entrydialogs/exportfile/export_file.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+constexpr int64_t kSmall = 1000;
+constexpr int64_t kLarge = 4000;
+constexpr size_t kSourceBytes = 4096;
+constexpr size_t kBinaryBytes = 1024;
+
+struct Bench {
+  std::filesystem::path folder;
+  IdeContext context{};
+  std::vector<char> fileBytes;  // one exported file, what the plain calls write and read
+};
+
+std::u16string Numbered(const char* format, int64_t value) {
+  char name[64];
+  std::snprintf(name, sizeof(name), format, static_cast<long long>(value));
+  return text::FromUtf8(name);
+}
+
+std::u16string LibraryOf(int64_t count) { return Numbered("B:\\from%lld.qxl", count); }
+std::u16string ObjectOf(int64_t i) { return Numbered("w_%06lld", i); }
+std::u16string ExportFolderOf(int64_t count) { return Numbered("B:\\export%lld\\", count); }
+
+void WriteLibrary(int64_t count) {
+  std::u16string path = LibraryOf(count);
+  if (ShrLibraryCreate(nullptr, path.c_str(), u"bench") != 0) std::exit(1);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ShrLibraryBeginBatch(library);
+  std::u16string source;
+  while (source.size() * 2 < kSourceBytes) source += u"x = x + 1 // a line of the source\r\n";
+  source.resize(kSourceBytes / 2);
+  std::vector<unsigned char> binary(kBinaryBytes);
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<unsigned char>(i * 13);
+  for (int64_t i = 0; i < count; ++i) {
+    std::u16string object = ObjectOf(i);
+    ShrEntryOpen(library, (object + u".srw").c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
+    ShrEntryWrite(library, source.data(), static_cast<DWORD>(kSourceBytes));
+    ShrEntryClose(library);
+    ShrEntryOpen(library, (object + u".bin").c_str(), SHR_ENTRY_WRITE, nullptr);
+    ShrEntryWrite(library, binary.data(), static_cast<DWORD>(binary.size()));
+    ShrEntryClose(library);
+  }
+  if (ShrLibraryEndBatch(library, TRUE) != 0) std::exit(1);
+  ShrLibraryClose(library);
+  CreateDirectoryW(ExportFolderOf(count).c_str(), nullptr);
+  CreateDirectoryW(Numbered("B:\\plain%lld", count).c_str(), nullptr);
+}
+
+Bench& Setup() {
+  static Bench* bench = [] {
+    auto* b = new Bench;
+    const char* base = std::getenv("ORVANTA_BENCH_DIR");
+    b->folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+                ("orvanta-export-import-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(b->folder);
+    platform::MapDrive(u'B', b->folder.string());
+    WriteLibrary(kSmall);
+    WriteLibrary(kLarge);
+    b->context.pool = ShrHeapCreate(0);
+    std::atexit([] { std::filesystem::remove_all(Setup().folder); });
+    return b;
+  }();
+  return *bench;
+}
+
+void Export(benchmark::State& state) {
+  Bench& b = Setup();
+  PainterRecord painter{};
+  painter.context = &b.context;
+  painter.pool = b.context.pool;
+  painter.library = ShrLibraryOpen(nullptr, LibraryOf(state.range(0)).c_str(), SHR_LIBRARY_READ, 0);
+  std::u16string folder = ExportFolderOf(state.range(0));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      std::u16string entry = ObjectOf(i) + u".win";
+      painter.entryName = entry.data();
+      if (qxlib::WriteExportFile(&painter, (folder + ObjectOf(i) + u".srw").c_str(), TRUE) != qxlib::kExportWritten)
+        state.SkipWithError("an export failed");
+    }
+  }
+  ShrLibraryClose(painter.library);
+  if (b.fileBytes.empty()) {
+    std::filesystem::path first = b.folder / ("export" + std::to_string(state.range(0))) / "w_000000.srw";
+    auto size = std::filesystem::file_size(first);
+    b.fileBytes.resize(size);
+    std::FILE* file = std::fopen(first.c_str(), "rb");
+    if (!file || std::fread(b.fileBytes.data(), 1, size, file) != size) std::exit(1);
+    std::fclose(file);
+  }
+}
+
+// An empty library to read into, made outside the timing.
+HLIBRARY OpenFreshLibrary(benchmark::State& state, const std::u16string& path) {
+  state.PauseTiming();
+  DeleteFileW(path.c_str());
+  ShrLibraryCreate(nullptr, path.c_str(), u"bench");
+  state.ResumeTiming();
+  return ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_WRITE, 0);
+}
+
+void Import(benchmark::State& state) {
+  Bench& b = Setup();
+  std::u16string folder = ExportFolderOf(state.range(0));
+  std::u16string into = Numbered("B:\\into%lld.qxl", state.range(0));
+  for (auto _ : state) {
+    HLIBRARY library = OpenFreshLibrary(state, into);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      std::u16string path = folder + ObjectOf(i) + u".srw";
+      HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      WCHAR name[MAX_PATH] = {};
+      bool read = qxlib::ReadExportHeader(nullptr, file, TRUE, name) &&
+                  qxlib::ReadExportFileIntoLibrary(library, file, name, (ObjectOf(i) + u".bin").c_str());
+      CloseHandle(file);
+      if (!read) state.SkipWithError("an import failed");
+    }
+    ShrLibraryClose(library);
+  }
+  (void)b;
+}
+
+void PlainWrite(benchmark::State& state) {
+  Bench& b = Setup();
+  std::u16string folder = Numbered("B:\\plain%lld\\", state.range(0));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      HANDLE file = CreateFileW((folder + ObjectOf(i) + u".srw").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD written = 0;
+      WriteFile(file, b.fileBytes.data(), static_cast<DWORD>(b.fileBytes.size()), &written, nullptr);
+      CloseHandle(file);
+      if (written != b.fileBytes.size()) state.SkipWithError("a write failed");
+    }
+  }
+}
+
+// The bytes of a file in one read with the platform's calls; the count read.
+DWORD ReadPlain(const std::u16string& path, std::vector<char>& buffer) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD read = 0;
+  ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+  CloseHandle(file);
+  return read;
+}
+
+void PlainRead(benchmark::State& state) {
+  Bench& b = Setup();
+  std::u16string folder = Numbered("B:\\plain%lld\\", state.range(0));
+  std::vector<char> buffer(b.fileBytes.size() + 1);
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      DWORD read = ReadPlain(folder + ObjectOf(i) + u".srw", buffer);
+      if (read != b.fileBytes.size()) state.SkipWithError("a read failed");
+    }
+  }
+}
+
+// The same plain reads, each file's bytes then stored as one entry of a library: what the library's commit of
+// every imported file costs by itself.
+void PlainReadStore(benchmark::State& state) {
+  Bench& b = Setup();
+  std::u16string folder = Numbered("B:\\plain%lld\\", state.range(0));
+  std::u16string into = Numbered("B:\\store%lld.qxl", state.range(0));
+  std::vector<char> buffer(b.fileBytes.size() + 1);
+  for (auto _ : state) {
+    HLIBRARY library = OpenFreshLibrary(state, into);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      DWORD read = ReadPlain(folder + ObjectOf(i) + u".srw", buffer);
+      ShrEntryOpen(library, (ObjectOf(i) + u".srw").c_str(), SHR_ENTRY_WRITE, nullptr);
+      ShrEntryWrite(library, buffer.data(), read);
+      if (ShrEntryClose(library) != 0) state.SkipWithError("a store failed");
+    }
+    ShrLibraryClose(library);
+  }
+}
+
+std::string RunName(const char* name, int64_t count) {
+  return std::string(name) + "/" + std::to_string(count) + "/iterations:3";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Export first: the plain runs write and read the bytes of its first file, the import reads its files.
+  for (int64_t count : {kSmall, kLarge}) {
+    benchmark::RegisterBenchmark("Export", Export)->Arg(count)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainWrite", PlainWrite)->Arg(count)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Import", Import)->Arg(count)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainRead", PlainRead)->Arg(count)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainReadStore", PlainReadStore)
+        ->Arg(count)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  std::vector<bench::Ratio> ratios;
+  for (int64_t count : {kSmall, kLarge}) {
+    ratios.push_back({RunName("Export", count), RunName("PlainWrite", count), 3});
+    ratios.push_back({RunName("Import", count), RunName("PlainRead", count), 4});
+    ratios.push_back({RunName("Import", count), RunName("PlainReadStore", count), 0});
+  }
+  // Linear: four times the entries within four times the time, with a tenth for noise.
+  ratios.push_back({RunName("Export", kLarge), RunName("Export", kSmall), 4.4});
+  ratios.push_back({RunName("Import", kLarge), RunName("Import", kSmall), 4.4});
+  bench::RatioReporter reporter(ratios);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bool met = reporter.PrintRatios();
+  benchmark::Shutdown();
+  return met ? 0 : 2;
+}

@@ -1,0 +1,60 @@
+// export_file.h - the export file of one library entry: composing its text, writing the file, and reading it
+// back (header, source, binary section) into a library.
+#pragma once
+
+#include <qxshr190.h>
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "entrydialogs/messages/entry_messages.h"
+#include "entrydialogs/painter/painter_record.h"
+
+// The whole export text of the source entry (header, comment, source, binary section) in one pool block.
+// 2 on success; 1 when no library is open or the source entry cannot be read (text and length then 0).
+QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text,
+                                           int* bytes, LPWSTR* comment);
+
+namespace qxlib {
+
+// Results of WriteExportFile.
+inline constexpr int kExportFailed = 1;
+inline constexpr int kExportWritten = 2;
+inline constexpr int kExportDeclined = 3;
+
+// Characters of one source piece while reading a file.
+inline constexpr int kSourcePieceChars = 4000;
+
+// The encoding the export dialog chose; 0 before a choice, which writes the default, Unicode LE.
+DWORD& ExportEncodingWord();
+
+// Writes the painter's current entry to the file: 2 written, 1 failed, 3 replacement declined. The text is
+// composed first and written to a file beside the target that then replaces it, so a failure leaves an old
+// file as it was.
+int WriteExportFile(PainterRecord* painter, LPCWSTR path, BOOL noPrompt);
+
+// 1 when the file begins with the header keyword followed by "<object>.sr<letter>" of one of the kinds, the
+// name then in the buffer (260 characters) with its extension or without it; else 0.
+int ReadExportHeader(PainterRecord* painter, HANDLE file, BOOL keepExtension, LPWSTR name);
+
+// The position of the binary marker in the piece, or npos. A marker cut off at the piece's end (after a line
+// end) is completed from the file two characters at a time, and its line end is read too.
+size_t FindBinaryMarker(std::u16string& piece, HANDLE file, DWORD* encoding);
+
+// Writes the binary entry from the text after the marker line and the rest of the file. Returns the result of
+// closing the entry, negative on failure.
+int ImportBinarySection(HLIBRARY library, HANDLE file, std::u16string_view afterMarker, LPCWSTR binaryName,
+                        DWORD* encoding);
+
+// Decodes one data line: the number of hexadecimal digits taken (groups of eight, four bytes each into
+// bytes, least significant first); 0 for an end line or a line that is not hexadecimal. bytes holds
+// (count / 8 + 1) * 4 bytes.
+int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count);
+
+// Reads an export file from its start into the object's source entry and, when it has a binary section, its
+// binary entry, in one batch: TRUE when everything was stored; else the library keeps both entries as they
+// were.
+BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName);
+
+}  // namespace qxlib
