@@ -109,6 +109,13 @@ void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
   m_label = url.Get(qxlib::kUrlObject);
 }
 
+void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& prepared) {
+  m_type = StringObjectPtr::Share(prepared.type);
+  m_label = StringObjectPtr::Share(prepared.label);
+  m_parentUrl = StringObjectPtr::Share(prepared.parentUrl);
+  m_parentUrlFor = m_url;
+}
+
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
@@ -196,6 +203,9 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
 HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (m_parentUrl && m_parentUrlFor.Get() == m_url.Get())
+    return PL_CreateParentExpansions(m_services.Get(), m_parentUrl.Get(), IID_IUB_ProviderItem,
+                                     reinterpret_cast<void**>(out));
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Replace(qxlib::kUrlService, qxlib::kFileService);
