@@ -151,14 +151,15 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (!url.IsValid()) return S_OK;
     std::optional<ProjectFilter> projects;
     if (Kind == NodeKind::Project) projects.emplace(m_services.Get(), url, path.GetText());
-    // What every entry shares is made once: its service and type, and its parent's URL (the library's).
-    StringObjectPtr parentUrl;
+    // What every entry shares is made once: its service and type, and its parent node (the library's).
+    PreparedParents parents;
     {
       ItemUrl parent = ItemUrl::Parse(m_url.Get());
       parent.Replace(kUrlService, kFileService);
       parent.Remove(kUrlObject);
       parent.Remove(kUrlType);
-      if (FAILED(parent.Format(parentUrl.Out()))) parentUrl.Reset();
+      StringObjectPtr parentUrl;
+      if (SUCCEEDED(parent.Format(parentUrl.Out()))) parents = CUB_ParentExpansions::Prepare(parentUrl.Get());
     }
     const StringObjectPtr service(kLibraryService);
     const StringObjectPtr type(LoadTextString(EntryTypeWord(Info().entry), kShortTextCapacity).c_str());
@@ -188,7 +189,7 @@ class KindNode final : public CUB_LibraryExpansionItem {
       if (FAILED(url.Format(childUrl.Out()))) continue;
       if (Info().sourceLine) AppendSourceLine(window, name, details);
       StringObjectPtr detailsObject(details.c_str());
-      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), parentUrl.Get()};
+      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),
                                          IID_IUB_ProviderItem, reinterpret_cast<void**>(child.Out()))))

@@ -112,8 +112,8 @@ void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
 void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& prepared) {
   m_type = StringObjectPtr::Share(prepared.type);
   m_label = StringObjectPtr::Share(prepared.label);
-  m_parentUrl = StringObjectPtr::Share(prepared.parentUrl);
-  m_parentUrlFor = m_url;
+  if (prepared.parents) m_parents = *prepared.parents;
+  m_parentsFor = m_url;
 }
 
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
@@ -203,9 +203,9 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
 HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (m_parentUrl && m_parentUrlFor.Get() == m_url.Get())
-    return PL_CreateParentExpansions(m_services.Get(), m_parentUrl.Get(), IID_IUB_ProviderItem,
-                                     reinterpret_cast<void**>(out));
+  if (m_parents.url && m_parentsFor.Get() == m_url.Get())
+    return qxlib::CreateAndQuery<CUB_ParentExpansions>(IID_IUB_ProviderItem, reinterpret_cast<void**>(out),
+                                                       m_services.Get(), m_parents);
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Replace(qxlib::kUrlService, qxlib::kFileService);

@@ -7,16 +7,17 @@
 
 #include "framework/holders/list_object_ptr.h"
 #include "framework/items/object_item.h"
+#include "providers/library_provider.h"
 
 namespace qxlib {
 
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
-// the kind's type text, the entry name, and the URL of the library's parent node (shared by all).
+// the kind's type text, the entry name, and the library's "^Parents" node (shared by all).
 struct PreparedEntry {
   IStringObject* url;
   IStringObject* type;
   IStringObject* label;
-  IStringObject* parentUrl;
+  const PreparedParents* parents;
 };
 
 }  // namespace qxlib
@@ -52,9 +53,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   StringObjectPtr m_compilationDate;
 
  private:
-  // The parent's URL made by the kind node, valid while the item's URL is still the one it was made for.
-  StringObjectPtr m_parentUrl;
-  StringObjectPtr m_parentUrlFor;
+  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
+  PreparedParents m_parents;
+  StringObjectPtr m_parentsFor;
 
   bool IsSingleLineKind() const;
   void AppendCategoryNode(ListObjectPtr& list);

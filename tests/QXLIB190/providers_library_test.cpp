@@ -142,7 +142,8 @@ TEST_F(WindowNodeTest, ListedEntriesAreTheItemsTheirCreatorMakes) {
       InterfacePtr<IUB_ProviderItem> listedParent, madeParent;
       ASSERT_EQ(S_OK, listed->CreateParentItem(listedParent.Out()));
       ASSERT_EQ(S_OK, made->CreateParentItem(madeParent.Out()));
-      EXPECT_EQ(Property(madeParent.Get(), u"URL"), Property(listedParent.Get(), u"URL"));
+      for (const char16_t* property : {u"URL", u"Label", u"Type"})
+        EXPECT_EQ(Property(madeParent.Get(), property), Property(listedParent.Get(), property)) << text::ToUtf8(property);
       EXPECT_EQ(u"file", itemstest::UrlPart(Property(listedParent.Get(), u"URL"), u"service"));
     }
   }
