@@ -83,13 +83,14 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
-    : CUB_ObjectItem(services, url),
-      m_listLine(StringObjectPtr::Share(listLine)),
-      m_comment(u" "),
-      m_compilationDate(u" ") {
-  m_modificationDate.Assign(u" ");
-  m_size.Assign(u" ");
-  m_version.Assign(u" ");
+    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
+  // One blank shared by every detail not known yet: thousands of entries are made per listing.
+  const StringObjectPtr blank(u" ");
+  m_comment = blank;
+  m_compilationDate = blank;
+  m_modificationDate = blank;
+  m_size = blank;
+  m_version = blank;
   m_hasChildren = 1;
 }
 
@@ -145,8 +146,8 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   qxlib::ListingLineFields first = qxlib::ParseListingLine(line);
   if (!first.valid) return E_FAIL;
   m_size.Assign(first.size.c_str());
-  m_compilationDate.Assign(first.date.c_str());
-  m_modificationDate.Assign(first.date.c_str());
+  m_compilationDate = StringObjectPtr(first.date.c_str());
+  m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
     if (!first.comment.empty()) m_comment.Assign(first.comment.c_str());
     return S_OK;
