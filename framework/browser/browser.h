@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -225,6 +226,10 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   // one identity (the parent nodes of a list's rows) and leave in any order.
   std::unordered_map<std::u16string, std::map<unsigned long long, IUB_ProviderItem*>> m_itemsByIdentity;
   unsigned long long m_registrations = 0;
+  // The URL object registered last and its keys.
+  StringObjectPtr m_keyedUrl;
+  std::optional<std::u16string> m_keyedUrlKey;
+  std::optional<std::u16string> m_keyedIdentity;
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

@@ -16,14 +16,24 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
   qxlib::RegisteredKeys& keys = record->Keys();
   StringObjectPtr url;
   if (CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
-    StringObjectPtr key;
-    if (SUCCEEDED(url.Get()->UrlKey(key.Out())) && key) {
-      keys.url = key.GetText();
-      if (m_urlMap) m_urlMap->Set(key.GetText(), item);
+    // String objects do not change, so items that share one URL object (the parent nodes of a list's rows)
+    // share its keys, worked out once.
+    if (url.Get() != m_keyedUrl.Get()) {
+      m_keyedUrl = url;
+      m_keyedUrlKey.reset();
+      m_keyedIdentity.reset();
+      StringObjectPtr key;
+      if (SUCCEEDED(url.Get()->UrlKey(key.Out())) && key) m_keyedUrlKey = key.GetText();
+      if (qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get()); parsed.IsValid())
+        m_keyedIdentity = parsed.IdentityKey();
     }
-    if (qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get()); parsed.IsValid()) {
+    if (m_keyedUrlKey) {
+      keys.url = m_keyedUrlKey;
+      if (m_urlMap) m_urlMap->Set(keys.url->c_str(), item);
+    }
+    if (m_keyedIdentity) {
       // The item left its previous identity above, so it is new to this one.
-      keys.identity = parsed.IdentityKey();
+      keys.identity = m_keyedIdentity;
       keys.order = ++m_registrations;
       m_itemsByIdentity[*keys.identity].emplace(keys.order, item);
     }
