@@ -215,13 +215,7 @@ TEST_F(ProvidersTest, LibrariesThatDoNotOpenExpandEmpty) {
   MakeFile("empty.qxl", "");
   for (const char16_t* name : {u"text.qxl", u"empty.qxl", u"missing.qxl"}) {
     SCOPED_TRACE(text::ToUtf8(name));
-    auto node = KindNode(UB_CreateWindowExpansions, Path(name));
-    HRESULT result = E_FAIL;
-    EXPECT_TRUE(Children(node.Get(), &result).empty());
-    EXPECT_EQ(S_OK, result);
-    LONG flag = -1;
-    EXPECT_EQ(S_OK, node->HasChildren(&flag));
-    EXPECT_EQ(0, flag);
+    ExpectEmptyExpansion(KindNode(UB_CreateWindowExpansions, Path(name)).Get());
   }
 }
 

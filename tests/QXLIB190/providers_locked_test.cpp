@@ -42,12 +42,7 @@ TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessExpandsEmpty) {
   };
 
   command();  // locked
-  HRESULT result = E_FAIL;
-  EXPECT_TRUE(Children(node.Get(), &result).empty());
-  EXPECT_EQ(S_OK, result);
-  LONG flag = -1;
-  EXPECT_EQ(S_OK, node->HasChildren(&flag));
-  EXPECT_EQ(0, flag);
+  ExpectEmptyExpansion(node.Get());
 
   command();  // released
   int status = 0;
@@ -55,6 +50,7 @@ TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessExpandsEmpty) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]}) ::close(fd);
   EXPECT_EQ(1u, Children(node.Get()).size()) << "released, the window shows again";
+  LONG flag = -1;
   EXPECT_EQ(S_OK, node->HasChildren(&flag));
   EXPECT_EQ(1, flag);
 }
