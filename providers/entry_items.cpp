@@ -75,6 +75,18 @@ class EntryItem final : public CUB_LibraryObjectItem {
   EntryItem(IQX_ServiceContainer* services, IStringObject* url, IStringObject* details)
       : CUB_LibraryObjectItem(services, url, details) {
     InitializeEntry(kEntryKinds[static_cast<size_t>(Kind)].typeWord);
+    Complete(services);
+  }
+  EntryItem(IQX_ServiceContainer* services, const PreparedEntry& prepared, IStringObject* details)
+      : CUB_LibraryObjectItem(services, prepared.url, details) {
+    InitializePreparedEntry(prepared);
+    Complete(services);
+  }
+
+ private:
+  ~EntryItem() override { --g_entryKindStates[static_cast<size_t>(Kind)].count; }
+
+  void Complete(IQX_ServiceContainer* services) {
     SplitEntryName();
     UpdateSourceControlState();
     EntryKindState& state = g_entryKindStates[static_cast<size_t>(Kind)];
@@ -84,12 +96,30 @@ class EntryItem final : public CUB_LibraryObjectItem {
     }
     m_imageIndex = m_expandedImageIndex = state.image;
   }
+};
 
- private:
-  ~EntryItem() override { --g_entryKindStates[static_cast<size_t>(Kind)].count; }
+template <EntryKind Kind>
+HRESULT CreatePrepared(IQX_ServiceContainer* services, const PreparedEntry& prepared, IStringObject* details,
+                       REFIID riid, void** out) {
+  return CreateAndQuery<EntryItem<Kind>>(riid, out, services, prepared, details);
+}
+
+using PreparedCreator = HRESULT (*)(IQX_ServiceContainer*, const PreparedEntry&, IStringObject*, REFIID, void**);
+constexpr PreparedCreator kPreparedCreators[] = {
+    CreatePrepared<EntryKind::Application>, CreatePrepared<EntryKind::Gridlet>,   CreatePrepared<EntryKind::Function>,
+    CreatePrepared<EntryKind::Menu>,        CreatePrepared<EntryKind::PipeLine>,  CreatePrepared<EntryKind::Project>,
+    CreatePrepared<EntryKind::Proxy>,       CreatePrepared<EntryKind::Query>,     CreatePrepared<EntryKind::Structure>,
+    CreatePrepared<EntryKind::UserObject>,  CreatePrepared<EntryKind::Window>,
 };
 
 }  // namespace
+
+HRESULT CreatePreparedEntryItem(EntryKind kind, IQX_ServiceContainer* services, const PreparedEntry& prepared,
+                                IStringObject* details, REFIID riid, void** out) {
+  return kPreparedCreators[static_cast<size_t>(kind)](services, prepared, details, riid, out);
+}
+
+UINT EntryTypeWord(EntryKind kind) { return kEntryKinds[static_cast<size_t>(kind)].typeWord; }
 
 LONG EntryItemCount(EntryKind kind) { return g_entryKindStates[static_cast<size_t>(kind)].count; }
 LONG EntryImageFetches(EntryKind kind) { return g_entryKindStates[static_cast<size_t>(kind)].fetches; }

@@ -14,6 +14,13 @@ using EntryItemCreator = HRESULT (*)(IQX_ServiceContainer* services, IStringObje
 // The kinds of entry, in the order of the table the items are described by.
 enum class EntryKind { Application, Gridlet, Function, Menu, PipeLine, Project, Proxy, Query, Structure, UserObject, Window };
 
+// An item of the kind from what its node made once for all its entries (the same item the kind's creator
+// makes from the URL the node lists).
+HRESULT CreatePreparedEntryItem(EntryKind kind, IQX_ServiceContainer* services, const PreparedEntry& prepared,
+                                IStringObject* details, REFIID riid, void** out);
+// The resource number of the kind's type text.
+UINT EntryTypeWord(EntryKind kind);
+
 // Live items of a kind, and how many times its image was fetched (for the tests of that rule).
 LONG EntryItemCount(EntryKind kind);
 LONG EntryImageFetches(EntryKind kind);

@@ -23,21 +23,21 @@ struct KindNodeInfo {
   LPCWSTR entrySuffix;
   WCHAR test;         // needed two places after a line's first "."; " ": nothing more
   bool sourceLine;    // the exported source's line is handed on
-  EntryItemCreator create;
+  EntryKind entry;
 };
 
 constexpr KindNodeInfo kKindNodes[] = {
-    {30432, 0, 0, u"sra", u"apl", u' ', true, UB_CreateLibraryApplicationItem},
-    {30444, 30480, kFlagsFullOrGridlet, u"srd", u"gto", u' ', true, UB_CreateLibraryGridletItem},
-    {30440, 0, 0, u"srf", u"fun", u' ', true, UB_CreateLibraryFunctionItem},
-    {30434, 0, 0, u"srm", u"men", u' ', true, UB_CreateLibraryMenuItem},
-    {30448, 0, 0, u"srp", u"pip", u'i', false, UB_CreateLibraryPipeLineItem},
-    {30452, 0, 0, u"srj", u"jjj", u' ', false, UB_CreateLibraryProjectItem},
-    {30454, 0, 0, u"srx", u"xxy", u' ', true, UB_CreateLibraryProxyItem},
-    {30446, 0, 0, u"srq", u"qry", u' ', false, UB_CreateLibraryQueryItem},
-    {30442, 0, 0, u"srs", u"str", u't', true, UB_CreateLibraryStructureItem},
-    {30438, 0, 0, u"sru", u"udo", u' ', true, UB_CreateLibraryUserObjectItem},
-    {30436, 30450, kFlagsFullIde, u"srw", u"win", u' ', true, UB_CreateLibraryWindowItem},
+    {30432, 0, 0, u"sra", u"apl", u' ', true, EntryKind::Application},
+    {30444, 30480, kFlagsFullOrGridlet, u"srd", u"gto", u' ', true, EntryKind::Gridlet},
+    {30440, 0, 0, u"srf", u"fun", u' ', true, EntryKind::Function},
+    {30434, 0, 0, u"srm", u"men", u' ', true, EntryKind::Menu},
+    {30448, 0, 0, u"srp", u"pip", u'i', false, EntryKind::PipeLine},
+    {30452, 0, 0, u"srj", u"jjj", u' ', false, EntryKind::Project},
+    {30454, 0, 0, u"srx", u"xxy", u' ', true, EntryKind::Proxy},
+    {30446, 0, 0, u"srq", u"qry", u' ', false, EntryKind::Query},
+    {30442, 0, 0, u"srs", u"str", u't', true, EntryKind::Structure},
+    {30438, 0, 0, u"sru", u"udo", u' ', true, EntryKind::UserObject},
+    {30436, 30450, kFlagsFullIde, u"srw", u"win", u' ', true, EntryKind::Window},
 };
 
 // {B2862E0E-86F1-493E-85A0-173B0DE22A37}: projects of this target kind are not listed.
@@ -151,6 +151,18 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (!url.IsValid()) return S_OK;
     std::optional<ProjectFilter> projects;
     if (Kind == NodeKind::Project) projects.emplace(m_services.Get(), url, path.GetText());
+    // What every entry shares is made once: its service and type, and its parent node (the library's).
+    PreparedParents parents;
+    {
+      ItemUrl parent = ItemUrl::Parse(m_url.Get());
+      parent.Replace(kUrlService, kFileService);
+      parent.Remove(kUrlObject);
+      parent.Remove(kUrlType);
+      StringObjectPtr parentUrl;
+      if (SUCCEEDED(parent.Format(parentUrl.Out()))) parents = CUB_ParentExpansions::Prepare(parentUrl.Get());
+    }
+    const StringObjectPtr service(kLibraryService);
+    const StringObjectPtr type(LoadTextString(EntryTypeWord(Info().entry), kShortTextCapacity).c_str());
     for (int i = 0; i < count; ++i) {
       LPWSTR line = ReadLine(i);
       if (!line) continue;
@@ -165,14 +177,22 @@ class KindNode final : public CUB_LibraryExpansionItem {
       std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
       FreeLine(line);
       if (projects && !projects->Lists(name.c_str())) continue;
-      url.Replace(kUrlObject, name.c_str());
+      StringObjectPtr label(name.c_str());
+      // The entry's URL as the item would rewrite it: the name, then service "qxl" and the kind's type.
+      url.Remove(kUrlObject);
+      url.Set(kUrlObject, label.Get());
+      url.Remove(kUrlService);
+      url.Set(kUrlService, service.Get());
+      url.Remove(kUrlType);
+      url.Set(kUrlType, type.Get());
       StringObjectPtr childUrl;
       if (FAILED(url.Format(childUrl.Out()))) continue;
       if (Info().sourceLine) AppendSourceLine(window, name, details);
       StringObjectPtr detailsObject(details.c_str());
+      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
       InterfacePtr<IUB_ProviderItem> child;
-      if (FAILED(Info().create(m_services.Get(), childUrl.Get(), detailsObject.Get(), IID_IUB_ProviderItem,
-                               reinterpret_cast<void**>(child.Out()))))
+      if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),
+                                         IID_IUB_ProviderItem, reinterpret_cast<void**>(child.Out()))))
         return E_FAIL;
       list.Append(child.Get());
     }

@@ -83,13 +83,14 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
-    : CUB_ObjectItem(services, url),
-      m_listLine(StringObjectPtr::Share(listLine)),
-      m_comment(u" "),
-      m_compilationDate(u" ") {
-  m_modificationDate.Assign(u" ");
-  m_size.Assign(u" ");
-  m_version.Assign(u" ");
+    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
+  // One blank shared by every detail not known yet: thousands of entries are made per listing.
+  const StringObjectPtr blank(u" ");
+  m_comment = blank;
+  m_compilationDate = blank;
+  m_modificationDate = blank;
+  m_size = blank;
+  m_version = blank;
   m_hasChildren = 1;
 }
 
@@ -107,6 +108,13 @@ void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
   StringObjectPtr rewritten;
   if (SUCCEEDED(url.Format(rewritten.Out()))) m_url = rewritten;
   m_label = url.Get(qxlib::kUrlObject);
+}
+
+void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& prepared) {
+  m_type = StringObjectPtr::Share(prepared.type);
+  m_label = StringObjectPtr::Share(prepared.label);
+  if (prepared.parents) m_parents = *prepared.parents;
+  m_parentsFor = m_url;
 }
 
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
@@ -138,8 +146,8 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   qxlib::ListingLineFields first = qxlib::ParseListingLine(line);
   if (!first.valid) return E_FAIL;
   m_size.Assign(first.size.c_str());
-  m_compilationDate.Assign(first.date.c_str());
-  m_modificationDate.Assign(first.date.c_str());
+  m_compilationDate = StringObjectPtr(first.date.c_str());
+  m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
     if (!first.comment.empty()) m_comment.Assign(first.comment.c_str());
     return S_OK;
@@ -196,6 +204,9 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
 HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (m_parents.url && m_parentsFor.Get() == m_url.Get())
+    return qxlib::CreateAndQuery<CUB_ParentExpansions>(IID_IUB_ProviderItem, reinterpret_cast<void**>(out),
+                                                       m_services.Get(), m_parents);
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Replace(qxlib::kUrlService, qxlib::kFileService);

@@ -7,6 +7,20 @@
 
 #include "framework/holders/list_object_ptr.h"
 #include "framework/items/object_item.h"
+#include "providers/library_provider.h"
+
+namespace qxlib {
+
+// What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
+// the kind's type text, the entry name, and the library's "^Parents" node (shared by all).
+struct PreparedEntry {
+  IStringObject* url;
+  IStringObject* type;
+  IStringObject* label;
+  const PreparedParents* parents;
+};
+
+}  // namespace qxlib
 
 class CUB_LibraryObjectItem : public CUB_ObjectItem {
  public:
@@ -24,6 +38,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
 
   // The URL's service ("qxl") and type (the kind's word), the type field and the label (the entry name).
   void InitializeEntry(UINT typeWord);
+  // The same from what the kind node made once for all its entries: the URL already rewritten, the label,
+  // and the parent's URL.
+  void InitializePreparedEntry(const qxlib::PreparedEntry& prepared);
   // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
   // whose line lacks its source part.
   HRESULT SplitEntryName();
@@ -36,6 +53,10 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   StringObjectPtr m_compilationDate;
 
  private:
+  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
+  PreparedParents m_parents;
+  StringObjectPtr m_parentsFor;
+
   bool IsSingleLineKind() const;
   void AppendCategoryNode(ListObjectPtr& list);
   HRESULT BuildCommands(ListObjectPtr& list);

@@ -74,6 +74,25 @@ CUB_ParentExpansions::CUB_ParentExpansions(IQX_ServiceContainer* services, IStri
   m_label.Assign(label.c_str());
 }
 
+CUB_ParentExpansions::CUB_ParentExpansions(IQX_ServiceContainer* services, const PreparedParents& prepared)
+    : CUB_ExpansionItem(services, prepared.url.Get()) {
+  m_type = prepared.type;
+  m_label = prepared.label;
+}
+
+PreparedParents CUB_ParentExpansions::Prepare(IStringObject* url) {
+  PreparedParents prepared;
+  const std::u16string type = qxlib::LoadTextString(kParentsType, kKindLabelCapacity);
+  prepared.type = StringObjectPtr(type.c_str());
+  // A URL that cannot be rewritten is kept as it is, as the node's type setter keeps it.
+  if (FAILED(qxlib::RewriteUrlPart(url, qxlib::kUrlType, type.c_str(), prepared.url.Out())))
+    prepared.url = StringObjectPtr::Share(url);
+  std::u16string label = qxlib::LoadTextString(kParentsType, kKindLabelCapacity);
+  std::erase(label, u'^');
+  prepared.label = StringObjectPtr(label.c_str());
+  return prepared;
+}
+
 HRESULT CUB_ParentExpansions::GetChildren(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

@@ -17,9 +17,19 @@ class CLP_LibraryProvider : public CUB_Provider {
   HRESULT CreateItem(IStringObject* url, IUB_ProviderItem** out) override;
 };
 
+// What a "^Parents" node of a given URL is made of, made once where many nodes share one URL.
+struct PreparedParents {
+  StringObjectPtr url;  // with the node's type
+  StringObjectPtr type;
+  StringObjectPtr label;
+};
+
 class CUB_ParentExpansions : public CUB_ExpansionItem {
  public:
   CUB_ParentExpansions(IQX_ServiceContainer* services, IStringObject* url);
+  CUB_ParentExpansions(IQX_ServiceContainer* services, const PreparedParents& prepared);
+  // What the first constructor makes of the URL; an empty URL when it cannot be rewritten.
+  static PreparedParents Prepare(IStringObject* url);
   // The one child: the item of this node's URL, made by the provider manager.
   HRESULT GetChildren(IEnumObjects** out) override;
 };

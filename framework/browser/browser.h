@@ -13,6 +13,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -220,8 +222,14 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   qxlib::RecordTable m_records;
   InterfacePtr<IPropertySetObject> m_urlMap;
   // The shown items by the identity key of their URL, in the order they were registered: a URL finds its
-  // item without comparing it with every shown one.
-  std::unordered_map<std::u16string, std::vector<IUB_ProviderItem*>> m_itemsByIdentity;
+  // item without comparing it with every shown one. Keyed by registration order, since many items may share
+  // one identity (the parent nodes of a list's rows) and leave in any order.
+  std::unordered_map<std::u16string, std::map<unsigned long long, IUB_ProviderItem*>> m_itemsByIdentity;
+  unsigned long long m_registrations = 0;
+  // The URL object registered last and its keys.
+  StringObjectPtr m_keyedUrl;
+  std::optional<std::u16string> m_keyedUrlKey;
+  std::optional<std::u16string> m_keyedIdentity;
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

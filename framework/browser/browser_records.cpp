@@ -16,15 +16,26 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
   qxlib::RegisteredKeys& keys = record->Keys();
   StringObjectPtr url;
   if (CUB_BrowserItem::GetItemProperty(item, u"URL", url)) {
-    StringObjectPtr key;
-    if (SUCCEEDED(url.Get()->UrlKey(key.Out())) && key) {
-      keys.url = key.GetText();
-      if (m_urlMap) m_urlMap->Set(key.GetText(), item);
+    // String objects do not change, so items that share one URL object (the parent nodes of a list's rows)
+    // share its keys, worked out once.
+    if (url.Get() != m_keyedUrl.Get()) {
+      m_keyedUrl = url;
+      m_keyedUrlKey.reset();
+      m_keyedIdentity.reset();
+      StringObjectPtr key;
+      if (SUCCEEDED(url.Get()->UrlKey(key.Out())) && key) m_keyedUrlKey = key.GetText();
+      if (qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get()); parsed.IsValid())
+        m_keyedIdentity = parsed.IdentityKey();
     }
-    if (qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get()); parsed.IsValid()) {
-      keys.identity = parsed.IdentityKey();
-      std::vector<IUB_ProviderItem*>& named = m_itemsByIdentity[*keys.identity];
-      if (std::find(named.begin(), named.end(), item) == named.end()) named.push_back(item);
+    if (m_keyedUrlKey) {
+      keys.url = m_keyedUrlKey;
+      if (m_urlMap) m_urlMap->Set(keys.url->c_str(), item);
+    }
+    if (m_keyedIdentity) {
+      // The item left its previous identity above, so it is new to this one.
+      keys.identity = m_keyedIdentity;
+      keys.order = ++m_registrations;
+      m_itemsByIdentity[*keys.identity].emplace(keys.order, item);
     }
   }
   m_records.Set(item, record);
@@ -51,7 +62,8 @@ void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record
 void CUB_Browser::ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys) {
   auto named = keys.identity ? m_itemsByIdentity.find(*keys.identity) : m_itemsByIdentity.end();
   if (named == m_itemsByIdentity.end()) return;
-  std::erase(named->second, item);
+  if (auto found = named->second.find(keys.order); found != named->second.end() && found->second == item)
+    named->second.erase(found);
   if (named->second.empty()) m_itemsByIdentity.erase(named);
 }
 
@@ -63,7 +75,7 @@ IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {
   if (!wanted.IsValid()) return nullptr;
   auto named = m_itemsByIdentity.find(wanted.IdentityKey());
   // Of items shown under the same name, the one shown last, as a URL map entry keeps the last item set.
-  return named == m_itemsByIdentity.end() || named->second.empty() ? nullptr : named->second.back();
+  return named == m_itemsByIdentity.end() || named->second.empty() ? nullptr : named->second.rbegin()->second;
 }
 
 CUB_BrowserItem* CUB_Browser::FindRecordByPath(IStringObject* text, BOOL byObject) {

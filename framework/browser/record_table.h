@@ -21,6 +21,7 @@ namespace qxlib {
 struct RegisteredKeys {
   std::optional<std::u16string> url;
   std::optional<std::u16string> identity;
+  unsigned long long order = 0;  // the registration's place among the items of one identity
 };
 
 class RecordTable {

@@ -11,7 +11,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
   HRESULT Insert(IStringObject* key, IUnknown* value) override {
     if (!key || !value) return E_POINTER;
     return Guarded([&] {
-      m_map.Set(std::u16string(TextOf(key)), value);
+      m_map.Set(TextOf(key), value);
       return S_OK;
     });
   }
@@ -20,7 +20,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     *value = nullptr;
     if (!key) return E_POINTER;
     return Guarded([&] {
-      IUnknown* found = m_map.Find(std::u16string(TextOf(key)));
+      IUnknown* found = m_map.Find(TextOf(key));
       if (!found) return E_FAIL;
       found->AddRef();
       *value = found;
@@ -29,7 +29,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
   }
   HRESULT Remove(IStringObject* key) override {
     if (!key) return E_POINTER;
-    return Guarded([&] { return m_map.Remove(std::u16string(TextOf(key))) ? S_OK : S_FALSE; });
+    return Guarded([&] { return m_map.Remove(TextOf(key)) ? S_OK : S_FALSE; });
   }
   HRESULT Enumerate(IEnumObjects** out) override {
     if (!out) return E_POINTER;

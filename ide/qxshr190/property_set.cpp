@@ -63,12 +63,18 @@ class PropertySet final : public RefCounted<IPropertySetObject, &IID_IPropertySe
   }
 
  private:
+  friend const ObjectMap* shr::OwnMapOf(IPropertySetObject* set);
   ObjectMap m_map;
 };
 
 }  // namespace
 
 IPropertySetObject* MakePropertySet() { return new (std::nothrow) PropertySet; }
+
+const ObjectMap* OwnMapOf(IPropertySetObject* set) {
+  auto* own = dynamic_cast<PropertySet*>(set);
+  return own ? &own->m_map : nullptr;
+}
 
 }  // namespace shr
 

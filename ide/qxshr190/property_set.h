@@ -8,4 +8,8 @@ namespace shr {
 // A new empty set with one reference, or null.
 IPropertySetObject* MakePropertySet();
 
+class ObjectMap;
+// The names and values of a set this module made, read in place; null for a set made elsewhere.
+const ObjectMap* OwnMapOf(IPropertySetObject* set);
+
 }  // namespace shr

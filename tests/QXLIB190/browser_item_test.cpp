@@ -1,6 +1,7 @@
 // browser_item_test.cpp - records of shown items: registration with their browser, the item's parent node,
 // URL comparison; and the record table under them.
 #include "browser_fixture.h"
+#include "providers/library_provider.h"
 
 namespace browsertest {
 namespace {
@@ -50,6 +51,37 @@ TEST_F(BrowserItemTest, TwoItemsOfOneUrlKeepTheirOwnEntries) {
   EXPECT_EQ(secondRecord, m_tree->GetRecordFromURL(url.Get()));
   delete secondRecord;
   EXPECT_EQ(nullptr, m_tree->FindItemByURL(url.Get()));
+}
+
+// Items made over one URL object (a list's parent nodes) are keyed once; whichever leaves, the URL leads to
+// the one registered last of those still shown.
+TEST_F(BrowserItemTest, ItemsSharingOneUrlObjectLeaveInAnyOrder) {
+  PreparedParents prepared = CUB_ParentExpansions::Prepare(Str(FolderUrl(u"apps")).Get());
+  std::vector<InterfacePtr<IUB_ProviderItem>> items;
+  std::vector<CUB_BrowserItem*> records;
+  for (int i = 0; i < 4; ++i) {
+    items.push_back(InterfacePtr<IUB_ProviderItem>::Adopt(new CUB_ParentExpansions(Services(), prepared)));
+    records.push_back(m_tree->NewRecord(items.back().Get()));
+  }
+  StringObjectPtr url = prepared.url;
+  EXPECT_EQ(items[3].Get(), m_tree->FindItemByURL(url.Get()));
+  struct Step {
+    int leaves;
+    int found;  // -1: none
+  };
+  const Step steps[] = {{1, 3}, {3, 2}, {0, 2}, {2, -1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.leaves);
+    delete records[step.leaves];
+    EXPECT_EQ(step.found < 0 ? nullptr : items[step.found].Get(), m_tree->FindItemByURL(url.Get()));
+  }
+  // Registered again, an item is the last one.
+  CUB_BrowserItem* again = m_tree->NewRecord(items[1].Get());
+  CUB_BrowserItem* other = m_tree->NewRecord(items[0].Get());
+  EXPECT_EQ(items[0].Get(), m_tree->FindItemByURL(url.Get()));
+  delete other;
+  EXPECT_EQ(items[1].Get(), m_tree->FindItemByURL(url.Get()));
+  delete again;
 }
 
 TEST_F(BrowserItemTest, TwoRecordsOfOneItemBalanceItsReferences) {

@@ -101,6 +101,15 @@ InterfacePtr<IUB_ProviderItem> ProvidersTest::KindNode(
   return node;
 }
 
+void ProvidersTest::ExpectEmptyExpansion(IUB_ProviderItem* node) {
+  HRESULT result = E_FAIL;
+  EXPECT_TRUE(Children(node, &result).empty());
+  EXPECT_EQ(S_OK, result);
+  LONG flag = -1;
+  EXPECT_EQ(S_OK, node->HasChildren(&flag));
+  EXPECT_EQ(0, flag);
+}
+
 Items ProvidersTest::Children(IUB_ProviderItem* item, HRESULT* result) {
   Items items;
   InterfacePtr<IEnumObjects> children;

@@ -59,6 +59,8 @@ class ProvidersTest : public testkit::DriveSandbox {
                                           const std::u16string& library);
 
   static Items Children(IUB_ProviderItem* item, HRESULT* result = nullptr);
+  // A node whose library cannot be read: no children, successfully, and has-children 0.
+  static void ExpectEmptyExpansion(IUB_ProviderItem* node);
   static std::vector<std::u16string> Column(const Items& items, const char16_t* property);
   static std::vector<MenuLine> Commands(IUB_ProviderItem* item, HRESULT* result = nullptr);
   static std::vector<std::u16string> Labels(const std::vector<MenuLine>& lines);

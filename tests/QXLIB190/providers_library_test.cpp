@@ -3,6 +3,7 @@
 // and the has-children probe through both listings.
 #include "providers/entry_items.h"
 #include "providers/kind_nodes.h"
+#include "framework/url/item_url.h"
 #include "providers/library_item.h"
 #include "providers_fixture.h"
 
@@ -114,6 +115,40 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
   }
 }
 
+// A node makes its entries' URLs, labels and parent URLs once for all; they must be what the kind's creator
+// makes from the URL of the entry in the library, whatever other parts the node's URL carries and in any order.
+TEST_F(WindowNodeTest, ListedEntriesAreTheItemsTheirCreatorMakes) {
+  StartHost(0x1);
+  std::u16string path = MakeWindows(u"compiled", u"main window");
+  for (const std::u16string& query : {std::u16string(u"type=Library"), std::u16string(u"view=1&type=Library&object=x&zoom=2")}) {
+    SCOPED_TRACE(text::ToUtf8(query));
+    std::u16string nodeUrl = u"file://" + path + u"?" + query;
+    InterfacePtr<IUB_ProviderItem> node;
+    ASSERT_EQ(S_OK, UB_CreateWindowExpansions(Services(), Str(nodeUrl.c_str()).Get(), IID_IUB_ProviderItem,
+                                              reinterpret_cast<void**>(node.Out())));
+    Items windows = Children(node.Get());
+    ASSERT_EQ(2u, windows.size());
+    for (const auto& listed : windows) {
+      std::u16string name = Property(listed.Get(), u"Label");
+      qxlib::ItemUrl entryUrl = qxlib::ItemUrl::Parse(nodeUrl.c_str());
+      entryUrl.Replace(qxlib::kUrlObject, name.c_str());
+      StringObjectPtr entryText;
+      ASSERT_EQ(S_OK, entryUrl.Format(entryText.Out()));
+      InterfacePtr<IUB_ProviderItem> made;
+      ASSERT_EQ(S_OK, UB_CreateLibraryWindowItem(Services(), entryText.Get(), nullptr, IID_IUB_ProviderItem,
+                                                 reinterpret_cast<void**>(made.Out())));
+      for (const char16_t* property : {u"URL", u"Label", u"Type"})
+        EXPECT_EQ(Property(made.Get(), property), Property(listed.Get(), property)) << text::ToUtf8(property);
+      InterfacePtr<IUB_ProviderItem> listedParent, madeParent;
+      ASSERT_EQ(S_OK, listed->CreateParentItem(listedParent.Out()));
+      ASSERT_EQ(S_OK, made->CreateParentItem(madeParent.Out()));
+      for (const char16_t* property : {u"URL", u"Label", u"Type"})
+        EXPECT_EQ(Property(madeParent.Get(), property), Property(listedParent.Get(), property)) << text::ToUtf8(property);
+      EXPECT_EQ(u"file", itemstest::UrlPart(Property(listedParent.Get(), u"URL"), u"service"));
+    }
+  }
+}
+
 TEST_F(ProvidersTest, StructuresQueriesAndProjectsTakeTheirOwnLines) {
   StartHost(0x1);
   std::u16string path = MakeLibrary(u"kinds.qxl", {{u"s_data.str", u"compiled structure", 3},
@@ -180,13 +215,7 @@ TEST_F(ProvidersTest, LibrariesThatDoNotOpenExpandEmpty) {
   MakeFile("empty.qxl", "");
   for (const char16_t* name : {u"text.qxl", u"empty.qxl", u"missing.qxl"}) {
     SCOPED_TRACE(text::ToUtf8(name));
-    auto node = KindNode(UB_CreateWindowExpansions, Path(name));
-    HRESULT result = E_FAIL;
-    EXPECT_TRUE(Children(node.Get(), &result).empty());
-    EXPECT_EQ(S_OK, result);
-    LONG flag = -1;
-    EXPECT_EQ(S_OK, node->HasChildren(&flag));
-    EXPECT_EQ(0, flag);
+    ExpectEmptyExpansion(KindNode(UB_CreateWindowExpansions, Path(name)).Get());
   }
 }
 

@@ -1,6 +1,9 @@
 // providers_menus_test.cpp - the context menus of library entries and library files as the browsers read
 // them: labels, command numbers, separators and greyed entries by kind, context flags, source-control state,
 // project target kind and library kind.
+#include <optional>
+
+#include "fakes/workspace_fakes.h"
 #include "providers/kind_nodes.h"
 #include "providers/library_item.h"
 #include "fakes/counted.h"
@@ -299,6 +302,44 @@ TEST_F(LibraryMenuTest, ByFlagsKindAndSelection) {
     EXPECT_EQ(S_OK, result);
     library.Reset();
     m_host.reset();
+  }
+}
+
+// A library of a target of the open workspace (its URL names the target, whose folder holds it), in the
+// painter: no search, import, runtime build or print. Without the target or the painter they stay.
+TEST_F(LibraryMenuTest, ALibraryOfATarget) {
+  const MenuLine search{u"&Search...", 20090, true}, del{u"&Delete", 20012}, remove{u"R&emove Library", 20116, true},
+      import{u"I&mport...", 1616}, extension{u"Import QX Extension...", 1642, true}, optimize{u"&Optimize", 20014},
+      runtime{u"Build Runtime &Library...", 20015, true}, print{u"Prin&t Directory", 20027, true},
+      show{u"S&how", 20108, true}, folder{u"Open Containing Folder", 20311}, properties{u"P&roperties...", 20022};
+  const Lines whole = {search, del, remove, With(import, false), extension, optimize, runtime, print, show, folder,
+                       properties};
+  StartHost(0x1);
+  const std::u16string library = MakeLibrary(u"app.qxl", {});
+  const std::u16string target = Path(u"app.qxt");
+  fakes::FakeWorkspace workspace(Services(), {{target, library.substr(0, library.rfind(u'\\') + 1), true, nullptr}});
+  struct Case {
+    const char* name;
+    bool namesTarget;
+    bool painter;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"library of the target", true, true, {del, remove, With(extension, false), optimize, show, folder, properties}},
+      {"no target named", false, true, whole},
+      {"outside the painter", true, false, whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<fakes::PainterRegistration> painter;
+    if (c.painter) painter.emplace(Services());
+    std::u16string url = u"file://" + library + u"?type=Library" + (c.namesTarget ? u"&target=" + target : u"");
+    InterfacePtr<IUB_ProviderItem> item;
+    ASSERT_EQ(S_OK, UB_CreateLibraryItem(Services(), Str(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
+                                         reinterpret_cast<void**>(item.Out())));
+    HRESULT result = E_FAIL;
+    EXPECT_EQ(c.expected, Commands(item.Get(), &result));
+    EXPECT_EQ(S_OK, result);
   }
 }
 
