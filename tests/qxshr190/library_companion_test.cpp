@@ -380,6 +380,29 @@ TEST_F(CompanionTest, ASourceAndItsCompiledEntryChangeTogetherOrNotAtAll) {
   }
 }
 
+TEST_F(CompanionTest, AWriteThatFailsInABatchUndoesOnlyItself) {
+  const std::string oldText = Utf16(u"old");
+  // Large enough that undoing the source takes many pages back, past any one block of the undo record.
+  const std::string bigText = Utf16(std::u16string(150000, u'x'));
+  const std::string before(300000, 'b'), after(300000, 'a');
+  std::u16string path = NewLibrary("partial.qxl");
+  ASSERT_TRUE(Write(path, u"o.srq", oldText, u"old note"));
+  RefuseCompiledEntries("partial.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  EXPECT_TRUE(Write(library, u"before.srw", before));
+  EXPECT_FALSE(Write(library, u"o.srq", bigText, u"new note"));
+  EXPECT_TRUE(Write(library, u"after.srw", after));
+  ExpectEntry(path, u"o.srq", oldText, u"old note");
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+  ShrLibraryClose(library);
+  ExpectEntry(path, u"o.srq", oldText, u"old note");
+  ExpectEntry(path, u"o.qry", oldText, u"old note");
+  EXPECT_EQ(before, Read(path, u"before.srw"));
+  EXPECT_EQ(after, Read(path, u"after.srw"));
+}
+
 TEST_F(CompanionTest, ReadOnlyLibrariesRefuseAsBefore) {
   const std::string text = Utf16(u"text");
   for (const CompanionKind& kind : kCompanionKinds) {

@@ -534,13 +534,22 @@ DWORD LibraryFile::BeginBatch() {
   // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
   // lock, and no other process could read the library for the rest of the batch.
   sql::Execute(m_db, "PRAGMA cache_spill = 0");
+  // Each entry's savepoint journal is then kept in small blocks: a spillable one takes one 64 KB block that
+  // is freed at every release and makes the heap shrink and grow again once per entry. It only ever undoes
+  // one entry; the rollback journal that undoes a killed batch stays in the file.
+  sql::Execute(m_db, "PRAGMA temp_store = MEMORY");
   if (DWORD error = sql::Execute(m_db, "BEGIN IMMEDIATE")) {
-    sql::Execute(m_db, "PRAGMA cache_spill = 1");
+    EndBatchSettings();
     return error;
   }
   m_batch = true;
   m_commentBeforeBatch = m_comment;
   return 0;
+}
+
+void LibraryFile::EndBatchSettings() {
+  sql::Execute(m_db, "PRAGMA cache_spill = 1");
+  sql::Execute(m_db, "PRAGMA temp_store = DEFAULT");
 }
 
 DWORD LibraryFile::EndBatch(bool commit) {
@@ -551,7 +560,7 @@ DWORD LibraryFile::EndBatch(bool commit) {
   if (!error && commit) error = sql::Execute(m_db, "COMMIT");
   // A commit that failed (readers kept the library past the wait, a full disk) leaves the transaction open.
   if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
-  sql::Execute(m_db, "PRAGMA cache_spill = 1");
+  EndBatchSettings();
   if (error || !commit) m_comment = m_commentBeforeBatch;
   return error;
 }

@@ -94,6 +94,8 @@ class LibraryFile {
   bool InBatch() const { return m_batch; }
 
  private:
+  // Undoes what BeginBatch set for the connection; outside a transaction only.
+  void EndBatchSettings();
   // The statements that change entries of one schema of the connection: "main", or an attached library.
   struct EntryWriter {
     explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
