@@ -52,6 +52,16 @@ SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message) {
 
 SHRAPI void ShrDialogPrepare(HWND dialog) { ShrDialogInit(dialog); }
 
+SHRAPI INT_PTR ShrPropertySheet(LPCPROPSHEETHEADERW header) { return header ? PropertySheetW(header) : -1; }
+
+SHRAPI INT_PTR ShrPropertyPageDefault(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND || !lParam) return 0;  // menus and accelerators change nothing
+  WORD code = HIWORD(wParam);
+  if (code != EN_CHANGE && code != BN_CLICKED) return 0;
+  PropSheet_Changed(GetParent(page), page);
+  return 1;
+}
+
 SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record) {
   if (!record) return FALSE;
   if (record->Flags & OFN_ENABLEHOOK) return GetOpenFileNameW(record);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <win/commdlg.h>
+#include <win/property_sheet.h>
 #include <windows.h>
 
 #include "qxshr190/memory.h"
@@ -24,3 +25,8 @@ SHRAPI void ShrDialogPrepare(HWND dialog);
 // Runs the open-file chooser of the record. A record without a hook of its own gets the shared one, which
 // prepares the dialog; the caller's hook prepares its dialog itself. Non-zero when a file was chosen.
 SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record);
+// Runs a property sheet of the caller's header and pages; what the sheet answers, -1 without a header.
+SHRAPI INT_PTR ShrPropertySheet(LPCPROPSHEETHEADERW header);
+// The shared WM_COMMAND handling of a property page: an edit changed or a button clicked in the page marks
+// the page changed, which enables the sheet's Apply. Non-zero when it handled the message.
+SHRAPI INT_PTR ShrPropertyPageDefault(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
