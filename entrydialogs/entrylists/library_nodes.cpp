@@ -224,7 +224,7 @@ QX_ENTRY_EXPORT LONG PL_LibExpandNode(PainterRecord* painter, LibEntryRecord* no
           ListingLine columns = line;
           if (kind != 11 && kind != 12 && kind != 13) {
             WCHAR sourceName[MAX_PATH] = {};
-            std::u16string_view objectName = line.name.substr(0, line.name.rfind(u'.'));
+            std::u16string_view objectName = std::u16string_view(line.name).substr(0, line.name.rfind(u'.'));
             objectName.substr(0, MAX_PATH - 5).copy(sourceName, MAX_PATH - 5);
             PL_AppendSourceSuffix(sourceName, kind);
             std::u16string prefix = u"s" + std::u16string(sourceName) + u" (";
