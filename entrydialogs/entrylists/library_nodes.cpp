@@ -2,6 +2,7 @@
 // owner-drawn node list.
 #include "entrydialogs/entrylists/library_nodes.h"
 
+#include <qxshr190/image_lists.h>
 #include <win/text.h>
 
 #include <ctime>
@@ -329,4 +330,8 @@ QX_ENTRY_EXPORT void PL_LibRefresh(PainterRecord* painter, ShrTable* filter, LON
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   if (changed) InvalidateRect(list, nullptr, TRUE);
+}
+
+QX_ENTRY_EXPORT BOOL PL_LibDrawBitmap(void*, void*, HBITMAP bitmap, HDC dc, int x, int y) {
+  return ShrDrawBitmap(dc, bitmap, x, y, RGB(0xFF, 0x00, 0xFF));
 }

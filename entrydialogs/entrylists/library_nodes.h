@@ -30,6 +30,9 @@ QX_ENTRY_EXPORT LONG PL_LibRefreshNode(PainterRecord* painter, ShrTable* filter,
                                        LibEntryRecord* current, LibEntryRecord** newCurrent, LONG changed,
                                        ShrList* selection);
 QX_ENTRY_EXPORT void PL_LibRefresh(PainterRecord* painter, ShrTable* filter, LONG keepScroll);
+// Draws a bitmap of an owner-drawn list at (x, y) with magenta transparent; the first two arguments are not
+// used. Nonzero when it was drawn.
+QX_ENTRY_EXPORT BOOL PL_LibDrawBitmap(void* unused1, void* unused2, HBITMAP bitmap, HDC dc, int x, int y);
 // Frees the node's children, their rows of the node list too when removeRows is set.
 QX_ENTRY_EXPORT void PL_UtilFreeNodeChildren(PainterRecord* painter, IdeContext* context, LibEntryRecord* node,
                                              LONG removeRows);

@@ -1,7 +1,9 @@
 // file_properties.cpp - the property sheets of a file and of a directory.
 #include "entrydialogs/properties/property_pages.h"
 
+#include <qxhost/services.h>
 #include <qxshr190.h>
+#include <qxshr190/image_lists.h>
 #include <win/property_sheet.h>
 #include <win/text.h>
 
@@ -9,10 +11,10 @@
 
 #include "entrydialogs/properties/property_texts.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/service_query.h"
 
 namespace {
 
-constexpr UINT kPropertiesCaptionId = 30148;
 constexpr UINT kSizeFormatId = 30548;
 constexpr UINT kFilePageHelp = 622;
 constexpr size_t kShownLocationChars = 40;
@@ -30,25 +32,7 @@ void RunFileSheet(IdeContext* context, HWND owner, LPCWSTR location, LPCWSTR nam
   record.context = context;
   record.pool = context ? context->pool : nullptr;
   record.imageNumber = imageNumber;
-
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof(page);
-  page.dwFlags = PSP_HASHELP;
-  page.hInstance = qxlib::ModuleInstance();
-  page.pszTemplate = MAKEINTRESOURCEW(templateId);
-  page.pfnDlgProc = PL_DlgFilePropProc;
-  page.lParam = reinterpret_cast<LPARAM>(&record);
-
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof(header);
-  header.dwFlags = PSH_PROPSHEETPAGE;
-  header.hwndParent = owner;
-  header.hInstance = qxlib::ModuleInstance();
-  header.pszCaption = MAKEINTRESOURCEW(kPropertiesCaptionId);
-  header.nPages = 1;
-  header.nStartPage = 0;
-  header.ppsp = &page;
-  ShrPropertySheet(&header);
+  qxlib::RunPropertySheet(record, owner, templateId, PL_DlgFilePropProc);
 }
 
 void ShowFileFacts(HWND window, const qxlib::PropertyPageRecord& record) {
@@ -80,14 +64,27 @@ void ShowFileFacts(HWND window, const qxlib::PropertyPageRecord& record) {
 }
 
 // Sets or clears only the read-only attribute; a path that is gone is left alone.
-void ApplyReadOnly(HWND window, const qxlib::PropertyPageRecord& record) {
+bool ApplyReadOnly(HWND window, const qxlib::PropertyPageRecord& record) {
   std::u16string path = FilePageFullPath(record);
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   DWORD wanted = IsDlgButtonChecked(window, qxlib::kPropertyReadOnlyCheck) == BST_CHECKED
                      ? attributes | FILE_ATTRIBUTE_READONLY
                      : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   if (wanted != attributes) SetFileAttributesW(path.c_str(), wanted);
+  return true;
+}
+
+// The item's image from the IDE's small image list, left of its name.
+void PaintItemImage(HWND window, const qxlib::PropertyPageRecord& record) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  auto images = qxlib::QueryServiceAs<IQX_ImageListService>(record.context ? record.context->serviceProvider : nullptr,
+                                                            IID_IQX_ImageListService);
+  void* list = nullptr;
+  if (dc && images && SUCCEEDED(images->GetSmallImageList(&list)) && list)
+    ShrDrawText(static_cast<HIMAGELIST>(list), record.imageNumber, dc, 10, 14);
+  EndPaint(window, &paint);
 }
 
 }  // namespace
@@ -103,35 +100,6 @@ QX_ENTRY_EXPORT void PL_DlgDirProp(IdeContext* context, HWND owner, LPCWSTR loca
 }
 
 QX_ENTRY_EXPORT INT_PTR PL_DlgFilePropProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-      auto* record = page ? reinterpret_cast<qxlib::PropertyPageRecord*>(page->lParam) : nullptr;
-      ShrDialogAttach(window, record);
-      if (record) ShowFileFacts(window, *record);
-      PropSheet_UnChanged(GetParent(window), window);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      auto* record = static_cast<qxlib::PropertyPageRecord*>(ShrDialogGetContext(window));
-      auto* notice = reinterpret_cast<NMHDR*>(lParam);
-      if (!record || !notice) break;
-      if (notice->code == PSN_APPLY) {
-        ApplyReadOnly(window, *record);
-        PropSheet_UnChanged(GetParent(window), window);
-        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
-        return TRUE;
-      }
-      if (notice->code == PSN_HELP) {
-        SysShowDialogHelp(record->context, kFilePageHelp);
-        return TRUE;
-      }
-      break;
-    }
-    case WM_COMMAND:
-      if (ShrPropertyPageDefault(window, message, wParam, lParam)) return TRUE;
-      break;
-    default: break;
-  }
-  return ShrDialogDefault(window, message);
+  static constexpr qxlib::PropertyPageHandlers kFilePage{ShowFileFacts, ApplyReadOnly, kFilePageHelp, PaintItemImage};
+  return qxlib::HandlePropertyPage(kFilePage, window, message, wParam, lParam);
 }

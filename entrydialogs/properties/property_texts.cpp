@@ -1,9 +1,11 @@
 // property_texts.cpp - the texts the property pages show.
 #include "entrydialogs/properties/property_texts.h"
 
+#include <qxshr190/dates.h>
 #include <win/text.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "framework/module_instance.h"
 
@@ -38,6 +40,18 @@ PropertySuffixes EntryPropertySuffixes(LONG kindCode) {
     case 36: return {u"srx", u"xxy"};
     default: return {u"srw", u"win"};
   }
+}
+
+std::u16string EntryStampText(LONG seconds) {
+  WCHAR pattern[64] = {};
+  ShrFormatDateTime(u"[SHORTDATE] [TIME]", pattern, 64);
+  std::time_t stamp = seconds;
+  std::tm local{};
+  localtime_r(&stamp, &local);
+  ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  WCHAR shown[128] = {};
+  int length = ShrFormatFileTime(&time, pattern, shown, 128);
+  return std::u16string(shown, static_cast<size_t>(std::max(length, 0)));
 }
 
 std::u16string FilePropertyDateText(const SYSTEMTIME& local) {

@@ -1,5 +1,5 @@
-// property_texts.h - the texts the property pages show: the suffixes of an entry kind, the file page's date
-// line on the 12-hour clock and a long location shortened around "...".
+// property_texts.h - the texts the property pages show: the suffixes of an entry kind, an entry's time stamp,
+// the file page's date line on the 12-hour clock and a long location shortened around "...".
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,9 @@ struct PropertySuffixes {
   const char16_t* compiled;
 };
 PropertySuffixes EntryPropertySuffixes(LONG kindCode);
+
+// An entry's time stamp (seconds since 1970, read as a local time) in the IDE's "[SHORTDATE] [TIME]".
+std::u16string EntryStampText(LONG seconds);
 
 // "mm/dd/yyyy h:mm:ss AM" of a local time, with the texts 30549 ("AM") and 30550 ("PM").
 std::u16string FilePropertyDateText(const SYSTEMTIME& local);

@@ -27,10 +27,12 @@ struct IQX_SourceControl : IUnknown {
   virtual HRESULT Reserved6() = 0;
   // 7: the connection record, borrowed.
   virtual HRESULT GetConnection(QX_SccConnection** connection) = 0;
-  virtual HRESULT Reserved8() = 0;
+  // 8: the status word of a file from the client's status cache (reserved 0); negative on failure.
+  virtual HRESULT GetStatus(LPCWSTR path, LONG* status, LONG reserved) = 0;
   // 9: the status the client last read for a path.
   virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) = 0;
-  virtual HRESULT Reserved10() = 0;
+  // 10: stores a file's status and, when given, its version text in the client's status cache.
+  virtual HRESULT SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) = 0;
   virtual HRESULT Reserved11() = 0;
   virtual HRESULT Reserved12() = 0;
   virtual HRESULT Reserved13() = 0;
@@ -77,6 +79,9 @@ struct IQX_SourceControlOperations : IUnknown {
   // characters with the terminator) go out.
   virtual HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames,
                                     LONG mode, LONG flag, LONG* status, LPWSTR text) = 0;
+  virtual HRESULT Reserved15() = 0;
+  // 16: whether the provider has the extended status query, which answers version numbers too.
+  virtual HRESULT ProbeQueryInfoEx(LONG* available) = 0;
 };
 
 // The SCC client of the workspace that the object (IDE object, workspace or service container) leads to,

@@ -1,4 +1,4 @@
-// image_lists.cpp - image lists from bitmap resources.
+// image_lists.cpp - image lists from bitmap resources, and drawing with a transparent colour.
 #include "qxshr190/image_lists.h"
 
 SHRAPI HIMAGELIST ShrImageListCreate(int width, int height, UINT flags, int initial, int grow) {
@@ -12,4 +12,36 @@ SHRAPI int ShrImageListAddMasked(HIMAGELIST list, HINSTANCE instance, UINT bitma
   int index = ImageList_AddMasked(list, bitmap, mask);
   DeleteObject(bitmap);
   return index;
+}
+
+SHRAPI BOOL ShrDrawText(HIMAGELIST list, int image, HDC dc, int x, int y) {
+  if (!list || !dc) return FALSE;
+  return ImageList_Draw(list, image, dc, x, y, ILD_TRANSPARENT);
+}
+
+SHRAPI BOOL ShrDrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transparent) {
+  BITMAP facts{};
+  if (!dc || !bitmap || !GetObjectW(bitmap, sizeof(facts), &facts) || facts.bmWidth <= 0 || facts.bmHeight <= 0)
+    return FALSE;
+  // A masked image list of one picture draws it the way the lists draw theirs. Adding with a mask may
+  // blacken the transparent pixels of what is added, so the list gets a copy and the caller's bitmap stays.
+  HDC from = CreateCompatibleDC(dc);
+  HDC to = CreateCompatibleDC(dc);
+  HBITMAP copy = CreateCompatibleBitmap(dc, facts.bmWidth, facts.bmHeight);
+  BOOL drawn = FALSE;
+  if (from && to && copy) {
+    HGDIOBJ oldFrom = SelectObject(from, bitmap);
+    HGDIOBJ oldTo = SelectObject(to, copy);
+    BOOL copied = BitBlt(to, 0, 0, facts.bmWidth, facts.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    HIMAGELIST list = copied ? ImageList_Create(facts.bmWidth, facts.bmHeight, ILC_COLOR24 | ILC_MASK, 1, 0) : nullptr;
+    drawn = list && ImageList_AddMasked(list, copy, transparent) == 0 &&
+            ImageList_Draw(list, 0, dc, x, y, ILD_TRANSPARENT);
+    if (list) ImageList_Destroy(list);
+  }
+  if (copy) DeleteObject(copy);
+  if (to) DeleteDC(to);
+  if (from) DeleteDC(from);
+  return drawn;
 }

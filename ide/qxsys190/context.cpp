@@ -1,6 +1,7 @@
 // context.cpp - the context record of the IDE in this process and the services it knows by class id.
 #include <qxsys190/context.h>
 #include <qxsys190/targets.h>
+#include <ide_objects.h>
 
 #include <atomic>
 #include <cstring>
@@ -32,6 +33,15 @@ bool SameId(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 
 }  // namespace
 
 SYSAPI IdeContext* SysGetContext() { return g_context.load(); }
+
+SYSAPI IUnknown* SysGetWorkspace(IdeContext* context) {
+  if (!context) context = SysGetContext();
+  if (!context || !context->serviceProvider) return nullptr;
+  IUnknown* workspace = nullptr;
+  if (FAILED(context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&workspace))))
+    return nullptr;
+  return workspace;
+}
 
 SYSAPI void SysSetContext(IdeContext* context) {
   // A target record describes the context it was made for; it goes when that context does.

@@ -118,6 +118,8 @@ bool CollectPages(Sheet& sheet) {
     }
     sheet.pageSize.cx = std::max<LONG>(sheet.pageSize.cx, page.dialog.cx);
     sheet.pageSize.cy = std::max<LONG>(sheet.pageSize.cy, page.dialog.cy);
+    // An initial page with a Help button gives the sheet one, as if the header had asked for it.
+    if (page.record->page.dwFlags & PSP_HASHELP) sheet.header.dwFlags |= PSH_HASHELP;
     sheet.pages.push_back(std::move(page));
   }
   return true;

@@ -46,10 +46,8 @@ WINBASEAPI BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   std::string host;
   platform::FileInfo info;
   if (!InfoByName(name, host, info)) return FALSE;
-  // Windows keeps a folder's read-only flag only as a hint for the shell; clearing a folder's write
-  // permission here would stop files being made in it, so folders keep their permissions.
-  if (info.directory) return TRUE;
-  if (!platform::SetReadOnly(host, attributes & FILE_ATTRIBUTE_READONLY)) {
+  bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+  if (!(info.directory ? platform::SetFolderReadOnly(host, readOnly) : platform::SetReadOnly(host, readOnly))) {
     platform::SetLastErrorForPath(errno, host);
     return FALSE;
   }

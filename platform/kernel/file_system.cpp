@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,10 +36,23 @@ bool InfoFromStatx(const struct statx& sx, platform::FileInfo& info) {
   return true;
 }
 
+// A folder's read-only flag is only a hint on Windows: files are still made in the folder. Clearing the
+// folder's write permission would stop that, so the flag is kept as an extended attribute of its own.
+constexpr char kFolderReadOnlyName[] = "user.orvanta.readonly";
+
+bool FolderMarkedReadOnly(int dirFd, const char* path, int flags) {
+  char value = 0;
+  ssize_t length = (flags & AT_EMPTY_PATH) ? ::fgetxattr(dirFd, kFolderReadOnlyName, &value, 1)
+                                           : ::getxattr(path, kFolderReadOnlyName, &value, 1);
+  return length == 1 && value == '1';
+}
+
 bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info) {
   struct statx sx;
   if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  return InfoFromStatx(sx, info);
+  if (!InfoFromStatx(sx, info)) return false;
+  if (info.directory && !info.readOnly) info.readOnly = FolderMarkedReadOnly(dirFd, path, flags);
+  return true;
 }
 
 struct OpenEntry {
@@ -109,6 +123,15 @@ bool SetReadOnly(const std::string& host, bool readOnly) {
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
   return wanted == mode || ::chmod(host.c_str(), wanted) == 0;
+}
+
+bool SetFolderReadOnly(const std::string& host, bool readOnly) {
+  if (readOnly) return ::setxattr(host.c_str(), kFolderReadOnlyName, "1", 1, 0) == 0;
+  // Asked only of a marked folder: taking the mark away needs write permission even where there is none.
+  if (FolderMarkedReadOnly(AT_FDCWD, host.c_str(), 0) && ::removexattr(host.c_str(), kFolderReadOnlyName) != 0 &&
+      errno != ENODATA)
+    return false;
+  return SetReadOnly(host, false);
 }
 
 FILETIME FileTimeFromTimespec(const struct timespec& t) {

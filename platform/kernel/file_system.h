@@ -62,6 +62,9 @@ bool InfoOfDescriptor(int fd, FileInfo& info);
 DWORD AttributesOf(const FileInfo& info, std::string_view name);
 // Read-only is kept as the owner's write permission; false with errno set when chmod fails.
 bool SetReadOnly(const std::string& host, bool readOnly);
+// A folder's read-only flag, which leaves its permissions alone when set (clearing it gives the owner write
+// permission, as for files). False with errno set, ENOTSUP where the file system keeps no extended attributes.
+bool SetFolderReadOnly(const std::string& host, bool readOnly);
 
 // FILETIME and host times.
 FILETIME FileTimeFromTimespec(const struct timespec& t);

@@ -1,5 +1,6 @@
 // The property sheets of a file and of a directory: the facts shown and the read-only attribute set and cleared.
 #include <automation.h>
+#include <win/text.h>
 #include "testkit/automation_guard.h"
 
 #include <string>
@@ -27,7 +28,7 @@ class FilePropertiesTest : public entrytest::EntryFixture {
  protected:
   // Runs the sheet, checks the box shown as `shown`, sets it to `wanted` and leaves with OK.
   void SetReadOnlyThroughSheet(const std::u16string& location, const std::u16string& name,
-                               bool shown, bool wanted) {
+                               bool shown, bool wanted, bool directory = false) {
     bool answered = false;
     testkit::AutomationGuard guard;
     guard.OnDialog(u"Properties", [&](const automation::Modal& modal) {
@@ -37,7 +38,7 @@ class FilePropertiesTest : public entrytest::EntryFixture {
                                        wanted ? BST_CHECKED : BST_UNCHECKED));
       EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
     });
-    PL_DlgFileProp(&m_context, nullptr, location.c_str(), name.c_str(), 0);
+    (directory ? PL_DlgDirProp : PL_DlgFileProp)(&m_context, nullptr, location.c_str(), name.c_str(), 0);
     EXPECT_TRUE(answered);
   }
 };
@@ -67,16 +68,24 @@ TEST_F(FilePropertiesTest, FilePageShowsNameShortLocationSizeAndDate) {
 
 TEST_F(FilePropertiesTest, ReadOnlyIsSetAndClearedKeepingTheOtherAttributes) {
   MakeFile(u8"notes.txt", "abc");
-  const std::u16string path = Path(u"notes.txt");
-  DWORD before = GetFileAttributesW(path.c_str());
-  ASSERT_NE(INVALID_FILE_ATTRIBUTES, before);
-  ASSERT_FALSE(before & FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(CreateDirectoryW(Path(u"docs").c_str(), nullptr));
+  struct Case {
+    const char16_t* name;
+    bool directory;
+  };
+  for (const Case& c : {Case{u"notes.txt", false}, Case{u"docs", true}}) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    const std::u16string path = Path(c.name);
+    DWORD before = GetFileAttributesW(path.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, before);
+    ASSERT_FALSE(before & FILE_ATTRIBUTE_READONLY);
 
-  SetReadOnlyThroughSheet(Drive().substr(0, 2), u"notes.txt", false, true);
-  EXPECT_EQ(before | FILE_ATTRIBUTE_READONLY, GetFileAttributesW(path.c_str()));
+    SetReadOnlyThroughSheet(Drive().substr(0, 2), c.name, false, true, c.directory);
+    EXPECT_EQ(before | FILE_ATTRIBUTE_READONLY, GetFileAttributesW(path.c_str()));
 
-  SetReadOnlyThroughSheet(Drive().substr(0, 2), u"notes.txt", true, false);
-  EXPECT_EQ(before, GetFileAttributesW(path.c_str()));
+    SetReadOnlyThroughSheet(Drive().substr(0, 2), c.name, true, false, c.directory);
+    EXPECT_EQ(before, GetFileAttributesW(path.c_str()));
+  }
   EXPECT_EQ("abc", HostContents(u8"notes.txt"));
 }
 

@@ -144,6 +144,10 @@ TEST_F(LibraryNodesTest, ExpandingListsTheIncludedKindsWithTheirSourcesColumns) 
       {"functions only", u"f", u"", {library, u"f_x.fun", u"readme.txt"}},
       {"filtered", u"wsf", u"w*", {library, u"w_main.win"}},
       {"filter with a dot", u"", u"readme.txt", {library, u"readme.txt"}},
+      {"a dot is itself", u"wsf", u"w_main.wi.", {library}},
+      {"a question mark is any one character", u"wsf", u"?_?.*", {library, u"f_x.fun"}},
+      {"two question marks", u"wsf", u"?_??.*", {library, u"s_st.str"}},
+      {"bracket taken as itself", u"wsf", u"[wf]*", {library}},
       {"nothing matches", u"wsf", u"z*", {library}},
   };
   for (const Case& c : kCases) {

@@ -73,6 +73,26 @@ TEST_F(FileOperations, ReadOnlyIsTheOwnersWritePermission) {
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
 }
 
+TEST_F(FileOperations, AFoldersReadOnlyFlagIsKeptAndFilesAreStillMadeInIt) {
+  ASSERT_TRUE(CreateDirectoryW(u"T:\\docs", nullptr));
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\DOCS", FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, GetFileAttributesW(u"T:\\docs"));
+  EXPECT_TRUE(OwnerMayWrite("docs")) << "the folder's permissions stay";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(u"T:\\doc*", &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, search);
+  FindClose(search);
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY}, found.dwFileAttributes);
+  HANDLE file = CreateFileW(u"T:\\docs\\new.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, file);
+  CloseHandle(file);
+
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\docs", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_DIRECTORY}, GetFileAttributesW(u"T:\\docs"));
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\docs", FILE_ATTRIBUTE_NORMAL));  // clearing twice is fine
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_DIRECTORY}, GetFileAttributesW(u"T:\\docs"));
+}
+
 TEST_F(FileOperations, ReadOnlyFilesRefuseEveryChange) {
   MakeFile("ro.txt", "original");
   MakeFile("other.txt", "other");

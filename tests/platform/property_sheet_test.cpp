@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <automation.h>
 
+#include <algorithm>
+
 #include <testkit/automation_guard.h>
 
 #include "notify_log.h"
@@ -263,6 +265,35 @@ TEST_F(SheetTest, PropertySheetApplyAndCancelRules) {
     });
     EXPECT_EQ(c.result, PropertySheetW(&header));
     EXPECT_EQ(c.expected, m_script.log);
+  }
+}
+
+TEST_F(SheetTest, AnInitialPageWithHelpGivesTheSheetAHelpButton) {
+  struct Case {
+    const char* name;
+    DWORD pageFlags, headerFlags;
+    bool help;
+  };
+  const Case kCases[] = {
+      {"page and header", PSP_HASHELP, PSH_HASHELP, true},
+      {"the page alone", PSP_HASHELP, 0, true},
+      {"neither", 0, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_script = {};
+    std::vector<PROPSHEETPAGEW> pages = {Page(kGeneral, 0, c.pageFlags)};
+    PROPSHEETHEADERW header = Header(Parent(), pages, c.headerFlags);
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Properties", [&](const automation::Modal& modal) {
+      EXPECT_EQ(c.help, GetDlgItem(modal.window, IDHELP) != nullptr);
+      if (c.help) {
+        EXPECT_TRUE(Press(modal.window, IDHELP));
+      }
+      Press(modal.window, IDCANCEL);
+    });
+    PropertySheetW(&header);
+    EXPECT_EQ(c.help, std::find(m_script.log.begin(), m_script.log.end(), "PSN_HELP 0") != m_script.log.end());
   }
 }
 

@@ -34,4 +34,31 @@ TEST(ImageLists, BitmapsAreCutIntoImagesOfTheListsSize) {
   ImageList_Destroy(list);
 }
 
+TEST(ImageLists, ImagesAndBitmapsAreDrawnWhereTheyExist) {
+  platform::RegisterBitmap(ThisModule(), 61003, {16, 15});
+  HBITMAP bitmap = LoadBitmapW(ThisModule(), MAKEINTRESOURCEW(61003));
+  ASSERT_NE(nullptr, bitmap);
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(nullptr, dc);
+  HIMAGELIST list = ShrImageListCreate(16, 15, ILC_COLOR24 | ILC_MASK, 1, 1);
+  ASSERT_EQ(0, ShrImageListAddMasked(list, ThisModule(), 61003, RGB(0xFF, 0, 0xFF)));
+
+  EXPECT_TRUE(ShrDrawText(list, 0, dc, 10, 14));
+  EXPECT_FALSE(ShrDrawText(list, 1, dc, 10, 14));  // no such image
+  EXPECT_FALSE(ShrDrawText(nullptr, 0, dc, 10, 14));
+  EXPECT_FALSE(ShrDrawText(list, 0, nullptr, 10, 14));
+
+  EXPECT_TRUE(ShrDrawBitmap(dc, bitmap, 3, 4, RGB(0xFF, 0, 0xFF)));
+  BITMAP after{};
+  ASSERT_NE(0, GetObjectW(bitmap, sizeof(after), &after));
+  EXPECT_EQ(16, after.bmWidth);
+  EXPECT_EQ(15, after.bmHeight);
+  EXPECT_FALSE(ShrDrawBitmap(nullptr, bitmap, 3, 4, RGB(0xFF, 0, 0xFF)));
+  EXPECT_FALSE(ShrDrawBitmap(dc, nullptr, 3, 4, RGB(0xFF, 0, 0xFF)));
+
+  ImageList_Destroy(list);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 }  // namespace

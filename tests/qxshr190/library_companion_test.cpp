@@ -295,6 +295,30 @@ TEST_F(CompanionTest, CopyAndMoveCarryTheCompiledEntry) {
   }
 }
 
+TEST_F(CompanionTest, ASourcesCommentGoesToItsCompiledEntryOrNowhere) {
+  const std::string text = Utf16(u"select 1");
+  for (const CompanionKind& kind : kCompanionKinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string file = std::string(kind.name) + ".qxl";
+    std::u16string path = NewLibrary(file);
+    const std::u16string source = Entry(u"q_orders", kind.source), compiled = Entry(u"q_orders", kind.compiled);
+    ASSERT_TRUE(Write(path, source.c_str(), WithNul(text), u"old"));
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_EQ(0, ShrEntryWriteComment(library, source.c_str(), u"new"));
+    ShrLibraryClose(library);
+    ExpectEntry(path, source, WithNul(text), u"new");
+    ExpectEntry(path, compiled, text, u"new");
+
+    // When the compiled entry cannot take it, the source keeps its comment too.
+    RefuseCompiledEntries(file);
+    library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    EXPECT_EQ(-1, ShrEntryWriteComment(library, source.c_str(), u"refused"));
+    ShrLibraryClose(library);
+    ExpectEntry(path, source, WithNul(text), u"new");
+    ExpectEntry(path, compiled, text, u"new");
+  }
+}
+
 TEST_F(CompanionTest, ASourceAndItsCompiledEntryChangeTogetherOrNotAtAll) {
   const std::string oldText = Utf16(u"old"), newText = Utf16(u"new");
   struct Case {

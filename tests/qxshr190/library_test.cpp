@@ -348,6 +348,43 @@ TEST_F(LibraryTest, SourceControlVersionOfEntries) {
   EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
 }
 
+TEST_F(LibraryTest, AnEntrysCommentIsReplacedAlone) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"w_main.srw", "src", u"old note"));
+  ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"w_main.srw", u"2.1"));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ShrEntryInfo before{};
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"w_main.srw", &before));
+  // Through a read-only handle nothing changes.
+  EXPECT_EQ(-1, ShrEntryWriteComment(library, u"w_main.srw", u"new"));
+  EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+  ShrLibraryClose(library);
+
+  library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_EQ(0, ShrEntryWriteComment(library, u"W_MAIN.SRW", u"new note"));
+  EXPECT_EQ(-1, ShrEntryWriteComment(library, u"missing.srw", u"x"));
+  EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+  // The entry the handle is writing keeps the comment it is closed with.
+  ASSERT_EQ(0, ShrEntryOpen(library, u"w_main.srw", SHR_ENTRY_WRITE, nullptr));
+  EXPECT_EQ(-1, ShrEntryWriteComment(library, u"w_main.srw", u"raced"));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  ShrLibraryClose(library);  // the empty rewrite is committed with the comment stored before
+
+  library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_TRUE(Write(library, u"w_main.srw", "src"));
+  std::u16string longComment(SHR_COMMENT_MAX + 20, u'c');
+  ASSERT_EQ(0, ShrEntryWriteComment(library, u"w_main.srw", longComment.c_str()));
+  ShrEntryInfo after{};
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"w_main.srw", &after));
+  ShrLibraryClose(library);
+  EXPECT_EQ(longComment.substr(0, SHR_COMMENT_MAX), after.comment);
+  EXPECT_EQ(before.size, after.size);
+  EXPECT_EQ("src", Read(path, u"w_main.srw"));
+  WCHAR version[MAX_PATH];
+  ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), u"w_main.srw", version));
+  EXPECT_EQ(std::u16string(u"2.1"), version);
+}
+
 TEST_F(LibraryTest, KindsOfFiles) {
   NewLibrary("app.qxl");
   NewLibrary("app.QXD");

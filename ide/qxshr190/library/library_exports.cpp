@@ -432,6 +432,16 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
   });
 }
 
+SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment) {
+  if (!name) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    // The entry being written would store its own comment when closed; the change must not race it.
+    if (l.entry == LibraryHandle::Entry::kWriting && text::EqualNoCase(l.entryName, name))
+      return Finish(ERROR_BUSY);
+    return Finish(l.file->SetEntryComment(name, CutComment(comment)));
+  });
+}
+
 SHRAPI int ShrEntryGetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer) {
   if (!name || !buffer) return Finish(ERROR_INVALID_PARAMETER);
   buffer[0] = 0;

@@ -565,6 +565,30 @@ DWORD LibraryFile::EndBatch(bool commit) {
   return error;
 }
 
+DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
+  if (!m_writable) return ERROR_ACCESS_DENIED;
+  if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
+  sql::Transaction transaction(m_db, m_batch);
+  if (DWORD error = transaction.Error()) return error;
+  auto update = [&](std::u16string_view entry) {
+    m_setComment.Bind(1, KeyOf(entry));
+    m_setComment.Bind(2, comment);
+    int result = m_setComment.Step();
+    m_setComment.Reset();
+    return result;
+  };
+  int result = update(name);
+  if (result == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (result != SQLITE_ROW) return sql::ErrorOf(result);
+  std::u16string companion = CompanionName(name);
+  if (!companion.empty()) {
+    result = update(companion);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) return sql::ErrorOf(result);
+  }
+  return transaction.Commit();
+}
+
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));

@@ -81,6 +81,9 @@ class LibraryFile {
   // statement of its own.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
+  // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
+  // library holds one) takes the same comment in the same transaction.
+  DWORD SetEntryComment(std::u16string_view name, std::u16string_view comment);
   // A null version clears it.
   DWORD SetVersion(std::u16string_view name, const std::u16string* version);
 
@@ -127,7 +130,7 @@ class LibraryFile {
   bool m_batch = false;
   std::string m_identity;
   EntryWriter m_writer{"main"};
-  sql::Statement m_find, m_read, m_setVersion;
+  sql::Statement m_find, m_read, m_setVersion, m_setComment;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 

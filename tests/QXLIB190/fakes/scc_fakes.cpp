@@ -36,6 +36,19 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT Reserved9() override { return E_NOTIMPL; }
   HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT GetStatus(LPCWSTR path, LONG* status, LONG) override {
+    Scc().statusPaths.push_back(TextOr(path));
+    *status = Scc().cachedStatus;
+    return S_OK;
+  }
+  HRESULT SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) override {
+    Scc().statusUpdates.push_back({TextOr(path), status, TextOr(version)});
+    return S_OK;
+  }
+  HRESULT ProbeQueryInfoEx(LONG* available) override {
+    *available = Scc().queryInfoEx;
+    return S_OK;
+  }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT Reserved12() override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }

@@ -35,6 +35,16 @@ struct SccFakes {
   LONG multipleCheckout = 0;      // what the multiple-checkout flag answers
   LONG pending = 0;               // what the pending flag answers
   std::vector<LONG> queueRequests;  // QueueControl calls, in order
+  LONG queryInfoEx = 0;             // what the extended-query probe answers
+  LONG cachedStatus = 0x1;          // what GetStatus answers for every path
+  std::vector<std::u16string> statusPaths;  // GetStatus calls, in order
+  struct StatusUpdate {
+    std::u16string path;
+    LONG status = 0;
+    std::u16string version;  // "<null>" when none was given
+    bool operator==(const StatusUpdate&) const = default;
+  };
+  std::vector<StatusUpdate> statusUpdates;  // SetRefreshStatus calls, in order
 };
 
 SccFakes& Scc();

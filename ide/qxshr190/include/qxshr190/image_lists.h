@@ -1,4 +1,5 @@
-// image_lists.h - image lists of the IDE's browsers, filled from a module's bitmap resources.
+// image_lists.h - image lists of the IDE's browsers, filled from a module's bitmap resources, and the drawing
+// of an image or a bitmap with its transparent parts left out.
 #pragma once
 
 #include <windows.h>
@@ -10,3 +11,9 @@ SHRAPI HIMAGELIST ShrImageListCreate(int width, int height, UINT flags, int init
 // Adds the images of a bitmap resource of the module, the mask colour standing for transparent pixels.
 // The index of the first image added, or -1 when the bitmap or the list is missing.
 SHRAPI int ShrImageListAddMasked(HIMAGELIST list, HINSTANCE instance, UINT bitmapId, COLORREF mask);
+// Draws image `image` of the list at (x, y) of the device context, its mask leaving the background. FALSE
+// when the list, the image or the device context is missing.
+SHRAPI BOOL ShrDrawText(HIMAGELIST list, int image, HDC dc, int x, int y);
+// Draws the bitmap at (x, y) of the device context, leaving out its pixels of the transparent colour; the
+// bitmap itself is not changed. FALSE when the bitmap or the device context is missing.
+SHRAPI BOOL ShrDrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transparent);

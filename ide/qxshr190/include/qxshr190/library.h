@@ -154,6 +154,11 @@ struct EntryListContext {
 // suffix's first letter; a time of 0 or before stands for now. Answers 1 when the line was added.
 SHRAPI int ShrCollectEntry(const ShrEntryListRecordEx* record, void* context);
 
+// Replaces the comment of an entry that exists (cut to SHR_COMMENT_MAX characters; null is empty), keeping
+// its data, time and version; a query, pipeline or project source's compiled entry takes the same comment.
+// ERROR_ACCESS_DENIED through a read-only handle, ERROR_BUSY for the entry the handle is writing now.
+SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment);
+
 // The source-control version text of an entry, by library path (260 characters with the terminator).
 SHRAPI int ShrEntryGetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer);
 SHRAPI int ShrEntrySetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version);

@@ -50,6 +50,9 @@ struct IdeContext {
 SYSAPI IdeContext* SysGetContext();
 // The host attaches its record (null detaches).
 SYSAPI void SysSetContext(IdeContext* context);
+// The workspace object of a context's services (of SysGetContext's when null), with a reference for the
+// caller; null when there is no context or its services have no workspace.
+SYSAPI IUnknown* SysGetWorkspace(IdeContext* context);
 // The plug-in services the IDE knows by class identifier.
 SYSAPI HRESULT SysRegisterService(REFCLSID service, IUnknown* object);
 SYSAPI HRESULT SysRevokeService(REFCLSID service);
