@@ -10,23 +10,18 @@
 #include "entry_test_support.h"
 #include "entrydialogs/properties/property_pages.h"
 #include "entrydialogs/properties/property_texts.h"
+#include "fakeengine/fake_engine.h"
 #include "fakes/scc_fakes.h"
 #include "testkit/automation_guard.h"
 
 namespace {
 
+using entrytest::ControlText;
+
 constexpr LONG kWindowKind = 16;
 constexpr LONG kReportKind = 25;
 constexpr LONG kQueryKind = 26;
 constexpr LONG kFunctionKind = 2;
-
-std::u16string ControlText(HWND root, int id) {
-  HWND control = automation::FindControl(root, id);
-  if (!control) return u"<none>";
-  char16_t text[300] = {};
-  GetWindowTextW(control, text, 300);
-  return text;
-}
 
 bool Enabled(HWND root, int id) { return IsWindowEnabled(automation::FindControl(root, id)) != FALSE; }
 
@@ -213,16 +208,56 @@ TEST_F(EntryPropertiesTest, TheSourceControlVersionIsShownStoredAndCleared) {
   EXPECT_TRUE(fakes::Scc().statusUpdates.empty());
 }
 
+TEST_F(EntryPropertiesTest, OnlyAStoredCommentIsHandedToTheEngine) {
+  // The engine is the IDE's: the context of this process must be the test's while it runs.
+  struct CurrentContext {
+    explicit CurrentContext(IdeContext* context) : previous(SysGetContext()) { SysSetContext(context); }
+    ~CurrentContext() { SysSetContext(previous); }
+    IdeContext* previous;
+  } current(&m_context);
+  fakeengine::FakeEngine engine(&m_context);
+  ASSERT_TRUE(engine.Loaded()) << "qxtestengine.so must lie beside the test program";
+  struct Case {
+    const char* name;
+    LONG readOnly;
+    std::u16string library;
+    bool told;
+  };
+  const Case kCases[] = {
+      {"stored", 0, m_library, true},
+      {"read only", 1, m_library, false},
+      {"refused", 0, Path(u"gone.qxl"), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    engine->Reset();
+    EXPECT_TRUE(RunSheet(
+        u"w_main", kWindowKind, c.readOnly,
+        [&](HWND sheet) {
+          const bool refused = c.library != m_library;
+          testkit::AutomationGuard inner;
+          if (refused) inner.OnMessageBox(u"Modification of comments failed.", IDOK);
+          automation::ReplaceText(automation::FindControl(sheet, qxlib::kEntryCommentEdit), u"note");
+          EXPECT_TRUE(automation::ClickButton(sheet, u"OK"));
+          if (refused) {
+            EXPECT_TRUE(automation::ClickButton(sheet, u"Cancel"));
+          }
+        },
+        c.library));
+    // The compiler object of the engine is asked for after the library is closed.
+    auto calls = engine->CallsOf("CreateSourceControlInterface");
+    EXPECT_EQ(c.told ? 1u : 0u, calls.size());
+    for (const auto& call : calls) EXPECT_EQ(4, call.value);
+  }
+}
+
 TEST_F(EntryPropertiesTest, HelpShowsTheEntryPage) {
   qxsys::TakeIdeEvents();
   EXPECT_TRUE(RunSheet(u"w_main", kWindowKind, 0, [&](HWND sheet) {
     EXPECT_TRUE(automation::ClickButton(sheet, u"Help"));
     EXPECT_TRUE(automation::ClickButton(sheet, u"Cancel"));
   }));
-  bool shown = false;
-  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
-    shown = shown || (event.call == "SysShowDialogHelp" && event.message == 63);
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(entrytest::HelpPageShown(63));
 }
 
 }  // namespace

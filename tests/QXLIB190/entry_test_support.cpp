@@ -1,9 +1,27 @@
 // entry_test_support.cpp - the shared context record and library writer of the entry tests.
 #include "entry_test_support.h"
 
+#include <automation.h>
+#include <qxsys190.h>
+
 #include "fakes/scc_fakes.h"
 
 namespace entrytest {
+
+std::u16string ControlText(HWND root, int id) {
+  HWND control = automation::FindControl(root, id);
+  if (!control) return u"<none>";
+  char16_t text[300] = {};
+  GetWindowTextW(control, text, 300);
+  return text;
+}
+
+bool HelpPageShown(UINT page) {
+  bool shown = false;
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    shown = shown || (event.call == "SysShowDialogHelp" && event.message == page);
+  return shown;
+}
 
 void EntryFixture::SetUp() {
   DriveSandbox::SetUp();

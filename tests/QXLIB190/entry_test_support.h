@@ -18,6 +18,11 @@ struct EntrySpec {
   std::u16string comment;
 };
 
+// The text of a control below the window; "<none>" when there is no such control.
+std::u16string ControlText(HWND root, int id);
+// Whether the IDE was asked to show that help page since the IDE's events were last taken; takes them.
+bool HelpPageShown(UINT page);
+
 class EntryFixture : public testkit::DriveSandbox {
  protected:
   void SetUp() override;

@@ -11,13 +11,7 @@
 
 namespace {
 
-std::u16string ControlText(HWND root, int id) {
-  HWND control = automation::FindControl(root, id);
-  if (!control) return u"<none>";
-  char16_t text[300] = {};
-  GetWindowTextW(control, text, 300);
-  return text;
-}
+using entrytest::ControlText;
 
 bool ReadOnlyChecked(HWND root) {
   return SendMessageW(automation::FindControl(root, qxlib::kPropertyReadOnlyCheck), BM_GETCHECK, 0, 0) ==

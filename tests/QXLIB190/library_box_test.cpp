@@ -100,10 +100,7 @@ TEST_F(LibraryBoxTest, HelpShowsTheBoxsPage) {
               EXPECT_TRUE(automation::ClickButton(box, u"Help"));
               EXPECT_TRUE(automation::ClickButton(box, u"Cancel"));
             }));
-  bool shown = false;
-  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
-    shown = shown || (event.call == "SysShowDialogHelp" && event.message == 65);
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(entrytest::HelpPageShown(65));
 }
 
 }  // namespace
