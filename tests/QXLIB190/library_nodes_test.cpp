@@ -221,6 +221,19 @@ TEST_F(LibraryNodesTest, RefreshKeepsSelectionAndCaretOnTheSameEntries) {
   ShrTableDestroy(touched);
 }
 
+TEST_F(LibraryNodesTest, ListBitmapsAreDrawnOnlyWithABitmapAndADeviceContext) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  platform::RegisterBitmap(instance, 61035, {16, 16});
+  HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(61035));
+  ASSERT_NE(nullptr, bitmap);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_TRUE(PL_LibDrawBitmap(nullptr, nullptr, bitmap, dc, 4, 2));
+  EXPECT_FALSE(PL_LibDrawBitmap(nullptr, nullptr, nullptr, dc, 4, 2));
+  EXPECT_FALSE(PL_LibDrawBitmap(nullptr, nullptr, bitmap, nullptr, 4, 2));
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
 TEST_F(LibraryNodesTest, SourceSuffixesByEntryRecordKind) {
   const std::pair<LONG, std::u16string> kCases[] = {{6, u"o.sra"},  {7, u"o.srd"},  {8, u"o.srf"},  {9, u"o.srm"},
                                                     {11, u"o.srp"}, {12, u"o.srj"}, {13, u"o.srq"}, {14, u"o.srs"},
