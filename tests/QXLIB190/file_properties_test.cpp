@@ -1,5 +1,6 @@
 // The property sheets of a file and of a directory: the facts shown and the read-only attribute set and cleared.
 #include <automation.h>
+#include <qxsys190.h>
 #include <win/text.h>
 #include "testkit/automation_guard.h"
 
@@ -83,16 +84,19 @@ TEST_F(FilePropertiesTest, ReadOnlyIsSetAndClearedKeepingTheOtherAttributes) {
   EXPECT_EQ("abc", HostContents(u8"notes.txt"));
 }
 
-TEST_F(FilePropertiesTest, DirectoryPageHasNoSize) {
+TEST_F(FilePropertiesTest, DirectoryPageHasNoSizeAndTheFilePagesHelp) {
   ASSERT_TRUE(CreateDirectoryW(Path(u"dir").c_str(), nullptr));
   testkit::AutomationGuard guard;
   guard.OnDialog(u"Properties", [&](const automation::Modal& modal) {
     EXPECT_EQ(nullptr, automation::FindControl(modal.window, qxlib::kPropertySizeText));
     EXPECT_EQ(u"dir", ControlText(modal.window, qxlib::kPropertyNameText));
     EXPECT_NE(u"", ControlText(modal.window, qxlib::kPropertyDateText));
+    EXPECT_TRUE(automation::ClickButton(modal.window, u"Help"));
     EXPECT_TRUE(automation::ClickButton(modal.window, u"Cancel"));
   });
+  qxsys::TakeIdeEvents();
   PL_DlgDirProp(&m_context, nullptr, Drive().substr(0, 2).c_str(), u"dir", 0);
+  EXPECT_TRUE(entrytest::HelpPageShown(622));
 }
 
 TEST_F(FilePropertiesTest, MissingFileShowsNothingAndApplyLeavesTheDiskAlone) {
