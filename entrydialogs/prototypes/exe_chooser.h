@@ -12,6 +12,11 @@ struct FileDialogHookRecord {
   WNDPROC savedProcedure;  // the parent's procedure while it is subclassed
 };
 
+// Binds the record of a chooser hook's WM_INITDIALOG (the OPENFILENAMEW's custom data) to the hook and, when
+// the hook is the chooser's child, to the chooser too, which is subclassed to answer its Help button with the
+// topic. The record, null when there is none; *child tells whether the hook is the chooser's child.
+FileDialogHookRecord* AttachFileDialogHook(HWND hook, LPARAM initParameter, UINT helpId, bool* child);
+
 // The help topic of the chooser.
 inline constexpr UINT kExeChooserHelpTopic = 91;
 

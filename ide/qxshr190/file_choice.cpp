@@ -1,0 +1,58 @@
+// file_choice.cpp - the shared Explorer-style file chooser and the paths of a multiple choice.
+#include <string>
+#include <string_view>
+
+#include "qxshr190/dialogs.h"
+#include "qxshr190/lists.h"
+
+namespace {
+
+LPWSTR PoolText(ShrPool* pool, std::u16string_view text) {
+  auto* copy = static_cast<LPWSTR>(ShrHeapAlloc(pool, (text.size() + 1) * sizeof(WCHAR), 0));
+  if (!copy) return nullptr;
+  text.copy(copy, text.size());
+  copy[text.size()] = 0;
+  return copy;
+}
+
+bool AppendPath(ShrList* list, std::u16string_view path) {
+  LPWSTR copy = PoolText(list->pool, path);
+  if (copy && ShrListAppend(list, copy)) return true;
+  ShrHeapFree(list->pool, copy);
+  return false;
+}
+
+std::u16string_view NextPart(const WCHAR*& at) {
+  std::u16string_view part(at);
+  at += part.size() + 1;
+  return part;
+}
+
+}  // namespace
+
+SHRAPI BOOL ShrFileDialog(OPENFILENAMEW* record) {
+  if (!record) return FALSE;
+  bool open = record->Flags & (OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  // The hook's child dialog and its notifications only come with the Explorer style.
+  record->Flags |= OFN_EXPLORER;
+  return open ? GetOpenFileNameW(record) : GetSaveFileNameW(record);
+}
+
+SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection) {
+  if (!selection || !*selection) return nullptr;
+  ShrList* list = ShrListCreate(pool, 0);
+  if (!list) return nullptr;
+  const WCHAR* at = selection;
+  std::u16string_view first = NextPart(at);
+  bool complete = true;
+  if (!*at) {
+    complete = AppendPath(list, first);
+  } else {
+    std::u16string folder(first);
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    while (complete && *at) complete = AppendPath(list, folder + std::u16string(NextPart(at)));
+  }
+  if (complete) return list;
+  ShrListDestroyAll(list);
+  return nullptr;
+}
