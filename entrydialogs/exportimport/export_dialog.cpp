@@ -50,14 +50,10 @@ DWORD EncodingOfIndex(LRESULT index) {
   return index >= 0 && index < 4 ? kEncodings[index].code : SHR_ENCODING_UNICODE_LE;
 }
 
-// The filter of the kind with every "|" a terminator.
 std::u16string FilterOfKind(WCHAR letter) {
   size_t at = kFilterLetters.find(letter);
-  UINT id = kFirstFilterText + static_cast<UINT>(at == std::u16string_view::npos ? kFilterLetters.size() : at);
-  std::u16string filter = qxlib::LoadModuleText(id, kExportTextCapacity);
-  for (char16_t& c : filter)
-    if (c == u'|') c = 0;
-  return filter;
+  return LoadChooserFilter(kFirstFilterText +
+                           static_cast<UINT>(at == std::u16string_view::npos ? kFilterLetters.size() : at));
 }
 
 RECT ControlRect(HWND dialog, int id, HWND into, bool* found) {

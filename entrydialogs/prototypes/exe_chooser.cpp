@@ -18,14 +18,6 @@ constexpr int kChooserTextCapacity = 256;
 constexpr size_t kChooserFileCapacity = 260;
 constexpr WORD kChooserHelpButton = 1038;
 
-// "Name|pattern||" with each bar a terminator, as the chooser reads its filter.
-std::u16string ChooserFilter() {
-  std::u16string filter = qxlib::LoadModuleText(kTextExeFilter, kChooserTextCapacity);
-  for (char16_t& c : filter)
-    if (c == u'|') c = 0;
-  filter.push_back(0);
-  return filter;
-}
 
 // The folder and file name the chooser starts with.
 void SplitInitialPath(std::u16string_view path, std::u16string& folder, std::u16string& file) {
@@ -48,7 +40,7 @@ void SplitInitialPath(std::u16string_view path, std::u16string& folder, std::u16
 extern "C" LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR initialPath) {
   std::u16string title = qxlib::LoadModuleText(kTextExeChooserTitle, kChooserTextCapacity);
   std::u16string extension = qxlib::LoadModuleText(kTextExeExtension, kChooserTextCapacity);
-  std::u16string filter = ChooserFilter();
+  std::u16string filter = LoadChooserFilter(kTextExeFilter);
   std::u16string folder;
   std::u16string file;
   if (initialPath) SplitInitialPath(initialPath, folder, file);
@@ -87,6 +79,14 @@ extern "C" UINT_PTR PL_UtilGetExeFileProc(HWND hook, UINT message, WPARAM wParam
       SysShowDialogHelp(record->context, kExeChooserHelpTopic);
   }
   return static_cast<UINT_PTR>(ShrDialogDefault(hook, message));
+}
+
+std::u16string LoadChooserFilter(UINT id) {
+  std::u16string filter = qxlib::LoadModuleText(id, kChooserTextCapacity);
+  for (char16_t& c : filter)
+    if (c == u'|') c = 0;
+  filter.push_back(0);
+  return filter;
 }
 
 FileDialogHookRecord* AttachFileDialogHook(HWND hook, LPARAM initParameter, UINT helpId, bool* child) {

@@ -7,7 +7,9 @@
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include "entrydialogs/entrylists/library_nodes.h"
 #include "entrydialogs/exportimport/export_import.h"
+#include "entrydialogs/records/entry_records.h"
 #include "export_import_fixture.h"
 
 namespace {
@@ -206,6 +208,43 @@ TEST_F(ImportFilesTest, TheBoxWithoutAChoiceImportsNothing) {
   EXPECT_TRUE(Holds(m_other, u"w_main.srw"));
 }
 
+// The painter's node of the library that the run touched lists what the run brought, once it has ended.
+TEST_F(ImportFilesTest, TheTouchedLibraryIsListedAgainAfterTheRun) {
+  HWND window = CreateWindowExW(0, u"static", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr, nullptr, nullptr,
+                                nullptr);
+  m_painter.scratchList = CreateWindowExW(0, u"listbox", u"", WS_CHILD | LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100,
+                                          window, nullptr, nullptr, nullptr);
+  m_painter.nodeList = CreateWindowExW(0, u"listbox", u"", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED,
+                                       0, 0, 300, 300, window, nullptr, nullptr, nullptr);
+  m_painter.dateFormat = const_cast<LPWSTR>(u"yyyy-mm-dd");
+  m_painter.timeFormat = const_cast<LPWSTR>(u"hh:mm");
+  for (LONG& include : m_painter.includeFlags) include = 1;
+  LibEntryRecord* root = PL_UtilEntryAdd(m_context, nullptr, 5, m_app.c_str(), m_app.c_str(), u"", u"", u"", 0, u"");
+  SendMessageW(m_painter.nodeList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(root));
+  m_painter.rootNode = root;
+  ASSERT_NE(0, PL_LibExpandNode(&m_painter, root));
+  EXPECT_EQ(1, SendMessageW(m_painter.nodeList, LB_GETCOUNT, 0, 0)) << "an empty library";
+
+  MakeFile("in/q_a.srq", ExportText("q_a.srq", "SELECT 1\r\n"));
+  MakeFile("in/q_b.srq", ExportText("q_b.srq", "SELECT 2\r\n"));
+  SetImportChoice(Path(u"in"), {u"q_a.srq", u"q_b.srq"});
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  std::vector<std::u16string> rows;
+  for (LRESULT row = 0; row < SendMessageW(m_painter.nodeList, LB_GETCOUNT, 0, 0); ++row) {
+    auto* record = reinterpret_cast<LibEntryRecord*>(SendMessageW(m_painter.nodeList, LB_GETITEMDATA, row, 0));
+    rows.emplace_back(record && record->name ? record->name : u"?");
+  }
+  auto listed = [&rows](std::u16string_view object) {
+    return std::count_if(rows.begin(), rows.end(), [object](const std::u16string& row) { return row.starts_with(object); });
+  };
+  EXPECT_GT(listed(u"q_a."), 0) << "the first file's entries";
+  EXPECT_GT(listed(u"q_b."), 0) << "the second file's entries";
+  EXPECT_EQ(1, std::count(rows.begin(), rows.end(), m_app)) << "the node once";
+  EXPECT_EQ(nullptr, m_painter.touchedLibraries) << "the run's set goes with it";
+  PL_UtilFreeEntryTree(m_painter.nodeList, m_context, root, 0);
+  DestroyWindow(window);
+}
+
 // The box's Help and Cancel.
 TEST_F(ImportFilesTest, TheBoxOffersHelpAndCancel) {
   qxsys::TakeIdeEvents();
@@ -218,6 +257,21 @@ TEST_F(ImportFilesTest, TheBoxOffersHelpAndCancel) {
   for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
     if (event.call == "SysShowDialogHelp") helps.push_back(event.message);
   EXPECT_EQ(std::vector<UINT>{qxlib::kImportBoxHelpTopic}, helps);
+}
+
+}  // namespace
+
+namespace {
+
+// What the painter and the IDE find in the module by name.
+TEST(ExportImportExports, TheModuleExportsTheExportAndImportEntries) {
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  ASSERT_NE(nullptr, module);
+  for (const char* name : {"ExportEntryWithDialog", "PL_DlgExpBoxProc", "PL_GetResourceNameSubProc2", "PL_DlgImpBoxProc",
+                           "PL_DlgImpBoxProc2", "PL_LibImportFiles", "PL_ImportExtension", "PL_ImportExtensionHookProc",
+                           "PL_DlgRegenGT"})
+    EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(module, name))) << name;
+  FreeLibrary(module);
 }
 
 }  // namespace
