@@ -203,9 +203,16 @@ TEST_F(ImportFilesTest, TheBoxWithoutAChoiceImportsNothing) {
   EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
   EXPECT_FALSE(Holds(m_other, u"w_main.srw"));
 
-  ChooseDestination(m_other);
+  // A double click on a library is OK with that library.
+  m_guard->OnDialog(u"Import File Into Library Entry", [&](const automation::Modal& modal) {
+    HWND list = automation::FindControl(modal.window, qxlib::kImportLibraryList);
+    auto lines = testkit::ListBoxLines(list);
+    int row = static_cast<int>(std::find(lines.begin(), lines.end(), m_other) - lines.begin());
+    EXPECT_TRUE(automation::DoubleClickRow(list, row));
+  });
   EXPECT_EQ(1, RunDestinationBox());
   EXPECT_TRUE(Holds(m_other, u"w_main.srw"));
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
 }
 
 // The painter's node of the library that the run touched lists what the run brought, once it has ended.
