@@ -7,16 +7,8 @@
 
 namespace {
 
-LPWSTR PoolText(ShrPool* pool, std::u16string_view text) {
-  auto* copy = static_cast<LPWSTR>(ShrHeapAlloc(pool, (text.size() + 1) * sizeof(WCHAR), 0));
-  if (!copy) return nullptr;
-  text.copy(copy, text.size());
-  copy[text.size()] = 0;
-  return copy;
-}
-
-bool AppendPath(ShrList* list, std::u16string_view path) {
-  LPWSTR copy = PoolText(list->pool, path);
+bool AppendPath(ShrList* list, const std::u16string& path) {
+  LPWSTR copy = ShrHeapStrDup(list->pool, path.c_str(), 0);
   if (copy && ShrListAppend(list, copy)) return true;
   ShrHeapFree(list->pool, copy);
   return false;
@@ -46,7 +38,7 @@ SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection) {
   std::u16string_view first = NextPart(at);
   bool complete = true;
   if (!*at) {
-    complete = AppendPath(list, first);
+    complete = AppendPath(list, std::u16string(first));
   } else {
     std::u16string folder(first);
     if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
