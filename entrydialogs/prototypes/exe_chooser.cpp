@@ -18,14 +18,6 @@ constexpr int kChooserTextCapacity = 256;
 constexpr size_t kChooserFileCapacity = 260;
 constexpr WORD kChooserHelpButton = 1038;
 
-// "Name|pattern||" with each bar a terminator, as the chooser reads its filter.
-std::u16string ChooserFilter() {
-  std::u16string filter = qxlib::LoadModuleText(kTextExeFilter, kChooserTextCapacity);
-  for (char16_t& c : filter)
-    if (c == u'|') c = 0;
-  filter.push_back(0);
-  return filter;
-}
 
 // The folder and file name the chooser starts with.
 void SplitInitialPath(std::u16string_view path, std::u16string& folder, std::u16string& file) {
@@ -48,7 +40,7 @@ void SplitInitialPath(std::u16string_view path, std::u16string& folder, std::u16
 extern "C" LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR initialPath) {
   std::u16string title = qxlib::LoadModuleText(kTextExeChooserTitle, kChooserTextCapacity);
   std::u16string extension = qxlib::LoadModuleText(kTextExeExtension, kChooserTextCapacity);
-  std::u16string filter = ChooserFilter();
+  std::u16string filter = LoadChooserFilter(kTextExeFilter);
   std::u16string folder;
   std::u16string file;
   if (initialPath) SplitInitialPath(initialPath, folder, file);
@@ -80,26 +72,39 @@ extern "C" LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR ini
 
 extern "C" UINT_PTR PL_UtilGetExeFileProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* chooser = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-    auto* record = chooser ? reinterpret_cast<FileDialogHookRecord*>(chooser->lCustData) : nullptr;
-    if (record) {
-      ShrDialogAttach(hook, record);
-      HWND parent = GetParent(hook);
-      if ((GetWindowLongW(hook, GWL_STYLE) & WS_CHILD) && parent) {
-        // Explorer-style: the Help button belongs to the parent, which is subclassed to answer it.
-        ShrDialogAttach(parent, record);
-        record->helpId = kExeChooserHelpTopic;
-        record->savedProcedure = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PL_GetResourceNameSubProc2)));
-      } else {
-        ShrDialogPrepare(hook);
-      }
-    }
+    bool child = false;
+    if (AttachFileDialogHook(hook, lParam, kExeChooserHelpTopic, &child) && !child) ShrDialogPrepare(hook);
   } else if (message == WM_COMMAND && LOWORD(wParam) == kChooserHelpButton) {
     if (auto* record = static_cast<FileDialogHookRecord*>(ShrDialogGetContext(hook)))
       SysShowDialogHelp(record->context, kExeChooserHelpTopic);
   }
   return static_cast<UINT_PTR>(ShrDialogDefault(hook, message));
+}
+
+std::u16string LoadChooserFilter(UINT id) {
+  std::u16string filter = qxlib::LoadModuleText(id, kChooserTextCapacity);
+  for (char16_t& c : filter)
+    if (c == u'|') c = 0;
+  filter.push_back(0);
+  return filter;
+}
+
+FileDialogHookRecord* AttachFileDialogHook(HWND hook, LPARAM initParameter, UINT helpId, bool* child) {
+  *child = false;
+  auto* chooser = reinterpret_cast<const OPENFILENAMEW*>(initParameter);
+  auto* record = chooser ? reinterpret_cast<FileDialogHookRecord*>(chooser->lCustData) : nullptr;
+  if (!record) return nullptr;
+  ShrDialogAttach(hook, record);
+  HWND parent = GetParent(hook);
+  if ((GetWindowLongW(hook, GWL_STYLE) & WS_CHILD) && parent) {
+    // Explorer-style: the Help button belongs to the parent, which is subclassed to answer it.
+    *child = true;
+    ShrDialogAttach(parent, record);
+    record->helpId = helpId;
+    record->savedProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PL_GetResourceNameSubProc2)));
+  }
+  return record;
 }
 
 extern "C" LRESULT PL_GetResourceNameSubProc2(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

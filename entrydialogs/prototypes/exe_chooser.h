@@ -4,6 +4,8 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include <string>
+
 // What the chooser's hook and the subclassed parent share; bound to both windows.
 struct FileDialogHookRecord {
   IdeContext* context;
@@ -11,6 +13,14 @@ struct FileDialogHookRecord {
   UINT helpId;
   WNDPROC savedProcedure;  // the parent's procedure while it is subclassed
 };
+
+// Binds the record of a chooser hook's WM_INITDIALOG (the OPENFILENAMEW's custom data) to the hook and, when
+// the hook is the chooser's child, to the chooser too, which is subclassed to answer its Help button with the
+// topic. The record, null when there is none; *child tells whether the hook is the chooser's child.
+FileDialogHookRecord* AttachFileDialogHook(HWND hook, LPARAM initParameter, UINT helpId, bool* child);
+
+// A chooser's filter from the module's string "Name|pattern||", each bar made a terminator.
+std::u16string LoadChooserFilter(UINT id);
 
 // The help topic of the chooser.
 inline constexpr UINT kExeChooserHelpTopic = 91;

@@ -37,6 +37,11 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
     *value = Tabs().empty() ? 0 : static_cast<LONG>(std::min(State().current, Tabs().size() - 1) + 1);
     return S_OK;
   }
+  HRESULT HasTab(LPCWSTR name) override {
+    if (!name) return E_POINTER;
+    std::lock_guard guard(m_store->lock);
+    return FindTab(name) != Tabs().end() ? S_OK : S_FALSE;
+  }
   HRESULT CloseAddedTab() override {
     std::lock_guard guard(m_store->lock);
     if (State().added.empty()) return S_FALSE;
@@ -70,7 +75,6 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
   QXHOST_RESERVED(8)
   QXHOST_RESERVED(9)
   QXHOST_RESERVED(10)
-  QXHOST_RESERVED(13)
   QXHOST_RESERVED(16)
   QXHOST_RESERVED(17)
 #undef QXHOST_RESERVED

@@ -3,7 +3,11 @@
 // test's commands.
 #include "fake_engine.h"
 
+#include <qxshr190.h>
 #include <qxshr190/objects.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/browser/action_interface.h"
 #include "sourcecontrol_interfaces.h"
@@ -21,7 +25,7 @@ fakeengine::Script& TheScript() {
 }
 
 void Record(const char* name, IUnknown* subject = nullptr, LONG value = 0) {
-  TheScript().calls.push_back(Call{name, subject, value});
+  TheScript().calls.push_back(Call{name, subject, value, {}});
 }
 
 std::u16string TextOf(IStringObject* text) {
@@ -264,6 +268,44 @@ class FakeHelper final : public SourceControlNS::IHelper {
   }
 };
 
+// Made per call and freed by its last operation, as the engine's compiler is.
+class FakeCompiler final : public SourceControlNS::ICompiler {
+ public:
+  LONG ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE) override {
+    TheScript().calls.push_back(Call{"ExportObjects", nullptr, 0, std::u16string(library) + u"|" + entry});
+    return TheScript().exportAnswer;
+  }
+  LONG ImportObjects(LPCWSTR, LPCWSTR, LONG, BYTE, void*, void*) override { return -1; }
+  LONG Reserved2() override { return -1; }
+  LONG Reserved3() override { return -1; }
+  LONG DeleteObjectSource(LPCWSTR, LPCWSTR) override { return -1; }
+  LONG ListObjects(LPCWSTR path, LPWSTR* names, LONG* count) override {
+    Record("ListObjects");
+    HLIBRARY library = path ? ShrLibraryOpen(nullptr, path, SHR_LIBRARY_READ, 0) : nullptr;
+    if (!library) return -1;
+    std::vector<std::u16string> found;
+    ShrLibraryListEntries(
+        library, u"^.*$",
+        [](const ShrEntryListRecord* record, void* into) {
+          static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
+          return 1;
+        },
+        &found);
+    ShrLibraryClose(library);
+    if (count) *count = static_cast<LONG>(found.size());
+    if (names)
+      for (size_t i = 0; i < found.size(); ++i) {
+        found[i].copy(names[i], found[i].size());
+        names[i][found[i].size()] = 0;
+      }
+    return 0;
+  }
+  void Release() override {
+    Record("Compiler.Release");
+    delete this;
+  }
+};
+
 FakeState g_state;
 FakeHelper g_helper;
 
@@ -274,6 +316,7 @@ FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
   const fakeengine::Script& script = TheScript();
   if (type == 1 && script.handsOutState) return static_cast<SourceControlNS::IState*>(&g_state);
   if (type == 3 && script.handsOutHelper) return static_cast<SourceControlNS::IHelper*>(&g_helper);
+  if (type == 4 && script.handsOutCompiler) return static_cast<SourceControlNS::ICompiler*>(new FakeCompiler);
   return nullptr;
 }
 

@@ -33,6 +33,7 @@ struct Call {
   std::string name;
   IUnknown* subject = nullptr;
   LONG value = 0;
+  std::u16string text;  // the compiler's calls: "<library>|<entry>"
 };
 
 struct Script {
@@ -40,6 +41,10 @@ struct Script {
   // here, and for every other type.
   bool handsOutState = true;
   bool handsOutHelper = true;
+  // Type 4, a compiler object per call: ExportObjects records "<library>|<entry>" and answers exportAnswer;
+  // ListObjects lists the library's entries as the library holds them.
+  bool handsOutCompiler = true;
+  LONG exportAnswer = 0;
   // The state's operation 0: 0 none, 1 Subversion, 2 Git.
   LONG system = 0;
   // The helper's IsBusy.

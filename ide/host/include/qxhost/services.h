@@ -54,7 +54,8 @@ struct IQX_OutputWindow : IUnknown {
   virtual HRESULT AddTab(LPCWSTR name, LONG reserved) = 0;
   // 12: 0 when the window has no tab, else the current tab's number counted from 1.
   virtual HRESULT CurrentTabValue(LONG* value) = 0;
-  virtual HRESULT Reserved13() = 0;
+  // 13: S_OK when the window has a tab of that name (without regard to case), else S_FALSE.
+  virtual HRESULT HasTab(LPCWSTR name) = 0;
   // 14: closes the tab that 11 added.
   virtual HRESULT CloseAddedTab() = 0;
   // 15: makes the tab current, adding it when needed, and marks the output running.

@@ -8,6 +8,8 @@
 
 #include "qxshr190/memory.h"
 
+struct ShrList;
+
 // Runs the template of the module modally and returns the end code the procedure gave EndDialog; -1 when
 // the dialog could not be made.
 SHRAPI INT_PTR ShrDialogBoxModal(HINSTANCE instance, UINT templateId, HWND parent, DLGPROC proc, LPARAM param);
@@ -25,6 +27,16 @@ SHRAPI void ShrDialogPrepare(HWND dialog);
 // Runs the open-file chooser of the record. A record without a hook of its own gets the shared one, which
 // prepares the dialog; the caller's hook prepares its dialog itself. Non-zero when a file was chosen.
 SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record);
+// Runs the chooser of the record Explorer-style: a hook gets a child dialog of its own (the caller's template
+// with OFN_ENABLETEMPLATE) and is told CDN_FILEOK and the other notifications; the Help button (1038)
+// belongs to the chooser itself. The open chooser when the record asks for existing files
+// (OFN_FILEMUSTEXIST) or allows several (OFN_ALLOWMULTISELECT), else the save chooser. Non-zero when the
+// user chose.
+SHRAPI BOOL ShrFileDialog(OPENFILENAMEW* record);
+// The full paths of a chooser's choice: either one full path, or the folder and then each name, each ended
+// by a null, with one more null at the end. A list of pool texts, freed with ShrListDestroyAll; null for an
+// empty choice or without memory.
+SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection);
 // Runs a property sheet of the caller's header and pages; what the sheet answers, -1 without a header.
 SHRAPI INT_PTR ShrPropertySheet(LPCPROPSHEETHEADERW header);
 // The shared WM_COMMAND handling of a property page: an edit changed or a button clicked in the page marks

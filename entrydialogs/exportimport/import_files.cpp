@@ -1,0 +1,243 @@
+// import_files.cpp - importing export files into a library: each file becomes the object's source and binary
+// entries, the object is rebuilt, and the touched libraries are refreshed once at the end of the run.
+#include <qxcmp190.h>
+#include <qxsys190/compile_presentation.h>
+#include <qxsys190/ide_messages.h>
+#include <qxvm190.h>
+#include <qxvm190/compile.h>
+#include <win/text.h>
+
+#include <string>
+
+#include "entrydialogs/entrylists/library_nodes.h"
+#include "entrydialogs/exportfile/export_file.h"
+#include "entrydialogs/exportimport/engine_compiler.h"
+#include "entrydialogs/exportimport/export_import.h"
+#include "entrydialogs/guards/library_guards.h"
+#include "entrydialogs/names/name_checks.h"
+#include "entrydialogs/naming/entry_naming.h"
+#include "entrydialogs/prototypes/exe_chooser.h"
+#include "framework/module_instance.h"
+
+namespace {
+
+constexpr UINT kTextImporting = 30096;
+constexpr UINT kTextImportFailed = 30257;
+constexpr UINT kTextOpenInPainter = 30269;
+constexpr UINT kTextInvalidName = 30272;
+constexpr UINT kTextImportCaption = 30297;
+constexpr UINT kIdeReadyStatus = 150;
+constexpr WORD kNoClass = 0xFFFF;
+
+// What became of one file.
+enum class Outcome { kNext, kStop, kAsk };
+
+struct ImportNames {
+  std::u16string source;    // "<object>.sr<letter>"
+  std::u16string compiled;  // "<object>.<suffix>"
+  std::u16string binary;    // "<object>.bin"
+  std::u16string object;
+  WCHAR letter = 0;
+};
+
+ImportNames NamesOfHeader(std::u16string_view header) {
+  ImportNames names;
+  size_t dot = header.rfind(u'.');
+  names.source = header;
+  names.object = header.substr(0, dot);
+  names.letter = static_cast<WCHAR>(header[dot + 3] | 0x20);
+  WCHAR suffix[8] = {};
+  PL_SetName(suffix, 8, names.letter, kNameEntrySuffix);
+  names.compiled = names.object + u'.' + suffix;
+  names.binary = names.object + u".bin";
+  return names;
+}
+
+std::u16string LowerImportPath(LPCWSTR path) {
+  std::u16string lower(text::View(path));
+  CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+  return lower;
+}
+
+// Rebuilds the object from its new source: a Gridlet is regenerated; a query, pipeline or project has nothing
+// to build; anything else loses its compiled entry and is made again, its messages shown when it fails.
+bool RebuildObject(PainterRecord* painter, HWND owner, LPCWSTR library, const ImportNames& names) {
+  IdeContext* context = painter->context;
+  void* session = context ? context->vm : nullptr;
+  if (names.letter == u'd') return PL_DlgRegenGT(painter->pool, session, library, names.compiled.c_str()) == 1;
+  if (names.letter == u'j' || names.letter == u'p' || names.letter == u'q') return true;
+  if (HLIBRARY handle = ShrLibraryOpen(painter->pool, library, SHR_LIBRARY_READWRITE, 0)) {
+    ShrEntryDelete(handle, names.compiled.c_str());
+    ShrLibraryClose(handle);
+  }
+  LONG found = VmFindEntry(session, library, names.compiled.c_str());
+  auto* compiler = context ? static_cast<CmpCompiler*>(context->compiler) : nullptr;
+  if (found == 0)
+    SysObjectBeginEdit(context, owner);
+  else if (compiler && (compiler->options & CMP_OPTION_LIST_SHOWN))
+    SysObjectEndEdit(context, owner);
+  CmpCompileEntry(compiler);
+  return found == 1;
+}
+
+// Reads the file into the library's source and binary entries; a file that is not read whole changes neither.
+bool StoreFile(PainterRecord* painter, HANDLE file, LPCWSTR library, const ImportNames& names) {
+  HLIBRARY handle = ShrLibraryOpen(painter->pool, library, SHR_LIBRARY_WRITE, 0);
+  if (!handle) return false;
+  BOOL read = qxlib::ReadExportFileIntoLibrary(handle, file, names.source.c_str(), names.binary.c_str());
+  ShrLibraryClose(handle);
+  return read != FALSE;
+}
+
+bool IsOpenInPainter(IdeContext* context, LPCWSTR library, const ImportNames& names) {
+  void* session = context ? context->vm : nullptr;
+  WORD id = VmLookupClass(session, library, names.compiled.c_str());
+  return id != kNoClass && VmGetClassGroup(session, id) != 0;
+}
+
+Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR library, LPCWSTR user,
+                       UINT* question) {
+  IdeContext* context = painter->context;
+  WCHAR header[MAX_PATH] = {};
+  // Only "<object>.sr<letter>" of a kind is a header, so that nothing else reaches the names below.
+  if (!qxlib::ReadExportHeader(painter, file, TRUE, header)) return Outcome::kAsk;
+  ImportNames names = NamesOfHeader(header);
+
+  std::u16string object = names.object;  // the check trims its buffer in place
+  // A name with blanks around it would be stored with them: no valid name either.
+  if (!PL_ValidateObjectNameForImport(context, object.data(), 1) || text::View(object.c_str()) != names.object) {
+    SysMessageBoxRes(context, owner, MAKEINTRESOURCEW(kTextImportCaption), MB_OK | MB_ICONEXCLAMATION,
+                     qxlib::ModuleInstance(), kTextInvalidName, names.object.c_str());
+    return Outcome::kStop;
+  }
+
+  LONG state = 0;
+  LONG allowed = PL_UtilCheckOverwrite(context, owner, kTextImportCaption, user, names.compiled.c_str(), library, 0, 1,
+                                       0, &state);
+  // Nothing to import: the entry, its version and the engine stay as they are.
+  if (allowed == 0) return Outcome::kNext;
+  if (allowed != 1) return Outcome::kStop;
+
+  if (IsOpenInPainter(context, library, names)) {
+    *question = kTextOpenInPainter;
+    return Outcome::kAsk;
+  }
+  if (!StoreFile(painter, file, library, names)) return Outcome::kAsk;
+  if (!RebuildObject(painter, owner, library, names)) return Outcome::kStop;
+
+  if (painter->touchedLibraries) ShrTableInsert(painter->touchedLibraries, LowerImportPath(library).c_str());
+  ShrEntryClearSccVersion(painter->pool, library, names.source.c_str());
+  qxlib::EngineExportObject(library, names.source.c_str());
+  return Outcome::kNext;
+}
+
+}  // namespace
+
+namespace qxlib {
+
+int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWSTR libraryPath, LPCWSTR user) {
+  if (!painter || !filePath || !libraryPath) return 0;
+  PL_UtilShowEntryStatus(painter->context, nullptr, kTextImporting, filePath);
+  UINT question = kTextImportFailed;
+  Outcome outcome = Outcome::kAsk;
+  HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    try {
+      outcome = ImportOpenFile(painter, owner, file, libraryPath, user, &question);
+    } catch (const std::bad_alloc&) {
+      outcome = Outcome::kAsk;
+    }
+    CloseHandle(file);
+  }
+  if (outcome == Outcome::kNext) return 1;
+  if (outcome == Outcome::kStop) return 0;
+  // Yes goes on with the next file. The engine is not told: the entry was not imported.
+  return PL_UtilMessageBoxId(owner, question, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+}
+
+}  // namespace qxlib
+
+QX_ENTRY_EXPORT void PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath) {
+  if (!painter) return;
+  std::u16string library(text::View(libraryPath));
+  if (library.empty()) {
+    LRESULT row = SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETCURSEL, 0, 0);
+    LRESULT length = row == LB_ERR ? LB_ERR : SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETTEXTLEN, row, 0);
+    if (length == LB_ERR || length <= 0) return;
+    library.resize(static_cast<size_t>(length) + 1);
+    length = SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETTEXT, row, reinterpret_cast<LPARAM>(library.data()));
+    library.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
+  }
+  IdeContext* context = painter->context;
+  painter->touchedLibraries = ShrTableCreate(0, nullptr, 0, 0, painter->pool, 0);
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  WCHAR user[kUserChars] = {};
+  PL_SccGetCurrentUser(context ? context->serviceProvider : nullptr, context, user);
+  HWND owner = dialog ? dialog : painter->owner;
+  if (ShrList* files = ShrSplitFileSelection(painter->pool, painter->importSelection)) {
+    for (ShrListNode* node = files->first; node; node = node->next)
+      if (!qxlib::ImportExportFile(painter, owner, static_cast<LPCWSTR>(node->data), library.c_str(), user)) break;
+    ShrListDestroyAll(files);
+  }
+  VmResetSession(context ? context->vm : nullptr);
+  // One refresh for every library the run touched, however many of its files went there.
+  if (painter->touchedLibraries && ShrTableFind(painter->touchedLibraries, LowerImportPath(library.c_str()).c_str()))
+    PL_LibRefresh(painter, painter->touchedLibraries, 1);
+  ShrTableDestroy(painter->touchedLibraries);
+  painter->touchedLibraries = nullptr;
+  SetCursor(cursor);
+  if (context) SysShowStatus(context, context->statusModule, kIdeReadyStatus, 0, nullptr);
+}
+
+QX_ENTRY_EXPORT INT_PTR PL_DlgImpBoxProc2(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* painter = static_cast<PainterRecord*>(ShrDialogGetContext(dialog));
+  INT_PTR handled = FALSE;
+  if (message == WM_INITDIALOG) {
+    painter = reinterpret_cast<PainterRecord*>(lParam);
+    ShrDialogAttach(dialog, painter);
+    IdeContext* context = painter ? painter->context : nullptr;
+    SysInitDialog(context, dialog);
+    PL_UtilFillLibraryList(context, dialog, qxlib::kImportLibraryList);
+    SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_SETCURSEL, 0, 0);
+  } else if (message == WM_COMMAND) {
+    handled = TRUE;
+    WORD id = LOWORD(wParam);
+    if (id == qxlib::kImportLibraryList && HIWORD(wParam) == LBN_DBLCLK) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else if (id == IDOK) {
+      PL_LibImportFiles(painter, dialog, nullptr);
+      EndDialog(dialog, 1);
+    } else if (id == IDCANCEL) {
+      EndDialog(dialog, 2);
+    } else if (id == qxlib::kImportHelpButton) {
+      SysShowDialogHelp(painter ? painter->context : nullptr, qxlib::kImportBoxHelpTopic);
+    }
+  }
+  ShrDialogDefault(dialog, message);
+  return handled;
+}
+
+// The open dialogs of export files and of extensions differ only in their Help topic.
+static UINT_PTR ImportChooserHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam, UINT helpId) {
+  if (message == WM_INITDIALOG) {
+    bool child = false;
+    FileDialogHookRecord* record = AttachFileDialogHook(hook, lParam, helpId, &child);
+    if (record && !child) SysInitDialog(record->context, hook);
+  } else if (message == WM_COMMAND && LOWORD(wParam) == qxlib::kFileDialogHelpButton) {
+    auto* record = static_cast<FileDialogHookRecord*>(ShrDialogGetContext(hook));
+    SysShowDialogHelp(record ? record->context : nullptr, helpId);
+  }
+  return static_cast<UINT_PTR>(ShrDialogDefault(hook, message));
+}
+
+QX_ENTRY_EXPORT UINT_PTR PL_DlgImpBoxProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ImportChooserHook(hook, message, wParam, lParam, qxlib::kImportFilesHelpTopic);
+}
+
+QX_ENTRY_EXPORT UINT_PTR PL_ImportExtensionHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ImportChooserHook(hook, message, wParam, lParam, qxlib::kImportExtensionHelpTopic);
+}
+
+QX_ENTRY_EXPORT LONG PL_DlgRegenGT(void*, void* session, LPCWSTR libraryPath, LPCWSTR entryName) {
+  return CmpRegenerateEntry(session, libraryPath, entryName);
+}

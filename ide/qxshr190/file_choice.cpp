@@ -1,0 +1,50 @@
+// file_choice.cpp - the shared Explorer-style file chooser and the paths of a multiple choice.
+#include <string>
+#include <string_view>
+
+#include "qxshr190/dialogs.h"
+#include "qxshr190/lists.h"
+
+namespace {
+
+bool AppendPath(ShrList* list, const std::u16string& path) {
+  LPWSTR copy = ShrHeapStrDup(list->pool, path.c_str(), 0);
+  if (copy && ShrListAppend(list, copy)) return true;
+  ShrHeapFree(list->pool, copy);
+  return false;
+}
+
+std::u16string_view NextPart(const WCHAR*& at) {
+  std::u16string_view part(at);
+  at += part.size() + 1;
+  return part;
+}
+
+}  // namespace
+
+SHRAPI BOOL ShrFileDialog(OPENFILENAMEW* record) {
+  if (!record) return FALSE;
+  bool open = record->Flags & (OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  // The hook's child dialog and its notifications only come with the Explorer style.
+  record->Flags |= OFN_EXPLORER;
+  return open ? GetOpenFileNameW(record) : GetSaveFileNameW(record);
+}
+
+SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection) {
+  if (!selection || !*selection) return nullptr;
+  ShrList* list = ShrListCreate(pool, 0);
+  if (!list) return nullptr;
+  const WCHAR* at = selection;
+  std::u16string_view first = NextPart(at);
+  bool complete = true;
+  if (!*at) {
+    complete = AppendPath(list, std::u16string(first));
+  } else {
+    std::u16string folder(first);
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    while (complete && *at) complete = AppendPath(list, folder + std::u16string(NextPart(at)));
+  }
+  if (complete) return list;
+  ShrListDestroyAll(list);
+  return nullptr;
+}

@@ -1,0 +1,284 @@
+// Importing export files through the destination box: several files in one run, the questions a failing
+// file asks, objects stored with or without a rebuild, the messages of a compile that fails, and the engine
+// told of every file that was imported, and only of those.
+#include <automation.h>
+#include <qxsys190.h>
+#include <qxsys190/ide_messages.h>
+#include <qxvm190.h>
+#include <win/text.h>
+
+#include "entrydialogs/entrylists/library_nodes.h"
+#include "entrydialogs/exportimport/export_import.h"
+#include "entrydialogs/records/entry_records.h"
+#include "export_import_fixture.h"
+
+namespace {
+
+using exportimport::Bytes;
+using exportimport::ExportImportTest;
+
+constexpr char kWindowFile[] =
+    "$QXExportHeader$w_main.srw\r\n$QXExportComments$Main window\r\nglobal type w_main from window\r\nend type\r\n";
+constexpr char16_t kWindowSource[] = u"global type w_main from window\r\nend type\r\n";
+
+std::string ExportText(std::string_view header, std::string_view body) {
+  return "$QXExportHeader$" + std::string(header) + "\r\n" + std::string(body);
+}
+
+class ImportFilesTest : public ExportImportTest {
+ protected:
+  // Runs the destination box over the painter's choice; its end code.
+  INT_PTR RunDestinationBox() {
+    return PL_UtilRunDialog(reinterpret_cast<LPARAM>(&m_painter), nullptr, qxlib::kImportDestinationBox,
+                            PL_DlgImpBoxProc2);
+  }
+  std::u16string Export(const std::u16string& entry) { return m_app + u"|" + entry; }
+};
+
+// Three files, the second without a header: Yes goes on, and only the two imported reach the engine.
+TEST_F(ImportFilesTest, SeveralFilesWithAFailingOneAnsweredYes) {
+  MakeFile("in/w_main.srw", kWindowFile);
+  MakeFile("in/notes.srw", "just some text\r\n");
+  MakeFile("in/q_orders.srq", ExportText("q_orders.srq", "SELECT name FROM orders\r\n"));
+  SetImportChoice(Path(u"in"), {u"w_main.srw", u"notes.srw", u"q_orders.srq"});
+  ChooseDestination(m_app);
+  m_guard->OnMessageBox(u"Import failed", IDYES);
+  qxsys::TakeIdeEvents();
+
+  EXPECT_EQ(1, RunDestinationBox());
+
+  std::u16string comment;
+  bool found = false;
+  Load(m_app, u"w_main.srw", &found, &comment);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(u"Main window", comment);
+  EXPECT_EQ(kWindowSource, LoadText(m_app, u"w_main.srw"));
+  EXPECT_TRUE(Holds(m_app, u"w_main.win")) << "the window is rebuilt";
+  EXPECT_NE(0xFFFF, VmLookupClass(m_session, m_app.c_str(), u"w_main.win")) << "and its class is known";
+  EXPECT_EQ(u"SELECT name FROM orders\r\n", LoadText(m_app, u"q_orders.srq"));
+  EXPECT_FALSE(Holds(m_app, u"notes.srw"));
+  EXPECT_EQ((std::vector<std::u16string>{Export(u"w_main.srw"), Export(u"q_orders.srq")}), EngineExports());
+
+  std::vector<std::u16string> statuses;
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysShowStatus") statuses.push_back(event.text);
+  ASSERT_EQ(4u, statuses.size());
+  EXPECT_EQ(u"Importing " + Path(u"in\\w_main.srw") + u"...", statuses[0]);
+  EXPECT_EQ(u"Importing " + Path(u"in\\q_orders.srq") + u"...", statuses[2]);
+}
+
+// No to the question stops the run: the files after the failing one stay out.
+TEST_F(ImportFilesTest, NoToTheQuestionStopsTheRun) {
+  MakeFile("in/a.srw", "no header here\r\n");
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"a.srw", u"w_main.srw"});
+  m_guard->OnMessageBox(u"Import failed", IDNO);
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+  EXPECT_TRUE(EngineExports().empty());
+}
+
+// Header names that do not name an entry of a kind are no header; the run asks and changes nothing.
+TEST_F(ImportFilesTest, HeadersThatNameNoEntryOfAKindAreRefused) {
+  Store(m_app, u"w_main.srw", kWindowSource, u"kept");
+  const char* headers[] = {"w_main.srz", "w_main.txt", "w_main", "w_main.sr"};
+  std::vector<std::u16string> names;
+  for (size_t i = 0; i < std::size(headers); ++i) {
+    std::string name = "f" + std::to_string(i) + ".srw";
+    MakeFile("in/" + name, ExportText(headers[i], "global type w_main from window\r\nend type\r\n"));
+    names.push_back(text::FromUtf8(name));
+    m_guard->OnMessageBox(u"Import failed", IDYES);
+  }
+  SetImportChoice(Path(u"in"), names);
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  std::u16string comment;
+  Load(m_app, u"w_main.srw", nullptr, &comment);
+  EXPECT_EQ(u"kept", comment);
+  EXPECT_TRUE(EngineExports().empty());
+}
+
+// An object name that Orvalang does not take shows 30272 under "Import" and stops the run at once.
+TEST_F(ImportFilesTest, AnInvalidObjectNameStopsTheRun) {
+  MakeFile("in/bad.srw", ExportText("1st window.srw", "global type w from window\r\nend type\r\n"));
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"bad.srw", u"w_main.srw"});
+  std::u16string caption;
+  m_guard->On(automation::ModalKind::MessageBox, u"is an invalid name", [&](const automation::Modal& modal) {
+    caption = modal.caption;
+    EXPECT_NE(std::u16string::npos, modal.text.find(u"'1st window' is an invalid name."));
+    automation::ClickButton(modal.window, u"OK");
+  });
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  EXPECT_EQ(u"Import", caption);
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+}
+
+// A window open in a painter is not overwritten: 30269 asks, and Yes goes on with the next file.
+TEST_F(ImportFilesTest, AnEntryOpenInAPainterIsLeftAlone) {
+  Store(m_app, u"w_main.srw", kWindowSource, u"old");
+  ASSERT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"w_main.win"));
+  std::u16string painter = m_app + u"\\w_main.win";
+  qxsys::AddOpenPainter(painter);
+  MakeFile("in/w_main.srw", kWindowFile);
+  MakeFile("in/q_orders.srq", ExportText("q_orders.srq", "SELECT 1\r\n"));
+  SetImportChoice(Path(u"in"), {u"w_main.srw", u"q_orders.srq"});
+  m_guard->OnMessageBox(u"open in another painter", IDYES);
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  qxsys::RemoveOpenPainter(painter);
+  std::u16string comment;
+  Load(m_app, u"w_main.srw", nullptr, &comment);
+  EXPECT_EQ(u"old", comment);
+  EXPECT_TRUE(Holds(m_app, u"q_orders.srq"));
+  EXPECT_EQ((std::vector<std::u16string>{Export(u"q_orders.srq")}), EngineExports());
+}
+
+// Projects, pipelines and queries are stored as they are: nothing is compiled for them.
+TEST_F(ImportFilesTest, ProjectsPipelinesAndQueriesAreStoredWithoutARebuild) {
+  struct Case {
+    const char* file;
+    std::u16string source, compiled;
+  } cases[] = {{"j_build.srj", u"j_build.srj", u"j_build.jjj"},
+               {"p_copy.srp", u"p_copy.srp", u"p_copy.pip"},
+               {"q_all.srq", u"q_all.srq", u"q_all.qry"}};
+  std::vector<std::u16string> names;
+  for (const Case& c : cases) {
+    MakeFile(std::string("in/") + c.file, ExportText(c.file, "not orvalang at all\r\n"));
+    names.push_back(c.source);
+  }
+  SetImportChoice(Path(u"in"), names);
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(u"not orvalang at all\r\n", LoadText(m_app, c.source));
+  }
+  EXPECT_EQ(nullptr, CmpGetErrorList(m_compiler));
+  EXPECT_EQ(3u, EngineExports().size());
+}
+
+// A window that does not compile: its messages go to the output window and the run stops without a question.
+TEST_F(ImportFilesTest, ACompileErrorIsPresentedAndStopsTheRun) {
+  MakeFile("in/w_bad.srw",
+           ExportText("w_bad.srw", "global type w_bad from window\r\nend type\r\nthis is not orvalang\r\n"));
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"w_bad.srw", u"w_main.srw"});
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  EXPECT_TRUE(Holds(m_app, u"w_bad.srw")) << "the source stays for the developer to mend";
+  EXPECT_FALSE(Holds(m_app, u"w_bad.win"));
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+  bool shown = false;
+  for (const std::u16string& tab : m_host->OutputTabs(u"Default"))
+    for (const std::u16string& line : OutputLines(tab))
+      shown = shown || line.find(u"this is not orvalang") != std::u16string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(EngineExports().empty());
+}
+
+// A file read again into an object keeps nothing of its old binary entry and clears its source-control version.
+TEST_F(ImportFilesTest, AnImportedObjectLosesItsOldVersionAndBinary) {
+  Store(m_app, u"w_main.srw", kWindowSource, u"old", Bytes{1, 2, 3});
+  ASSERT_EQ(0, ShrEntrySetSccVersion(m_pool, m_app.c_str(), u"w_main.srw", u"1.4"));
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"w_main.srw"});
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  WCHAR version[MAX_PATH] = {};
+  ShrEntryGetSccVersion(m_pool, m_app.c_str(), u"w_main.srw", version);
+  EXPECT_EQ(u"", std::u16string(version));
+  EXPECT_FALSE(Holds(m_app, u"w_main.bin"));
+}
+
+// The box lists the session's libraries; OK without a chosen library imports nothing and closes it.
+TEST_F(ImportFilesTest, TheBoxWithoutAChoiceImportsNothing) {
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"w_main.srw"});
+  std::vector<std::u16string> listed;
+  m_guard->OnDialog(u"Import File Into Library Entry", [&](const automation::Modal& modal) {
+    HWND list = automation::FindControl(modal.window, qxlib::kImportLibraryList);
+    listed = testkit::ListBoxLines(list);
+    EXPECT_EQ(0, SendMessageW(list, LB_GETCURSEL, 0, 0)) << "the first library is chosen";
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    automation::ClickButton(modal.window, u"OK");
+  });
+  EXPECT_EQ(1, RunDestinationBox());
+  EXPECT_EQ(3u, listed.size());
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+  EXPECT_FALSE(Holds(m_other, u"w_main.srw"));
+
+  // A double click on a library is OK with that library.
+  m_guard->OnDialog(u"Import File Into Library Entry", [&](const automation::Modal& modal) {
+    HWND list = automation::FindControl(modal.window, qxlib::kImportLibraryList);
+    auto lines = testkit::ListBoxLines(list);
+    int row = static_cast<int>(std::find(lines.begin(), lines.end(), m_other) - lines.begin());
+    EXPECT_TRUE(automation::DoubleClickRow(list, row));
+  });
+  EXPECT_EQ(1, RunDestinationBox());
+  EXPECT_TRUE(Holds(m_other, u"w_main.srw"));
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+}
+
+// The painter's node of the library that the run touched lists what the run brought, once it has ended.
+TEST_F(ImportFilesTest, TheTouchedLibraryIsListedAgainAfterTheRun) {
+  HWND window = CreateWindowExW(0, u"static", u"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr, nullptr, nullptr,
+                                nullptr);
+  m_painter.scratchList = CreateWindowExW(0, u"listbox", u"", WS_CHILD | LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100,
+                                          window, nullptr, nullptr, nullptr);
+  m_painter.nodeList = CreateWindowExW(0, u"listbox", u"", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED,
+                                       0, 0, 300, 300, window, nullptr, nullptr, nullptr);
+  m_painter.dateFormat = const_cast<LPWSTR>(u"yyyy-mm-dd");
+  m_painter.timeFormat = const_cast<LPWSTR>(u"hh:mm");
+  for (LONG& include : m_painter.includeFlags) include = 1;
+  LibEntryRecord* root = PL_UtilEntryAdd(m_context, nullptr, 5, m_app.c_str(), m_app.c_str(), u"", u"", u"", 0, u"");
+  SendMessageW(m_painter.nodeList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(root));
+  m_painter.rootNode = root;
+  ASSERT_NE(0, PL_LibExpandNode(&m_painter, root));
+  EXPECT_EQ(1, SendMessageW(m_painter.nodeList, LB_GETCOUNT, 0, 0)) << "an empty library";
+
+  MakeFile("in/q_a.srq", ExportText("q_a.srq", "SELECT 1\r\n"));
+  MakeFile("in/q_b.srq", ExportText("q_b.srq", "SELECT 2\r\n"));
+  SetImportChoice(Path(u"in"), {u"q_a.srq", u"q_b.srq"});
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  std::vector<std::u16string> rows;
+  for (LRESULT row = 0; row < SendMessageW(m_painter.nodeList, LB_GETCOUNT, 0, 0); ++row) {
+    auto* record = reinterpret_cast<LibEntryRecord*>(SendMessageW(m_painter.nodeList, LB_GETITEMDATA, row, 0));
+    rows.emplace_back(record && record->name ? record->name : u"?");
+  }
+  auto listed = [&rows](std::u16string_view object) {
+    return std::count_if(rows.begin(), rows.end(), [object](const std::u16string& row) { return row.starts_with(object); });
+  };
+  EXPECT_GT(listed(u"q_a."), 0) << "the first file's entries";
+  EXPECT_GT(listed(u"q_b."), 0) << "the second file's entries";
+  EXPECT_EQ(1, std::count(rows.begin(), rows.end(), m_app)) << "the node once";
+  EXPECT_EQ(nullptr, m_painter.touchedLibraries) << "the run's set goes with it";
+  PL_UtilFreeEntryTree(m_painter.nodeList, m_context, root, 0);
+  DestroyWindow(window);
+}
+
+// The box's Help and Cancel.
+TEST_F(ImportFilesTest, TheBoxOffersHelpAndCancel) {
+  qxsys::TakeIdeEvents();
+  m_guard->OnDialog(u"Import File Into Library Entry", [](const automation::Modal& modal) {
+    automation::ClickButton(modal.window, u"Help");
+    automation::ClickButton(modal.window, u"Cancel");
+  });
+  EXPECT_EQ(2, RunDestinationBox());
+  std::vector<UINT> helps;
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysShowDialogHelp") helps.push_back(event.message);
+  EXPECT_EQ(std::vector<UINT>{qxlib::kImportBoxHelpTopic}, helps);
+}
+
+}  // namespace
+
+namespace {
+
+// What the painter and the IDE find in the module by name.
+TEST(ExportImportExports, TheModuleExportsTheExportAndImportEntries) {
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  ASSERT_NE(nullptr, module);
+  for (const char* name : {"ExportEntryWithDialog", "PL_DlgExpBoxProc", "PL_GetResourceNameSubProc2", "PL_DlgImpBoxProc",
+                           "PL_DlgImpBoxProc2", "PL_LibImportFiles", "PL_ImportExtension", "PL_ImportExtensionHookProc",
+                           "PL_DlgRegenGT"})
+    EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(module, name))) << name;
+  FreeLibrary(module);
+}
+
+}  // namespace
