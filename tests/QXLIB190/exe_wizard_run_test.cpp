@@ -1,0 +1,243 @@
+// The Create Executable wizard run as a person runs it: an application library and the style libraries on
+// the test's drive, the three pages driven through automation, and the executable, its ".ini" and the project
+// entry that Finish leaves.
+#include <automation.h>
+#include <qxapl190.h>
+#include <qxcmp190.h>
+#include <qxdev190.h>
+#include <qxhost/config_registry.h>
+#include <qxhost/host.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "entrydialogs/exewizard/exe_wizard.h"
+#include "providers/library_provider.h"
+#include "testkit/automation_guard.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+std::string RunUtf8(std::u16string_view value) { return text::ToUtf8(value); }
+
+struct Source {
+  std::u16string name;
+  std::u16string comment;
+  std::u16string text;
+};
+
+std::u16string CrLf(std::initializer_list<std::u16string_view> lines) {
+  std::u16string value;
+  for (auto line : lines) (value += line) += u"\r\n";
+  return value;
+}
+
+const std::u16string kGridlet = CrLf({u"gridlet(units=0 color=16777215 processing=0)",
+                                      u"column(name=id type=long dbname=\"orders.id\" key=yes)"});
+
+class ExeWizardRunTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    // The style libraries come from the sample the program writes.
+    std::filesystem::create_directories(HostPath() / "logs");
+    ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "style").string()},
+                                                HostPath() / "logs" / "out.txt", HostPath() / "logs" / "err.txt"));
+    m_library = Path(u"app.qxl");
+    WriteLibrary({{u"w_emp.srw", u"Employees", u"global type w_emp from window\r\nend type\r\n"},
+                  {u"w_dept.srw", u"two\r\nlines", u"global type w_dept from window\r\nend type\r\n"},
+                  {u"d_sales.srd", u"say \"hi\"", kGridlet},
+                  {u"d_hidden.srd", u"", kGridlet},
+                  {u"d_x@1.srd", u"", kGridlet},
+                  {u"p_copy.srp", u"copies",
+                   CrLf({u"PIPELINE(source_connect=demo,destination_connect=archive,type=append,commit=100,errors=10)",
+                         u"SOURCE(name=\"orders\")"})},
+                  {u"q_open.srq", u"", CrLf({u"SELECT id FROM orders"})},
+                  {u"f_calc.srf", u"", CrLf({u"global type f_calc from globalfunction", u"end type"})}});
+    qxhost::HostOptions options;
+    options.entryListing = false;
+    m_host = qxhost::IdeHost::Create(options);
+    ASSERT_TRUE(m_host);
+    InterfacePtr<IQX_ConfigurationRegistry> registry;
+    ASSERT_EQ(S_OK, m_host->Services()->QueryService(IID_IQX_ConfigurationRegistry,
+                                                     reinterpret_cast<void**>(registry.Out())));
+    registry->SetFunctionValue(kLibraryProviderService, u"CreateFunc",
+                               reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
+    IQX_DBProfileService* profiles = nullptr;
+    ASSERT_EQ(S_OK, SysCreateDBProfileService(&profiles));
+    m_host->Services()->RegisterService(IID_IQX_DBProfileService, profiles);
+    IQX_DBProfiles* set = nullptr;
+    ASSERT_EQ(S_OK, profiles->GetProfiles(&set));
+    set->SetValue(u"demo", u"DBMS", u"ODBC");
+    set->SetValue(u"demo", u"DBParm", u"ConnectString='DSN=demo'");
+    set->SetValue(u"archive", u"DBMS", u"SQLite");
+    set->SetCurrent(u"demo");
+    set->Release();
+    profiles->Release();
+
+    IdeContext* ide = m_host->Context();
+    m_savedVm = ide->vm;
+    m_savedCompiler = ide->compiler;
+    m_style = Path(u"style\\dxstyletradition190.qxl");
+    LPCWSTR list[] = {m_library.c_str(), m_style.c_str()};
+    m_session = VmOpenSession(nullptr, 0, list, 2, ide->pool, 0, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_session);
+    ide->vm = m_session;
+    ide->compiler = CmpCreateCompiler(ide->pool, m_session);
+    for (auto entry : {u"w_emp.win", u"w_dept.win", u"d_sales.gto", u"d_hidden.gto"})
+      ASSERT_NE(0, VmImportEntry(m_session, m_library.c_str(), entry, 1)) << RunUtf8(entry);
+    std::u16string name = m_library;
+    std::copy(name.begin(), name.end(), m_settings.libraryPath);
+    ide->applicationSettings = &m_settings;
+    ASSERT_EQ(1, DevSetObjectLibrary(ide, m_library.c_str()));
+    // An icon file: a directory of one 32 x 32 image.
+    MakeFile("sales.ico", std::string("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22));
+    // The build's progress goes to the IDE library's callback, as in the IDE.
+    m_ideLibrary = LoadLibraryW(u"QXLIB190.dll");
+    ASSERT_NE(nullptr, m_ideLibrary);
+    qxsys::TakeIdeEvents();
+  }
+  void TearDown() override {
+    if (m_host) {
+      IdeContext* ide = m_host->Context();
+      ide->applicationSettings = nullptr;
+      ide->vm = m_savedVm;
+      ide->compiler = m_savedCompiler;
+      m_host.reset();
+    }
+    if (m_ideLibrary) FreeLibrary(m_ideLibrary);
+    AplGetExecutableState();
+    DriveSandbox::TearDown();
+  }
+  void WriteLibrary(const std::vector<Source>& sources) {
+    ASSERT_EQ(0, ShrLibraryCreate(nullptr, m_library.c_str(), u"application"));
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    for (const auto& source : sources) {
+      ASSERT_EQ(0, ShrEntryOpen(library, source.name.c_str(), SHR_ENTRY_WRITE, source.comment.c_str()));
+      auto bytes = static_cast<DWORD>(source.text.size() * sizeof(char16_t));
+      ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.text.data(), bytes));
+      ASSERT_EQ(0, ShrEntryClose(library));
+    }
+    ShrLibraryClose(library);
+  }
+  static bool Has(const std::u16string& path, const std::u16string& name) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    bool found = library && ShrEntryFind(library, name.c_str()) == 0;
+    ShrLibraryClose(library);
+    return found;
+  }
+  static std::u16string EntryText(const std::u16string& path, const std::u16string& entry) {
+    std::u16string value;
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    if (library && ShrEntryOpen(library, entry.c_str(), SHR_ENTRY_READ, nullptr) == 0) {
+      char16_t chunk[512];
+      for (int read; (read = ShrEntryRead(library, chunk, sizeof(chunk))) > 0;) value.append(chunk, read / 2);
+      ShrEntryClose(library);
+    }
+    ShrLibraryClose(library);
+    return value;
+  }
+  static bool NextEnabled(HWND sheet) { return IsWindowEnabled(GetDlgItem(sheet, IDC_NEXT)); }
+
+  std::unique_ptr<qxhost::IdeHost> m_host;
+  std::u16string m_library, m_style;
+  void* m_session = nullptr;
+  void* m_savedVm = nullptr;
+  void* m_savedCompiler = nullptr;
+  IdeApplicationSettings m_settings{};
+  HMODULE m_ideLibrary = nullptr;
+};
+
+TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
+  testkit::AutomationGuard guard;
+  std::vector<std::u16string> offered, rows;
+  bool nextAtStart = true, nextFilled = false, nextBadFolder = true;
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    HWND sheet = modal.window;
+    HWND page = automation::CurrentPropertyPage(sheet);
+    automation::PumpMessages();
+    nextAtStart = NextEnabled(sheet);
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"missing\\sales.exe")));
+    automation::PumpMessages();
+    nextBadFolder = NextEnabled(sheet);
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdTitle), u"Sales, \"2026\""));
+    automation::PumpMessages();
+    nextFilled = NextEnabled(sheet);
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+
+    page = automation::CurrentPropertyPage(sheet);
+    HWND list = GetDlgItem(page, kIdItemList);
+    for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
+      WCHAR label[64] = {};
+      ListView_GetItemText(list, i, 0, label, 64);
+      offered.push_back(label);
+    }
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdSelectAll)));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+
+    page = automation::CurrentPropertyPage(sheet);
+    HWND rowList = GetDlgItem(page, kIdLaunchList);
+    rows = testkit::ListBoxLines(rowList);
+    ASSERT_TRUE(automation::SelectRowByText(rowList, u"d_hidden"));
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdHideReport)));
+    ASSERT_TRUE(automation::SelectRowByText(rowList, u"w_emp"));
+    ASSERT_TRUE(automation::Type(GetDlgItem(page, kIdToolbarText), u"Emp \"Q\""));
+    ASSERT_TRUE(automation::Type(GetDlgItem(page, kIdMicroHelp), u"Staff, all"));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Finish"));
+  });
+  PL_RunCreateExecutableWizard(m_host->Context());
+
+  EXPECT_FALSE(nextAtStart) << "no file name yet";
+  EXPECT_FALSE(nextBadFolder) << "a folder that is not there";
+  EXPECT_TRUE(nextFilled);
+  EXPECT_EQ((std::vector<std::u16string>{u"d_hidden", u"d_sales", u"p_copy", u"w_dept", u"w_emp"}),
+            [&] {
+              auto sorted = offered;
+              std::sort(sorted.begin(), sorted.end());
+              return sorted;
+            }());
+  EXPECT_EQ(5u, rows.size());
+
+  std::u16string exe = Path(u"sales.exe");
+  for (auto name : {u"w_emp.win", u"w_dept.win", u"d_sales.gto", u"d_hidden.gto", u"p_copy.srp", u"default.apl",
+                    u"m_qxstyle_frame.men", u"w_qxstyle_frame.win", u"w_qxstyle_frame_ancestor.win",
+                    u"m_qxstyle_menu_ancestor.men", u"w_qxstyle_logon.win"})
+    EXPECT_TRUE(Has(exe, name)) << RunUtf8(name);
+  for (auto name : {u"m_qxstyle_frame.men", u"m_qxstyle_frame.srm", u"w_qxstyle_frame.win", u"w_qxstyle_frame.srw"})
+    EXPECT_FALSE(Has(m_library, name)) << RunUtf8(name);
+
+  std::u16string menu = EntryText(exe, u"m_qxstyle_frame.srm");
+  EXPECT_NE(std::u16string::npos, menu.find(u"this.Text=\"Emp ~\"Q~\"\"")) << RunUtf8(menu);
+  EXPECT_EQ(std::u16string::npos, menu.find(u"d_hidden")) << "a hidden report has no menu item";
+
+  std::u16string project = EntryText(m_library, u"default.srj");
+  std::u16string head = u"\r\nEXE:" + exe + u"," + Path(u"sales.ico") +
+                        u",Sales, \"2026\",1\r\nPVS:1,0,0,1\r\nPVN:1,0,0,1\r\nFVS:1,0,0,1\r\nFVN:1,0,0,1\r\n";
+  EXPECT_EQ(RunUtf8(head), RunUtf8(project.substr(0, head.size())));
+  EXPECT_NE(std::u16string::npos, project.find(u"OBJ:w_emp,f,Emp \"Q\",Staff, all,")) << RunUtf8(project);
+  EXPECT_NE(std::u16string::npos, project.find(u"OBJ:d_hidden,r,,,,1\r\n")) << RunUtf8(project);
+
+  std::string ini = HostContents("sales.ini");
+  EXPECT_NE(std::string::npos, ini.find("[database]\r\nDBMS=ODBC\r\n")) << ini;
+  EXPECT_NE(std::string::npos, ini.find("[archive]")) << ini;
+
+  std::vector<std::string> phases;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "AplReportStatus") phases.push_back(std::to_string(event.message));
+  // Creating, inspecting, one line per object written, linking; in that order.
+  ASSERT_GE(phases.size(), 4u);
+  EXPECT_EQ("30012", phases[0]);
+  EXPECT_EQ("30058", phases[1]);
+  EXPECT_EQ("30059", phases[2]);
+  EXPECT_EQ("30062", phases.back());
+}
+
+}  // namespace
