@@ -85,7 +85,7 @@ class ExeWizardRunTest : public testkit::DriveSandbox {
     ASSERT_NE(nullptr, m_session);
     ide->vm = m_session;
     ide->compiler = CmpCreateCompiler(ide->pool, m_session);
-    for (auto entry : {u"w_emp.win", u"w_dept.win", u"d_sales.gto", u"d_hidden.gto"})
+    for (auto entry : {u"w_emp.win", u"w_dept.win", u"d_sales.gto", u"d_hidden.gto", u"d_x@1.gto"})
       ASSERT_NE(0, VmImportEntry(m_session, m_library.c_str(), entry, 1)) << RunUtf8(entry);
     std::u16string name = m_library;
     std::copy(name.begin(), name.end(), m_settings.libraryPath);
@@ -238,6 +238,168 @@ TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
   EXPECT_EQ("30058", phases[1]);
   EXPECT_EQ("30059", phases[2]);
   EXPECT_EQ("30062", phases.back());
+}
+
+}  // namespace
+
+namespace {
+
+class ExeWizardPagesTest : public ExeWizardRunTest {
+ protected:
+  void WriteProject(const std::u16string& value) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, u"default.srj", SHR_ENTRY_WRITE, u""));
+    auto bytes = static_cast<DWORD>(value.size() * sizeof(char16_t));
+    ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, value.data(), bytes));
+    ASSERT_EQ(0, ShrEntryClose(library));
+    ShrLibraryClose(library);
+  }
+  // The records of the Select Items list, by row.
+  static std::vector<ExeItemRecord*> Records(HWND sheet) {
+    std::vector<ExeItemRecord*> records;
+    HWND list = automation::FindControl(sheet, kIdItemList);
+    for (int i = 0, n = qxlib::exe::ItemCount(list); i < n; ++i) records.push_back(qxlib::exe::ItemRecord(list, i));
+    return records;
+  }
+  static std::vector<bool> Checks(HWND sheet) {
+    std::vector<bool> checks;
+    HWND list = automation::FindControl(sheet, kIdItemList);
+    for (int i = 0, n = qxlib::exe::ItemCount(list); i < n; ++i) checks.push_back(qxlib::exe::IsItemChecked(list, i));
+    return checks;
+  }
+};
+
+TEST_F(ExeWizardPagesTest, ReusedProjectFillsThePagesCommasIncluded) {
+  WriteProject(u"\r\nEXE:T:\\old.exe,T:\\sales.ico,Sales, Inc.,0\r\nPVS:Product\r\nPVN:2,0,0,1\r\nFVS:File\r\n"
+               u"FVN:2,0,0,2\r\nOBJ:w_emp,f,Emp,Staff, all, here,Save!,0\r\nOBJ:d_hidden,r,,,,1\r\n"
+               u"OBJ:f_calc,?,,,,0\r\nOBJ:w_gone,f,,,,0\r\n");
+  testkit::AutomationGuard guard;
+  std::u16string title, exeName, help;
+  std::vector<bool> checks;
+  ExeItemRecord* hidden = nullptr;
+  bool visual = true;
+  guard.OnMessageBox(u"reuse", IDYES);
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    HWND sheet = modal.window;
+    HWND page = automation::CurrentPropertyPage(sheet);
+    title = qxlib::exe::ControlText(page, kIdTitle);
+    exeName = qxlib::exe::ControlText(page, kIdExeName);
+    visual = IsDlgButtonChecked(page, kIdVisualStyle) == BST_CHECKED;
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    checks = Checks(sheet);
+    for (ExeItemRecord* record : Records(sheet))
+      if (std::u16string(record->name) == u"d_hidden") hidden = record;
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    page = automation::CurrentPropertyPage(sheet);
+    ASSERT_TRUE(automation::SelectRowByText(GetDlgItem(page, kIdLaunchList), u"w_emp"));
+    help = qxlib::exe::ControlText(page, kIdMicroHelp);
+    // A hidden report's toolbar settings cannot be edited.
+    ASSERT_TRUE(automation::SelectRowByText(GetDlgItem(page, kIdLaunchList), u"d_hidden"));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdHideReport)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kIdToolbarText)));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Cancel"));
+  });
+  PL_RunCreateExecutableWizard(m_host->Context());
+  EXPECT_EQ(u"Sales, Inc.", title);
+  EXPECT_EQ(u"T:\\old.exe", exeName);
+  EXPECT_FALSE(visual);
+  EXPECT_EQ(u"Staff, all, here", help);
+  ASSERT_NE(nullptr, hidden);
+  EXPECT_EQ(2, std::count(checks.begin(), checks.end(), true)) << "w_emp and d_hidden; \"?\" and gone objects match nothing";
+  EXPECT_FALSE(Has(Path(u"old.exe"), u"default.apl")) << "nothing is built on Cancel";
+}
+
+TEST_F(ExeWizardPagesTest, CancelToReuseShowsNoWizardAndNoShowsDefaults) {
+  WriteProject(u"\r\nEXE:T:\\old.exe,,Old,1\r\n");
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"reuse", IDCANCEL);
+    PL_RunCreateExecutableWizard(m_host->Context());
+    EXPECT_EQ((std::vector<std::string>{"message box: \"Environment\""}), guard.Seen());
+  }
+  testkit::AutomationGuard guard;
+  std::u16string title;
+  guard.OnMessageBox(u"reuse", IDNO);
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    title = qxlib::exe::ControlText(automation::CurrentPropertyPage(modal.window), kIdTitle);
+    ASSERT_TRUE(automation::ClickButton(modal.window, u"Cancel"));
+  });
+  PL_RunCreateExecutableWizard(m_host->Context());
+  EXPECT_EQ(u"Runvane", title);
+}
+
+TEST_F(ExeWizardPagesTest, VersionNumbersAreCorrectedAndObjectsNamedAlikeKeepTheirOwnSettings) {
+  // A form and a report of one name.
+  HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrEntryOpen(library, u"w_emp.srd", SHR_ENTRY_WRITE, u"report named as the form"));
+  ASSERT_GT(ShrEntryWrite(library, kGridlet.data(), static_cast<DWORD>(kGridlet.size() * 2)), 0);
+  ASSERT_EQ(0, ShrEntryClose(library));
+  ShrLibraryClose(library);
+  ASSERT_NE(0, VmImportEntry(m_session, m_library.c_str(), u"w_emp.gto", 1));
+  testkit::AutomationGuard guard;
+  std::u16string corrected;
+  bool focused = false, stayed = false;
+  std::vector<std::u16string> texts;
+  bool onlyBack = false, nextAfterAll = false;
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    HWND sheet = modal.window;
+    HWND page = automation::CurrentPropertyPage(sheet);
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdProductVersionNumber), u"1,2,3"));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    stayed = automation::CurrentPropertyPage(sheet) == page;
+    corrected = qxlib::exe::ControlText(page, kIdProductVersionNumber);
+    focused = GetFocus() == GetDlgItem(page, kIdProductVersionNumber);
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    page = automation::CurrentPropertyPage(sheet);
+    onlyBack = !IsWindowEnabled(GetDlgItem(sheet, IDC_NEXT)) && IsWindowEnabled(GetDlgItem(sheet, IDC_BACK));
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdSelectAll)));
+    automation::PumpMessages();
+    nextAfterAll = IsWindowEnabled(GetDlgItem(sheet, IDC_NEXT));
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdDeselectAll)));
+    automation::PumpMessages();
+    onlyBack = onlyBack && !IsWindowEnabled(GetDlgItem(sheet, IDC_NEXT));
+    HWND list = GetDlgItem(page, kIdItemList);
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      WCHAR label[32] = {};
+      ListView_GetItemText(list, row, 0, label, 32);
+      if (std::u16string(label) == u"w_emp") {
+        ASSERT_TRUE(automation::CheckListRow(list, row, true));
+      }
+    }
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    page = automation::CurrentPropertyPage(sheet);
+    HWND rows = GetDlgItem(page, kIdLaunchList);
+    ASSERT_EQ(2, SendMessageW(rows, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < 2; ++row) {
+      ASSERT_TRUE(automation::SelectRow(rows, row));
+      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdToolbarText), row == 0 ? u"first" : u"second"));
+    }
+    for (ExeItemRecord* record : Records(sheet))
+      if (std::u16string(record->name) == u"w_emp") texts.push_back(record->toolbarText ? record->toolbarText : u"");
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Cancel"));
+  });
+  PL_RunCreateExecutableWizard(m_host->Context());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(u"1,2,3,0", corrected);
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(onlyBack) << "none checked: Back only";
+  EXPECT_TRUE(nextAfterAll);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"first", u"second"}), texts);
+}
+
+TEST_F(ExeWizardPagesTest, AnotherPainterOpenStopsTheWizardBeforeItStarts) {
+  EXPECT_EQ(1, PL_CheckAndReport(m_host->Context(), 30025));
 }
 
 }  // namespace
