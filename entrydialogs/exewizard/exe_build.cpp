@@ -208,7 +208,8 @@ QX_EXE_API void PL_ExeWizardFinish(ExeWizardState* state, HWND owner) {
     build.fileVersionNumber = versions[3].c_str();
     build.richTextSettings = ide->applicationSettings ? &ide->applicationSettings->richTextEditType : nullptr;
     ok = VmBuildExecutable(ide->vm, &build, objects.list) != 0;
-    if (!ok) SysBuildDynamicLibrary(ide, owner);
+    // A build the person cancelled did not fail: only the cancel's own status line is shown.
+    if (!ok && AplGetExecutableState() != 1) SysBuildDynamicLibrary(ide, owner);
     VmEndBuild(ide->vm);
 
     if (ok) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "entrydialogs/exewizard/exe_wizard.h"
 #include "providers/library_provider.h"
@@ -109,6 +110,14 @@ class ExeWizardRunTest : public testkit::DriveSandbox {
     if (m_ideLibrary) FreeLibrary(m_ideLibrary);
     AplGetExecutableState();
     DriveSandbox::TearDown();
+  }
+  void WriteSource(const std::u16string& name, const std::u16string& value) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
+    ASSERT_GT(ShrEntryWrite(library, value.data(), static_cast<DWORD>(value.size() * sizeof(char16_t))), 0);
+    ASSERT_EQ(0, ShrEntryClose(library));
+    ShrLibraryClose(library);
   }
   void WriteLibrary(const std::vector<Source>& sources) {
     ASSERT_EQ(0, ShrLibraryCreate(nullptr, m_library.c_str(), u"application"));
@@ -400,6 +409,110 @@ TEST_F(ExeWizardPagesTest, VersionNumbersAreCorrectedAndObjectsNamedAlikeKeepThe
 
 TEST_F(ExeWizardPagesTest, AnotherPainterOpenStopsTheWizardBeforeItStarts) {
   EXPECT_EQ(1, PL_CheckAndReport(m_host->Context(), 30025));
+}
+
+}  // namespace
+
+namespace {
+
+class ExeWizardFinishTest : public ExeWizardRunTest {
+ protected:
+  // Runs the wizard with every item checked and the style given, calling beforeFinish just before Finish.
+  void RunToFinish(bool contemporary, const std::function<void(HWND sheet)>& beforeFinish, testkit::AutomationGuard& guard) {
+    guard.OnDialog(u"", [&](const automation::Modal& modal) {
+      HWND sheet = modal.window;
+      HWND page = automation::CurrentPropertyPage(sheet);
+      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
+      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
+      ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+      automation::PumpMessages();
+      ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdSelectAll)));
+      ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+      automation::PumpMessages();
+      if (contemporary) {
+        ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdContemporary)));
+      }
+      beforeFinish(sheet);
+      ASSERT_TRUE(automation::ClickButton(sheet, u"Finish"));
+    });
+    PL_RunCreateExecutableWizard(m_host->Context());
+  }
+  std::vector<std::u16string> SessionList() {
+    LONG count = 0;
+    LPWSTR* list = VmGetLibraryList(m_session, &count);
+    std::vector<std::u16string> paths(list, list + count);
+    VmFree(m_session, list);
+    return paths;
+  }
+  static std::vector<std::string> Statuses() {
+    std::vector<std::string> shown;
+    for (const auto& event : qxsys::TakeIdeEvents())
+      if (event.call == "AplReportStatus" || event.call == "SysShowStatus" || event.call == "SysBuildDynamicLibrary" ||
+          event.call == "SysObjectBeginEdit")
+        shown.push_back(event.call + " " + std::to_string(event.message));
+    return shown;
+  }
+};
+
+TEST_F(ExeWizardFinishTest, NoToReplaceBuildsNothing) {
+  MakeFile("sales.exe", "mine");
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Replace existing", IDNO);
+  RunToFinish(false, [](HWND) {}, guard);
+  EXPECT_EQ("mine", HostContents("sales.exe"));
+  for (const auto& shown : Statuses()) EXPECT_NE("AplReportStatus 30012", shown);
+  EXPECT_FALSE(Has(m_library, u"default.srj"));
+}
+
+TEST_F(ExeWizardFinishTest, AFailedBuildIsShownAndTheLibraryListComesBack) {
+  std::vector<std::u16string> before = SessionList();
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"build failed", IDOK);
+  // A folder where the executable should go: it cannot be written.
+  RunToFinish(true, [&](HWND) { ASSERT_TRUE(CreateDirectoryW(Path(u"sales.exe").c_str(), nullptr)); }, guard);
+  EXPECT_EQ(before, SessionList()) << "the style library chosen for the build is not kept";
+  std::vector<std::string> shown = Statuses();
+  EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "SysBuildDynamicLibrary 0"));
+  EXPECT_FALSE(Has(m_library, u"default.srj"));
+  EXPECT_FALSE(Has(m_library, u"m_qxstyle_frame.srm")) << "nothing is generated";
+}
+
+TEST_F(ExeWizardFinishTest, AFailingCompileCheckShowsTheErrorsAndBuildsNothing) {
+  WriteSource(u"w_bad.srw", CrLf({u"global type w_bad from w_nowhere", u"end type"}));
+  testkit::AutomationGuard guard;
+  RunToFinish(false, [](HWND) {}, guard);
+  std::vector<std::string> shown = Statuses();
+  EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "SysObjectBeginEdit 0"));
+  for (const auto& line : shown) EXPECT_NE("AplReportStatus 30012", line);
+  EXPECT_FALSE(Has(Path(u"sales.exe"), u"default.apl"));
+}
+
+TEST_F(ExeWizardFinishTest, EscapeInTheBuildStopsIt) {
+  testkit::AutomationGuard guard;
+  // The person presses Escape once the build shows its first phase in the frame's status.
+  HWND frame = m_host->Frame();
+  static WNDPROC s_frameProc = nullptr;
+  static bool s_pressed = false;
+  s_pressed = false;
+  s_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_SETTEXT && !s_pressed &&
+            std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)).starts_with(u"Inspecting")) {
+          s_pressed = true;
+          PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+        return CallWindowProcW(s_frameProc, window, message, wParam, lParam);
+      })));
+  RunToFinish(false, [](HWND) {}, guard);
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_frameProc));
+  EXPECT_TRUE(s_pressed);
+  std::vector<std::string> shown = Statuses();
+  auto aborted = std::find(shown.begin(), shown.end(), "SysShowStatus 30068");
+  ASSERT_NE(shown.end(), aborted);
+  for (auto after = aborted + 1; after != shown.end(); ++after)
+    EXPECT_EQ(std::string::npos, after->find("AplReportStatus")) << "nothing after the cancel: " << *after;
+  EXPECT_FALSE(Has(Path(u"sales.exe"), u"default.apl"));
+  EXPECT_FALSE(Has(m_library, u"default.srj"));
 }
 
 }  // namespace
