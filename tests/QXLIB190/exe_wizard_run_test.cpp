@@ -516,3 +516,65 @@ TEST_F(ExeWizardFinishTest, EscapeInTheBuildStopsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExeWizardPagesTest, PipelineProfilesAreReadByTheWholeName) {
+  // Two pipelines whose names share their first 44 characters: each is read by its own name.
+  const std::u16string shared(44, u'p');
+  WriteSource(shared + u"_one.srp", CrLf({u"PIPELINE(source_connect=first,destination_connect=archive,type=append)"}));
+  WriteSource(shared + u".srp", CrLf({u"PIPELINE(source_connect=wrong,destination_connect=wrong,type=append)"}));
+  WriteSource(u"p_half.srp", CrLf({u"PIPELINE(source_connect=only)"}));
+  ExeWizardState state{};
+  state.pool = m_host->Context()->pool;
+  state.ide = m_host->Context();
+  WCHAR from[256] = {}, to[256] = {};
+  ASSERT_EQ(1, PL_GetPipelineProfiles(&state, (shared + u"_one").c_str(), m_library.c_str(), from, to));
+  EXPECT_EQ(u"first", std::u16string(from));
+  EXPECT_EQ(u"archive", std::u16string(to));
+  EXPECT_EQ(0, PL_GetPipelineProfiles(&state, u"p_half", m_library.c_str(), from, to)) << "no destination";
+  EXPECT_EQ(0, PL_GetPipelineProfiles(&state, u"p_none", m_library.c_str(), from, to));
+}
+
+TEST_F(ExeWizardPagesTest, PicturesFollowTheToolbarTextAndNoneClearsIt) {
+  testkit::AutomationGuard guard;
+  std::u16string picked, textAfterNone, helpAfterNone;
+  bool hideForForm = true, hideForReport = false;
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    HWND sheet = modal.window;
+    HWND page = automation::CurrentPropertyPage(sheet);
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdSelectAll)));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    page = automation::CurrentPropertyPage(sheet);
+    HWND rows = GetDlgItem(page, kIdLaunchList);
+    ASSERT_TRUE(automation::SelectRowByText(rows, u"w_dept"));
+    hideForForm = IsWindowEnabled(GetDlgItem(page, kIdHideReport));
+    ASSERT_TRUE(automation::Type(GetDlgItem(page, kIdToolbarText), u"Dept"));
+    ASSERT_TRUE(automation::Type(GetDlgItem(page, kIdMicroHelp), u"Departments"));
+    picked = qxlib::exe::ControlText(page, kIdPicture);
+    ASSERT_TRUE(automation::SelectRowByText(GetDlgItem(page, kIdPicture), u"(None)"));
+    textAfterNone = qxlib::exe::ControlText(page, kIdToolbarText);
+    helpAfterNone = qxlib::exe::ControlText(page, kIdMicroHelp);
+    ASSERT_TRUE(automation::SelectRowByText(rows, u"d_sales"));
+    hideForReport = IsWindowEnabled(GetDlgItem(page, kIdHideReport));
+    for (ExeItemRecord* record : Records(sheet))
+      if (std::u16string(record->name) == u"w_dept") {
+        EXPECT_EQ(nullptr, record->picture);
+        EXPECT_EQ(u"", std::u16string(text::View(record->toolbarText)));
+      }
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Cancel"));
+  });
+  PL_RunCreateExecutableWizard(m_host->Context());
+  EXPECT_EQ(u"Close", picked) << "typing a text picks the first picture";
+  EXPECT_EQ(u"", textAfterNone);
+  EXPECT_EQ(u"", helpAfterNone);
+  EXPECT_FALSE(hideForForm);
+  EXPECT_TRUE(hideForReport);
+}
+
+}  // namespace
