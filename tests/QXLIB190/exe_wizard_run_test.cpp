@@ -65,9 +65,9 @@ class ExeWizardRunTest : public testkit::DriveSandbox {
                                                      reinterpret_cast<void**>(registry.Out())));
     registry->SetFunctionValue(kLibraryProviderService, u"CreateFunc",
                                reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
+    // The host offers the IDE's database profiles.
     IQX_DBProfileService* profiles = nullptr;
-    ASSERT_EQ(S_OK, SysCreateDBProfileService(&profiles));
-    m_host->Services()->RegisterService(IID_IQX_DBProfileService, profiles);
+    ASSERT_EQ(S_OK, m_host->Services()->QueryService(IID_IQX_DBProfileService, reinterpret_cast<void**>(&profiles)));
     IQX_DBProfiles* set = nullptr;
     ASSERT_EQ(S_OK, profiles->GetProfiles(&set));
     set->SetValue(u"demo", u"DBMS", u"ODBC");
