@@ -148,6 +148,17 @@ class ExeWizardRunTest : public testkit::DriveSandbox {
     ShrLibraryClose(library);
     return value;
   }
+  // Fills the first page with the icon and "sales.exe", checks every item and goes to the last page.
+  void GoToItemsPage(HWND sheet) {
+    HWND page = automation::CurrentPropertyPage(sheet);
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdSelectAll)));
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+  }
   static bool NextEnabled(HWND sheet) { return IsWindowEnabled(GetDlgItem(sheet, IDC_NEXT)); }
 
   std::unique_ptr<qxhost::IdeHost> m_host;
@@ -421,14 +432,7 @@ class ExeWizardFinishTest : public ExeWizardRunTest {
   void RunToFinish(bool contemporary, const std::function<void(HWND sheet)>& beforeFinish, testkit::AutomationGuard& guard) {
     guard.OnDialog(u"", [&](const automation::Modal& modal) {
       HWND sheet = modal.window;
-      HWND page = automation::CurrentPropertyPage(sheet);
-      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
-      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
-      ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
-      automation::PumpMessages();
-      ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdSelectAll)));
-      ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
-      automation::PumpMessages();
+      ASSERT_NO_FATAL_FAILURE(GoToItemsPage(sheet));
       if (contemporary) {
         ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdContemporary)));
       }
@@ -542,15 +546,8 @@ TEST_F(ExeWizardPagesTest, PicturesFollowTheToolbarTextAndNoneClearsIt) {
   bool hideForForm = true, hideForReport = false;
   guard.OnDialog(u"", [&](const automation::Modal& modal) {
     HWND sheet = modal.window;
+    ASSERT_NO_FATAL_FAILURE(GoToItemsPage(sheet));
     HWND page = automation::CurrentPropertyPage(sheet);
-    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdIconPath), Path(u"sales.ico")));
-    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
-    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
-    automation::PumpMessages();
-    ASSERT_TRUE(automation::Click(GetDlgItem(automation::CurrentPropertyPage(sheet), kIdSelectAll)));
-    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
-    automation::PumpMessages();
-    page = automation::CurrentPropertyPage(sheet);
     HWND rows = GetDlgItem(page, kIdLaunchList);
     ASSERT_TRUE(automation::SelectRowByText(rows, u"w_dept"));
     hideForForm = IsWindowEnabled(GetDlgItem(page, kIdHideReport));
