@@ -239,12 +239,12 @@ TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
   EXPECT_EQ(std::u16string::npos, menu.find(u"d_hidden")) << "a hidden report has no menu item";
 
   std::u16string project = EntryText(m_library, u"default.srj");
-  std::u16string head = u"\r\nEXE:" + exe + u"," + Path(u"sales.ico") +
-                        u",Sales, \"2026\",1\r\nPVS:1,0,0,1\r\nPVN:1,0,0,1\r\nFVS:1,0,0,1\r\nFVN:1,0,0,1\r\n";
-  EXPECT_EQ(RunUtf8(head), RunUtf8(project.substr(0, head.size())));
-  EXPECT_NE(std::u16string::npos, project.find(u"OBJ:w_emp,f,Emp \"Q\",Staff, all,")) << RunUtf8(project);
-  EXPECT_NE(std::u16string::npos, project.find(u"OBJ:d_hidden,r,,,,1\r\n")) << RunUtf8(project);
-
+  // UTF-16 without a byte-order mark or a final 0; the items in the list's order.
+  EXPECT_EQ(RunUtf8(u"\r\nEXE:" + exe + u"," + Path(u"sales.ico") +
+                    u",Sales, \"2026\",1\r\nPVS:1,0,0,1\r\nPVN:1,0,0,1\r\nFVS:1,0,0,1\r\nFVN:1,0,0,1\r\n"
+                    u"OBJ:d_hidden,r,,,,1\r\nOBJ:d_sales,r,,,,0\r\nOBJ:p_copy,p,,,,0\r\nOBJ:w_dept,f,,,,0\r\n"
+                    u"OBJ:w_emp,f,Emp \"Q\",Staff, all,Close,0\r\n"),
+            RunUtf8(project));
   std::string ini = HostContents("sales.ini");
   EXPECT_NE(std::string::npos, ini.find("[database]\r\nDBMS=ODBC\r\n")) << ini;
   EXPECT_NE(std::string::npos, ini.find("[archive]")) << ini;
@@ -572,6 +572,37 @@ TEST_F(ExeWizardPagesTest, PicturesFollowTheToolbarTextAndNoneClearsIt) {
   EXPECT_EQ(u"", helpAfterNone);
   EXPECT_FALSE(hideForForm);
   EXPECT_TRUE(hideForReport);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExeWizardPagesTest, BothBrowseButtonsFillTheirFields) {
+  MakeFile("chosen.exe", "x");
+  MakeFile("other.ico", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22));
+  testkit::AutomationGuard guard;
+  std::u16string exeName, iconPath;
+  bool nextEnabled = false;
+  guard.OnDialog(u"", [&](const automation::Modal& modal) {
+    HWND sheet = modal.window;
+    HWND page = automation::CurrentPropertyPage(sheet);
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdBrowseExe)));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::Click(GetDlgItem(page, kIdBrowseIcon)));
+    automation::PumpMessages();
+    exeName = qxlib::exe::ControlText(page, kIdExeName);
+    iconPath = qxlib::exe::ControlText(page, kIdIconPath);
+    nextEnabled = NextEnabled(sheet);
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Cancel"));
+  });
+  guard.OnFileDialog(u"", {Path(u"chosen.exe")});
+  guard.OnFileDialog(u"Select Icon", {Path(u"other.ico")});
+  PL_RunCreateExecutableWizard(m_host->Context());
+  EXPECT_TRUE(text::EqualNoCase(Path(u"chosen.exe"), exeName)) << RunUtf8(exeName);
+  EXPECT_TRUE(text::EqualNoCase(Path(u"other.ico"), iconPath)) << RunUtf8(iconPath);
+  EXPECT_TRUE(text::EqualNoCase(Path(u"other.ico"), m_settings.iconPath)) << "kept for the next build";
+  EXPECT_TRUE(nextEnabled) << "all seven fields and an icon in the preview";
 }
 
 }  // namespace
