@@ -606,3 +606,24 @@ TEST_F(ExeWizardPagesTest, BothBrowseButtonsFillTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExeWizardPagesTest, UpdateApplicationRegeneratesDefaultWithTheGlobals) {
+  m_settings.richTextEditType = 4;
+  IdePdfSettings pdf{};
+  pdf.valid = 1;
+  m_host->Context()->pdfSettings = &pdf;
+  EXPECT_EQ(1, PL_UpdateAPPSra());
+  m_host->Context()->pdfSettings = nullptr;
+  std::u16string source = EntryText(m_library, u"default.sra");
+  EXPECT_EQ(RunUtf8(qxlib::exe::UpdateApplicationText(&m_settings, &pdf)), RunUtf8(source));
+  EXPECT_NE(std::u16string::npos, source.find(u"long richtextedittype = 4\r\n"));
+  EXPECT_NE(std::u16string::npos, source.find(u"boolean nativepdfvalid = true\r\n"));
+  EXPECT_TRUE(Has(m_library, u"default.apl")) << "imported and compiled";
+  // Without the application's settings there is nothing to write.
+  m_host->Context()->applicationSettings = nullptr;
+  EXPECT_EQ(0, PL_UpdateAPPSra());
+}
+
+}  // namespace
