@@ -239,6 +239,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
   offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
+  IQX_DBProfileService* profiles = nullptr;
+  if (SUCCEEDED(SysCreateDBProfileService(&profiles))) offer(IID_IQX_DBProfileService, profiles);
   ConfigureBrowserProviders(services);
   services->RegisterService(IID_IQX_IdleService, state.idle.Get());
   IdeHost* self = host.get();

@@ -76,3 +76,5 @@ SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record) {
   record->Flags = (hooked.Flags & ~static_cast<DWORD>(OFN_ENABLEHOOK)) | (record->Flags & OFN_EXPLORER);
   return chosen;
 }
+
+SHRAPI LONG ShrBrowseForFile(OPENFILENAMEW* record) { return ShrFileNameDialog(record) ? 1 : 0; }

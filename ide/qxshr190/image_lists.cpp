@@ -45,3 +45,20 @@ SHRAPI BOOL ShrDrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transpa
   if (from) DeleteDC(from);
   return drawn;
 }
+
+SHRAPI int ShrImageListAddBitmap(HIMAGELIST list, HINSTANCE instance, UINT bitmapId) {
+  if (!list) return -1;
+  HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(bitmapId));
+  if (!bitmap) return -1;
+  int index = ImageList_Add(list, bitmap, nullptr);
+  DeleteObject(bitmap);
+  return index;
+}
+
+SHRAPI HICON ShrLoadIconFile(ShrPool*, LONG, HWND, LPCWSTR path, LONG, LONG, LONG, LONG) {
+  if (!path || !*path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return static_cast<HICON>(LoadImageW(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+}

@@ -10,6 +10,9 @@
 #if __has_include("win/files.h")
 #include "win/files.h"
 #endif
+#if __has_include("win/profile_files.h")
+#include "win/profile_files.h"
+#endif
 #if __has_include("win/threads.h")
 #include "win/threads.h"
 #endif

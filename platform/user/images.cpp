@@ -5,6 +5,8 @@
 
 #include "user/resource_store.h"
 #include "win/error.h"
+#include "win/files.h"
+#include "win/sync.h"
 #include "win/input.h"
 
 namespace {
@@ -44,16 +46,50 @@ bool IsSystemImage(UINT type, const ResourceName& name) {
   return false;
 }
 
+HANDLE NewFromFile(UINT type, int width, int height, std::vector<BYTE> pixels) {
+  auto& table = Images();
+  std::lock_guard lock(table.mutex);
+  uintptr_t value = table.next;
+  table.next += 4;
+  table.images.emplace(value, Image{type, width, height, nullptr, ResourceName(), false, std::move(pixels)});
+  return reinterpret_cast<HANDLE>(value);
+}
+
+// An icon (".ico") or cursor (".cur") file: a directory header (0, type 1 icon or 2 cursor, count) and one
+// 16-byte record per image whose first bytes are width and height (0 for 256). Bitmaps are not loaded from
+// files here, and a file of the other kind is refused as Windows does.
+HANDLE LoadFromFile(LPCWSTR path, UINT type, int cx, int cy) {
+  if (type == IMAGE_BITMAP) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_FILE_NOT_FOUND);  // also for a missing folder, as the image loader says
+    return nullptr;
+  }
+  std::vector<BYTE> bytes;
+  BYTE chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  auto word = [&](size_t at) { return static_cast<WORD>(bytes[at] | (bytes[at + 1] << 8)); };
+  WORD wanted = type == IMAGE_ICON ? 1 : 2;
+  if (bytes.size() < 6 + 16 || word(0) != 0 || word(2) != wanted || word(4) == 0 || bytes.size() < 6 + 16u * word(4)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  int width = bytes[6] ? bytes[6] : 256;
+  int height = bytes[7] ? bytes[7] : 256;
+  return NewFromFile(type, cx > 0 ? cx : width, cy > 0 ? cy : height, {bytes.begin() + 6 + 16u * word(4), bytes.end()});
+}
+
 HANDLE Load(HINSTANCE instance, LPCWSTR nameText, UINT type, int cx, int cy, UINT flags) {
   if (!nameText || type > IMAGE_CURSOR) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (flags & LR_LOADFROMFILE) {
-    // Images come only from module resources on this layer.
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
+  if (flags & LR_LOADFROMFILE) return LoadFromFile(nameText, type, cx, cy);
   ResourceName name(nameText);
   ImageResource resource;
   if (!instance && IsSystemImage(type, name)) {

@@ -3,6 +3,10 @@
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
 
+#include <fstream>
+
+#include "testkit/testkit.h"
+
 namespace {
 
 HINSTANCE ThisModule() { return platform::ModuleOf(reinterpret_cast<const void*>(&ThisModule)); }
@@ -59,6 +63,34 @@ TEST(ImageLists, ImagesAndBitmapsAreDrawnWhereTheyExist) {
   ImageList_Destroy(list);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageListsFromFiles, BitmapsAddAsTheyAreAndIconFilesLoadForAPreview) {
+  testkit::TempFolder folder;
+  platform::MapDrive(u'R', folder.Path().string());
+  HINSTANCE instance = ThisModule();
+  platform::RegisterBitmap(instance, 8909, {48, 16});
+  HIMAGELIST list = ShrImageListCreate(16, 16, ILC_COLOR24, 2, 0);
+  EXPECT_EQ(0, ShrImageListAddBitmap(list, instance, 8909));
+  EXPECT_EQ(3, ImageList_GetImageCount(list));
+  EXPECT_EQ(-1, ShrImageListAddBitmap(list, instance, 8910)) << "no such bitmap";
+  EXPECT_EQ(-1, ShrImageListAddBitmap(nullptr, instance, 8909));
+  ImageList_Destroy(list);
+
+  std::ofstream(folder.Path() / "a.ico", std::ios::binary)
+      << std::string("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22);
+  std::ofstream(folder.Path() / "a.cur", std::ios::binary)
+      << std::string("\0\0\2\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22);
+  HICON icon = ShrLoadIconFile(nullptr, 0, nullptr, u"R:\\a.ico", 0, 0, 0, 0);
+  EXPECT_NE(nullptr, icon);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_EQ(nullptr, ShrLoadIconFile(nullptr, 0, nullptr, u"R:\\a.cur", 0, 0, 0, 0)) << "a cursor is no icon";
+  EXPECT_EQ(nullptr, ShrLoadIconFile(nullptr, 0, nullptr, u"", 0, 0, 0, 0));
+  platform::UnmapDrive(u'R');
 }
 
 }  // namespace

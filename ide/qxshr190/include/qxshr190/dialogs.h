@@ -42,3 +42,6 @@ SHRAPI INT_PTR ShrPropertySheet(LPCPROPSHEETHEADERW header);
 // The shared WM_COMMAND handling of a property page: an edit changed or a button clicked in the page marks
 // the page changed, which enables the sheet's Apply. Non-zero when it handled the message.
 SHRAPI INT_PTR ShrPropertyPageDefault(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The IDE's file chooser over a standard open-file record, prepared as ShrFileNameDialog prepares it. 1 when
+// a file was chosen, else 0.
+SHRAPI LONG ShrBrowseForFile(OPENFILENAMEW* record);

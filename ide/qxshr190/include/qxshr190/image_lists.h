@@ -17,3 +17,10 @@ SHRAPI BOOL ShrDrawText(HIMAGELIST list, int image, HDC dc, int x, int y);
 // Draws the bitmap at (x, y) of the device context, leaving out its pixels of the transparent colour; the
 // bitmap itself is not changed. FALSE when the bitmap or the device context is missing.
 SHRAPI BOOL ShrDrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transparent);
+// Adds the images of a bitmap resource of the module as they are, without a mask. The index of the first
+// image added, or -1 when the bitmap or the list is missing.
+SHRAPI int ShrImageListAddBitmap(HIMAGELIST list, HINSTANCE instance, UINT bitmapId);
+// An icon from an ".ico" file for a preview; the pool, owner and the four words that follow are not used
+// here. Null when the file is missing or holds no icon; the caller destroys it with DestroyIcon.
+SHRAPI HICON ShrLoadIconFile(ShrPool* pool, LONG reserved, HWND owner, LPCWSTR path, LONG x, LONG y, LONG cx,
+                             LONG cy);

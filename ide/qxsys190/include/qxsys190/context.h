@@ -17,6 +17,21 @@ inline constexpr DWORD kContextFullMask = 0x31;       // any of these: the full 
 inline constexpr DWORD kContextWindowsPipelines = 0x100;  // windows and pipelines in a reduced mode too
 inline constexpr DWORD kContextNoLibraryListTest = 0x10000;
 
+// The current application's settings that builds read.
+struct IdeApplicationSettings {
+  WCHAR libraryPath[260];    // the application library
+  WCHAR iconPath[260];       // the executable's icon, kept between builds
+  LONG richTextEditType;     // the rich-text edit control the application uses, and its version
+  LONG richTextEditVersion;
+};
+
+// The application's native PDF settings.
+struct IdePdfSettings {
+  LONG valid;
+  LONG includeCustomFont;
+  WCHAR applicationName[260];
+};
+
 struct IdeContext;
 // How the record reaches the host that owns it: open a workspace, target or project file; close the
 // workspace. Non-zero on success.
@@ -44,6 +59,9 @@ struct IdeContext {
   IdeOpenFileFunc openFile;
   IdeCloseWorkspaceFunc closeWorkspace;
   void* host;
+  // The current application's settings; null when the IDE has none.
+  IdeApplicationSettings* applicationSettings;
+  IdePdfSettings* pdfSettings;
 };
 
 // The context of the IDE that runs in this process, or null before a host attached one.

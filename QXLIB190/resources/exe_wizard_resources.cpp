@@ -1,0 +1,238 @@
+// exe_wizard_resources.cpp - the Create Executable wizard: its pages, the item check images, its messages and
+// the lines of the texts it generates (each line with its CR LF).
+#include "resources/register.h"
+
+namespace qxlib {
+namespace {
+
+constexpr DWORD kPageStyle = DS_SETFONT | WS_CHILD | WS_CAPTION;
+constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
+constexpr DWORD kEdit = ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+
+void RegisterPages(HINSTANCE instance) {
+  platform::RegisterDialog(
+      instance, 8110,
+      {kPageStyle, 0, 0, 0, 276, 170, u"Create Executable", u"Tahoma", 8, u"", {},
+       {
+           {u"Static", -1, u"Executable &Title:", kLabel, 7, 9, 80, 8},
+           {u"Edit", 10011, u"", kEdit | ES_AUTOHSCROLL, 90, 7, 180, 12},
+           {u"Static", -1, u"Executable File &Name:", kLabel, 7, 27, 80, 8},
+           {u"Edit", 10014, u"", kEdit | ES_AUTOHSCROLL, 90, 25, 130, 12},
+           {u"Button", 10012, u"&Browse...", kButton, 222, 24, 48, 14},
+           {u"Static", -1, u"Product &Version:", kLabel, 7, 45, 80, 8},
+           {u"Edit", 10187, u"", kEdit, 90, 43, 60, 12},
+           {u"Edit", 10186, u"", kEdit | ES_AUTOHSCROLL, 154, 43, 116, 12},
+           {u"Static", -1, u"&File Version:", kLabel, 7, 63, 80, 8},
+           {u"Edit", 10189, u"", kEdit, 90, 61, 60, 12},
+           {u"Edit", 10188, u"", kEdit | ES_AUTOHSCROLL, 154, 61, 116, 12},
+           {u"Static", -1, u"Executable &Icon:", kLabel, 7, 81, 80, 8},
+           {u"Edit", 10015, u"", kEdit | ES_AUTOHSCROLL, 90, 79, 130, 12},
+           {u"Button", 10013, u"B&rowse...", kButton, 222, 78, 48, 14},
+           {u"Static", 10004, u"", SS_ICON | WS_VISIBLE, 90, 97, 20, 20},
+           {u"Button", 10190, u"New Visual &Style Controls", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 125, 150, 10},
+       }});
+  platform::RegisterDialog(
+      instance, 8113,
+      {kPageStyle, 0, 0, 0, 276, 170, u"Select Items", u"Tahoma", 8, u"", {},
+       {
+           {u"Static", -1, u"Check item(s) to include in executable:", kLabel, 7, 7, 200, 8},
+           {u"SysListView32", 10154, u"",
+            LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7,
+            18, 262, 125},
+           {u"Button", 10155, u"&Select All", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 150, 70, 10},
+           {u"Button", 10156, u"&Deselect All", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 90, 150, 70, 10},
+       }});
+  platform::RegisterDialog(
+      instance, 8112,
+      {kPageStyle, 0, 0, 0, 276, 170, u"Executable Items", u"Tahoma", 8, u"", {},
+       {
+           {u"Static", -1,
+            u"To have a button for a form, report, or pipeline appear in the toolbar of the executable, select the "
+            u"form, report, or pipeline in the list box on the left and set the toolbar properties using the "
+            u"controls on the right.",
+            kLabel, 7, 4, 262, 26},
+           {u"Static", -1, u"Set Toolbar Properties for:", kLabel, 7, 33, 110, 8},
+           {u"ListBox", 10006, u"", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 7, 44, 110, 80},
+           {u"Button", 10191, u"Contemporary", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 15, 140, 70, 10},
+           {u"Button", 10192, u"Traditional", BS_AUTORADIOBUTTON | WS_VISIBLE, 90, 140, 70, 10},
+           {u"Button", -1, u"Menu and Toolbar Style", BS_GROUPBOX | WS_VISIBLE, 7, 128, 170, 26},
+           {u"Button", 10017, u"&Hide Report", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 125, 44, 80, 10},
+           {u"Static", -1, u"&Picture:", kLabel, 125, 60, 40, 8},
+           {u"ComboBox", 10007, u"", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 165, 58, 104, 80},
+           {u"Button", 10009, u"", BS_PUSHBUTTON | WS_VISIBLE, 165, 74, 16, 16},
+           {u"Static", -1, u"&Text:", kLabel, 125, 96, 40, 8},
+           {u"Edit", 10008, u"", kEdit | ES_AUTOHSCROLL, 165, 94, 104, 12},
+           {u"Static", -1, u"&MicroHelp:", kLabel, 125, 112, 40, 8},
+           {u"Edit", 10010, u"", kEdit | ES_AUTOHSCROLL, 165, 110, 104, 12},
+       }});
+  // State images of the items: 1 unchecked, 2 checked (image 0 stands for no state).
+  platform::RegisterBitmap(instance, 8109, {48, 16});
+}
+
+void RegisterWizardStrings(HINSTANCE instance) {
+  platform::RegisterStrings(
+      instance,
+      {
+          {4190, u"EXE:"}, {4191, u"QXD:"}, {4192, u"SMS:"}, {4193, u"OBJ:"}, {4194, u"CMP:"},
+          {4195, u"MAC:"}, {4196, u"PVS:"}, {4197, u"PVN:"}, {4198, u"FVS:"}, {4199, u"FVN:"},
+          {30004, u"Comment"},
+          {30006, u"Name"},
+          {30007, u"ico"},
+          {30008, u"cur"},
+          {30011, u"exe"},
+          {30012, u"Creating executable file..."},
+          {30017, u"Environment"},
+          {30019, u"Cannot %s when another painter is open."},
+          {30023, u"Runvane"},
+          {30024, u"You must select at least one Report to create an executable"},
+          {30025, u"create runtime"},
+          {30029, u"default.srj"},
+          {30030, u"Do you want to reuse the objects in the most recently created executable in this library?"},
+          {30031, u"type %s from menu within m_objects\r\nend type\r\n"},
+          {30032, u"m_qxstyle_frame.srm"},
+          {30033, u"default.sra"},
+          {30034, u"w_qxstyle_frame.srw"},
+          {30035, u"m_qxstyle_frame.men"},
+          {30036, u"default.apl"},
+          {30037, u"w_qxstyle_frame.win"},
+          {30038, u"m_form%i"},
+          {30039, u"m_report%i"},
+          {30040, u"%s %s\r\n"},
+          {30041, u"this.%s = create %s\r\nthis.Item[UpperBound(this.item)+1] = %s\r\n"},
+          {30042, u"destroy(this.%s)\r\n"},
+          {30043, u"OpenSheet(w_Local,\"%s\", w_Frame, 4, Layered!)\r\n"},
+          {30044, u"OpenSheetWithParm(w_Local,\"%s\",\"w_qxstyle_report\",w_Frame, 4, Layered!)\r\n"},
+          {30045, u"on %s.create\r\nthis.Text=\"%s\"\r\nthis.MicroHelp=\"%s\"\r\nthis.tag=\"%s,%s\"\r\n"},
+          {30046, u"this.ToolBarItemName=\"%s\"\r\nthis.ToolBarItemText=\"%s\"\r\nend on\r\n"},
+          {30047, u"m_file.m_openform.visible=false\r\nm_file.m_openform.enabled=false\r\n"
+                  u"m_file.m_openform.ToolBarItemName=\"\"\r\n"},
+          {30048, u"ExeName=\"%s\"\r\n"},
+          {30049, u"IniName=\"%s\"\r\n"},
+          {30050, u"string Title=\"%s\"\r\n"},
+          {30056, u"Cursor Files (*.cur),*.cur,,"},
+          {30057, u"Icon Files (*.ico),*.ico,,"},
+          {30058, u"Inspecting application libraries..."},
+          {30059, u"Writing %s(%s) . . ."},
+          {30060, u"Generating code for object %s(%s)..."},
+          {30061, u"Compiling generated code %s..."},
+          {30062, u"Linking %s..."},
+          {30063, u"Select Icon"},
+          {30068, u"Build aborted, cleaning up..."},
+          {30069, u"m_pipeline%i"},
+          {30070, u"f_openpipeline(\"%s\")\r\n"},
+          {30072, u"Replace existing %s?"},
+          {30073, u"(None)"},
+          {30076, u"No Label Found!"},
+          // The menu.
+          {4200, u"forward\r\n"},
+          {4201, u"global type m_qxstyle_frame from m_qxstyle_frame_ancestor\r\n"},
+          {4202, u"end type\r\n"},
+          {4210, u"end forward\r\n"},
+          {4220, u"global type m_qxstyle_frame from m_qxstyle_frame_ancestor\r\n"},
+          {4221, u"end type\r\n"},
+          {4222, u"global m_qxstyle_frame m_qxstyle_frame\r\n"},
+          {4223, u"on m_qxstyle_frame.create\r\n"},
+          {4224, u"m_qxstyle_frame = this\r\n"},
+          {4225, u"call m_qxstyle_frame_ancestor::create\r\n"},
+          {4226, u"end on\r\n"},
+          {4227, u"on m_qxstyle_frame.destroy\r\n"},
+          {4228, u"call m_qxstyle_frame_ancestor::destroy\r\n"},
+          {4229, u"end on\r\n"},
+          {4230, u"type m_objects from m_qxstyle_frame_ancestor`m_objects within m_qxstyle_frame\r\n"},
+          {4235, u"end type\r\n"},
+          {4240, u"on m_objects.create\r\n"},
+          {4241, u"call m_qxstyle_frame_ancestor`m_objects::create\r\n"},
+          {4245, u"end on\r\n"},
+          {4250, u"on m_objects.destroy\r\n"},
+          {4255, u"end on\r\n"},
+          {4260, u"on clicked\r\n"},
+          {4261, u"window w_Local\r\n"},
+          {4262, u"window w_Frame\r\n"},
+          {4263, u"w_Frame = ParentWindow.ParentWindow()\r\n"},
+          {4264, u"if ( IsValid( w_Frame ) = FALSE ) then w_Frame = ParentWindow\r\n"},
+          {4265, u"SetPointer( HourGlass! )\r\n"},
+          {4270, u"end on\r\n"},
+          // The frame window.
+          {4400, u"forward\r\n"},
+          {4401, u"global type w_qxstyle_frame from w_qxstyle_frame_ancestor\r\n"},
+          {4402, u"end type\r\n"},
+          {4403, u"end forward\r\n\r\n"},
+          {4404, u"global type w_qxstyle_frame from w_qxstyle_frame_ancestor\r\n"},
+          {4430, u"string MenuName=\"m_qxstyle_frame\"\r\n"},
+          {4431, u"end type\r\n"},
+          {4432, u"global w_qxstyle_frame w_qxstyle_frame\r\n\r\n"},
+          {4433, u"on w_qxstyle_frame.create\r\n"},
+          {4434, u"call w_qxstyle_frame_ancestor::create\r\n"},
+          {4435, u"if IsValid(this.MenuID) then destroy(this.MenuID)\r\n"},
+          {4436, u"if this.MenuName = \"m_qxstyle_frame\" then this.MenuID = create m_qxstyle_frame\r\n"},
+          {4460, u"end on\r\n\r\n"},
+          {4461, u"on w_qxstyle_frame.destroy\r\n"},
+          {4462, u"call w_qxstyle_frame_ancestor::destroy\r\n"},
+          {4463, u"if IsValid(MenuID) then destroy(MenuID)\r\n"},
+          {4464, u"end on\r\n\r\n"},
+          // The application.
+          {4500, u"forward\r\n"},
+          {4501, u"global transaction sqlca\r\n"},
+          {4502, u"global dynamicdescriptionarea sqlda\r\n"},
+          {4503, u"global dynamicstagingarea sqlsa\r\n"},
+          {4504, u"global error error\r\n"},
+          {4505, u"global message message\r\n"},
+          {4506, u"end forward\r\n"},
+          {4507, u"global variables\r\n"},
+          {4508, u"string ExeName\r\n"},
+          {4509, u"string IniName\r\n"},
+          {4510, u"end variables\r\n"},
+          {4511, u"global type default from application\r\n"},
+          {4512, u"end type\r\n"},
+          {4513, u"global default default\r\n"},
+          {4514, u"on open;\r\n"},
+          {4515, u"window w_local\r\n"},
+          {4516, u"ToolBarText=True\r\n"},
+          {4600, u"if not fileexists(IniName) then\r\n"},
+          {4601, u"    MessageBox(\"Initialization Error\", \"Application .ini file ~\"\" + IniName + \"~\" not found.\")\r\n"},
+          {4602, u"    return\r\n"},
+          {4603, u"end if\r\n\r\n"},
+          {4604, u"sqlca.DBMS=ProfileString(IniName,\"database\",\"DBMS\",\"\")\r\n"},
+          {4605, u"sqlca.Database=ProfileString(IniName,\"database\",\"database\",\"\")\r\n"},
+          {4606, u"sqlca.UserId=ProfileString(IniName,\"database\",\"UserID\",\"\")\r\n"},
+          {4607, u"sqlca.DBPass=ProfileString(IniName,\"database\",\"DatabasePassWord\",\"\")\r\n"},
+          {4608, u"sqlca.LogID=ProfileString(IniName,\"database\",\"LogID\",\"\")\r\n"},
+          {4609, u"sqlca.LogPass=ProfileString(IniName,\"database\",\"LogPassWord\",\"\")\r\n"},
+          {4610, u"sqlca.ServerName=ProfileString(IniName,\"database\",\"ServerName\",\"\")\r\n"},
+          {4611, u"sqlca.Lock=ProfileString(IniName,\"database\",\"Lock\",\"\")\r\n"},
+          {4612, u"sqlca.AutoCommit=(ProfileInt(IniName,\"database\",\"AutoCommit\",0)=1 OR "
+                 u"ProfileString(IniName,\"database\",\"AutoCommit\",\"\")=\"TRUE\")\r\n"},
+          {4613, u"sqlca.DBParm=ProfileString(IniName,\"database\",\"DBParm\",\"\")\r\n"},
+          {4614, u"if Pos(Upper(sqlca.DBMS),\"ODB\") = 0 and (sqlca.LogID = \"\" or sqlca.LogPass = \"\") then "
+                 u"Open(w_qxstyle_logon)\r\n"},
+          {4615, u"connect;\r\n"},
+          {4616, u"if sqlca.sqlcode = 0 then\r\n"},
+          {4617, u"OpenWithParm(w_local,ExeName,\"w_qxstyle_frame\")\r\n"},
+          {4618, u"else\r\n"},
+          {4619, u"MessageBox(\"Database Error\",\"Database connect failed. Application cannot be run. "
+                 u"~r~n~r~nError:  \" + string(sqlca.sqldbcode) + \"~r~n\" + sqlca.sqlerrtext)\r\n"},
+          {4620, u"end if\r\n"},
+          {4621, u"end on\r\n"},
+          {4622, u"on default.create\r\n"},
+          {4623, u"message = create message\r\n"},
+          {4624, u"sqlda = create dynamicdescriptionarea\r\n"},
+          {4625, u"sqlsa = create dynamicstagingarea\r\n"},
+          {4626, u"error = create error\r\n"},
+          {4627, u"sqlca = create transaction\r\n"},
+          {4628, u"end on\r\n"},
+          {4629, u"on default.destroy\r\n"},
+          {4630, u"destroy(sqlca)\r\n"},
+          {4631, u"destroy(sqlda)\r\n"},
+          {4632, u"destroy(sqlsa)\r\n"},
+          {4633, u"destroy(error)\r\n"},
+          {4634, u"destroy(message)\r\n"},
+          {4635, u"end on\r\n"},
+      });
+  RegisterPages(instance);
+}
+
+const ResourceTable kExeWizardResources(RegisterWizardStrings);
+
+}  // namespace
+}  // namespace qxlib
