@@ -85,19 +85,20 @@ class ListFixture {
   CUB_ListBrowser* m_browser = nullptr;
 };
 
-// The folder's "Files" node in the list, read afresh: the folder listed, each file item made and shown.
+// The folder opened in the list, read afresh: its "Files" node lists the folder, each file item is made and
+// shown as a row.
 void FilesNodeInList(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
   const std::u16string folder = FileFolder(files);
   ListFixture fixture;
   const std::u16string url = u"file://" + folder + u"?type=Folders";
-  InterfacePtr<IUB_ProviderItem> node;
-  FP_CreateFileExpansions(fixture.Services(), StringObjectPtr(url.c_str()).Get(), IID_IUB_ProviderItem,
-                          reinterpret_cast<void**>(node.Out()));
-  fixture.Browser()->OpenRoot(node.Get());
+  InterfacePtr<IUB_ProviderItem> item;
+  FP_CreateFolderItem(fixture.Services(), url.c_str(), IID_IUB_ProviderItem, reinterpret_cast<void**>(item.Out()));
+  fixture.Browser()->OpenRoot(item.Get());
   for (auto _ : state) {
     fixture.Browser()->Refresh(0);
-    if (fixture.Rows() != files) state.SkipWithError("not every file shows");
+    if (fixture.Rows() != files)
+      state.SkipWithError(("not every file shows: " + std::to_string(fixture.Rows())).c_str());
   }
   state.SetComplexityN(files);
 }
