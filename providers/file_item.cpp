@@ -132,10 +132,7 @@ void CFP_File::FindStateImage() {
   if (!painter) return;
   SccConnection scc(m_services.Get());
   if (!scc.client) {
-    SourceControlNS::IState* state = qxlib::EngineState();
-    m_stateImageIndex = state && state->IsActive() && painter->GetMode() == qxlib::kPainterSingleView
-                            ? state->GetItemStatus(m_services.Get(), static_cast<IUB_ProviderItem*>(this))
-                            : -1;
+    m_stateImageIndex = qxlib::EngineStateImage(m_services.Get(), painter.Get(), this);
     return;
   }
   qxlib::ItemUtilities utilities(qxlib::IdeContextOf(m_services.Get()), m_services.Get());

@@ -16,23 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/list/list_browser.h"
+#include "list_bench_support.h"
 #include "providers/file_items.h"
 #include "ratio_reporter.h"
 
 namespace {
 
-std::filesystem::path BenchFolder() {
-  static std::filesystem::path folder = [] {
-    const char* base = std::getenv("ORVANTA_BENCH_DIR");
-    std::filesystem::path path = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-                                 ("file_provider_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    platform::MapDrive(u'B', path.string());
-    return path;
-  }();
-  return folder;
-}
+std::filesystem::path BenchFolder() { return bench::BenchFolder("file_provider_bench"); }
 
 // The folder of n files of a few kinds, each with a little text.
 std::u16string FileFolder(int files) {
@@ -50,39 +40,15 @@ std::u16string FileFolder(int files) {
   return made[files];
 }
 
-// A host whose "file" URLs reach this program's provider, a window and a list browser.
-class ListFixture {
+// A list browser whose host's "file" URLs reach this program's provider.
+class ListFixture : public bench::ListFixture {
  public:
   ListFixture() {
-    qxhost::HostOptions options;
-    options.frameWindow = false;
-    m_host = qxhost::IdeHost::Create(options);
     InterfacePtr<IQX_ConfigurationRegistry> registry;
-    m_host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
+    Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
     registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
                                reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
-    m_parent = CreateWindowExW(0, u"Static", u"Painter", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    void* out = nullptr;
-    PL_CreateListBrowser(m_host->Services(), IID_IUB_Browser, m_parent, 1, &out);
-    m_browser = static_cast<CUB_ListBrowser*>(static_cast<IUB_Browser*>(out));
   }
-  ~ListFixture() {
-    HWND window = m_browser->Window();
-    m_browser->Close();
-    DestroyWindow(window);
-    DestroyWindow(m_parent);
-  }
-  ListFixture(const ListFixture&) = delete;
-  ListFixture& operator=(const ListFixture&) = delete;
-  IQX_ServiceContainer* Services() { return m_host->Services(); }
-  CUB_ListBrowser* Browser() { return m_browser; }
-  int Rows() { return static_cast<int>(SendMessageW(m_browser->GetControlWindow(), LVM_GETITEMCOUNT, 0, 0)); }
-
- private:
-  std::unique_ptr<qxhost::IdeHost> m_host;
-  HWND m_parent = nullptr;
-  CUB_ListBrowser* m_browser = nullptr;
 };
 
 // The folder opened in the list, read afresh: its "Files" node lists the folder, each file item is made and
