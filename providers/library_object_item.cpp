@@ -180,10 +180,7 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
   InterfacePtr<IQX_SourceControl> client;
   if (!QX_GetSourceControl || FAILED(QX_GetSourceControl(m_services.Get(), client.Out()))) client.Reset();
   if (!client) {
-    SourceControlNS::IState* state = qxlib::EngineState();
-    m_stateImageIndex = state && state->IsActive() && painter->GetMode() == qxlib::kPainterSingleView
-                            ? state->GetItemStatus(m_services.Get(), static_cast<IUB_ProviderItem*>(this))
-                            : -1;
+    m_stateImageIndex = qxlib::EngineStateImage(m_services.Get(), painter.Get(), this);
     return;
   }
   qxlib::ItemUtilities utilities(qxlib::IdeContextOf(m_services.Get()), m_services.Get());

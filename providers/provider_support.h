@@ -70,9 +70,19 @@ extern "C" __attribute__((weak)) HRESULT CBR_CreateCategoryExpansion(IQX_Service
 extern "C" __attribute__((weak)) LONG QX_IsWorkspaceEditable(IQX_ServiceContainer* services);
 extern "C" __attribute__((weak)) LONG QX_IsTargetEditable(IQX_ServiceContainer* services, IStringObject* targetPath);
 
+#include "framework/browser/painter_service.h"
 #include "framework/holders/list_object_ptr.h"
+#include "framework/menus/source_control_engine.h"
 
 namespace qxlib {
+
+// The Git/Subversion engine's state image of an item while the engine is active and the painter shows its
+// single tree; -1 otherwise, also without an engine.
+inline LONG EngineStateImage(IQX_ServiceContainer* services, IPL_PainterService* painter, IUB_ProviderItem* item) {
+  SourceControlNS::IState* state = EngineState();
+  return state && state->IsActive() && painter->GetMode() == kPainterSingleView ? state->GetItemStatus(services, item)
+                                                                                : -1;
+}
 
 // Hands the collection's enumerator out (operation 13), then runs its operation 16; E_POINTER without a
 // collection.

@@ -17,23 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/list/list_browser.h"
+#include "list_bench_support.h"
 #include "providers/kind_nodes.h"
 #include "ratio_reporter.h"
 
 namespace {
 
-std::filesystem::path BenchFolder() {
-  static std::filesystem::path folder = [] {
-    const char* base = std::getenv("ORVANTA_BENCH_DIR");
-    std::filesystem::path path = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-                                 ("library_provider_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    platform::MapDrive(u'B', path.string());
-    return path;
-  }();
-  return folder;
-}
+std::filesystem::path BenchFolder() { return bench::BenchFolder("library_provider_bench"); }
 
 // The library of n windows: each with a compiled entry and its source, with a comment.
 std::u16string WindowLibrary(int windows) {
@@ -60,34 +50,7 @@ std::u16string WindowLibrary(int windows) {
   return path;
 }
 
-// A host, a window and a list browser.
-class ListFixture {
- public:
-  ListFixture() {
-    qxhost::HostOptions options;
-    options.frameWindow = false;
-    m_host = qxhost::IdeHost::Create(options);
-    m_parent = CreateWindowExW(0, u"Static", u"Painter", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    void* out = nullptr;
-    PL_CreateListBrowser(m_host->Services(), IID_IUB_Browser, m_parent, 1, &out);
-    m_browser = static_cast<CUB_ListBrowser*>(static_cast<IUB_Browser*>(out));
-  }
-  ~ListFixture() {
-    HWND window = m_browser->Window();
-    m_browser->Close();
-    DestroyWindow(window);
-    DestroyWindow(m_parent);
-  }
-  IQX_ServiceContainer* Services() { return m_host->Services(); }
-  CUB_ListBrowser* Browser() { return m_browser; }
-  int Rows() { return static_cast<int>(SendMessageW(m_browser->GetControlWindow(), LVM_GETITEMCOUNT, 0, 0)); }
-
- private:
-  std::unique_ptr<qxhost::IdeHost> m_host;
-  HWND m_parent = nullptr;
-  CUB_ListBrowser* m_browser = nullptr;
-};
+using bench::ListFixture;
 
 // The node opened in the list, read afresh: the library listed, each entry item made and shown as a row.
 void WindowsNodeInList(benchmark::State& state) {

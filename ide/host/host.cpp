@@ -69,13 +69,17 @@ constexpr BrowserProvider kLibraryProvider = {
     u"qxl", {0x1A2A6035, 0xD948, 0x11D1, {0x98, 0x8E, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}}, u"QXLIB190.dll",
     "PL_CreateLibraryProvider"};
 
-// The library provider's creation function as the configuration holds it: the module is loaded by name on
-// the first creation and stays loaded for the process, as the IDE keeps its painter library.
-HRESULT CreateLibraryProvider(IQX_ServiceContainer* services, REFIID riid, void** out) {
+// The file provider of "file" URLs.
+constexpr BrowserProvider kFileProvider = {u"file", kFileProviderService, u"QXLIB190.dll", "PL_CreateFileProvider"};
+
+// A provider's creation function as the configuration holds it: the module is loaded by name on the first
+// creation and stays loaded for the process, as the IDE keeps its painter library.
+template <const BrowserProvider& provider>
+HRESULT CreateProvider(IQX_ServiceContainer* services, REFIID riid, void** out) {
   static const QX_ProviderCreateFunc create = [] {
-    HMODULE module = LoadLibraryW(kLibraryProvider.module);
-    return module ? reinterpret_cast<QX_ProviderCreateFunc>(reinterpret_cast<void (*)()>(
-                        GetProcAddress(module, kLibraryProvider.createFunction)))
+    HMODULE module = LoadLibraryW(provider.module);
+    return module ? reinterpret_cast<QX_ProviderCreateFunc>(
+                        reinterpret_cast<void (*)()>(GetProcAddress(module, provider.createFunction)))
                   : nullptr;
   }();
   if (out) *out = nullptr;
@@ -89,7 +93,10 @@ void ConfigureBrowserProviders(IQX_ServiceContainer* services) {
     return;
   registry->SetIdentifierValue(u"Browser", kLibraryProvider.service, kLibraryProvider.id);
   registry->SetFunctionValue(kLibraryProvider.id, u"CreateFunc",
-                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CreateLibraryProvider)));
+                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CreateProvider<kLibraryProvider>)));
+  registry->SetIdentifierValue(u"Browser", kFileProvider.service, kFileProvider.id);
+  registry->SetFunctionValue(kFileProvider.id, u"CreateFunc",
+                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CreateProvider<kFileProvider>)));
 }
 
 // Present only to be asked for.
@@ -235,6 +242,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_OutputService, new (std::nothrow) OutputService(state.output));
   offer(IID_IQX_ImageService, new (std::nothrow) ImageService(state.images));
   offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
+  offer(IID_IQX_ShellIconService, new (std::nothrow) ShellIconService(state.images));
   offer(IID_IQX_DragDropService, new (std::nothrow) DragDropService());
   offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
   offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));

@@ -1,6 +1,8 @@
 // image_services.cpp - the image and image-list services over one list of images.
 #include "image_services.h"
 
+#include <win/text.h>
+
 #include <cstring>
 
 namespace qxhost {
@@ -89,6 +91,44 @@ HRESULT ImageListService::RegisterKey(const BYTE* key, LONG index) {
   if (index < 0 || index >= ImageList_GetImageCount(m_store->list)) return E_INVALIDARG;
   m_store->keys[KeyOf(key)] = index;
   return S_OK;
+}
+
+}  // namespace qxhost
+
+namespace qxhost {
+
+void* ShellIconService::Answer(REFIID riid) {
+  return IsSameIid(riid, IID_IQX_ShellIconService) ? static_cast<IQX_ShellIconService*>(this) : nullptr;
+}
+
+HRESULT ShellIconService::GetIconImage(LPCWSTR iconFile, LONG iconIndex, LONG* imageIndex) {
+  if (!imageIndex) return E_POINTER;
+  *imageIndex = -1;
+  if (!iconFile || !*iconFile) return E_INVALIDARG;
+  const auto key = std::make_pair(text::ToUpper(iconFile), iconIndex < 0 ? -iconIndex : iconIndex);
+  {
+    std::lock_guard guard(m_store->lock);
+    if (auto found = m_store->fileIcons.find(key); found != m_store->fileIcons.end()) {
+      *imageIndex = found->second;
+      return S_OK;
+    }
+  }
+  HMODULE module = LoadLibraryExW(iconFile, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return E_FAIL;
+  HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(key.second), IMAGE_ICON, 16, 16, 0));
+  HRESULT result = E_FAIL;
+  if (icon) {
+    std::lock_guard guard(m_store->lock);
+    const int added = ImageList_AddIcon(m_store->list, icon);
+    if (added >= 0) {
+      m_store->fileIcons[key] = added;
+      *imageIndex = added;
+      result = S_OK;
+    }
+  }
+  if (icon) DestroyIcon(icon);
+  FreeLibrary(module);
+  return result;
 }
 
 }  // namespace qxhost

@@ -4,6 +4,8 @@
 #include <qxhost/services.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@ struct ImageStore {
   HIMAGELIST list = nullptr;
   std::map<LONG, LONG> ideImages;  // IDE image id to index
   std::map<std::array<BYTE, 16>, LONG> keys;
+  std::map<std::pair<std::u16string, LONG>, LONG> fileIcons;  // upper-case icon file and index to index
 };
 
 class ImageService final : public ComObject<IQX_ImageService> {
@@ -56,6 +59,18 @@ class ImageListService final : public ComObject<IQX_ImageListService> {
  private:
   template <typename AddImage>
   HRESULT Add(bool haveImage, LONG* index, AddImage add);
+  std::shared_ptr<ImageStore> m_store;
+};
+
+class ShellIconService final : public ComObject<IQX_ShellIconService> {
+ public:
+  explicit ShellIconService(std::shared_ptr<ImageStore> store) : m_store(std::move(store)) {}
+  HRESULT GetIconImage(LPCWSTR iconFile, LONG iconIndex, LONG* imageIndex) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
   std::shared_ptr<ImageStore> m_store;
 };
 

@@ -10,7 +10,9 @@
 namespace {
 
 // The lines of a directory listing: the matching files, then the subfolders in brackets.
-bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string>& lines, std::u16string& folder) {
+// Lines from firstFolder on are the subfolders.
+bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string>& lines, std::u16string& folder,
+                    size_t* firstFolder = nullptr) {
   std::u16string full;
   if (!pattern || !platform::FullPath(pattern, full)) return false;
   DWORD kind = GetFileAttributesW(full.c_str());
@@ -31,6 +33,7 @@ bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
+  if (firstFolder) *firstFolder = lines.size();
   if (!(attributes & DDL_DIRECTORY)) return true;
   find = FindFirstFileW((folder + u"*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
@@ -49,11 +52,16 @@ int ListDirectory(HWND window, LPCWSTR pattern, int listId, int pathId, UINT att
     HWND list = GetDlgItem(window, listId);
     std::vector<std::u16string> lines;
     std::u16string folder;
-    if (!list || !DirectoryLines(pattern, attributes, lines, folder)) return 0;
+    size_t firstFolder = 0;
+    if (!list || !DirectoryLines(pattern, attributes, lines, folder, &firstFolder)) return 0;
     // As the dialog listing does, the listed folder becomes the current one.
     if (!SetCurrentDirectoryW(folder.c_str())) return 0;
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (const auto& line : lines) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+      // Folder lines carry SHR_DIRLIST_FOLDER, so that a file named "[x]" is still told from a folder.
+      if (at >= 0 && i >= firstFolder) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), SHR_DIRLIST_FOLDER);
+    }
     if (pathId) SetDlgItemTextW(window, pathId, folder.c_str());
     return 1;
   } catch (const std::bad_alloc&) {

@@ -116,6 +116,17 @@ WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
   std::string folder;
   if (!platform::IsValidName(wanted, true) || !platform::ResolveParsed(parsed, parsed.names.size() - 1, folder))
     return INVALID_HANDLE_VALUE;
+  // A plain name spelled as on disk is looked at alone, so that asking for one file costs the same in a
+  // folder of any size; other names are matched against every entry.
+  const std::u16string& last = parsed.names.back();
+  if (last.find_first_of(u"*?") == std::u16string::npos && last.back() != u'.' && last.back() != u' ') {
+    WIN32_FIND_DATAW found;
+    if (FillEntry(folder, text::ToUtf8(last), found)) {
+      auto find = std::make_shared<FindObject>(std::vector<WIN32_FIND_DATAW>{found});
+      find->Next(*data);
+      return platform::RegisterHandle(std::move(find));
+    }
+  }
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) {
     if (errno == ENOENT || errno == ENOTDIR)

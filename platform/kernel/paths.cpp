@@ -19,10 +19,23 @@ namespace {
 constexpr size_t kMaxExtendedPath = 32767;
 constexpr size_t kMaxNameLength = 255;
 
+struct DriveDetails {
+  UINT type = 3;  // DRIVE_FIXED
+  std::u16string volumeName;
+};
+
 struct DriveMap {
   std::mutex mutex;
   std::map<char16_t, std::string> drives{{u'C', "/"}};
+  std::map<char16_t, DriveDetails> details;
+  std::map<std::u16string, std::string> shares;  // upper-case "\\SERVER\SHARE" to host folder
 };
+
+std::u16string ShareKey(std::u16string_view root) {
+  std::u16string key = text::ToUpper(root);
+  while (key.size() > 2 && key.back() == u'\\') key.pop_back();
+  return key;
+}
 
 DriveMap& Drives() {
   static auto* map = new DriveMap;
@@ -182,8 +195,9 @@ bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
 
 bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
   host.clear();
-  if (path.IsNetwork()) {
-    SetLastError(ERROR_BAD_NETPATH);  // no network here
+  std::string share = path.IsNetwork() ? ShareFolder(path.root) : std::string();
+  if (path.IsNetwork() && share.empty()) {
+    SetLastError(ERROR_BAD_NETPATH);  // no network here beyond the mapped shares
     return false;
   }
   if (path.Text().size() >= (path.extended ? kMaxExtendedPath : size_t(MAX_PATH))) {
@@ -192,7 +206,7 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
   }
   for (size_t i = 0; i < count; ++i)
     if (!IsValidName(path.names[i], false)) return false;
-  std::string folder = DriveFolder(path.root[0]);
+  std::string folder = path.IsNetwork() ? share : DriveFolder(path.root[0]);
   if (folder.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
     return false;
@@ -228,6 +242,42 @@ void MapDrive(char16_t letter, const std::string& hostFolder) {
 void UnmapDrive(char16_t letter) {
   std::lock_guard lock(Drives().mutex);
   Drives().drives.erase(DriveLetter(letter));
+  Drives().details.erase(DriveLetter(letter));
+}
+
+void SetDriveDetails(char16_t letter, UINT type, std::u16string_view volumeName) {
+  std::lock_guard lock(Drives().mutex);
+  Drives().details[DriveLetter(letter)] = {type, std::u16string(volumeName)};
+}
+
+UINT DriveTypeOf(char16_t letter) {
+  std::lock_guard lock(Drives().mutex);
+  auto it = Drives().details.find(DriveLetter(letter));
+  return it == Drives().details.end() ? DriveDetails().type : it->second.type;
+}
+
+std::u16string DriveVolumeName(char16_t letter) {
+  std::lock_guard lock(Drives().mutex);
+  auto it = Drives().details.find(DriveLetter(letter));
+  return it == Drives().details.end() ? std::u16string() : it->second.volumeName;
+}
+
+void MapShare(std::u16string_view root, const std::string& hostFolder) {
+  std::string folder = hostFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::lock_guard lock(Drives().mutex);
+  Drives().shares[ShareKey(root)] = folder;
+}
+
+void UnmapShare(std::u16string_view root) {
+  std::lock_guard lock(Drives().mutex);
+  Drives().shares.erase(ShareKey(root));
+}
+
+std::string ShareFolder(std::u16string_view root) {
+  std::lock_guard lock(Drives().mutex);
+  auto it = Drives().shares.find(ShareKey(root));
+  return it == Drives().shares.end() ? std::string() : it->second;
 }
 
 std::vector<char16_t> MappedDrives() {

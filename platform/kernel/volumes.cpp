@@ -44,11 +44,16 @@ WINBASEAPI DWORD WINAPI GetLogicalDrives() {
 }
 
 WINBASEAPI UINT WINAPI GetDriveTypeW(LPCWSTR root) {
-  char16_t letter;
-  if (!RootLetter(root, false, letter)) return DRIVE_NO_ROOT_DIR;
-  std::string folder = platform::DriveFolder(letter);
+  char16_t letter = 0;
+  std::string folder;
+  if (root && root[0] == u'\\' && root[1] == u'\\') {
+    folder = platform::ShareFolder(text::View(root));
+  } else if (RootLetter(root, false, letter)) {
+    folder = platform::DriveFolder(letter);
+  }
   platform::FileInfo info;
-  return !folder.empty() && platform::InfoOfPath(folder, info) && info.directory ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
+  if (folder.empty() || !platform::InfoOfPath(folder, info) || !info.directory) return DRIVE_NO_ROOT_DIR;
+  return letter ? platform::DriveTypeOf(letter) : DRIVE_REMOTE;
 }
 
 WINBASEAPI BOOL WINAPI GetVolumeInformationW(LPCWSTR root, LPWSTR volumeName, DWORD volumeNameSize,
@@ -75,8 +80,9 @@ WINBASEAPI BOOL WINAPI GetVolumeInformationW(LPCWSTR root, LPWSTR volumeName, DW
   std::u16string typeName = u"unknown";
   for (const auto& known : kFileSystemNames)
     if (known.magic == system.f_type) typeName = known.name;
-  // Names have no label; a buffer given must hold what goes in it.
-  bool fits = (!volumeName || platform::CopyToBuffer(u"", volumeName, volumeNameSize) == 0) &&
+  // A buffer given must hold what goes in it.
+  const std::u16string label = platform::DriveVolumeName(letter);
+  bool fits = (!volumeName || platform::CopyToBuffer(label, volumeName, volumeNameSize) == label.size()) &&
               (!fileSystemName ||
                platform::CopyToBuffer(typeName, fileSystemName, fileSystemNameSize) == typeName.size());
   if (!fits) {

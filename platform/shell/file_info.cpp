@@ -6,6 +6,7 @@
 #include "shell/id_list.h"
 #include "win/commctrl.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/registry.h"
 #include "win/resources.h"
 #include "win/text.h"
@@ -84,6 +85,14 @@ using namespace platform::shell;
 
 WINBASEAPI DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags) {
   if (!path || (info && size < sizeof(SHFILEINFOW)) || (!info && !(flags & SHGFI_SYSICONINDEX))) return 0;
+  if (!(flags & SHGFI_PIDL) && path[0] == u'\\' && path[1] == u'\\') {
+    // The root of a mapped share has a name of its own; nothing below a share is known to the shell.
+    std::u16string label = ShareLabel(text::View(path));
+    if (label.empty() || platform::ShareFolder(text::View(path)).empty()) return 0;
+    if (info && (flags & SHGFI_DISPLAYNAME)) lstrcpynW(info->szDisplayName, label.c_str(), MAX_PATH);
+    if (info && (flags & (SHGFI_ICON | SHGFI_SYSICONINDEX | SHGFI_ICONLOCATION))) info->iIcon = kDrive;
+    return (flags & SHGFI_SYSICONINDEX) ? reinterpret_cast<DWORD_PTR>(SystemImageList(flags & SHGFI_SMALLICON)) : 1;
+  }
   IdPath item;
   if (!Resolve(path, attributes, flags, &item)) return 0;
   IdKind kind = item.empty() ? IdKind::Computer : item.back().kind;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "win/error.h"
+#include "win/files.h"
 #include "win/paths.h"
 #include "win/text.h"
 
@@ -108,7 +109,27 @@ bool FromPath(std::u16string_view path, IdPath* out) {
   return true;
 }
 
-std::u16string DriveLabel(char16_t letter) { return text::Format(u"Local Disk (%c:)", letter); }
+std::u16string DriveLabel(char16_t letter) {
+  std::u16string name = platform::DriveVolumeName(letter);
+  if (name.empty()) {
+    switch (platform::DriveTypeOf(letter)) {
+      case DRIVE_REMOVABLE: name = u"Removable Disk"; break;
+      case DRIVE_REMOTE: name = u"Network Drive"; break;
+      case DRIVE_CDROM: name = u"CD Drive"; break;
+      default: name = u"Local Disk"; break;
+    }
+  }
+  return text::Format(u"%s (%c:)", name.c_str(), letter);
+}
+
+std::u16string ShareLabel(std::u16string_view root) {
+  std::u16string_view rest = root.substr(2);
+  while (!rest.empty() && rest.back() == u'\\') rest.remove_suffix(1);
+  size_t slash = rest.find(u'\\');
+  if (slash == std::u16string_view::npos) return {};
+  std::u16string server(rest.substr(0, slash)), share(rest.substr(slash + 1));
+  return text::Format(u"%s (\\\\%s)", share.c_str(), server.c_str());
+}
 
 }  // namespace platform::shell
 

@@ -35,8 +35,10 @@ bool FromPath(std::u16string_view path, IdPath* out);
 std::vector<ShellId> ChildrenOf(const IdPath& location, DWORD flags);
 // What the shell shows for the last id of an absolute list.
 std::u16string DisplayNameOf(const IdPath& absolute);
-// "Local Disk (C:)".
+// "Local Disk (C:)": the volume name, or a name after the drive's type, and the letter.
 std::u16string DriveLabel(char16_t letter);
+// "share (\\server)" for the root of a share "\\server\share".
+std::u16string ShareLabel(std::u16string_view root);
 // The shell's name for the computer and its parsing name.
 inline constexpr const char16_t* kComputerName = u"Computer";
 inline constexpr const char16_t* kComputerParsingName = u"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";

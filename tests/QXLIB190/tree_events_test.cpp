@@ -1,5 +1,6 @@
 // tree_events_test.cpp - the tree browser as a person and the IDE use it: selection and its notifications,
 // refreshes that keep what was open, history, keys, double clicks, drags and the events it answers.
+#include <qxhost/config_registry.h>
 #include <gtest/gtest.h>
 
 #include "framework/tree/tree_browser.h"
@@ -295,7 +296,9 @@ TEST_F(TreeEventsTest, QuestionsAboutTheRoot) {
   EXPECT_EQ(0, answer);
 
   // A shown item gives a new item of the root, made by the provider of the root's URL and referenced for the
-  // asker; without a provider for it nothing is answered.
+  // asker; without a provider for it nothing is answered, so the host's own file provider is taken away.
+  qxlib::QueryServiceAs<IQX_ConfigurationRegistry>(Services(), IID_IQX_ConfigurationRegistry)
+      ->SetFunctionValue(kFileProviderService, u"CreateFunc", nullptr);
   InterfacePtr<IUB_ProviderItem> shown;
   ASSERT_EQ(S_OK, m_browser->GetRootItem(shown.Out()));
   qxlib::RootOfItemRequest request = {shown.Get(), nullptr};

@@ -53,7 +53,7 @@ TEST_F(ConfigRegistryTest, IdentifiersByKeyAndValueNameWithoutRegardToCase) {
     LPCWSTR key;
     LPCWSTR name;
   };
-  for (const Missing& c : {Missing{u"Browser", u"file"}, Missing{u"Other", u"qxl"}, Missing{u"Browser\\qxl", u""}}) {
+  for (const Missing& c : {Missing{u"Browser", u"ftp"}, Missing{u"Other", u"qxl"}, Missing{u"Browser\\qxl", u""}}) {
     read = kProviderId;
     EXPECT_EQ(E_FAIL, GetIdentifier(c.key, c.name, &read));
     EXPECT_TRUE(IsEqualGUID(GUID_NULL, read));

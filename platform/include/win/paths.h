@@ -16,6 +16,17 @@ PLATFORM_API void UnmapDrive(char16_t letter);
 PLATFORM_API std::vector<char16_t> MappedDrives();
 // The host folder of a drive, or empty when the letter is not mapped.
 PLATFORM_API std::string DriveFolder(char16_t letter);
+// What GetDriveTypeW and the shell tell of a mapped drive: its type (fixed until set otherwise) and its
+// volume name (none until set). Unmapping the drive forgets both.
+PLATFORM_API void SetDriveDetails(char16_t letter, UINT type, std::u16string_view volumeName);
+PLATFORM_API UINT DriveTypeOf(char16_t letter);
+PLATFORM_API std::u16string DriveVolumeName(char16_t letter);
+// Network shares: "\\server\share" on a host folder. Paths below a mapped share resolve as a drive's do;
+// an unmapped one stays unreachable (ERROR_BAD_NETPATH).
+PLATFORM_API void MapShare(std::u16string_view root, const std::string& hostFolder);
+PLATFORM_API void UnmapShare(std::u16string_view root);
+// The host folder of a share root (any case, with or without a trailing backslash); empty when unmapped.
+PLATFORM_API std::string ShareFolder(std::u16string_view root);
 
 // The current directory of the process as a Windows path ("C:\work", "T:\").
 PLATFORM_API std::u16string CurrentDirectory();

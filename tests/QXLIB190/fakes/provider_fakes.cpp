@@ -1,8 +1,9 @@
-// provider_fakes.cpp - a small stand-in of the file provider's library-list node, which the framework's
-// items call until the file provider is linked.
+// provider_fakes.cpp - a small stand-in of the file provider's library-list node for the framework's item
+// tests. The module's own creator is weak, so this one takes its place in the test program; the file
+// provider's items reach the real node without the export.
 #include "fakes/provider_fakes.h"
 
-#include "framework/items/provider_services.h"
+#include <qxshr190/services.h>
 
 namespace fakes {
 namespace {

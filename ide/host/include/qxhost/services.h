@@ -21,6 +21,17 @@ inline constexpr IID IID_IQX_AddTargetService = {0x00E541B3, 0xAF00, 0x11D1, {0x
 // Only its presence is asked: entry listings then go through the virtual machine's listing functions.
 inline constexpr IID IID_IQX_EntryListingService = {0xF929888B, 0x0C5D, 0x11D2, {0xA4, 0xB2, 0x08, 0x00, 0x09, 0xDC, 0xA9, 0xDB}};
 
+// {00E541AF-AF00-11D1-BB3E-000086095DDA}: icons of files, by the icon file and index a file type names.
+inline constexpr IID IID_IQX_ShellIconService = {0x00E541AF, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+// {00E541B8-AF00-11D1-BB3E-000086095DDA}: the provider of "file" URLs, once created.
+inline constexpr GUID kFileProviderService = {0x00E541B8, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+
+// This layer's modules name their icons by number: an index n and -n both name icon n of the module.
+struct IQX_ShellIconService : IUnknown {
+  // 3: adds the icon to the browsers' image list once per file and index, and gives its image index.
+  virtual HRESULT GetIconImage(LPCWSTR iconFile, LONG iconIndex, LONG* imageIndex) = 0;
+};
+
 struct IQX_Subscriber : IUnknown {
   // 3: an event with its two arguments.
   virtual HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) = 0;

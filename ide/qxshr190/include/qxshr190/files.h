@@ -91,6 +91,8 @@ SHRAPI LPWSTR ShrStrDupPool(LPCWSTR folder, LPCWSTR paths);
 // its path is written into the control pathId when that is not 0. 0 when the folder or the list box is
 // missing, else nonzero.
 SHRAPI int ShrListDirectory(HWND window, LPCWSTR pattern, int listId, int pathId, UINT attributes);
+// The item data of a folder's line in those listings; a file's line has 0.
+#define SHR_DIRLIST_FOLDER 1
 SHRAPI int ShrDirListToListBox(HWND window, LPCWSTR pattern, int listId, int pathId, UINT attributes);
 // 1 when the same listing would show at least one file or subfolder ("[..]" not counted); 0 otherwise.
 // Makes the pattern's folder current, as the listing does.
