@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "clients/git_client.h"
+#include "bridges/diff_viewer.h"
 #include "clients/svn_client.h"
 #include "real_clients_fixture.h"
 
@@ -113,6 +114,64 @@ TEST_F(DiffViewerStartTest, StartFailuresAreNamedByTheirCause) {
     Configure(u"Svn", c.program, u"%mine");
     Helper().ShowSvnDiff(Path(u"wc\\a.srw").c_str(), 0);
     EXPECT_EQ(Texts{c.line}, OutputTexts());
+  }
+}
+
+TEST_F(DiffViewerStartTest, TheArgumentFormsReachTheViewerAsItsFiles) {
+  Write(u"base\\w_main.srw", "first\n");
+  Write(u"ws\\w_main.srw", "second\n");
+  const std::u16string base = Path(u"base\\w_main.srw"), mine = Path(u"ws\\w_main.srw");
+  struct Case {
+    std::u16string arguments;
+    bool withBase;
+    LONG mode;
+    std::string firstFile, secondFile;
+    int exitCode;
+  };
+  const std::string b = text::ToUtf8(base), m = text::ToUtf8(mine);
+  const Case cases[] = {
+      {u"/command:diff /path:%mine", false, 1, m, m, 0},
+      {u"/x", true, 0, b, m, 1},
+      {u"%base %mine /t1:%bname /t2:%yname", true, 0, b, m, 1},
+      {u"/command:diff /path:%base /path2:%mine", true, 0, b, m, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.arguments));
+    const std::u16string command = BuildSvnDiffCommand({m_viewer, c.arguments}, mine, c.withBase ? base : u"", 3, c.mode);
+    ASSERT_EQ(0u, StartDiffViewer(command));
+    const std::string record = TakeRecord();
+    EXPECT_NE(std::string::npos, record.find("file: " + c.firstFile + "\nfile: " + c.secondFile + "\n")) << record;
+    EXPECT_NE(std::string::npos, record.find("exit: " + std::to_string(c.exitCode) + "\n")) << record;
+  }
+}
+
+TEST_F(DiffViewerStartTest, TheLogViewerShowsTheHistoryOfTheWorkingCopyThatHoldsThePath) {
+  Tool("svnadmin create repo");
+  Svn("checkout -q " + SvnUrl() + " wc");
+  Write(u"wc\\a.srw", "first\n");
+  Svn("add -q wc/a.srw");
+  Svn("commit -q -m 'the first revision' wc");
+  Tool("git init -q ws");
+  Write(u"ws\\b.srw", "first\n");
+  Tool("cd ws && git add -A && git -c user.name=Ann -c user.email=ann@example.org commit -q -m 'the first commit'");
+  Write(u"plain\\c.srw", "none\n");
+  const std::u16string logViewer = m_viewer.substr(0, m_viewer.size() - 10) + u"qxlogview";
+  struct Case {
+    std::u16string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {Path(u"wc\\a.srw"), "the first revision"},
+      {Path(u"ws\\b.srw"), "the first commit"},
+      {Path(u"plain\\c.srw"), "no working copy holds the path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    // The show-log tasks' default command.
+    ASSERT_EQ(0u, StartDiffViewer(text::Format(u"%s /command:log /path:\"%s\"", logViewer.c_str(), c.path.c_str())));
+    const std::string record = TakeRecord();
+    EXPECT_NE(std::string::npos, record.find(c.shown)) << record;
+    EXPECT_NE(std::string::npos, record.find("ignored: /command:log\n")) << record;
   }
 }
 
