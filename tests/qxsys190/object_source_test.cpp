@@ -3,6 +3,7 @@
 #include <qxhost/host.h>
 #include <qxsys190.h>
 
+#include "QXSourceControl190/ide_fakes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -11,52 +12,6 @@ typedef int (*ReadEntrySourceFunc)(ShrPool* pool, HLIBRARY library, LPCWSTR sour
                                    LPWSTR* comment);
 
 constexpr DWORD kEncodings[] = {SHR_ENCODING_ANSI, SHR_ENCODING_UTF8, SHR_ENCODING_UNICODE_LE, SHR_ENCODING_HEXASCII};
-
-// A workspace object of another IDE: it only names its workspace file.
-class WorkspaceNamed final : public IQX_IdeWorkspace, public IQX_TextObject {
- public:
-  explicit WorkspaceNamed(std::u16string path) : m_path(std::move(path)) {}
-  IUnknown* Object() { return static_cast<IQX_IdeWorkspace*>(this); }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = IsEqualIID(iid, IID_IQX_IdeWorkspace) ? static_cast<IQX_IdeWorkspace*>(this) : nullptr;
-    return *out ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetFileObject(IQX_TextObject** out) override {
-    *out = this;
-    return S_OK;
-  }
-  HRESULT GetBuffer(LPCWSTR* text) override {
-    *text = m_path.c_str();
-    return S_OK;
-  }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  HRESULT Reserved4() override { return E_NOTIMPL; }
-  HRESULT Reserved6() override { return E_NOTIMPL; }
-  HRESULT Reserved7() override { return E_NOTIMPL; }
-  HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
-  HRESULT Reserved11() override { return E_NOTIMPL; }
-  HRESULT Reserved12() override { return E_NOTIMPL; }
-  HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT Reserved14() override { return E_NOTIMPL; }
-  HRESULT Reserved15() override { return E_NOTIMPL; }
-  HRESULT Reserved16() override { return E_NOTIMPL; }
-  HRESULT Reserved17() override { return E_NOTIMPL; }
-  HRESULT Reserved18() override { return E_NOTIMPL; }
-  HRESULT Reserved19() override { return E_NOTIMPL; }
-  HRESULT Reserved20() override { return E_NOTIMPL; }
-  HRESULT Reserved21() override { return E_NOTIMPL; }
-  HRESULT GetSccClient(IUnknown** out) override {
-    *out = nullptr;
-    return E_NOTIMPL;
-  }
-
- private:
-  std::u16string m_path;
-};
 
 class ObjectSourceTest : public testkit::DriveSandbox {
  protected:
@@ -243,19 +198,19 @@ TEST_F(ObjectSourceTest, ALibraryOutsideTheWorkspaceKeepsItsSourcesBesideIt) {
 
 TEST_F(ObjectSourceTest, ANullWorkspaceObjectTakesTheHostsWorkspace) {
   Export(m_app, u"w_main.srw", m_sources + u"w_main.srw");
-  WorkspaceNamed sample(Path(u"sample\\sample.qxw"));
+  enginetest::FakeWorkspace sample(Path(u"sample\\sample.qxw"));
   EXPECT_EQ(std::pair(LONG{1}, LONG{1}), BothForms(nullptr, m_app, m_sources, u"w_main.srw"));
-  EXPECT_EQ(std::pair(LONG{1}, LONG{1}), BothForms(sample.Object(), m_app, m_sources, u"w_main.srw"));
+  EXPECT_EQ(std::pair(LONG{1}, LONG{1}), BothForms(&sample, m_app, m_sources, u"w_main.srw"));
 
   ASSERT_TRUE(m_host->CloseWorkspace());
   EXPECT_EQ(0, Same(nullptr, m_app, 0, u"w_main.srw")) << "without a workspace the library keeps its sources beside it";
-  EXPECT_EQ(std::pair(LONG{1}, LONG{1}), BothForms(sample.Object(), m_app, m_sources, u"w_main.srw"));
+  EXPECT_EQ(std::pair(LONG{1}, LONG{1}), BothForms(&sample, m_app, m_sources, u"w_main.srw"));
   // The object's own workspace counts, not the host's.
   ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
-  WorkspaceNamed other(Path(u"other\\other.qxw"));
+  enginetest::FakeWorkspace other(Path(u"other\\other.qxw"));
   ASSERT_TRUE(CreateDirectoryW(Path(u"other").c_str(), nullptr));
   WriteText(Path(u"other\\other.qxw"), u"workspace", SHR_ENCODING_UTF8);
-  EXPECT_EQ(0, Same(other.Object(), m_app, 0, u"w_main.srw"));
+  EXPECT_EQ(0, Same(&other, m_app, 0, u"w_main.srw"));
   EXPECT_EQ(1, Same(nullptr, m_app, 0, u"w_main.srw"));
 }
 
