@@ -145,6 +145,8 @@ TEST_F(GitWorkingCopyTest, DeletedSourcesLeaveTheWorkingCopyAsGitSeesIt) {
   MakeFolder(u"ws\\ws_objects\\lib\\app.qxl.src\\f_gone.srf");
   EXPECT_EQ(-1, m_compiler->DeleteObjectSource(m_library.c_str(), u"f_gone.fun"));
   EXPECT_EQ((Texts{u"Git delete", u"Git delete completed."}), OutputTexts());
+  EXPECT_EQ(-1, Helper().GitDelete(Sources(u"missing.srw").c_str())) << "a missing file";
+  EXPECT_EQ((Texts{u"Git delete", u"Git delete completed."}), OutputTexts());
 }
 
 TEST_F(GitWorkingCopyTest, AfterAPullOnlyTheChangedSourceIsImported) {
@@ -205,6 +207,8 @@ TEST_F(SvnWorkingCopyTest, DeletedSourcesLeaveTheWorkingCopyAsSubversionSeesIt) 
 
   MakeFolder(u"ws\\ws_objects\\lib\\app.qxl.src\\f_gone.srf");
   EXPECT_EQ(-1, m_compiler->DeleteObjectSource(m_library.c_str(), u"f_gone.fun"));
+  EXPECT_EQ((Texts{u"SVN delete", u"SVN delete completed."}), OutputTexts());
+  EXPECT_EQ(-1, Helper().SvnDelete(Sources(u"missing.srw").c_str())) << "a missing file";
   EXPECT_EQ((Texts{u"SVN delete", u"SVN delete completed."}), OutputTexts());
 }
 
