@@ -45,22 +45,26 @@ SvnServer::SvnServer(const std::filesystem::path& repository, const std::string&
       << "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = test\n";
   std::ofstream(repository / "conf" / "passwd") << "[users]\n" << user << " = " << password << "\n";
   const std::filesystem::path pidFile = repository / "svnserve.pid";
-  m_port = FreeLoopbackPort();
-  const std::string command = "svnserve -d --listen-host 127.0.0.1 --listen-port " + std::to_string(m_port) +
-                              " --pid-file '" + pidFile.string() + "' -r '" + repository.string() + "'";
-  if (std::system(command.c_str()) != 0) {
-    ADD_FAILURE() << "svnserve does not start (is it installed?): " << command;
-    return;
+  // The free port may be taken by another test before the server binds it: another port is tried then.
+  for (int attempt = 0; attempt < 3 && m_pid <= 0; ++attempt) {
+    std::filesystem::remove(pidFile);
+    m_port = FreeLoopbackPort();
+    const std::string command = "svnserve -d --listen-host 127.0.0.1 --listen-port " + std::to_string(m_port) +
+                                " --pid-file '" + pidFile.string() + "' -r '" + repository.string() + "'";
+    if (std::system(command.c_str()) != 0) continue;
+    int pid = 0;
+    for (int i = 0; i < 250 && (pid <= 0 || !LoopbackAccepts(m_port)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::ifstream pidText(pidFile);
+      if (!(pidText >> pid)) pid = 0;
+    }
+    if (pid > 0 && LoopbackAccepts(m_port)) {
+      m_pid = pid;
+    } else if (pid > 0) {
+      ::kill(pid, SIGTERM);
+    }
   }
-  for (int i = 0; i < 100 && !LoopbackAccepts(m_port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::ifstream pidText(pidFile);
-  int pid = 0;
-  if (!(pidText >> pid) || pid <= 0 || !LoopbackAccepts(m_port)) {
-    if (pid > 0) ::kill(pid, SIGTERM);
-    ADD_FAILURE() << "svnserve does not take connections on port " << m_port;
-    return;
-  }
-  m_pid = pid;
+  if (m_pid <= 0) ADD_FAILURE() << "svnserve does not serve " << repository << " (is it installed?)";
 }
 
 SvnServer::~SvnServer() {
