@@ -63,8 +63,9 @@ SYSAPI LONG QX_CloseWorkspace_SrcCtrl(IUnknown*) {
   return context->closeWorkspace(context) ? 1 : 0;
 }
 
-SYSAPI LONG QX_Refresh_Painter_SrcCtrl(IUnknown*, void* painter) {
-  qxsys::RecordIdeEvent({"QX_Refresh_Painter_SrcCtrl", 0, 0, reinterpret_cast<LPARAM>(painter), {}});
+SYSAPI LONG QX_Refresh_Painter_SrcCtrl(IUnknown* workspace, void* painter) {
+  qxsys::RecordIdeEvent({"QX_Refresh_Painter_SrcCtrl", 0, reinterpret_cast<WPARAM>(workspace),
+                         reinterpret_cast<LPARAM>(painter), {}});
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -37,8 +38,30 @@ std::u16string ShareKey(std::u16string_view root) {
   return key;
 }
 
+// Entries of the handed-down map: a letter, '=' and the host folder, each closed by the separator.
+constexpr char kDriveEntryEnd = '\x1f';
+
+// A child started by this layer finds its parent's drives in its environment.
+void ReadHandedDrives(DriveMap& map) {
+  const char* handed = std::getenv(platform::kDriveMapVariable);
+  if (!handed) return;
+  std::string_view entries(handed);
+  for (size_t start = 0; start < entries.size();) {
+    size_t end = entries.find(kDriveEntryEnd, start);
+    if (end == std::string_view::npos) end = entries.size();
+    std::string_view entry = entries.substr(start, end - start);
+    if (entry.size() > 2 && entry[1] == '=' && std::isalpha(static_cast<unsigned char>(entry[0])))
+      map.drives[static_cast<char16_t>(std::toupper(static_cast<unsigned char>(entry[0])))] = std::string(entry.substr(2));
+    start = end + 1;
+  }
+}
+
 DriveMap& Drives() {
-  static auto* map = new DriveMap;
+  static auto* map = [] {
+    auto* made = new DriveMap;
+    ReadHandedDrives(*made);
+    return made;
+  }();
   return *map;
 }
 
@@ -285,6 +308,14 @@ std::vector<char16_t> MappedDrives() {
   std::vector<char16_t> letters;
   for (auto& [letter, folder] : Drives().drives) letters.push_back(letter);
   return letters;
+}
+
+std::string HandedDriveMap() {
+  std::lock_guard lock(Drives().mutex);
+  std::string entries;
+  for (auto& [letter, folder] : Drives().drives)
+    (((entries += static_cast<char>(letter)) += '=') += folder) += kDriveEntryEnd;
+  return entries;
 }
 
 std::string DriveFolder(char16_t letter) {

@@ -140,21 +140,47 @@ bool IsFolder(std::u16string_view windowsPath, std::string& hostPath) {
   return platform::ToHostPath(windowsPath, hostPath) && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The host program a Windows program name stands for, or empty when there is none.
-std::string FindProgram(std::u16string_view name) {
+// Why a program path names no program: its folder is missing (ERROR_PATH_NOT_FOUND), it is there but may
+// not be run, as a folder or a file without the right to execute it (ERROR_ACCESS_DENIED), or it is not
+// there (ERROR_FILE_NOT_FOUND).
+DWORD ProgramPathError(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0) return ERROR_ACCESS_DENIED;
+  const size_t slash = hostPath.rfind('/');
+  const std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+// The host program a Windows program name stands for; empty when there is none, with the reason.
+std::string FindProgram(std::u16string_view name, DWORD& error) {
+  error = ERROR_FILE_NOT_FOUND;
   bool isExe = platform::EndsWithNoCase(name, u".exe");
   if (platform::HasFolder(name)) {
     std::string hostPath;
-    if (platform::ToHostPath(name, hostPath)) {
+    if (!platform::ToHostPath(name, hostPath)) {
+      error = GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : GetLastError();
+    } else {
       if (IsProgramFile(hostPath)) return hostPath;
-      if (isExe) hostPath.resize(hostPath.size() - 4);
-      if (isExe && IsProgramFile(hostPath)) return hostPath;
+      if (isExe && IsProgramFile(hostPath.substr(0, hostPath.size() - 4))) return hostPath.substr(0, hostPath.size() - 4);
+      error = ProgramPathError(hostPath);
     }
     if (!isExe) return {};
   }
   std::u16string_view base = platform::BaseName(name);
   if (isExe) base.remove_suffix(4);
-  return base.empty() ? std::string() : platform::SearchProgram(text::ToUtf8(base));
+  std::string found = base.empty() ? std::string() : platform::SearchProgram(text::ToUtf8(base));
+  return found;
+}
+
+// The environment the child gets: the given one or this process's, with the drive map handed down.
+std::vector<std::string> ChildEnvironment(std::vector<std::string> given, bool haveGiven) {
+  if (!haveGiven)
+    for (char** entry = environ; entry && *entry; ++entry) given.emplace_back(*entry);
+  const std::string prefix = std::string(platform::kDriveMapVariable) + "=";
+  std::erase_if(given, [&](const std::string& entry) { return entry.starts_with(prefix); });
+  given.push_back(prefix + platform::HandedDriveMap());
+  return given;
 }
 
 // "NAME=value" entries of a Windows environment block (UTF-16 or ANSI), which ends with an empty entry.
@@ -270,8 +296,9 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLin
   if (arguments.empty() && applicationName) arguments.push_back(applicationName);
   if (arguments.empty() || (applicationName ? !*applicationName : arguments[0].empty()))
     return Fail(ERROR_INVALID_PARAMETER);
-  std::string program = FindProgram(applicationName ? std::u16string_view(applicationName) : arguments[0]);
-  if (program.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  DWORD notFound = ERROR_FILE_NOT_FOUND;
+  std::string program = FindProgram(applicationName ? std::u16string_view(applicationName) : arguments[0], notFound);
+  if (program.empty()) return Fail(notFound);
 
   SpawnSetup setup;
   // The child starts in the folder asked for, else in this process's current directory, as on Windows
@@ -286,12 +313,14 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLin
   }
   std::vector<std::string> hostArguments;
   for (const auto& a : arguments) hostArguments.push_back(text::ToUtf8(a));
-  std::vector<std::string> hostEnvironment;
-  if (environment) hostEnvironment = ReadEnvironmentBlock(environment, (flags & CREATE_UNICODE_ENVIRONMENT) != 0);
+  std::vector<std::string> hostEnvironment = ChildEnvironment(
+      environment ? ReadEnvironmentBlock(environment, (flags & CREATE_UNICODE_ENVIRONMENT) != 0)
+                  : std::vector<std::string>(),
+      environment != nullptr);
 
   pid_t pid = 0;
   // posix_spawn reports a failed exec itself, so a program that cannot start is an error here.
-  if (int error = setup.Spawn(&pid, program, hostArguments, environment ? &hostEnvironment : nullptr))
+  if (int error = setup.Spawn(&pid, program, hostArguments, &hostEnvironment))
     return Fail(SpawnError(error));
 
   auto process = std::make_shared<ProcessObject>(pid);

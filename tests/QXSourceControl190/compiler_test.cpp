@@ -14,7 +14,8 @@ class CompilerTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     MakeFile(u"ws\\sales.qxw");
-    MakeFile(u"ws\\lib\\app.qxl");
+    MakeLibrary(u"ws\\lib\\app.qxl", {{u"w_main.srw", u"forward\r\nglobal type w_main from window\r\n"},
+                                        {u"m_menu.srm", u"forward\r\nglobal type m_menu from menu\r\n"}});
     m_workspace->SetPath(Path(u"ws\\sales.qxw"));
     m_compiler = CCompiler::Create();
   }
@@ -60,6 +61,7 @@ TEST_F(CompilerTest, ExportsAnEntryIntoItsLibrarysSourceFolder) {
   EXPECT_EQ(u"w_main.srw|" + m_sources, m_fake->compilerCalls[0].second);
   EXPECT_TRUE(IsExistingFolder(m_sources));
   EXPECT_TRUE(OutputTexts().empty());
+  EXPECT_EQ(1, QX_IsObjectSrcSame(m_workspace.get(), m_library.c_str(), 0, u"w_main.srw")) << "the export file is real";
 
   EXPECT_EQ(0, m_compiler->ExportObjects(m_library.c_str(), u"w_main.srw", 0));
   EXPECT_EQ(u"w_main.srw|" + m_sources, m_fake->compilerCalls.back().second);
@@ -74,10 +76,12 @@ TEST_F(CompilerTest, ExportRefusalsAndFailures) {
   EXPECT_TRUE(m_fake->compilerCalls.empty());
   EXPECT_TRUE(OutputTexts().empty());
 
-  m_fake->entryExportAnswer = 0;
-  m_fake->exportError = 302;
-  EXPECT_EQ(-1, m_compiler->ExportObjects(m_library.c_str(), u"w_main.win", 1));
-  EXPECT_EQ((std::vector<std::u16string>{u"Failed to export file: w_main.srw\tError code: Failed to open the QXL.."}),
+  EXPECT_EQ(-1, m_compiler->ExportObjects(m_library.c_str(), u"w_gone.win", 1));
+  MakeFile(u"ws\\text.qxl", "a text file, not a library");
+  EXPECT_EQ(-1, m_compiler->ExportObjects(Path(u"ws\\text.qxl").c_str(), u"w_main.win", 1));
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"Failed to export file: w_gone.srw\tError code: Failed to export the QXL object file..",
+                u"Failed to export file: w_main.srw\tError code: Failed to open the QXL.."}),
             OutputTexts());
 }
 
@@ -86,14 +90,19 @@ TEST_F(CompilerTest, ImportsChangedSourcesOnly) {
   EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), u"w_main", 1002, 1, nullptr, nullptr));
   EXPECT_TRUE(m_fake->compilerCalls.empty()) << "no source file";
 
-  MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw");
-  m_fake->objectSourceSame = 1;
+  ASSERT_EQ(0, m_compiler->ExportObjects(m_library.c_str(), u"w_main.win", 1));
+  m_fake->compilerCalls.clear();
   EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), u"w_main", 1002, 1, nullptr, nullptr));
   EXPECT_TRUE(m_fake->compilerCalls.empty()) << "the library holds that source already";
 
-  m_fake->objectSourceSame = 0;
+  MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw", "changed");
   EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), u"w_main", 1010, 1, nullptr, nullptr))
       << "a kind without an export suffix";
+  EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), u"", 1002, 1, nullptr, nullptr)) << "no object";
+  EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), nullptr, 1002, 1, nullptr, nullptr));
+  MakeFolder(u"ws\\ws_objects\\lib\\app.qxl.src\\m_menu.srm");
+  EXPECT_EQ(0, m_compiler->ImportObjects(m_library.c_str(), u"m_menu", 1004, 1, nullptr, nullptr))
+      << "a folder is no source file";
   EXPECT_TRUE(m_fake->compilerCalls.empty());
 
   LONG exportDuringImport = 0;
@@ -107,7 +116,7 @@ TEST_F(CompilerTest, ImportsChangedSourcesOnly) {
 
 TEST_F(CompilerTest, RejectedImportsAreWorded) {
   Activate();
-  MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw");
+  MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw", "changed");
   m_fake->importAnswer = 0;
   m_fake->importError = 115;
   EXPECT_EQ(-1, m_compiler->ImportObjects(m_library.c_str(), u"w_main", 1002, 1, nullptr, nullptr));
@@ -125,7 +134,8 @@ TEST_F(CompilerTest, DeletesThroughTheClientOrFromTheDisk) {
   EXPECT_EQ(13, m_compiler->DeleteObjectSource(m_library.c_str(), u""));
   MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw");
   Helper().SetObject(kGitClientName, new FakeGitClient());
-  EXPECT_EQ(0, m_compiler->DeleteObjectSource(m_library.c_str(), u"w_main.win"));
+  EXPECT_EQ(-1, m_compiler->DeleteObjectSource(m_library.c_str(), u"w_main.win"))
+      << "the client answered success but left the file";
   EXPECT_EQ((std::vector<std::u16string>{m_sources + u"\\w_main.srw"}), g_git.deleted);
   EXPECT_TRUE(PathExists(m_sources + u"\\w_main.srw")) << "the client removes it, not the engine";
 
@@ -138,6 +148,9 @@ TEST_F(CompilerTest, DeletesThroughTheClientOrFromTheDisk) {
   Helper().SetObject(kSvnClientName, nullptr);
   EXPECT_EQ(0, m_compiler->DeleteObjectSource(m_library.c_str(), u"m_menu.men"));
   EXPECT_FALSE(PathExists(m_sources + u"\\m_menu.srm"));
+
+  MakeFolder(u"ws\\ws_objects\\lib\\app.qxl.src\\m_menu.srm");
+  EXPECT_EQ(-1, m_compiler->DeleteObjectSource(m_library.c_str(), u"m_menu.men")) << "a folder in the file's place stays";
 }
 
 TEST_F(CompilerTest, ListsTheLibrarysObjects) {
@@ -159,4 +172,56 @@ TEST_F(CompilerTest, ASourceFileIsWrittenAgainFromItsLibrary) {
   ASSERT_EQ(1u, m_fake->compilerCalls.size());
   EXPECT_EQ(u"w_main.srw|" + m_sources, m_fake->compilerCalls[0].second);
   EXPECT_EQ(0, ExportSourceFileFromLibrary(Path(u"ws\\ws_objects\\lib\\gone.qxl.src\\x.srw"), *m_compiler));
+}
+
+TEST_F(CompilerTest, TheReadersReportTheLibrariesThePainterReads) {
+  const std::u16string shared = Path(u"ws\\lib\\shared.qxl");
+  MakeLibrary(u"ws\\lib\\shared.qxl", {});
+  const std::u16string sales = Path(u"ws\\sales.qxt"), stock = Path(u"ws\\stock.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({sales, u"sales", m_library, {m_library, shared}}));
+  ASSERT_TRUE(qxhost::WriteTargetFile({stock, u"stock", shared, {shared}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"ws\\sales.qxw"), {sales, stock}, sales}));
+
+  std::vector<std::u16string> libraries;
+  EXPECT_EQ(1, ReadWorkspaceTargets(libraries, m_host.get()));
+  EXPECT_EQ((std::vector<std::u16string>{m_library, shared, shared}), libraries) << "every target's libraries";
+  ASSERT_FALSE(m_fake->compilerCalls.empty());
+  EXPECT_EQ("workspace-libraries", m_fake->compilerCalls[0].operation);
+  EXPECT_EQ(Path(u"ws\\sales.qxw"), m_fake->compilerCalls[0].first) << "the painter gets the workspace file";
+
+  libraries.clear();
+  EXPECT_EQ(1, ReadTargetLibraries(libraries, stock));
+  EXPECT_EQ(std::vector<std::u16string>{shared}, libraries);
+
+  libraries.clear();
+  m_fake->itemPaths[&m_items[1]] = sales;
+  FakeSelection selection({&m_items[0], &m_items[1]});
+  EXPECT_EQ(1, ReadSelectionLibraries(&selection, m_host.get(), libraries)) << "the first item with a path";
+  EXPECT_EQ((std::vector<std::u16string>{m_library, shared}), libraries);
+  FakeSelection nothing({&m_items[0]});
+  libraries.clear();
+  EXPECT_EQ(0, ReadSelectionLibraries(&nothing, m_host.get(), libraries));
+  EXPECT_TRUE(libraries.empty());
+
+  libraries.clear();
+  SetLibraryNamesForTesting(u"nopainter.dll", kSystemLibrary);
+  EXPECT_EQ(1, ReadTargetLibraries(libraries, stock)) << "without a painter nothing is read";
+  EXPECT_TRUE(libraries.empty());
+}
+
+TEST_F(CompilerTest, ImportFileGivesThePainterTheItemsTargetOrNone) {
+  Activate();
+  MakeFile(u"ws\\ws_objects\\lib\\app.qxl.src\\w_main.srw", "changed");
+  const std::u16string source = m_sources + u"\\w_main.srw";
+  m_fake->itemTarget = Path(u"ws\\sales.qxt");
+  EXPECT_EQ(0, ImportFile(m_host.get(), source, *m_compiler, &m_items[0], m_library));
+  m_fake->itemTarget.clear();
+  EXPECT_EQ(0, ImportFile(m_host.get(), source, *m_compiler, &m_items[0], m_library));
+  ASSERT_EQ(2u, m_fake->compilerCalls.size());
+  EXPECT_EQ(Path(u"ws\\sales.qxt"), m_fake->compilerCalls[0].target);
+  EXPECT_EQ(u"<none>", m_fake->compilerCalls[1].target) << "no target: none, never a result word";
+  EXPECT_EQ(static_cast<IUnknown*>(m_host.get()), m_fake->compilerCalls[1].ideObject);
+  SetLibraryNamesForTesting(u"nopainter.dll", kSystemLibrary);
+  EXPECT_EQ(-1, ImportFile(m_host.get(), source, *m_compiler, &m_items[0], m_library)) << "no painter library";
+  EXPECT_TRUE(OutputTexts().empty());
 }

@@ -110,3 +110,18 @@ TEST_F(DiffViewerTest, ShowingADiffReportsHowTheViewerStarted) {
   EXPECT_TRUE(OutputTexts().empty());
   EXPECT_EQ(0, m_fake->liveObjects);
 }
+
+TEST_F(DiffViewerTest, LongPathsStayWholeAndLongTitlesKeepTheirClosingMark) {
+  const std::u16string longName = std::u16string(240, u'n') + u".srw";
+  MakeFile(u"ws\\" + longName);
+  const std::u16string file = Path(u"ws\\" + longName);
+  const std::u16string base = Path(u"base\\" + std::u16string(250, u'b') + u".srw");
+  ASSERT_GT(base.size(), 259u);
+  const std::u16string command = BuildSvnDiffCommand({u"diff.exe", u"%base %mine /t:%bname"}, file, base, 7, 0);
+  EXPECT_EQ(0u, command.find(u"\"diff.exe\" " + Q(base) + u" " + Q(file) + u" /t:\"")) << "the base is never cut";
+  const std::u16string title = command.substr(command.find(u"/t:") + 3);
+  EXPECT_EQ(259u, title.size()) << "held to its buffer";
+  EXPECT_EQ(u'"', title.front());
+  EXPECT_EQ(u'"', title.back()) << "with its closing mark";
+  EXPECT_EQ(0u, title.find(u"\"" + longName.substr(0, 200)));
+}

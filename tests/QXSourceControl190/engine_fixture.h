@@ -1,6 +1,9 @@
-// engine_fixture.h - a fresh engine per test: its own home and registry, its own drive T:, the stand-in painter and system library, and no single instance left from another test.
+// engine_fixture.h - a fresh engine per test: its own home and registry, its own drive T:, the stand-in
+// painter, the IDE's system library with a host attached, and no single instance left from another test.
 #pragma once
 
+#include <qxhost/host.h>
+#include <qxsys190.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,13 +29,17 @@ namespace enginetest {
 
 // The name of the stand-in, which the engine then finds beside the test program.
 inline constexpr char16_t kFakeIde[] = u"qxtestide.dll";
+inline constexpr char16_t kSystemLibrary[] = u"qxsys190.dll";
 inline constexpr char16_t kRegistryKey[] = u"Software\\Orvanta\\EngineTest";
 
 class EngineTest : public testkit::DriveSandbox {
  protected:
   void SetUp() override {
     DriveSandbox::SetUp();
-    SetLibraryNamesForTesting(kFakeIde, kFakeIde);
+    SetLibraryNamesForTesting(kFakeIde, kSystemLibrary);
+    m_ide = qxhost::IdeHost::Create();
+    ASSERT_TRUE(m_ide);
+    qxsys::TakeIdeEvents();
     HMODULE fake = LoadLibraryW(kFakeIde);
     ASSERT_NE(nullptr, fake) << "the stand-in painter must lie beside the test program";
     m_fakeModule = fake;
@@ -58,6 +65,8 @@ class EngineTest : public testkit::DriveSandbox {
     SourceControlNS::CState::GetInstance()->Release();
     SetClientMakersForTesting({});
     SourceControlNS::SetTaskDispatcher(nullptr);
+    m_ide.reset();
+    qxsys::TakeIdeEvents();
     DriveSandbox::TearDown();
   }
 
@@ -94,6 +103,29 @@ class EngineTest : public testkit::DriveSandbox {
     return HostPath() / utf8;
   }
 
+  // A library of source entries, each with its text and a comment.
+  void MakeLibrary(std::u16string_view relative, const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+    const std::u16string path = Path(relative);
+    std::filesystem::create_directories(HostPath(relative).parent_path());
+    ASSERT_EQ(0, ShrLibraryCreate(nullptr, path.c_str(), u"test library"));
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    for (const auto& [name, text] : entries) {
+      ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, (u"the object " + name).c_str()));
+      ASSERT_LE(0, ShrEntryWrite(library, text.data(), static_cast<DWORD>(text.size() * sizeof(char16_t))));
+      ASSERT_EQ(0, ShrEntryClose(library));
+    }
+    ShrLibraryClose(library);
+  }
+
+  // Names of the IDE's events of one call, in order, taken.
+  static std::vector<qxsys::IdeEvent> TakeIdeEvents(const std::string& call) {
+    std::vector<qxsys::IdeEvent> found;
+    for (auto& event : qxsys::TakeIdeEvents())
+      if (event.call == call) found.push_back(std::move(event));
+    return found;
+  }
+
   std::vector<std::u16string> OutputTexts() {
     std::vector<std::u16string> texts;
     for (auto& line : m_fake->TakeLines()) texts.push_back(line.text);
@@ -105,6 +137,7 @@ class EngineTest : public testkit::DriveSandbox {
   // Selections handed to commands, which a task may hold until the fixture's tear-down.
   FakeSelection m_selections[2];
 
+  std::unique_ptr<qxhost::IdeHost> m_ide;
   fakeide::State* m_fake = nullptr;
   HMODULE m_fakeModule = nullptr;
   std::unique_ptr<FakeWorkspace> m_workspace;

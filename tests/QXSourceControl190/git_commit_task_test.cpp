@@ -188,7 +188,7 @@ TEST_F(GitCommitTaskTest, AnAddTheLibraryRefusesEndsTheRunWithoutACommit) {
 }
 
 TEST_F(GitCommitTaskTest, AnObjectSourceMissingFromDiskIsWrittenAgainFromItsLibraryBeforeTheCommit) {
-  Write(u"ws\\lib.qxl", "library\n");
+  MakeLibrary(u"ws\\lib.qxl", {{u"w_main.srw", u"forward\r\nglobal type w_main from window\r\n"}});
   const std::u16string folder = Path(u"ws\\ws_objects\\lib.qxl.src");
   m_fake->scannedPaths.push_back(folder + u"\\w_main.srw");
   const auto lines = RunCommit();
@@ -196,7 +196,8 @@ TEST_F(GitCommitTaskTest, AnObjectSourceMissingFromDiskIsWrittenAgainFromItsLibr
   EXPECT_EQ("export-entry", m_fake->compilerCalls[0].operation);
   EXPECT_EQ(Path(u"ws\\lib.qxl"), m_fake->compilerCalls[0].first);
   EXPECT_EQ(u"w_main.srw|" + folder, m_fake->compilerCalls[0].second);
-  EXPECT_EQ("exported\n", Read(u"ws\\ws_objects\\lib.qxl.src\\w_main.srw"));
+  EXPECT_EQ(1, QX_IsObjectSrcSame(m_workspace.get(), Path(u"ws\\lib.qxl").c_str(), 0, u"w_main.srw"))
+      << "the library's object as its export file";
   const std::u16string committing = u"Committing file: " + folder + u"\\w_main.srw.";
   EXPECT_EQ((std::vector<Line>{{u"Git commit", 0},
                                {u"Git client is finding files. Please wait...", 1},

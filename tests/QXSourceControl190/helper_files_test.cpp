@@ -145,27 +145,39 @@ TEST_F(HelperFilesTest, ImportsGoToThePaintersCompilerService) {
 }
 
 TEST_F(HelperFilesTest, ReopeningClosesAndOpensTheWorkspaceWithOutputClearingOff) {
+  MakeLibrary(u"ws\\lib\\app.qxl", {{u"w_main.srw", u"forward\r\n"}});
+  const std::u16string workspace = Path(u"ws\\sales.qxw");
+  ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"ws\\app.qxt"), u"app", Path(u"ws\\lib\\app.qxl"), {Path(u"ws\\lib\\app.qxl")}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({workspace, {Path(u"ws\\app.qxt")}, Path(u"ws\\app.qxt")}));
+  ASSERT_EQ(u"", m_ide->OpenWorkspace(workspace));
+  qxsys::TakeIdeEvents();
+
   EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get())) << "the host gives no context record";
-  EXPECT_EQ((std::vector<std::string>{"autoclear 0"}), m_fake->workspaceCalls);
+  EXPECT_TRUE(TakeIdeEvents("QX_CloseWorkspace_SrcCtrl").empty());
+  EXPECT_TRUE(qxsys::AutoClearOutput()) << "clearing is back on";
 
   m_host->SetContext(&m_items[0]);
-  m_fake->workspaceCalls.clear();
   EXPECT_EQ(1, Helper().ReopenWorkspace(true, m_host.get()));
-  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close", "open " + text::ToUtf8(Path(u"ws\\sales.qxw"))}),
-            m_fake->workspaceCalls);
+  auto events = qxsys::TakeIdeEvents();
+  ASSERT_EQ(2u, events.size());
+  EXPECT_EQ("QX_CloseWorkspace_SrcCtrl", events[0].call);
+  EXPECT_EQ("QX_OpenWorkspace_SrcCtrl", events[1].call);
+  EXPECT_EQ(workspace, events[1].text) << "reopened once, with its path";
+  EXPECT_TRUE(m_ide->HasWorkspace());
+  EXPECT_TRUE(qxsys::AutoClearOutput()) << "clearing is back on";
   EXPECT_EQ(1u, m_items[0].Refs()) << "the context record is given back";
 
-  m_fake->workspaceCalls.clear();
-  m_fake->autoClearAnswer = E_FAIL;
-  m_fake->openAnswer = 0;
+  // Without the path the workspace closes and cannot open again; clearing that was off stays off.
+  QX_SourceControl_SetAutoClearOutput(0);
   EXPECT_EQ(0, Helper().ReopenWorkspace(false, m_host.get()));
-  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close", "open ", "autoclear 1"}), m_fake->workspaceCalls);
+  EXPECT_FALSE(m_ide->HasWorkspace());
+  EXPECT_FALSE(qxsys::AutoClearOutput());
+  QX_SourceControl_SetAutoClearOutput(1);
+  qxsys::TakeIdeEvents();
 
-  m_fake->workspaceCalls.clear();
-  m_fake->autoClearAnswer = 0;
-  m_fake->closeAnswer = 0;
-  EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get()));
-  EXPECT_EQ((std::vector<std::string>{"autoclear 0", "close"}), m_fake->workspaceCalls) << "not opened when not closed";
+  EXPECT_EQ(0, Helper().ReopenWorkspace(true, m_host.get())) << "nothing to close";
+  EXPECT_EQ(1u, TakeIdeEvents("QX_CloseWorkspace_SrcCtrl").size());
+  EXPECT_TRUE(TakeIdeEvents("QX_OpenWorkspace_SrcCtrl").empty()) << "not opened when not closed";
 
   ReportReopenFailure();
   EXPECT_EQ((std::vector<std::u16string>{u"Failed to reopen workspace."}), OutputTexts());

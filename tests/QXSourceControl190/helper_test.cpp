@@ -113,9 +113,11 @@ TEST_F(HelperTest, NoObserverNoPainterNoNotification) {
 TEST_F(HelperTest, SourceControlParamGoesToTheSystemLibraryWithTheHostRecordField) {
   InitializeEngine();
   Helper().SetSourceControlParam(42);
-  ASSERT_EQ(1u, m_fake->sourceControlParams.size());
-  EXPECT_EQ(42, m_fake->sourceControlParams[0].first);
-  auto* field = static_cast<SourceControlHostRecord**>(m_fake->sourceControlParams[0].second);
+  auto params = TakeIdeEvents("QX_SetSourceControlParam");
+  ASSERT_EQ(1u, params.size());
+  EXPECT_EQ(42u, params[0].message);
+  EXPECT_EQ(42, qxsys::SourceControlParam());
+  auto* field = reinterpret_cast<SourceControlHostRecord**>(params[0].lParam);
   ASSERT_NE(nullptr, field);
   EXPECT_EQ(&m_record, *field);
 }

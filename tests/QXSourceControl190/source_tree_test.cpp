@@ -106,9 +106,11 @@ TEST_F(SourceTreeTest, SelectedPathsBecomeTheSourceFoldersATaskWorksOn) {
 TEST_F(SourceTreeTest, OpenPaintersComeFromTheSystemLibrary) {
   std::vector<std::u16string> paths;
   EXPECT_EQ(0, ListOpenPainterPaths(paths, m_host.get()));
-  m_fake->openPainters = {u"T:\\ws\\lib\\app.qxl(w_main)", u"T:\\ws\\lib\\app.qxl(m_menu)"};
+  const std::vector<std::u16string> open = {u"T:\\ws\\lib\\app.qxl(w_main)", u"T:\\ws\\lib\\app.qxl(m_menu)"};
+  for (const auto& painter : open) qxsys::AddOpenPainter(painter);
   EXPECT_EQ(1, ListOpenPainterPaths(paths, m_host.get()));
-  EXPECT_EQ(m_fake->openPainters, paths);
+  for (const auto& painter : open) qxsys::RemoveOpenPainter(painter);
+  EXPECT_EQ(open, paths);
   SetLibraryNamesForTesting(u"nopainter.dll", u"nosystem.dll");
   paths.clear();
   EXPECT_EQ(0, ListOpenPainterPaths(paths, m_host.get()));
@@ -130,11 +132,10 @@ TEST_F(SourceTreeTest, TheSourceFolderWalkFindsLibrarySourceFoldersAndSkipsDotFo
 }
 
 TEST_F(SourceTreeTest, TheSourcesWalkDecomposesEachLibraryIntoItsSourceFolder) {
-  MakeFile(u"ws\\lib\\app.qxl");
+  MakeLibrary(u"ws\\lib\\app.qxl", {{u"w_main.srw", u"forward\r\nend forward\r\n"}, {u"app.sra", u"forward\r\n"}});
   MakeFile(u"ws\\lib\\notes.txt");
   MakeFile(u"ws\\.svn\\entries");
   SetPainterString(144, u"Finding file: %s.");
-  m_fake->exportFiles = {u"w_main.srw", u"app.sra"};
   CDirectoryEnumerateCallback found;
   CDirectoryEnumerate walk(&found);
   walk.SetRoot(Path(u"ws"));
@@ -165,9 +166,7 @@ TEST_F(SourceTreeTest, TheSourcesWalkDecomposesEachLibraryIntoItsSourceFolder) {
 }
 
 TEST_F(SourceTreeTest, AFailedDecompositionIsReportedWithTheEnginesErrorText) {
-  MakeFile(u"ws\\lib\\app.qxl");
-  m_fake->exportAnswer = 0;
-  m_fake->exportError = 302;
+  MakeFile(u"ws\\lib\\app.qxl", "a text file, not a library");
   CDirectoryEnumerateCallback found;
   CDirectoryEnumerate walk(&found);
   walk.SetRoot(Path(u"ws"));

@@ -190,9 +190,10 @@ TEST_F(StateTest, RefreshPainterHandsTheWorkspaceToTheSystemLibrary) {
   m_workspace->SetPath(u"T:\\ws\\app.qxw");
   int painter = 0;
   EXPECT_EQ(0, State().RefreshPainter(&painter));
-  ASSERT_EQ(1u, m_fake->refreshedPainters.size());
-  EXPECT_EQ(static_cast<IUnknown*>(m_workspace.get()), m_fake->refreshedPainters[0].first);
-  EXPECT_EQ(&painter, m_fake->refreshedPainters[0].second);
+  auto refreshed = TakeIdeEvents("QX_Refresh_Painter_SrcCtrl");
+  ASSERT_EQ(1u, refreshed.size());
+  EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IUnknown*>(m_workspace.get())), refreshed[0].wParam);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(&painter), refreshed[0].lParam);
   EXPECT_EQ(1u, m_workspace->Refs()) << "the workspace object is given back";
 }
 

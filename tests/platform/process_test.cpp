@@ -196,13 +196,22 @@ TEST(CreateProcess, ExitCodesOfHostPrograms) {
 }
 
 TEST(CreateProcess, MissingProgramFailsAtOnce) {
-  const std::u16string lines[] = {u"qxnosuchprogram.exe", u"C:\\nowhere\\tool.exe -x", u"C:\\nowhere\\tool",
-                                  u"qxnosuchprogram"};
-  for (const auto& line : lines) {
-    SCOPED_TRACE(text::ToUtf8(line));
-    Outcome outcome = RunChild(line);
+  struct Case {
+    std::u16string line;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {u"qxnosuchprogram.exe", ERROR_FILE_NOT_FOUND},
+      {u"qxnosuchprogram", ERROR_FILE_NOT_FOUND},
+      {u"C:\\nowhere\\tool.exe -x", ERROR_PATH_NOT_FOUND},
+      {u"C:\\nowhere\\tool", ERROR_PATH_NOT_FOUND},
+      {u"C:\\bin\\qxnosuchprogram", ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    Outcome outcome = RunChild(c.line);
     EXPECT_FALSE(outcome.started);
-    EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, outcome.error);
+    EXPECT_EQ(c.error, outcome.error);
   }
 }
 
@@ -272,6 +281,42 @@ TEST_F(ProcessFolder, ChildStartsInTheFolderAskedForOrInTheCurrentDirectory) {
   Outcome missing = RunChild(u"qxprochelper.exe cwd", Path(u"absent").c_str());
   EXPECT_FALSE(missing.started);
   EXPECT_EQ(DWORD{ERROR_DIRECTORY}, missing.error);
+}
+
+TEST_F(ProcessFolder, FilesThatMayNotRunAreRefusedWithTheirReason) {
+  MakeFile("plain.txt", "not a program\n");
+  MakeFile("script", "no interpreter line, only words\n");
+  std::filesystem::permissions(HostPath() / "script", std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(HostPath() / "folder.exe");
+  struct Case {
+    std::u16string line;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {Path(u"plain.txt"), ERROR_ACCESS_DENIED},
+      {Path(u"folder.exe"), ERROR_ACCESS_DENIED},
+      {Path(u"script"), ERROR_BAD_EXE_FORMAT},
+      {Path(u"missing\\tool.exe"), ERROR_PATH_NOT_FOUND},
+      {Path(u"tool.exe"), ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    Outcome outcome = RunChild(c.line);
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(c.error, outcome.error);
+  }
+}
+
+TEST_F(ProcessFolder, ChildrenGetTheDriveMap) {
+  MakeFile("shared.txt", "x");
+  const std::string open = " open " + text::ToUtf8(Path(u"SHARED.TXT")) + " 2147483648 7";
+  EXPECT_EQ("opened\n", RunChild(u"qxprochelper.exe" + text::FromUtf8(open)).out);
+  static const char16_t kBlock[] = u"QX_ONE=1\0";
+  EXPECT_EQ("opened\n", RunChild(u"qxprochelper.exe" + text::FromUtf8(open), nullptr, kBlock, CREATE_UNICODE_ENVIRONMENT).out)
+      << "also with an environment of the caller's";
+  platform::UnmapDrive(kLetter);
+  EXPECT_EQ("refused 3\n", RunChild(u"qxprochelper.exe" + text::FromUtf8(open)).out) << "a drive unmapped here is gone there";
+  platform::MapDrive(kLetter, HostPath().string());
 }
 
 TEST(CreateProcess, EnvironmentBlockReplacesTheInheritedOne) {

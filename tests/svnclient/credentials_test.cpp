@@ -1,46 +1,16 @@
 // credentials_test.cpp - password-protected access through a real server, and where the password goes.
 #include <windows.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <fstream>
-#include <thread>
+#include <memory>
 
 #include "svn_fixture.h"
+#include "testkit/svn_server.h"
 
 namespace svntest {
 namespace {
 
 constexpr const char* kPassword = "Pa55-word-9173";
-
-// A port nobody listens on right now.
-int FreePort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(s);
-  return ok;
-}
 
 // Every file below folder whose content holds needle.
 std::vector<std::string> FilesHolding(const std::filesystem::path& folder, const std::string& needle) {
@@ -58,29 +28,17 @@ class CredentialsTest : public SvnTest {
  protected:
   void SetUp() override {
     SvnTest::SetUp();
-    if (std::system("command -v svnserve > /dev/null") != 0) GTEST_SKIP() << "svnserve is not installed";
-    std::ofstream(Host("repo/conf/svnserve.conf"))
-        << "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = test\n";
-    std::ofstream(Host("repo/conf/passwd")) << "[users]\ncarol = " << kPassword << "\n";
-    m_port = FreePort();
-    std::string command = "svnserve -d --listen-host 127.0.0.1 --listen-port " + std::to_string(m_port) +
-                          " --pid-file " + Host("svnserve.pid").string() + " -r " + Host("repo").string();
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-    for (int i = 0; i < 100 && !Accepts(m_port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(Accepts(m_port));
+    m_server = std::make_unique<testkit::SvnServer>(Host("repo"), "carol", kPassword);
+    ASSERT_TRUE(m_server->Running());
   }
   void TearDown() override {
-    std::ifstream pidFile(Host("svnserve.pid"));
-    pid_t pid = 0;
-    if (pidFile >> pid && pid > 0) ::kill(pid, SIGTERM);
+    m_server.reset();
     SvnTest::TearDown();
   }
 
-  std::u16string ServerUrl(const std::string& inside = "") const {
-    return text::FromUtf8("svn://127.0.0.1:" + std::to_string(m_port) + (inside.empty() ? "" : "/" + inside));
-  }
+  std::u16string ServerUrl(const std::string& inside = "") const { return m_server->Url(inside); }
 
-  int m_port = 0;
+  std::unique_ptr<testkit::SvnServer> m_server;
 };
 
 TEST_F(CredentialsTest, WrongPasswordIsRefusedAndNotKept) {

@@ -14,6 +14,10 @@ PLATFORM_API void MapDrive(char16_t letter, const std::string& hostFolder);
 PLATFORM_API void UnmapDrive(char16_t letter);
 // The mapped letters, upper case, in order.
 PLATFORM_API std::vector<char16_t> MappedDrives();
+// The environment variable through which a child process started by this layer gets the drive map, and
+// its value for the map as it stands; the child's layer reads it when it first translates a path.
+inline constexpr char kDriveMapVariable[] = "ORVANTA_DRIVES";
+PLATFORM_API std::string HandedDriveMap();
 // The host folder of a drive, or empty when the letter is not mapped.
 PLATFORM_API std::string DriveFolder(char16_t letter);
 // What GetDriveTypeW and the shell tell of a mapped drive: its type (fixed until set otherwise) and its

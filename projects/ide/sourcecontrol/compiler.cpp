@@ -2,6 +2,7 @@
 #include "compiler.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "output/error_texts.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr LONG kExportAttributes = 128;
 constexpr LONG kExportEncoding = 4;
 constexpr LONG kIllegalCode = 115;
+constexpr LONG kApplicationEntryType = 1000;
 
 typedef LONG (*IsObjectSrcSameFunc)(IQX_IdeWorkspace* workspace, LPCWSTR source, LONG exportName, LPCWSTR object);
 
@@ -97,12 +99,14 @@ LONG CCompiler::ImportObjects(LPCWSTR library, LPCWSTR object, LONG entryType, B
                               void* value2) {
   CHelper* helper = nullptr;
   if (LONG guard = Guard(helper); guard != 0) return guard;
-  if (!library || !object) return -1;
+  if (!library) return -1;
+  // A source that an update deleted, or no object at all, is nothing to import.
+  if (!object || !*object) return 0;
   auto suffix = GetExportSuffix(entryType);
   if (!suffix) return 0;
   const std::u16string source =
       SourceFileOf(library, exportName ? std::u16string(object) + u"." + *suffix : std::u16string(object));
-  if (!PathExists(source) || IsSourceUnchanged(helper, source, exportName, object)) return 0;
+  if (!IsExistingFile(source) || IsSourceUnchanged(helper, source, exportName, object)) return 0;
   auto compiler = CreatePainterCompiler();
   if (!compiler) return -1;
   LONG error = 0;
@@ -130,7 +134,8 @@ LONG CCompiler::DeleteObjectSource(LPCWSTR library, LPCWSTR entry) {
     default: break;
   }
   if (deleted == -1) DeleteFileW(source.c_str());
-  return 0;
+  // A file that neither delete could remove (a folder in its place, say) is a failure.
+  return PathExists(source) ? -1 : 0;
 }
 
 LONG CCompiler::ListObjects(LPCWSTR path, LPWSTR* names, LONG* count) {
@@ -147,6 +152,72 @@ LONG CCompiler::ListObjects(LPCWSTR path, LPWSTR* names, LONG* count) {
     }
   }
   return 0;
+}
+
+int ImportFile(IUnknown* ideObject, const std::u16string& path, ICompiler& compiler, IUnknown* item,
+               const std::u16string& library) {
+  ScopedLibrary painter(PainterLibraryName());
+  if (!painter.Get()) return -1;
+  WCHAR target[MAX_PATH + 1] = {};
+  bool haveTarget = false;
+  if (auto file = CreatePainterFile()) haveTarget = file->GetItemTarget(item, target) != 0 && target[0];
+  // The painter takes the fifth value for the target path: the one fetched, or none.
+  LONG answer = compiler.ImportObjects(library.c_str(), GetFileNamePart(path).c_str(), kApplicationEntryType, 0,
+                                       ideObject, haveTarget ? target : nullptr);
+  if (answer >= 0) return 0;
+  WriteOutputMessage(LoadResourceString(u"Failed to import file:", 122) + path + u"." +
+                         LoadResourceString(u"Error :", 113) + GetErrorText(kEngineError, -1),
+                     kOutputProgress);
+  return -1;
+}
+
+LONG ImportLibrarySources(const std::u16string& sourcePath, IUnknown* item, IUnknown* ideObject) {
+  const std::u16string library = GetLibraryOfSourceFile(sourcePath);
+  if (library.empty()) return 0;
+  auto file = CreatePainterFile();
+  WCHAR target[MAX_PATH + 1] = {};
+  if (!file || !file->GetItemTarget(item, target)) return 1;
+  if (auto compiler = CreatePainterCompiler()) compiler->ImportAndCompile(ideObject, 3, library.c_str(), target);
+  return 1;
+}
+
+namespace {
+// The painter's list callbacks carry no context of their own; each reader collects on its own thread.
+thread_local std::vector<std::u16string>* t_collected = nullptr;
+
+void CollectLibrary(LPCWSTR library, LPCWSTR) {
+  if (t_collected && library) t_collected->emplace_back(library);
+}
+
+template <typename Read>
+int CollectLibraries(std::vector<std::u16string>& list, Read&& read) {
+  auto compiler = CreatePainterCompiler();
+  if (!compiler) return 1;
+  std::vector<std::u16string>* outer = std::exchange(t_collected, &list);
+  read(*compiler);
+  t_collected = outer;
+  return 1;
+}
+}  // namespace
+
+int ReadWorkspaceTargets(std::vector<std::u16string>& list, IUnknown* ideObject) {
+  std::u16string workspace;
+  QueryIdeItem(ideObject, workspace);
+  return CollectLibraries(list, [&](ISourceControlCompiler& compiler) {
+    compiler.ReadWorkspaceLibraryList(workspace.c_str(), &CollectLibrary);
+  });
+}
+
+int ReadTargetLibraries(std::vector<std::u16string>& list, const std::u16string& target) {
+  return CollectLibraries(list, [&](ISourceControlCompiler& compiler) {
+    compiler.ReadTargetLibraryList(target.c_str(), &CollectLibrary);
+  });
+}
+
+int ReadSelectionLibraries(IQX_EnumObjects* selection, IUnknown* ideObject, std::vector<std::u16string>& list) {
+  std::u16string path;
+  if (!selection || !CollectItemPaths(ideObject, selection, path)) return 0;
+  return ReadTargetLibraries(list, path);
 }
 
 int ExportSourceFileFromLibrary(const std::u16string& sourceFile, ICompiler& compiler) {

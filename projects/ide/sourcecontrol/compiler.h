@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sourcecontrol_interfaces.h"
 
@@ -31,5 +32,18 @@ class CCompiler final : public ICompiler {
 
 // Writes the object of a source file out of its library again (before a commit); 1 when asked, else 0.
 int ExportSourceFileFromLibrary(const std::u16string& sourceFile, ICompiler& compiler);
+// Imports one source file into the library (after a pull or an update) with the item's target; 0 when it
+// was imported or nothing was to be done, -1 on failure (with a line).
+int ImportFile(IUnknown* ideObject, const std::u16string& path, ICompiler& compiler, IUnknown* item,
+               const std::u16string& library);
+// Has the painter import the changed sources of the source folder's library for the item's target; 0 when
+// the path is no library's source folder, else 1.
+LONG ImportLibrarySources(const std::u16string& sourcePath, IUnknown* item, IUnknown* ideObject);
+// The libraries of every target of the IDE object's workspace; 1.
+int ReadWorkspaceTargets(std::vector<std::u16string>& list, IUnknown* ideObject);
+// The libraries of the target's library list; 1.
+int ReadTargetLibraries(std::vector<std::u16string>& list, const std::u16string& target);
+// The libraries of the first selected item that has a path; 0 when none has.
+int ReadSelectionLibraries(IQX_EnumObjects* selection, IUnknown* ideObject, std::vector<std::u16string>& list);
 
 }  // namespace SourceControlNS

@@ -4,6 +4,7 @@
 #include "helper.h"
 
 #include "clients/client_factory.h"
+#include "compiler.h"
 #include "bridges/diff_viewer.h"
 #include "output/error_texts.h"
 #include "bridges/ide_queries.h"
@@ -201,7 +202,6 @@ void CHelper::ShowSvnDiff(LPCWSTR path, LONG mode) {
     auto client = GetObjectAs<ISvnClient>(kSvnClientName);
     std::u16string base;
     if (client && client->GetBaseFilePath(path, 1, &base) != 0) base.clear();
-    if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
     LONG revision = client && !base.empty() ? client->GetBaseRevision(path, 1) : 0;
     return BuildSvnDiffCommand(settings, path, base, revision, mode);
   });
@@ -213,7 +213,6 @@ void CHelper::ShowGitDiff(LPCWSTR path, LONG mode) {
     auto client = GetObjectAs<IGitClient>(kGitClientName);
     std::u16string base;
     if (client && client->GetBaseTempFilePath(path, base) != 0) base.clear();
-    if (base.size() > MAX_PATH - 1) base.resize(MAX_PATH - 1);
     return BuildGitDiffCommand(settings, path, base, mode);
   });
 }
@@ -275,11 +274,7 @@ LONG CHelper::ImportAndCompile2(IUnknown* owner, std::u16string sourcePath) {
 }
 
 LONG CHelper::ImportIntoLibrary(IUnknown* owner, IUnknown* target, std::u16string sourcePath) {
-  std::u16string library = GetLibraryOfSourceFile(sourcePath);
-  if (library.empty()) return 0;
-  WCHAR targetPath[MAX_PATH + 1] = {};
-  if (auto file = CreatePainterFile()) file->GetItemTarget(target, targetPath);
-  return ImportAndCompileThroughPainter(owner, 3, library, targetPath);
+  return ImportLibrarySources(sourcePath, target, owner);
 }
 
 }  // namespace SourceControlNS

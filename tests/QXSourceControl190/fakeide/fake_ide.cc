@@ -1,6 +1,8 @@
-// fake_ide.cc - a stand-in for the painter library and the IDE's system library.
+// fake_ide.cc - a stand-in for the painter library, whose compiler service writes real export files.
 #include "fake_ide.h"
 
+#include <qxhost/workspace_files.h>
+#include <qxshr190.h>
 #include <windows.h>
 
 #include <new>
@@ -127,54 +129,105 @@ class File final : public ISourceControlFile, Counted {
   }
 };
 
+typedef int (*ReadEntrySourceFunc)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
+                                   LPWSTR* comment);
+
+// The painter's own composition of an export text, from the real painter library.
+ReadEntrySourceFunc ReadEntrySource() {
+  static ReadEntrySourceFunc read = [] {
+    HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
+    return painter ? reinterpret_cast<ReadEntrySourceFunc>(reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilReadEntrySource"))) : nullptr;
+  }();
+  return read;
+}
+
+bool MakeFolders(const std::u16string& folder) {
+  for (size_t at = 3; (at = folder.find(u'\\', at + 1)) != std::u16string::npos;)
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes the source entry of the open library into the folder as the painter does: the composed export
+// text in UTF-8. 0 or the painter's error code.
+LONG WriteSourceFile(ShrPool* pool, HLIBRARY library, const std::u16string& entry, const std::u16string& folder) {
+  if (!MakeFolders(folder)) return 301;
+  ReadEntrySourceFunc read = ReadEntrySource();
+  LPWSTR text = nullptr;
+  int bytes = 0;
+  if (!read || read(pool, library, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) return 307;
+  const std::u16string path = folder + u"\\" + entry;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 308;
+  int written = ShrFileWriteText(pool, file, text, bytes / 2, nullptr, 0, SHR_ENCODING_UTF8);
+  CloseHandle(file);
+  return written ? 0 : 308;
+}
+
+struct Pool {
+  ShrPool* pool = ShrHeapCreate(0);
+  ~Pool() { ShrHeapDestroy(pool); }
+};
+
+int CollectSourceEntry(const ShrEntryListRecord* record, void* context) {
+  std::u16string name = record->name;
+  size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos && name.size() == dot + 4 && name.compare(dot + 1, 2, u"sr") == 0)
+    static_cast<std::vector<std::u16string>*>(context)->push_back(name);
+  return 1;
+}
+
 class Compiler final : public ISourceControlCompiler, Counted {
  public:
   LONG ExportLibrarySources(LPCWSTR library, LPCWSTR folder, LONG* error, LONG) override {
     State& s = TheState();
     s.compilerCalls.push_back({"export-library", library, folder, 0});
-    if (!s.exportAnswer) {
-      if (error) *error = s.exportError;
-      return 0;
-    }
-    for (const auto& name : s.exportFiles) {
-      std::u16string path = std::u16string(folder) + u"\\" + name;
-      HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    }
-    return 1;
+    Pool pool;
+    HLIBRARY opened = ShrLibraryOpen(pool.pool, library, SHR_LIBRARY_READ, 0);
+    if (!opened) return Fail(error, 302);
+    std::vector<std::u16string> entries;
+    ShrLibraryListEntries(opened, u"^.*$", &CollectSourceEntry, &entries);
+    LONG code = MakeFolders(folder) ? 0 : 301;
+    for (size_t i = 0; code == 0 && i < entries.size(); ++i) code = WriteSourceFile(pool.pool, opened, entries[i], folder);
+    ShrLibraryClose(opened);
+    return code ? Fail(error, code) : 1;
   }
   LONG ImportAndCompile(IUnknown*, LONG mode, LPCWSTR path, LPCWSTR target) override {
     TheState().compilerCalls.push_back({"import-and-compile", path, target, mode});
     return 1;
   }
   LONG ExportEntrySource(LPCWSTR library, LPCWSTR entry, LPCWSTR folder, LONG, LONG* error, BYTE, LONG) override {
-    State& s = TheState();
-    s.compilerCalls.push_back({"export-entry", library, std::u16string(entry) + u"|" + folder, 0});
-    if (!s.entryExportAnswer) {
-      if (error) *error = s.exportError;
-      return 0;
-    }
-    // The painter writes the entry's source into the folder.
-    std::u16string path = std::u16string(folder) + u"\\" + entry;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      const char content[] = "exported\n";
-      DWORD written = 0;
-      WriteFile(file, content, sizeof content - 1, &written, nullptr);
-      CloseHandle(file);
-    }
-    return s.entryExportAnswer;
+    TheState().compilerCalls.push_back({"export-entry", library, std::u16string(entry) + u"|" + folder, 0});
+    Pool pool;
+    HLIBRARY opened = ShrLibraryOpen(pool.pool, library, SHR_LIBRARY_READ, 0);
+    if (!opened) return Fail(error, 302);
+    LONG code = WriteSourceFile(pool.pool, opened, entry, folder);
+    ShrLibraryClose(opened);
+    return code ? Fail(error, code) : 1;
   }
-  LONG ImportAndCompileFile(LPCWSTR source, LPCWSTR library, LONG* error, IUnknown*, LPCWSTR) override {
+  LONG ImportAndCompileFile(LPCWSTR source, LPCWSTR library, LONG* error, IUnknown* ideObject, LPCWSTR target) override {
     State& s = TheState();
-    s.compilerCalls.push_back({"import-file", source, library, 0});
+    s.compilerCalls.push_back({"import-file", source, library, 0, target ? target : u"<none>", ideObject});
     if (s.duringImport) s.duringImport();
     if (!s.importAnswer && error) *error = s.importError;
     return s.importAnswer;
   }
   LONG ReadEntrySource(LPCWSTR, LPCWSTR, LPWSTR*, LONG*, LONG*) override { return 0; }
-  LONG ReadWorkspaceLibraryList(LPCWSTR, LibraryPathCallback) override { return 0; }
-  LONG ReadTargetLibraryList(LPCWSTR, LibraryPathCallback) override { return 0; }
+  LONG ReadWorkspaceLibraryList(LPCWSTR workspace, LibraryPathCallback callback) override {
+    TheState().compilerCalls.push_back({"workspace-libraries", workspace ? workspace : u"", u"", 0});
+    qxhost::WorkspaceDefinition definition;
+    if (!workspace || !callback || !qxhost::ReadWorkspaceFile(workspace, definition).empty()) return 0;
+    for (const auto& target : definition.targets) ReadTargetLibraryList(target.c_str(), callback);
+    return 1;
+  }
+  LONG ReadTargetLibraryList(LPCWSTR target, LibraryPathCallback callback) override {
+    TheState().compilerCalls.push_back({"target-libraries", target ? target : u"", u"", 0});
+    qxhost::TargetDefinition definition;
+    if (!target || !callback || !qxhost::ReadTargetFile(target, definition).empty()) return 0;
+    for (const auto& library : definition.libraries) callback(library.c_str(), u"");
+    return 1;
+  }
   LONG ListLibraryObjects(LPCWSTR library, ObjectNameCallback callback, void* context) override {
     TheState().compilerCalls.push_back({"list", library, u"", 0});
     if (TheState().libraryObjects.empty()) return 0;
@@ -183,6 +236,12 @@ class Compiler final : public ISourceControlCompiler, Counted {
   }
   LONG GetLibraryEntryInfo(LPCWSTR, LPCWSTR, LONG*, LONG*, LONG*) override { return 0; }
   void Release() override { delete this; }
+
+ private:
+  static LONG Fail(LONG* error, LONG code) {
+    if (error) *error = code;
+    return 0;
+  }
 };
 
 }  // namespace
@@ -221,51 +280,6 @@ FAKE_EXPORT HRESULT QX_TreeBrowser_OnNotify(IUnknown* browser) {
   fakeide::TheState().notifiedBrowsers.push_back(browser);
   return fakeide::TheState().notifyAnswer;
 }
-
-// ---- The IDE's system library ----
-
-FAKE_EXPORT LONG QX_SetSourceControlParam(LONG value, void* hostRecord) {
-  fakeide::TheState().sourceControlParams.push_back({value, hostRecord});
-  return 0;
-}
-
-FAKE_EXPORT LONG QX_Refresh_Painter_SrcCtrl(IUnknown* workspace, void* painter) {
-  fakeide::TheState().refreshedPainters.push_back({workspace, painter});
-  return 0;
-}
-
-FAKE_EXPORT void** QX_GetPainters_SrcCtrl(IUnknown*, LONG* count) {
-  auto& paths = fakeide::TheState().openPainters;
-  *count = static_cast<LONG>(paths.size());
-  if (paths.empty()) return nullptr;
-  void** painters = new void*[paths.size()];
-  for (size_t i = 0; i < paths.size(); ++i) painters[i] = &paths[i];
-  return painters;
-}
-
-FAKE_EXPORT LONG QX_GetPainterFullPath_SrcCtrl(void* painter, LPWSTR buffer, LONG size) {
-  fakeide::Copy(buffer, size, *static_cast<std::u16string*>(painter));
-  return 1;
-}
-
-FAKE_EXPORT void QX_FreePainters_SrcCtrl(void** painters, LONG) { delete[] painters; }
-
-FAKE_EXPORT LONG QX_SourceControl_SetAutoClearOutput(LONG on) {
-  fakeide::TheState().workspaceCalls.push_back("autoclear " + std::to_string(on));
-  return fakeide::TheState().autoClearAnswer;
-}
-
-FAKE_EXPORT LONG QX_CloseWorkspace_SrcCtrl(IUnknown* context) {
-  fakeide::TheState().workspaceCalls.push_back(context ? "close" : "close null");
-  return fakeide::TheState().closeAnswer;
-}
-
-FAKE_EXPORT LONG QX_OpenWorkspace_SrcCtrl(IUnknown* context, LPCWSTR path) {
-  fakeide::TheState().workspaceCalls.push_back((context ? "open " : "open null ") + text::ToUtf8(text::View(path)));
-  return fakeide::TheState().openAnswer;
-}
-
-FAKE_EXPORT LONG QX_IsObjectSrcSame(IUnknown*, LPCWSTR, LONG, LPCWSTR) { return fakeide::TheState().objectSourceSame; }
 
 // ---- The IDE's virtual-machine library ----
 

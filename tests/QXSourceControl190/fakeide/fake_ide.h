@@ -1,5 +1,5 @@
-// fake_ide.h - a stand-in for the painter library and the IDE's system library, with scripted answers and
-// a record of what the engine asked. The engine loads it under a name of its own (see engine_fixture.h).
+// fake_ide.h - a stand-in for the painter library, with scripted answers and a record of what the engine
+// asked; its compiler service writes real export files. The engine loads it under a name of its own (see engine_fixture.h).
 #pragma once
 
 #include <atomic>
@@ -33,6 +33,8 @@ struct CompilerCall {
   std::u16string first;
   std::u16string second;
   LONG mode;
+  std::u16string target = {};  // of an import: the target path the painter got, "<none>" for null
+  IUnknown* ideObject = nullptr;
 };
 
 struct State {
@@ -79,25 +81,11 @@ struct State {
   LONG proxyTimeout = 0;
 
   // Compiler service.
-  LONG exportAnswer = 1;
-  LONG exportError = 0;
-  std::vector<std::u16string> exportFiles;  // names written into the folder on a successful export
   std::vector<CompilerCall> compilerCalls;
-  LONG entryExportAnswer = 1;
   LONG importAnswer = 1;
   LONG importError = 0;
   std::function<void()> duringImport;  // runs inside the painter's import
   std::vector<std::u16string> libraryObjects;
-  LONG objectSourceSame = 0;  // what QX_IsObjectSrcSame answers
-
-  // The IDE's system library.
-  std::vector<std::pair<LONG, void*>> sourceControlParams;
-  std::vector<std::pair<IUnknown*, void*>> refreshedPainters;
-  std::vector<std::u16string> openPainters;
-  std::vector<std::string> workspaceCalls;  // "autoclear 0", "close", "open <path>" in turn
-  LONG autoClearAnswer = 0;
-  LONG closeAnswer = 1;
-  LONG openAnswer = 1;
 
   // The IDE's virtual-machine library: its enable switch, and each value it was given.
   LONG ideEnabled = 1;
@@ -141,23 +129,11 @@ inline void State::Reset() {
   proxyPassword.clear();
   proxyPort = 80;
   proxyTimeout = 0;
-  exportAnswer = 1;
-  exportError = 0;
-  exportFiles.clear();
   compilerCalls.clear();
-  entryExportAnswer = 1;
   importAnswer = 1;
   importError = 0;
   duringImport = nullptr;
   libraryObjects.clear();
-  objectSourceSame = 0;
-  sourceControlParams.clear();
-  refreshedPainters.clear();
-  openPainters.clear();
-  workspaceCalls.clear();
-  autoClearAnswer = 0;
-  closeAnswer = 1;
-  openAnswer = 1;
   ideEnabled = 1;
   enableCalls.clear();
 }

@@ -66,6 +66,11 @@ SYSAPI LONG QX_Refresh_Painter_SrcCtrl(IUnknown* workspace, void* painter);
 SYSAPI void** QX_GetPainters_SrcCtrl(IUnknown* workspace, LONG* count);
 SYSAPI LONG QX_GetPainterFullPath_SrcCtrl(void* painter, LPWSTR buffer, LONG size);
 SYSAPI void QX_FreePainters_SrcCtrl(void** painters, LONG count);
+// 1 when the library's object equals its export file, else 0. With a library (".qxl") the file is the
+// export name in the library's source folder; with an export file, the library is the one whose source
+// folder holds it. Source folders lie in the workspace's "ws_objects" tree, or beside the library when it
+// is outside the workspace; a null workspace object means the IDE's open workspace.
+SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG exportName, LPCWSTR name);
 
 namespace qxsys {
 

@@ -10,6 +10,12 @@ namespace {
 
 std::u16string Quoted(const std::u16string& text) { return u"\"" + text + u"\""; }
 
+// A title in quotation marks, held to its buffer: a long file name is cut, never the closing mark.
+std::u16string QuotedTitle(const std::u16string& title) {
+  constexpr size_t kTitleChars = MAX_PATH - 1 - 2;
+  return Quoted(title.size() > kTitleChars ? title.substr(0, kTitleChars) : title);
+}
+
 // Left to right; the search goes on after each inserted text, so a replacement is never replaced again.
 void ReplaceAll(std::u16string& text, std::u16string_view what, const std::u16string& with) {
   for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size()))
@@ -50,9 +56,9 @@ std::u16string BuildSvnDiffCommand(const DiffSettings& settings, const std::u16s
   PlaceFiles(command, Quoted(base), quotedMine);
   const std::u16string fileName = GetFileNamePart(path);
   const std::u16string baseTitle =
-      Quoted(base.empty() ? text::Format(u"%s : Working Base", fileName.c_str())
-                          : text::Format(u"%s : Working Base, Revision %d", fileName.c_str(), baseRevision));
-  const std::u16string mineTitle = Quoted(text::Format(u"%s : Working Copy", fileName.c_str()));
+      QuotedTitle(base.empty() ? text::Format(u"%s : Working Base", fileName.c_str())
+                               : text::Format(u"%s : Working Base, Revision %d", fileName.c_str(), baseRevision));
+  const std::u16string mineTitle = QuotedTitle(text::Format(u"%s : Working Copy", fileName.c_str()));
   if (base.empty() && mode == 1) command += u" /path2:" + quotedMine;
   ReplaceAll(command, kBaseNamePlaceholder, baseTitle);
   ReplaceAll(command, kMineNamePlaceholder, mineTitle);

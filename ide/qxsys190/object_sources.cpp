@@ -1,0 +1,190 @@
+// object_sources.cpp - whether a library's object still equals its export file in the library's source
+// folder: the file's text against the export text the library's entries compose now.
+#include <qxhost/services.h>
+#include <qxsys190/ide_messages.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::u16string_view kSourceTree = u"ws_objects\\";
+constexpr int kHeaderChars = 2000;
+constexpr int kReadPieceChars = 16384;
+
+struct PoolDeleter {
+  void operator()(ShrPool* pool) const { ShrHeapDestroy(pool); }
+};
+using PoolPtr = std::unique_ptr<ShrPool, PoolDeleter>;
+
+struct LibraryCloser {
+  void operator()(LibraryHandle* library) const { ShrLibraryClose(library); }
+};
+using LibraryPtr = std::unique_ptr<LibraryHandle, LibraryCloser>;
+
+template <typename Interface>
+struct Releaser {
+  void operator()(Interface* object) const { object->Release(); }
+};
+template <typename Interface>
+using RefPtr = std::unique_ptr<Interface, Releaser<Interface>>;
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail) {
+  return text.size() >= tail.size() && text::EqualNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+std::u16string_view FolderOf(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  return slash == std::u16string_view::npos ? std::u16string_view{} : path.substr(0, slash);
+}
+
+std::u16string_view NameOf(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The workspace file of the IDE object, or of the IDE's open workspace when no object is given; empty
+// when neither answers.
+std::u16string WorkspaceFileOf(IUnknown* object) {
+  IQX_IdeWorkspace* raw = nullptr;
+  if (object) {
+    object->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
+  } else if (IdeContext* context = SysGetContext(); context && context->serviceProvider) {
+    context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
+  }
+  RefPtr<IQX_IdeWorkspace> workspace(raw);
+  if (!workspace) return {};
+  IQX_TextObject* rawFile = nullptr;
+  if (FAILED(workspace->GetFileObject(&rawFile)) || !rawFile) return {};
+  RefPtr<IQX_TextObject> file(rawFile);
+  LPCWSTR characters = nullptr;
+  if (FAILED(file->GetBuffer(&characters)) || !characters) return {};
+  return characters;
+}
+
+// The workspace's folder with its closing backslash; empty without a workspace.
+std::u16string WorkspaceFolderOf(IUnknown* object) {
+  std::u16string file = WorkspaceFileOf(object);
+  DWORD attributes = GetFileAttributesW(file.c_str());
+  if (file.empty() || attributes == INVALID_FILE_ATTRIBUTES) return {};
+  std::u16string folder(attributes & FILE_ATTRIBUTE_DIRECTORY ? std::u16string_view(file) : FolderOf(file));
+  while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  return folder.empty() ? folder : folder + u'\\';
+}
+
+// A library below the workspace keeps its sources in the workspace's source tree, any other one beside
+// itself.
+std::u16string SourceFolderOf(std::u16string_view library, std::u16string_view workspaceFolder) {
+  if (!workspaceFolder.empty() && library.size() > workspaceFolder.size() &&
+      text::EqualNoCase(library.substr(0, workspaceFolder.size()), workspaceFolder))
+    return std::u16string(workspaceFolder) + std::u16string(kSourceTree) +
+           std::u16string(library.substr(workspaceFolder.size())) + u".src";
+  return std::u16string(library) + u".src";
+}
+
+// The library whose source folder holds the file; empty when the folder is no library's source folder.
+std::u16string LibraryOfSourceFile(std::u16string_view file, std::u16string_view workspaceFolder) {
+  std::u16string_view folder = FolderOf(file);
+  if (!EndsWithNoCase(folder, u".src")) return {};
+  std::u16string_view library = folder.substr(0, folder.size() - 4);
+  if (!EndsWithNoCase(library, u".qxl")) return {};
+  const std::u16string tree = std::u16string(workspaceFolder) + std::u16string(kSourceTree);
+  if (!workspaceFolder.empty() && library.size() > tree.size() && text::EqualNoCase(library.substr(0, tree.size()), tree))
+    return std::u16string(workspaceFolder) + std::u16string(library.substr(tree.size()));
+  return std::u16string(library);
+}
+
+// The whole text of a file in whichever export encoding it was written; false when it cannot be read.
+bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& text) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<char16_t> piece(kReadPieceChars + 1);
+  void* block = piece.data();
+  DWORD encoding = SHR_ENCODING_DETECT;
+  for (int read; (read = ShrFileReadText(pool, 0, file, &block, kReadPieceChars, 1, &encoding, 0)) > 0;)
+    text.append(piece.data(), static_cast<size_t>(read));
+  CloseHandle(file);
+  return true;
+}
+
+// The export text of the source entry as the export writes it: header with name and comment, the source
+// without its closing NUL (and the blank before it), and the binary section of its companion entry. False
+// when the library has no such source entry.
+bool ComposeExportText(ShrPool* pool, LibraryHandle* library, const std::u16string& sourceName, std::u16string& text) {
+  const size_t dot = sourceName.rfind(u'.');
+  const std::u16string binaryName =
+      (dot == std::u16string::npos ? sourceName : sourceName.substr(0, dot)) + u".bin";
+  LPWSTR binary = nullptr;
+  int binaryChars = 0;
+  if (ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary, &binaryChars) != 0) binary = nullptr;
+  struct BinaryHolder {
+    ShrPool* pool;
+    LPWSTR text;
+    ~BinaryHolder() {
+      if (text) ShrHeapFree(pool, text);
+    }
+  } holder{pool, binary};
+
+  if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
+  ShrEntryInfo info{};
+  if (ShrEntryGetInfo(library, sourceName.c_str(), &info) != 0) {
+    ShrEntryClose(library);
+    return false;
+  }
+  std::u16string header(kHeaderChars, u'\0');
+  int headerChars = 0;
+  ShrFormatExportHeader(pool, info, header.data(), &headerChars);
+  header.resize(static_cast<size_t>(headerChars > 0 ? headerChars : 0));
+  std::u16string source(info.size / sizeof(WCHAR), u'\0');
+  int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
+  ShrEntryClose(library);
+  if (read < 0) return false;
+  source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
+  if (!source.empty() && source.back() == u'\0') {
+    source.pop_back();
+    if (!source.empty() && source.back() == u' ') source.pop_back();
+  }
+  text = std::move(header);
+  text += source;
+  if (binary && binaryChars > 0) {
+    if (!text.ends_with(u"\r\n")) text += u"\r\n";
+    text.append(binary, static_cast<size_t>(binaryChars));
+  }
+  return true;
+}
+
+}  // namespace
+
+SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG, LPCWSTR name) {
+  if (!path || !*path) return 0;
+  try {
+    const std::u16string folder = WorkspaceFolderOf(workspace);
+    std::u16string library, file;
+    if (EndsWithNoCase(path, u".qxl")) {
+      // The library and the export name: the file is that name in the library's source folder.
+      if (!name || !*name) return 0;
+      library = path;
+      file = SourceFolderOf(library, folder) + u'\\' + name;
+    } else {
+      file = path;
+      library = LibraryOfSourceFile(file, folder);
+    }
+    const std::u16string sourceName(NameOf(file));
+    if (library.empty() || sourceName.empty()) return 0;
+    PoolPtr pool(ShrHeapCreate(0));
+    if (!pool) return 0;
+    std::u16string written;
+    if (!ReadFileText(pool.get(), file, written)) return 0;
+    LibraryPtr opened(ShrLibraryOpen(pool.get(), library.c_str(), SHR_LIBRARY_READ, 0));
+    if (!opened) return 0;
+    std::u16string composed;
+    if (!ComposeExportText(pool.get(), opened.get(), sourceName, composed)) return 0;
+    return composed == written ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
