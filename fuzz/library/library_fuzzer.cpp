@@ -1,6 +1,6 @@
 // Libraries copied from elsewhere: bytes that began as a library the product wrote, then mutated. Opening either
-// fails or gives a library whose info, listing and every entry read as the container promises: each listed
-// entry opens, reads its listed size and no more, and nothing read changes the file.
+// fails or gives a library whose info, listing and every entry read as the container promises: a listed entry
+// that opens reads exactly its listed size, and nothing read changes the file.
 //
 // SQLite itself is not instrumented; this checks how the container handles what SQLite answers.
 #include <qxshr190.h>
@@ -38,12 +38,12 @@ void ReadEntries(HLIBRARY library) {
     ShrEntryGetInfo(library, entry.name.c_str(), &details);
     if (ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_READ, nullptr) != 0) continue;
     size_t total = 0;
-    for (;;) {
-      int read = ShrEntryRead(library, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (read <= 0) break;
+    int read = 0;
+    while ((read = ShrEntryRead(library, buffer.data(), static_cast<DWORD>(buffer.size()))) > 0) {
       total += static_cast<size_t>(read);
       if (total > entry.size) Fail("an entry reads past its listed size");
     }
+    if (read == 0 && total != entry.size) Fail("an entry reads short of its listed size");
     ShrEntryClose(library);
   }
 }

@@ -11,7 +11,9 @@ namespace {
 
 [[noreturn]] void Fail(const char* what) { fuzz::Fail("workspace", what); }
 
-bool IsFull(const std::u16string& path) { return path.size() >= 3 && path[1] == u':' && path[2] == u'\\'; }
+bool IsFull(const std::u16string& path) {
+  return (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') || path.starts_with(u"\\\\");
+}
 
 void ReadWorkspace() {
   qxhost::WorkspaceDefinition before{u"unchanged", {u"T:\\a.qxt"}, u"T:\\a.qxt"};

@@ -92,3 +92,26 @@ TEST_F(DamageTest, DamageInsideAnOpenLibraryIsAnErrorNotACrash) {
   }
   ShrLibraryClose(library);
 }
+
+// An entry whose recorded size is not the size of its data is damaged: reading it fails instead of handing
+// over more (or fewer) bytes than its listing promised, and the other entries read as before.
+TEST_F(DamageTest, AnEntryWhoseDataDisagreesWithItsSizeDoesNotRead) {
+  std::u16string path = NewLibrary("sizes.qxl");
+  ASSERT_TRUE(Write(path, u"short.srf", std::string(472, 'x')));
+  ASSERT_TRUE(Write(path, u"long.srf", std::string(40, 'y')));
+  ASSERT_TRUE(Write(path, u"whole.srf", "kept"));
+  RunSql("sizes.qxl", "UPDATE entries SET size = 0 WHERE name = 'short.srf';"
+                      "UPDATE entries SET size = 1000 WHERE name = 'long.srf'");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  for (auto name : {u"short.srf", u"long.srf"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
+    EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
+  }
+  EXPECT_EQ("kept", Read(library, u"whole.srf"));
+  ShrLibraryClose(library);
+  std::u16string copy = NewLibrary("copy.qxl");
+  EXPECT_EQ(-1, ShrEntryCopy(nullptr, u"short.srf", nullptr, path.c_str(), copy.c_str()));
+  EXPECT_EQ("<missing>", Read(copy, u"short.srf"));
+}

@@ -333,7 +333,13 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
     data.assign(m_read.Blob(5));
   }
   m_read.Reset();
-  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  if (result != SQLITE_ROW) return result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  // Listings promise the recorded size; data of another size is a damaged entry, not one to hand over.
+  if (static_cast<int64_t>(data.size()) != row.size) {
+    data.clear();
+    return ERROR_BAD_FORMAT;
+  }
+  return 0;
 }
 
 DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
