@@ -35,6 +35,13 @@ void ImportIntoScratch(HANDLE file, const std::u16string& sourceName) {
   std::u16string binaryName = sourceName.substr(0, sourceName.rfind(u'.')) + u".bin";
   HLIBRARY library = ShrLibraryOpen(nullptr, kScratch, SHR_LIBRARY_READWRITE, 0);
   if (!library) Fail("cannot open the scratch library");
+  // A header may name an entry longer than the library takes: the read must then fail and store nothing.
+  if (sourceName.size() > SHR_ENTRY_NAME_MAX) {
+    if (qxlib::ReadExportFileIntoLibrary(library, file, sourceName.c_str(), binaryName.c_str()))
+      Fail("a file read under a name no entry can have");
+    ShrLibraryClose(library);
+    return;
+  }
   WriteEntry(library, sourceName.c_str());
   WriteEntry(library, binaryName.c_str());
   BOOL read = qxlib::ReadExportFileIntoLibrary(library, file, sourceName.c_str(), binaryName.c_str());
