@@ -115,3 +115,23 @@ TEST_F(DamageTest, AnEntryWhoseDataDisagreesWithItsSizeDoesNotRead) {
   EXPECT_EQ(-1, ShrEntryCopy(nullptr, u"short.srf", nullptr, path.c_str(), copy.c_str()));
   EXPECT_EQ("<missing>", Read(copy, u"short.srf"));
 }
+
+// A damaged key can lead a name to another entry's row: the entry is then damaged, never the other one's data.
+TEST_F(DamageTest, AKeyThatLeadsToAnotherEntryIsDamageNotItsData) {
+  std::u16string path = NewLibrary("keys.qxl");
+  ASSERT_TRUE(Write(path, u"a.srf", "entry a"));
+  ASSERT_TRUE(Write(path, u"b.srf", "entry b"));
+  RunSql("keys.qxl", "UPDATE entries SET key = 'SWAP' WHERE name = 'a.srf';"
+                     "UPDATE entries SET key = 'A.SRF' WHERE name = 'b.srf';"
+                     "UPDATE entries SET key = 'B.SRF' WHERE name = 'a.srf'");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  for (auto name : {u"a.srf", u"b.srf"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
+    EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
+    ShrEntryInfo info{};
+    EXPECT_EQ(-1, ShrEntryGetInfo(library, name, &info));
+  }
+  ShrLibraryClose(library);
+}
