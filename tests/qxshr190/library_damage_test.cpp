@@ -23,6 +23,14 @@ class DamageTest : public LibraryFixture {
     ShrLibraryClose(library);
     return ReadBytes("whole.qxl");
   }
+  // Each named entry of the open library is damaged: it does not open for reading.
+  static void ExpectDamaged(HLIBRARY library, std::initializer_list<const char16_t*> names) {
+    for (auto name : names) {
+      SCOPED_TRACE(text::ToUtf8(name));
+      EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
+      EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
+    }
+  }
   void RunSql(const std::string& name, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(Host(name).c_str(), &db));
@@ -104,11 +112,7 @@ TEST_F(DamageTest, AnEntryWhoseDataDisagreesWithItsSizeDoesNotRead) {
                       "UPDATE entries SET size = 1000 WHERE name = 'long.srf'");
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
   ASSERT_NE(nullptr, library);
-  for (auto name : {u"short.srf", u"long.srf"}) {
-    SCOPED_TRACE(text::ToUtf8(name));
-    EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
-    EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
-  }
+  ExpectDamaged(library, {u"short.srf", u"long.srf"});
   EXPECT_EQ("kept", Read(library, u"whole.srf"));
   ShrLibraryClose(library);
   std::u16string copy = NewLibrary("copy.qxl");
@@ -126,12 +130,8 @@ TEST_F(DamageTest, AKeyThatLeadsToAnotherEntryIsDamageNotItsData) {
                      "UPDATE entries SET key = 'B.SRF' WHERE name = 'a.srf'");
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
   ASSERT_NE(nullptr, library);
-  for (auto name : {u"a.srf", u"b.srf"}) {
-    SCOPED_TRACE(text::ToUtf8(name));
-    EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
-    EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
-    ShrEntryInfo info{};
-    EXPECT_EQ(-1, ShrEntryGetInfo(library, name, &info));
-  }
+  ExpectDamaged(library, {u"a.srf", u"b.srf"});
+  ShrEntryInfo info{};
+  EXPECT_EQ(-1, ShrEntryGetInfo(library, u"a.srf", &info)) << "the other entry's information";
   ShrLibraryClose(library);
 }
