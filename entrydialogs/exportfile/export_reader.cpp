@@ -145,6 +145,9 @@ int ReadExportHeader(PainterRecord*, HANDLE file, BOOL keepExtension, LPWSTR nam
         kKindLetters.find(static_cast<char16_t>(extension[2] | 0x20)) == std::u16string_view::npos)
       return 0;
     if (dot + 4 < text.size() && !IsExportLineEnd(text[dot + 4])) return 0;
+    // The name ends at the line's end, and no entry name holds a control character.
+    for (size_t at = keyword.size(); at < dot; ++at)
+      if (text[at] < u' ') return 0;
     size_t end = keepExtension ? dot + 4 : dot;
     // A cut name would lose its extension: no header either.
     if (dot + 4 - keyword.size() > kHeaderNameCapacity - 1) return 0;

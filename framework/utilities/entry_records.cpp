@@ -160,7 +160,6 @@ HRESULT ItemUtilities::BuildEntrySourcePath(IUnknown* item, LPWSTR path, LPWSTR 
     return S_OK;
   }
 
-  if (!PL_SetName) return E_NOTIMPL;
   LibEntryRecord* record = NewEntryRecord();
   if (!record) return E_OUTOFMEMORY;
   ItemToEntryRecord(item, record);

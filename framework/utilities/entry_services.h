@@ -10,13 +10,12 @@
 #include <windows.h>
 
 #include "framework/utilities/lib_entry_record.h"
+// PL_SetName is the module's own, not a weak reference: a weak declaration that follows the definition in one
+// unity batch is ignored, and clang says so.
+#include "entrydialogs/naming/entry_naming.h"
 
 // Frees the record, its texts and its children into the context record's pool; never follows the link.
 extern "C" __attribute__((weak)) void PL_UtilEntryDelete(IdeContext* context, LibEntryRecord* record, LONG flag);
-
-// Writes the suffix of the form (1 entry suffix, 2 "pr" and the letter, 3 "sr" and the letter, 4 "bin") at
-// the destination, the character after a name's dot, bounded by the capacity.
-extern "C" __attribute__((weak)) HRESULT PL_SetName(LPWSTR destination, LONG capacity, WCHAR kindLetter, LONG form);
 
 // 1 when the path is one of the ";"-separated entries of the IDE's current library list, ignoring case.
 extern "C" __attribute__((weak)) LONG PL_UtilLibraryListContains(IdeContext* context, LPCWSTR libraryPath);

@@ -5,6 +5,7 @@
 #include <qxshr190.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +30,18 @@ std::u16string CollapseSeparators(std::u16string path) {
   return path;
 }
 
-// One path of a file, made full against the file's folder as the system's readers make it.
+// One path of a file, made full against the file's folder as the system's readers make it. The resolver takes a
+// ";"-separated list, and a Windows name may hold a semicolon: it goes over as a character the path lacks.
 std::u16string Resolve(const std::u16string& folder, const std::u16string& value) {
-  LPWSTR resolved = ShrPathResolve(folder.c_str(), (IsAbsolute(value) ? value : CollapseSeparators(value)).c_str());
+  std::u16string path = IsAbsolute(value) ? value : CollapseSeparators(value);
+  char16_t standIn = u'\uE000';
+  while (path.find(standIn) != std::u16string::npos && standIn != u'\uFFFF') ++standIn;
+  std::replace(path.begin(), path.end(), u';', standIn);
+  LPWSTR resolved = ShrPathResolve(folder.c_str(), path.c_str());
   if (!resolved) throw std::bad_alloc();
   std::u16string full(resolved);
   ShrFree(resolved);
+  std::replace(full.begin(), full.end(), standIn, u';');
   return full;
 }
 

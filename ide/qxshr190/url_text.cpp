@@ -84,6 +84,10 @@ std::optional<UrlParts> ParseUrl(std::u16string_view url) {
     else
       parts.emplace_back(std::move(name), std::move(value));
   }
+  // A parameter named "service" or "path" replaces that part. An empty service leaves the URL without one; an
+  // empty path is left out, as an empty path before the query is.
+  if (parts.front().second.empty()) return std::nullopt;
+  std::erase_if(parts, [](const auto& part) { return part.first == kPath && part.second.empty(); });
   return parts;
 }
 

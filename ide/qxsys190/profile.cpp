@@ -38,10 +38,12 @@ std::string& CorruptAside() {
   return *aside;
 }
 
+// A carriage return among the blanks around a line's text counts as one, so that a line reads the same after
+// it was written back with its own line end.
 std::u16string Trimmed(std::u16string_view text) {
-  size_t first = text.find_first_not_of(u" \t");
+  size_t first = text.find_first_not_of(u" \t\r");
   if (first == std::u16string_view::npos) return {};
-  size_t last = text.find_last_not_of(u" \t");
+  size_t last = text.find_last_not_of(u" \t\r");
   return std::u16string(text.substr(first, last - first + 1));
 }
 
@@ -63,7 +65,8 @@ std::optional<Profile> ParseProfile(const std::string& bytes, std::string& reaso
     size_t end = content.find(u'\n', start);
     if (end == std::u16string::npos) end = content.size();
     std::u16string_view raw = std::u16string_view(content).substr(start, end - start);
-    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
+    // Every carriage return before the line feed belongs to the line end, or a write would drop all but one.
+    while (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
     std::u16string line = Trimmed(raw);
     start = end + 1;
     if (line.empty()) continue;
@@ -224,23 +227,38 @@ SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPC
   std::lock_guard guard(ProfileLock());
   FileLock fileLock;
   Profile profile = LoadProfile();
-  Section* target = nullptr;
-  for (Section& candidate : profile)
-    if (!candidate.beforeAnySection && text::EqualNoCase(candidate.name, section)) target = &candidate;
-  if (!target) {
-    if (!value) return TRUE;
-    target = &profile.emplace_back(Section{section, {}});
-  }
-  auto& values = target->values;
-  auto found = std::find_if(values.begin(), values.end(), [&](const auto& entry) { return text::EqualNoCase(entry.first, key); });
+  // A file edited by hand may name a section, or a key in it, more than once. The reader takes the first copy
+  // of the key, so a new value goes there and a removal takes every copy: otherwise a value written would not
+  // read back, and one removed would come back from a later copy.
+  auto matches = [&](const Section& candidate) {
+    return !candidate.beforeAnySection && text::EqualNoCase(candidate.name, section);
+  };
+  auto isKey = [&](const auto& entry) { return !entry.first.empty() && text::EqualNoCase(entry.first, key); };
   if (!value) {
-    if (found == values.end()) return TRUE;
-    values.erase(found);
-  } else if (found != values.end()) {
-    found->second = value;
-  } else {
-    values.emplace_back(key, value);
+    bool removed = false;
+    for (Section& candidate : profile) {
+      if (!matches(candidate)) continue;
+      removed |= std::erase_if(candidate.values, isKey) > 0;
+    }
+    return !removed || SaveProfile(profile) ? TRUE : FALSE;
   }
+  std::pair<std::u16string, std::u16string>* found = nullptr;
+  Section* first = nullptr;
+  for (Section& candidate : profile) {
+    if (!matches(candidate)) continue;
+    if (!first) first = &candidate;
+    auto at = std::find_if(candidate.values.begin(), candidate.values.end(), isKey);
+    if (at != candidate.values.end()) {
+      found = &*at;
+      break;
+    }
+  }
+  if (found)
+    found->second = value;
+  else if (first)
+    first->values.emplace_back(key, value);
+  else
+    profile.push_back(Section{section, {{key, value}}});
   return SaveProfile(profile) ? TRUE : FALSE;
 }
 

@@ -130,6 +130,11 @@ class Reader {
     if (!Need(size_t{length} * 2)) return false;
     name.resize(length);
     for (auto& c : name) c = static_cast<char16_t>(Int(2));
+    // Names are passed as null-terminated text: one with a null inside could be listed but never opened.
+    if (name.find(u'\0') != std::u16string::npos) {
+      Fail("null character in a name");
+      return false;
+    }
     return true;
   }
   bool Bytes(std::vector<BYTE>& bytes) {

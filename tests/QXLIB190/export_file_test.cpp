@@ -312,6 +312,8 @@ TEST_F(ExportFileTest, HeaderNamesOnlyAnEntryOfAKind) {
       {u"$QXExportHeader$..\\..\\x.srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$.srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$w_main\r\nno dot", 0, u"", u""},
+      {u"$QXExportHeader$w_main\r\nnext.srw\r\n", 0, u"", u""},
+      {u"$QXExportHeader$w_\x11main.srw\r\n", 0, u"", u""},
       {u"$qxexportheader$w_main.srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$" + std::u16string(256, u'n') + u".srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$" + std::u16string(255, u'n') + u".srw\r\n", 1, std::u16string(255, u'n') + u".srw",

@@ -48,7 +48,7 @@ TEST(StringObjectPtr, CopiesShareOneObjectWithOneReferenceEach) {
     StringObjectPtr d(std::move(c));
     EXPECT_FALSE(c);
     EXPECT_EQ(3u, RefsOf(object));
-    d = d;
+    d = *&d;  // assigned to itself, spelt so that the compiler sees it is meant
     EXPECT_EQ(3u, RefsOf(object));
   }
   EXPECT_EQ(1u, RefsOf(object));

@@ -1,6 +1,7 @@
 // menus_fixture.cpp - items with commands, the menu read while it is open, and the script painter's flag.
 #include "menus_fixture.h"
 
+#include "framework/browser/painter_service.h"  // its weak declaration of ScrIsScriptOpen comes before the fake
 #include "framework/menus/browser_menu.h"
 #include "testkit/automation_guard.h"
 

@@ -123,7 +123,9 @@ TEST_F(OrvantaTest, SampleEntriesAreCompiledFromRealSources) {
     Listed listed;
     ASSERT_GT(ShrLibraryListEntriesEx(library, u"^.*$", Collect, &listed), 0);
     size_t sources = 0;
-    for (const auto& [entry, comment] : listed.comments) {
+    for (const auto& listedEntry : listed.comments) {
+      // A name, not a structured binding: clang 14 cannot capture one in the lambda below.
+      const std::u16string& entry = listedEntry.first;
       SCOPED_TRACE(text::ToUtf8(entry));
       if (entry.substr(entry.rfind(u'.') + 1).starts_with(u"sr")) continue;
       // No compiled entry without the source it was made from.

@@ -114,6 +114,23 @@ TEST_F(WorkspaceTest, FilesHaveTheFormTheSystemReads) {
   EXPECT_NE(std::string::npos, target.find("liblist \"..\\shared.qxl\";")) << target;
 }
 
+// A semicolon is a character of a Windows name: a workspace's target and a target's application library keep it,
+// while the library list is still split at it.
+TEST_F(WorkspaceTest, PathsWithASemicolonReadBackWhole) {
+  const WorkspaceDefinition workspace{Path(u"demo.qxw"), {Path(u"a;b\\app.qxt"), Path(u"c.qxt")}, Path(u"a;b\\app.qxt")};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(workspace));
+  WorkspaceDefinition read;
+  ASSERT_EQ(u"", qxhost::ReadWorkspaceFile(workspace.path, read));
+  EXPECT_EQ(workspace.targets, read.targets);
+  EXPECT_EQ(workspace.currentTarget, read.currentTarget);
+
+  ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"app.qxt"), u"app", Path(u"my;app.qxl"), {Path(u"x.qxl"), Path(u"y.qxl")}}));
+  TargetDefinition target;
+  ASSERT_EQ(u"", qxhost::ReadTargetFile(Path(u"app.qxt"), target));
+  EXPECT_EQ(Path(u"my;app.qxl"), target.applicationLibrary);
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"x.qxl"), Path(u"y.qxl")}), target.libraries);
+}
+
 TEST_F(WorkspaceTest, FilesTheHostRefuses) {
   MakeFile("app.qxl", "");
   MakeFile("app.qxt", "appname \"app\";\napplib \"app.qxl\";\nliblist \"app.qxl\";\n");

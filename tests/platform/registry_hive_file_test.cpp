@@ -80,6 +80,13 @@ const LyingHive kLyingHives[] = {
        h.KeyStart(u"").U32(0).U32(1).KeyStart(std::u16string(256, u'k')).U32(0).U32(0);
      }},
     {"backslash in a key name", [](HiveBuilder& h) { h.KeyStart(u"").U32(0).U32(1).KeyStart(u"a\\b").U32(0).U32(0); }},
+    // No name the registry's calls take can hold one: such a key would be listed and never open.
+    {"null character in a key name", [](HiveBuilder& h) {
+       h.KeyStart(u"").U32(0).U32(1).KeyStart(std::u16string(u"a\0b", 3)).U32(0).U32(0);
+     }},
+    {"null character in a value name", [](HiveBuilder& h) {
+       h.KeyStart(u"").U32(1).Value(std::u16string(u"v\0w", 3), REG_NONE, {}).U32(0);
+     }},
     {"two keys differing in case", [](HiveBuilder& h) {
        h.KeyStart(u"").U32(0).U32(2).KeyStart(u"Dup").U32(0).U32(0).KeyStart(u"DUP").U32(0).U32(0);
      }},

@@ -23,6 +23,14 @@ class DamageTest : public LibraryFixture {
     ShrLibraryClose(library);
     return ReadBytes("whole.qxl");
   }
+  // Each named entry of the open library is damaged: it does not open for reading.
+  static void ExpectDamaged(HLIBRARY library, std::initializer_list<const char16_t*> names) {
+    for (auto name : names) {
+      SCOPED_TRACE(text::ToUtf8(name));
+      EXPECT_EQ(-1, ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr));
+      EXPECT_EQ(DWORD{ERROR_BAD_FORMAT}, GetLastError());
+    }
+  }
   void RunSql(const std::string& name, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(Host(name).c_str(), &db));
@@ -90,5 +98,40 @@ TEST_F(DamageTest, DamageInsideAnOpenLibraryIsAnErrorNotACrash) {
     std::string data = Read(library, name.c_str());
     EXPECT_TRUE(data == "<missing>" || data == std::string(10000, static_cast<char>('a' + i % 26))) << i;
   }
+  ShrLibraryClose(library);
+}
+
+// An entry whose recorded size is not the size of its data is damaged: reading it fails instead of handing
+// over more (or fewer) bytes than its listing promised, and the other entries read as before.
+TEST_F(DamageTest, AnEntryWhoseDataDisagreesWithItsSizeDoesNotRead) {
+  std::u16string path = NewLibrary("sizes.qxl");
+  ASSERT_TRUE(Write(path, u"short.srf", std::string(472, 'x')));
+  ASSERT_TRUE(Write(path, u"long.srf", std::string(40, 'y')));
+  ASSERT_TRUE(Write(path, u"whole.srf", "kept"));
+  RunSql("sizes.qxl", "UPDATE entries SET size = 0 WHERE name = 'short.srf';"
+                      "UPDATE entries SET size = 1000 WHERE name = 'long.srf'");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  ExpectDamaged(library, {u"short.srf", u"long.srf"});
+  EXPECT_EQ("kept", Read(library, u"whole.srf"));
+  ShrLibraryClose(library);
+  std::u16string copy = NewLibrary("copy.qxl");
+  EXPECT_EQ(-1, ShrEntryCopy(nullptr, u"short.srf", nullptr, path.c_str(), copy.c_str()));
+  EXPECT_EQ("<missing>", Read(copy, u"short.srf"));
+}
+
+// A damaged key can lead a name to another entry's row: the entry is then damaged, never the other one's data.
+TEST_F(DamageTest, AKeyThatLeadsToAnotherEntryIsDamageNotItsData) {
+  std::u16string path = NewLibrary("keys.qxl");
+  ASSERT_TRUE(Write(path, u"a.srf", "entry a"));
+  ASSERT_TRUE(Write(path, u"b.srf", "entry b"));
+  RunSql("keys.qxl", "UPDATE entries SET key = 'SWAP' WHERE name = 'a.srf';"
+                     "UPDATE entries SET key = 'A.SRF' WHERE name = 'b.srf';"
+                     "UPDATE entries SET key = 'B.SRF' WHERE name = 'a.srf'");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  ExpectDamaged(library, {u"a.srf", u"b.srf"});
+  ShrEntryInfo info{};
+  EXPECT_EQ(-1, ShrEntryGetInfo(library, u"a.srf", &info)) << "the other entry's information";
   ShrLibraryClose(library);
 }

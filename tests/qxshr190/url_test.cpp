@@ -78,6 +78,9 @@ TEST(Url, ParsesTheFormsTheSystemHolds) {
        {{u"service", u"qxl"}, {u"path", u"C:\\apps\\demo.qxl"}, {u"type", u"Window"}, {u"object", u"w_main"}}},
       {u"file://C:\\x?flag&empty=&=nameless&&type=a&type=b",
        {{u"service", u"file"}, {u"path", u"C:\\x"}, {u"flag", u""}, {u"empty", u""}, {u"type", u"b"}}},
+      // A "path" parameter stands for the path; an empty one leaves it out, as an empty path does.
+      {u"qxl://?path=T:\\app.qxl", {{u"service", u"qxl"}, {u"path", u"T:\\app.qxl"}}},
+      {u"qxl://C?window&path", {{u"service", u"qxl"}, {u"window", u""}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.url));
@@ -86,7 +89,9 @@ TEST(Url, ParsesTheFormsTheSystemHolds) {
 }
 
 TEST(Url, RejectsTextWithoutAService) {
-  for (auto bad : {u"", u"C:\\apps\\demo.qxl", u"://path", u"file:/x"}) {
+  // A parameter named "service" takes the service's place, so an empty one leaves none.
+  for (auto bad :
+       {u"", u"C:\\apps\\demo.qxl", u"://path", u"file:/x", u"file://C:\\?service=", u"qxl://x?type=a&service"}) {
     ComRef<IPropertySetObject> set;
     EXPECT_EQ(E_INVALIDARG, ShrUrlParse(Str(bad).Get(), set.Out())) << text::ToUtf8(bad);
     EXPECT_FALSE(set);

@@ -169,6 +169,42 @@ TEST_F(ProfileTest, AStrayLineIsSkippedAndTheRestKept) {
   EXPECT_EQ(u"<none>", ReadString(u"qx", u"")) << "a kept line is no value";
 }
 
+// A carriage return left before a line end (an editor that wrote CR CR LF) belongs to the line end: the value
+// reads the same before a write and after it, and writing twice gives the same file.
+TEST_F(ProfileTest, CarriageReturnsBeforeALineEndAreNotPartOfTheValue) {
+  WriteBytes(qxsys::ProfilePath(), "[qx]\r\r\nKey=v\r\r\nnotes\r\r\r\nmore\r  \r  \n");
+  EXPECT_EQ(u"v", ReadString(u"qx", u"Key"));
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Added", u"1"));
+  EXPECT_EQ(u"v", ReadString(u"qx", u"Key"));
+  std::string once = FileBytes(qxsys::ProfilePath());
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Added", u"1"));
+  EXPECT_EQ(once, FileBytes(qxsys::ProfilePath()));
+  EXPECT_NE(std::string::npos, once.find("notes\nmore\n")) << once;
+}
+
+// A hand-edited file may repeat a section or a key: a value written reads back, and one removed stays removed.
+TEST_F(ProfileTest, RepeatedSectionsAndKeysReadBackWhatWasWritten) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"a section twice, the key in the first", "[qx]\nKey=1\n[other]\nName=x\n[QX]\nMore=2\n"},
+      {"a section twice, the key in both", "[qx]\nKey=1\n[qx]\nKey=3\n"},
+      {"a key twice in one section", "[qx]\nKey=1\nkey=3\n"},
+      {"a section twice, the key in neither", "[qx]\nA=1\n[qx]\nB=2\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(qxsys::ProfilePath(), c.bytes);
+    ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Key", u"42"));
+    EXPECT_EQ(42, SysReadProfileInt(nullptr, u"qx", u"Key", 0));
+    ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Key", nullptr));
+    EXPECT_EQ(u"<none>", ReadString(u"qx", u"Key"));
+    EXPECT_EQ(std::string::npos, FileBytes(qxsys::ProfilePath()).find("ey=")) << FileBytes(qxsys::ProfilePath());
+  }
+}
+
 TEST_F(ProfileTest, CommentsAndBlankLinesAreAccepted) {
   std::string asideBefore = qxsys::LastCorruptProfile();
   WriteBytes(qxsys::ProfilePath(), "; user's notes\r\n\r\n[qx]\r\nFontBold = 1\r\n# more\r\n");

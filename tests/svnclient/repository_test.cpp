@@ -117,7 +117,7 @@ TEST_F(RepositoryTest, CallsWithAnUnknownSessionAreRefused) {
 TEST_F(RepositoryTest, MalformedTargetsFailWithoutHarm) {
   const char16_t* kTargets[] = {
       u"file://", u"http://[::1", u"file:///%zz/repo", u"svn://", u"://nothing", u"T:", u"T:\\..\\..\\..",
-      u"\\\\server\\share\\repo", u"file:///" u"\u00e9t\u00e9/repo",
+      u"\\\\server\\share\\repo", u"file:///\u00e9t\u00e9/repo",
   };
   for (const char16_t* target : kTargets) {
     SCOPED_TRACE(text::ToUtf8(target));

@@ -173,6 +173,9 @@ bool LinkNoReplace(const std::string& from, const std::string& to, DWORD& error)
   return false;
 }
 
+// A damaged key index can answer another entry's row for a name: that row is not handed over as this one.
+bool IsRowOf(const EntryRow& row, std::u16string_view name) { return KeyOf(row.name) == KeyOf(name); }
+
 }  // namespace
 
 bool IsValidEntryName(std::u16string_view name) {
@@ -318,7 +321,8 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
   int result = m_find.Step();
   if (result == SQLITE_ROW) FillEntryRow(m_find, row);
   m_find.Reset();
-  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  if (result != SQLITE_ROW) return result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  return IsRowOf(row, name) ? 0 : ERROR_BAD_FORMAT;
 }
 
 DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data) {
@@ -333,7 +337,13 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
     data.assign(m_read.Blob(5));
   }
   m_read.Reset();
-  return result == SQLITE_ROW ? 0 : result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  if (result != SQLITE_ROW) return result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
+  // Listings promise the recorded size; data of another size is a damaged entry, not one to hand over.
+  if (static_cast<int64_t>(data.size()) != row.size || !IsRowOf(row, name)) {
+    data.clear();
+    return ERROR_BAD_FORMAT;
+  }
+  return 0;
 }
 
 DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,

@@ -1,0 +1,209 @@
+// fuzz_seeds WORKSPACE FUZZ_FOLDER: writes the seed corpora of every fuzz program with the product's own
+// writers, from the sample workspace that "orvanta sample WORKSPACE" wrote. Seeds are named "seed-*" so that
+// inputs the fuzzer found stay apart from them. The data folder and drive are temporary ones, as in the fuzzers.
+#include <qxhost/workspace_files.h>
+#include <qxshr190.h>
+#include <qxsys190.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "entrydialogs/exportfile/export_file.h"
+#include "fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_fuzz;
+
+[[noreturn]] void Fail(const char* what) { fuzz::Fail("seed writer", what); }
+
+void Seed(const char* target, const std::string& name, const std::string& bytes) {
+  fs::create_directories(g_fuzz + "/" + target + "/corpus");
+  std::string path = g_fuzz + "/" + target + "/corpus/seed-" + name;
+  if (!fuzz::WriteHostFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) Fail("cannot write a seed");
+}
+
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// The bytes of a text file written by the product in one encoding, read back from the drive.
+std::string WrittenText(const std::u16string& text, DWORD encoding) {
+  HANDLE file = CreateFileW(u"T:\\text.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail("cannot create a text file");
+  int written = ShrFileWriteText(nullptr, file, text.data(), static_cast<int>(text.size()), nullptr, 0, encoding);
+  CloseHandle(file);
+  if (!written) Fail("cannot write a text file");
+  return fuzz::ReadHostFile(fuzz::Prepare().drive + "/text.txt");
+}
+
+void UrlSeeds() {
+  const std::vector<std::vector<std::pair<std::u16string, std::u16string>>> urls = {
+      {{u"service", u"qxl"}, {u"path", u"C:\\apps\\demo\\app.qxl"}, {u"type", u"Window"}, {u"object", u"w_main"}},
+      {{u"service", u"file"}, {u"path", u"/bogus.qxw"}, {u"type", u"Workspace"}},
+      {{u"service", u"my:svc%"}, {u"path", u"://inside?"}, {u"na=me&", u"%%"}, {u"text", u"\u00e9\u4e2d"}},
+      {{u"service", u"file"}},
+  };
+  int n = 0;
+  for (const auto& parts : urls) {
+    IPropertySetObject* set = nullptr;
+    ShrPropertySetCreate(&set);
+    for (const auto& [name, value] : parts) {
+      IStringObject* string = nullptr;
+      ShrStringCreate(value.c_str(), &string);
+      set->Set(name.c_str(), string);
+      string->Release();
+    }
+    IStringObject* url = nullptr;
+    if (ShrUrlFormat(set, &url) != S_OK) Fail("cannot format a URL");
+    LPCWSTR text = nullptr;
+    url->GetBuffer(&text);
+    Seed("url", std::to_string(++n), Utf16Bytes(text));
+    url->Release();
+    set->Release();
+  }
+}
+
+void RegistrySeeds() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    Fail("cannot create a key");
+  DWORD number = 42;
+  const char16_t text[] = u"C:\\apps\\demo";
+  const char16_t list[] = u"one\0two\0";
+  const BYTE binary[] = {0, 1, 2, 0xFE, 0xFF};
+  RegSetValueExW(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+  RegSetValueExW(key, u"List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list), sizeof list);
+  RegSetValueExW(key, nullptr, 0, REG_BINARY, binary, sizeof binary);
+  HKEY sub = nullptr;
+  RegCreateKeyExW(key, u"Sub\\Deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+  RegSetValueExW(sub, u"Empty", 0, REG_SZ, nullptr, 0);
+  RegCloseKey(sub);
+  RegCloseKey(key);
+  std::string hive = fuzz::ReadHostFile(fuzz::Prepare().home + "/registry/HKCU.hive");
+  if (hive.size() < 32) Fail("no hive written");
+  // The fuzzer's first byte: even takes the whole file, odd a payload it puts behind a correct header.
+  Seed("registry", "hive", std::string(1, '\0') + hive);
+  Seed("registry", "payload", std::string(1, '\1') + hive.substr(32));
+}
+
+void ProfileSeeds() {
+  SysWriteProfileString(nullptr, u"Fuzz", u"Probe", u"7");
+  SysWriteProfileString(nullptr, u"Library Painter", u"Columns", u" name, size ; date ");
+  SysWriteProfileString(nullptr, u"Source Control", u"Provider", u"SCC Folder Server \u00e9");
+  Seed("profile", "profile.ini", fuzz::ReadHostFile(qxsys::ProfilePath()));
+}
+
+void WorkspaceSeeds(const std::string& workspace) {
+  Seed("workspace", "sample.qxw", fuzz::ReadHostFile(workspace + "/sample.qxw"));
+  Seed("workspace", "app.qxt", fuzz::ReadHostFile(workspace + "/app.qxt"));
+}
+
+void TextFileSeeds() {
+  const std::u16string text = u"forward\r\n\tx = \"caf\u00e9\" // `quoted`\r\n\u4e2d\u6587 \U0001F600\r\n";
+  const std::u16string ansi = u"forward\r\n\tx = \"caf\u00e9\" \u20ac `quoted`\r\n";
+  // The fuzzer's first byte sets the characters per read: 1 + byte % 64, times 64 from 128 on.
+  Seed("textfile", "unicode", "\x10" + WrittenText(text, SHR_ENCODING_UNICODE_LE));
+  Seed("textfile", "utf8", "\x03" + WrittenText(text, SHR_ENCODING_UTF8));
+  Seed("textfile", "hexascii", "\x07" + WrittenText(text, SHR_ENCODING_HEXASCII));
+  Seed("textfile", "ansi", "\xC0" + WrittenText(ansi, SHR_ENCODING_ANSI));
+}
+
+void CopyEntry(HLIBRARY from, HLIBRARY to, const std::u16string& name) {
+  std::vector<char> data(1 << 16);
+  if (ShrEntryOpen(from, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) Fail("cannot read an entry");
+  int read = ShrEntryRead(from, data.data(), static_cast<DWORD>(data.size()));
+  ShrEntryClose(from);
+  if (ShrEntryOpen(to, name.c_str(), SHR_ENTRY_WRITE, u"seed") != 0 || ShrEntryWrite(to, data.data(), read) != read ||
+      ShrEntryClose(to) != 0)
+    Fail("cannot write an entry");
+}
+
+std::string EntryBytes(HLIBRARY library, const std::u16string& name) {
+  std::string data(1 << 16, '\0');
+  if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) Fail("cannot read an entry");
+  int read = ShrEntryRead(library, data.data(), static_cast<DWORD>(data.size()));
+  ShrEntryClose(library);
+  data.resize(static_cast<size_t>(read));
+  return data;
+}
+
+int CollectName(const ShrEntryListRecord* record, void* context) {
+  static_cast<std::vector<std::u16string>*>(context)->push_back(record->name);
+  return 0;
+}
+
+// A small library: the two entries of one function, as the product writes them.
+void LibrarySeeds(HLIBRARY shared) {
+  if (ShrLibraryCreate(nullptr, u"T:\\seed.qxl", u"seed library") != 0) Fail("cannot create a library");
+  HLIBRARY library = ShrLibraryOpen(nullptr, u"T:\\seed.qxl", SHR_LIBRARY_READWRITE, 0);
+  CopyEntry(shared, library, u"f_round.srf");
+  CopyEntry(shared, library, u"f_round.fun");
+  ShrLibraryClose(library);
+  Seed("library", "seed.qxl", fuzz::ReadHostFile(fuzz::Prepare().drive + "/seed.qxl"));
+}
+
+// One export file and one source per kind of entry, two of them in every encoding, and compiled entries.
+void EntrySeeds(HLIBRARY library, bool allEncodings) {
+  std::vector<std::u16string> names;
+  ShrLibraryListEntries(library, u"^.*$", CollectName, &names);
+  for (const auto& name : names) {
+    std::u16string suffix = name.substr(name.rfind(u'.') + 1);
+    std::string file = text::ToUtf8(name);
+    if (suffix.size() == 3 && suffix.starts_with(u"sr")) {
+      LPWSTR composed = nullptr;
+      int bytes = 0;
+      if (PL_UtilReadEntrySource(nullptr, library, name.c_str(), &composed, &bytes, nullptr) != 2) Fail("no export text");
+      std::u16string text(composed, static_cast<size_t>(bytes) / sizeof(WCHAR));
+      ShrHeapFree(nullptr, composed);
+      Seed("exportfile", file, WrittenText(text, SHR_ENCODING_UNICODE_LE));
+      if (allEncodings && (name == u"w_main.srw" || name == u"s_order.srs")) {
+        Seed("exportfile", file + ".utf8", WrittenText(text, SHR_ENCODING_UTF8));
+        Seed("exportfile", file + ".hexascii", WrittenText(text, SHR_ENCODING_HEXASCII));
+      }
+      Seed("orvalang", file, EntryBytes(library, name));
+    } else if (suffix == u"win" || suffix == u"fun" || suffix == u"str") {
+      Seed("orvalang", file, EntryBytes(library, name));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: fuzz_seeds WORKSPACE FUZZ_FOLDER\n", stderr);
+    return 2;
+  }
+  std::string workspace = fs::absolute(argv[1]).string();
+  g_fuzz = fs::absolute(argv[2]).string();
+  fuzz::Prepare();
+  UrlSeeds();
+  RegistrySeeds();
+  ProfileSeeds();
+  WorkspaceSeeds(workspace);
+  TextFileSeeds();
+  platform::MapDrive(u'S', workspace);
+  HLIBRARY app = ShrLibraryOpen(nullptr, u"S:\\app.qxl", SHR_LIBRARY_READ, 0);
+  HLIBRARY shared = ShrLibraryOpen(nullptr, u"S:\\shared.qxl", SHR_LIBRARY_READ, 0);
+  if (!app || !shared) Fail("the sample libraries do not open");
+  LibrarySeeds(shared);
+  EntrySeeds(app, true);
+  EntrySeeds(shared, false);
+  ShrLibraryClose(app);
+  ShrLibraryClose(shared);
+  std::printf("seeds written to %s\n", g_fuzz.c_str());
+  return 0;
+}
