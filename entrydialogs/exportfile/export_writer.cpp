@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kHeaderBlockBytes = 4000;
 constexpr UINT kReplaceQuestionId = 30210;
 constexpr DWORD kDefaultExportEncoding = SHR_ENCODING_UNICODE_LE;
 
@@ -72,51 +71,13 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
   if (!library || !sourceName || !text || !bytes) return 1;
   try {
     std::u16string name(text::View(sourceName).substr(0, MAX_PATH - 1));
-    WCHAR letter = name.rfind(u'.') == std::u16string::npos ? 0 : qxlib::KindLetterOfSuffix(name.substr(name.rfind(u'.') + 1));
-    std::u16string binaryName = SwitchEntrySuffix(name, letter, kNameCompanionSuffix);
-    LPWSTR binary = nullptr;
-    int binaryChars = 0;
-    if (ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary, &binaryChars) != 0) binary = nullptr;
-    struct BinaryHolder {
-      ShrPool* pool;
-      LPWSTR text;
-      ~BinaryHolder() { if (text) ShrHeapFree(pool, text); }
-    } binaryHolder{pool, binary};
-
-    if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return 1;
+    LPWSTR composed = nullptr;
+    int chars = 0;
     ShrEntryInfo info{};
-    if (ShrEntryGetInfo(library, name.c_str(), &info) != 0) {
-      ShrEntryClose(library);
-      return 1;
-    }
-    std::u16string header(kHeaderBlockBytes / sizeof(WCHAR), u'\0');
-    int headerChars = 0;
-    ShrFormatExportHeader(pool, info, header.data(), &headerChars);
-    header.resize(static_cast<size_t>(std::max(headerChars, 0)));
-
-    std::u16string source(info.size / sizeof(WCHAR), u'\0');
-    int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
-    ShrEntryClose(library);
-    if (read < 0) return 1;
-    source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
-    // The stored text ends with a NUL, often after a blank; neither belongs in the file.
-    if (!source.empty() && source.back() == u'\0') {
-      source.pop_back();
-      if (!source.empty() && source.back() == u' ') source.pop_back();
-    }
-
-    std::u16string whole = header + source;
-    if (binary && binaryChars > 0) {
-      if (!whole.ends_with(u"\r\n")) whole += u"\r\n";
-      whole.append(binary, static_cast<size_t>(binaryChars));
-    }
-    auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, (whole.size() + 1) * sizeof(WCHAR), 0));
-    if (!block) return 1;
-    whole.copy(block, whole.size());
-    block[whole.size()] = 0;
+    if (ShrComposeExportText(library, name.c_str(), pool, &composed, &chars, &info) != 0) return 1;
     if (comment) *comment = ShrHeapStrDup(pool, info.comment, 0);
-    *text = block;
-    *bytes = static_cast<int>(whole.size() * sizeof(WCHAR));
+    *text = composed;
+    *bytes = chars * static_cast<int>(sizeof(WCHAR));
     return 2;
   } catch (const std::bad_alloc&) {
     return 1;

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::u16string_view kSourceTree = u"ws_objects\\";
-constexpr int kHeaderChars = 2000;
 constexpr int kReadPieceChars = 16384;
 
 struct PoolDeleter {
@@ -111,49 +110,14 @@ bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& tex
   return true;
 }
 
-// The export text of the source entry as the export writes it: header with name and comment, the source
-// without its closing NUL (and the blank before it), and the binary section of its companion entry. False
-// when the library has no such source entry.
+// The export text of the source entry as the export writes it; false when the library has no such source
+// entry.
 bool ComposeExportText(ShrPool* pool, LibraryHandle* library, const std::u16string& sourceName, std::u16string& text) {
-  const size_t dot = sourceName.rfind(u'.');
-  const std::u16string binaryName =
-      (dot == std::u16string::npos ? sourceName : sourceName.substr(0, dot)) + u".bin";
-  LPWSTR binary = nullptr;
-  int binaryChars = 0;
-  if (ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary, &binaryChars) != 0) binary = nullptr;
-  struct BinaryHolder {
-    ShrPool* pool;
-    LPWSTR text;
-    ~BinaryHolder() {
-      if (text) ShrHeapFree(pool, text);
-    }
-  } holder{pool, binary};
-
-  if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
-  ShrEntryInfo info{};
-  if (ShrEntryGetInfo(library, sourceName.c_str(), &info) != 0) {
-    ShrEntryClose(library);
-    return false;
-  }
-  std::u16string header(kHeaderChars, u'\0');
-  int headerChars = 0;
-  ShrFormatExportHeader(pool, info, header.data(), &headerChars);
-  header.resize(static_cast<size_t>(headerChars > 0 ? headerChars : 0));
-  std::u16string source(info.size / sizeof(WCHAR), u'\0');
-  int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
-  ShrEntryClose(library);
-  if (read < 0) return false;
-  source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
-  if (!source.empty() && source.back() == u'\0') {
-    source.pop_back();
-    if (!source.empty() && source.back() == u' ') source.pop_back();
-  }
-  text = std::move(header);
-  text += source;
-  if (binary && binaryChars > 0) {
-    if (!text.ends_with(u"\r\n")) text += u"\r\n";
-    text.append(binary, static_cast<size_t>(binaryChars));
-  }
+  LPWSTR composed = nullptr;
+  int chars = 0;
+  if (ShrComposeExportText(library, sourceName.c_str(), pool, &composed, &chars, nullptr) != 0) return false;
+  text.assign(composed, static_cast<size_t>(chars));
+  ShrHeapFree(pool, composed);
   return true;
 }
 
