@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "entrydialogs/regenerate/regenerate.h"
-#include "framework/holders/interface_ptr.h"
+#include "entrydialogs/sccchecks/entry_scc_checks.h"
 #include "framework/module_instance.h"
-#include "framework/utilities/source_control_client.h"
 
 namespace {
 
@@ -18,15 +17,14 @@ constexpr UINT kTextPrinting = 30116;
 constexpr UINT kIdeReadyStatus = 150;
 constexpr int kPrintChars = 32000;
 
-// The workspace's provider record while a provider is connected; null otherwise.
-QX_SccProviderRecord* ConnectedProvider(IdeContext* context, InterfacePtr<IQX_SourceControl>& client) {
-  if (!context || !QX_GetSourceControl) return nullptr;
+// The workspace's provider while one is connected; its record is null otherwise.
+qxlib::SccProviderAccess WorkspaceProvider(IdeContext* context) {
   InterfacePtr<IUnknown> workspace = InterfacePtr<IUnknown>::Adopt(SysGetWorkspace(context));
-  IUnknown* object = workspace ? workspace.Get() : reinterpret_cast<IUnknown*>(context->serviceProvider);
-  if (!object || FAILED(QX_GetSourceControl(object, client.Out())) || !client) return nullptr;
-  QX_SccConnection* connection = nullptr;
-  if (FAILED(client->GetConnection(&connection)) || !connection || connection->connected != 1) return nullptr;
-  return static_cast<QX_SccProviderRecord*>(connection->provider);
+  IUnknown* object = workspace.Get();
+  if (!object && context) object = reinterpret_cast<IUnknown*>(context->serviceProvider);
+  qxlib::SccProviderAccess access(object);
+  if (!access.Connected()) access.connection = nullptr;
+  return access;
 }
 
 // At most kReportBytes of the file as UTF-16 text; empty when it cannot be read.
@@ -44,8 +42,8 @@ std::u16string ReadReport(LPCWSTR path) {
 
 void ShowReport(HWND dialog, PainterRecord* painter) {
   IdeContext* context = painter ? painter->context : nullptr;
-  InterfacePtr<IQX_SourceControl> client;
-  QX_SccProviderRecord* provider = ConnectedProvider(context, client);
+  qxlib::SccProviderAccess access = WorkspaceProvider(context);
+  QX_SccProviderRecord* provider = access.Provider();
   if (!provider) return;
   SetWindowTextW(dialog, provider->reportTitle ? provider->reportTitle : u"");
   SetDlgItemTextW(dialog, qxlib::kReportLabel, provider->reportLabel ? provider->reportLabel : u"");
@@ -86,8 +84,7 @@ QX_ENTRY_EXPORT void PL_DlgRptBox(PainterRecord* painter, HWND owner, LONG helpI
   if (!painter) return;
   painter->reportHelpId = helpId;
   // Without a connected provider there is no report to show.
-  InterfacePtr<IQX_SourceControl> client;
-  if (!ConnectedProvider(painter->context, client)) return;
+  if (!WorkspaceProvider(painter->context).Provider()) return;
   PL_UtilRunDialog(reinterpret_cast<LPARAM>(painter), owner, qxlib::kReportBox, PL_DlgRptBoxProc);
 }
 

@@ -5,8 +5,6 @@
 #include <iterator>
 
 #include "entrydialogs/opening/open_entry.h"
-#include "framework/holders/interface_ptr.h"
-#include "framework/utilities/source_control_client.h"
 
 namespace {
 
@@ -38,25 +36,14 @@ LONG ResultOfState(WCHAR state) {
   return 0;
 }
 
-// The workspace's client and its provider record; empty when either cannot be had.
-struct ProviderAccess {
-  InterfacePtr<IQX_SourceControl> client;
-  QX_SccConnection* connection = nullptr;
-
-  explicit ProviderAccess(IUnknown* ideObject) {
-    if (!ideObject || !QX_GetSourceControl || FAILED(QX_GetSourceControl(ideObject, client.Out())) || !client)
-      return;
-    if (FAILED(client->GetConnection(&connection))) connection = nullptr;
-  }
-  bool Connected() const { return connection && connection->connected == 1; }
-  QX_SccProviderRecord* Provider() const {
-    return connection ? static_cast<QX_SccProviderRecord*>(connection->provider) : nullptr;
-  }
-};
-
 }  // namespace
 
 namespace qxlib {
+
+SccProviderAccess::SccProviderAccess(IUnknown* object) {
+  if (!object || !QX_GetSourceControl || FAILED(QX_GetSourceControl(object, client.Out())) || !client) return;
+  if (FAILED(client->GetConnection(&connection))) connection = nullptr;
+}
 
 LPCWSTR SourceSuffixOfPainterKind(LONG kindCode) {
   LPCWSTR suffix = FindSuffix(kPainterKinds, std::size(kPainterKinds), kindCode);
@@ -88,7 +75,7 @@ QX_ENTRY_EXPORT void PL_IsEntryCheckedOut(IdeContext* context, HWND owner, LPCWS
 }
 
 QX_ENTRY_EXPORT LONG PL_EntrySccDiff(IUnknown* ideObject, HWND owner, LPCWSTR filePath, LONG options) {
-  ProviderAccess access(ideObject);
+  qxlib::SccProviderAccess access(ideObject);
   if (!access.client || !SMS_Diff) return 0;
   if (!access.Connected() || !access.Provider()) return -1;
   access.Provider()->ownerWindow = owner;
@@ -96,14 +83,14 @@ QX_ENTRY_EXPORT LONG PL_EntrySccDiff(IUnknown* ideObject, HWND owner, LPCWSTR fi
 }
 
 QX_ENTRY_EXPORT void PL_SccShowAdvancedOptions(IUnknown* ideObject) {
-  ProviderAccess access(ideObject);
+  qxlib::SccProviderAccess access(ideObject);
   if (!access.Connected() || !access.Provider() || !SMS_ShowAdvancedOptions) return;
   LONG options = 0;
   SMS_ShowAdvancedOptions(access.Provider(), kAdvancedOptionsCommand, &options);
 }
 
 QX_ENTRY_EXPORT void PL_SccSetOwnerWindow(IUnknown* ideObject, HWND window) {
-  ProviderAccess access(ideObject);
+  qxlib::SccProviderAccess access(ideObject);
   QX_SccProviderRecord* provider = access.Provider();
   if (!provider || (provider->state & kSccProviderOwnerFixed)) return;
   provider->ownerWindow = window;

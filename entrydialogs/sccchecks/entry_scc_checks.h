@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "entrydialogs/messages/entry_messages.h"
+#include "framework/holders/interface_ptr.h"
+#include "framework/utilities/source_control_client.h"
 
 // Answers of PL_IsEntryCheckedOut.
 inline constexpr LONG kEntryNotCheckedOut = -22;
@@ -28,6 +30,19 @@ extern "C" __attribute__((weak)) LONG SMS_ShowAdvancedOptions(void* provider, LO
 extern "C" __attribute__((weak)) void SMS_NoOp(void* provider);
 
 namespace qxlib {
+
+// The SCC client of what the object leads to and its connection record, held while this lives; empty when
+// either cannot be had.
+struct SccProviderAccess {
+  InterfacePtr<IQX_SourceControl> client;
+  QX_SccConnection* connection = nullptr;
+
+  explicit SccProviderAccess(IUnknown* object);
+  bool Connected() const { return connection && connection->connected == 1; }
+  QX_SccProviderRecord* Provider() const {
+    return connection ? static_cast<QX_SccProviderRecord*>(connection->provider) : nullptr;
+  }
+};
 
 // The export suffix of a painter kind code ("srw" for a code it does not know) and of an IDE object-type code
 // (null for a code it does not know).
