@@ -23,9 +23,9 @@ CompilerRef MakeEngineCompiler() {
 
 }  // namespace
 
-bool EngineExportObject(LPCWSTR libraryPath, LPCWSTR entryName) {
+bool EngineExportObject(LPCWSTR libraryPath, LPCWSTR entryName, BYTE exportName) {
   CompilerRef compiler = MakeEngineCompiler();
-  return compiler && compiler->ExportObjects(libraryPath, entryName, 0) == 0;
+  return compiler && compiler->ExportObjects(libraryPath, entryName, exportName) == 0;
 }
 
 std::vector<std::u16string> EngineCollectObjects(LPCWSTR libraryPath) {

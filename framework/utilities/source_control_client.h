@@ -11,7 +11,13 @@ inline constexpr IID IID_IQX_SourceControlOperations = {
 // What the provider offers: bit 0x1 history, 0x200 differences, 0x1000 properties (and further bits).
 struct QX_SccProviderRecord {
   DWORD features;
+  HWND ownerWindow;      // where the provider's own windows go
+  BYTE state;            // bit 0x80: the owner window may not change now
+  LPCWSTR reportTitle;   // the provider's last report: title, label and file, borrowed; null when none
+  LPCWSTR reportLabel;
+  LPCWSTR reportFile;
 };
+inline constexpr BYTE kSccProviderOwnerFixed = 0x80;
 
 // The client's connection to its provider, owned by the client.
 struct QX_SccConnection {

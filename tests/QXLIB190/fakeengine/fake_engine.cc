@@ -271,8 +271,8 @@ class FakeHelper final : public SourceControlNS::IHelper {
 // Made per call and freed by its last operation, as the engine's compiler is.
 class FakeCompiler final : public SourceControlNS::ICompiler {
  public:
-  LONG ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE) override {
-    TheScript().calls.push_back(Call{"ExportObjects", nullptr, 0, std::u16string(library) + u"|" + entry});
+  LONG ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE exportName) override {
+    TheScript().calls.push_back(Call{"ExportObjects", nullptr, exportName, std::u16string(library) + u"|" + entry});
     return TheScript().exportAnswer;
   }
   LONG ImportObjects(LPCWSTR, LPCWSTR, LONG, BYTE, void*, void*) override { return -1; }

@@ -9,6 +9,7 @@ namespace fakes {
 namespace {
 
 std::u16string TextOr(LPCWSTR text) { return text ? text : u"<null>"; }
+LPCWSTR TextOrNull(const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperations> {
  public:
@@ -56,6 +57,10 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
     if (!Scc().hasConnection) return E_FAIL;
     m_connection.connected = Scc().connected;
     m_provider.features = Scc().providerFeatures;
+    m_provider.state = Scc().providerState;
+    m_provider.reportTitle = TextOrNull(Scc().reportTitle);
+    m_provider.reportLabel = TextOrNull(Scc().reportLabel);
+    m_provider.reportFile = TextOrNull(Scc().reportFile);
     m_connection.provider = &m_provider;
     *connection = &m_connection;
     return S_OK;

@@ -45,6 +45,11 @@ struct SccFakes {
     bool operator==(const StatusUpdate&) const = default;
   };
   std::vector<StatusUpdate> statusUpdates;  // SetRefreshStatus calls, in order
+  BYTE providerState = 0;  // the provider record's state byte
+  // The provider's last report; a null text when the string is empty.
+  std::u16string reportTitle;
+  std::u16string reportLabel;
+  std::u16string reportFile;
 };
 
 SccFakes& Scc();
