@@ -49,7 +49,44 @@ QX_ITEM_EXPORT void PL_OpenObjectError(IdeContext* context, LONG kind, HWND owne
 // The ancestor name is defined by objects of different types; nothing for a null context or name.
 QX_ITEM_EXPORT void PL_InheritTypeError(IdeContext* context, LONG kind, HWND owner, LPCWSTR name);
 
+// What the open and inherit dialogs hand back.
+struct OpenObjectResult {
+  WCHAR name[260];
+  WCHAR library[260];
+  LONG outcome;  // 0 open, 1 cancelled, 3 an ancestor chosen, 4 an application that needs migration
+  LONG kind;
+};
+static_assert(sizeof(OpenObjectResult) == 1048);
+inline constexpr LONG kOpenOutcomeCancelled = 1;
+inline constexpr LONG kOpenOutcomeInherit = 3;
+
+// The inherit dialog's state.
+struct InheritDialogContext {
+  EntryDialogRecord record;
+  OpenObjectResult* result;
+  LONG kind;
+};
+
+// Runs "Inherit From ..." for a menu (7), user object (15), any object (38) or a window (others); outcome 3
+// with the ancestor's name and library, else 1.
+QX_ITEM_EXPORT void PL_InheritObjectDlg(OpenObjectResult* result, IdeContext* context, LONG kind, HWND owner);
+QX_ITEM_EXPORT INT_PTR PL_InheritDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QX_ITEM_EXPORT void PL_InheritDlgInit(InheritDialogContext* inherit, HWND dialog);
+
 namespace qxlib {
+inline constexpr UINT kInheritDialog = 8125;
+inline constexpr int kInheritPrompt = 10018;
+inline constexpr int kInheritBrowse = 10021;
+inline constexpr int kInheritKindList = 10153;
+inline constexpr UINT kTextInheritFrom = 30147;
+inline constexpr UINT kTextInheritMenu = 30128;
+inline constexpr UINT kTextInheritMenus = 30129;
+inline constexpr UINT kTextInheritUserObject = 30132;
+inline constexpr UINT kTextInheritUserObjects = 30133;
+inline constexpr UINT kTextInheritWindow = 30134;
+inline constexpr UINT kTextInheritWindows = 30135;
+inline constexpr UINT kTextInheritObject = 30483;
+inline constexpr UINT kTextInheritObjectLabel = 30482;
 // Dialog templates and controls.
 inline constexpr UINT kFunctionItemDialog = 8146;
 inline constexpr UINT kStructureItemDialog = 8123;

@@ -447,9 +447,150 @@ TEST(ItemDialogExports, TheModuleExportsTheItemDialogs) {
   HMODULE module = LoadLibraryW(u"QXLIB190.dll");
   ASSERT_NE(nullptr, module);
   for (const char* name : {"PL_OpenObjectItemDlg", "PL_OpenObjectItemDlgProc", "PL_OpenObjectError",
-                           "PL_InheritTypeError"})
+                           "PL_InheritTypeError", "PL_InheritObjectDlg", "PL_InheritDlgProc"})
     EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(module, name))) << name;
   FreeLibrary(module);
+}
+
+// The class browser of the object browser, as the inherit dialog's Browse runs it: answers what the test
+// sets, and remembers what it was asked.
+struct FakeClassBrowser {
+  LONG answer = 1;  // nonzero: cancelled
+  std::u16string name, library;
+  LONG askedKind = -1;
+  int runs = 0;
+} g_classBrowser;
+
+}  // namespace
+
+extern "C" LONG PL_BrowseClassDialog(OpenObjectResult* result, IdeContext*, LONG kind, HWND) {
+  ++g_classBrowser.runs;
+  g_classBrowser.askedKind = kind;
+  if (g_classBrowser.answer == 0) {
+    std::copy(g_classBrowser.name.begin(), g_classBrowser.name.end(), result->name);
+    std::copy(g_classBrowser.library.begin(), g_classBrowser.library.end(), result->library);
+  }
+  return g_classBrowser.answer;
+}
+
+namespace {
+
+class InheritDialogTest : public ItemDialogTest {
+ protected:
+  void SetUp() override {
+    ItemDialogTest::SetUp();
+    g_classBrowser = FakeClassBrowser{};
+  }
+
+  OpenObjectResult Run(LONG kind, std::u16string caption, std::function<void(HWND dialog)> answer) {
+    bool answered = false;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(caption, [&](const automation::Modal& modal) {
+      answered = true;
+      EXPECT_EQ(caption, modal.caption);
+      answer(modal.window);
+    });
+    OpenObjectResult result;
+    std::fill_n(reinterpret_cast<char*>(&result), sizeof(result), '\x5a');
+    PL_InheritObjectDlg(&result, &m_context, kind, nullptr);
+    if (!answered) result.outcome = -2;
+    return result;
+  }
+};
+
+HWND Kinds(HWND dialog) { return automation::FindControl(dialog, qxlib::kInheritKindList); }
+
+TEST_F(InheritDialogTest, EachKindListsItsAncestorsAndHandsBackTheChoice) {
+  struct Case {
+    LONG kind;
+    std::u16string caption, label, kindRow;
+    std::vector<std::u16string> entries;
+    bool kindListEnabled;
+  };
+  const Case kCases[] = {
+      {7, u"Inherit From Menu", u"&Menus:", u"Menus", {u"m_main", u"m_orders"}, false},
+      {15, u"Inherit From User Object", u"&User Objects:", u"User Objects", {u"u_toolbar"}, false},
+      {16, u"Inherit From Window", u"&Windows:", u"Windows", {u"w_main", u"w_orders", u"w_pick"}, false},
+      {23, u"Inherit From Window", u"&Windows:", u"Windows", {u"w_main", u"w_orders", u"w_pick"}, false},
+      {38, u"Inherit From Object", u"&Object:", u"Menus", {u"m_main", u"m_orders"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    OpenObjectResult result = Run(c.kind, c.caption, [&](HWND dialog) {
+      EXPECT_EQ(c.label, entrytest::ControlText(dialog, qxlib::kInheritPrompt));
+      EXPECT_EQ(c.kindListEnabled, Enabled(dialog, qxlib::kInheritKindList));
+      EXPECT_EQ(c.kindRow, entrytest::ControlText(dialog, qxlib::kInheritKindList));
+      EXPECT_EQ(c.entries, testkit::ListBoxLines(List(dialog)));
+      EXPECT_EQ(c.entries.front(), entrytest::ControlText(dialog, kEntryNameEdit)) << "the first is proposed";
+      EXPECT_TRUE(automation::SelectRow(List(dialog), static_cast<int>(c.entries.size()) - 1));
+      EXPECT_TRUE(automation::ClickButton(dialog, u"OK"));
+    });
+    EXPECT_EQ(kOpenOutcomeInherit, result.outcome);
+    EXPECT_EQ(c.kind == 38 ? 7 : c.kind == 23 ? 16 : c.kind, result.kind);
+    EXPECT_EQ(c.entries.back(), std::u16string(result.name));
+    EXPECT_EQ(m_app, std::u16string(result.library));
+  }
+}
+
+TEST_F(InheritDialogTest, TheFreeKindRemembersItsRowAndAnEmptyNameCannotBeChosen) {
+  SysWriteProfileString(&m_context, u"qx", u"InheritSelection", u"7");  // out of range: the first row
+  OpenObjectResult result = Run(38, u"Inherit From Object", [&](HWND dialog) {
+    EXPECT_EQ(u"Menus", entrytest::ControlText(dialog, qxlib::kInheritKindList));
+    EXPECT_TRUE(automation::SelectRowByText(Kinds(dialog), u"User Objects"));
+    EXPECT_EQ(std::vector<std::u16string>{u"u_toolbar"}, testkit::ListBoxLines(List(dialog)));
+    EXPECT_TRUE(automation::ReplaceText(automation::FindControl(dialog, kEntryNameEdit), u""));
+    EXPECT_FALSE(Enabled(dialog, IDOK));
+    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+  });
+  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+  EXPECT_EQ(u'\0', result.name[0]);
+  EXPECT_EQ(1, SysReadProfileInt(&m_context, u"qx", u"InheritSelection", -1));
+  // The next free run starts on that row; a fixed kind keeps its own.
+  Run(38, u"Inherit From Object", [&](HWND dialog) {
+    EXPECT_EQ(u"User Objects", entrytest::ControlText(dialog, qxlib::kInheritKindList));
+    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+  });
+  Run(7, u"Inherit From Menu", [&](HWND dialog) {
+    EXPECT_EQ(u"Menus", entrytest::ControlText(dialog, qxlib::kInheritKindList));
+    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+  });
+}
+
+TEST_F(InheritDialogTest, BrowseThroughTheClassBrowser) {
+  // Cancelled in the browser: the dialog stays.
+  OpenObjectResult result = Run(15, u"Inherit From User Object", [&](HWND dialog) {
+    EXPECT_TRUE(automation::ClickButton(dialog, u"&Browse..."));
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(1, g_classBrowser.runs);
+    EXPECT_EQ(15, g_classBrowser.askedKind);
+    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+  });
+  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+
+  g_classBrowser.answer = 0;
+  g_classBrowser.name = u"u_base";
+  g_classBrowser.library = m_shared;
+  result = Run(15, u"Inherit From User Object", [&](HWND dialog) {
+    EXPECT_TRUE(automation::ClickButton(dialog, u"&Browse..."));
+  });
+  EXPECT_EQ(kOpenOutcomeInherit, result.outcome);
+  EXPECT_EQ(15, result.kind);
+  EXPECT_EQ(u"u_base", std::u16string(result.name));
+  EXPECT_EQ(m_shared, std::u16string(result.library));
+}
+
+TEST_F(InheritDialogTest, HelpAndNoContext) {
+  qxsys::TakeIdeEvents();
+  Run(7, u"Inherit From Menu", [](HWND dialog) {
+    EXPECT_TRUE(automation::ClickButton(dialog, u"&Help"));
+    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+  });
+  EXPECT_TRUE(entrytest::HelpPageShown(67));
+  OpenObjectResult result;
+  std::fill_n(reinterpret_cast<char*>(&result), sizeof(result), '\x5a');
+  PL_InheritObjectDlg(&result, nullptr, 7, nullptr);
+  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+  EXPECT_EQ(u'\0', result.name[0]);
 }
 
 }  // namespace
