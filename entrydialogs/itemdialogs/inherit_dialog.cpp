@@ -23,7 +23,7 @@ extern "C" __attribute__((weak)) LONG PL_BrowseClassDialog(OpenObjectResult* res
 namespace {
 
 constexpr UINT kInheritHelpPage = 67;
-constexpr size_t kNameCapacity = 256;
+constexpr size_t kInheritNameCapacity = 256;
 
 // Whether a class browse runs on top of an inherit dialog.
 bool g_classBrowseInProgress = false;
@@ -48,20 +48,20 @@ const InheritKind& FindInheritKind(LONG kind) {
 }
 
 // The rows of the kind list: kind, label, and the source suffix the entry list then shows.
-struct KindRow {
+struct InheritKindRow {
   LONG kind;
   const char16_t* label;
   const char16_t* suffix;
 };
-constexpr KindRow kInheritRows[] = {{7, u"Menus", u"srm"}, {15, u"User Objects", u"sru"}, {16, u"Windows", u"srw"}};
+constexpr InheritKindRow kInheritRows[] = {{7, u"Menus", u"srm"}, {15, u"User Objects", u"sru"}, {16, u"Windows", u"srw"}};
 
-void CopyBounded(WCHAR* target, size_t capacity, std::u16string_view text) {
+void CopyInheritText(WCHAR* target, size_t capacity, std::u16string_view text) {
   size_t kept = std::min(text.size(), capacity - 1);
   std::copy_n(text.begin(), kept, target);
   target[kept] = u'\0';
 }
 
-std::u16string NameText(HWND dialog, size_t capacity) {
+std::u16string InheritNameText(HWND dialog, size_t capacity) {
   std::u16string text(capacity, u'\0');
   int length = GetDlgItemTextW(dialog, kEntryNameEdit, text.data(), static_cast<int>(capacity));
   text.resize(static_cast<size_t>(std::max(length, 0)));
@@ -71,12 +71,7 @@ std::u16string NameText(HWND dialog, size_t capacity) {
 std::u16string SelectedLibrary(HWND dialog) {
   HWND list = GetDlgItem(dialog, kLibraryList);
   LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  if (selected == LB_ERR) return {};
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0);
-  std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
-  return text;
+  return selected == LB_ERR ? std::u16string() : EntryListText(list, selected);
 }
 
 void FillInheritEntries(HWND dialog, InheritDialogContext& inherit) {
@@ -99,15 +94,15 @@ void ApplyKindRow(HWND dialog, InheritDialogContext& inherit, bool remember) {
   if (remember)
     SysWriteProfileString(inherit.record.context, u"qx", u"InheritSelection",
                           text::Format(u"%d", static_cast<int>(row)).c_str());
-  const KindRow& kindRow = kInheritRows[row];
+  const InheritKindRow& kindRow = kInheritRows[row];
   inherit.kind = kindRow.kind;
-  CopyBounded(inherit.record.sourceSuffix, std::size(inherit.record.sourceSuffix), kindRow.suffix);
-  CopyBounded(inherit.record.listSuffix, std::size(inherit.record.listSuffix), kindRow.suffix);
+  CopyInheritText(inherit.record.sourceSuffix, std::size(inherit.record.sourceSuffix), kindRow.suffix);
+  CopyInheritText(inherit.record.listSuffix, std::size(inherit.record.listSuffix), kindRow.suffix);
   FillInheritEntries(dialog, inherit);
 }
 
 // The row a run starts on: a fixed kind shows its own objects; the free choice starts where the user left it.
-LRESULT StartRow(const InheritDialogContext& inherit) {
+LRESULT InheritStartRow(const InheritDialogContext& inherit) {
   if (inherit.kind != 38) {
     for (size_t row = 0; row < std::size(kInheritRows); ++row)
       if (kInheritRows[row].kind == FindInheritKind(inherit.kind).kind) return static_cast<LRESULT>(row);
@@ -117,25 +112,25 @@ LRESULT StartRow(const InheritDialogContext& inherit) {
   return row < 0 || row >= static_cast<int>(std::size(kInheritRows)) ? 0 : row;
 }
 
-void Finish(HWND dialog, InheritDialogContext& inherit, std::u16string_view name, std::u16string_view library) {
+void FinishInherit(HWND dialog, InheritDialogContext& inherit, std::u16string_view name, std::u16string_view library) {
   OpenObjectResult* result = inherit.result;
   result->outcome = kOpenOutcomeInherit;
   result->kind = inherit.kind;
-  CopyBounded(result->name, std::size(result->name), name);
-  CopyBounded(result->library, std::size(result->library), library);
+  CopyInheritText(result->name, std::size(result->name), name);
+  CopyInheritText(result->library, std::size(result->library), library);
   EndDialog(dialog, 1);
   if (inherit.record.context && inherit.record.context->frameWindow)
     InvalidateRect(inherit.record.context->frameWindow, nullptr, TRUE);
 }
 
-void Browse(HWND dialog, InheritDialogContext& inherit) {
+void BrowseClasses(HWND dialog, InheritDialogContext& inherit) {
   if (!PL_BrowseClassDialog) return;
   bool wasBrowsing = g_classBrowseInProgress;
   g_classBrowseInProgress = true;
   OpenObjectResult answer = {};
   LONG chosen = PL_BrowseClassDialog(&answer, inherit.record.context, inherit.kind, dialog);
   g_classBrowseInProgress = wasBrowsing;
-  if (chosen == 0) Finish(dialog, inherit, text::View(answer.name), text::View(answer.library));
+  if (chosen == 0) FinishInherit(dialog, inherit, text::View(answer.name), text::View(answer.library));
 }
 
 INT_PTR InitInheritDialog(HWND dialog, InheritDialogContext* inherit) {
@@ -168,11 +163,11 @@ QX_ITEM_EXPORT void PL_InheritDlgInit(InheritDialogContext* inherit, HWND dialog
   SetWindowLongPtrW(comment, GWL_STYLE, GetWindowLongPtrW(comment, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
 
   HWND combo = GetDlgItem(dialog, qxlib::kInheritKindList);
-  for (const KindRow& kindRow : kInheritRows) {
+  for (const InheritKindRow& kindRow : kInheritRows) {
     LRESULT added = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kindRow.label));
     SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(added), kindRow.kind);
   }
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(StartRow(*inherit)), 0);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(InheritStartRow(*inherit)), 0);
   EnableWindow(combo, inherit->kind == 38);
   ApplyKindRow(dialog, *inherit, false);
   EnableWindow(GetDlgItem(dialog, qxlib::kInheritBrowse), PL_BrowseClassDialog != nullptr);
@@ -192,10 +187,10 @@ QX_ITEM_EXPORT INT_PTR PL_InheritDlgProc(HWND dialog, UINT message, WPARAM wPara
   WORD code = HIWORD(wParam);
   switch (LOWORD(wParam)) {
     case IDOK: {
-      std::u16string name = NameText(dialog, kNameCapacity);
+      std::u16string name = InheritNameText(dialog, kInheritNameCapacity);
       std::u16string library = SelectedLibrary(dialog);
       PL_UtilSaveLibrarySelection(&inherit->record, dialog);
-      Finish(dialog, *inherit, name, library);
+      FinishInherit(dialog, *inherit, name, library);
       return TRUE;
     }
     case IDCANCEL:
@@ -207,7 +202,7 @@ QX_ITEM_EXPORT INT_PTR PL_InheritDlgProc(HWND dialog, UINT message, WPARAM wPara
       }
       return TRUE;
     case qxlib::kInheritBrowse:
-      Browse(dialog, *inherit);
+      BrowseClasses(dialog, *inherit);
       return TRUE;
     case qxlib::kItemHelp:
       SysShowDialogHelp(context, kInheritHelpPage);

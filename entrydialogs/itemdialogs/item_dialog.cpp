@@ -47,7 +47,7 @@ const ItemMode* FindMode(LONG mode) {
 }
 
 // One member as the list shows it: a structure's name, or a function's prototype.
-struct Member {
+struct ItemMember {
   std::u16string text;
   std::u16string name;
   DWORD handle = 0;  // structure mode: the structure's class handle
@@ -55,10 +55,10 @@ struct Member {
 };
 
 // The object's structures or functions, asked of the machine each time: a deletion changes them.
-std::vector<Member> FetchMembers(const ItemDialogContext& dialog) {
+std::vector<ItemMember> FetchMembers(const ItemDialogContext& dialog) {
   IdeContext* context = dialog.record.context;
   void* vm = context ? context->vm : nullptr;
-  std::vector<Member> members;
+  std::vector<ItemMember> members;
   LONG count = 0;
   if (!dialog.functionMode) {
     VmClassPair* pairs = VmFindClass(vm, dialog.group, VM_KIND_STRUCTURE, &count);
@@ -88,15 +88,6 @@ std::vector<Member> FetchMembers(const ItemDialogContext& dialog) {
   return members;
 }
 
-std::u16string ControlText(HWND dialog, int id) {
-  HWND control = GetDlgItem(dialog, id);
-  int length = control ? GetWindowTextLengthW(control) : 0;
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  if (length) GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 void EnableChoice(HWND dialog, bool enable) {
   EnableWindow(GetDlgItem(dialog, IDOK), enable);
   EnableWindow(GetDlgItem(dialog, qxlib::kItemDelete), enable);
@@ -108,15 +99,6 @@ void SetButtonDefault(HWND dialog, int id, bool isDefault) {
   SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(style | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)), TRUE);
 }
 
-std::u16string ListText(HWND list, LRESULT index) {
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == LB_ERR) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 // Function prototypes are wider than the list: its horizontal extent follows the wide lines.
 void WidenForLine(HDC dc, const TEXTMETRICW& metrics, const std::u16string& line, int& width) {
   SIZE extent = {};
@@ -126,7 +108,7 @@ void WidenForLine(HDC dc, const TEXTMETRICW& metrics, const std::u16string& line
 
 void FillMembers(HWND dialog, ItemDialogContext& item) {
   HWND list = GetDlgItem(dialog, kEntryList);
-  std::vector<Member> members = FetchMembers(item);
+  std::vector<ItemMember> members = FetchMembers(item);
   if (members.empty()) {
     SetButtonDefault(dialog, IDOK, false);
     SetButtonDefault(dialog, IDCANCEL, true);
@@ -140,7 +122,7 @@ void FillMembers(HWND dialog, ItemDialogContext& item) {
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   int width = 0;
-  for (const Member& member : members) {
+  for (const ItemMember& member : members) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(member.text.c_str()));
     if (item.functionMode) WidenForLine(dc, metrics, member.text, width);
   }
@@ -149,7 +131,7 @@ void FillMembers(HWND dialog, ItemDialogContext& item) {
   SendMessageW(list, LB_SETCURSEL, 0, 0);
   SetFocus(list);
   if (!item.functionMode) {
-    std::u16string first = ListText(list, 0);
+    std::u16string first = EntryListText(list, 0);
     SetDlgItemTextW(dialog, kEntryNameEdit, first.c_str());
   }
 }
@@ -166,10 +148,10 @@ void ShowItemMessage(HWND dialog, const ItemDialogContext& item, UINT id, UINT s
 
 // The text the user chose: the typed name, or the list's current line.
 std::u16string ChosenText(HWND dialog, const ItemDialogContext& item) {
-  if (!item.functionMode) return ControlText(dialog, kEntryNameEdit).substr(0, kChosenCapacity - 1);
+  if (!item.functionMode) return EntryControlText(dialog, kEntryNameEdit).substr(0, kChosenCapacity - 1);
   HWND list = GetDlgItem(dialog, kEntryList);
   LRESULT current = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  return current == LB_ERR ? std::u16string() : ListText(list, current);
+  return current == LB_ERR ? std::u16string() : EntryListText(list, current);
 }
 
 void SelectNameEdit(HWND dialog) {
@@ -178,7 +160,7 @@ void SelectNameEdit(HWND dialog) {
   SetFocus(edit);
 }
 
-void Choose(HWND dialog, ItemDialogContext& item, const Member& member, const std::u16string& chosen) {
+void ChooseItem(HWND dialog, ItemDialogContext& item, const ItemMember& member, const std::u16string& chosen) {
   OpenItemResult* result = item.result;
   // A typed structure name keeps the letter case the user gave it.
   const std::u16string& name = item.functionMode ? member.name : chosen;
@@ -195,7 +177,7 @@ void Choose(HWND dialog, ItemDialogContext& item, const Member& member, const st
   EndDialog(dialog, 1);
 }
 
-void Delete(HWND dialog, ItemDialogContext& item, const Member& member) {
+void DeleteItem(HWND dialog, ItemDialogContext& item, const ItemMember& member) {
   int answer = 0;
   ShowItemMessage(dialog, item, item.functionMode ? qxlib::kTextDeleteFunction : qxlib::kTextDeleteStructure,
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, member.text, &answer);
@@ -232,9 +214,9 @@ void Delete(HWND dialog, ItemDialogContext& item, const Member& member) {
 // OK and Delete: the chosen text must name a member the machine still has.
 void ChooseOrDelete(HWND dialog, ItemDialogContext& item, bool remove) {
   std::u16string chosen = ChosenText(dialog, item);
-  std::vector<Member> members = FetchMembers(item);
+  std::vector<ItemMember> members = FetchMembers(item);
   auto hit = std::find_if(members.begin(), members.end(),
-                          [&](const Member& member) { return text::EqualNoCase(member.text, chosen); });
+                          [&](const ItemMember& member) { return text::EqualNoCase(member.text, chosen); });
   if (hit == members.end()) {
     ShowItemMessage(dialog, item, item.functionMode ? qxlib::kTextFunctionNotFound : qxlib::kTextStructureNotFound,
                     MB_OK | MB_ICONEXCLAMATION, chosen);
@@ -242,9 +224,9 @@ void ChooseOrDelete(HWND dialog, ItemDialogContext& item, bool remove) {
     return;
   }
   if (remove)
-    Delete(dialog, item, *hit);
+    DeleteItem(dialog, item, *hit);
   else
-    Choose(dialog, item, *hit, chosen);
+    ChooseItem(dialog, item, *hit, chosen);
 }
 
 INT_PTR InitItemDialog(HWND dialog, ItemDialogContext* item) {

@@ -17,14 +17,14 @@
 
 namespace {
 
-std::u16string Lines(std::initializer_list<std::u16string_view> lines) {
+std::u16string PickSourceLines(std::initializer_list<std::u16string_view> lines) {
   std::u16string text;
   for (auto line : lines) (text += line) += u"\r\n";
   return text;
 }
 
 // A window whose structures and functions nothing else uses, so that each can go.
-const std::u16string kPickWindow = Lines({
+const std::u16string kPickWindow = PickSourceLines({
     u"forward",
     u"global type w_pick from window",
     u"end type",
@@ -140,8 +140,8 @@ class ItemDialogTest : public entrytest::EntryFixture {
   WORD m_lastGroup = 0;
 };
 
-HWND List(HWND dialog) { return automation::FindControl(dialog, kEntryList); }
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(automation::FindControl(dialog, id)) != 0; }
+HWND ItemList(HWND dialog) { return automation::FindControl(dialog, kEntryList); }
+bool ControlEnabled(HWND dialog, int id) { return IsWindowEnabled(automation::FindControl(dialog, id)) != 0; }
 
 // Presses the button in the next message box whose text holds that text; its caption must be the one given.
 void AnswerBox(testkit::AutomationGuard& guard, std::u16string caption, std::u16string text, int button) {
@@ -155,15 +155,15 @@ TEST_F(ItemDialogTest, FunctionsOfTheSampleWindowAreListedAsPrototypes) {
   WORD group = Group(u"w_main", VM_KIND_WINDOW);
   OpenItemResult result = Run(6, group, u"Select Function in Window", [&](HWND dialog) {
     EXPECT_EQ(u"&Functions:", entrytest::ControlText(dialog, qxlib::kItemPrompt));
-    std::vector<std::u16string> lines = testkit::ListBoxLines(List(dialog));
+    std::vector<std::u16string> lines = testkit::ListBoxLines(ItemList(dialog));
     for (std::u16string_view prototype :
          {u"of_set_status ( readonly string as_text )  returns integer",
           u"of_remember ( ref s_placement astr_placement )", u"of_ticks ( )  returns ulong"})
       EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), prototype)) << text::ToUtf8(prototype);
-    EXPECT_EQ(0, SendMessageW(List(dialog), LB_GETCURSEL, 0, 0));
-    EXPECT_EQ(List(dialog), GetFocus());
-    EXPECT_GT(SendMessageW(List(dialog), LB_GETHORIZONTALEXTENT, 0, 0), 0) << "wide prototypes scroll";
-    EXPECT_TRUE(automation::SelectRowByText(List(dialog), u"of_set_status ( readonly string as_text )  returns integer"));
+    EXPECT_EQ(0, SendMessageW(ItemList(dialog), LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(ItemList(dialog), GetFocus());
+    EXPECT_GT(SendMessageW(ItemList(dialog), LB_GETHORIZONTALEXTENT, 0, 0), 0) << "wide prototypes scroll";
+    EXPECT_TRUE(automation::SelectRowByText(ItemList(dialog), u"of_set_status ( readonly string as_text )  returns integer"));
     EXPECT_TRUE(automation::ClickButton(dialog, u"OK"));
   });
   EXPECT_EQ(kItemOutcomeChosen, result.outcome);
@@ -196,7 +196,7 @@ TEST_F(ItemDialogTest, StructuresAreFoundInAnyLetterCaseAndKeepTheTypedForm) {
     if (!c.found) AnswerBox(guard, u"Select Structure in Window", u"Structure " + c.typed + u" not found.", IDOK);
     OpenItemResult result = Run(14, group, u"Select Structure in Window", [&](HWND dialog) {
       EXPECT_EQ(u"&Structures:", entrytest::ControlText(dialog, qxlib::kItemPrompt));
-      EXPECT_EQ(std::vector<std::u16string>{u"s_placement"}, testkit::ListBoxLines(List(dialog)));
+      EXPECT_EQ(std::vector<std::u16string>{u"s_placement"}, testkit::ListBoxLines(ItemList(dialog)));
       EXPECT_EQ(u"s_placement", entrytest::ControlText(dialog, kEntryNameEdit)) << "the first is proposed";
       HWND edit = automation::FindControl(dialog, kEntryNameEdit);
       EXPECT_TRUE(automation::ReplaceText(edit, c.typed));
@@ -218,13 +218,13 @@ TEST_F(ItemDialogTest, StructuresAreFoundInAnyLetterCaseAndKeepTheTypedForm) {
 TEST_F(ItemDialogTest, AnEmptyNameDisablesTheChoice) {
   WORD group = Group(u"w_main", VM_KIND_WINDOW);
   OpenItemResult result = Run(14, group, u"Select Structure in Window", [&](HWND dialog) {
-    EXPECT_TRUE(Enabled(dialog, IDOK));
+    EXPECT_TRUE(ControlEnabled(dialog, IDOK));
     EXPECT_TRUE(automation::ReplaceText(automation::FindControl(dialog, kEntryNameEdit), u""));
-    EXPECT_FALSE(Enabled(dialog, IDOK));
-    EXPECT_FALSE(Enabled(dialog, qxlib::kItemDelete));
+    EXPECT_FALSE(ControlEnabled(dialog, IDOK));
+    EXPECT_FALSE(ControlEnabled(dialog, qxlib::kItemDelete));
     EXPECT_TRUE(automation::Type(automation::FindControl(dialog, kEntryNameEdit), u"s"));
-    EXPECT_TRUE(Enabled(dialog, IDOK));
-    EXPECT_TRUE(Enabled(dialog, qxlib::kItemDelete));
+    EXPECT_TRUE(ControlEnabled(dialog, IDOK));
+    EXPECT_TRUE(ControlEnabled(dialog, qxlib::kItemDelete));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
   EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
@@ -236,9 +236,9 @@ TEST_F(ItemDialogTest, AClassWithoutMembersLeavesOnlyCancel) {
   // The sample application declares no structures.
   WORD group = Group(u"orvdemo", VM_KIND_APPLICATION);
   OpenItemResult result = Run(10, group, u"Select Structure in Application", [&](HWND dialog) {
-    EXPECT_TRUE(testkit::ListBoxLines(List(dialog)).empty());
-    for (int id : {IDOK, qxlib::kItemDelete, kEntryNameEdit, kEntryList}) EXPECT_FALSE(Enabled(dialog, id)) << id;
-    EXPECT_TRUE(Enabled(dialog, IDCANCEL));
+    EXPECT_TRUE(testkit::ListBoxLines(ItemList(dialog)).empty());
+    for (int id : {IDOK, qxlib::kItemDelete, kEntryNameEdit, kEntryList}) EXPECT_FALSE(ControlEnabled(dialog, id)) << id;
+    EXPECT_TRUE(ControlEnabled(dialog, IDCANCEL));
     HWND cancel = automation::FindControl(dialog, IDCANCEL);
     EXPECT_EQ(cancel, GetFocus());
     EXPECT_NE(0, GetWindowLongPtrW(cancel, GWL_STYLE) & BS_DEFPUSHBUTTON);
@@ -258,17 +258,17 @@ TEST_F(ItemDialogTest, DeletingStructuresTakesThemFromTheSourceAndTheMachine) {
   OpenItemResult result = Run(14, group, u"Select Structure in Window", [&](HWND dialog) {
     HWND edit = automation::FindControl(dialog, kEntryNameEdit);
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Delete"));  // declined
-    EXPECT_EQ((std::vector<std::u16string>{u"s_first", u"s_second"}), testkit::ListBoxLines(List(dialog)));
+    EXPECT_EQ((std::vector<std::u16string>{u"s_first", u"s_second"}), testkit::ListBoxLines(ItemList(dialog)));
     EXPECT_EQ(u"Cancel", entrytest::ControlText(dialog, IDCANCEL));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Delete"));
-    EXPECT_EQ(std::vector<std::u16string>{u"s_second"}, testkit::ListBoxLines(List(dialog)));
+    EXPECT_EQ(std::vector<std::u16string>{u"s_second"}, testkit::ListBoxLines(ItemList(dialog)));
     EXPECT_EQ(u"&Close", entrytest::ControlText(dialog, IDCANCEL));
     EXPECT_EQ(u"", entrytest::ControlText(dialog, kEntryNameEdit));
     EXPECT_TRUE(automation::ReplaceText(edit, u"S_SECOND"));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Delete"));
-    EXPECT_TRUE(testkit::ListBoxLines(List(dialog)).empty());
-    EXPECT_FALSE(Enabled(dialog, IDOK)) << "the last one gone";
-    EXPECT_FALSE(Enabled(dialog, qxlib::kItemDelete));
+    EXPECT_TRUE(testkit::ListBoxLines(ItemList(dialog)).empty());
+    EXPECT_FALSE(ControlEnabled(dialog, IDOK)) << "the last one gone";
+    EXPECT_FALSE(ControlEnabled(dialog, qxlib::kItemDelete));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Close"));
   }, &guard);
   EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
@@ -286,13 +286,13 @@ TEST_F(ItemDialogTest, DeletingAFunctionAndRefusingOneStillNeeded) {
   testkit::AutomationGuard guard;
   AnswerBox(guard, u"Select Function in Window", u"Delete function of_two ( )?", IDYES);
   OpenItemResult result = Run(6, pick, u"Select Function in Window", [&](HWND dialog) {
-    EXPECT_TRUE(automation::SelectRowByText(List(dialog), u"of_two ( )"));
+    EXPECT_TRUE(automation::SelectRowByText(ItemList(dialog), u"of_two ( )"));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Delete"));
-    std::vector<std::u16string> lines = testkit::ListBoxLines(List(dialog));
+    std::vector<std::u16string> lines = testkit::ListBoxLines(ItemList(dialog));
     EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), u"of_two ( )"));
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), u"of_one ( long al_x )  returns long"));
-    EXPECT_EQ(0, SendMessageW(List(dialog), LB_GETCURSEL, 0, 0)) << "the first is selected again";
-    EXPECT_TRUE(Enabled(dialog, IDOK));
+    EXPECT_EQ(0, SendMessageW(ItemList(dialog), LB_GETCURSEL, 0, 0)) << "the first is selected again";
+    EXPECT_TRUE(ControlEnabled(dialog, IDOK));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Close"));
   }, &guard);
   EXPECT_EQ(1, result.deleted);
@@ -305,7 +305,7 @@ TEST_F(ItemDialogTest, DeletingAFunctionAndRefusingOneStillNeeded) {
   AnswerBox(refused, u"Select Structure in Window", u"s_placement could not be deleted", IDOK);
   result = Run(14, main, u"Select Structure in Window", [&](HWND dialog) {
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Delete"));
-    EXPECT_EQ(std::vector<std::u16string>{u"s_placement"}, testkit::ListBoxLines(List(dialog)));
+    EXPECT_EQ(std::vector<std::u16string>{u"s_placement"}, testkit::ListBoxLines(ItemList(dialog)));
     EXPECT_EQ(u"Cancel", entrytest::ControlText(dialog, IDCANCEL));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   }, &refused);
@@ -322,12 +322,13 @@ TEST_F(ItemDialogTest, HelpAndModesWithoutTemplate) {
   });
   EXPECT_TRUE(entrytest::HelpPageShown(86));
 
-  // No dialog comes for these; the record says cancelled, never chosen with an empty name.
-  for (LONG mode : {0, 7, 15, 25}) {
+  // No dialog comes for these (nor without an IDE context); the record says cancelled, never chosen with an
+  // empty name.
+  for (LONG mode : {0, 7, 15, 25, -6}) {
     SCOPED_TRACE(mode);
     OpenItemResult result;
     std::fill_n(reinterpret_cast<char*>(&result), sizeof(result), '\x5a');
-    PL_OpenObjectItemDlg(&result, &m_context, mode, nullptr, &group);
+    PL_OpenObjectItemDlg(&result, mode < 0 ? nullptr : &m_context, mode < 0 ? -mode : mode, nullptr, &group);
     EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
     EXPECT_EQ(u'\0', result.name[0]);
     EXPECT_EQ(0, result.deleted);
@@ -498,7 +499,7 @@ class InheritDialogTest : public ItemDialogTest {
   }
 };
 
-HWND Kinds(HWND dialog) { return automation::FindControl(dialog, qxlib::kInheritKindList); }
+HWND KindCombo(HWND dialog) { return automation::FindControl(dialog, qxlib::kInheritKindList); }
 
 TEST_F(InheritDialogTest, EachKindListsItsAncestorsAndHandsBackTheChoice) {
   struct Case {
@@ -518,11 +519,11 @@ TEST_F(InheritDialogTest, EachKindListsItsAncestorsAndHandsBackTheChoice) {
     SCOPED_TRACE(c.kind);
     OpenObjectResult result = Run(c.kind, c.caption, [&](HWND dialog) {
       EXPECT_EQ(c.label, entrytest::ControlText(dialog, qxlib::kInheritPrompt));
-      EXPECT_EQ(c.kindListEnabled, Enabled(dialog, qxlib::kInheritKindList));
+      EXPECT_EQ(c.kindListEnabled, ControlEnabled(dialog, qxlib::kInheritKindList));
       EXPECT_EQ(c.kindRow, entrytest::ControlText(dialog, qxlib::kInheritKindList));
-      EXPECT_EQ(c.entries, testkit::ListBoxLines(List(dialog)));
+      EXPECT_EQ(c.entries, testkit::ListBoxLines(ItemList(dialog)));
       EXPECT_EQ(c.entries.front(), entrytest::ControlText(dialog, kEntryNameEdit)) << "the first is proposed";
-      EXPECT_TRUE(automation::SelectRow(List(dialog), static_cast<int>(c.entries.size()) - 1));
+      EXPECT_TRUE(automation::SelectRow(ItemList(dialog), static_cast<int>(c.entries.size()) - 1));
       EXPECT_TRUE(automation::ClickButton(dialog, u"OK"));
     });
     EXPECT_EQ(kOpenOutcomeInherit, result.outcome);
@@ -536,10 +537,10 @@ TEST_F(InheritDialogTest, TheFreeKindRemembersItsRowAndAnEmptyNameCannotBeChosen
   SysWriteProfileString(&m_context, u"qx", u"InheritSelection", u"7");  // out of range: the first row
   OpenObjectResult result = Run(38, u"Inherit From Object", [&](HWND dialog) {
     EXPECT_EQ(u"Menus", entrytest::ControlText(dialog, qxlib::kInheritKindList));
-    EXPECT_TRUE(automation::SelectRowByText(Kinds(dialog), u"User Objects"));
-    EXPECT_EQ(std::vector<std::u16string>{u"u_toolbar"}, testkit::ListBoxLines(List(dialog)));
+    EXPECT_TRUE(automation::SelectRowByText(KindCombo(dialog), u"User Objects"));
+    EXPECT_EQ(std::vector<std::u16string>{u"u_toolbar"}, testkit::ListBoxLines(ItemList(dialog)));
     EXPECT_TRUE(automation::ReplaceText(automation::FindControl(dialog, kEntryNameEdit), u""));
-    EXPECT_FALSE(Enabled(dialog, IDOK));
+    EXPECT_FALSE(ControlEnabled(dialog, IDOK));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
   EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
