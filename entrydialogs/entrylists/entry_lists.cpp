@@ -22,23 +22,6 @@ bool SkipsPartEntries(LONG kindCode, DWORD flags) {
   return kindCode == 1 && (flags & (kContextReducedA | kContextReducedB)) != 0;
 }
 
-std::u16string EntryListText(HWND list, LRESULT index) {
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(text::Length(text.c_str()));
-  return text;
-}
-
-std::u16string EntryControlText(HWND dialog, int id) {
-  HWND control = GetDlgItem(dialog, id);
-  int length = control ? GetWindowTextLengthW(control) : 0;
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  if (control) GetWindowTextW(control, text.data(), length + 1);
-  text.resize(text::Length(text.c_str()));
-  return text;
-}
 
 bool IsMultiSelectEntryList(HWND list) {
   return (GetWindowLongW(list, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -98,6 +81,24 @@ std::u16string SourceComment(ShrPool* pool, const std::u16string& library, std::
 }
 
 }  // namespace
+
+std::u16string EntryListText(HWND list, LRESULT index) {
+  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+  if (length == LB_ERR) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(text::Length(text.c_str()));
+  return text;
+}
+
+std::u16string EntryControlText(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  int length = control ? GetWindowTextLengthW(control) : 0;
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  if (control) GetWindowTextW(control, text.data(), length + 1);
+  text.resize(text::Length(text.c_str()));
+  return text;
+}
 
 extern "C" int PL_BrowseObjectList(const ShrEntryListRecord* entry, EntryListingContext* listing) {
   if (!entry || !entry->name || !listing) return kEntryListed;

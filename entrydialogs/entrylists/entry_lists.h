@@ -6,6 +6,8 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include <string>
+
 #include "entrydialogs/entrylists/entry_dialog_record.h"
 
 // Controls of the entry dialogs.
@@ -36,6 +38,10 @@ struct EntryListingContext {
   IdeContext* context;
   ImportListHolder* imports;
 };
+
+// A list box's line, and a dialog control's text (empty when there is no such control).
+std::u16string EntryListText(HWND list, LRESULT index);
+std::u16string EntryControlText(HWND dialog, int id);
 
 extern "C" {
 __attribute__((visibility("default"))) int PL_BrowseObjectList(const ShrEntryListRecord* entry,

@@ -23,15 +23,6 @@ void SelectLibraryItem(HWND list, LRESULT index) {
     SendMessageW(list, LB_SETCURSEL, index, 0);
 }
 
-std::u16string LibraryItemText(HWND list, LRESULT index) {
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(text::Length(text.c_str()));
-  return text;
-}
-
 std::u16string SavedSelection(IdeContext* context) {
   std::vector<WCHAR> buffer(kLibrarySelectionChars, 0);
   LONG size = kLibrarySelectionChars;
@@ -68,7 +59,7 @@ extern "C" void PL_UtilRestoreLibrarySelection(EntryDialogRecord* record, HWND d
     std::u16string_view library(selection.data() + start, end - start);
     if (!library.empty())
       for (LRESULT index = 0; index < count; ++index)
-        if (text::EqualNoCase(LibraryItemText(list, index), library)) {
+        if (text::EqualNoCase(EntryListText(list, index), library)) {
           SelectLibraryItem(list, index);
           selected = true;
         }
@@ -78,7 +69,7 @@ extern "C" void PL_UtilRestoreLibrarySelection(EntryDialogRecord* record, HWND d
 
   std::u16string application = StoreApplicationLibrary(context);
   for (LRESULT index = 0; index < count; ++index)
-    if (LibraryItemText(list, index) == application) {
+    if (EntryListText(list, index) == application) {
       SelectLibraryItem(list, index);
       break;
     }
@@ -91,10 +82,10 @@ extern "C" void PL_UtilSaveLibrarySelection(EntryDialogRecord* record, HWND dial
   std::u16string selection;
   if (IsMultiSelectLibraryList(list)) {
     for (LRESULT index = 0; index < count; ++index)
-      if (SendMessageW(list, LB_GETSEL, index, 0) > 0) selection += LibraryItemText(list, index) + u";";
+      if (SendMessageW(list, LB_GETSEL, index, 0) > 0) selection += EntryListText(list, index) + u";";
   } else {
     LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-    if (index != LB_ERR) selection = LibraryItemText(list, index) + u";";
+    if (index != LB_ERR) selection = EntryListText(list, index) + u";";
   }
   DevGetObjectKind(record ? record->context : nullptr, selection.c_str());
 }

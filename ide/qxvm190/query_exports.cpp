@@ -878,3 +878,8 @@ QXVMAPI LONG VmGetEntryInfo(void* session, LPCWSTR library, LPCWSTR entry, LONG*
     return static_cast<LONG>(decoded.version);
   });
 }
+
+QXVMAPI LONG VmGetVersionState(void* session) {
+  auto* record = qxvm::VmSessionFromHandle(session);
+  return record ? record->versionState : 0;
+}

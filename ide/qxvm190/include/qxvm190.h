@@ -276,6 +276,9 @@ QXVMAPI void VmReleaseClass(void* session, VmReferenceList* list);
 // Entries: *flag 1 with 0 answered for an entry of an older format (it must be migrated), *flag 0 with the
 // format's version answered for a newer one, 0 with *flag 0 otherwise.
 QXVMAPI LONG VmGetEntryInfo(void* session, LPCWSTR library, LPCWSTR entry, LONG* flag);
+// The session's version state: 5 once it met an entry of an older format that no migration rewrote since,
+// else 0 (also for no session).
+QXVMAPI LONG VmGetVersionState(void* session);
 
 // Objects open in painters, as the IDE's list of open painters holds them ("<library>\<entry>"):
 // VmGetClassGroup answers the class's group while its object is open, else 0; attribute 'W' (0x57) marks a
