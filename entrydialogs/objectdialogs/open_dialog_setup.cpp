@@ -3,6 +3,7 @@
 #include <qxdev190.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
+#include <qxsys190/last_names.h>
 #include <qxvm190.h>
 #include <win/text.h>
 

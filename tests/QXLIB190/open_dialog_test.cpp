@@ -4,6 +4,7 @@
 #include <automation.h>
 #include <qxdev190.h>
 #include <qxsys190.h>
+#include <qxsys190/last_names.h>
 #include <qxvm190.h>
 #include <win/text.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "entry_test_support.h"
+#include "fakes/scc_fakes.h"
 #include "entrydialogs/objectdialogs/open_dialog.h"
 #include "testkit/automation_guard.h"
 
@@ -382,6 +384,66 @@ TEST_F(OpenDialogTest, KindZeroOpensAnApplicationOfTheChosenLibrary) {
   EXPECT_EQ(0, result.kind);
   EXPECT_EQ(m_app, std::u16string(result.library));
   EXPECT_EQ(m_app, CurrentLibrary());
+}
+
+// A compiled entry of a given format version: the tag and the version are what the machine reads.
+void WriteCompiledEntry(HLIBRARY library, LPCWSTR name, DWORD version) {
+  std::string bytes("QXVMCMP", 8);
+  bytes.append(reinterpret_cast<const char*>(&version), 4);
+  bytes.append(16, '\0');
+  ASSERT_EQ(0, ShrEntryOpen(library, name, SHR_ENTRY_WRITE, u""));
+  ASSERT_EQ(static_cast<int>(bytes.size()), ShrEntryWrite(library, bytes.data(), static_cast<DWORD>(bytes.size())));
+  ASSERT_EQ(0, ShrEntryClose(library));
+}
+
+TEST_F(OpenDialogTest, KindZeroTellsOlderAndNewerApplications) {
+  std::u16string apps = MakeLibrary(u"apps.qxl", {{u"current.sra", u""}});
+  HLIBRARY library = ShrLibraryOpen(m_context.pool, apps.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  WriteCompiledEntry(library, u"older.apl", 1);
+  WriteCompiledEntry(library, u"newer.apl", 100000);
+  ShrLibraryClose(library);
+  struct Case {
+    const char16_t* name;
+    LONG outcome;
+    bool message;
+  };
+  const Case kCases[] = {{u"older", kOutcomeMigrate, false}, {u"newer", kOutcomeCancelled, true},
+                         {u"current", kOutcomeOpen, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    testkit::AutomationGuard guard;
+    guard.OnFileDialog(u"Select Application Library", {apps});
+    if (c.message)
+      guard.OnMessageBox(std::u16string(u"Open of Application ") + c.name +
+                             u" failed. \nThe object was created in a newer version of Orvanta.",
+                         IDOK);
+    OpenObjectResult result = Run(0, [&](HWND dialog) {
+      EXPECT_TRUE(automation::ReplaceText(automation::FindControl(dialog, kEntryNameEdit), c.name));
+      Click(dialog, IDOK);
+    });
+    EXPECT_EQ(c.outcome, result.outcome);
+    EXPECT_EQ(0, result.kind);
+    EXPECT_EQ(c.name, std::u16string(result.name));
+  }
+}
+
+TEST_F(OpenDialogTest, OkStopsWhenSourceControlDeclines) {
+  fakes::Scc().workspaceHasClient = true;
+  fakes::Scc().status = 0x5;  // checked out by another user
+  DevSetObjectLibrary(&m_context, m_app.c_str());
+  m_guard.OnMessageBox(u"'w_main' is checked out by another user and cannot be overwritten. Open it anyway?", IDNO);
+  m_guard.OnMessageBox(u"'w_main' is checked out by another user", IDYES);
+  OpenObjectResult result = Run(16, [&](HWND dialog) {
+    HWND name = automation::FindControl(dialog, kEntryNameEdit);
+    EXPECT_TRUE(automation::ReplaceText(name, u"w_main"));
+    Click(dialog, IDOK);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(name, GetFocus());
+    Click(dialog, IDOK);
+  });
+  EXPECT_EQ(kOutcomeOpen, result.outcome);
+  EXPECT_EQ(u"w_main", std::u16string(result.name));
 }
 
 TEST_F(OpenDialogTest, SizeIsRememberedAndTheListsKeepTheirShare) {

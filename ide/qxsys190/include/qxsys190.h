@@ -6,6 +6,5 @@
 #include "qxsys190/context.h"
 #include "qxsys190/db_profiles.h"
 #include "qxsys190/ide_messages.h"
-#include "qxsys190/last_names.h"
 #include "qxsys190/profile.h"
 #include "qxsys190/targets.h"
