@@ -24,18 +24,7 @@ void RegisterOpenDialogResources(HINSTANCE instance) {
           {30482, u"&Object:"},
           {31200, u"&Forms:"},
           {31201, u"&Proxys:"},
-          // Kind list labels.
-          {30432, u"Applications"},
-          {30434, u"Menus"},
-          {30436, u"Windows"},
-          {30438, u"User Objects"},
-          {30440, u"Functions"},
-          {30442, u"Structures"},
-          {30444, u"Gridlets"},
-          {30446, u"Queries"},
-          {30448, u"Pipelines"},
-          {30450, u"Forms"},
-          {30452, u"Projects"},
+          // The kind list's labels are the library items' category texts; this one only it has.
           {31202, u"Reports"},
           // Captions and labels.
           {30396, u"Run/Preview"},
@@ -46,7 +35,6 @@ void RegisterOpenDialogResources(HINSTANCE instance) {
           {31207, u"&Library:"},
           {31208, u"&Preview"},
           // Messages.
-          {30272, u"'%s' is an invalid name."},
           {31209, u"'%s' is an invalid library name. Library may be read only."},
           {31210, u"Library Error: Possible cause is that the library is in the style library list."},
           {31211, u"Open of %s %s failed. %s"},

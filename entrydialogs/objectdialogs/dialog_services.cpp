@@ -45,29 +45,20 @@ std::u16string_view SuffixOf(const KindSuffix (&table)[N], LONG kind) {
 
 bool IsReportTool(const IdeContext* context) { return context && (context->ContextFlags & 0x6) != 0; }
 
-std::u16string ListItemText(HWND list, LRESULT index) {
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(text::Length(text.c_str()));
-  return text;
-}
-
 // The texts of the selected items, in list order.
 std::vector<std::u16string> SelectedLibraries(HWND list) {
   std::vector<std::u16string> selected;
   if (!list) return selected;
   if ((GetWindowLongW(list, GWL_STYLE) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) == 0) {
     LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-    if (index != LB_ERR) selected.push_back(ListItemText(list, index));
+    if (index != LB_ERR) selected.push_back(qxlib::ListBoxText(list, index));
     return selected;
   }
   LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return selected;
   std::vector<int> indexes(static_cast<size_t>(count));
   count = SendMessageW(list, LB_GETSELITEMS, indexes.size(), reinterpret_cast<LPARAM>(indexes.data()));
-  for (LRESULT i = 0; i < count; ++i) selected.push_back(ListItemText(list, indexes[static_cast<size_t>(i)]));
+  for (LRESULT i = 0; i < count; ++i) selected.push_back(qxlib::ListBoxText(list, indexes[static_cast<size_t>(i)]));
   return selected;
 }
 
@@ -215,6 +206,15 @@ extern "C" LONG PL_GetProfileFlag(IdeContext* context, UINT id) {
 }
 
 namespace qxlib {
+
+std::u16string ListBoxText(HWND list, LRESULT index) {
+  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+  if (length == LB_ERR) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(text::Length(text.c_str()));
+  return text;
+}
 
 LibEntryRecord* FirstListedLibrary(PainterRecord* painter) {
   ShrList* list = painter ? painter->entryList : nullptr;

@@ -7,6 +7,7 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "entrydialogs/entrylists/entry_dialog_record.h"
@@ -88,6 +89,8 @@ QX_ENTRY_EXPORT LONG PL_GetProfileFlag(IdeContext* context, UINT id);
 
 namespace qxlib {
 
+// The text of a list box's row; empty for a row it does not have.
+std::u16string ListBoxText(HWND list, LRESULT index);
 // The first record of the painter's library list whose first word is 0, the list's cursor rewound; null
 // when there is none.
 LibEntryRecord* FirstListedLibrary(PainterRecord* painter);

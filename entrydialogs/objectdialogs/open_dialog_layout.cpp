@@ -74,15 +74,6 @@ std::u16string ComboText(HWND combo, LRESULT index) {
 
 }  // namespace
 
-std::u16string ListBoxText(HWND list, LRESULT index) {
-  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(text::Length(text.c_str()));
-  return text;
-}
-
 void MeasureListSplit(OpenObjectDialogContext* context, HWND dialog) {
   int entries = HeightOf(dialog, kEntryList);
   int libraries = HeightOf(dialog, kLibraryList);

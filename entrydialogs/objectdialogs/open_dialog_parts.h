@@ -23,7 +23,6 @@ LONG KindImage(LONG kind);
 // Takes the kind of the kind list's row and its suffixes, and refills the entry list.
 void ApplyKindRow(OpenObjectDialogContext* context, HWND dialog);
 
-std::u16string ListBoxText(HWND list, LRESULT index);
 // Selects a row of a list with several selections; the others lose theirs unless addToSelection is set.
 void SelectOnlyLibrary(HWND list, LRESULT index, bool addToSelection);
 

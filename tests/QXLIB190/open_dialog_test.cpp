@@ -53,6 +53,8 @@ class OpenDialogTest : public entrytest::EntryFixture {
                                      {u"q_all.srq", u""}});
     m_common = MakeLibrary(u"common.qxl", {{u"w_base.srw", u"ancestor"}, {u"w_main.srw", u""}, {u"w_main.win", u""}});
     OpenSession({m_app, m_common, m_app});
+    // Another test's open may have left the IDE a last window name.
+    qxsys::SetLastOpenedName(1002, u"");
   }
   void TearDown() override {
     if (m_context.vm) ShrHeapFree(m_context.pool, m_context.vm);
