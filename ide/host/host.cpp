@@ -3,6 +3,7 @@
 
 #include <qxcmp190.h>
 #include <qxsys190/ide_messages.h>
+#include <qxsys190/last_names.h>
 #include <win/text.h>
 
 #include <mutex>
@@ -167,6 +168,7 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
                                 std::u16string(text::View(request->libraryPath)),
                                 request->value,
                                 std::u16string(text::View(request->extraText))};
+    qxsys::SetLastOpenedName(static_cast<LONG>(message), opened.entryName);
     ShrHeapFree(state->context.pool, request->extraText);
     ShrHeapFree(state->context.pool, request);
     std::lock_guard guard(state->lock);
