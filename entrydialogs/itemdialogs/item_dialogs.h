@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "entrydialogs/entrylists/entry_dialog_record.h"
+#include "entrydialogs/objectdialogs/object_dialogs.h"
 
 #define QX_ITEM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -49,14 +50,6 @@ QX_ITEM_EXPORT void PL_OpenObjectError(IdeContext* context, LONG kind, HWND owne
 // The ancestor name is defined by objects of different types; nothing for a null context or name.
 QX_ITEM_EXPORT void PL_InheritTypeError(IdeContext* context, LONG kind, HWND owner, LPCWSTR name);
 
-// What the open and inherit dialogs hand back.
-struct OpenObjectResult {
-  WCHAR name[260];
-  WCHAR library[260];
-  LONG outcome;  // 0 open, 1 cancelled, 3 an ancestor chosen, 4 an application that needs migration
-  LONG kind;
-};
-static_assert(sizeof(OpenObjectResult) == 1048);
 inline constexpr LONG kOpenOutcomeCancelled = 1;
 inline constexpr LONG kOpenOutcomeInherit = 3;
 

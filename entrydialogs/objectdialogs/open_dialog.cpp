@@ -12,16 +12,15 @@
 #include <string>
 
 #include "entrydialogs/names/name_checks.h"
+#include "entrydialogs/itemdialogs/item_dialogs.h"
 #include "entrydialogs/objectdialogs/open_dialog_parts.h"
 #include "entrydialogs/opening/open_entry.h"
 #include "entrydialogs/prototypes/exe_chooser.h"
 #include "framework/module_instance.h"
 
-// The library search ("Browse...") and the inherit dialog, when the module has them.
+// The library search ("Browse..."), when the module has it.
 extern "C" __attribute__((weak)) OpenObjectResult* PL_RunOpenDialog(OpenObjectResult* room, EntryDialogRecord* record,
                                                                     HWND owner);
-extern "C" __attribute__((weak)) OpenObjectResult* PL_InheritObjectDlg(OpenObjectResult* result, IdeContext* context,
-                                                                       LONG kind, HWND owner);
 
 namespace {
 
@@ -176,7 +175,6 @@ void OnBrowse(OpenObjectDialogContext* context, HWND dialog) {
 }
 
 void OnInherit(OpenObjectDialogContext* context, HWND dialog) {
-  if (!PL_InheritObjectDlg) return;
   OpenObjectResult chosen{};
   g_inheritFromOpenDialog = true;
   PL_InheritObjectDlg(&chosen, context->record.context, context->record.objectType, dialog);
