@@ -1,10 +1,14 @@
 // Objects copied and moved with their companion entries, libraries deleted and taken off the list, and the
 // library's property page.
 #include <automation.h>
+#include <qxhost/host.h>
+#include <qxhost/workspace_files.h>
 #include <qxsys190.h>
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +168,50 @@ TEST_F(LibraryMaintenanceTest, DeleteAsksThenDeletesAndTellsThePainter) {
     }
   }
   EXPECT_TRUE(ShrFileExists(listed.c_str()));
+
+  // A file that is not a library is not deleted for one.
+  MakeFile("notes.qxl", "not a library");
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Delete library", IDYES).OnMessageBox(u"Delete failed", IDOK);
+  EXPECT_EQ(0, PL_LibDelete(&m_painter, Path(u"notes.qxl").c_str()));
+  EXPECT_TRUE(ShrFileExists(Path(u"notes.qxl").c_str()));
+}
+
+TEST_F(LibraryMaintenanceTest, RemoveTakesTheLibraryOffTheTargetsList) {
+  auto host = qxhost::IdeHost::Create({kContextWorkspace});
+  ASSERT_TRUE(host);
+  std::filesystem::create_directories(HostPath() / "work");
+  std::u16string app = MakeLibrary(u"app.qxl", {});
+  std::u16string common = MakeLibrary(u"common.qxl", {});
+  std::u16string target = Path(u"work\\app.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({target, u"app", app, {app, common}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"work\\demo.qxw"), {target}, {}}));
+  ASSERT_EQ(u"", host->OpenWorkspace(Path(u"work\\demo.qxw")));
+  m_painter.context = qxlib::FirstWorkspaceTarget(host->Context());
+  ASSERT_NE(nullptr, m_painter.context);
+  auto listed = [&] {
+    qxhost::TargetDefinition read;
+    EXPECT_EQ(u"", qxhost::ReadTargetFile(target, read));
+    return read.libraries;
+  };
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Cannot Remove Main Library", IDOK);
+    PL_LibRemove(&m_painter, text::ToUpper(app).c_str());
+  }
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(text::Format(u"Remove library %s?", text::ToLower(common).c_str()), IDNO);
+    PL_LibRemove(&m_painter, common.c_str());
+  }
+  EXPECT_EQ((std::vector<std::u16string>{app, common}), listed());
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Remove library", IDYES);
+    PL_LibRemove(&m_painter, common.c_str());
+  }
+  EXPECT_EQ(std::vector<std::u16string>{app}, listed());
+  m_painter.context = &m_context;
 }
 
 TEST_F(LibraryMaintenanceTest, PropertyPageShowsAndStoresTheComment) {
