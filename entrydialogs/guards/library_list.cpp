@@ -107,17 +107,19 @@ PL_GUARD_API void PL_UtilFillLibraryList(IdeContext* context, HWND dialog, int l
 
 PL_GUARD_API LONG PL_UtilIsLibraryInList(IdeContext* context, LPCWSTR libraryPath) {
   if (!context || !context->vm || !libraryPath) return 0;
-  WCHAR current[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, current);
-  LPWSTR normal = ShrPathResolve(current, libraryPath);
-  if (!normal) return 0;
+  std::u16string given(text::View(libraryPath).substr(0, MAX_PATH - 1));
+  LPWSTR wanted = ShrPathCanonical(given.c_str());
+  if (!wanted) return 0;
   LONG count = 0;
   LPWSTR* libraries = VmGetLibraryList(context->vm, &count);
   LONG found = 0;
-  for (LONG i = 0; libraries && i < count && !found; ++i)
-    if (text::EqualNoCase(text::View(libraries[i]), text::View(normal))) found = 1;
+  for (LONG i = 0; libraries && i < count && !found; ++i) {
+    LPWSTR member = ShrPathCanonical(libraries[i]);
+    if (member && text::EqualNoCase(text::View(member), text::View(wanted))) found = 1;
+    ShrPathCanonicalFree(member);
+  }
   VmFree(context->vm, libraries);
-  ShrFree(normal);
+  ShrPathCanonicalFree(wanted);
   return found;
 }
 

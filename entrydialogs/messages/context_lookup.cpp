@@ -74,6 +74,17 @@ IdeContext* RuntimeRecord(IdeContext* context) {
 
 }  // namespace
 
+namespace qxlib {
+
+IdeContext* FirstWorkspaceTarget(IdeContext* context) {
+  if (!context) return nullptr;
+  InterfacePtr<IQX_Workspace> workspace =
+      QueryServiceAs<IQX_Workspace>(context->serviceProvider, IID_IQX_IdeWorkspace);
+  return workspace ? FirstTargetContext(workspace.Get()) : nullptr;
+}
+
+}  // namespace qxlib
+
 QX_ENTRY_EXPORT IdeContext* PL_UtilGetInterface(IUnknown* object) {
   if (!object) return nullptr;
   // Operation 6 of an IDE object gives its services; the target's answer the target's own record.

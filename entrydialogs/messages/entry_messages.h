@@ -20,3 +20,10 @@ QX_ENTRY_EXPORT IdeContext* PL_UtilGetInterface(IUnknown* object);
 // The context record of the workspace's target (the named one when there are several), or with create 1
 // and no targets, the IDE's target record with a running session; else null.
 QX_ENTRY_EXPORT IdeContext* PL_UtilGetRuntimePath(IdeContext* context, LPCWSTR targetName, LONG create);
+
+namespace qxlib {
+
+// The record of the first target of the context's open workspace; null without a workspace or target.
+IdeContext* FirstWorkspaceTarget(IdeContext* context);
+
+}  // namespace qxlib

@@ -51,4 +51,7 @@ struct PainterRecord {
   // The owner-drawn list of library nodes and its root node; rows carry their records as item data.
   HWND nodeList;
   LibEntryRecord* rootNode;
+  // The Include page's other items, in the order folders, workspaces, targets, libraries, files, assemblies,
+  // .NET types, .NET structures, .NET enumerations.
+  LONG includeItems[9];
 };

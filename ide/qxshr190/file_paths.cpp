@@ -184,3 +184,13 @@ SHRAPI LPWSTR ShrPathResolve(LPCWSTR folder, LPCWSTR paths) {
 }
 
 SHRAPI LPWSTR ShrStrDupPool(LPCWSTR folder, LPCWSTR paths) { return ShrPathResolve(folder, paths); }
+
+SHRAPI LPWSTR ShrPathCanonical(LPCWSTR path) {
+  if (!path || !*path) return nullptr;
+  WCHAR full[MAX_PATH] = {};
+  DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return ShrCopyOf(std::u16string_view(full, length));
+}
+
+SHRAPI void ShrPathCanonicalFree(LPWSTR canonical) { ShrFree(canonical); }

@@ -104,3 +104,9 @@ SHRAPI int ShrDirListHasFiles(HWND, LPCWSTR pattern, UINT attributes) {
     return 0;
   }
 }
+
+SHRAPI int ShrListBoxFindString(HWND list, LPCWSTR text, ShrPool*, DWORD) {
+  if (!list || !text) return -1;
+  LRESULT found = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  return found == LB_ERR ? -1 : static_cast<int>(found);
+}

@@ -119,6 +119,11 @@ SYSAPI LRESULT SysPostIdeMessage(IdeContext* context, UINT message, WPARAM wPara
   return ToFrame("SysPostIdeMessage", context, message, wParam, lParam);
 }
 
+SYSAPI HMENU SysGetPainterMenu(IdeContext* context) {
+  context = ContextOrCurrent(context);
+  return context && context->frameWindow ? GetMenu(context->frameWindow) : nullptr;
+}
+
 SYSAPI void SysSetBusy(IdeContext* context, LONG busy) {
   Record("SysSetBusy", static_cast<UINT>(busy));
   context = ContextOrCurrent(context);

@@ -170,6 +170,22 @@ WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) {
   return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
 }
 
+WINBASEAPI int _wrename(LPCWSTR existing, LPCWSTR target) {
+  if (!existing || !target) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (MoveFileExW(existing, target, 0)) return 0;
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: errno = EEXIST; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    default: errno = EACCES; break;
+  }
+  return -1;
+}
+
 WINBASEAPI BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
   platform::ParsedPath parsed;

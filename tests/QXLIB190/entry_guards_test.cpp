@@ -213,6 +213,8 @@ TEST_F(EntryGuardTest, ALibraryIsInTheMachinesListByItsNormalPath) {
       {app, 1},
       {text::ToUpper(app), 1},
       {u"app.qxl", 1},  // made absolute against the current folder
+      {Path(u"sub\\..\\app.qxl"), 1},
+      {Path(u"sub/../APP.QXL"), 1},
       {Path(u"sub\\other.qxl"), 0},
       {u"", 0},
   };

@@ -144,6 +144,9 @@ WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfEx
 WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target);
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 WINBASEAPI BOOL WINAPI DeleteFileW(LPCWSTR name);
+// The C runtime's rename: 0 on success, else -1 with errno (EEXIST when the target exists, which is never
+// replaced; ENOENT when the file or the target's folder is missing; EACCES otherwise).
+WINBASEAPI int _wrename(LPCWSTR existing, LPCWSTR target);
 WINBASEAPI BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR name);
 

@@ -82,6 +82,10 @@ SHRAPI LPWSTR ShrGetPathFolder(LPCWSTR path);
 // freed with ShrFree; null for a null argument.
 SHRAPI LPWSTR ShrPathResolve(LPCWSTR folder, LPCWSTR paths);
 SHRAPI LPWSTR ShrStrDupPool(LPCWSTR folder, LPCWSTR paths);
+// The canonical form of a path: made full against the current directory, "." and ".." taken out, "/" read
+// as "\\". A new text freed with ShrPathCanonicalFree; null for a null, empty or too long path.
+SHRAPI LPWSTR ShrPathCanonical(LPCWSTR path);
+SHRAPI void ShrPathCanonicalFree(LPWSTR canonical);
 
 // Directory listings into a list box, as DlgDirList makes them.
 #define DDL_DIRECTORY 0x0010
@@ -97,3 +101,6 @@ SHRAPI int ShrDirListToListBox(HWND window, LPCWSTR pattern, int listId, int pat
 // 1 when the same listing would show at least one file or subfolder ("[..]" not counted); 0 otherwise.
 // Makes the pattern's folder current, as the listing does.
 SHRAPI int ShrDirListHasFiles(HWND window, LPCWSTR pattern, UINT attributes);
+
+// The index of the list box's item whose text equals the text without regard to case; -1 when none does.
+SHRAPI int ShrListBoxFindString(HWND list, LPCWSTR text, ShrPool* pool, DWORD reserved);

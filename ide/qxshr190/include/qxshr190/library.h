@@ -163,3 +163,18 @@ SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment)
 SHRAPI int ShrEntryGetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer);
 SHRAPI int ShrEntrySetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version);
 SHRAPI int ShrEntryClearSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name);
+
+// Deletes a library file; 0 on success. -1 with ERROR_FILE_NOT_FOUND when there is no such file,
+// ERROR_BAD_FORMAT when it is not a library (it stays), ERROR_ACCESS_DENIED when it is read-only.
+SHRAPI int ShrLibraryDelete(ShrPool* pool, LPCWSTR path);
+// The copier of entries that ShrEntryCopy leaves to it; this container copies every entry alike, so it is
+// ShrEntryCopy.
+SHRAPI int ShrEntryCopyRaw(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
+                           LPCWSTR targetLibrary);
+// Libraries keep no header block (ShrLibraryInfo::headerLength is 0): reading one copies nothing and answers
+// 0; writing an empty one answers 0, any other -1 with ERROR_NOT_SUPPORTED.
+SHRAPI int ShrLibraryReadHeaderBlock(HLIBRARY library, void* buffer);
+SHRAPI int ShrLibraryWriteHeaderBlock(ShrPool* pool, LPCWSTR path, const void* buffer, DWORD length);
+// Told that the file of a library path was replaced (an optimized library renamed into place). Handles open
+// on the path read the new file from their next operation on, so nothing is kept to forget: 0.
+SHRAPI int ShrLibraryPathChanged(ShrPool* pool, LPCWSTR path, LONG replaced);

@@ -54,6 +54,8 @@ SYSAPI LRESULT SysSendIdeMessage(IdeContext* context, UINT message, WPARAM wPara
 SYSAPI LRESULT SysPostIdeMessage(IdeContext* context, UINT message, WPARAM wParam, LPARAM lParam);
 SYSAPI void SysSetBusy(IdeContext* context, LONG busy);
 SYSAPI void SysLockPainters(IdeContext* context, LONG lock);
+// The menu the IDE shows for its painters: the frame window's menu; null without a frame or a menu.
+SYSAPI HMENU SysGetPainterMenu(IdeContext* context);
 
 // Exports the source-control engine looks up by name.
 SYSAPI LONG QX_SetSourceControlParam(LONG value, void* hostRecord);

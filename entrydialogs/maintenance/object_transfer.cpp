@@ -1,0 +1,109 @@
+// object_transfer.cpp - copying and moving an object between libraries together with its companion entries:
+// its source, its compiled entry and, for a form, its numbered parts.
+#include <qxshr190.h>
+#include <win/text.h>
+
+#include <string>
+#include <vector>
+
+#include "entrydialogs/maintenance/library_maintenance.h"
+
+namespace {
+
+constexpr LONG kFormKind = 23;
+constexpr LONG kReportKind = 25;
+constexpr LONG kQueryKind = 26;
+constexpr LONG kPipelineKind = 34;
+constexpr LONG kProjectKind = 35;
+constexpr LONG kNoRule = -2;
+constexpr LONG kFailed = -1;
+
+std::u16string Named(std::u16string_view base, const char16_t* suffix) {
+  return std::u16string(base) + u"." + suffix;
+}
+
+bool HasEntry(HLIBRARY library, const std::u16string& name) { return library && ShrEntryFind(library, name.c_str()) == 0; }
+
+// The entries of the object, in the order they travel; false for a kind without a rule. A form's parts
+// ("<base>@1", "<base>@2", ...) follow as reports for as long as the source library holds them.
+bool EntriesOf(LONG kind, std::u16string_view base, ShrPool* pool, LPCWSTR sourceLibrary,
+               std::vector<std::u16string>& entries) {
+  switch (kind) {
+    case kReportKind: entries = {Named(base, u"srd"), Named(base, u"gto")}; return true;
+    case kQueryKind: entries = {Named(base, u"srq")}; return true;
+    case kPipelineKind: entries = {Named(base, u"srp")}; return true;
+    case kProjectKind: entries = {Named(base, u"srj")}; return true;
+    case kFormKind: break;
+    default: return false;
+  }
+  entries = {Named(base, u"srw"), Named(base, u"win")};
+  HLIBRARY source = ShrLibraryOpen(pool, sourceLibrary, SHR_LIBRARY_READ, 0);
+  for (int part = 1;; ++part) {
+    std::u16string name = text::Format(u"%s@%i", std::u16string(base).c_str(), part);
+    std::u16string partSource = Named(name, u"srd");
+    std::u16string partObject = Named(name, u"gto");
+    if (!HasEntry(source, partSource) && !HasEntry(source, partObject)) break;
+    // A part that is there but does not travel whole fails the object.
+    entries.push_back(partSource);
+    entries.push_back(partObject);
+  }
+  ShrLibraryClose(source);
+  return true;
+}
+
+bool ValidArguments(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary, LPCWSTR targetLibrary) {
+  return context && caller && baseName && sourceLibrary && targetLibrary;
+}
+
+// Deletes the entries from the library in one batch; false leaves them all.
+bool DeleteAll(ShrPool* pool, LPCWSTR libraryPath, const std::vector<std::u16string>& entries) {
+  HLIBRARY library = ShrLibraryOpen(pool, libraryPath, SHR_LIBRARY_READWRITE, 0);
+  if (!library || ShrLibraryBeginBatch(library) != 0) {
+    ShrLibraryClose(library);
+    return false;
+  }
+  bool deleted = true;
+  for (const std::u16string& name : entries)
+    if (ShrEntryFind(library, name.c_str()) == 0 && ShrEntryDelete(library, name.c_str()) != 0) deleted = false;
+  deleted = ShrLibraryEndBatch(library, deleted) == 0 && deleted;
+  ShrLibraryClose(library);
+  return deleted;
+}
+
+bool SameLibrary(LPCWSTR a, LPCWSTR b) {
+  LPWSTR first = ShrPathCanonical(a);
+  LPWSTR second = ShrPathCanonical(b);
+  bool same = first && second && text::EqualNoCase(text::View(first), text::View(second));
+  ShrPathCanonicalFree(first);
+  ShrPathCanonicalFree(second);
+  return same;
+}
+
+LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary, LPCWSTR targetLibrary,
+              LONG kind, bool move) {
+  if (!ValidArguments(context, caller, baseName, sourceLibrary, targetLibrary)) return kNoRule;
+  std::vector<std::u16string> entries;
+  // Deleting the origin of a move onto itself would delete the only copy.
+  if (move && SameLibrary(sourceLibrary, targetLibrary)) return EntriesOf(kind, baseName, context->pool, sourceLibrary, entries) ? 0 : kNoRule;
+  if (!EntriesOf(kind, baseName, context->pool, sourceLibrary, entries)) return kNoRule;
+  size_t copied = 0;
+  while (copied < entries.size() &&
+         ShrEntryCopy(context->pool, entries[copied].c_str(), nullptr, sourceLibrary, targetLibrary) == 0)
+    ++copied;
+  if (copied == entries.size() && (!move || DeleteAll(context->pool, sourceLibrary, entries))) return 0;
+  // A move that cannot finish takes its copies back, so the object stays whole in its library.
+  if (move) DeleteAll(context->pool, targetLibrary, std::vector<std::u16string>(entries.begin(), entries.begin() + copied));
+  return kFailed;
+}
+
+}  // namespace
+
+QX_ENTRY_EXPORT LONG PL_ObjectCopy(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary,
+                                   LPCWSTR targetLibrary, LONG kindCode) {
+  return Transfer(context, caller, baseName, sourceLibrary, targetLibrary, kindCode, false);
+}
+
+QX_ENTRY_EXPORT LONG PL_ObjectMove(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary,
+                                   LPCWSTR targetLibrary, LONG kindCode) {
+  return Transfer(context, caller, baseName, sourceLibrary, targetLibrary, kindCode, true);
+}
