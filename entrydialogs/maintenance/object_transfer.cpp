@@ -79,6 +79,49 @@ bool SameLibrary(LPCWSTR a, LPCWSTR b) {
   return same;
 }
 
+// The target's entries that a move would replace, kept in a scratch library beside the temporary files so
+// that a move that cannot finish puts them back instead of leaving the target without them.
+class ReplacedEntries {
+ public:
+  ReplacedEntries(ShrPool* pool, LPCWSTR targetLibrary) : m_pool(pool), m_target(targetLibrary) {}
+  ReplacedEntries(const ReplacedEntries&) = delete;
+  ReplacedEntries& operator=(const ReplacedEntries&) = delete;
+  ~ReplacedEntries() {
+    if (!m_scratch.empty()) DeleteFileW(m_scratch.c_str());
+  }
+
+  // False when an entry that would be replaced cannot be kept.
+  bool Keep(const std::vector<std::u16string>& entries) {
+    HLIBRARY target = ShrLibraryOpen(m_pool, m_target, SHR_LIBRARY_READ, 0);
+    for (const std::u16string& name : entries)
+      if (HasEntry(target, name)) m_names.push_back(name);
+    ShrLibraryClose(target);
+    if (m_names.empty()) return true;
+    WCHAR folder[MAX_PATH] = {};
+    WCHAR file[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qxm", 0, file)) return false;
+    DeleteFileW(file);
+    m_scratch = std::u16string(file) + u".qxl";
+    if (ShrLibraryCreate(m_pool, m_scratch.c_str(), nullptr) != 0) {
+      m_scratch.clear();
+      return false;
+    }
+    for (const std::u16string& name : m_names)
+      if (ShrEntryCopy(m_pool, name.c_str(), nullptr, m_target, m_scratch.c_str()) != 0) return false;
+    return true;
+  }
+
+  void PutBack() {
+    for (const std::u16string& name : m_names) ShrEntryCopy(m_pool, name.c_str(), nullptr, m_scratch.c_str(), m_target);
+  }
+
+ private:
+  ShrPool* m_pool;
+  LPCWSTR m_target;
+  std::vector<std::u16string> m_names;
+  std::u16string m_scratch;
+};
+
 LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary, LPCWSTR targetLibrary,
               LONG kind, bool move) {
   if (!ValidArguments(context, caller, baseName, sourceLibrary, targetLibrary)) return kNoRule;
@@ -86,13 +129,19 @@ LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourc
   // Deleting the origin of a move onto itself would delete the only copy.
   if (move && SameLibrary(sourceLibrary, targetLibrary)) return EntriesOf(kind, baseName, context->pool, sourceLibrary, entries) ? 0 : kNoRule;
   if (!EntriesOf(kind, baseName, context->pool, sourceLibrary, entries)) return kNoRule;
+  ReplacedEntries replaced(context->pool, targetLibrary);
+  if (move && !replaced.Keep(entries)) return kFailed;
   size_t copied = 0;
   while (copied < entries.size() &&
          ShrEntryCopy(context->pool, entries[copied].c_str(), nullptr, sourceLibrary, targetLibrary) == 0)
     ++copied;
   if (copied == entries.size() && (!move || DeleteAll(context->pool, sourceLibrary, entries))) return 0;
-  // A move that cannot finish takes its copies back, so the object stays whole in its library.
-  if (move) DeleteAll(context->pool, targetLibrary, std::vector<std::u16string>(entries.begin(), entries.begin() + copied));
+  // A move that cannot finish takes its copies back and restores what they replaced, so the object stays
+  // whole in its library and the target as it was.
+  if (move) {
+    DeleteAll(context->pool, targetLibrary, std::vector<std::u16string>(entries.begin(), entries.begin() + copied));
+    replaced.PutBack();
+  }
   return kFailed;
 }
 

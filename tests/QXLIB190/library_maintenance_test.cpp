@@ -125,6 +125,24 @@ TEST_F(LibraryMaintenanceTest, AMoveEitherFinishesOrLeavesTheObjectWhole) {
   EXPECT_EQ(4u, Entries(target).size());
 }
 
+TEST_F(LibraryMaintenanceTest, AMoveThatCannotFinishLeavesTheTargetsOwnEntries) {
+  std::u16string source = MakeLibrary(u"from.qxl", {{u"w_main.srw", u"moving"},
+                                                   {u"w_main.win", u"moving"},
+                                                   {u"w_main@1.srd", u"moving"}});  // part 1 lacks its object
+  std::u16string target = MakeLibrary(u"to.qxl", {{u"w_main.srw", u"kept"}, {u"w_main.win", u"kept"}});
+  EXPECT_EQ(-1, PL_ObjectMove(&m_context, &m_caller, u"w_main", source.c_str(), target.c_str(), 23));
+  EXPECT_EQ((std::vector<std::u16string>{u"w_main.srw", u"w_main.win"}), Entries(target));
+  HLIBRARY handle = ShrLibraryOpen(m_context.pool, target.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, handle);
+  for (const char16_t* name : {u"w_main.srw", u"w_main.win"}) {
+    ShrEntryInfo info{};
+    ASSERT_EQ(0, ShrEntryGetInfo(handle, name, &info));
+    EXPECT_EQ(u"kept", std::u16string(info.comment)) << text::ToUtf8(name);
+  }
+  ShrLibraryClose(handle);
+  EXPECT_EQ(3u, Entries(source).size());
+}
+
 TEST_F(LibraryMaintenanceTest, DeleteAsksThenDeletesAndTellsThePainter) {
   std::u16string listed = MakeLibrary(u"App.qxl", {});
   std::u16string spare = MakeLibrary(u"Spare.qxl", {});
