@@ -46,17 +46,18 @@ std::u16string_view NameOf(std::u16string_view path) {
 // The workspace file of the IDE object, or of the IDE's open workspace when no object is given; empty
 // when neither answers.
 std::u16string WorkspaceFileOf(IUnknown* object) {
-  IQX_IdeWorkspace* raw = nullptr;
+  // The host answers the IDE's workspace identifier with its own workspace interface.
+  IQX_Workspace* raw = nullptr;
   if (object) {
     object->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
   } else if (IdeContext* context = SysGetContext(); context && context->serviceProvider) {
     context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
   }
-  RefPtr<IQX_IdeWorkspace> workspace(raw);
+  RefPtr<IQX_Workspace> workspace(raw);
   if (!workspace) return {};
-  IQX_TextObject* rawFile = nullptr;
+  IStringObject* rawFile = nullptr;
   if (FAILED(workspace->GetFileObject(&rawFile)) || !rawFile) return {};
-  RefPtr<IQX_TextObject> file(rawFile);
+  RefPtr<IStringObject> file(rawFile);
   LPCWSTR characters = nullptr;
   if (FAILED(file->GetBuffer(&characters)) || !characters) return {};
   return characters;
