@@ -24,8 +24,9 @@ static_assert(sizeof(DeletedObjectNoticeRecord) == 1052);
 static_assert(offsetof(DeletedObjectNoticeRecord, libraryPath) == 520);
 static_assert(offsetof(DeletedObjectNoticeRecord, objectType) == 1046);
 
-// The module's notice, refilled for each deletion; the IDE finds it through the context's notice field too.
-extern "C" __attribute__((visibility("default"))) DeletedObjectNoticeRecord DeletedObjectNotice;
+// The module's notice, refilled for each deletion; the IDE reads it through the context's notice field, never
+// by name, so it stays inside the module.
+extern "C" DeletedObjectNoticeRecord DeletedObjectNotice;
 
 // Runs "Delete <kind>" (template 8136) for a painter kind code: 23 form, 25 report, 26 query, 34 pipeline,
 // 35 project.
