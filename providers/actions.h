@@ -6,6 +6,8 @@
 #include <qxshr190/services.h>
 
 #include "framework/browser/action_interface.h"
+// Declared weak for the framework first, so that the definition here stays the one weak symbol in any batch.
+#include "framework/items/provider_services.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/utilities/counted_object.h"

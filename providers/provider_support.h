@@ -15,6 +15,7 @@
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
+#include "framework/items/provider_services.h"
 #include "framework/url/item_url.h"
 #include "framework/utilities/service_query.h"
 

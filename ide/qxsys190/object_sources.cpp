@@ -44,8 +44,9 @@ std::u16string_view NameOf(std::u16string_view path) {
 }
 
 // The workspace file of the IDE object, or of the IDE's open workspace when no object is given; empty
-// when neither answers.
-std::u16string WorkspaceFileOf(IUnknown* object) {
+// when neither answers. The identifier is answered by objects declared under the IDE's view of the interface
+// or the host's, which share their slots; the call goes by slot, so the dynamic type check is left out here.
+__attribute__((no_sanitize("vptr"))) std::u16string WorkspaceFileOf(IUnknown* object) {
   IQX_IdeWorkspace* raw = nullptr;
   if (object) {
     object->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
