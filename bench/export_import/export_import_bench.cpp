@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
+#include "library_bench_support.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -31,37 +32,15 @@ struct Bench {
   std::vector<char> fileBytes;  // one exported file, what the plain calls write and read
 };
 
-std::u16string Numbered(const char* format, int64_t value) {
-  char name[64];
-  std::snprintf(name, sizeof(name), format, static_cast<long long>(value));
-  return text::FromUtf8(name);
-}
+using bench::Numbered;
+using bench::ObjectOf;
 
 std::u16string LibraryOf(int64_t count) { return Numbered("B:\\from%lld.qxl", count); }
-std::u16string ObjectOf(int64_t i) { return Numbered("w_%06lld", i); }
 std::u16string ExportFolderOf(int64_t count) { return Numbered("B:\\export%lld\\", count); }
 
 void WriteLibrary(int64_t count) {
-  std::u16string path = LibraryOf(count);
-  if (ShrLibraryCreate(nullptr, path.c_str(), u"bench") != 0) std::exit(1);
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  ShrLibraryBeginBatch(library);
-  std::u16string source;
-  while (source.size() * 2 < kSourceBytes) source += u"x = x + 1 // a line of the source\r\n";
-  source.resize(kSourceBytes / 2);
-  std::vector<unsigned char> binary(kBinaryBytes);
-  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<unsigned char>(i * 13);
-  for (int64_t i = 0; i < count; ++i) {
-    std::u16string object = ObjectOf(i);
-    ShrEntryOpen(library, (object + u".srw").c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
-    ShrEntryWrite(library, source.data(), static_cast<DWORD>(kSourceBytes));
-    ShrEntryClose(library);
-    ShrEntryOpen(library, (object + u".bin").c_str(), SHR_ENTRY_WRITE, nullptr);
-    ShrEntryWrite(library, binary.data(), static_cast<DWORD>(binary.size()));
-    ShrEntryClose(library);
-  }
-  if (ShrLibraryEndBatch(library, TRUE) != 0) std::exit(1);
-  ShrLibraryClose(library);
+  auto everyObject = [](int64_t) { return true; };
+  ShrLibraryClose(bench::WriteObjectLibrary(LibraryOf(count), count, kSourceBytes, kBinaryBytes, everyObject));
   CreateDirectoryW(ExportFolderOf(count).c_str(), nullptr);
   CreateDirectoryW(Numbered("B:\\plain%lld", count).c_str(), nullptr);
 }

@@ -44,20 +44,20 @@ std::u16string_view NameOf(std::u16string_view path) {
 }
 
 // The workspace file of the IDE object, or of the IDE's open workspace when no object is given; empty
-// when neither answers.
-std::u16string WorkspaceFileOf(IUnknown* object) {
-  // The host answers the IDE's workspace identifier with its own workspace interface.
-  IQX_Workspace* raw = nullptr;
+// when neither answers. The identifier is answered by objects declared under the IDE's view of the interface
+// or the host's, which share their slots; the call goes by slot, so the dynamic type check is left out here.
+__attribute__((no_sanitize("vptr"))) std::u16string WorkspaceFileOf(IUnknown* object) {
+  IQX_IdeWorkspace* raw = nullptr;
   if (object) {
     object->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
   } else if (IdeContext* context = SysGetContext(); context && context->serviceProvider) {
     context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&raw));
   }
-  RefPtr<IQX_Workspace> workspace(raw);
+  RefPtr<IQX_IdeWorkspace> workspace(raw);
   if (!workspace) return {};
-  IStringObject* rawFile = nullptr;
+  IQX_TextObject* rawFile = nullptr;
   if (FAILED(workspace->GetFileObject(&rawFile)) || !rawFile) return {};
-  RefPtr<IStringObject> file(rawFile);
+  RefPtr<IQX_TextObject> file(rawFile);
   LPCWSTR characters = nullptr;
   if (FAILED(file->GetBuffer(&characters)) || !characters) return {};
   return characters;
