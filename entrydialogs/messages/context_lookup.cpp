@@ -85,9 +85,11 @@ IdeContext* FirstWorkspaceTarget(IdeContext* context) {
 
 }  // namespace qxlib
 
-QX_ENTRY_EXPORT IdeContext* PL_UtilGetInterface(IUnknown* object) {
+// Any IDE object answers its services at slot 6, whatever interface it is declared under; the call goes by
+// slot, so the dynamic type check is left out here.
+QX_ENTRY_EXPORT __attribute__((no_sanitize("vptr"))) IdeContext* PL_UtilGetInterface(IUnknown* object) {
   if (!object) return nullptr;
-  // Operation 6 of an IDE object gives its services; the target's answer the target's own record.
+  // The target's services answer the target's own record.
   IQX_ServiceContainer* services = nullptr;
   if (FAILED(static_cast<IQX_Target*>(object)->GetServices(&services)) || !services) return nullptr;
   IdeContext* record = nullptr;

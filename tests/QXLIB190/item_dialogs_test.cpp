@@ -166,9 +166,9 @@ TEST_F(ItemDialogTest, FunctionsOfTheSampleWindowAreListedAsPrototypes) {
     EXPECT_TRUE(automation::SelectRowByText(ItemList(dialog), u"of_set_status ( readonly string as_text )  returns integer"));
     EXPECT_TRUE(automation::ClickButton(dialog, u"OK"));
   });
-  EXPECT_EQ(kItemOutcomeChosen, result.outcome);
+  EXPECT_EQ(kItemOutcomeChosen, LONG{result.outcome});
   EXPECT_EQ(std::u16string(u"of_set_status"), result.name);
-  EXPECT_EQ(result.memberIndex, static_cast<LONG>(result.memberIndex16));
+  EXPECT_EQ(LONG{result.memberIndex}, static_cast<LONG>(WORD{result.memberIndex16}));
   LONG argCount = 0;
   LPCWSTR name = nullptr;
   VmArgumentRecord* arguments =
@@ -177,7 +177,7 @@ TEST_F(ItemDialogTest, FunctionsOfTheSampleWindowAreListedAsPrototypes) {
   ASSERT_NE(nullptr, name);
   EXPECT_EQ(std::u16string(u"of_set_status"), name) << "the index names the chosen member";
   VmFree(m_context.vm, arguments);
-  EXPECT_EQ(0, result.deleted);
+  EXPECT_EQ(0, LONG{result.deleted});
 }
 
 TEST_F(ItemDialogTest, StructuresAreFoundInAnyLetterCaseAndKeepTheTypedForm) {
@@ -210,7 +210,7 @@ TEST_F(ItemDialogTest, StructuresAreFoundInAnyLetterCaseAndKeepTheTypedForm) {
       EXPECT_EQ(c.typed.size(), end);
       EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
     }, &guard);
-    EXPECT_EQ(c.found ? kItemOutcomeChosen : kItemOutcomeCancelled, result.outcome);
+    EXPECT_EQ(c.found ? kItemOutcomeChosen : kItemOutcomeCancelled, LONG{result.outcome});
     EXPECT_EQ(c.found ? c.typed : u"", std::u16string(result.name));
   }
 }
@@ -227,9 +227,9 @@ TEST_F(ItemDialogTest, AnEmptyNameDisablesTheChoice) {
     EXPECT_TRUE(ControlEnabled(dialog, qxlib::kItemDelete));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
-  EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
+  EXPECT_EQ(kItemOutcomeCancelled, LONG{result.outcome});
   EXPECT_EQ(u'\0', result.name[0]);
-  EXPECT_EQ(0, result.deleted);
+  EXPECT_EQ(0, LONG{result.deleted});
 }
 
 TEST_F(ItemDialogTest, AClassWithoutMembersLeavesOnlyCancel) {
@@ -245,7 +245,7 @@ TEST_F(ItemDialogTest, AClassWithoutMembersLeavesOnlyCancel) {
     EXPECT_EQ(0, GetWindowLongPtrW(automation::FindControl(dialog, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON);
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
-  EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
+  EXPECT_EQ(kItemOutcomeCancelled, LONG{result.outcome});
 }
 
 TEST_F(ItemDialogTest, DeletingStructuresTakesThemFromTheSourceAndTheMachine) {
@@ -271,8 +271,8 @@ TEST_F(ItemDialogTest, DeletingStructuresTakesThemFromTheSourceAndTheMachine) {
     EXPECT_FALSE(ControlEnabled(dialog, qxlib::kItemDelete));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Close"));
   }, &guard);
-  EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
-  EXPECT_EQ(1, result.deleted);
+  EXPECT_EQ(kItemOutcomeCancelled, LONG{result.outcome});
+  EXPECT_EQ(1, LONG{result.deleted});
   EXPECT_EQ(Group(u"w_pick", VM_KIND_WINDOW), m_lastGroup) << "the caller's group follows the machine";
   EXPECT_TRUE(StructureNames(m_lastGroup).empty());
   std::u16string source = EntryText(m_app, u"w_pick.srw");
@@ -295,7 +295,7 @@ TEST_F(ItemDialogTest, DeletingAFunctionAndRefusingOneStillNeeded) {
     EXPECT_TRUE(ControlEnabled(dialog, IDOK));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Close"));
   }, &guard);
-  EXPECT_EQ(1, result.deleted);
+  EXPECT_EQ(1, LONG{result.deleted});
   EXPECT_EQ(std::u16string::npos, EntryText(m_app, u"w_pick.srw").find(u"of_two"));
 
   // The sample window's structure is used by its variables: it stays, and the user is told.
@@ -309,7 +309,7 @@ TEST_F(ItemDialogTest, DeletingAFunctionAndRefusingOneStillNeeded) {
     EXPECT_EQ(u"Cancel", entrytest::ControlText(dialog, IDCANCEL));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   }, &refused);
-  EXPECT_EQ(0, result.deleted);
+  EXPECT_EQ(0, LONG{result.deleted});
   EXPECT_EQ(std::vector<std::u16string>{u"s_placement"}, StructureNames(main));
 }
 
@@ -329,9 +329,9 @@ TEST_F(ItemDialogTest, HelpAndModesWithoutTemplate) {
     OpenItemResult result;
     std::fill_n(reinterpret_cast<char*>(&result), sizeof(result), '\x5a');
     PL_OpenObjectItemDlg(&result, mode < 0 ? nullptr : &m_context, mode < 0 ? -mode : mode, nullptr, &group);
-    EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
+    EXPECT_EQ(kItemOutcomeCancelled, LONG{result.outcome});
     EXPECT_EQ(u'\0', result.name[0]);
-    EXPECT_EQ(0, result.deleted);
+    EXPECT_EQ(0, LONG{result.deleted});
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(ItemDialogTest, CaptionsByMode) {
     OpenItemResult result = Run(mode, group, caption, [](HWND dialog) {
       EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
     });
-    EXPECT_EQ(kItemOutcomeCancelled, result.outcome);
+    EXPECT_EQ(kItemOutcomeCancelled, LONG{result.outcome});
   }
 }
 
@@ -526,8 +526,8 @@ TEST_F(InheritDialogTest, EachKindListsItsAncestorsAndHandsBackTheChoice) {
       EXPECT_TRUE(automation::SelectRow(ItemList(dialog), static_cast<int>(c.entries.size()) - 1));
       EXPECT_TRUE(automation::ClickButton(dialog, u"OK"));
     });
-    EXPECT_EQ(kOpenOutcomeInherit, result.outcome);
-    EXPECT_EQ(c.kind == 38 ? 7 : c.kind == 23 ? 16 : c.kind, result.kind);
+    EXPECT_EQ(kOpenOutcomeInherit, LONG{result.outcome});
+    EXPECT_EQ(c.kind == 38 ? 7 : c.kind == 23 ? 16 : c.kind, LONG{result.kind});
     EXPECT_EQ(c.entries.back(), std::u16string(result.name));
     EXPECT_EQ(m_app, std::u16string(result.library));
   }
@@ -543,7 +543,7 @@ TEST_F(InheritDialogTest, TheFreeKindRemembersItsRowAndAnEmptyNameCannotBeChosen
     EXPECT_FALSE(ControlEnabled(dialog, IDOK));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
-  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+  EXPECT_EQ(kOpenOutcomeCancelled, LONG{result.outcome});
   EXPECT_EQ(u'\0', result.name[0]);
   EXPECT_EQ(1, SysReadProfileInt(&m_context, u"qx", u"InheritSelection", -1));
   // The next free run starts on that row; a fixed kind keeps its own.
@@ -566,7 +566,7 @@ TEST_F(InheritDialogTest, BrowseThroughTheClassBrowser) {
     EXPECT_EQ(15, g_classBrowser.askedKind);
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
-  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+  EXPECT_EQ(kOpenOutcomeCancelled, LONG{result.outcome});
 
   g_classBrowser.answer = 0;
   g_classBrowser.name = u"u_base";
@@ -574,8 +574,8 @@ TEST_F(InheritDialogTest, BrowseThroughTheClassBrowser) {
   result = Run(15, u"Inherit From User Object", [&](HWND dialog) {
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Browse..."));
   });
-  EXPECT_EQ(kOpenOutcomeInherit, result.outcome);
-  EXPECT_EQ(15, result.kind);
+  EXPECT_EQ(kOpenOutcomeInherit, LONG{result.outcome});
+  EXPECT_EQ(15, LONG{result.kind});
   EXPECT_EQ(u"u_base", std::u16string(result.name));
   EXPECT_EQ(m_shared, std::u16string(result.library));
 }
@@ -590,7 +590,7 @@ TEST_F(InheritDialogTest, HelpAndNoContext) {
   OpenObjectResult result;
   std::fill_n(reinterpret_cast<char*>(&result), sizeof(result), '\x5a');
   PL_InheritObjectDlg(&result, nullptr, 7, nullptr);
-  EXPECT_EQ(kOpenOutcomeCancelled, result.outcome);
+  EXPECT_EQ(kOpenOutcomeCancelled, LONG{result.outcome});
   EXPECT_EQ(u'\0', result.name[0]);
 }
 
