@@ -63,18 +63,20 @@ std::vector<std::u16string> SelectedLibraries(HWND list) {
 }
 
 // "<object>.<suffix>" of the name in the name edit and the kind chosen in the object-type list; a kind
-// without a suffix leaves the name ending in the dot.
-std::u16string ChosenEntryName(HWND window, const IdeContext* context) {
+// without a suffix leaves the name ending in the dot. A dialog without that list has one kind, whose entries
+// it lists.
+std::u16string ChosenEntryName(HWND window, const IdeContext* context, std::u16string_view listSuffix) {
   HWND edit = GetDlgItem(window, kEntryNameEdit);
   std::u16string name(static_cast<size_t>(edit ? GetWindowTextLengthW(edit) : 0) + 1, u'\0');
   if (edit) GetWindowTextW(edit, name.data(), static_cast<int>(name.size()));
   name.resize(text::Length(name.c_str()));
 
-  LONG kind = -1;
-  HWND kinds = GetDlgItem(window, kKindList);
-  LRESULT row = kinds ? SendMessageW(kinds, CB_GETCURSEL, 0, 0) : CB_ERR;
-  if (row != CB_ERR) kind = static_cast<LONG>(SendMessageW(kinds, CB_GETITEMDATA, row, 0));
   name += u'.';
+  HWND kinds = GetDlgItem(window, kKindList);
+  if (!kinds) return name + std::u16string(listSuffix);
+  LONG kind = -1;
+  LRESULT row = SendMessageW(kinds, CB_GETCURSEL, 0, 0);
+  if (row != CB_ERR) kind = static_cast<LONG>(SendMessageW(kinds, CB_GETITEMDATA, row, 0));
   name += IsReportTool(context) ? SuffixOf(kReportToolSuffixes, kind) : SuffixOf(kEntrySuffixes, kind);
   return name;
 }
@@ -186,7 +188,7 @@ extern "C" LPWSTR PL_DlgGetChosenLibrary(OpenObjectDialogContext* dialog, HWND w
   if (selected.empty()) return nullptr;
   if (selected.size() == 1) return ShrHeapStrDup(pool, selected.front().c_str(), 0);
 
-  std::u16string entry = ChosenEntryName(window, context);
+  std::u16string entry = ChosenEntryName(window, context, text::View(dialog->record.listSuffix));
   // In the report-tool modes the list's own order decides; otherwise the target's order does.
   std::vector<std::u16string> order = IsReportTool(context) ? selected : TargetLibraries(context);
   for (const auto& library : order) {

@@ -18,10 +18,6 @@
 #include "entrydialogs/prototypes/exe_chooser.h"
 #include "framework/module_instance.h"
 
-// The library search ("Browse..."), when the module has it.
-extern "C" __attribute__((weak)) OpenObjectResult* PL_RunOpenDialog(OpenObjectResult* room, EntryDialogRecord* record,
-                                                                    HWND owner);
-
 namespace {
 
 constexpr int kNameChars = 256;
@@ -38,12 +34,6 @@ constexpr UINT kNotALibrary = 31215;
 
 bool g_inheritFromOpenDialog = false;
 
-void CopyResultText(WCHAR (&target)[kResultTextChars], std::u16string_view text) {
-  size_t length = std::min(text.size(), static_cast<size_t>(kResultTextChars - 1));
-  text.copy(target, length);
-  target[length] = 0;
-}
-
 std::u16string WindowText(HWND window, int capacity) {
   std::u16string text(static_cast<size_t>(capacity), u'\0');
   int length = window ? GetWindowTextW(window, text.data(), capacity) : 0;
@@ -59,12 +49,7 @@ int ShowMessage(OpenObjectDialogContext* context, HWND dialog, UINT style, UINT 
                           inserts...);
 }
 
-void Repaint(IdeContext* ide) {
-  HWND frame = ide ? ide->frameWindow : nullptr;
-  if (!frame) return;
-  InvalidateRect(frame, nullptr, TRUE);
-  UpdateWindow(frame);
-}
+void Repaint(IdeContext* ide) { qxlib::RepaintWindow(ide ? ide->frameWindow : nullptr); }
 
 void FocusControl(HWND dialog, int id, bool selectText) {
   HWND control = GetDlgItem(dialog, id);
@@ -144,8 +129,8 @@ void OnOk(OpenObjectDialogContext* context, HWND dialog) {
       if (state == ApplicationState::kMigrate) result->outcome = kOutcomeMigrate;
       if (state == ApplicationState::kNewer) result->outcome = kOutcomeCancelled;
     }
-    CopyResultText(result->name, name);
-    CopyResultText(result->library, library);
+    qxlib::CopyResultText(result->name, name);
+    qxlib::CopyResultText(result->library, library);
     if (!qxlib::OpenDialogQueryMode()) DevSetObjectLibrary(record.context, library);
     EndDialog(dialog, 1);
     Repaint(record.context);
@@ -183,8 +168,8 @@ void OnInherit(OpenObjectDialogContext* context, HWND dialog) {
   if (chosen.outcome != kOutcomeInherited || !result) return;
   result->outcome = kOutcomeInherited;
   result->kind = context->record.objectType;
-  CopyResultText(result->name, chosen.name);
-  CopyResultText(result->library, chosen.library);
+  qxlib::CopyResultText(result->name, chosen.name);
+  qxlib::CopyResultText(result->library, chosen.library);
   EndDialog(dialog, kInheritButton);
   Repaint(context->record.context);
 }
@@ -216,6 +201,25 @@ bool OnCommand(OpenObjectDialogContext* context, HWND dialog, int id, int code, 
 namespace qxlib {
 
 bool InheritFromOpenDialog() { return g_inheritFromOpenDialog; }
+
+void CopyResultText(WCHAR (&target)[kResultTextChars], std::u16string_view text) {
+  size_t length = std::min(text.size(), static_cast<size_t>(kResultTextChars - 1));
+  text.copy(target, length);
+  target[length] = 0;
+}
+
+void RepaintWindow(HWND window) {
+  if (!window || !IsWindow(window)) return;
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
+void CloseObjectDialog(OpenObjectDialogContext* context, HWND dialog) {
+  SaveDialogSize(context, dialog);
+  if (context->record.sizeGrip) DestroyWindow(context->record.sizeGrip);
+  context->record.sizeGrip = nullptr;
+  PL_DlgFreeDrawing(context);
+}
 
 ApplicationChoice ChooseApplicationLibrary(OpenObjectDialogContext* context, HWND dialog, std::u16string& library) {
   IdeContext* ide = context->record.context;
@@ -302,12 +306,7 @@ extern "C" INT_PTR PL_OpenObjectDlgHomerProc(HWND dialog, UINT message, WPARAM w
       handled = context && OnCommand(context, dialog, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       break;
     case WM_DESTROY:
-      if (context) {
-        qxlib::SaveDialogSize(context, dialog);
-        if (context->record.sizeGrip) DestroyWindow(context->record.sizeGrip);
-        context->record.sizeGrip = nullptr;
-        PL_DlgFreeDrawing(context);
-      }
+      if (context) qxlib::CloseObjectDialog(context, dialog);
       break;
     default: handled = false; break;
   }

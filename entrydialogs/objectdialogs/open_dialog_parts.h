@@ -5,8 +5,13 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "entrydialogs/objectdialogs/object_dialogs.h"
+
+// The library search ("Browse..."), when the module has it.
+extern "C" __attribute__((weak)) OpenObjectResult* PL_RunOpenDialog(OpenObjectResult* room, EntryDialogRecord* record,
+                                                                    HWND owner);
 
 namespace qxlib {
 
@@ -31,6 +36,12 @@ void MeasureListSplit(OpenObjectDialogContext* context, HWND dialog);
 // The remembered size of the dialog, and the grip in its corner.
 void RestoreDialogSize(OpenObjectDialogContext* context, HWND dialog);
 void SaveDialogSize(OpenObjectDialogContext* context, HWND dialog);
+
+// A text into a result field, cut to fit.
+void CopyResultText(WCHAR (&target)[kResultTextChars], std::u16string_view text);
+void RepaintWindow(HWND window);
+// What a closing object dialog does: its size remembered, the grip and the drawing resources gone.
+void CloseObjectDialog(OpenObjectDialogContext* context, HWND dialog);
 
 enum class ApplicationChoice { kNone, kLibrary, kNewLibrary };
 // The application library of an open of kind 0, chosen in a file dialog.

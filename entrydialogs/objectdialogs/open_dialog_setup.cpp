@@ -94,6 +94,20 @@ DWORD ContextFlagsOf(const OpenObjectDialogContext* context) {
 
 bool IsReportToolMode(DWORD flags) { return (flags & 0x6) != 0; }
 
+LRESULT ListBoxFind(HWND list, LPCWSTR text, bool exact) {
+  return SendMessageW(list, exact ? LB_FINDSTRINGEXACT : LB_FINDSTRING, static_cast<WPARAM>(-1),
+                      reinterpret_cast<LPARAM>(text));
+}
+
+// Selects the entry of that name (or beginning with it) and puts the name into the name edit.
+void SelectListedName(HWND dialog, LPCWSTR name, bool exact) {
+  HWND entries = GetDlgItem(dialog, kEntryList);
+  LRESULT index = ListBoxFind(entries, name, exact);
+  if (index == LB_ERR) return;
+  SendMessageW(entries, LB_SETCURSEL, index, 0);
+  SetDlgItemTextW(dialog, kEntryNameEdit, name);
+}
+
 std::u16string Caption(LONG kind, DWORD flags) {
   if (kind == 40) return LoadModuleText(30396, kTextChars);
   if (flags & 0x31) return kind == 38 ? LoadModuleText(31203, kTextChars)
@@ -140,7 +154,7 @@ bool HiddenInReportTool(IdeContext* ide, std::u16string_view library) {
 // Adds the library once; its index, or the one it had.
 LRESULT AddLibraryOnce(HWND list, std::u16string_view library, int& widest, HDC dc) {
   std::u16string text(library);
-  LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  LRESULT index = ListBoxFind(list, text.c_str(), true);
   if (index != LB_ERR) return index;
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
@@ -196,14 +210,17 @@ LRESULT InitialLibrary(OpenObjectDialogContext* context, HWND dialog) {
   HWND list = GetDlgItem(dialog, kLibraryList);
   LPCWSTR preset = context->record.name;
   if (preset && *preset && context->callerValue == 0) {
+    HWND entries = GetDlgItem(dialog, kEntryList);
     LRESULT found = LB_ERR;
     for (LONG i = 0; i < context->record.libraryCount && found == LB_ERR; ++i) {
       LPCWSTR library = context->record.libraryList[i];
-      if (PL_UtilFillEntryList(ide, dialog, library, preset, context->record.listSuffix, 0,
-                               context->record.objectType, nullptr, 1))
-        found = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(library));
+      SendMessageW(entries, LB_RESETCONTENT, 0, 0);
+      PL_UtilFillEntryList(ide, dialog, library, nullptr, context->record.listSuffix, 0, context->record.objectType,
+                           nullptr, 1);
+      // The whole name: a preset "w_main" is not found as "w_main2" of an earlier library.
+      if (ListBoxFind(entries, preset, true) != LB_ERR) found = ListBoxFind(list, library, true);
     }
-    SendDlgItemMessageW(dialog, kEntryList, LB_RESETCONTENT, 0, 0);
+    SendMessageW(entries, LB_RESETCONTENT, 0, 0);
     if (found != LB_ERR) return found;
     // No library holds it: the IDE's current library, as for any other start.
   } else if (flags & (0x8000 | 0x10000)) {
@@ -213,7 +230,7 @@ LRESULT InitialLibrary(OpenObjectDialogContext* context, HWND dialog) {
   WCHAR current[DEV_PATH_CHARS] = {};
   DevGetObjectLibrary(ide, current);
   if (current[0]) {
-    LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(current));
+    LRESULT index = ListBoxFind(list, current, true);
     if (index != LB_ERR) return index;
     ShrHeapFree(context->record.heap, context->otherLibrary);
     context->otherLibrary = ShrHeapStrDup(context->record.heap, current, 0);
@@ -336,6 +353,7 @@ void OpenDialogSetUp(HWND dialog, OpenObjectDialogContext* context, LONG inherit
     SelectLastName(context, dialog);
   } else {
     FillEntryList(context, dialog, record.listSuffix, 1);
+    if (record.name && *record.name) SelectListedName(dialog, record.name, true);
   }
 }
 
@@ -427,11 +445,7 @@ void SelectLastName(OpenObjectDialogContext* context, HWND dialog) {
   if (!objectType) return;
   WCHAR name[kTextChars] = {};
   if (!SysGetText(context->record.context, name, kTextChars, objectType) || !name[0]) return;
-  HWND entries = GetDlgItem(dialog, kEntryList);
-  LRESULT index = SendMessageW(entries, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
-  if (index == LB_ERR) return;
-  SendMessageW(entries, LB_SETCURSEL, index, 0);
-  SetDlgItemTextW(dialog, kEntryNameEdit, name);
+  SelectListedName(dialog, name, false);
 }
 
 }  // namespace qxlib

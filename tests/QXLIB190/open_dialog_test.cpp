@@ -15,11 +15,14 @@
 #include "entry_test_support.h"
 #include "fakes/scc_fakes.h"
 #include "entrydialogs/objectdialogs/open_dialog.h"
+#include "object_dialog_fixture.h"
 #include "testkit/automation_guard.h"
 
 namespace {
 
-using Act = std::function<void(HWND dialog)>;
+using objectdialogtest::Act;
+using objectdialogtest::Click;
+using objectdialogtest::SelectedLines;
 
 std::vector<std::u16string> ComboLines(HWND combo) {
   std::vector<std::u16string> lines;
@@ -32,19 +35,10 @@ std::vector<std::u16string> ComboLines(HWND combo) {
   return lines;
 }
 
-std::vector<std::u16string> SelectedLines(HWND list) {
-  std::vector<std::u16string> lines = testkit::ListBoxLines(list), selected;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (SendMessageW(list, LB_GETSEL, i, 0) > 0) selected.push_back(lines[i]);
-  return selected;
-}
-
-void Click(HWND dialog, int id) { EXPECT_TRUE(automation::Click(automation::FindControl(dialog, id))); }
-
-class OpenDialogTest : public entrytest::EntryFixture {
+class OpenDialogTest : public objectdialogtest::ObjectDialogFixture {
  protected:
   void SetUp() override {
-    EntryFixture::SetUp();
+    ObjectDialogFixture::SetUp();
     m_app = MakeLibrary(u"app.qxl", {{u"w_main.srw", u"main window"},
                                      {u"w_main.win", u""},
                                      {u"w_about.srw", u""},
@@ -57,41 +51,17 @@ class OpenDialogTest : public entrytest::EntryFixture {
     qxsys::SetLastOpenedName(1002, u"");
   }
   void TearDown() override {
-    if (m_context.vm) ShrHeapFree(m_context.pool, m_context.vm);
     qxsys::SetLastOpenedName(1002, u"");
-    EntryFixture::TearDown();
-  }
-
-  void OpenSession(const std::vector<std::u16string>& libraries) {
-    if (m_context.vm) ShrHeapFree(m_context.pool, m_context.vm);
-    std::vector<LPCWSTR> paths;
-    for (const auto& library : libraries) paths.push_back(library.c_str());
-    LONG error = 0;
-    m_context.vm = VmOpenSession(nullptr, 0, paths.data(), static_cast<LONG>(paths.size()), m_context.pool, 0, nullptr,
-                                 &error);
-    ASSERT_NE(nullptr, m_context.vm);
+    ObjectDialogFixture::TearDown();
   }
 
   // Runs the dialog for the kind; act answers it. The result, with outcome -1 when no dialog came.
   OpenObjectResult Run(LONG kind, Act act, std::u16string caption = u"") {
-    bool shown = false;
-    m_guard.OnDialog(caption, [&](const automation::Modal& modal) {
-      shown = true;
-      act(modal.window);
-    });
-    OpenObjectResult result{};
-    EXPECT_EQ(&result, PL_OpenObjectDlg(&result, &m_context, kind, nullptr));
-    if (!shown) result.outcome = -1;
-    return result;
+    return RunDialog(
+        [&](OpenObjectResult* result) { EXPECT_EQ(result, PL_OpenObjectDlg(result, &m_context, kind, nullptr)); }, act,
+        caption);
   }
 
-  std::u16string CurrentLibrary() {
-    WCHAR library[DEV_PATH_CHARS] = {};
-    DevGetObjectLibrary(&m_context, library);
-    return library;
-  }
-
-  testkit::AutomationGuard m_guard;
   std::u16string m_app, m_common;
 };
 
