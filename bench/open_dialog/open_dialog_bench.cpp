@@ -1,7 +1,8 @@
 // open_dialog_bench.cpp - the open dialog's entry list filled from three selected libraries, then refilled
 // by a change of kind; three libraries of 1,000 entries against three of 5,000.
 //
-// The libraries are written once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
+// The libraries are written once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch; the
+// profile the kind change writes lives there too.
 #include <benchmark/benchmark.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
@@ -56,7 +57,9 @@ Bench& Setup() {
     const char* base = std::getenv("ORVANTA_BENCH_DIR");
     b->folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
                 ("orvanta-open-dialog-" + std::to_string(std::random_device()()));
-    std::filesystem::create_directories(b->folder);
+    std::filesystem::create_directories(b->folder / "home");
+    // A kind change remembers its row in the profile: the run's own, never the user's.
+    ::setenv("ORVANTA_HOME", (b->folder / "home").c_str(), 1);
     platform::MapDrive(u'B', b->folder.string());
     for (int64_t count : {kSmall, kLarge})
       for (int index = 0; index < kLibraries; ++index) WriteLibrary(count, index);

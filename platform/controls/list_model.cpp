@@ -32,7 +32,9 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
       return Compare(owner, static_cast<int>(index), existing, row) < 0;
     };
     if (m_hasStrings) {
-      at = static_cast<int>(m_rows.PartitionPoint(before));
+      // Listings arrive in their order: a row that sorts after the last one is placed with one comparison.
+      bool afterLast = m_inOrder && at > 0 && before(static_cast<size_t>(at - 1), Row(at - 1));
+      if (!afterLast) at = static_cast<int>(m_rows.PartitionPoint(before));
     } else {
       int low = 0, high = Count();
       while (low < high) {
@@ -86,6 +88,9 @@ void ListModel::Clear(const ListOwner& owner) {
 }
 
 int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) const {
+  // Every row sorts before the text: none begins with it. A listing that checks each new name before adding it
+  // meets this for every name.
+  if (text::CompareLinguistic(Row(Count() - 1).text, wanted, true) < 0) return -1;
   // Rows that begin with the text sort from the text itself up to the text followed by the highest
   // character, so only that run is looked at.
   std::u16string last(wanted);

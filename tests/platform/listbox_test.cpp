@@ -259,6 +259,45 @@ TEST_F(ListTest, SortedFindsLookOnlyWhereTheTextSorts) {
   EXPECT_EQ(0, SendMessageW(words, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ZZ")));
 }
 
+// A listing adds its names in its own order, each once: what sorts after the last row and what goes back into
+// the middle end where a fill in any other order puts them, and the finds before each addition still answer.
+TEST_F(ListTest, RowsArrivingInListingOrderSortAsAnyOther) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(u"o" + text::FromUtf8(std::to_string(1000 + i)));
+  // The listing's order is not the list's: these sort before, between and after the others.
+  names.insert(names.begin() + 100, {u"w_main", u"wa", u"w-b", u"_x", u"Alpha", u"o1200a"});
+  auto fill = [&](HWND list, const std::vector<std::u16string>& order) {
+    for (const auto& name : order) {
+      auto text = reinterpret_cast<LPARAM>(name.c_str());
+      ASSERT_EQ(LB_ERR, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text)) << text::ToUtf8(name);
+      LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, text);
+      ASSERT_EQ(at, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text)) << text::ToUtf8(name);
+    }
+  };
+  HWND inOrder = MakeList(LBS_SORT, 9);
+  fill(inOrder, names);
+  std::vector<std::u16string> shuffledNames = names;
+  std::shuffle(shuffledNames.begin(), shuffledNames.end(), std::mt19937(5));
+  HWND shuffled = MakeList(LBS_SORT, 10);
+  fill(shuffled, shuffledNames);
+  Seq rows = Rows(inOrder);
+  EXPECT_EQ(Rows(shuffled), rows);
+  EXPECT_EQ("_x", rows.front());
+  EXPECT_EQ("Alpha", rows[1]);
+  EXPECT_EQ("o1000", rows[2]);
+  EXPECT_EQ("o1200a", rows[2 + 201]);
+  // Past the last row nothing is found; the last row is found in any letter case.
+  auto find = [&](UINT message, const char16_t* text) {
+    return SendMessageW(inOrder, message, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  };
+  EXPECT_EQ(LB_ERR, find(LB_FINDSTRINGEXACT, u"zz"));
+  EXPECT_EQ(LB_ERR, find(LB_FINDSTRING, u"zz"));
+  LRESULT last = static_cast<LRESULT>(rows.size()) - 1;
+  std::u16string lastUpper = text::ToUpper(text::FromUtf8(rows.back()));
+  EXPECT_EQ(last, find(LB_FINDSTRINGEXACT, lastUpper.c_str()));
+  EXPECT_EQ(last, find(LB_FINDSTRING, lastUpper.c_str()));
+}
+
 TEST_F(ListTest, ItemDataAndDeleteNotifications) {
   HWND list = MakeList(0);
   Add(list, {u"a", u"b", u"c"});
