@@ -32,7 +32,8 @@ std::u16string LibraryOf(int64_t count, int index) {
   return text::FromUtf8("B:\\lib" + std::to_string(count) + "_" + std::to_string(index) + ".qxl");
 }
 
-// Half windows, half user objects; every library has names of its own.
+// Half windows, half user objects; every library has names of its own, which sort among the other libraries'
+// names as real ones do.
 void WriteLibrary(int64_t count, int index) {
   std::u16string path = LibraryOf(count, index);
   if (ShrLibraryCreate(nullptr, path.c_str(), u"bench") != 0) std::exit(1);
@@ -41,7 +42,7 @@ void WriteLibrary(int64_t count, int index) {
   std::string data(256, 'x');
   for (int64_t i = 0; i < count; ++i) {
     char name[48];
-    std::snprintf(name, sizeof(name), "o%d_%06lld.%s", index, static_cast<long long>(i), i % 2 ? "sru" : "srw");
+    std::snprintf(name, sizeof(name), "o%06lld_%d.%s", static_cast<long long>(i), index, i % 2 ? "sru" : "srw");
     std::u16string entry = text::FromUtf8(name);
     ShrEntryOpen(library, entry.c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
     ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size()));

@@ -92,17 +92,15 @@ int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) con
   // meets this for every name.
   if (text::CompareLinguistic(Row(Count() - 1).text, wanted, true) < 0) return -1;
   // Rows that begin with the text sort from the text itself up to the text followed by the highest
-  // character, so only that run is looked at.
-  std::u16string last(wanted);
-  last += u'\uFFFF';
-  auto below = [](std::u16string_view bound) {
-    return [bound](size_t, const ListRow& row) { return text::CompareLinguistic(row.text, bound, true) < 0; };
-  };
-  int low = static_cast<int>(m_rows.PartitionPoint(below(wanted)));
-  int high = static_cast<int>(m_rows.PartitionPoint(below(last)));
+  // character, so only that run is looked at. Its end is met walking it: most runs hold a row or two.
+  std::u16string end(wanted);
+  end += u'\uFFFF';
+  int low = static_cast<int>(m_rows.PartitionPoint(
+      [wanted](size_t, const ListRow& row) { return text::CompareLinguistic(row.text, wanted, true) < 0; }));
   int first = -1;
-  for (int i = low; i < high; ++i) {
+  for (int i = low; i < Count(); ++i) {
     std::u16string_view row = Row(i).text;
+    if (text::CompareLinguistic(row, end, true) >= 0) break;
     bool match = exact ? text::EqualNoCase(row, wanted)
                        : row.size() >= wanted.size() && text::EqualNoCase(row.substr(0, wanted.size()), wanted);
     if (!match) continue;
