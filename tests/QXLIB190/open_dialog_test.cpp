@@ -2,13 +2,17 @@
 // the libraries and their entries, the last name, OK's checks in their order, the application chooser of
 // kind 0, and the dialog's size.
 #include <automation.h>
+#include <qxhost/host.h>
+#include <qxhost/workspace_files.h>
 #include <qxdev190.h>
 #include <qxsys190.h>
 #include <qxsys190/last_names.h>
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,52 @@ TEST_F(OpenDialogTest, ReportToolHidesStyleAndApplicationLibraries) {
       Click(dialog, IDCANCEL);
     });
   }
+}
+
+// The report tool lists neither the application's library nor the others of its target, unless a query is
+// opened: then every library of the session is there. The IDE's current library (here the application's)
+// still comes as the one from outside the list.
+TEST_F(OpenDialogTest, ReportToolHidesTheApplicationsLibraries) {
+  std::unique_ptr<qxhost::IdeHost> host = qxhost::IdeHost::Create({kContextWorkspace});
+  ASSERT_NE(nullptr, host);
+  std::u16string own = MakeLibrary(u"own.qxl", {});
+  std::u16string style = MakeLibrary(u"dxstyletradition190.qxl", {});
+  std::filesystem::create_directories(HostPath() / "work");
+  std::u16string target = Path(u"work\\app.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({target, u"app", m_app, {m_app, own}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"work\\demo.qxw"), {target}, {}}));
+  ASSERT_EQ(u"", host->OpenWorkspace(Path(u"work\\demo.qxw")));
+  // This context works for the host's current target, with a session of its own.
+  IdeContext context = *host->Context();
+  context.pool = m_context.pool;
+  std::vector<LPCWSTR> paths = {m_app.c_str(), own.c_str(), m_common.c_str(), style.c_str()};
+  LONG error = 0;
+  context.vm = VmOpenSession(nullptr, 0, paths.data(), static_cast<LONG>(paths.size()), context.pool, 0, nullptr, &error);
+  ASSERT_NE(nullptr, context.vm);
+  struct Case {
+    const char* name;
+    DWORD flags;
+    LONG kind;
+    std::vector<std::u16string> libraries;
+  };
+  const Case kCases[] = {
+      {"full environment", kContextWorkspace, 25, {m_app, own, m_common, style}},
+      {"report tool", 0x2, 25, {m_common, m_app}},
+      {"report tool, queries", 0x4, 26, {m_common, m_app, own, style}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    context.ContextFlags = c.flags;
+    RunDialog([&](OpenObjectResult* result) { PL_OpenObjectDlg(result, &context, c.kind, nullptr); },
+              [&](HWND dialog) {
+                EXPECT_EQ(c.libraries, testkit::ListBoxLines(automation::FindControl(dialog, kLibraryList)));
+                auto* state = static_cast<OpenObjectDialogContext*>(ShrDialogGetContext(dialog));
+                ASSERT_NE(nullptr, state);
+                EXPECT_EQ(c.flags == 0x2, state->otherLibrary != nullptr);
+                Click(dialog, IDCANCEL);
+              });
+  }
+  ShrHeapFree(context.pool, context.vm);
 }
 
 TEST_F(OpenDialogTest, EntriesOfSeveralLibrariesInOneSortedListAndTheLastName) {
@@ -441,6 +491,12 @@ TEST_F(OpenDialogTest, SizeIsRememberedAndTheListsKeepTheirShare) {
     auto [entries2, libraries2] = listHeights(dialog);
     EXPECT_NEAR(share, static_cast<double>(entries2) / (entries2 + libraries2), 0.02);
     EXPECT_EQ(entries + libraries + 200, entries2 + libraries2);
+    // Down to the smallest size the user can drag it to, the lists still share what is left.
+    SetWindowPos(dialog, nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER);
+    auto [entries3, libraries3] = listHeights(dialog);
+    EXPECT_GT(libraries3, 0);
+    EXPECT_LT(entries3 + libraries3, entries + libraries);
+    EXPECT_NEAR(share, static_cast<double>(entries3) / (entries3 + libraries3), 0.03);
     // The grip sits in the corner.
     HWND grip = automation::FindControlByClass(dialog, u"ScrollBar");
     ASSERT_NE(nullptr, grip);
