@@ -95,14 +95,8 @@ extern "C" OpenObjectResult* PL_OpenObjectInObjectDlg(OpenObjectResult* result, 
                                                       HWND owner, LPCWSTR presetName, LONG callerValue,
                                                       LONG callerData) {
   if (!result) return result;
-  *result = {};
-  // Whatever keeps the dialog from showing leaves the run cancelled, never a choice of an empty name.
-  result->outcome = kOutcomeCancelled;
-  OpenObjectDialogContext dialog{};
-  dialog.record.result = result;
-  dialog.record.context = context;
-  dialog.record.heap = context ? context->pool : nullptr;
-  dialog.record.objectType = qxlib::ObjectInObjectKind(kind, context ? context->ContextFlags : 0);
+  OpenObjectDialogContext dialog = qxlib::StartObjectDialog(
+      result, context, qxlib::ObjectInObjectKind(kind, context ? context->ContextFlags : 0));
   dialog.record.name = presetName;
   dialog.callerValue = callerValue;
   dialog.callerData = callerData;
@@ -116,30 +110,9 @@ extern "C" INT_PTR PL_OpenObjectInObjectDlgProc(HWND dialog, UINT message, WPARA
     qxlib::OpenDialogSetUp(dialog, reinterpret_cast<OpenObjectDialogContext*>(lParam), 1);
     return 0;
   }
-  auto* context = static_cast<OpenObjectDialogContext*>(ShrDialogGetContext(dialog));
-  bool handled = true;
-  switch (message) {
-    case WM_MEASUREITEM: qxlib::MeasureObjectDialogItem(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); break;
-    case WM_GETMINMAXINFO:
-      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
-        info->ptMinTrackSize.x = qxlib::kObjectInObjectMinimumWidth;
-        info->ptMinTrackSize.y = qxlib::kObjectInObjectMinimumHeight;
-      }
-      break;
-    case WM_DRAWITEM:
-      if (auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); item && context) qxlib::DrawLibraryItem(context, item);
-      break;
-    case WM_SIZE:
-      if (context) qxlib::ResizeOpenDialog(context, dialog);
-      break;
-    case WM_COMMAND:
-      handled = context && InObjectCommand(context, dialog, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-      break;
-    case WM_DESTROY:
-      if (context) qxlib::CloseObjectDialog(context, dialog);
-      break;
-    default: handled = false; break;
-  }
+  bool handled = qxlib::ObjectDialogMessage(
+      dialog, message, wParam, lParam,
+      {qxlib::kObjectInObjectMinimumWidth, qxlib::kObjectInObjectMinimumHeight}, InObjectCommand);
   ShrDialogDefault(dialog, message);
   return handled ? 1 : 0;
 }

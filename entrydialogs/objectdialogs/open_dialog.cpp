@@ -262,16 +262,56 @@ ApplicationChoice ChooseApplicationLibrary(OpenObjectDialogContext* context, HWN
 
 }  // namespace qxlib
 
-extern "C" OpenObjectResult* PL_OpenObjectDlg(OpenObjectResult* result, IdeContext* context, LONG kind, HWND owner) {
-  if (!result) return result;
+namespace qxlib {
+
+OpenObjectDialogContext StartObjectDialog(OpenObjectResult* result, IdeContext* context, LONG kind) {
   *result = {};
-  // Whatever keeps the dialog from showing leaves the run cancelled, never an open of an empty name.
+  // Whatever keeps the dialog from showing leaves the run cancelled, never a choice of an empty name.
   result->outcome = kOutcomeCancelled;
   OpenObjectDialogContext dialog{};
   dialog.record.result = result;
   dialog.record.context = context;
   dialog.record.heap = context ? context->pool : nullptr;
   dialog.record.objectType = kind;
+  return dialog;
+}
+
+bool ObjectDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, SIZE minimum,
+                         ObjectDialogCommand command) {
+  auto* context = static_cast<OpenObjectDialogContext*>(ShrDialogGetContext(dialog));
+  switch (message) {
+    case WM_MEASUREITEM: MeasureObjectDialogItem(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return true;
+    case WM_GETMINMAXINFO:
+      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+        info->ptMinTrackSize.x = minimum.cx;
+        info->ptMinTrackSize.y = minimum.cy;
+      }
+      return true;
+    case WM_DRAWITEM:
+      if (auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); item && context) {
+        if (item->CtlID == static_cast<UINT>(kKindList))
+          DrawKindItem(context, item);
+        else
+          DrawLibraryItem(context, item);
+      }
+      return true;
+    case WM_SIZE:
+      if (context) ResizeOpenDialog(context, dialog);
+      return true;
+    case WM_COMMAND:
+      return context && command(context, dialog, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DESTROY:
+      if (context) CloseObjectDialog(context, dialog);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace qxlib
+
+extern "C" OpenObjectResult* PL_OpenObjectDlg(OpenObjectResult* result, IdeContext* context, LONG kind, HWND owner) {
+  if (!result) return result;
+  OpenObjectDialogContext dialog = qxlib::StartObjectDialog(result, context, kind);
   PL_UtilRunDialog(reinterpret_cast<LPARAM>(&dialog), owner, kOpenObjectTemplate, PL_OpenObjectDlgHomerProc);
   return result;
 }
@@ -281,35 +321,8 @@ extern "C" INT_PTR PL_OpenObjectDlgHomerProc(HWND dialog, UINT message, WPARAM w
     qxlib::OpenDialogSetUp(dialog, reinterpret_cast<OpenObjectDialogContext*>(lParam), 0);
     return 0;
   }
-  auto* context = static_cast<OpenObjectDialogContext*>(ShrDialogGetContext(dialog));
-  bool handled = true;
-  switch (message) {
-    case WM_MEASUREITEM: qxlib::MeasureObjectDialogItem(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); break;
-    case WM_GETMINMAXINFO:
-      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
-        info->ptMinTrackSize.x = qxlib::kMinimumTrackSize;
-        info->ptMinTrackSize.y = qxlib::kMinimumTrackSize;
-      }
-      break;
-    case WM_DRAWITEM:
-      if (auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); item && context) {
-        if (item->CtlID == static_cast<UINT>(kKindList))
-          qxlib::DrawKindItem(context, item);
-        else
-          qxlib::DrawLibraryItem(context, item);
-      }
-      break;
-    case WM_SIZE:
-      if (context) qxlib::ResizeOpenDialog(context, dialog);
-      break;
-    case WM_COMMAND:
-      handled = context && OnCommand(context, dialog, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-      break;
-    case WM_DESTROY:
-      if (context) qxlib::CloseObjectDialog(context, dialog);
-      break;
-    default: handled = false; break;
-  }
+  bool handled = qxlib::ObjectDialogMessage(dialog, message, wParam, lParam,
+                                            {qxlib::kMinimumTrackSize, qxlib::kMinimumTrackSize}, OnCommand);
   ShrDialogDefault(dialog, message);
   return handled ? 1 : 0;
 }

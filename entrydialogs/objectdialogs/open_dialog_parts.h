@@ -43,6 +43,14 @@ void RepaintWindow(HWND window);
 // What a closing object dialog does: its size remembered, the grip and the drawing resources gone.
 void CloseObjectDialog(OpenObjectDialogContext* context, HWND dialog);
 
+// A run's context for the caller's result, which is cleared and left cancelled until the dialog says else.
+OpenObjectDialogContext StartObjectDialog(OpenObjectResult* result, IdeContext* context, LONG kind);
+// The messages the open and object-in-object dialogs answer alike; a command goes to command. Whether the
+// message was handled.
+using ObjectDialogCommand = bool (*)(OpenObjectDialogContext* context, HWND dialog, int id, int code, HWND control);
+bool ObjectDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, SIZE minimum,
+                         ObjectDialogCommand command);
+
 enum class ApplicationChoice { kNone, kLibrary, kNewLibrary };
 // The application library of an open of kind 0, chosen in a file dialog.
 ApplicationChoice ChooseApplicationLibrary(OpenObjectDialogContext* context, HWND dialog, std::u16string& library);

@@ -20,14 +20,15 @@ void ObjectDialogFixture::TearDown() {
   EntryFixture::TearDown();
 }
 
-void ObjectDialogFixture::OpenSession(const std::vector<std::u16string>& libraries) {
-  if (m_context.vm) ShrHeapFree(m_context.pool, m_context.vm);
+void ObjectDialogFixture::OpenSession(const std::vector<std::u16string>& libraries, IdeContext* context) {
+  if (!context) context = &m_context;
+  if (context->vm) ShrHeapFree(context->pool, context->vm);
   std::vector<LPCWSTR> paths;
   for (const auto& library : libraries) paths.push_back(library.c_str());
   LONG error = 0;
-  m_context.vm =
-      VmOpenSession(nullptr, 0, paths.data(), static_cast<LONG>(paths.size()), m_context.pool, 0, nullptr, &error);
-  ASSERT_NE(nullptr, m_context.vm);
+  context->vm =
+      VmOpenSession(nullptr, 0, paths.data(), static_cast<LONG>(paths.size()), context->pool, 0, nullptr, &error);
+  ASSERT_NE(nullptr, context->vm);
 }
 
 std::u16string ObjectDialogFixture::CurrentLibrary() {

@@ -25,8 +25,9 @@ class ObjectDialogFixture : public entrytest::EntryFixture {
  protected:
   void TearDown() override;
 
-  // A new VM session over the libraries, in that order.
-  void OpenSession(const std::vector<std::u16string>& libraries);
+  // A new VM session over the libraries, in that order, for the test's context or the one given; the test's
+  // is closed at the end.
+  void OpenSession(const std::vector<std::u16string>& libraries, IdeContext* context = nullptr);
   std::u16string CurrentLibrary();
 
   // Runs a dialog through run(result), which must show one whose caption holds caption; act answers it. The

@@ -227,10 +227,8 @@ TEST_F(OpenDialogTest, ReportToolHidesTheApplicationsLibraries) {
   // This context works for the host's current target, with a session of its own.
   IdeContext context = *host->Context();
   context.pool = m_context.pool;
-  std::vector<LPCWSTR> paths = {m_app.c_str(), own.c_str(), m_common.c_str(), style.c_str()};
-  LONG error = 0;
-  context.vm = VmOpenSession(nullptr, 0, paths.data(), static_cast<LONG>(paths.size()), context.pool, 0, nullptr, &error);
-  ASSERT_NE(nullptr, context.vm);
+  context.vm = nullptr;
+  OpenSession({m_app, own, m_common, style}, &context);
   struct Case {
     const char* name;
     DWORD flags;
