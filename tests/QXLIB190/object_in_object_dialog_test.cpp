@@ -253,6 +253,11 @@ TEST_F(ObjectInObjectTest, ObjectDialogsThatCannotShowLeaveCancelled) {
          PL_OpenObjectInObjectDlg(&open, &m_context, 30, gone, u"q_orders", 0, 0);
          return std::pair(open.outcome, std::u16string(open.name));
        }},
+      {"inherit", [&] {
+         cleared(&open, sizeof open);
+         PL_InheritObjectDlg(&open, &m_context, 15, gone);
+         return std::pair(open.outcome, std::u16string(open.name));
+       }},
       {"item", [&] {
          cleared(&item, sizeof item);
          PL_OpenObjectItemDlg(&item, &m_context, 6, gone, &group);

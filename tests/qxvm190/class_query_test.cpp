@@ -542,6 +542,19 @@ TEST_F(ClassQueryTest, TheMachinesOwnLibraryAnswersWithoutAnyOther) {
   EXPECT_EQ(0xFFFF, VmFindClassByName(machine, nullptr, u"w_main", 0));
 }
 
+// A caller may free a session's record itself; the classes it derived go when the pool does, without reading the
+// freed record (the sanitized build sees any such read).
+TEST_F(ClassQueryTest, ASessionFreedByItsCallerLeavesItsClassesToThePool) {
+  LPCWSTR list[] = {m_app.c_str()};
+  LONG error = -1;
+  void* session = VmOpenSession(nullptr, 0, list, 1, m_pool, 0, nullptr, &error);
+  ASSERT_NE(nullptr, session);
+  EXPECT_NE(0xFFFF, VmFindClassByName(session, nullptr, u"w_main", 0));
+  ShrHeapFree(m_pool, session);
+  // The fixture's own session still answers until the pool goes at the end of the test.
+  EXPECT_NE(0xFFFF, VmFindClassByName(m_session, nullptr, u"w_main", 0));
+}
+
 TEST_F(ClassQueryTest, AnObjectIsLoadedExactlyWhileAPainterHoldsIt) {
   DWORD main = Handle(u"w_main");
   DWORD orders = Handle(u"w_orders");
