@@ -25,7 +25,9 @@ int ListModel::Compare(const ListOwner& owner, int index, const ListRow& existin
 int ListModel::Add(const ListOwner& owner, LPARAM value) {
   ListRow row = MakeRow(value);
   int at = Count();
-  if (m_sorted && (m_hasStrings || owner.owner)) {
+  if (m_missedAt >= 0 && m_hasStrings && row.text == m_missedText) {
+    at = m_missedAt;
+  } else if (m_sorted && (m_hasStrings || owner.owner)) {
     // The first row that does not sort before the new one. Strings are compared in one descent of the rows;
     // the owner is asked by binary search, which sends the fewest messages.
     auto before = [&](size_t index, const ListRow& existing) {
@@ -48,10 +50,12 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
     }
   }
   m_rows.insert(static_cast<size_t>(at), std::move(row));
+  m_missedAt = -1;
   return at;
 }
 
 int ListModel::Insert(int index, LPARAM value) {
+  m_missedAt = -1;
   if (index < 0 || index > Count()) index = Count();
   // A row placed by hand may break the order that the sorted search relies on.
   if (m_sorted && Count() > 0) m_inOrder = false;
@@ -61,6 +65,7 @@ int ListModel::Insert(int index, LPARAM value) {
 
 bool ListModel::Remove(const ListOwner& owner, int index) {
   if (!Valid(index)) return false;
+  m_missedAt = -1;
   ListRow row = m_rows.take(static_cast<size_t>(index));
   if ((m_ownerDraw || row.data) && owner.owner) {
     DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
@@ -70,6 +75,7 @@ bool ListModel::Remove(const ListOwner& owner, int index) {
 }
 
 void ListModel::Clear(const ListOwner& owner) {
+  m_missedAt = -1;
   bool told = false;  // whether any row is told to the owner as it goes
   if (owner.owner) {
     if (m_ownerDraw)
@@ -90,7 +96,7 @@ void ListModel::Clear(const ListOwner& owner) {
 int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) const {
   // Every row sorts before the text: none begins with it. A listing that checks each new name before adding it
   // meets this for every name.
-  if (text::CompareLinguistic(Row(Count() - 1).text, wanted, true) < 0) return -1;
+  if (text::CompareLinguistic(Row(Count() - 1).text, wanted, true) < 0) return Missed(wanted, Count());
   // Rows that begin with the text sort from the text itself up to the text followed by the highest
   // character, so only that run is looked at. Its end is met walking it: most runs hold a row or two.
   std::u16string end(wanted);
@@ -107,7 +113,13 @@ int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) con
     if (i > start) return i;  // the first match after start
     if (first < 0) first = i;  // else the search wraps to the first match
   }
-  return first;
+  return first >= 0 ? first : Missed(wanted, low);
+}
+
+int ListModel::Missed(std::u16string_view wanted, int at) const {
+  m_missedText.assign(wanted);
+  m_missedAt = at;
+  return -1;
 }
 
 int ListModel::Find(int start, LPARAM value, bool exact) const {

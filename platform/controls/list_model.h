@@ -60,6 +60,8 @@ class ListModel {
  private:
   ListRow MakeRow(LPARAM value) const;
   int FindSorted(int start, std::u16string_view wanted, bool exact) const;
+  // Remembers where a text that a sorted find missed would go; answers -1.
+  int Missed(std::u16string_view wanted, int at) const;
   int Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const;
 
   IndexedList<ListRow> m_rows;  // positions in O(log n), so that sorted insertion stays O(log n) too
@@ -67,6 +69,10 @@ class ListModel {
   bool m_hasStrings = true;
   bool m_ownerDraw = false;
   bool m_inOrder = true;  // every row of a sorted list is at its sorted place
+  // Where the text a sorted find last missed would be placed, while no row has come or gone since: lists that
+  // add a text once look it up first, and the addition then needs no second search.
+  mutable std::u16string m_missedText;
+  mutable int m_missedAt = -1;
 };
 
 }  // namespace platform::controls

@@ -296,6 +296,21 @@ TEST_F(ListTest, RowsArrivingInListingOrderSortAsAnyOther) {
   std::u16string lastUpper = text::ToUpper(text::FromUtf8(rows.back()));
   EXPECT_EQ(last, find(LB_FINDSTRINGEXACT, lastUpper.c_str()));
   EXPECT_EQ(last, find(LB_FINDSTRING, lastUpper.c_str()));
+
+  // A text looked for in vain and added only after other rows came or went still goes where it sorts.
+  HWND few = MakeList(LBS_SORT, 11);
+  Add(few, {u"b", u"d"});
+  auto lookThenAdd = [&](const char16_t* looked, const char16_t* added) {
+    EXPECT_EQ(LB_ERR, SendMessageW(few, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(looked)));
+    return SendMessageW(few, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(added));
+  };
+  EXPECT_EQ(0, lookThenAdd(u"c", u"a"));
+  EXPECT_EQ(2, SendMessageW(few, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"c")));
+  EXPECT_EQ(LB_ERR, SendMessageW(few, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"e")));
+  SendMessageW(few, LB_DELETESTRING, 0, 0);
+  EXPECT_EQ(3, SendMessageW(few, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"e")));
+  EXPECT_EQ(1, lookThenAdd(u"bb", u"bb"));
+  EXPECT_EQ((Seq{"b", "bb", "c", "d", "e"}), Rows(few));
 }
 
 TEST_F(ListTest, ItemDataAndDeleteNotifications) {
