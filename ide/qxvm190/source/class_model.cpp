@@ -320,11 +320,8 @@ const MachineModel::Enumeration* MachineModel::FindEnumeration(WORD id) const {
 
 namespace {
 
-void DropModelAtPoolEnd(void* data) {
-  auto* session = static_cast<VmSessionRecord*>(data);
-  delete session->model;
-  session->model = nullptr;
-}
+// Holds the model, not the session: the session record may already be freed when its pool ends.
+void DropModelAtPoolEnd(void* data) { delete static_cast<SessionModel*>(data); }
 
 }  // namespace
 
@@ -334,7 +331,7 @@ SessionModel* SessionModel::Of(VmSessionRecord* session) {
     auto* model = new (std::nothrow) SessionModel(session);
     if (!model) return nullptr;
     // A caller may free the record without a reset; the pool's end still releases the model.
-    if (!ShrHeapAtDestroy(session->pool, DropModelAtPoolEnd, session)) {
+    if (!ShrHeapAtDestroy(session->pool, DropModelAtPoolEnd, model)) {
       delete model;
       return nullptr;
     }
@@ -345,7 +342,7 @@ SessionModel* SessionModel::Of(VmSessionRecord* session) {
 
 void SessionModel::Drop(VmSessionRecord* session) {
   if (!session || !session->model) return;
-  ShrHeapCancelAtDestroy(session->pool, DropModelAtPoolEnd, session);
+  ShrHeapCancelAtDestroy(session->pool, DropModelAtPoolEnd, session->model);
   delete session->model;
   session->model = nullptr;
 }
