@@ -33,6 +33,8 @@ constexpr UINT kLibraryCaption = 30079;
 constexpr UINT kIdeReadyStatus = 150;
 constexpr LONG kFailed = -3;
 constexpr LONG kExported = 1;
+// A batch keeps its pages in memory until it commits: a large library goes in a commit at a time.
+constexpr LONG kEntriesPerCommit = 2048;
 // Kinds whose source and compiled entry belong together: one without the other is not carried over.
 constexpr std::u16string_view kPairedKinds = u"adfmsuwx";
 
@@ -65,8 +67,6 @@ void KeepFramePainted(const PainterRecord& painter) {
 
 // Empty entries of every name, so that the copies only fill them in.
 LONG CreatePlaceholders(PainterRecord& painter, HLIBRARY target, LONG count) {
-  // One transaction for the lot: the file is nobody's yet, and a failure deletes it whole.
-  if (ShrLibraryBeginBatch(target) != 0) return -1;
   LONG result = 0;
   for (LONG index : PlaceholderOrder(count)) {
     std::u16string name = ListText(painter.scratchList, index);
@@ -75,7 +75,6 @@ LONG CreatePlaceholders(PainterRecord& painter, HLIBRARY target, LONG count) {
     if (result != 0) break;
     KeepFramePainted(painter);
   }
-  if (ShrLibraryEndBatch(target, result == 0) != 0 && result == 0) result = -1;
   return result;
 }
 
@@ -122,14 +121,6 @@ bool ExportEntry(PainterRecord& painter, LPCWSTR sourcePath, const std::u16strin
   return exported;
 }
 
-LONG DeletePlaceholder(const PainterRecord& painter, LPCWSTR targetPath, const std::u16string& name) {
-  HLIBRARY target = ShrLibraryOpen(painter.pool, targetPath, SHR_LIBRARY_READWRITE, 0);
-  if (!target) return kFailed;
-  LONG result = ShrEntryDelete(target, name.c_str());
-  ShrLibraryClose(target);
-  return result;
-}
-
 LONG CopyEntry(const PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, const std::u16string& name) {
   constexpr int kNeedsRawCopy = -12;
   LONG result = ShrEntryCopy(painter.pool, name.c_str(), nullptr, sourcePath, targetPath);
@@ -139,8 +130,8 @@ LONG CopyEntry(const PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetP
 
 // A source or object whose other half is missing: the person is told, and it stays behind. A source the
 // person wants exported stays behind only once it is written out; otherwise it is carried over after all.
-LONG LeaveBehind(PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, const std::u16string& name,
-                 bool source) {
+LONG LeaveBehind(PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, HLIBRARY target,
+                 const std::u16string& name, bool source) {
   HINSTANCE module = qxlib::ModuleInstance();
   std::u16string object = name.substr(0, name.rfind(u'.'));
   if (source) {
@@ -152,7 +143,7 @@ LONG LeaveBehind(PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath,
     SysMessageBoxRes(painter.context, painter.owner, MAKEINTRESOURCEW(kLibraryCaption), MB_OK | MB_ICONEXCLAMATION,
                      module, kObjectWithoutSource, object.c_str());
   }
-  LONG result = DeletePlaceholder(painter, targetPath, name);
+  LONG result = ShrEntryDelete(target, name.c_str());
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   return result;
 }
@@ -204,8 +195,7 @@ LONG WriteOptimizedLibrary(PainterRecord& painter, HLIBRARY& old, const std::u16
     ShrLibraryClose(target);
     return kFailed;
   }
-  ShrLibraryClose(old);
-  old = nullptr;
+  // The old library stays open until the copies are done: they read through it.
   return PL_LibOptimizeCopyEntries(&painter, oldPath.c_str(), name, target);
 }
 
@@ -277,19 +267,27 @@ QX_ENTRY_EXPORT LONG PL_LibOptimizeCopyEntries(PainterRecord* painter, LPCWSTR s
     return optimize_steps::kFailed;
   }
   auto count = static_cast<LONG>(SendMessageW(painter->scratchList, LB_GETCOUNT, 0, 0));
-  LONG result = optimize_steps::CreatePlaceholders(*painter, target, count);
-  ShrLibraryClose(target);
+  // The file is nobody's until it takes the old one's place, so it is written in a few large transactions
+  // rather than one per entry: the copies join the batch, and a failure deletes the file whatever it holds.
+  LONG result = ShrLibraryBeginBatch(target);
+  if (result == 0) result = optimize_steps::CreatePlaceholders(*painter, target, count);
   for (LONG index = 0; index < count && result == 0; ++index) {
     std::u16string name = optimize_steps::ListText(painter->scratchList, index);
     optimize_steps::EntryKind kind = optimize_steps::KindOf(name);
     bool paired = kind.letter && optimize_steps::kPairedKinds.find(kind.letter) != std::u16string_view::npos;
     if (paired && ShrListBoxFindString(painter->scratchList, optimize_steps::CompanionOf(name, kind).c_str(), painter->pool, 0) < 0) {
-      result = optimize_steps::LeaveBehind(*painter, sourcePath, targetPath, name, kind.source);
+      result = optimize_steps::LeaveBehind(*painter, sourcePath, targetPath, target, name, kind.source);
       continue;
     }
     result = optimize_steps::CopyEntry(*painter, sourcePath, targetPath, name);
     optimize_steps::KeepFramePainted(*painter);
+    if (result == 0 && (index + 1) % optimize_steps::kEntriesPerCommit == 0) {
+      result = ShrLibraryEndBatch(target, TRUE);
+      if (result == 0) result = ShrLibraryBeginBatch(target);
+    }
   }
+  if (ShrLibraryEndBatch(target, result == 0) != 0 && result == 0) result = -1;
+  ShrLibraryClose(target);
   return result;
 }
 

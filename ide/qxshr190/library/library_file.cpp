@@ -229,6 +229,14 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
   return nullptr;
 }
 
+bool LibraryFile::IdentityOfPath(std::u16string_view path, std::string& identity) {
+  std::string host;
+  struct stat st;
+  if (!platform::ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) return false;
+  identity = IdentityOf(st);
+  return true;
+}
+
 int LibraryFile::Load(OpenFailure& failure) {
   int applicationId = 0, version = 0;
   int result = PragmaInt(m_db, "PRAGMA application_id", applicationId);

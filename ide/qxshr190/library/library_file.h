@@ -53,6 +53,8 @@ class LibraryFile {
   const std::u16string& Comment() const { return m_comment; }
   // A key that is the same for every path of this file.
   const std::string& Identity() const { return m_identity; }
+  // The same key for the file a path names now; false when there is none.
+  static bool IdentityOfPath(std::u16string_view path, std::string& identity);
 
   DWORD SetComment(std::u16string_view comment);
   // The entry without its data; ERROR_FILE_NOT_FOUND when there is none.

@@ -130,6 +130,9 @@ SHRAPI int ShrEntryDelete(HLIBRARY library, LPCWSTR name);
 // target entry is replaced when it exists. Comment and modification time go along; the source-control
 // version stays with the library that recorded it. A move into a second library is one transaction over both
 // files: a failure leaves the entry where it was.
+// A copy made on the thread that opened a handle on its library goes through that handle: into a library whose
+// handle holds a batch, the copy joins the batch (instead of waiting for it); from a library the thread holds
+// open outside a batch, it reads through that handle.
 SHRAPI int ShrEntryCopy(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
                         LPCWSTR targetLibrary);
 SHRAPI int ShrEntryMove(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
