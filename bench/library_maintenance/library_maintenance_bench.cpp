@@ -172,8 +172,11 @@ class RowCopier {
   sqlite3_stmt* m_bytes = nullptr;
 };
 
+// Outside the time measured: the copy's pages reach the disk before the run, so that their writing does not
+// land in it.
 void FreshCopyOf(Bench& b, const std::u16string& source, const std::u16string& work) {
   std::filesystem::copy_file(HostOf(b, source), HostOf(b, work), std::filesystem::copy_options::overwrite_existing);
+  ::sync();
 }
 
 void RemoveLibrary(Bench& b, const std::u16string& path) { std::filesystem::remove(HostOf(b, path)); }
@@ -240,7 +243,11 @@ void CopyObjectsSqlite(benchmark::State& state) {
   }
 }
 
-std::string RunName(const char* name, int64_t count) { return std::string(name) + "/" + std::to_string(count) + "/iterations:2"; }
+constexpr int kRuns = 5;
+
+std::string RunName(const char* name, int64_t count) {
+  return std::string(name) + "/" + std::to_string(count) + "/iterations:" + std::to_string(kRuns);
+}
 
 }  // namespace
 
@@ -248,8 +255,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int64_t count : {kSmall, kLarge}) {
-    benchmark::RegisterBenchmark("Optimize", Optimize)->Arg(count)->Iterations(2)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OptimizeSqlite", OptimizeSqlite)->Arg(count)->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Optimize", Optimize)->Arg(count)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OptimizeSqlite", OptimizeSqlite)
+        ->Arg(count)
+        ->Iterations(kRuns)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("CopyObjects", CopyObjects)->Iterations(2)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CopyObjectsSqlite", CopyObjectsSqlite)->Iterations(2)->Unit(benchmark::kMillisecond);
