@@ -20,6 +20,7 @@
 #include "entrydialogs/painter/painter_record.h"
 #include "library_bench_support.h"
 #include "ratio_reporter.h"
+#include "sqlite_bench_support.h"
 
 namespace {
 
@@ -45,34 +46,13 @@ const std::u16string kFresh = u"B:\\fresh.qxl";
 const std::u16string kForms = u"B:\\forms.qxl";
 const std::u16string kTarget = u"B:\\target.qxl";
 
-// Objects with their source and compiled entry, each of kEntryBytes.
-void WriteForms(const std::u16string& path, int64_t objects) {
-  if (ShrLibraryCreate(nullptr, path.c_str(), u"bench") != 0) std::exit(1);
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  if (!library || ShrLibraryBeginBatch(library) != 0) std::exit(1);
-  std::string data(kEntryBytes, 'x');
-  for (int64_t i = 0; i < objects; ++i) {
-    for (const char16_t* suffix : {u".srw", u".win"}) {
-      std::u16string name = bench::ObjectOf(i) + suffix;
-      ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
-      ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size()));
-      ShrEntryClose(library);
-    }
-  }
-  if (ShrLibraryEndBatch(library, TRUE) != 0) std::exit(1);
-  ShrLibraryClose(library);
-}
-
 Bench& Setup() {
   static Bench* bench = [] {
     auto* b = new Bench;
-    const char* base = std::getenv("ORVANTA_BENCH_DIR");
-    b->folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-                ("orvanta-maintenance-" + std::to_string(std::random_device()()));
-    std::filesystem::create_directories(b->folder);
-    platform::MapDrive(u'B', b->folder.string());
-    for (int64_t count : {kSmall, kLarge}) WriteForms(LibraryOf(count), count / 2);
-    WriteForms(kForms, kObjects);
+    b->folder = bench::MapBenchFolder("orvanta-maintenance-");
+    // Objects with their source and compiled entry, so that optimize carries every entry over.
+    for (int64_t count : {kSmall, kLarge}) bench::WriteObjectEntries(LibraryOf(count), count / 2, kEntryBytes, {u".srw", u".win"});
+    bench::WriteObjectEntries(kForms, kObjects, kEntryBytes, {u".srw", u".win"});
     b->context.pool = ShrHeapCreate(0);
     b->window = CreateWindowExW(0, u"static", u"", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
     b->painter.context = &b->context;
@@ -87,26 +67,10 @@ Bench& Setup() {
   return *bench;
 }
 
-void Check(int result, sqlite3* db) {
-  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-sqlite3* OpenDirect(const std::filesystem::path& path, bool readOnly) {
-  sqlite3* db = nullptr;
-  Check(sqlite3_open_v2(path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr), db);
-  return db;
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  Check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
-  return statement;
-}
-
-void Exec(sqlite3* db, const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+using bench::Check;
+using bench::Exec;
+using bench::OpenDirect;
+using bench::Prepare;
 
 // Copies rows of one library file into another: all of them, or those of the keys given.
 class RowCopier {

@@ -96,12 +96,16 @@ inline constexpr int kRuntimeResourceFile = 10057;
 inline constexpr int kRuntimeBrowse = 10129;
 inline constexpr int kRuntimeHelp = 10116;
 
+// The caption of the maintenance messages, "Library".
+inline constexpr UINT kLibraryCaption = 30079;
+
 // The full path of a library, empty when it has none.
 std::u16string FullLibraryPath(LPCWSTR path);
 // The output of a runtime build: the library path with the extension of its file name replaced.
 std::u16string RuntimeOutputPath(std::u16string_view libraryPath, std::u16string_view extension);
-// The extension of a runtime library in machine code.
+// The extensions of a runtime library: in machine code, and of the virtual machine.
 std::u16string MachineCodeExtension();
+std::u16string RuntimeExtension();
 // Makes way for a build's output: true when there is no such file or it was deleted; with ask, only after
 // the person said Yes to replacing it.
 bool ClearRuntimeOutput(IdeContext* context, HWND owner, const std::u16string& output, bool ask);

@@ -29,8 +29,6 @@ constexpr UINT kTemporaryRenameFailed = 30103;
 constexpr UINT kObjectWithoutSource = 30104;
 constexpr UINT kSourceWithoutObject = 30105;
 constexpr UINT kOptimizeFailed = 30264;
-constexpr UINT kLibraryCaption = 30079;
-constexpr UINT kIdeReadyStatus = 150;
 constexpr LONG kFailed = -3;
 constexpr LONG kExported = 1;
 // A batch keeps its pages in memory until it commits: a large library goes in a commit at a time.
@@ -304,8 +302,7 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
       result = optimize_steps::WriteOptimizedLibrary(*painter, old, oldPath, temporary);
     }
     ShrLibraryClose(old);
-    IdeContext* context = painter->context;
-    if (context) SysShowStatus(context, context->statusModule, optimize_steps::kIdeReadyStatus, 0, nullptr);
+    qxlib::ShowIdeReady(painter->context);
   }
   if (result != 0) {
     if (!temporary.empty()) ShrLibraryDelete(painter->pool, temporary.c_str());

@@ -19,9 +19,8 @@ namespace qxlib::runtime_build {
 constexpr UINT kBuildingStatus = 30106;
 constexpr UINT kRuntimeExtension = 30107;
 constexpr UINT kReplaceOutput = 30108;
-constexpr UINT kLibraryCaption = 30079;
 constexpr UINT kMachineCodeExtension = 30356;
-constexpr UINT kIdeReadyStatus = 150;
+constexpr UINT kIdeReadyStatus = 150;  // the IDE's own status text
 constexpr LONG kFailed = -3;
 constexpr int kResourceChars = MAX_PATH;
 
@@ -59,10 +58,12 @@ std::u16string RuntimeOutputPath(std::u16string_view libraryPath, std::u16string
 
 std::u16string MachineCodeExtension() { return LoadModuleText(runtime_steps::kMachineCodeExtension, 8); }
 
+std::u16string RuntimeExtension() { return LoadModuleText(runtime_steps::kRuntimeExtension, 8); }
+
 bool ClearRuntimeOutput(IdeContext* context, HWND owner, const std::u16string& output, bool ask) {
   ShrFileRecord record{};
   if (ShrOpenFile(output.c_str(), &record, OF_EXIST) <= 0) return true;
-  if (ask && SysMessageBoxRes(context, owner, MAKEINTRESOURCEW(runtime_steps::kLibraryCaption), MB_YESNO | MB_ICONQUESTION,
+  if (ask && SysMessageBoxRes(context, owner, MAKEINTRESOURCEW(kLibraryCaption), MB_YESNO | MB_ICONQUESTION,
                               ModuleInstance(), runtime_steps::kReplaceOutput, text::ToLower(output).c_str()) != IDYES)
     return false;
   ShrOpenFile(output.c_str(), &record, OF_DELETE);
@@ -82,7 +83,7 @@ void ShowIdeReady(IdeContext* context) {
 QX_ENTRY_EXPORT void PL_LibraryBuildQXD(IdeContext* context, HWND owner, LPCWSTR libraryPath, LPCWSTR resourceFile) {
   if (!context || !libraryPath) return;
   qxlib::ShowBuildingStatus(context, libraryPath);
-  std::u16string output = qxlib::RuntimeOutputPath(libraryPath, qxlib::LoadModuleText(runtime_steps::kRuntimeExtension, 8));
+  std::u16string output = qxlib::RuntimeOutputPath(libraryPath, qxlib::RuntimeExtension());
   RuntimeBuildOptions options{};
   options.libraryPath = libraryPath;
   options.outputPath = output.c_str();

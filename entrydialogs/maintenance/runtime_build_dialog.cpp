@@ -22,7 +22,6 @@ constexpr UINT kOptimizationTexts[] = {7510, 7511, 7512};  // "Speed", "Space", 
 constexpr UINT kBuildFull = 7520;
 constexpr UINT kBuildIncremental = 7521;
 constexpr UINT kNativeFormat = 30363;
-constexpr UINT kRuntimeExtension = 30107;
 constexpr UINT kRuntimeBuildHelp = 77;
 constexpr LONG kResourceFileKind = 7;
 constexpr DWORD kResourceFileFlags = 0x44;
@@ -81,7 +80,7 @@ bool Build(HWND dialog, const PainterRecord& painter) {
   LPCWSTR library = painter.libraryPath;
   bool machineCode = Checked(dialog, qxlib::kRuntimeMachineCode);
   std::u16string output = qxlib::RuntimeOutputPath(
-      library, machineCode ? qxlib::MachineCodeExtension() : ModuleText(kRuntimeExtension));
+      library, machineCode ? qxlib::MachineCodeExtension() : qxlib::RuntimeExtension());
   RuntimeBuildOptions options{};
   options.machineCode = machineCode ? 1 : 0;
   options.errorContext = Checked(dialog, qxlib::kRuntimeErrorContext) ? 1 : 0;

@@ -67,20 +67,8 @@ class RuntimeBuildTest : public exportimport::ExportImportTest {
     qxsys::TakeIdeEvents();
   }
 
-  std::vector<std::u16string> EntriesOf(const std::u16string& library) {
-    std::vector<std::u16string> names;
-    HLIBRARY handle = ShrLibraryOpen(m_pool, library.c_str(), SHR_LIBRARY_READ, 0);
-    if (!handle) return {u"<no library>"};
-    ShrLibraryListEntries(
-        handle, u".*",
-        [](const ShrEntryListRecord* record, void* out) {
-          static_cast<std::vector<std::u16string>*>(out)->push_back(record->name);
-          return 1;
-        },
-        &names);
-    ShrLibraryClose(handle);
-    return names;
-  }
+  std::vector<std::u16string> EntriesOf(const std::u16string& library) { return entrytest::EntryNames(library); }
+
   bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
   // The build failures the IDE was asked to report since the last look.
   std::vector<std::u16string> ReportedFailures() {
