@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,36 @@ inline std::u16string Numbered(const char* format, int64_t value) {
 }
 
 inline std::u16string ObjectOf(int64_t i) { return Numbered("w_%06lld", i); }
+
+// A fresh folder for the run's files in ORVANTA_BENCH_DIR (default: the temporary folder), mapped as drive B:.
+inline std::filesystem::path MapBenchFolder(const std::string& prefix) {
+  const char* base = std::getenv("ORVANTA_BENCH_DIR");
+  std::filesystem::path folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+                                 (prefix + std::to_string(std::random_device()()));
+  std::filesystem::create_directories(folder);
+  platform::MapDrive(u'B', folder.string());
+  return folder;
+}
+
+// Creates the library with `count` objects, each an entry of `bytes` per suffix (".srw", ".win", ...), written
+// in one batch; the run ends on a failure.
+inline void WriteObjectEntries(const std::u16string& path, int64_t count, size_t bytes,
+                               std::initializer_list<const char16_t*> suffixes) {
+  if (ShrLibraryCreate(nullptr, path.c_str(), u"bench") != 0) std::exit(1);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  if (!library || ShrLibraryBeginBatch(library) != 0) std::exit(1);
+  std::string data(bytes, 'x');
+  for (int64_t i = 0; i < count; ++i) {
+    for (const char16_t* suffix : suffixes) {
+      std::u16string name = ObjectOf(i) + suffix;
+      ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
+      ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size()));
+      ShrEntryClose(library);
+    }
+  }
+  if (ShrLibraryEndBatch(library, TRUE) != 0) std::exit(1);
+  ShrLibraryClose(library);
+}
 
 // Creates the library with `count` objects: "<object>.srw" of sourceBytes each, and "<object>.bin" of
 // binaryBytes for each object withBinary names. The library stays open for the caller; the run ends on a

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ratio_reporter.h"
+#include "sqlite_bench_support.h"
 
 namespace {
 
@@ -33,26 +34,10 @@ struct Bench {
   std::string libraryHost, targetHost;
 };
 
-void Check(int result, sqlite3* db) {
-  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-void Exec(sqlite3* db, const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
-
-sqlite3* OpenDirect(const std::string& path, bool readOnly) {
-  sqlite3* db = nullptr;
-  Check(sqlite3_open_v2(path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr), db);
-  return db;
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  Check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
-  return statement;
-}
+using bench::Check;
+using bench::Exec;
+using bench::OpenDirect;
+using bench::Prepare;
 
 Bench& Setup() {
   static Bench* bench = [] {

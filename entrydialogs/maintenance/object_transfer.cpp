@@ -122,6 +122,28 @@ class ReplacedEntries {
   std::u16string m_scratch;
 };
 
+// Copies the entries in order until one fails, in one transaction on the target, and answers how many are
+// there afterwards: a copy keeps those before the failure, a move's copies stay only all together. Both
+// libraries are held open meanwhile, so that the copies read through the one and join the other's batch: an
+// object takes one commit, and no file is opened again for each entry.
+size_t CopyInOrder(ShrPool* pool, const std::vector<std::u16string>& entries, LPCWSTR sourceLibrary,
+                   LPCWSTR targetLibrary, bool allOrNone) {
+  HLIBRARY source = ShrLibraryOpen(pool, sourceLibrary, SHR_LIBRARY_READ, 0);
+  HLIBRARY target = ShrLibraryOpen(pool, targetLibrary, SHR_LIBRARY_READWRITE, 0);
+  bool batch = target && ShrLibraryBeginBatch(target) == 0;
+  size_t copied = 0;
+  while (copied < entries.size() &&
+         ShrEntryCopy(pool, entries[copied].c_str(), nullptr, sourceLibrary, targetLibrary) == 0)
+    ++copied;
+  if (batch) {
+    bool keep = !allOrNone || copied == entries.size();
+    if (ShrLibraryEndBatch(target, keep) != 0 || !keep) copied = 0;
+  }
+  ShrLibraryClose(target);
+  ShrLibraryClose(source);
+  return copied;
+}
+
 LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourceLibrary, LPCWSTR targetLibrary,
               LONG kind, bool move) {
   if (!ValidArguments(context, caller, baseName, sourceLibrary, targetLibrary)) return kNoRule;
@@ -131,14 +153,11 @@ LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourc
   if (!EntriesOf(kind, baseName, context->pool, sourceLibrary, entries)) return kNoRule;
   ReplacedEntries replaced(context->pool, targetLibrary);
   if (move && !replaced.Keep(entries)) return kFailed;
-  size_t copied = 0;
-  while (copied < entries.size() &&
-         ShrEntryCopy(context->pool, entries[copied].c_str(), nullptr, sourceLibrary, targetLibrary) == 0)
-    ++copied;
+  size_t copied = CopyInOrder(context->pool, entries, sourceLibrary, targetLibrary, move);
   if (copied == entries.size() && (!move || DeleteAll(context->pool, sourceLibrary, entries))) return 0;
   // A move that cannot finish takes its copies back and restores what they replaced, so the object stays
   // whole in its library and the target as it was.
-  if (move) {
+  if (move && copied > 0) {
     DeleteAll(context->pool, targetLibrary, std::vector<std::u16string>(entries.begin(), entries.begin() + copied));
     replaced.PutBack();
   }

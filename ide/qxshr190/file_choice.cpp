@@ -48,3 +48,41 @@ SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection) {
   ShrListDestroyAll(list);
   return nullptr;
 }
+
+namespace {
+
+struct FileKind {
+  LONG kind;
+  const char16_t* title;
+  std::u16string_view filter;  // pairs of texts ended by nulls, as the chooser takes them
+};
+
+using namespace std::string_view_literals;
+constexpr FileKind kFileKinds[] = {
+    {6, u"Select Library", u"Libraries (*.qxl)\0*.qxl\0All Files (*.*)\0*.*\0\0"sv},
+    {7, u"Select Resource File", u"Resource Files (*.qxr)\0*.qxr\0All Files (*.*)\0*.*\0\0"sv},
+};
+
+}  // namespace
+
+SHRAPI LONG ShrGetFileNameDialog(void*, HWND owner, LONG kind, LPWSTR buffer, LONG capacity, DWORD flags) {
+  const FileKind* found = nullptr;
+  for (const FileKind& candidate : kFileKinds)
+    if (candidate.kind == kind) found = &candidate;
+  if (!found || !buffer || capacity <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  OPENFILENAMEW record{};
+  record.lStructSize = sizeof(record);
+  record.hwndOwner = owner;
+  record.lpstrFilter = found->filter.data();
+  record.nFilterIndex = 1;
+  record.lpstrFile = buffer;
+  record.nMaxFile = static_cast<DWORD>(capacity);
+  record.lpstrTitle = found->title;
+  record.Flags = OFN_NOCHANGEDIR;
+  if (flags & SHR_FILEDLG_MUST_EXIST) record.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  if (flags & SHR_FILEDLG_HIDE_READONLY) record.Flags |= OFN_HIDEREADONLY;
+  return ShrFileNameDialog(&record) ? 1 : 0;
+}

@@ -16,6 +16,21 @@ std::u16string ControlText(HWND root, int id) {
   return text;
 }
 
+std::vector<std::u16string> EntryNames(const std::u16string& library) {
+  std::vector<std::u16string> names;
+  HLIBRARY handle = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+  if (!handle) return {u"<no library>"};
+  ShrLibraryListEntries(
+      handle, u".*",
+      [](const ShrEntryListRecord* record, void* out) {
+        static_cast<std::vector<std::u16string>*>(out)->push_back(record->name);
+        return 1;
+      },
+      &names);
+  ShrLibraryClose(handle);
+  return names;
+}
+
 bool HelpPageShown(UINT page) {
   bool shown = false;
   for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())

@@ -20,6 +20,8 @@ struct EntrySpec {
 
 // The text of a control below the window; "<none>" when there is no such control.
 std::u16string ControlText(HWND root, int id);
+// The names of the library's entries in name order; {"<no library>"} when it does not open.
+std::vector<std::u16string> EntryNames(const std::u16string& library);
 // Whether the IDE was asked to show that help page since the IDE's events were last taken; takes them.
 bool HelpPageShown(UINT page);
 

@@ -33,20 +33,7 @@ class LibraryMaintenanceTest : public entrytest::EntryFixture {
     EntryFixture::TearDown();
   }
 
-  std::vector<std::u16string> Entries(const std::u16string& library) {
-    std::vector<std::u16string> names;
-    HLIBRARY handle = ShrLibraryOpen(m_context.pool, library.c_str(), SHR_LIBRARY_READ, 0);
-    if (!handle) return {u"<no library>"};
-    ShrLibraryListEntries(
-        handle, u".*",
-        [](const ShrEntryListRecord* record, void* out) {
-          static_cast<std::vector<std::u16string>*>(out)->push_back(record->name);
-          return 1;
-        },
-        &names);
-    ShrLibraryClose(handle);
-    return names;
-  }
+  std::vector<std::u16string> Entries(const std::u16string& library) { return entrytest::EntryNames(library); }
 
   paintertest::PainterWindows m_windows;
   PainterRecord m_painter{};

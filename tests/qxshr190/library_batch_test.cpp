@@ -152,3 +152,44 @@ TEST_F(BatchTest, ReadersAreNotShutOutByALargeBatch) {
   EXPECT_EQ(std::string(200000, static_cast<char>('a' + 59 % 26)), Read(path, u"big59.bin"));
   EXPECT_EQ(size_t{62}, Names(path).size());
 }
+
+TEST_F(BatchTest, ACopyIntoALibraryThisThreadBatchesJoinsTheBatch) {
+  std::u16string source = NewDemo("source.qxl");
+  for (BOOL commit : {TRUE, FALSE}) {
+    SCOPED_TRACE(commit);
+    std::u16string target = NewLibrary(commit ? "kept.qxl" : "dropped.qxl");
+    HLIBRARY library = ShrLibraryOpen(nullptr, target.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, ShrEntryCopy(nullptr, u"a.srw", nullptr, source.c_str(), target.c_str())) << GetLastError();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "no wait for its own lock";
+    EXPECT_EQ(0, ShrEntryFind(library, u"a.srw")) << "the batch sees the copy";
+    // Copying within the library joins the batch too.
+    ASSERT_EQ(0, ShrEntryCopy(nullptr, u"a.srw", u"z.srw", target.c_str(), target.c_str()));
+    ASSERT_EQ(0, ShrLibraryEndBatch(library, commit));
+    ShrLibraryClose(library);
+    std::vector<std::u16string> expected;
+    if (commit) expected = {u"a.srw", u"z.srw"};
+    EXPECT_EQ(expected, Names(target));
+    EXPECT_EQ(commit ? "old a" : "<missing>", Read(target, u"z.srw"));
+  }
+}
+
+TEST_F(BatchTest, ACopyFromALibraryThisThreadHoldsOpenReadsWhatEveryoneSees) {
+  std::u16string source = NewDemo("source.qxl");
+  std::u16string target = NewLibrary("target.qxl");
+  HLIBRARY open = ShrLibraryOpen(nullptr, source.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, open);
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"b.srw", nullptr, source.c_str(), target.c_str()));
+  EXPECT_EQ("old b", Read(target, u"b.srw"));
+  ShrLibraryClose(open);
+  // A batch's changes are its own until it ends: a copy out of it takes what was committed.
+  HLIBRARY batch = ShrLibraryOpen(nullptr, source.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(batch));
+  ASSERT_TRUE(Write(batch, u"b.srw", "uncommitted b"));
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"b.srw", u"c.srw", source.c_str(), target.c_str()));
+  EXPECT_EQ("old b", Read(target, u"c.srw"));
+  ASSERT_EQ(0, ShrLibraryEndBatch(batch, FALSE));
+  ShrLibraryClose(batch);
+}

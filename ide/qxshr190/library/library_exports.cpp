@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "library/companion_entry.h"
@@ -27,6 +29,7 @@ struct LibraryHandle {
   std::optional<std::u16string> comment;  // writing: the comment to store, none to keep the stored one
   bool writeFailed = false;
   std::u16string infoComment;  // what ShrLibraryGetInfo hands out
+  std::thread::id owner = std::this_thread::get_id();  // the thread that opened it
 };
 
 namespace {
@@ -126,10 +129,100 @@ std::shared_ptr<const shr::Regex> PatternOf(LPCWSTR pattern) {
   return pattern ? shr::CompiledPattern(pattern) : nullptr;
 }
 
+// The handles open in this process by the file they hold. A copy by path made on a handle's own thread works
+// through the handle's connection: inside the handle's batch, which it would otherwise wait for (on its own
+// thread, until it gives up), and without opening the file again for every entry.
+class OpenHandles {
+ public:
+  void Add(LibraryHandle* handle) {
+    std::lock_guard lock(m_mutex);
+    m_byFile.emplace(handle->file->Identity(), handle);
+  }
+  void Remove(LibraryHandle* handle) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_byFile.begin(); it != m_byFile.end(); ++it) {
+      if (it->second != handle) continue;
+      m_byFile.erase(it);
+      return;
+    }
+  }
+  // A handle of this thread on the file, locked for the caller: for writing, one in a batch; for reading, one
+  // outside a batch, whose reads see what everyone sees. Null when there is none, or its lock is busy (its
+  // listing may be calling back here).
+  LibraryHandle* Borrow(const std::string& identity, bool forWriting, std::unique_lock<std::recursive_mutex>& held) {
+    std::lock_guard lock(m_mutex);
+    auto [first, last] = m_byFile.equal_range(identity);
+    for (auto it = first; it != last; ++it) {
+      LibraryHandle* handle = it->second;
+      if (handle->owner != std::this_thread::get_id()) continue;
+      bool usable = forWriting ? handle->file->Writable() && handle->file->InBatch() : !handle->file->InBatch();
+      if (!usable) continue;
+      std::unique_lock candidate(handle->mutex, std::try_to_lock);
+      if (!candidate.owns_lock()) continue;
+      held = std::move(candidate);
+      return handle;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::multimap<std::string, LibraryHandle*> m_byFile;
+};
+
+OpenHandles& Handles() {
+  static OpenHandles handles;
+  return handles;
+}
+
+// A library file for one copy: a handle's, borrowed under its lock, or opened for the copy.
+class CopyFile {
+ public:
+  CopyFile(LPCWSTR path, bool writable, DWORD& error) {
+    std::string identity;
+    if (path && shr::LibraryFile::IdentityOfPath(path, identity)) {
+      if (LibraryHandle* handle = Handles().Borrow(identity, writable, m_lock)) {
+        m_file = handle->file.get();
+        return;
+      }
+    }
+    m_owned = OpenFile(path, writable, error);
+    m_file = m_owned.get();
+  }
+  explicit operator bool() const { return m_file != nullptr; }
+  shr::LibraryFile* operator->() const { return m_file; }
+  void Reset() {
+    m_file = nullptr;
+    m_owned.reset();
+    if (m_lock.owns_lock()) m_lock.unlock();
+  }
+
+ private:
+  std::unique_lock<std::recursive_mutex> m_lock;
+  std::unique_ptr<shr::LibraryFile> m_owned;
+  shr::LibraryFile* m_file = nullptr;
+};
+
+DWORD CopyEntry(std::u16string_view sourceName, std::u16string_view wanted, LPCWSTR sourcePath, LPCWSTR targetPath) {
+  DWORD error = 0;
+  CopyFile target(targetPath, true, error);
+  if (!target) return error;
+  CopyFile source(sourcePath, false, error);
+  if (!source) return error;
+  if (source->Identity() == target->Identity()) {
+    source.Reset();
+    return target->CopyWithin(sourceName, wanted, false);
+  }
+  shr::CarriedEntry carried;
+  if ((error = source->ReadCarried(sourceName, !shr::CompanionName(wanted).empty(), carried))) return error;
+  return target->StoreCarried(wanted, carried);
+}
+
 DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, LPCWSTR targetPath, bool move) {
   if (!sourceName || !shr::IsValidEntryName(sourceName) || (targetName && !shr::IsValidEntryName(targetName)))
     return ERROR_INVALID_PARAMETER;
   std::u16string_view wanted = targetName ? targetName : sourceName;
+  if (!move) return CopyEntry(sourceName, wanted, sourcePath, targetPath);
   DWORD error = 0;
   auto target = OpenFile(targetPath, true, error);
   if (!target) return error;
@@ -139,10 +232,7 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
     source.reset();
     return target->CopyWithin(sourceName, wanted, move);
   }
-  if (move) return source->MoveInto(*target, sourceName, wanted);
-  shr::CarriedEntry carried;
-  if ((error = source->ReadCarried(sourceName, !shr::CompanionName(wanted).empty(), carried))) return error;
-  return target->StoreCarried(wanted, carried);
+  return source->MoveInto(*target, sourceName, wanted);
 }
 
 }  // namespace
@@ -159,10 +249,11 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
       SetLastError(error);
       return nullptr;
     }
-    auto* library = new LibraryHandle;
+    auto library = std::make_unique<LibraryHandle>();
     library->file = std::move(file);
+    Handles().Add(library.get());
     SetLastError(0);
-    return library;
+    return library.release();
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -171,6 +262,8 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
 
 SHRAPI void ShrLibraryClose(HLIBRARY library) {
   if (!library) return;
+  // First, so that no copy borrows it from now on; one that has it holds its lock until done.
+  Handles().Remove(library);
   {
     std::lock_guard lock(library->mutex);
     // A batch left open is undone, the entry being written with it: only EndBatch commits one.

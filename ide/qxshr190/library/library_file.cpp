@@ -229,6 +229,14 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
   return nullptr;
 }
 
+bool LibraryFile::IdentityOfPath(std::u16string_view path, std::string& identity) {
+  std::string host;
+  struct stat st;
+  if (!platform::ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) return false;
+  identity = IdentityOf(st);
+  return true;
+}
+
 int LibraryFile::Load(OpenFailure& failure) {
   int applicationId = 0, version = 0;
   int result = PragmaInt(m_db, "PRAGMA application_id", applicationId);
@@ -303,7 +311,7 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
 LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
 
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   sql::Statement update;
   if (!update.Prepare(m_db, "UPDATE library SET comment = ?1 WHERE id = 1")) return sql::ErrorOf(sqlite3_errcode(m_db));
@@ -435,14 +443,14 @@ DWORD LibraryFile::RemoveWithCompanion(EntryWriter& w, std::u16string_view name)
 
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
   return transaction.Commit();
@@ -459,14 +467,14 @@ DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, C
 }
 
 DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& carried) {
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
   return transaction.Commit();
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   CarriedEntry carried;
   if (DWORD error = ReadCarried(source, !CompanionName(target).empty(), carried)) return error;
@@ -579,7 +587,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
   if (!m_writable) return ERROR_ACCESS_DENIED;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  sql::Transaction transaction(m_db, m_batch);
+  sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   auto update = [&](std::u16string_view entry) {
     m_setComment.Bind(1, KeyOf(entry));

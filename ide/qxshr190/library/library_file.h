@@ -53,6 +53,8 @@ class LibraryFile {
   const std::u16string& Comment() const { return m_comment; }
   // A key that is the same for every path of this file.
   const std::string& Identity() const { return m_identity; }
+  // The same key for the file a path names now; false when there is none.
+  static bool IdentityOfPath(std::u16string_view path, std::string& identity);
 
   DWORD SetComment(std::u16string_view comment);
   // The entry without its data; ERROR_FILE_NOT_FOUND when there is none.
@@ -131,6 +133,7 @@ class LibraryFile {
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_read, m_setVersion, m_setComment;
+  sql::Savepoints m_savepoints;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 

@@ -119,7 +119,8 @@ std::string_view Statement::Blob(int column) const {
   return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)) : std::string_view();
 }
 
-Transaction::Transaction(sqlite3* db, bool withinBatch) : m_db(db), m_savepoint(withinBatch) {
+Transaction::Transaction(sqlite3* db, bool withinBatch, Savepoints* savepoints)
+    : m_db(db), m_savepoints(savepoints), m_savepoint(withinBatch) {
   // SQLite rolls a whole transaction back on some failures (a full disk, an I/O error); the batch is gone
   // then, and work done now must not be committed on its own.
   if (withinBatch && sqlite3_get_autocommit(db)) {
@@ -127,23 +128,34 @@ Transaction::Transaction(sqlite3* db, bool withinBatch) : m_db(db), m_savepoint(
     return;
   }
   // Taking the write lock at the start means a busy library fails here, after the wait, never halfway.
-  m_error = Execute(db, withinBatch ? "SAVEPOINT shr_change" : "BEGIN IMMEDIATE");
+  m_error = withinBatch ? RunSavepoint(&Savepoints::begin, "SAVEPOINT shr_change") : Execute(db, "BEGIN IMMEDIATE");
   m_open = m_error == 0;
 }
 
 Transaction::~Transaction() {
   if (!m_open) return;
-  if (!m_savepoint)
+  if (!m_savepoint) {
     Execute(m_db, "ROLLBACK");
-  else if (!sqlite3_get_autocommit(m_db))
-    Execute(m_db, "ROLLBACK TO shr_change; RELEASE shr_change");
+  } else if (!sqlite3_get_autocommit(m_db)) {
+    RunSavepoint(&Savepoints::rollbackTo, "ROLLBACK TO shr_change");
+    RunSavepoint(&Savepoints::release, "RELEASE shr_change");
+  }
 }
 
 DWORD Transaction::Commit() {
   if (!m_open) return m_error ? m_error : ERROR_GEN_FAILURE;
   if (m_savepoint && sqlite3_get_autocommit(m_db)) return ERROR_WRITE_FAULT;
-  DWORD error = Execute(m_db, m_savepoint ? "RELEASE shr_change" : "COMMIT");
+  DWORD error = m_savepoint ? RunSavepoint(&Savepoints::release, "RELEASE shr_change") : Execute(m_db, "COMMIT");
   if (error == 0) m_open = false;
+  return error;
+}
+
+DWORD Transaction::RunSavepoint(Statement Savepoints::*which, const char* sql) {
+  if (!m_savepoints) return Execute(m_db, sql);
+  Statement& statement = m_savepoints->*which;
+  if (!statement.Prepare(m_db, sql)) return ErrorOf(sqlite3_errcode(m_db));
+  DWORD error = statement.Run();
+  statement.Reset();
   return error;
 }
 

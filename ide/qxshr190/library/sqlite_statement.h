@@ -60,9 +60,16 @@ class Statement {
 // Holds the write lock from construction; rolls back unless committed. Within a batch (a transaction the
 // connection holds open already) it is a savepoint of that transaction instead: its work still goes whole or
 // not at all, and lasts when the batch commits.
+// The savepoint statements of one connection, prepared on first use: a batch of many changes takes one
+// savepoint per change.
+struct Savepoints {
+  Statement begin, release, rollbackTo;
+};
+
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db, bool withinBatch = false);
+  // The savepoints of a batch are run through the connection's prepared statements when they are given.
+  explicit Transaction(sqlite3* db, bool withinBatch = false, Savepoints* savepoints = nullptr);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
@@ -71,7 +78,11 @@ class Transaction {
   DWORD Commit();
 
  private:
+  // Runs the savepoint statement, prepared once when there are statements to keep it in.
+  DWORD RunSavepoint(Statement Savepoints::*which, const char* sql);
+
   sqlite3* m_db;
+  Savepoints* m_savepoints;
   DWORD m_error = 0;
   bool m_open = false;
   bool m_savepoint = false;

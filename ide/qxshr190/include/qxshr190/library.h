@@ -130,6 +130,9 @@ SHRAPI int ShrEntryDelete(HLIBRARY library, LPCWSTR name);
 // target entry is replaced when it exists. Comment and modification time go along; the source-control
 // version stays with the library that recorded it. A move into a second library is one transaction over both
 // files: a failure leaves the entry where it was.
+// A copy made on the thread that opened a handle on its library goes through that handle: into a library whose
+// handle holds a batch, the copy joins the batch (instead of waiting for it); from a library the thread holds
+// open outside a batch, it reads through that handle.
 SHRAPI int ShrEntryCopy(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
                         LPCWSTR targetLibrary);
 SHRAPI int ShrEntryMove(ShrPool* pool, LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourceLibrary,
@@ -178,3 +181,13 @@ SHRAPI int ShrLibraryWriteHeaderBlock(ShrPool* pool, LPCWSTR path, const void* b
 // Told that the file of a library path was replaced (an optimized library renamed into place). Handles open
 // on the path read the new file from their next operation on, so nothing is kept to forget: 0.
 SHRAPI int ShrLibraryPathChanged(ShrPool* pool, LPCWSTR path, LONG replaced);
+// Puts the files a resource file lists into a runtime library (any library file) as entries, all or none.
+// The resource file is text in one of the export encodings with one file name a line; blank lines are
+// skipped, a name listed twice (without regard to case) goes in once, and a relative name is found beside
+// the resource file. Each entry is named as the line names its file, so that the application finds it by
+// that name. An empty resource file name adds nothing. The context and owner are the caller's and not used.
+// 0 on success; -1 with last error:
+// ERROR_INVALID_PARAMETER for a missing argument, the file's error for a resource file or listed file that
+// cannot be read, ERROR_FILENAME_EXCED_RANGE for a name longer than an entry name, ERROR_INVALID_NAME for one
+// with ";", ERROR_ARITHMETIC_OVERFLOW for a file over 64 MB, or the library's error.
+SHRAPI int ShrAddResourceFile(void* context, HWND owner, LPCWSTR runtimeLibrary, LPCWSTR resourceFile);

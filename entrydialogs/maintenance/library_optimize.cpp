@@ -1,0 +1,313 @@
+// library_optimize.cpp - optimizing a library: its entries rewritten into a fresh file beside it, which then
+// takes the old file's place, the old one kept as a backup when the painter saves backups.
+#include <qxshr190.h>
+#include <qxsys190.h>
+#include <win/text.h>
+
+#include <string>
+#include <vector>
+
+#include "entrydialogs/entrylists/library_nodes.h"
+#include "entrydialogs/maintenance/library_maintenance.h"
+#include "entrydialogs/naming/entry_naming.h"
+#include "entrydialogs/painter/painter_record.h"
+#include "framework/browser/browser_support.h"
+#include "framework/module_instance.h"
+
+// Exports the painter record's current entry (its library handle and entry name) to a file the person
+// chooses: 1 when written, 2 when cancelled. Weak, so that the module links without the export; callers check it.
+extern "C" __attribute__((weak)) LONG PL_LibExportEntries(PainterRecord* painter);
+
+namespace qxlib::optimizer {
+
+constexpr UINT kOptimizingStatus = 30098;
+constexpr UINT kBackupExtension = 30099;
+constexpr UINT kReplaceOldBackup = 30100;
+constexpr UINT kBackupRenameFailed = 30101;
+constexpr UINT kOldDeleteFailed = 30102;
+constexpr UINT kTemporaryRenameFailed = 30103;
+constexpr UINT kObjectWithoutSource = 30104;
+constexpr UINT kSourceWithoutObject = 30105;
+constexpr UINT kOptimizeFailed = 30264;
+constexpr LONG kFailed = -3;
+constexpr LONG kExported = 1;
+// A batch keeps its pages in memory until it commits: a large library goes in a commit at a time.
+constexpr LONG kEntriesPerCommit = 2048;
+// Kinds whose source and compiled entry belong together: one without the other is not carried over.
+constexpr std::u16string_view kPairedKinds = u"adfmsuwx";
+
+std::u16string ListText(HWND list, LONG index) {
+  LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length <= 0) return {};
+  std::u16string name(static_cast<size_t>(length) + 1, u'\0');
+  LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(name.data()));
+  name.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return name;
+}
+
+// The positions of n sorted names from the middle outwards: h-1, h, h-2, h+1, ... with h = n/2.
+std::vector<LONG> PlaceholderOrder(LONG n) {
+  std::vector<LONG> order;
+  order.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  LONG half = n / 2;
+  for (LONG step = 0;; ++step) {
+    LONG below = half - 1 - step, above = half + step;
+    if (below < 0 && above >= n) break;
+    if (below >= 0) order.push_back(below);
+    if (above < n) order.push_back(above);
+  }
+  return order;
+}
+
+void KeepFramePainted(const PainterRecord& painter) {
+  if (painter.context && painter.context->frameWindow) UpdateWindow(painter.context->frameWindow);
+}
+
+// Empty entries of every name, so that the copies only fill them in.
+LONG CreatePlaceholders(PainterRecord& painter, HLIBRARY target, LONG count) {
+  LONG result = 0;
+  for (LONG index : PlaceholderOrder(count)) {
+    std::u16string name = ListText(painter.scratchList, index);
+    result = ShrEntryOpen(target, name.c_str(), SHR_ENTRY_WRITE, nullptr);
+    if (result == 0) result = ShrEntryClose(target);
+    if (result != 0) break;
+    KeepFramePainted(painter);
+  }
+  return result;
+}
+
+struct EntryKind {
+  WCHAR letter = 0;
+  bool source = false;
+};
+
+EntryKind KindOf(std::u16string_view name) {
+  size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot + 1 == name.size()) return {};
+  std::u16string_view suffix = name.substr(dot + 1);
+  std::u16string lower = text::ToLower(suffix);
+  if (lower.size() == 3 && lower.starts_with(u"sr")) return {lower[2], true};
+  return {lower[0], false};
+}
+
+// The name of the entry's other half: the compiled entry of a source, the source of a compiled entry.
+std::u16string CompanionOf(std::u16string_view name, const EntryKind& kind) {
+  std::u16string companion(name.substr(0, name.rfind(u'.') + 1));
+  WCHAR suffix[8] = {};
+  PL_SetName(suffix, 8, kind.letter, kind.source ? kNameEntrySuffix : kNameSourceSuffix);
+  return companion + suffix;
+}
+
+// Hands the entry of the old library to the painter's export; true when it was written.
+bool ExportEntry(PainterRecord& painter, LPCWSTR sourcePath, const std::u16string& name) {
+  if (!PL_LibExportEntries) return false;
+  HLIBRARY library = ShrLibraryOpen(painter.pool, sourcePath, SHR_LIBRARY_READ, 0);
+  if (!library) return false;
+  HLIBRARY keptLibrary = painter.library;
+  LPWSTR keptEntry = painter.entryName;
+  LPWSTR keptDirectory = painter.exportDialogDirectory;
+  painter.library = library;
+  painter.entryName = ShrHeapStrDup(painter.pool, name.c_str(), 0);
+  if (keptDirectory) painter.exportDialogDirectory = ShrHeapStrDup(painter.pool, keptDirectory, 0);
+  bool exported = painter.entryName && PL_LibExportEntries(&painter) == kExported;
+  ShrHeapFree(painter.pool, painter.entryName);
+  if (painter.exportDialogDirectory != keptDirectory) ShrHeapFree(painter.pool, painter.exportDialogDirectory);
+  painter.library = keptLibrary;
+  painter.entryName = keptEntry;
+  painter.exportDialogDirectory = keptDirectory;
+  ShrLibraryClose(library);
+  return exported;
+}
+
+LONG CopyEntry(const PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, const std::u16string& name) {
+  constexpr int kNeedsRawCopy = -12;
+  LONG result = ShrEntryCopy(painter.pool, name.c_str(), nullptr, sourcePath, targetPath);
+  if (result == kNeedsRawCopy) result = ShrEntryCopyRaw(painter.pool, name.c_str(), nullptr, sourcePath, targetPath);
+  return result;
+}
+
+// A source or object whose other half is missing: the person is told, and it stays behind. A source the
+// person wants exported stays behind only once it is written out; otherwise it is carried over after all.
+LONG LeaveBehind(PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, HLIBRARY target,
+                 const std::u16string& name, bool source) {
+  HINSTANCE module = qxlib::ModuleInstance();
+  std::u16string object = name.substr(0, name.rfind(u'.'));
+  if (source) {
+    int answer = SysMessageBoxRes(painter.context, painter.owner, MAKEINTRESOURCEW(kLibraryCaption),
+                                  MB_YESNO | MB_ICONQUESTION, module, kSourceWithoutObject, object.c_str());
+    if (answer == IDYES && !ExportEntry(painter, sourcePath, name))
+      return CopyEntry(painter, sourcePath, targetPath, name);
+  } else {
+    SysMessageBoxRes(painter.context, painter.owner, MAKEINTRESOURCEW(kLibraryCaption), MB_OK | MB_ICONEXCLAMATION,
+                     module, kObjectWithoutSource, object.c_str());
+  }
+  LONG result = ShrEntryDelete(target, name.c_str());
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return result;
+}
+
+std::u16string FolderOf(const std::u16string& path) {
+  size_t slash = path.rfind(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+std::u16string BackupNameOf(const std::u16string& path) {
+  std::u16string extension = qxlib::LoadModuleText(kBackupExtension, 8);
+  size_t slash = path.rfind(u'\\');
+  size_t dot = path.rfind(u'.');
+  std::u16string base = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
+                            ? path.substr(0, dot)
+                            : path;
+  return base + u"." + extension;
+}
+
+bool FileExists(const std::u16string& path) {
+  ShrFileRecord record{};
+  return ShrOpenFile(path.c_str(), &record, OF_EXIST) > 0;
+}
+
+void RemoveFile(const std::u16string& path) {
+  ShrFileRecord record{};
+  ShrOpenFile(path.c_str(), &record, OF_DELETE);
+}
+
+// The rewritten library, made and filled beside the old one; its path stays empty until it exists.
+LONG WriteOptimizedLibrary(PainterRecord& painter, HLIBRARY& old, const std::u16string& oldPath,
+                           std::u16string& temporary) {
+  ShrLibraryInfo info{};
+  if (ShrLibraryGetInfo(old, &info) != 0) return kFailed;
+  std::u16string comment(text::View(info.comment));
+  std::vector<BYTE> header(info.headerLength);
+  if (!header.empty() && ShrLibraryReadHeaderBlock(old, header.data()) != 0) return kFailed;
+  WCHAR name[MAX_PATH] = {};
+  if (!GetTempFileNameW(FolderOf(oldPath).c_str(), u"QXL", 0, name)) return kFailed;
+  RemoveFile(name);
+  if (LONG created = ShrLibraryCreate(painter.pool, name, comment.c_str()); created != 0) return created;
+  temporary = name;
+  if (!header.empty() &&
+      ShrLibraryWriteHeaderBlock(painter.pool, name, header.data(), static_cast<DWORD>(header.size())) != 0)
+    return kFailed;
+  HLIBRARY target = ShrLibraryOpen(painter.pool, name, SHR_LIBRARY_WRITE, 0);
+  if (!target) return kFailed;
+  if (PL_LibOptimizeListEntries(&painter, old) < 0) {
+    ShrLibraryClose(target);
+    return kFailed;
+  }
+  // The old library stays open until the copies are done: they read through it.
+  return PL_LibOptimizeCopyEntries(&painter, oldPath.c_str(), name, target);
+}
+
+void ShowFailure(HWND owner, UINT id) { PL_UtilMessageBoxId(owner, id, MB_OK | MB_ICONEXCLAMATION); }
+
+// Puts the optimized library in the old one's place: the old file deleted, or renamed to the backup.
+LONG SwapLibraries(PainterRecord& painter, HWND owner, LPCWSTR libraryPath, const std::u16string& oldPath,
+                   const std::u16string& temporary) {
+  if (!painter.saveOptimizedBackups) {
+    if (LONG deleted = ShrLibraryDelete(painter.pool, oldPath.c_str()); deleted != 0) {
+      ShowFailure(owner, kOldDeleteFailed);
+      RemoveFile(temporary);
+      return deleted;
+    }
+  } else {
+    std::u16string backup = BackupNameOf(oldPath);
+    bool keepBackup = true;
+    if (FileExists(backup)) {
+      keepBackup = PL_UtilMessageBoxId(owner, kReplaceOldBackup, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+      if (keepBackup)
+        RemoveFile(backup);
+      else
+        ShrLibraryDelete(painter.pool, oldPath.c_str());
+    }
+    if (keepBackup && _wrename(oldPath.c_str(), backup.c_str()) != 0) {
+      ShowFailure(owner, kBackupRenameFailed);
+      RemoveFile(temporary);
+      return kFailed;
+    }
+  }
+  int renamed = _wrename(temporary.c_str(), oldPath.c_str());
+  ShrLibraryPathChanged(painter.pool, libraryPath, 1);
+  if (renamed != 0) {
+    ShowFailure(owner, kTemporaryRenameFailed);
+    return kFailed;
+  }
+  return 0;
+}
+
+}  // namespace qxlib::optimizer
+
+namespace optimize_steps = qxlib::optimizer;
+
+QX_ENTRY_EXPORT LONG PL_LibOptimizeListEntries(PainterRecord* painter, HLIBRARY library) {
+  if (!painter || !painter->scratchList || !library) return -1;
+  SendMessageW(painter->scratchList, LB_RESETCONTENT, 0, 0);
+  LONG kept[] = {painter->listDates, painter->listSizes, painter->listKindPrefix};
+  painter->listDates = painter->listSizes = painter->listKindPrefix = 0;
+  int listed = ShrLibraryListEntries(
+      library, u".*",
+      [](const ShrEntryListRecord* entry, void* context) {
+        PL_LibEntryList(entry, static_cast<PainterRecord*>(context));
+        return 1;
+      },
+      painter);
+  // The painter's own display settings come back as they were.
+  painter->listDates = kept[0];
+  painter->listSizes = kept[1];
+  painter->listKindPrefix = kept[2];
+  // A name the list did not take would be an entry the optimized library loses.
+  if (listed < 0 || SendMessageW(painter->scratchList, LB_GETCOUNT, 0, 0) != listed) return -1;
+  return listed;
+}
+
+QX_ENTRY_EXPORT LONG PL_LibOptimizeCopyEntries(PainterRecord* painter, LPCWSTR sourcePath, LPCWSTR targetPath,
+                                               HLIBRARY target) {
+  if (!painter || !painter->scratchList || !sourcePath || !targetPath || !target) {
+    ShrLibraryClose(target);
+    return optimize_steps::kFailed;
+  }
+  auto count = static_cast<LONG>(SendMessageW(painter->scratchList, LB_GETCOUNT, 0, 0));
+  // The file is nobody's until it takes the old one's place, so it is written in a few large transactions
+  // rather than one per entry: the copies join the batch, and a failure deletes the file whatever it holds.
+  LONG result = ShrLibraryBeginBatch(target);
+  if (result == 0) result = optimize_steps::CreatePlaceholders(*painter, target, count);
+  for (LONG index = 0; index < count && result == 0; ++index) {
+    std::u16string name = optimize_steps::ListText(painter->scratchList, index);
+    optimize_steps::EntryKind kind = optimize_steps::KindOf(name);
+    bool paired = kind.letter && optimize_steps::kPairedKinds.find(kind.letter) != std::u16string_view::npos;
+    if (paired && ShrListBoxFindString(painter->scratchList, optimize_steps::CompanionOf(name, kind).c_str(), painter->pool, 0) < 0) {
+      result = optimize_steps::LeaveBehind(*painter, sourcePath, targetPath, target, name, kind.source);
+      continue;
+    }
+    result = optimize_steps::CopyEntry(*painter, sourcePath, targetPath, name);
+    optimize_steps::KeepFramePainted(*painter);
+    if (result == 0 && (index + 1) % optimize_steps::kEntriesPerCommit == 0) {
+      result = ShrLibraryEndBatch(target, TRUE);
+      if (result == 0) result = ShrLibraryBeginBatch(target);
+    }
+  }
+  if (ShrLibraryEndBatch(target, result == 0) != 0 && result == 0) result = -1;
+  ShrLibraryClose(target);
+  return result;
+}
+
+QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR libraryPath) {
+  if (!painter || !libraryPath) return optimize_steps::kFailed;
+  LONG result = optimize_steps::kFailed;
+  std::u16string oldPath = qxlib::FullLibraryPath(libraryPath);
+  std::u16string temporary;
+  {
+    qxlib::WaitCursor wait;
+    HLIBRARY old = ShrLibraryOpen(painter->pool, libraryPath, SHR_LIBRARY_READ, 0);
+    if (old && !oldPath.empty()) {
+      PL_UtilShowEntryStatus(painter->context, nullptr, optimize_steps::kOptimizingStatus, libraryPath);
+      result = optimize_steps::WriteOptimizedLibrary(*painter, old, oldPath, temporary);
+    }
+    ShrLibraryClose(old);
+    qxlib::ShowIdeReady(painter->context);
+  }
+  if (result != 0) {
+    if (!temporary.empty()) ShrLibraryDelete(painter->pool, temporary.c_str());
+    optimize_steps::ShowFailure(owner, optimize_steps::kOptimizeFailed);
+    return result;
+  }
+  return optimize_steps::SwapLibraries(*painter, owner, libraryPath, oldPath, temporary);
+}
