@@ -1,7 +1,6 @@
 // paths.cpp - the drive map and the translation of Windows paths into host paths.
 #include "win/paths.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <mutex>
 
 #include "kernel/file_system.h"
+#include "kernel/folder_names.h"
 #include "win/error.h"
 #include "win/text.h"
 
@@ -82,21 +82,12 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The entry of folder whose name equals name without regard to case, or name itself when none does. When
-// several differ only in case, the smallest wins, so the answer does not depend on the folder's order.
+// The entry of folder whose name equals name without regard to case, or name itself when none does. The exact
+// name wins; when several differ only in case, the smallest, so the answer does not depend on the folder's order.
 std::string MatchComponent(const std::string& folder, const std::string& name) {
   if (Exists(Join(folder, name))) return name;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return name;
-  std::u16string wanted = text::FromUtf8(name);
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (text::EqualNoCase(text::FromUtf8(candidate), wanted) && (found.empty() || candidate < found))
-      found = candidate;
-  }
-  ::closedir(dir);
-  return found.empty() ? name : found;
+  std::string variant = platform::CaseVariantIn(folder, name);
+  return variant.empty() ? name : variant;
 }
 
 // Windows drops one trailing dot from every name, and all trailing dots and spaces from the last one.
