@@ -82,12 +82,15 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The entry of folder whose name equals name without regard to case, or name itself when none does. The exact
-// name wins; when several differ only in case, the smallest, so the answer does not depend on the folder's order.
-std::string MatchComponent(const std::string& folder, const std::string& name) {
-  if (Exists(Join(folder, name))) return name;
+// The entry of folder whose name equals name without regard to case, or name itself when none does; exists
+// tells which. The exact name wins; when several differ only in case, the smallest, so the answer does not
+// depend on the folder's order.
+std::string MatchComponent(const std::string& folder, const std::string& name, bool& exists) {
+  exists = Exists(Join(folder, name));
+  if (exists) return name;
   std::string variant = platform::CaseVariantIn(folder, name);
-  return variant.empty() ? name : variant;
+  exists = !variant.empty();
+  return exists ? variant : name;
 }
 
 // Windows drops one trailing dot from every name, and all trailing dots and spaces from the last one.
@@ -225,12 +228,12 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
     SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
     return false;
   }
+  // Below a name that is not there, nothing is: the rest keep their spelling.
   bool parentExists = true;
   for (size_t i = 0; i < count; ++i) {
     std::string name = text::ToUtf8(path.names[i]);
-    if (parentExists) name = MatchComponent(folder, name);
+    if (parentExists) name = MatchComponent(folder, name, parentExists);
     folder = Join(folder, name);
-    parentExists = parentExists && Exists(folder);
   }
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
   host = std::move(folder);
