@@ -116,14 +116,13 @@ class FolderIndex {
     });
     if (known == m_folders.end()) return IndexFolder(folder, name);
     IndexedFolder& indexed = known->second;
-    if (indexed.changed) {
-      indexed.modified = now.st_mtim;
-      indexed.changed = false;
-    } else if (!SameTime(indexed.modified, now.st_mtim)) {
-      DIR* dir = ::opendir(folder.c_str());
-      if (!dir) return {};
-      indexed.Fill(dir, now);
+    if (!indexed.changed && !SameTime(indexed.modified, now.st_mtim)) {
+      // Changed where no event tells: start again.
+      Forget(known->first);
+      return IndexFolder(folder, name);
     }
+    indexed.modified = now.st_mtim;
+    indexed.changed = false;
     indexed.lastUse = ++m_uses;
     std::string variant = indexed.Variant(name);
     KeepWithinBounds();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,6 +101,14 @@ TEST_F(FolderNames, ChangesMadeBehindTheLayersBackShowInTheNextLookup) {
          ASSERT_EQ(0, ::rename((root / "from/Inbound.txt").c_str(), (root / "into/Inbound.txt").c_str()));
        },
        {{u"into\\INBOUND.TXT", "into/Inbound.txt"}, {u"from\\INBOUND.TXT", "from/INBOUND.TXT"}}},
+      {"only the folder's time changed",
+       {"timed/Name.txt"},
+       {{u"timed\\NAME.TXT", "timed/Name.txt"}},
+       [](const fs::path& root) {
+         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         ASSERT_EQ(0, ::utimensat(AT_FDCWD, (root / "timed").c_str(), times, 0));
+       },
+       {{u"timed\\NAME.TXT", "timed/Name.txt"}, {u"timed\\OTHER", "timed/OTHER"}}},
       {"the folder removed and made again, in another case",
        {"Sub/File.txt"},
        {{u"SUB\\FILE.TXT", "Sub/File.txt"}},
