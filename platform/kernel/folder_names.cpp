@@ -32,7 +32,7 @@ namespace {
 // Only folders searched for names that are not there yet are indexed: a few at a time. The bounds keep the
 // watches and the memory small.
 constexpr size_t kMaxIndexedFolders = 64;
-constexpr size_t kMaxIndexedNames = size_t{1} << 18;
+constexpr size_t kMaxIndexedNames = size_t{1} << 16;
 constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
 std::u16string FoldedName(std::string_view name) { return text::ToUpper(text::FromUtf8(name)); }
