@@ -1,7 +1,6 @@
 // paths.cpp - the drive map and the translation of Windows paths into host paths.
 #include "win/paths.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <mutex>
 
 #include "kernel/file_system.h"
+#include "kernel/folder_names.h"
 #include "win/error.h"
 #include "win/text.h"
 
@@ -82,21 +82,15 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The entry of folder whose name equals name without regard to case, or name itself when none does. When
-// several differ only in case, the smallest wins, so the answer does not depend on the folder's order.
-std::string MatchComponent(const std::string& folder, const std::string& name) {
-  if (Exists(Join(folder, name))) return name;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return name;
-  std::u16string wanted = text::FromUtf8(name);
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (text::EqualNoCase(text::FromUtf8(candidate), wanted) && (found.empty() || candidate < found))
-      found = candidate;
-  }
-  ::closedir(dir);
-  return found.empty() ? name : found;
+// The entry of folder whose name equals name without regard to case, or name itself when none does; exists
+// tells which. The exact name wins; when several differ only in case, the smallest, so the answer does not
+// depend on the folder's order.
+std::string MatchComponent(const std::string& folder, const std::string& name, bool& exists) {
+  exists = Exists(Join(folder, name));
+  if (exists) return name;
+  std::string variant = platform::CaseVariantIn(folder, name);
+  exists = !variant.empty();
+  return exists ? variant : name;
 }
 
 // Windows drops one trailing dot from every name, and all trailing dots and spaces from the last one.
@@ -234,12 +228,12 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
     SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
     return false;
   }
+  // Below a name that is not there, nothing is: the rest keep their spelling.
   bool parentExists = true;
   for (size_t i = 0; i < count; ++i) {
     std::string name = text::ToUtf8(path.names[i]);
-    if (parentExists) name = MatchComponent(folder, name);
+    if (parentExists) name = MatchComponent(folder, name, parentExists);
     folder = Join(folder, name);
-    parentExists = parentExists && Exists(folder);
   }
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
   host = std::move(folder);
