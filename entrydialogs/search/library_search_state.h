@@ -11,13 +11,16 @@
 
 #include "framework/utilities/lib_entry_record.h"
 
+// Like the painter's own record it begins with its IDE context record, so services that take "a painter
+// record" take this one too.
 struct LibrarySearchState {
+  IdeContext* context;     // IDE context record of the search: pool, VM handle, resources, frame window
+
   // The painter's side, shared with the create-library command.
   HWND painterWindow;      // owner of every window the painter's commands open
   LPWSTR comment;          // the new library's comment, after a library was created
   LPWSTR library;          // the new library's path, after a library was created
   LPWSTR newLibraryPath;   // set when the library file exists; the property sheet reads it
-  IdeContext* context;     // IDE context record of the search: pool, VM handle, resources, frame window
   ShrPool* pool;           // the context's heap: records, texts and temporary copies
   WNDPROC savedProcedure;  // a subclassed file dialog's own procedure
 
