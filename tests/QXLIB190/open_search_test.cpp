@@ -3,6 +3,7 @@
 #include <automation.h>
 #include <qxdev190.h>
 #include <qxsys190.h>
+#include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
 #include <functional>
@@ -111,6 +112,11 @@ TEST_F(OpenSearchTest, CaseOptionAndNoMatch) {
 
     m_guard.OnMessageBox(u"Match not found on \"NEEDLE\" in selected libraries.", IDOK);
     Search(search, u"NEEDLE");
+    // The rows of the search before stay, but their results are gone: Open finds nothing to open.
+    EXPECT_FALSE(Matches(search).empty());
+    EXPECT_TRUE(automation::SelectRow(automation::FindControl(search, kMatches), 1));
+    Click(search, IDOK);
+    EXPECT_TRUE(IsWindow(search));
     Click(search, IDCANCEL);
   });
   EXPECT_NE(std::string::npos, m_guard.Seen().back().find("Browse Windows"));
@@ -150,6 +156,7 @@ TEST_F(OpenSearchTest, TheOpenDialogKeepsItsOwnRecord) {
   record.result = &openResult;
   std::char_traits<char16_t>::copy(record.listSuffix, u"qry", 4);
   std::char_traits<char16_t>::copy(record.sourceSuffix, u"srq", 4);
+  qxsys::TakeIdeEvents();
   bool shown = false;
   m_guard.OnDialog(u"Browse Queries", [&](const automation::Modal& modal) {
     shown = true;
@@ -164,6 +171,10 @@ TEST_F(OpenSearchTest, TheOpenDialogKeepsItsOwnRecord) {
   EXPECT_EQ(&openResult, record.result);
   EXPECT_EQ(nullptr, record.searchState);
   EXPECT_EQ(u"qry", text::View(record.listSuffix));
+  bool help = false;
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    help = help || (event.call == "SysShowDialogHelp" && event.message == 57);
+  EXPECT_TRUE(help);
 }
 
 }  // namespace
