@@ -36,6 +36,7 @@ constexpr UINT kCopyFailed = 30268;
 constexpr UINT kMatchesHelpPage = 89;
 constexpr LONG kMenuKind = 9;
 constexpr size_t kHeadingChars = 260;
+constexpr int kMatchTextChars = 1024;
 
 // One matches dialog at a time: the state it borrows, its context, and the context it gives back.
 HWND g_matchesDialog = nullptr;
@@ -43,11 +44,7 @@ LibrarySearchState* g_matchesState = nullptr;
 IdeContext* g_matchesContext = nullptr;
 IdeContext* g_previousContext = nullptr;
 
-std::u16string SearchModuleText(UINT id) {
-  LPCWSTR stored = nullptr;
-  int length = LoadStringW(qxlib::ModuleInstance(), id, reinterpret_cast<LPWSTR>(&stored), 0);
-  return length > 0 && stored ? std::u16string(stored, static_cast<size_t>(length)) : std::u16string();
-}
+std::u16string SearchModuleText(UINT id) { return qxlib::LoadModuleText(id, kMatchTextChars); }
 
 UINT ScriptHeading(LONG scriptKind) {
   switch (scriptKind) {

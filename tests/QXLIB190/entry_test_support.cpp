@@ -63,7 +63,7 @@ std::u16string EntryFixture::MakeLibrary(std::u16string_view relative, const std
   EXPECT_NE(nullptr, library);
   for (const EntrySpec& entry : entries) {
     EXPECT_EQ(0, ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_WRITE, entry.comment.c_str()));
-    std::u16string data = u"source of " + entry.name;
+    std::u16string data = entry.text.empty() ? u"source of " + entry.name : entry.text;
     EXPECT_GT(ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size() * sizeof(char16_t))), 0);
     EXPECT_EQ(0, ShrEntryClose(library));
   }

@@ -16,6 +16,7 @@ namespace entrytest {
 struct EntrySpec {
   std::u16string name;     // with its suffix
   std::u16string comment;
+  std::u16string text = {};  // the entry's UTF-16 text; empty: "source of <name>"
 };
 
 // The text of a control below the window; "<none>" when there is no such control.

@@ -60,20 +60,11 @@ void SearchFixture::TearDown() {
   ObjectDialogFixture::TearDown();
 }
 
-std::u16string SearchFixture::MakeSourceLibrary(std::u16string_view relative, const std::vector<SourceEntry>& entries) {
-  std::u16string path = Path(relative);
-  EXPECT_EQ(0, ShrLibraryCreate(m_context.pool, path.c_str(), u"search library"));
-  HLIBRARY library = ShrLibraryOpen(m_context.pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  EXPECT_NE(nullptr, library);
-  for (const SourceEntry& entry : entries) {
-    EXPECT_EQ(0, ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_WRITE, u""));
-    if (!entry.text.empty()) {
-      EXPECT_GT(ShrEntryWrite(library, entry.text.data(), static_cast<DWORD>(entry.text.size() * sizeof(char16_t))), 0);
-    }
-    EXPECT_EQ(0, ShrEntryClose(library));
-  }
-  ShrLibraryClose(library);
-  return path;
+std::u16string SearchFixture::MakeSourceLibrary(
+    std::u16string_view relative, const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+  std::vector<entrytest::EntrySpec> specs;
+  for (const auto& [name, text] : entries) specs.push_back({name, u"", text});
+  return MakeLibrary(relative, specs);
 }
 
 void SearchFixture::SetPattern(std::u16string_view pattern, bool caseSensitive) {

@@ -3,17 +3,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entrydialogs/search/library_search.h"
 #include "object_dialog_fixture.h"
 
 namespace searchtest {
-
-struct SourceEntry {
-  std::u16string name;  // with its suffix
-  std::u16string text;
-};
 
 // A window with controls, an event of each kind, instance variables, a prototype and its function.
 extern const char16_t kOrdersWindow[];
@@ -34,8 +30,9 @@ class SearchFixture : public objectdialogtest::ObjectDialogFixture {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes a library of those entries (UTF-16 texts) and answers its path.
-  std::u16string MakeSourceLibrary(std::u16string_view relative, const std::vector<SourceEntry>& entries);
+  // Writes a library of entries of those texts and answers its path.
+  std::u16string MakeSourceLibrary(std::u16string_view relative,
+                                   const std::vector<std::pair<std::u16string, std::u16string>>& entries);
   // The pattern as the painter's dialog hands it over, the shift table built.
   void SetPattern(std::u16string_view pattern, bool caseSensitive = false);
   // Adds an entry of the library to the selection; url is its browser URL.
