@@ -24,18 +24,18 @@ constexpr UINT kEventLine = 30112;
 constexpr UINT kPropertiesLine = 30113;
 constexpr UINT kMatchLine = 30114;
 constexpr UINT kVariablesLine = 30115;
-constexpr UINT kPrintingStatus = 30116;
-constexpr UINT kReplaceQuestion = 30118;
-constexpr UINT kCopyingStatus = 30119;
-constexpr UINT kCopyFilter = 30167;
+constexpr UINT kMatchPrintingStatus = 30116;
+constexpr UINT kMatchReplaceQuestion = 30118;
+constexpr UINT kMatchCopyingStatus = 30119;
+constexpr UINT kMatchCopyFilter = 30167;
 constexpr UINT kItemLine = 30176;
 constexpr UINT kFunctionsLine = 30177;
 constexpr UINT kTextLine = 30232;
 constexpr UINT kTooManyMatches = 30267;
-constexpr UINT kCopyFailed = 30268;
+constexpr UINT kMatchCopyFailed = 30268;
 constexpr UINT kMatchesHelpPage = 89;
-constexpr LONG kMenuKind = 9;
-constexpr size_t kHeadingChars = 260;
+constexpr LONG kMatchMenuKind = 9;
+constexpr size_t kMatchHeadingChars = 260;
 constexpr int kMatchTextChars = 1024;
 
 // One matches dialog at a time: the state it borrows, its context, and the context it gives back.
@@ -64,7 +64,7 @@ void ListScriptMatch(LibrarySearchState* state, HWND list, HDC dc, LPWSTR buffer
     PL_UtilAddListLine(state, list, dc, buffer, match.ownerName, u"", heading, 0);
   } else if (state->showControlNames && text::View(match.ownerName) != text::View(result.objectName)) {
     PL_UtilAddListLine(state, list, dc, buffer, match.ownerName, u"",
-                       result.kindCode == kMenuKind ? kItemLine : kControlLine, 0);
+                       result.kindCode == kMatchMenuKind ? kItemLine : kControlLine, 0);
   }
   if (state->showEventNames) PL_UtilAddListLine(state, list, dc, buffer, match.scriptName, u"", kEventLine, 0);
   if (match.lines && (state->showLineNumbers || state->showMatchingLines)) {
@@ -86,9 +86,9 @@ void ListScriptMatch(LibrarySearchState* state, HWND list, HDC dc, LPWSTR buffer
 
 // The heading and every row, each followed by CR LF; the heading's first "&" becomes a blank and a blank
 // line follows it.
-std::u16string ListText(HWND dialog) {
-  WCHAR heading[kHeadingChars] = {};
-  GetDlgItemTextW(dialog, qxlib::kMatchesHeading, heading, kHeadingChars);
+std::u16string MatchListText(HWND dialog) {
+  WCHAR heading[kMatchHeadingChars] = {};
+  GetDlgItemTextW(dialog, qxlib::kMatchesHeading, heading, kMatchHeadingChars);
   std::u16string text = heading;
   if (size_t amp = text.find(u'&'); amp != std::u16string::npos) text[amp] = u' ';
   text += u"\r\n\r\n";
@@ -105,51 +105,51 @@ std::u16string ListText(HWND dialog) {
   return text;
 }
 
-std::u16string LinesEndingInCrLf(std::u16string_view text, size_t& at) {
+std::u16string NextMatchListLine(std::u16string_view text, size_t& at) {
   size_t end = text.find(u"\r\n", at);
   std::u16string line(text.substr(at, end - at));
   at = end == std::u16string_view::npos ? text.size() : end + 2;
   return line + u"\r\n";
 }
 
-void PrintList(HWND dialog, IdeContext* context) {
-  SysShowStatus(context, qxlib::ModuleInstance(), kPrintingStatus, 0, nullptr);
+void PrintMatchList(HWND dialog, IdeContext* context) {
+  SysShowStatus(context, qxlib::ModuleInstance(), kMatchPrintingStatus, 0, nullptr);
   HSHRPRINT job = ShrPrintOpen(dialog, 0, context ? context->vm : nullptr);
   if (!job) return;
-  std::u16string text = ListText(dialog);
-  for (size_t at = 0; at < text.size();) ShrPrintLine(job, LinesEndingInCrLf(text, at).c_str());
+  std::u16string text = MatchListText(dialog);
+  for (size_t at = 0; at < text.size();) ShrPrintLine(job, NextMatchListLine(text, at).c_str());
   ShrPrintClose(job);
 }
 
-void CopyList(HWND dialog, IdeContext* context) {
+void CopyMatchList(HWND dialog, IdeContext* context) {
   WCHAR path[MAX_PATH] = u"*.txt";
-  std::u16string filter = SearchModuleText(kCopyFilter);
+  std::u16string filter = SearchModuleText(kMatchCopyFilter);
   if (!SysSelectObject(context, dialog, path, MAX_PATH, u"txt", filter.c_str(), 1)) {
     SetFocus(GetDlgItem(dialog, qxlib::kCopyMatchesButton));
     return;
   }
   if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES &&
-      PL_UtilMessageBoxId(dialog, kReplaceQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      PL_UtilMessageBoxId(dialog, kMatchReplaceQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    PL_UtilMessageBoxId(dialog, kCopyFailed, MB_ICONEXCLAMATION);
+    PL_UtilMessageBoxId(dialog, kMatchCopyFailed, MB_ICONEXCLAMATION);
     return;
   }
-  SysShowStatus(context, qxlib::ModuleInstance(), kCopyingStatus, 0, nullptr);
-  std::u16string text = ListText(dialog);
+  SysShowStatus(context, qxlib::ModuleInstance(), kMatchCopyingStatus, 0, nullptr);
+  std::u16string text = MatchListText(dialog);
   DWORD bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
   DWORD written = 0;
   BOOL wrote = WriteFile(file, text.data(), bytes, &written, nullptr);
   CloseHandle(file);
   if (!wrote || written != bytes) {
     DeleteFileW(path);
-    PL_UtilMessageBoxId(dialog, kCopyFailed, MB_ICONEXCLAMATION);
+    PL_UtilMessageBoxId(dialog, kMatchCopyFailed, MB_ICONEXCLAMATION);
   }
 }
 
-void GiveBackContext(LibrarySearchState* state) {
+void GiveBackSearchContext(LibrarySearchState* state) {
   if (state) state->context = g_previousContext;
 }
 
@@ -279,12 +279,12 @@ QX_SEARCH_EXPORT INT_PTR PL_UtilBListBoxProc(HWND dialog, UINT message, WPARAM w
         break;
       case IDOK:
         PL_UtilGoToMatch(state);
-        GiveBackContext(state);
+        GiveBackSearchContext(state);
         break;
       case IDCANCEL:
         SysListBoxNotify(context, GetDlgItem(dialog, qxlib::kMatchesList));
         PL_UtilFreeSearchResults(state);
-        GiveBackContext(state);
+        GiveBackSearchContext(state);
         EndDialog(dialog, 0);
         break;
       case qxlib::kSearchHelpButton:
@@ -294,9 +294,9 @@ QX_SEARCH_EXPORT INT_PTR PL_UtilBListBoxProc(HWND dialog, UINT message, WPARAM w
       case qxlib::kCopyMatchesButton: {
         HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         if (LOWORD(wParam) == qxlib::kPrintMatchesButton)
-          PrintList(dialog, context);
+          PrintMatchList(dialog, context);
         else
-          CopyList(dialog, context);
+          CopyMatchList(dialog, context);
         SysShowStatus(context, context ? context->statusModule : nullptr, qxlib::kIdeStatusReady, 0, nullptr);
         SetCursor(cursor);
         break;

@@ -29,22 +29,22 @@ constexpr int kSearchLibraryList = 10058;
 constexpr int kOpenMatchList = 10070;
 constexpr int kSearchButton = 10021;
 constexpr int kOpenSearchHelp = 10116;
-constexpr UINT kCaptionFormat = 30168;
-constexpr UINT kQueriesCaption = 30194;
-constexpr UINT kNoMatch = 30309;
+constexpr UINT kOpenSearchCaption = 30168;
+constexpr UINT kOpenSearchQueriesCaption = 30194;
+constexpr UINT kOpenSearchNoMatch = 30309;
 constexpr UINT kOpenSearchHelpPage = 57;
-constexpr int kCaptionChars = 120;
-constexpr LONG kQueryKind = 13;
-constexpr LONG kPipelineKind = 11;
+constexpr int kOpenSearchCaptionChars = 120;
+constexpr LONG kOpenSearchQueryKind = 13;
+constexpr LONG kOpenSearchPipelineKind = 11;
 
-struct SearchKind {
+struct OpenSearchKind {
   LONG objectTypes[4];
   UINT name;
   const char16_t* sourceSuffix;
   const char16_t* listSuffix;
   LONG kindCode;
 };
-constexpr SearchKind kSearchKinds[] = {
+constexpr OpenSearchKind kOpenSearchKinds[] = {
     {{0, -1, -1, -1}, 30122, u"sra", u"apl", 6},    {{1, 19, 20, -1}, 30124, u"srd", u"gto", 7},
     {{2, -1, -1, -1}, 30126, u"srf", u"fun", 8},    {{7, 37, -1, -1}, 30128, u"srm", u"men", 9},
     {{9, -1, -1, -1}, 30130, u"srs", u"str", 14},   {{15, 21, 22, -1}, 30132, u"sru", u"udo", 15},
@@ -52,22 +52,22 @@ constexpr SearchKind kSearchKinds[] = {
     {{26, 27, 29, -1}, 30182, u"srq", u"srq", 13},  {{34, -1, -1, -1}, 30198, u"srp", u"srp", 11},
     {{35, -1, -1, -1}, 30211, u"srj", u"srj", 12},  {{36, -1, -1, -1}, 30233, u"srx", u"srx", 23},
 };
-constexpr SearchKind kOtherSearchKind = {{-1, -1, -1, -1}, 30134, u"srw", u"win", 16};
+constexpr OpenSearchKind kOtherOpenSearchKind = {{-1, -1, -1, -1}, 30134, u"srw", u"win", 16};
 
-const SearchKind& SearchKindOf(LONG objectType) {
-  for (const auto& kind : kSearchKinds)
+const OpenSearchKind& OpenSearchKindOf(LONG objectType) {
+  for (const auto& kind : kOpenSearchKinds)
     for (LONG type : kind.objectTypes)
       if (type == objectType) return kind;
-  return kOtherSearchKind;
+  return kOtherOpenSearchKind;
 }
 
-void CopySuffix(WCHAR (&target)[6], const char16_t* suffix) {
+void CopySearchSuffix(WCHAR (&target)[6], const char16_t* suffix) {
   size_t length = std::char_traits<char16_t>::length(suffix);
   std::char_traits<char16_t>::copy(target, suffix, length);
   target[length] = 0;
 }
 
-EntryDialogRecord* RecordOf(HWND dialog) { return static_cast<EntryDialogRecord*>(ShrDialogGetContext(dialog)); }
+EntryDialogRecord* OpenSearchRecord(HWND dialog) { return static_cast<EntryDialogRecord*>(ShrDialogGetContext(dialog)); }
 
 std::u16string SearchControlText(HWND window) {
   int length = GetWindowTextLengthW(window);
@@ -77,25 +77,25 @@ std::u16string SearchControlText(HWND window) {
   return text;
 }
 
-void UpdateSearchButton(HWND dialog) {
+void UpdateOpenSearchButton(HWND dialog) {
   bool libraries = SendDlgItemMessageW(dialog, kSearchLibraryList, LB_GETSELCOUNT, 0, 0) > 0;
   bool text = GetWindowTextLengthW(GetDlgItem(dialog, kSearchTextEdit)) > 0;
   EnableWindow(GetDlgItem(dialog, kSearchButton), libraries && text);
 }
 
-void OnInit(HWND dialog, EntryDialogRecord* record) {
+void InitOpenSearch(HWND dialog, EntryDialogRecord* record) {
   ShrDialogAttach(dialog, record);
   SysInitDialog(record->context, dialog);
-  const SearchKind& kind = SearchKindOf(record->objectType);
-  CopySuffix(record->sourceSuffix, kind.sourceSuffix);
-  CopySuffix(record->listSuffix, kind.listSuffix);
+  const OpenSearchKind& kind = OpenSearchKindOf(record->objectType);
+  CopySearchSuffix(record->sourceSuffix, kind.sourceSuffix);
+  CopySearchSuffix(record->listSuffix, kind.listSuffix);
   record->searchKind = kind.kindCode;
   std::u16string caption;
-  if (kind.kindCode == kQueryKind) {
-    caption = qxlib::LoadModuleText(kQueriesCaption, kCaptionChars);
+  if (kind.kindCode == kOpenSearchQueryKind) {
+    caption = qxlib::LoadModuleText(kOpenSearchQueriesCaption, kOpenSearchCaptionChars);
   } else {
-    std::u16string format = qxlib::LoadModuleText(kCaptionFormat, kCaptionChars);
-    caption = text::Format(format.c_str(), qxlib::LoadModuleText(kind.name, kCaptionChars).c_str());
+    std::u16string format = qxlib::LoadModuleText(kOpenSearchCaption, kOpenSearchCaptionChars);
+    caption = text::Format(format.c_str(), qxlib::LoadModuleText(kind.name, kOpenSearchCaptionChars).c_str());
   }
   SetWindowTextW(dialog, caption.c_str());
   PL_UtilFillLibraryList(record->context, dialog, kSearchLibraryList);
@@ -107,11 +107,11 @@ void OnInit(HWND dialog, EntryDialogRecord* record) {
                              : LB_ERR;
   if (index == LB_ERR) index = 0;
   if (SendMessageW(libraries, LB_GETCOUNT, 0, 0) > 0) SendMessageW(libraries, LB_SETSEL, TRUE, index);
-  UpdateSearchButton(dialog);
+  UpdateOpenSearchButton(dialog);
 }
 
 // The entries of the kind in every selected library, as records linked to their library's record.
-void ListSelectedEntries(HWND dialog, EntryDialogRecord* record, LibrarySearchState* state, ShrList* libraries) {
+void ListOpenSearchEntries(HWND dialog, EntryDialogRecord* record, LibrarySearchState* state, ShrList* libraries) {
   HWND list = GetDlgItem(dialog, kSearchLibraryList);
   std::u16string pattern = u".*.." + std::u16string(text::View(record->listSuffix).substr(0, 20)) + u"$";
   state->kindCode = record->searchKind;
@@ -134,14 +134,14 @@ void ListSelectedEntries(HWND dialog, EntryDialogRecord* record, LibrarySearchSt
   }
 }
 
-void FreeRecordList(IdeContext* context, ShrList* list) {
+void FreeSearchRecordList(IdeContext* context, ShrList* list) {
   if (!list) return;
   for (ShrListNode* node = list->first; node; node = node->next)
     PL_UtilFreeEntryTree(nullptr, context, static_cast<LibEntryRecord*>(node->data), 0);
   ShrListDestroy(list);
 }
 
-void OnSearch(HWND dialog, EntryDialogRecord* record) {
+void RunOpenSearch(HWND dialog, EntryDialogRecord* record) {
   LibrarySearchState* state = record->searchState;
   if (!state) return;
   PL_UtilFreeSearchResults(state);
@@ -152,7 +152,7 @@ void OnSearch(HWND dialog, EntryDialogRecord* record) {
   state->selection = ShrListCreate(state->pool, 0);
   ShrList* libraries = ShrListCreate(state->pool, 0);
   if (state->pattern && state->selection && libraries) {
-    ListSelectedEntries(dialog, record, state, libraries);
+    ListOpenSearchEntries(dialog, record, state, libraries);
     HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     // The search takes the selection list; its records stay ours.
     ShrList* selection = state->selection;
@@ -173,20 +173,20 @@ void OnSearch(HWND dialog, EntryDialogRecord* record) {
     EnableWindow(matches, TRUE);
     UpdateWindow(matches);
   } else {
-    WCHAR caption[kCaptionChars + 1] = {};
-    GetWindowTextW(dialog, caption, kCaptionChars + 1);
-    SysMessageBoxRes(record->context, dialog, caption, MB_OK | MB_ICONEXCLAMATION, qxlib::ModuleInstance(), kNoMatch,
+    WCHAR caption[kOpenSearchCaptionChars + 1] = {};
+    GetWindowTextW(dialog, caption, kOpenSearchCaptionChars + 1);
+    SysMessageBoxRes(record->context, dialog, caption, MB_OK | MB_ICONEXCLAMATION, qxlib::ModuleInstance(), kOpenSearchNoMatch,
                      state->pattern ? state->pattern : text.c_str());
   }
   ShrHeapFree(state->pool, state->pattern);
   state->pattern = nullptr;
-  FreeRecordList(record->context, libraries);
-  FreeRecordList(record->context, state->selection);
+  FreeSearchRecordList(record->context, libraries);
+  FreeSearchRecordList(record->context, state->selection);
   state->selection = nullptr;
   state->currentLibrary = nullptr;
 }
 
-void OnOpen(HWND dialog, EntryDialogRecord* record) {
+void OpenChosenMatch(HWND dialog, EntryDialogRecord* record) {
   LibrarySearchState* state = record->searchState;
   LRESULT selected = SendDlgItemMessageW(dialog, kOpenMatchList, LB_GETCURSEL, 0, 0);
   if (selected == LB_ERR || !state || !state->results) return;
@@ -212,7 +212,7 @@ void OnOpen(HWND dialog, EntryDialogRecord* record) {
   SetCursor(cursor);
 }
 
-void OnCancel(HWND dialog, EntryDialogRecord* record) {
+void CancelOpenSearch(HWND dialog, EntryDialogRecord* record) {
   EndDialog(dialog, 2);
   if (auto* room = static_cast<OpenObjectResult*>(record->result)) room->outcome = kOutcomeCancelled;
   if (HWND openDialog = GetParent(dialog)) {
@@ -228,7 +228,7 @@ QX_SEARCH_EXPORT int PL_BrowseOnOpenDlgList(const ShrEntryListRecord* entry, voi
   if (!entry || !record || !record->searchState || !entry->name) return 0;
   LibrarySearchState* state = record->searchState;
   std::u16string name(text::View(entry->name).substr(0, 259));
-  if (record->searchKind == kQueryKind || record->searchKind == kPipelineKind) {
+  if (record->searchKind == kOpenSearchQueryKind || record->searchKind == kOpenSearchPipelineKind) {
     size_t dot = name.rfind(u'.');
     if (dot != std::u16string::npos && dot + 3 < name.size()) {
       WCHAR suffix[8] = {};
@@ -244,11 +244,11 @@ QX_SEARCH_EXPORT int PL_BrowseOnOpenDlgList(const ShrEntryListRecord* entry, voi
 
 QX_SEARCH_EXPORT INT_PTR PL_BrowseOnOpenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    if (auto* record = reinterpret_cast<EntryDialogRecord*>(lParam)) OnInit(dialog, record);
+    if (auto* record = reinterpret_cast<EntryDialogRecord*>(lParam)) InitOpenSearch(dialog, record);
     ShrDialogDefault(dialog, message);
     return 0;
   }
-  EntryDialogRecord* record = RecordOf(dialog);
+  EntryDialogRecord* record = OpenSearchRecord(dialog);
   if (!record) return ShrDialogDefault(dialog, message);
   if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
     HWND openDialog = GetParent(dialog);
@@ -261,22 +261,22 @@ QX_SEARCH_EXPORT INT_PTR PL_BrowseOnOpenDlgProc(HWND dialog, UINT message, WPARA
     int code = HIWORD(wParam);
     switch (id) {
       case kSearchTextEdit:
-        if (code == EN_CHANGE) UpdateSearchButton(dialog);
+        if (code == EN_CHANGE) UpdateOpenSearchButton(dialog);
         break;
       case kSearchLibraryList:
-        if (code == LBN_SELCHANGE) UpdateSearchButton(dialog);
+        if (code == LBN_SELCHANGE) UpdateOpenSearchButton(dialog);
         break;
       case kOpenMatchList:
         if (code == LBN_DBLCLK) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         break;
       case kSearchButton:
-        OnSearch(dialog, record);
+        RunOpenSearch(dialog, record);
         break;
       case IDOK:
-        OnOpen(dialog, record);
+        OpenChosenMatch(dialog, record);
         break;
       case IDCANCEL:
-        OnCancel(dialog, record);
+        CancelOpenSearch(dialog, record);
         break;
       case kOpenSearchHelp:
         SysShowDialogHelp(record->context, kOpenSearchHelpPage);
@@ -314,8 +314,8 @@ QX_SEARCH_EXPORT OpenObjectResult* PL_RunOpenDialog(OpenObjectResult* room, Entr
   ShrHeapFree(record->heap, state);
   record->searchState = previous;
   record->result = openResult;
-  CopySuffix(record->sourceSuffix, kept.sourceSuffix);
-  CopySuffix(record->listSuffix, kept.listSuffix);
+  CopySearchSuffix(record->sourceSuffix, kept.sourceSuffix);
+  CopySearchSuffix(record->listSuffix, kept.listSuffix);
   record->searchKind = kept.searchKind;
   return room;
 }

@@ -15,16 +15,16 @@ namespace {
 constexpr UINT kSearchingStatus = 30109;
 
 // Kinds whose entries have no scripts: Gridlets, pipelines, projects and queries.
-bool IsPlainTextKind(LONG kindCode) { return kindCode == 7 || (kindCode >= 11 && kindCode <= 13); }
+bool IsSearchPlainTextKind(LONG kindCode) { return kindCode == 7 || (kindCode >= 11 && kindCode <= 13); }
 
-void FillShiftTable(LibrarySearchState* state) {
+void FillSearchShiftTable(LibrarySearchState* state) {
   const LONG m = state->patternLength;
   for (int i = 0; i < 256; ++i) state->shiftTable[i] = m + 1;
   for (LONG i = 0; i < m; ++i) state->shiftTable[state->pattern[i] & 0xFF] = m - i;
 }
 
 // The entry's source text, read whole and terminated; empty when the entry cannot be read.
-bool ReadSource(HLIBRARY library, const std::u16string& sourceName, std::u16string& text, LONG& bytes) {
+bool ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std::u16string& text, LONG& bytes) {
   ShrEntryHeader header{};
   if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
   bool read = false;
@@ -38,7 +38,7 @@ bool ReadSource(HLIBRARY library, const std::u16string& sourceName, std::u16stri
   return read;
 }
 
-void SearchEntry(LibrarySearchState* state, LibEntryRecord* entry) {
+void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry) {
   LPCWSTR libraryPath = entry->link ? entry->link->key : nullptr;
   if (!libraryPath || !entry->name) return;
   PL_UtilShowEntryStatus(state->context, entry, kSearchingStatus, libraryPath);
@@ -47,8 +47,8 @@ void SearchEntry(LibrarySearchState* state, LibEntryRecord* entry) {
   std::u16string sourceName = qxlib::SourceEntryName(entry->name);
   std::u16string text;
   LONG bytes = 0;
-  if (ReadSource(library, sourceName, text, bytes)) {
-    if (IsPlainTextKind(entry->kindCode)) {
+  if (ReadSearchedSource(library, sourceName, text, bytes)) {
+    if (IsSearchPlainTextKind(entry->kindCode)) {
       std::u16string object = sourceName.substr(0, sourceName.rfind(u'.'));
       SearchPlainText(state, libraryPath, object.c_str(), text.c_str(), entry->kindCode, entry->entryText);
     } else {
@@ -85,7 +85,7 @@ bool PrepareSearchPattern(LibrarySearchState* state) {
   ShrHeapFree(state->pool, state->shiftTable);
   state->shiftTable = static_cast<LONG*>(ShrHeapAlloc(state->pool, 256 * sizeof(LONG), 0));
   if (!state->shiftTable) return false;
-  FillShiftTable(state);
+  FillSearchShiftTable(state);
   return true;
 }
 
@@ -99,7 +99,7 @@ QX_SEARCH_EXPORT void PL_UtilSearchLibraries(LibrarySearchState* state) {
   state->stopFlag = 0;
   if (state->selection) {
     for (ShrListNode* node = state->selection->first; node && !state->stopFlag; node = node->next)
-      SearchEntry(state, static_cast<LibEntryRecord*>(node->data));
+      SearchSelectedEntry(state, static_cast<LibEntryRecord*>(node->data));
   }
   if (state->stopFlag) {
     state->matchCount = 0;

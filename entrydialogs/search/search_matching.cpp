@@ -13,48 +13,48 @@
 namespace {
 
 // Section kinds of the virtual machine's source table.
-constexpr LONG kSectionBody = 1;
-constexpr LONG kSectionTypeHeader = 3;
-constexpr LONG kSectionEvent = 4;
-constexpr LONG kSectionFunction = 5;
-constexpr LONG kSectionSubroutine = 6;
-constexpr LONG kSectionShared = 7;
-constexpr LONG kSectionInstance = 8;
-constexpr LONG kSectionGlobal = 9;
+constexpr LONG kScanBody = 1;
+constexpr LONG kScanTypeHeader = 3;
+constexpr LONG kScanEvent = 4;
+constexpr LONG kScanFunction = 5;
+constexpr LONG kScanSubroutine = 6;
+constexpr LONG kScanShared = 7;
+constexpr LONG kScanInstance = 8;
+constexpr LONG kScanGlobal = 9;
 
-constexpr LONG kStructureKind = 14;
+constexpr LONG kSearchStructureKind = 14;
 
-void LowerInPlace(char16_t* text, size_t length) {
+void LowerSearchCopy(char16_t* text, size_t length) {
   for (size_t i = 0; i < length; ++i) text[i] = text::ToLower(text[i]);
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsSearchBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // The words of a line, separated by blanks and TABs.
-std::vector<std::u16string_view> LineWords(std::u16string_view line) {
+std::vector<std::u16string_view> SearchLineWords(std::u16string_view line) {
   std::vector<std::u16string_view> words;
   size_t at = 0;
   while (at < line.size()) {
-    while (at < line.size() && IsBlank(line[at])) ++at;
+    while (at < line.size() && IsSearchBlank(line[at])) ++at;
     size_t start = at;
-    while (at < line.size() && !IsBlank(line[at])) ++at;
+    while (at < line.size() && !IsSearchBlank(line[at])) ++at;
     if (at > start) words.push_back(line.substr(start, at - start));
   }
   return words;
 }
 
-bool WordIs(std::u16string_view word, std::u16string_view keyword) {
+bool SearchWordIs(std::u16string_view word, std::u16string_view keyword) {
   return word.size() == keyword.size() && text::ToLower(word) == keyword;
 }
 
 // The matcher works on a copy: the caller's line stays as it is for the result list.
-bool MatchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
+bool MatchSearchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
   const LONG m = state->patternLength;
   LPWSTR pattern = state->pattern;
   if (m <= 0 || !pattern) return true;
   if (!state->caseSensitive) {
-    LowerInPlace(text, n);
-    LowerInPlace(pattern, static_cast<size_t>(m));
+    LowerSearchCopy(text, n);
+    LowerSearchCopy(pattern, static_cast<size_t>(m));
   }
   const size_t length = static_cast<size_t>(m);
   auto whole = [&](size_t at) { return at + length <= n && std::char_traits<char16_t>::compare(text + at, pattern, length) == 0; };
@@ -93,16 +93,16 @@ bool MatchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
   return false;
 }
 
-thread_local std::u16string t_lineCopy;
+thread_local std::u16string t_searchLine;
 
-ResultListRecord* ResultFor(LibrarySearchState* state, ResultListRecord*& result, LPCWSTR libraryPath,
+ResultListRecord* SearchResultFor(LibrarySearchState* state, ResultListRecord*& result, LPCWSTR libraryPath,
                             LPCWSTR objectName, LONG kindCode) {
   if (!result) result = PL_UtilAddSearchResult(state, libraryPath, objectName, kindCode);
   return result;
 }
 
 // Adds the line to the match record; false when the result list could not keep it.
-bool KeepLine(LibrarySearchState* state, ScriptMatchRecord* match, std::u16string_view line, LONG lineNumber) {
+bool KeepSearchLine(LibrarySearchState* state, ScriptMatchRecord* match, std::u16string_view line, LONG lineNumber) {
   std::u16string copy(line);
   PL_UtilAddMatchText(state, match, copy.data(), lineNumber);
   return !state->stopFlag;
@@ -132,27 +132,27 @@ class SourceScan {
   void Section(LONG kind, LONG line, std::u16string_view text) {
     m_headerLine = line;
     switch (kind) {
-      case kSectionShared:
-      case kSectionInstance:
+      case kScanShared:
+      case kScanInstance:
         Enter(kind, kScriptProperties);
         break;
-      case kSectionGlobal:
+      case kScanGlobal:
         Enter(kind, kScriptFunctions);
         m_place.script = m_place.owner;
         break;
-      case kSectionFunction:
-      case kSectionSubroutine:
+      case kScanFunction:
+      case kScanSubroutine:
         Prototype(kind, text);
         if (m_state->searchDeclarations) ScanLines(text, false);
         break;
-      case kSectionEvent:
+      case kScanEvent:
         Event(text);
         if (m_state->searchDeclarations) ScanLines(text, false);
         break;
-      case kSectionTypeHeader:
+      case kScanTypeHeader:
         if (TypeHeader(text)) ScanLines(text, false);
         break;
-      case kSectionBody:
+      case kScanBody:
         if (m_state->searchScripts) ScanLines(text, true);
         break;
       default:
@@ -167,7 +167,7 @@ class SourceScan {
     m_place.function.clear();
     m_place.prototype.clear();
     // Variables and functions belong to the object, whichever control's type came before them.
-    if (sectionKind != kSectionTypeHeader && sectionKind != kSectionEvent) {
+    if (sectionKind != kScanTypeHeader && sectionKind != kScanEvent) {
       m_place.owner = m_objectName;
       m_place.script.clear();
     }
@@ -178,13 +178,13 @@ class SourceScan {
   void Prototype(LONG kind, std::u16string_view text) {
     Enter(kind, kScriptPrototype);
     std::u16string_view declaration = text.substr(0, text.find(u';'));
-    size_t skip = kind == kSectionFunction ? 3 : 2;
+    size_t skip = kind == kScanFunction ? 3 : 2;
     size_t at = 0;
     for (size_t word = 0; word < skip; ++word) {
-      while (at < declaration.size() && IsBlank(declaration[at])) ++at;
-      while (at < declaration.size() && !IsBlank(declaration[at])) ++at;
+      while (at < declaration.size() && IsSearchBlank(declaration[at])) ++at;
+      while (at < declaration.size() && !IsSearchBlank(declaration[at])) ++at;
     }
-    while (at < declaration.size() && IsBlank(declaration[at])) ++at;
+    while (at < declaration.size() && IsSearchBlank(declaration[at])) ++at;
     m_place.prototype = std::u16string(declaration.substr(at));
     size_t end = m_place.prototype.find_first_of(u"( \t");
     m_place.function = m_place.prototype.substr(0, end);
@@ -193,8 +193,8 @@ class SourceScan {
 
   // "on cb_ok.clicked" is a control's event, "on ue_go;" and "on w_main.open" the object's.
   void Event(std::u16string_view text) {
-    Enter(kSectionEvent, kScriptEvent);
-    std::vector<std::u16string_view> words = LineWords(text.substr(0, text.find_first_of(u";\r\n")));
+    Enter(kScanEvent, kScriptEvent);
+    std::vector<std::u16string_view> words = SearchLineWords(text.substr(0, text.find_first_of(u";\r\n")));
     std::u16string_view name = words.size() > 1 ? words[1] : std::u16string_view();
     size_t dot = name.find(u'.');
     if (dot == std::u16string_view::npos) {
@@ -209,12 +209,12 @@ class SourceScan {
   // "[global] type <name> from <ancestor> [within <parent>]": the type becomes the owner, except in a
   // structure entry; a global structure's header is not searched. Whether the line is searched.
   bool TypeHeader(std::u16string_view text) {
-    Enter(kSectionTypeHeader, kScriptProperties);
-    std::vector<std::u16string_view> words = LineWords(text.substr(0, text.find_first_of(u"\r\n")));
-    bool global = !words.empty() && WordIs(words[0], u"global");
+    Enter(kScanTypeHeader, kScriptProperties);
+    std::vector<std::u16string_view> words = SearchLineWords(text.substr(0, text.find_first_of(u"\r\n")));
+    bool global = !words.empty() && SearchWordIs(words[0], u"global");
     for (size_t i = 0; i + 1 < words.size(); ++i) {
-      if (WordIs(words[i], u"type") && m_kindCode != kStructureKind) m_place.owner = std::u16string(words[i + 1]);
-      if (WordIs(words[i], u"from") && global && text::ToLower(words[i + 1]).find(u"structure") != std::u16string::npos)
+      if (SearchWordIs(words[i], u"type") && m_kindCode != kSearchStructureKind) m_place.owner = std::u16string(words[i + 1]);
+      if (SearchWordIs(words[i], u"from") && global && text::ToLower(words[i + 1]).find(u"structure") != std::u16string::npos)
         m_place.scriptKind = kScriptStructure;
     }
     m_place.script.clear();
@@ -234,23 +234,23 @@ class SourceScan {
       if (at < text.size() && text[at] == u'\n') ++at;
       ++number;
       if (body && IsClosingLine(line)) break;
-      t_lineCopy.assign(line);
-      if (!MatchCopy(m_state, t_lineCopy.data(), t_lineCopy.size())) continue;
+      t_searchLine.assign(line);
+      if (!MatchSearchCopy(m_state, t_searchLine.data(), t_searchLine.size())) continue;
       Keep(line, body ? number : m_headerLine + number - 1);
     }
   }
 
   static bool IsClosingLine(std::u16string_view line) {
     while (!line.empty() && line.front() == u' ') line.remove_prefix(1);
-    std::vector<std::u16string_view> words = LineWords(line);
-    if (words.size() != 2 || !WordIs(words[0], u"end")) return false;
+    std::vector<std::u16string_view> words = SearchLineWords(line);
+    if (words.size() != 2 || !SearchWordIs(words[0], u"end")) return false;
     for (std::u16string_view what : {u"function", u"on", u"subroutine", u"type", u"variables", u"prototypes"})
-      if (WordIs(words[1], what)) return true;
+      if (SearchWordIs(words[1], what)) return true;
     return false;
   }
 
   void Keep(std::u16string_view line, LONG number) {
-    if (!ResultFor(m_state, m_result, m_libraryPath, m_objectName.c_str(), m_kindCode)) return;
+    if (!SearchResultFor(m_state, m_result, m_libraryPath, m_objectName.c_str(), m_kindCode)) return;
     const ScriptPlace& p = m_place;
     if (!m_match || m_matchPlace.owner != p.owner || m_matchPlace.script != p.script ||
         m_matchPlace.scriptKind != p.scriptKind || m_matchPlace.function != p.function) {
@@ -260,7 +260,7 @@ class SourceScan {
       m_matchPlace = p;
     }
     if (!m_match) return;
-    KeepLine(m_state, m_match, line, p.scriptKind == kScriptPrototype ? number : 0);
+    KeepSearchLine(m_state, m_match, line, p.scriptKind == kScriptPrototype ? number : 0);
     ++m_state->matchCount;
   }
 
@@ -280,8 +280,8 @@ class SourceScan {
 
 LONG SearchMatchLine(LibrarySearchState* state, LPCWSTR line) {
   if (!state || !line) return 0;
-  t_lineCopy.assign(line);
-  return MatchCopy(state, t_lineCopy.data(), t_lineCopy.size()) ? 1 : 0;
+  t_searchLine.assign(line);
+  return MatchSearchCopy(state, t_searchLine.data(), t_searchLine.size()) ? 1 : 0;
 }
 
 void SearchPlainText(LibrarySearchState* state, LPCWSTR libraryPath, LPCWSTR objectName, LPCWSTR text,
@@ -301,14 +301,14 @@ void SearchPlainText(LibrarySearchState* state, LPCWSTR libraryPath, LPCWSTR obj
     ++number;
     std::u16string_view line = copy.substr(at, end - at);
     at = end;
-    t_lineCopy.assign(line);
-    if (!MatchCopy(state, t_lineCopy.data(), t_lineCopy.size())) continue;
+    t_searchLine.assign(line);
+    if (!MatchSearchCopy(state, t_searchLine.data(), t_searchLine.size())) continue;
     if (!match) {
-      if (!ResultFor(state, result, libraryPath, objectName, kindCode)) return;
+      if (!SearchResultFor(state, result, libraryPath, objectName, kindCode)) return;
       match = AddScriptMatch(state, result, objectName, nullptr, kScriptText, nullptr, nullptr, entryUrl, 0, number);
       if (!match) return;
     }
-    if (!KeepLine(state, match, line, number)) return;
+    if (!KeepSearchLine(state, match, line, number)) return;
     ++state->matchCount;
   }
 }
@@ -351,9 +351,9 @@ ScriptMatchRecord* AddScriptMatch(LibrarySearchState* state, ResultListRecord* r
         if (!functionName || !*functionName) {
           if (hasScript)
             parts.Set(u"event", scriptName);
-          else if (sectionKind == kSectionInstance)
+          else if (sectionKind == kScanInstance)
             parts.Set(u"view", u"INSTANCE");
-          else if (sectionKind == kSectionShared)
+          else if (sectionKind == kScanShared)
             parts.Set(u"view", u"SHARED");
         } else {
           ShrHeapFree(state->pool, match->ownerName);
@@ -361,8 +361,8 @@ ScriptMatchRecord* AddScriptMatch(LibrarySearchState* state, ResultListRecord* r
           parts.Set(u"function", functionName);
           parts.Set(u"functionproto", functionPrototype ? functionPrototype : u"");
         }
-      } else if (sectionKind == kSectionTypeHeader &&
-                 (result->kindCode == kStructureKind || scriptKind == kScriptStructure)) {
+      } else if (sectionKind == kScanTypeHeader &&
+                 (result->kindCode == kSearchStructureKind || scriptKind == kScriptStructure)) {
         if (ownerName && *ownerName) parts.Set(u"structure", ownerName);
       } else {
         parts.Set(u"control", ownerName ? ownerName : u"");
