@@ -35,28 +35,12 @@ WCHAR g_newLibraryPath[kPathChars];
 WCHAR g_newLibraryComment[kCommentChars];
 
 bool ChooseNewLibrary(LibrarySearchState* state) {
-  std::u16string filter = LoadChooserFilter(kTextLibraryFilter);
-  std::u16string title = qxlib::LoadModuleText(kTextCreateTitle, kTitleChars);
-  std::u16string extension = qxlib::LoadModuleText(kTextLibraryExtension, kTitleChars);
   g_newLibraryPath[0] = 0;
   WCHAR fileTitle[kTitleChars] = {};
-  OPENFILENAMEW chooser = {};
-  chooser.lStructSize = sizeof(chooser);
-  chooser.hwndOwner = state->painterWindow;
-  chooser.hInstance = qxlib::ModuleInstance();
-  chooser.lpstrFilter = filter.c_str();
-  chooser.nFilterIndex = 1;
-  chooser.lpstrFile = g_newLibraryPath;
-  chooser.nMaxFile = kPathChars;
-  chooser.lpstrFileTitle = fileTitle;
-  chooser.nMaxFileTitle = kTitleChars;
-  chooser.lpstrInitialDir = u"";
-  chooser.lpstrTitle = title.c_str();
-  chooser.Flags = OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_HIDEREADONLY;
-  chooser.lpstrDefExt = extension.c_str();
-  chooser.lCustData = reinterpret_cast<LPARAM>(state);
-  chooser.lpfnHook = PL_SaveCreateLibraryDlgProc;
-  return ShrFileNameDialog(&chooser) && g_newLibraryPath[0];
+  return RunFileChooser({state->painterWindow, kTextLibraryFilter, kTextCreateTitle, kTextLibraryExtension,
+                         g_newLibraryPath, kPathChars, fileTitle, kTitleChars, u"", 0, PL_SaveCreateLibraryDlgProc,
+                         state}) &&
+         g_newLibraryPath[0];
 }
 
 // The property sheet takes the painter's record: the new library is its library.

@@ -17,15 +17,13 @@ inline constexpr UINT kSaveItemTemplate = 8124;
 inline constexpr int kSaveCommentChars = 255;  // with the terminator
 inline constexpr int kSaveTextChars = 260;
 
-// What PL_SaveObjectDlg gives back; all zero to begin with.
-#pragma pack(push, 2)
+// What PL_SaveObjectDlg gives back; all zero to begin with. In memory only, so cancelled keeps its alignment.
 struct SaveObjectResult {
   WCHAR comment[kSaveCommentChars];
   WCHAR name[kSaveTextChars];
   WCHAR library[kSaveTextChars];
   LONG cancelled;  // 1: nothing may be saved
 };
-static_assert(sizeof(SaveObjectResult) == 1554);
 
 // The module's one record of the last saved entry; the IDE reads it through its context record.
 struct SavedEntryNotice {
@@ -36,7 +34,6 @@ struct SavedEntryNotice {
   DWORD zero2;
 };
 static_assert(sizeof(SavedEntryNotice) == 1052);
-#pragma pack(pop)
 
 struct SaveItemResult {
   WCHAR name[kSaveTextChars];

@@ -69,29 +69,11 @@ int TextWidth(HDC dc, std::u16string_view text) {
 
 // The new application's library, chosen in the file dialog: lower-cased, or empty when cancelled.
 std::u16string ChooseNewApplicationLibrary(EntryDialogRecord& record, HWND dialog) {
-  std::u16string filter = LoadChooserFilter(kTextLibraryFilter);
-  std::u16string title = qxlib::LoadModuleText(kTextNewApplicationTitle, kSaveTextChars);
-  std::u16string extension = qxlib::LoadModuleText(kTextLibraryExtension, kSaveTextChars);
   WCHAR file[MAX_PATH] = {};
   WCHAR fileTitle[121] = {};
   FileDialogHookRecord hook{record.context, record.heap, kSaveHelpTopic, nullptr};
-  OPENFILENAMEW chooser = {};
-  chooser.lStructSize = sizeof(chooser);
-  chooser.hwndOwner = dialog;
-  chooser.hInstance = qxlib::ModuleInstance();
-  chooser.lpstrFilter = filter.c_str();
-  chooser.nFilterIndex = 1;
-  chooser.lpstrFile = file;
-  chooser.nMaxFile = MAX_PATH;
-  chooser.lpstrFileTitle = fileTitle;
-  chooser.nMaxFileTitle = 121;
-  chooser.lpstrInitialDir = u"";
-  chooser.lpstrTitle = title.c_str();
-  chooser.Flags = OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_HIDEREADONLY;
-  chooser.lpstrDefExt = extension.c_str();
-  chooser.lCustData = reinterpret_cast<LPARAM>(&hook);
-  chooser.lpfnHook = PL_SaveDlgGetOtherLibProc;
-  BOOL chosen = ShrFileNameDialog(&chooser);
+  bool chosen = RunFileChooser({dialog, kTextLibraryFilter, kTextNewApplicationTitle, kTextLibraryExtension, file,
+                                MAX_PATH, fileTitle, 121, u"", 0, PL_SaveDlgGetOtherLibProc, &hook});
   qxlib::RepaintWindow(dialog);
   if (!chosen || !file[0]) return {};
   std::u16string path = file;
@@ -351,6 +333,7 @@ QX_ENTRY_EXPORT SaveObjectResult* PL_SaveObjectDlg(SaveObjectResult* result, Ide
     return result;
   }
   if (silent) {
+    result->cancelled = 1;
     if (!name || !CheckSilently(result, context, objectType, owner, name, library)) return result;
   } else {
     // Whatever keeps the dialog from ending with OK leaves nothing to save.

@@ -283,6 +283,9 @@ TEST_F(SaveDialogTest, SilentModeChecksWithoutADialog) {
     EXPECT_EQ(c.message ? u"" : u"w_main", std::u16string(result.name));
     EXPECT_EQ(c.message ? u"" : std::u16string(c.library), std::u16string(result.library));
   }
+  SaveObjectResult unnamed{};
+  PL_SaveObjectDlg(&unnamed, &m_context, 16, nullptr, nullptr, m_app.c_str(), 1);
+  EXPECT_EQ(1, unnamed.cancelled) << "nothing to save without a name";
 }
 
 TEST_F(SaveDialogTest, TheReducedVariantSavesIntoTheObjectsOwnLibrary) {
