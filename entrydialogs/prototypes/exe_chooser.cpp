@@ -38,9 +38,6 @@ void SplitInitialPath(std::u16string_view path, std::u16string& folder, std::u16
 }  // namespace
 
 extern "C" LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR initialPath) {
-  std::u16string title = qxlib::LoadModuleText(kTextExeChooserTitle, kChooserTextCapacity);
-  std::u16string extension = qxlib::LoadModuleText(kTextExeExtension, kChooserTextCapacity);
-  std::u16string filter = LoadChooserFilter(kTextExeFilter);
   std::u16string folder;
   std::u16string file;
   if (initialPath) SplitInitialPath(initialPath, folder, file);
@@ -50,24 +47,34 @@ extern "C" LPWSTR PL_UtilGetExeFile(IdeContext* context, HWND owner, LPCWSTR ini
   WCHAR titleBuffer[kChooserTextCapacity] = {};
   FileDialogHookRecord hook{context, context ? context->pool : nullptr, kExeChooserHelpTopic, nullptr};
 
+  FileChooser chooser{owner,       kTextExeFilter, kTextExeChooserTitle, kTextExeExtension,
+                      fileBuffer,  kChooserFileCapacity, titleBuffer, kChooserTextCapacity,
+                      folder.empty() ? nullptr : folder.c_str(), OFN_EXPLORER, PL_UtilGetExeFileProc, &hook};
+  if (!RunFileChooser(chooser)) return nullptr;
+  return ShrHeapStrDup(hook.pool, fileBuffer, 0);
+}
+
+bool RunFileChooser(const FileChooser& chooser) {
+  std::u16string filter = LoadChooserFilter(chooser.filter);
+  std::u16string title = qxlib::LoadModuleText(chooser.title, kChooserTextCapacity);
+  std::u16string extension = qxlib::LoadModuleText(chooser.extension, kChooserTextCapacity);
   OPENFILENAMEW record{};
   record.lStructSize = sizeof(record);
-  record.hwndOwner = owner;
+  record.hwndOwner = chooser.owner;
   record.hInstance = qxlib::ModuleInstance();
   record.lpstrFilter = filter.c_str();
   record.nFilterIndex = 1;
-  record.lpstrFile = fileBuffer;
-  record.nMaxFile = kChooserFileCapacity;
-  record.lpstrFileTitle = titleBuffer;
-  record.nMaxFileTitle = kChooserTextCapacity;
-  record.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  record.lpstrFile = chooser.file;
+  record.nMaxFile = chooser.fileChars;
+  record.lpstrFileTitle = chooser.fileTitle;
+  record.nMaxFileTitle = chooser.fileTitleChars;
+  record.lpstrInitialDir = chooser.folder;
   record.lpstrTitle = title.c_str();
   record.lpstrDefExt = extension.c_str();
-  record.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_EXPLORER;
-  record.lpfnHook = PL_UtilGetExeFileProc;
-  record.lCustData = reinterpret_cast<LPARAM>(&hook);
-  if (!ShrFileNameDialog(&record)) return nullptr;
-  return ShrHeapStrDup(hook.pool, fileBuffer, 0);
+  record.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | chooser.flags;
+  record.lpfnHook = chooser.hook;
+  record.lCustData = reinterpret_cast<LPARAM>(chooser.hookData);
+  return ShrFileNameDialog(&record) != FALSE;
 }
 
 extern "C" UINT_PTR PL_UtilGetExeFileProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {

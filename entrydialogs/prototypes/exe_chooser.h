@@ -22,6 +22,25 @@ FileDialogHookRecord* AttachFileDialogHook(HWND hook, LPARAM initParameter, UINT
 // A chooser's filter from the module's string "Name|pattern||", each bar made a terminator.
 std::u16string LoadChooserFilter(UINT id);
 
+// A file chooser of the module: filter, title and default extension are the module's strings; the path
+// chosen comes back in file. The flags get the hook and the Help button, never the read-only box.
+struct FileChooser {
+  HWND owner;
+  UINT filter;
+  UINT title;
+  UINT extension;
+  LPWSTR file;  // what it starts with, and the path chosen
+  DWORD fileChars;
+  LPWSTR fileTitle;
+  DWORD fileTitleChars;
+  LPCWSTR folder;  // null: the current one
+  DWORD flags;
+  LPOFNHOOKPROC hook;
+  const void* hookData;
+};
+// Whether a file was chosen.
+bool RunFileChooser(const FileChooser& chooser);
+
 // The help topic of the chooser.
 inline constexpr UINT kExeChooserHelpTopic = 91;
 
