@@ -8,6 +8,7 @@
 #include "clients/git_client.h"
 #include "clients/status_converters.h"
 #include "output/error_texts.h"
+#include "settings/credentials.h"
 #include "settings/reg_info.h"
 #include "test_helpers.h"
 #include "workspace_tasks_fixture.h"
@@ -86,7 +87,7 @@ TEST_F(GitWorkspaceTaskTest, UploadPushAndConnectGiveTheWorkspaceARoundTrip) {
             summary);
   EXPECT_EQ(u"Git", State().GetText(u"Type"));
   EXPECT_EQ(ws, State().GetText(u"LocalPath"));
-  const std::u16string key = RegInfoKeyPath(kRegistryKey, Path(u"ws\\sample.qxw"), u"SourceControlVersion2");
+  const std::u16string key = SettingsKey(Path(u"ws\\sample.qxw"));
   EXPECT_EQ(u"Git", ReadRegistryText(key.c_str(), u"Type"));
   EXPECT_EQ(ws, ReadRegistryText(key.c_str(), u"LocalPath"));
   EXPECT_EQ(u"Ann Author", ReadRegistryText(key.c_str(), u"Author"));
@@ -96,8 +97,11 @@ TEST_F(GitWorkspaceTaskTest, UploadPushAndConnectGiveTheWorkspaceARoundTrip) {
   const TaskLines push = Run(1645, &m_selections[0]);
   EXPECT_EQ(1, m_logins);
   EXPECT_LT(0u, CountPrefix(push, kRemoteOutput));
-  for (const auto& line : push)
-    if (line.text.rfind(kRemoteOutput, 0) == 0) EXPECT_NE(std::u16string::npos, line.text.find(u", total objects: "));
+  for (const auto& line : push) {
+    if (line.text.rfind(kRemoteOutput, 0) == 0) {
+      EXPECT_NE(std::u16string::npos, line.text.find(u", total objects: "));
+    }
+  }
   EXPECT_EQ((TaskLines{{u"Git push", 0},
                        {u"Starting to push workspace...", 1},
                        {u"Git client is pushing workspace. Please wait...", 1},
@@ -150,11 +154,13 @@ TEST_F(GitWorkspaceTaskTest, UploadPushAndConnectGiveTheWorkspaceARoundTrip) {
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(Path(u"copy\\sample.qxw"), opened.back().text);
   EXPECT_EQ(Read(u"ws\\app.qxl"), Read(u"copy\\app.qxl"));
-  const std::u16string copyKey = RegInfoKeyPath(kRegistryKey, Path(u"copy\\sample.qxw"), u"SourceControlVersion2");
+  const std::u16string copyKey = SettingsKey(Path(u"copy\\sample.qxw"));
   EXPECT_EQ(m_remote, ReadRegistryText(copyKey.c_str(), u"ServerURL"));
   size_t duringDownload = 0;
   for (const auto& [at, enabled] : samples) {
-    if (at == -1) EXPECT_TRUE(enabled) << "the frame is enabled while the connect dialog shows";
+    if (at == -1) {
+      EXPECT_TRUE(enabled) << "the frame is enabled while the connect dialog shows";
+    }
     if (at == 1) {
       ++duringDownload;
       EXPECT_FALSE(enabled) << "disabled from the download's start until the workspace is open";

@@ -10,6 +10,7 @@
 
 #include "ISourceControl/Workflow/task_dispatch.h"
 #include "real_clients_fixture.h"
+#include "settings/reg_info.h"
 #include "testkit/automation_guard.h"
 
 namespace enginetest {
@@ -32,6 +33,8 @@ class WorkspaceTaskTest : public RealClientTest {
 
   void SetUp() override {
     RealClientTest::SetUp();
+    // The clients the tasks make are the engine's own, on the real client libraries.
+    SetClientMakersForTesting({});
     InitializeEngine();
     const std::pair<LONG, std::u16string> painterStrings[] = {
         {144, u"Finding file: %s."},
@@ -125,6 +128,12 @@ class WorkspaceTaskTest : public RealClientTest {
     size_t count = 0;
     for (const auto& line : lines) count += line.text.rfind(prefix, 0) == 0;
     return count;
+  }
+
+  // The registry key of the workspace's settings.
+  static std::u16string SettingsKey(const std::u16string& workspace) {
+    return SourceControlNS::RegInfoKeyPath(std::u16string(kRegistryKey) + u"\\Workspace", workspace,
+                                           u"SourceControlVersion2");
   }
 
   // The sample workspace of the IDE's program, written into the folder below the drive.

@@ -151,11 +151,12 @@ LONG CSvnUpdateTask::UpdateTarget() {
   ReadTargetLibraries(libraries, target);
   if (libraries.empty()) return result;
   bool librariesChanged = false;
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(m_host);
   for (const auto& library : libraries) {
     UpdateLibrary(library);
     if (!IsLibraryFile(library)) continue;
     std::u16string folder;
-    if (!GetObjectSourceFolder(library, m_host, folder) || folder.empty()) continue;
+    if (!workspace || !GetObjectSourceFolder(library, workspace.Get(), folder) || folder.empty()) continue;
     const LONG folderUpdated = Update(folder);
     if (folderUpdated == 0) {
       librariesChanged = true;
