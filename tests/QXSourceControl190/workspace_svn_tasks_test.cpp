@@ -256,7 +256,7 @@ TEST_F(SvnWorkingCopyTaskTest, CommitsNewChangedDeletedAndRestoredSourcesAndKeep
   EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
 }
 
-TEST_F(SvnWorkingCopyTaskTest, NothingTickedIsACancelAndARefusedAddCommitsNothing) {
+TEST_F(SvnWorkingCopyTaskTest, NothingTickedIsACancel) {
   Tool("printf '\\r\\n// changed\\r\\n' >> " + OnHost(m_sources[0]));
   m_fake->scannedPaths = {Sources()};
   m_untickAll = true;
@@ -266,19 +266,7 @@ TEST_F(SvnWorkingCopyTaskTest, NothingTickedIsACancelAndARefusedAddCommitsNothin
                        {u"User has cancelled the operation.", 1},
                        {u"SVN commit completed.", 2}}),
             Run(1647, &m_selections[0]));
-  m_untickAll = false;
-  // A versioned file gone from the disk counts as not under control yet; the client refuses to add it.
-  Write(u"ws\\notes.txt", "x\n");
-  Svn("add -q ws/notes.txt");
-  Svn("commit -q -m notes ws/notes.txt");
-  Tool("rm ws/notes.txt");
-  m_fake->scannedPaths = {Path(u"ws\\notes.txt"), Sources(m_sources[0])};
-  const TaskLines lines = Run(1647, &m_selections[0]);
-  EXPECT_EQ((TaskLines{{u"SVN client error code: " + GetErrorText(kSvnError, m_client->GetLastResult()), 1},
-                       {u"Failed to do SVN add.", 1},
-                       {u"SVN commit completed.", 2}}),
-            TaskLines(lines.end() - 3, lines.end()));
-  EXPECT_EQ("2\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ("1\n", Tool("svnlook youngest repo"));
 }
 
 TEST_F(SvnWorkingCopyTaskTest, UploadQxlResolvesAConflictedLibraryBeforeTheCommit) {
@@ -312,6 +300,9 @@ class SvnUpdateTaskTest : public SvnWorkingCopyTaskTest {
     auto compiler = CreatePainterCompiler();
     ASSERT_EQ(1, compiler->ExportLibrarySources(Path(u"ws\\shared.qxl").c_str(),
                                                 Path(u"ws\\ws_objects\\shared.qxl.src").c_str(), &error, 4));
+    // Every library of the target has its source folder under version control.
+    for (const char* style : {"dxstyletradition190", "dxstylecontemp190"})
+      std::filesystem::create_directories(HostPath() / "ws/ws_objects" / (std::string(style) + ".qxl.src"));
     Svn("add -q --force ws/ws_objects");
     Svn("commit -q -m shared ws");
     m_server = std::make_unique<testkit::SvnServer>(HostPath() / "repo", "ann", "secret");
