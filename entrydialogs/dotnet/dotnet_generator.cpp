@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "entrydialogs/importrebuild/import_rebuild.h"
 #include "entrydialogs/log/sms_log.h"
 #include "entrydialogs/records/entry_records.h"
 #include "entrydialogs/regenerate/regenerate.h"
@@ -152,9 +153,11 @@ void DotNetImportGenerated(IdeContext* context, const std::u16string& library,
     if (SUCCEEDED(workspace->GetCurrentTargetToo(current.Out())) && current && SUCCEEDED(current->GetLabel(label.Out())))
       targetName = StringText(label.Get());
   }
-  if (list->count > 0 && PL_UtilImportAndRebuild) {
+  if (list->count > 0) {
     IdeContext* target = DotNetCompileTarget(context, targetName);
-    if (!PL_UtilImportAndRebuild(list, nullptr, target, context, targetName.c_str(), 0)) DotNetReportFailures(context, list);
+    if (!PL_UtilImportAndRebuild(target ? target : context, nullptr, owner, static_cast<LONG>(list->count), list,
+                                 kRebuildNone))
+      DotNetReportFailures(context, list);
   }
   qxlib::PublishEntriesChanged(context);
   SysRefreshIde(context, owner);
@@ -215,3 +218,8 @@ QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context) {
   FreeLibrary(module);
   return 0;
 }
+
+static_assert(sizeof(DotNetImportRecord) == sizeof(ImportItem) &&
+                  offsetof(DotNetImportRecord, messageId) == offsetof(ImportItem, statusMessage) &&
+                  offsetof(DotNetImportRecord, flags) == offsetof(ImportItem, flags),
+              "the import reads the generator's records as its items");

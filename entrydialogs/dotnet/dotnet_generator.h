@@ -11,7 +11,8 @@
 
 #include "entrydialogs/messages/entry_messages.h"
 
-// One generated file handed to the import: eight pointer-sized words from the IDE context's pool, zeroed.
+// One generated file handed to the import (an ImportItem): eight pointer-sized words from the IDE context's
+// pool, zeroed.
 struct DotNetImportRecord {
   LPWSTR entryName;    // the file's name
   LPWSTR libraryPath;
@@ -25,12 +26,6 @@ struct DotNetImportRecord {
 
 // Runs the generator and imports what it generates. Always 0.
 QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context);
-
-// Imports and compiles the listed export files into their libraries; nonzero when every one went in, else each
-// failing record gets its message id. Weak, so that the module links without the import; callers check it.
-extern "C" __attribute__((weak)) LONG PL_UtilImportAndRebuild(ShrList* records, void* reserved, IdeContext* target,
-                                                              IdeContext* context, LPCWSTR targetName,
-                                                              LONG rebuildMode);
 
 namespace qxlib {
 

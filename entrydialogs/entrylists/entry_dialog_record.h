@@ -21,4 +21,8 @@ struct EntryDialogRecord {
   HWND sizeGrip;
   RECT client;
   double listShare;
+  // The library search run from the dialog ("Browse..."): the kind code of the entries it lists and its
+  // search record while it runs.
+  LONG searchKind;
+  struct LibrarySearchState* searchState;
 };

@@ -54,7 +54,9 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count);
 
 // Reads an export file from its start into the object's source entry and, when it has a binary section, its
 // binary entry, in one batch: TRUE when everything was stored; else the library keeps both entries as they
-// were.
-BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName);
+// were. The first line is taken for the header; with headerOptional only when it begins with the header
+// keyword.
+BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName,
+                               bool headerOptional = false);
 
 }  // namespace qxlib

@@ -234,7 +234,8 @@ int ImportBinarySection(HLIBRARY library, HANDLE file, std::u16string_view after
   }
 }
 
-BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName) {
+BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName,
+                               bool headerOptional) {
   if (!library || !file || !sourceName || !binaryName) return FALSE;
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return FALSE;
   if (ShrLibraryBeginBatch(library) != 0) return FALSE;
@@ -244,7 +245,12 @@ BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName
     std::u16string piece;
     AppendExportText(piece, file, kSourcePieceChars, &encoding);
     size_t textEnd = 0, at = 0;
-    if (!FindLineEnd(piece, 0, file, &encoding, &textEnd, &at)) at = piece.size();
+    // A file without the header keyword is all source when the caller allows it.
+    if (headerOptional && !piece.starts_with(LoadExportKeyword(kHeaderKeywordId))) {
+      at = 0;
+    } else if (!FindLineEnd(piece, 0, file, &encoding, &textEnd, &at)) {
+      at = piece.size();
+    }
     std::u16string comment = u" ";
     std::u16string keyword = LoadExportKeyword(kCommentsKeywordId);
     if (!keyword.empty() && std::u16string_view(piece).substr(at).starts_with(keyword)) {

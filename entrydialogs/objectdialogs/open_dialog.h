@@ -46,6 +46,8 @@ HBITMAP LibraryItemBitmap(const OpenObjectDialogContext* context, std::u16string
 
 // Lays the controls out for the dialog's new client size; the list heights keep their ratio.
 void ResizeOpenDialog(OpenObjectDialogContext* context, HWND dialog);
+// The same for any entry dialog's record: the controls of the save dialogs follow the same anchors.
+void ResizeEntryDialog(EntryDialogRecord& record, HWND dialog);
 inline constexpr int kMinimumTrackSize = 300;
 inline constexpr int kSizeGripExtent = 16;
 

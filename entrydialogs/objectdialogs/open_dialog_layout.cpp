@@ -36,11 +36,11 @@ void MoveControlBy(HDWP& batch, HWND dialog, int id, int dx, int dy, int dw, int
                          rect.bottom - rect.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void PlaceGrip(OpenObjectDialogContext* context, HWND dialog) {
-  if (!context->record.sizeGrip) return;
+void PlaceGrip(EntryDialogRecord& record, HWND dialog) {
+  if (!record.sizeGrip) return;
   RECT client{};
   GetClientRect(dialog, &client);
-  SetWindowPos(context->record.sizeGrip, nullptr, client.right - kSizeGripExtent, client.bottom - kSizeGripExtent,
+  SetWindowPos(record.sizeGrip, nullptr, client.right - kSizeGripExtent, client.bottom - kSizeGripExtent,
                kSizeGripExtent, kSizeGripExtent, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -74,13 +74,17 @@ std::u16string ComboText(HWND combo, LRESULT index) {
 
 }  // namespace
 
-void MeasureListSplit(OpenObjectDialogContext* context, HWND dialog) {
+void MeasureListSplit(OpenObjectDialogContext* context, HWND dialog) { MeasureListSplit(context->record, dialog); }
+
+void MeasureListSplit(EntryDialogRecord& record, HWND dialog) {
   int entries = HeightOf(dialog, kEntryList);
   int libraries = HeightOf(dialog, kLibraryList);
-  context->record.listShare = entries + libraries > 0 ? static_cast<double>(entries) / (entries + libraries) : 0.5;
+  record.listShare = entries + libraries > 0 ? static_cast<double>(entries) / (entries + libraries) : 0.5;
 }
 
-void RestoreDialogSize(OpenObjectDialogContext* context, HWND dialog) {
+void RestoreDialogSize(OpenObjectDialogContext* context, HWND dialog) { RestoreDialogSize(context->record, dialog); }
+
+void RestoreDialogSize(EntryDialogRecord& record, HWND dialog) {
   IdeContext* settings = SysGetContext();
   int width = SysReadSettingInt(settings, kSizeSection, u"Width", 0);
   int height = SysReadSettingInt(settings, kSizeSection, u"Height", 0);
@@ -88,12 +92,12 @@ void RestoreDialogSize(OpenObjectDialogContext* context, HWND dialog) {
     SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client{};
   GetClientRect(dialog, &client);
-  context->record.sizeGrip =
+  record.sizeGrip =
       CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_SIZEBOX | SBS_SIZEBOXBOTTOMRIGHTALIGN,
                       client.right - kSizeGripExtent, client.bottom - kSizeGripExtent, kSizeGripExtent,
                       kSizeGripExtent, dialog, nullptr, nullptr, nullptr);
-  ResizeOpenDialog(context, dialog);
-  PlaceGrip(context, dialog);
+  ResizeEntryDialog(record, dialog);
+  PlaceGrip(record, dialog);
 }
 
 void SaveDialogSize(OpenObjectDialogContext*, HWND dialog) {
@@ -105,16 +109,20 @@ void SaveDialogSize(OpenObjectDialogContext*, HWND dialog) {
 }
 
 void ResizeOpenDialog(OpenObjectDialogContext* context, HWND dialog) {
-  if (!context) return;
+  if (context) ResizeEntryDialog(context->record, dialog);
+}
+
+void ResizeEntryDialog(EntryDialogRecord& record, HWND dialog) {
   RECT client{};
   GetClientRect(dialog, &client);
-  RECT& old = context->record.client;
+  RECT& old = record.client;
   if (EqualRect(&client, &old)) return;
   int dx = client.right - old.right;
   int dy = client.bottom - old.bottom;
   int entries = HeightOf(dialog, kEntryList);
   int libraries = HeightOf(dialog, kLibraryList);
-  int newEntries = static_cast<int>(std::lround((entries + libraries + dy) * context->record.listShare));
+  // The integer part, toward zero, as the save dialog takes it too.
+  int newEntries = static_cast<int>((entries + libraries + dy) * record.listShare);
   int d1 = newEntries - entries;
   int d2 = dy - d1;
 
@@ -133,7 +141,7 @@ void ResizeOpenDialog(OpenObjectDialogContext* context, HWND dialog) {
   MoveControlBy(batch, dialog, kKindList, 0, d2, dx, 0);
   for (int id : {IDOK, IDCANCEL, kBrowseButton, kHelpButton}) MoveControlBy(batch, dialog, id, dx, 0, 0, 0);
   if (batch) EndDeferWindowPos(batch);
-  PlaceGrip(context, dialog);
+  PlaceGrip(record, dialog);
   old = client;
 }
 

@@ -33,8 +33,10 @@ void SelectOnlyLibrary(HWND list, LRESULT index, bool addToSelection);
 
 // The entry list's share of the two lists' heights, measured once.
 void MeasureListSplit(OpenObjectDialogContext* context, HWND dialog);
+void MeasureListSplit(EntryDialogRecord& record, HWND dialog);
 // The remembered size of the dialog, and the grip in its corner.
 void RestoreDialogSize(OpenObjectDialogContext* context, HWND dialog);
+void RestoreDialogSize(EntryDialogRecord& record, HWND dialog);
 void SaveDialogSize(OpenObjectDialogContext* context, HWND dialog);
 
 // A text into a result field, cut to fit.

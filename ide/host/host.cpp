@@ -343,6 +343,11 @@ std::vector<std::u16string> IdeHost::OutputTabs(const std::u16string& window) co
   return names;
 }
 
+void IdeHost::RequestOutputStop(const std::u16string& window, bool stop) {
+  std::lock_guard guard(m_state->output->lock);
+  m_state->output->windows[window].stop = stop ? 1 : 0;
+}
+
 IVS_LayoutManager* IdeHost::CreateLayoutManager(HWND parent) {
   return new (std::nothrow) LayoutManager(&m_state->context, parent ? parent : m_state->frame);
 }

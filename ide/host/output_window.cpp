@@ -62,6 +62,13 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
       found = tabs.end() - 1;
     }
     State().current = static_cast<size_t>(found - tabs.begin());
+    State().stop = 0;
+    return S_OK;
+  }
+  HRESULT GetStopValue(LONG* value) override {
+    if (!value) return E_POINTER;
+    std::lock_guard guard(m_store->lock);
+    *value = State().stop;
     return S_OK;
   }
   HRESULT EndOutput() override { return S_OK; }
@@ -75,7 +82,6 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
   QXHOST_RESERVED(8)
   QXHOST_RESERVED(9)
   QXHOST_RESERVED(10)
-  QXHOST_RESERVED(16)
   QXHOST_RESERVED(17)
 #undef QXHOST_RESERVED
 

@@ -22,6 +22,7 @@ struct OutputWindowState {
   std::vector<OutputTab> tabs;
   size_t current = 0;     // index into tabs
   std::u16string added;   // the tab that AddTab made, until it is closed
+  LONG stop = 0;          // the user's Stop, cleared when the next output starts
 };
 
 // What every output window of one host shares: the tabs by window, and whether lines are also printed.

@@ -1,5 +1,5 @@
 // The .NET code generator command with the developer proxy: the targets described to it, its generated files
-// handed to the import as records, failures logged and shown, and the files and their folder deleted.
+// imported and compiled into their library, failures logged and shown, and the files and their folder deleted.
 #include <automation.h>
 #include <qxhost/host.h>
 #include <qxhost/workspace_files.h>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "entrydialogs/dotnet/dotnet_generator.h"
-#include "fakes/import_fakes.h"
 #include "fakes/scc_properties_fakes.h"
+#include "entry_test_support.h"
 #include "entrydialogs/log/sms_log.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
@@ -23,7 +23,6 @@ class DotNetGeneratorTest : public testkit::DriveSandbox {
  protected:
   void SetUp() override {
     DriveSandbox::SetUp();
-    fakes::ResetImportFakes();
     fakes::ResetSccPropertiesFakes();
     std::filesystem::create_directories(HostPath() / "ws");
     fakes::SccProperties().available = true;
@@ -42,7 +41,6 @@ class DotNetGeneratorTest : public testkit::DriveSandbox {
     PL_UtilWriteSmsLog(nullptr, 4, 2);
     automation::PumpMessages();
     m_host.reset();
-    fakes::ResetImportFakes();
     fakes::ResetSccPropertiesFakes();
     DriveSandbox::TearDown();
   }
@@ -78,18 +76,11 @@ TEST_F(DotNetGeneratorTest, GeneratedFilesAreHandedToTheImportAndDeleted) {
   std::vector<std::u16string> before = TempContents();
   testkit::AutomationGuard guard;
   EXPECT_EQ(0, PL_OpenDotNetCodeGenerator(m_context));
-  ASSERT_EQ(1u, fakes::Imports().calls.size());
-  const std::vector<fakes::ImportedRecord>& records = fakes::Imports().calls[0];
-  ASSERT_EQ(1u, records.size());
-  EXPECT_EQ(u"n_app_dotnet.sru", records[0].entryName);
-  EXPECT_TRUE(text::EqualNoCase(Path(u"ws\\app.qxl"), records[0].libraryPath)) << text::ToUtf8(records[0].libraryPath);
-  EXPECT_EQ(u"n_app_dotnet.sru", qxlib::DotNetFileNameOf(records[0].filePath));
-  EXPECT_EQ(1, records[0].status);
-  EXPECT_EQ(1, records[0].flags);
-  EXPECT_TRUE(records[0].fileExisted);
-  EXPECT_TRUE(fakes::Imports().hadTarget[0]) << "compiled in the target's session";
+  EXPECT_EQ((std::vector<std::u16string>{u"n_app_dotnet.sru", u"n_app_dotnet.udo"}),
+            entrytest::EntryNames(Path(u"ws\\app.qxl")))
+      << "imported into the application library and compiled there";
+  EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\tools.qxl")));
   EXPECT_EQ(before, TempContents()) << "the generated file and its folder are gone";
-  EXPECT_EQ(GetFileAttributesW(records[0].filePath.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(guard.Seen().empty()) << "nothing failed, nothing is shown";
 }
 
@@ -103,14 +94,14 @@ TEST_F(DotNetGeneratorTest, NoWorkspaceItemsNoGeneration) {
     if (c.workspace) OpenWorkspace({});
     std::vector<std::u16string> before = TempContents();
     EXPECT_EQ(0, PL_OpenDotNetCodeGenerator(m_context));
-    EXPECT_TRUE(fakes::Imports().calls.empty());
+    EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\app.qxl")));
     EXPECT_EQ(before, TempContents()) << "the generator wrote nothing";
   }
 }
 
 TEST_F(DotNetGeneratorTest, FailuresAreLoggedAndShownWithOkOnly) {
   OpenWorkspace({Path(u"ws\\app.qxt")});
-  fakes::Imports().failures[u"n_app_dotnet.sru"] = 7078;
+  MakeFile("gen/n_broken.sru", "$QXExportHeader$n_broken.sru\r\nglobal type n_broken from no_such_class\r\nend type\r\n");
   testkit::AutomationGuard guard;
   std::u16string shown;
   std::u16string caption;
@@ -119,40 +110,32 @@ TEST_F(DotNetGeneratorTest, FailuresAreLoggedAndShownWithOkOnly) {
     caption = modal.caption;
     EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
   });
-  EXPECT_EQ(0, PL_OpenDotNetCodeGenerator(m_context));
+  qxlib::DotNetImportGenerated(m_context, Path(u"ws\\app.qxl"), {Path(u"gen\\n_broken.sru")});
   EXPECT_EQ(u"Compile failure", caption);
   EXPECT_NE(std::u16string::npos, shown.find(u"One or more Orvanta objects failed to compile")) << text::ToUtf8(shown);
   EXPECT_EQ(std::u16string::npos, shown.find(u"roll back")) << "nothing is rolled back, so no Cancel offers it";
   std::vector<std::u16string> lines = m_host->OutputLines(u"Default", u"Source Control");
-  ASSERT_EQ(1u, fakes::Imports().calls.size());
-  std::u16string library = fakes::Imports().calls[0].at(0).libraryPath;
-  std::u16string expected = u"Compile/Import failure in Phase 2 for " + library + u"(n_app_dotnet.sru)";
+  // Its ancestor is resolved only when it is regenerated.
+  std::u16string expected = u"Compile/Import failure in Phase 3 for " + Path(u"ws\\app.qxl") + u"(n_broken.sru)";
   EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [&](const std::u16string& line) {
               return text::EqualNoCase(line, expected);
-            })) << text::ToUtf8(expected);
+            })) << text::ToUtf8(expected) << " in " << testing::PrintToString(lines);
 }
 
-TEST_F(DotNetGeneratorTest, MissingFilesAreSkippedAndNotUnderControlIsLogged) {
+TEST_F(DotNetGeneratorTest, MissingFilesAreSkipped) {
   OpenWorkspace({Path(u"ws\\app.qxt")});
-  MakeFile("gen/n_one.sru", "source");
-  MakeFile("gen/n_two.sru", "source");
-  fakes::Imports().failures[u"n_two.sru"] = 7034;
+  MakeFile("gen/n_one.sru", "$QXExportHeader$n_one.sru\r\nglobal type n_one from serviceobject\r\nend type\r\n");
+  MakeFile("gen/n_two.sru", "$QXExportHeader$n_two.sru\r\nglobal type n_two from serviceobject\r\nend type\r\n");
   testkit::AutomationGuard guard;
-  guard.OnMessageBox(u"One or more Orvanta objects failed", IDOK);
   qxlib::DotNetImportGenerated(m_context, Path(u"ws\\app.qxl"),
                                {Path(u"gen\\n_one.sru"), Path(u"gen\\missing.sru"), Path(u"gen\\n_two.sru")});
-  ASSERT_EQ(1u, fakes::Imports().calls.size());
-  std::vector<std::u16string> names;
-  for (const auto& record : fakes::Imports().calls[0]) names.push_back(record.entryName);
-  EXPECT_EQ((std::vector<std::u16string>{u"n_one.sru", u"n_two.sru"}), names);
-  std::vector<std::u16string> lines = m_host->OutputLines(u"Default", u"Source Control");
-  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
-                                   u"n_two.sru failed because object is not under source control."));
+  EXPECT_EQ((std::vector<std::u16string>{u"n_one.sru", u"n_one.udo", u"n_two.sru", u"n_two.udo"}),
+            entrytest::EntryNames(Path(u"ws\\app.qxl")));
+  EXPECT_TRUE(guard.Seen().empty()) << "nothing failed, nothing is shown";
 
   // Every file missing: nothing to import, nothing compiled.
-  fakes::ResetImportFakes();
-  qxlib::DotNetImportGenerated(m_context, Path(u"ws\\app.qxl"), {Path(u"gen\\missing.sru")});
-  EXPECT_TRUE(fakes::Imports().calls.empty());
+  qxlib::DotNetImportGenerated(m_context, Path(u"ws\\tools.qxl"), {Path(u"gen\\missing.sru")});
+  EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\tools.qxl")));
 }
 
 TEST(DotNetFileList, SplitAndNames) {

@@ -15,7 +15,6 @@
 #include "entrydialogs/itemdialogs/item_dialogs.h"
 #include "entrydialogs/objectdialogs/object_in_object_dialog.h"
 #include "entrydialogs/objectdialogs/open_dialog.h"
-#include "fakes/open_search_fakes.h"
 #include "object_dialog_fixture.h"
 
 namespace {
@@ -28,7 +27,6 @@ class ObjectInObjectTest : public objectdialogtest::ObjectDialogFixture {
  protected:
   void SetUp() override {
     ObjectDialogFixture::SetUp();
-    fakes::OpenSearch() = {};
     // The application's library has a near namesake of the common library's window.
     m_app = MakeLibrary(u"app.qxl", {{u"q_orders.srq", u"all orders"},
                                      {u"d_orders.srd", u""},
@@ -177,21 +175,31 @@ TEST_F(ObjectInObjectTest, AnEmptyNameDisablesOkExceptForGridlets) {
 
 TEST_F(ObjectInObjectTest, BrowseRunsTheLibrarySearch) {
   DevSetObjectLibrary(&m_context, m_app.c_str());
-  // Nothing chosen in the search: the chooser stays.
+  // Nothing chosen in the search: the chooser stays, shown again.
   OpenObjectResult result = Run(30, [&](HWND dialog) {
+    m_guard.OnDialog(u"Browse Queries", [&](const automation::Modal& modal) {
+      EXPECT_FALSE(IsWindowVisible(dialog));
+      Click(modal.window, IDCANCEL);
+    });
     Click(dialog, kBrowseButton);
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_EQ(1, fakes::OpenSearch().runs);
-    EXPECT_EQ(dialog, fakes::OpenSearch().owner);
-    EXPECT_EQ(u"srq", fakes::OpenSearch().askedSuffix);
+    EXPECT_TRUE(IsWindowVisible(dialog));
     Click(dialog, IDCANCEL);
   });
   EXPECT_EQ(kOutcomeCancelled, result.outcome);
 
-  fakes::OpenSearch().outcome = 0;
-  fakes::OpenSearch().name = u"q_stock";
-  fakes::OpenSearch().library = m_common;
-  result = Run(30, [&](HWND dialog) { Click(dialog, kBrowseButton); });
+  result = Run(30, [&](HWND dialog) {
+    m_guard.OnDialog(u"Browse Queries", [&](const automation::Modal& modal) {
+      HWND search = modal.window;
+      HWND libraries = automation::FindControl(search, 10058);
+      EXPECT_TRUE(automation::SelectRowByText(libraries, m_common));
+      EXPECT_TRUE(automation::Type(automation::FindControl(search, kEntryNameEdit), u"Q_STOCK"));
+      Click(search, 10021);
+      HWND matches = automation::FindControl(search, kLibraryList);
+      EXPECT_TRUE(automation::DoubleClickRow(matches, 1));
+    });
+    Click(dialog, kBrowseButton);
+  });
   EXPECT_EQ(kOutcomeOpen, result.outcome);
   EXPECT_EQ(u"q_stock", std::u16string(result.name));
   EXPECT_EQ(m_common, std::u16string(result.library));

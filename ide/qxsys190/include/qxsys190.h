@@ -2,6 +2,7 @@
 // resources, and the messages the system sends the IDE.
 #pragma once
 
+#include "qxsys190/choosers.h"
 #include "qxsys190/compile_presentation.h"
 #include "qxsys190/context.h"
 #include "qxsys190/db_profiles.h"

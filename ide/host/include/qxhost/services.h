@@ -71,7 +71,8 @@ struct IQX_OutputWindow : IUnknown {
   virtual HRESULT CloseAddedTab() = 0;
   // 15: makes the tab current, adding it when needed, and marks the output running.
   virtual HRESULT StartTab(LPCWSTR name, LPCWSTR title) = 0;
-  virtual HRESULT Reserved16() = 0;
+  // 16: non-zero after the user pressed Stop on the output, until the next output starts.
+  virtual HRESULT GetStopValue(LONG* value) = 0;
   virtual HRESULT Reserved17() = 0;
   // 18: the output ended.
   virtual HRESULT EndOutput() = 0;

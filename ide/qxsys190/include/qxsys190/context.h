@@ -51,7 +51,7 @@ struct IdeContext {
   HWND dialogParent;             // where dialogs shown for this context sit; null: on the frame window
   HMODULE engineModule;          // the source-control engine, null when not loaded
   void* savedEntryNotice;        // the notice of the last save or delete, for the IDE
-  DWORD chosenLibrary;           // the library chosen in the last import
+  LPWSTR chosenLibrary;          // a pool copy of the library chosen for an import, taken by the reader
   HINSTANCE statusModule;        // whose string table holds the IDE's status texts
   IUnknown* menuExtender;        // what SysGetMenuExtender hands out
   LONG busy;                     // the depth of SysSetBusy(1) calls not yet ended
@@ -62,6 +62,8 @@ struct IdeContext {
   // The current application's settings; null when the IDE has none.
   IdeApplicationSettings* applicationSettings;
   IdePdfSettings* pdfSettings;
+  // The choices of the last "Print Options" dialog (eleven words from the pool), until the painter printed.
+  LONG* printOptions;
 };
 
 // The context of the IDE that runs in this process, or null before a host attached one.

@@ -1,0 +1,175 @@
+// search_driver.cpp - the library search: reads the source of every selected entry and hands it to the
+// matchers; keeps and frees the records of what was found.
+#include "entrydialogs/search/library_search.h"
+
+#include <qxsys190/ide_messages.h>
+#include <win/text.h>
+
+#include <string>
+
+#include "entrydialogs/messages/entry_messages.h"
+#include "entrydialogs/naming/entry_naming.h"
+
+namespace {
+
+constexpr UINT kSearchingStatus = 30109;
+
+// Kinds whose entries have no scripts: Gridlets, pipelines, projects and queries.
+bool IsPlainTextKind(LONG kindCode) { return kindCode == 7 || (kindCode >= 11 && kindCode <= 13); }
+
+void FillShiftTable(LibrarySearchState* state) {
+  const LONG m = state->patternLength;
+  for (int i = 0; i < 256; ++i) state->shiftTable[i] = m + 1;
+  for (LONG i = 0; i < m; ++i) state->shiftTable[state->pattern[i] & 0xFF] = m - i;
+}
+
+// The entry's source text, read whole and terminated; empty when the entry cannot be read.
+bool ReadSource(HLIBRARY library, const std::u16string& sourceName, std::u16string& text, LONG& bytes) {
+  ShrEntryHeader header{};
+  if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
+  bool read = false;
+  if (ShrEntryReadInfo(library, sourceName.c_str(), &header) == 0) {
+    DWORD even = header.size & ~1u;
+    text.assign(even / sizeof(char16_t), u'\0');
+    read = even == 0 || ShrEntryRead(library, text.data(), even) >= 0;
+    bytes = static_cast<LONG>(header.size);
+  }
+  ShrEntryClose(library);
+  return read;
+}
+
+void SearchEntry(LibrarySearchState* state, LibEntryRecord* entry) {
+  LPCWSTR libraryPath = entry->link ? entry->link->key : nullptr;
+  if (!libraryPath || !entry->name) return;
+  PL_UtilShowEntryStatus(state->context, entry, kSearchingStatus, libraryPath);
+  HLIBRARY library = ShrLibraryOpen(state->pool, libraryPath, SHR_LIBRARY_READ, 0);
+  if (!library) return;
+  std::u16string sourceName = qxlib::SourceEntryName(entry->name);
+  std::u16string text;
+  LONG bytes = 0;
+  if (ReadSource(library, sourceName, text, bytes)) {
+    if (IsPlainTextKind(entry->kindCode)) {
+      std::u16string object = sourceName.substr(0, sourceName.rfind(u'.'));
+      SearchPlainText(state, libraryPath, object.c_str(), text.c_str(), entry->kindCode, entry->entryText);
+    } else {
+      SearchEntrySource(state, libraryPath, entry->kindCode, entry->name, text.c_str(), bytes + 1, entry->entryText);
+    }
+  }
+  ShrLibraryClose(library);
+}
+
+}  // namespace
+
+namespace qxlib {
+
+std::u16string SourceEntryName(std::u16string_view entryName) {
+  size_t dot = entryName.rfind(u'.');
+  std::u16string_view object = entryName.substr(0, dot);
+  std::u16string_view suffix = dot == std::u16string_view::npos ? std::u16string_view() : entryName.substr(dot + 1);
+  WCHAR source[8] = {};
+  if (FAILED(SetSourceSuffix(source, 8, suffix)) || !source[0]) {
+    source[0] = u's';
+    source[1] = u'r';
+    source[2] = suffix.empty() ? 0 : suffix[0];
+    source[3] = 0;
+  }
+  return std::u16string(object) + u"." + source;
+}
+
+bool PrepareSearchPattern(LibrarySearchState* state) {
+  state->patternLength = state->pattern ? static_cast<LONG>(std::char_traits<char16_t>::length(state->pattern)) : 0;
+  // The table is built from the pattern as the matcher compares it: a table of the upper-case letters would
+  // move the window past lower-case matches.
+  if (!state->caseSensitive && state->pattern)
+    for (LONG i = 0; i < state->patternLength; ++i) state->pattern[i] = text::ToLower(state->pattern[i]);
+  ShrHeapFree(state->pool, state->shiftTable);
+  state->shiftTable = static_cast<LONG*>(ShrHeapAlloc(state->pool, 256 * sizeof(LONG), 0));
+  if (!state->shiftTable) return false;
+  FillShiftTable(state);
+  return true;
+}
+
+}  // namespace qxlib
+
+QX_SEARCH_EXPORT void PL_UtilSearchLibraries(LibrarySearchState* state) {
+  if (!state || !qxlib::PrepareSearchPattern(state)) return;
+  state->matchCount = 0;
+  PL_UtilFreeSearchResults(state);
+  state->results = ShrListCreate(state->pool, 0);
+  state->stopFlag = 0;
+  if (state->selection) {
+    for (ShrListNode* node = state->selection->first; node && !state->stopFlag; node = node->next)
+      SearchEntry(state, static_cast<LibEntryRecord*>(node->data));
+  }
+  if (state->stopFlag) {
+    state->matchCount = 0;
+    PL_UtilFreeSearchResults(state);
+  }
+  ShrHeapFree(state->pool, state->shiftTable);
+  state->shiftTable = nullptr;
+  ShrListDestroy(state->selection);
+  state->selection = nullptr;
+  if (state->context) SysShowStatus(state->context, state->context->statusModule, qxlib::kIdeStatusReady, 0, nullptr);
+}
+
+QX_SEARCH_EXPORT ResultListRecord* PL_UtilAddSearchResult(LibrarySearchState* state, LPCWSTR libraryPath,
+                                                          LPCWSTR objectName, LONG kindCode) {
+  if (!state) return nullptr;
+  if (!state->results && !(state->results = ShrListCreate(state->pool, 0))) return nullptr;
+  auto* result = static_cast<ResultListRecord*>(ShrHeapAlloc(state->pool, sizeof(ResultListRecord), 0));
+  if (!result) return nullptr;
+  result->libraryPath = ShrHeapStrDup(state->pool, libraryPath ? libraryPath : u"", 0);
+  result->objectName = ShrHeapStrDup(state->pool, objectName ? objectName : u"", 0);
+  result->kindCode = kindCode;
+  result->matches = ShrListCreate(state->pool, 0);
+  ShrListAppend(state->results, result);
+  return result;
+}
+
+QX_SEARCH_EXPORT void PL_UtilAddMatchText(LibrarySearchState* state, ScriptMatchRecord* match, LPWSTR line,
+                                          LONG lineNumber) {
+  if (!state || !match || !line) return;
+  auto* record = static_cast<MatchLineRecord*>(ShrHeapAlloc(state->pool, sizeof(MatchLineRecord), 0));
+  if (!record) {
+    state->stopFlag = 1;
+    return;
+  }
+  for (LPWSTR at = line; *at; ++at)
+    if (*at == u'\t') *at = u' ';
+  record->text = ShrHeapStrDup(state->privateHeap ? state->privateHeap : state->pool, line, 0);
+  if (!record->text) {
+    state->stopFlag = 1;
+    ShrHeapFree(state->pool, record);
+    return;
+  }
+  record->lineNumber = lineNumber;
+  ShrListAppend(match->lines, record);
+}
+
+QX_SEARCH_EXPORT void PL_UtilFreeMatchText(LibrarySearchState* state, MatchLineRecord* line) {
+  if (!line) return;
+  ShrPool* pool = state ? state->pool : nullptr;
+  ShrHeapFree(state && state->privateHeap ? state->privateHeap : pool, line->text);
+  ShrHeapFree(pool, line);
+}
+
+QX_SEARCH_EXPORT void PL_UtilFreeSearchResult(LibrarySearchState* state, ResultListRecord* result) {
+  if (!result) return;
+  ShrPool* pool = state ? state->pool : nullptr;
+  ShrHeapFree(pool, result->libraryPath);
+  ShrHeapFree(pool, result->objectName);
+  if (result->matches) {
+    for (ShrListNode* node = result->matches->first; node; node = node->next)
+      FreeScriptMatch(state, static_cast<ScriptMatchRecord*>(node->data));
+    ShrListDestroy(result->matches);
+  }
+  ShrHeapFree(pool, result);
+}
+
+QX_SEARCH_EXPORT void PL_UtilFreeSearchResults(LibrarySearchState* state) {
+  if (!state || !state->results) return;
+  for (ShrListNode* node = state->results->first; node; node = node->next)
+    PL_UtilFreeSearchResult(state, static_cast<ResultListRecord*>(node->data));
+  ShrListDestroy(state->results);
+  state->results = nullptr;
+}
