@@ -7,6 +7,7 @@
 #include "bridges/painter_bridge.h"
 #include "clients/git_client.h"
 #include "clients/status_converters.h"
+#include "compiler.h"
 #include "output/error_texts.h"
 #include "workspace_tasks_fixture.h"
 
@@ -158,6 +159,16 @@ TEST_F(GitPullTaskTest, AFolderPullImportsTheFolderIntoItsLibraryWithTheTarget) 
   EXPECT_EQ((std::vector<std::string>{"3 " + text::ToUtf8(Path(u"ws\\app.qxl")) + " " + text::ToUtf8(Path(u"ws\\app.qxt"))}),
             Calls("import-and-compile"));
   EXPECT_EQ(0u, Reopens());
+
+  // The pulled source goes into its library through the painter's own import, one file, as the folder's
+  // import does for each changed object; the library's object then equals the file.
+  const std::u16string library = Path(u"ws\\app.qxl"), entry = text::FromUtf8(m_source);
+  EXPECT_EQ(0, QX_IsObjectSrcSame(m_workspace.get(), library.c_str(), 0, entry.c_str()));
+  std::unique_ptr<CCompiler> compiler(CCompiler::Create());
+  EXPECT_EQ(0, ImportFile(m_host.get(), SourcePath(), *compiler, &m_fileSelection, library));
+  EXPECT_EQ(1u, Calls("import-file").size());
+  EXPECT_EQ(1, QX_IsObjectSrcSame(m_workspace.get(), library.c_str(), 0, entry.c_str()));
+  m_fake->compilerCalls.clear();
 
   // Nothing new in the folder, then a folder the repository does not hold: the pull fails even though the
   // folder before it was fine.

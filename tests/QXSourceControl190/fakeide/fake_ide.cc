@@ -270,7 +270,7 @@ class Compiler final : public ISourceControlCompiler, Counted {
       if (error) *error = s.importError;
       return 0;
     }
-    return ImportOneFile(source, library, error);
+    return s.importForReal ? ImportOneFile(source, library, error) : s.importAnswer;
   }
   LONG ReadEntrySource(LPCWSTR, LPCWSTR, LPWSTR*, LONG*, LONG*) override { return 0; }
   LONG ReadWorkspaceLibraryList(LPCWSTR workspace, LibraryPathCallback callback) override {

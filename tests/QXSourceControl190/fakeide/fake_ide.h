@@ -88,6 +88,9 @@ struct State {
   // Zero: the import fails with importError, without touching the library.
   LONG importAnswer = 1;
   LONG importError = 0;
+  // Off: a non-zero importAnswer stands for the painter's success, nothing is imported (for tests whose
+  // files stand for objects without being their real source).
+  bool importForReal = true;
   std::function<void()> duringImport;  // runs inside the painter's import
   std::vector<std::u16string> libraryObjects;
 
@@ -137,6 +140,7 @@ inline void State::Reset() {
   compilerCalls.clear();
   importAnswer = 1;
   importError = 0;
+  importForReal = true;
   duringImport = nullptr;
   libraryObjects.clear();
   ideEnabled = 1;
