@@ -8,6 +8,7 @@
 #include "clients/git_client.h"
 #include "clients/status_converters.h"
 #include "output/error_texts.h"
+#include "paths/paths.h"
 #include "settings/credentials.h"
 #include "settings/reg_info.h"
 #include "test_helpers.h"
@@ -244,6 +245,37 @@ TEST_F(GitWorkspaceTaskTest, ACancelledConnectDialogWritesItsFourLines) {
                        {u"Connecting to workspace completed.", 2}}),
             Run(1643));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace enginetest;
+
+class GitConnectOpenTest : public GitWorkspaceTaskTest {};
+
+// A system library without the output switch, and without the open: the download goes on and ends quietly.
+TEST_F(GitConnectOpenTest, ASystemLibraryWithoutTheOutputSwitchIsNeverCalledThroughIt) {
+  Tool("git init -q seed");
+  Write(u"seed\\sample.qxw", "workspace\n");
+  Tool("cd seed && git add -A && git -c user.name=A -c user.email=a@example.org commit -q -m seed && git push -q ../remote.git HEAD:refs/heads/master");
+  m_fake->connectDialog = [&](USER_INFO_LIST* records) -> LONG {
+    SetUserInfoField(static_cast<GIT_USER_INFO*>(FindObjectById(2, *records))->fields[GIT_USER_INFO::kRepository], u"sample");
+    return Helper().SetServerInfoWithGitUser(2, u"ann", u"", m_remote.c_str(), Path(u"copy").c_str(), u"Ann",
+                                             u"ann@example.org") == 0 ? 1 : 0;
+  };
+  // The stand-in painter has neither the output switch nor the workspace's open.
+  SetLibraryNamesForTesting(kFakeIde, kFakeIde);
+  const TaskLines lines = Without(Run(1643), u"Connecting to workspace received objects: ");
+  SetLibraryNamesForTesting(kFakeIde, kSystemLibrary);
+  EXPECT_EQ((TaskLines{{u"Download workspace success.", 1},
+                       {u"Writing source control information...", 1},
+                       {u"Opening workspace...", 1},
+                       {u"Connecting to workspace completed.", 2}}),
+            TaskLines(lines.end() - 4, lines.end()));
+  EXPECT_TRUE(TakeIdeEvents("QX_OpenWorkspace_SrcCtrl").empty());
+  EXPECT_TRUE(SourceControlNS::PathExists(Path(u"copy\\sample.qxw")));
 }
 
 }  // namespace
