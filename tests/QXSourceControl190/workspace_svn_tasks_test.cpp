@@ -138,9 +138,11 @@ TEST_P(SvnCancelTest, WritesThePartsLinesAtOnce) {
   WriteSample("ws");
   m_workspace->SetPath(Path(u"ws\\sample.qxw"));
   c.arrange(*this, *m_fake);
-  const auto start = Clock::now();
+  // The run ends within about two seconds of the answer: of the dialog that was cancelled, or of the commit
+  // dialog, which answers once the files it waits for are found.
+  m_answeredAt = Clock::now();
   EXPECT_EQ(c.lines, Without(Run(c.command, &m_selections[0]), u"Finding file: "));
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(Clock::now() - m_answeredAt, std::chrono::milliseconds(2500));
   EXPECT_EQ("0\n", Tool("svnlook youngest repo"));
 }
 

@@ -79,6 +79,7 @@ class WorkspaceTaskTest : public RealClientTest {
         m_offered.push_back(node.path);
         if (m_untick.count(node.path) || m_untickAll) node.checked = 0;
       });
+      m_answeredAt = Clock::now();
       return m_commitAnswer;
     };
   }
@@ -145,6 +146,7 @@ class WorkspaceTaskTest : public RealClientTest {
   std::set<std::u16string> m_untick;
   bool m_untickAll = false;
   LONG m_commitAnswer = 1;
+  Clock::time_point m_answeredAt;  // when the commit dialog gave its answer
   std::vector<std::u16string> m_offered;
 };
 
