@@ -13,6 +13,8 @@ class CompilerTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // The files stand for objects without being their source: the painter's answer is scripted.
+    m_fake->importForReal = false;
     MakeFile(u"ws\\sales.qxw");
     MakeLibrary(u"ws\\lib\\app.qxl", {{u"w_main.srw", u"forward\r\nglobal type w_main from window\r\n"},
                                         {u"m_menu.srm", u"forward\r\nglobal type m_menu from menu\r\n"}});

@@ -34,6 +34,8 @@ class WorkingCopyCompilerTest : public RealClientTest {
 
   // The library with three objects, and each object's export file written by the engine.
   void MakeDecomposedWorkspace(const char16_t* type) {
+    // The objects are fragments, not compilable sources: the painter's answer is scripted.
+    m_fake->importForReal = false;
     Write(u"ws\\sales.qxw", "workspace\n");
     MakeLibrary(u"ws\\lib\\app.qxl", kObjects);
     m_workspace->SetPath(Path(u"ws\\sales.qxw"));

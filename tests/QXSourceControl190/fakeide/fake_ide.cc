@@ -3,6 +3,8 @@
 
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
+#include <qxsys190.h>
+#include <qxvm190.h>
 #include <windows.h>
 
 #include <new>
@@ -35,7 +37,9 @@ class UserUI final : public ISourceControlUserUI, Counted {
   HRESULT GetPubWorkspaceMenu(IUnknown* item, IUnknown*) override { return Menu("pub", item); }
   HRESULT GetGitMenu(IUnknown* item, IUnknown*) override { return Menu("git", item); }
   HRESULT GetSvnMenu(IUnknown* item, IUnknown*) override { return Menu("svn", item); }
-  LONG SelectSystemType(LONG*, LONG*, IUnknown*) override { return 0; }
+  LONG SelectSystemType(LONG* system, LONG* upload, IUnknown*) override {
+    return TheState().systemDialog ? TheState().systemDialog(system, upload) : 0;
+  }
   LONG ShowLoginDialog(IUnknown*, LONG system, USER_INFO_LIST* records, LPCWSTR caption) override {
     TheState().loginCaption = caption ? caption : u"";
     return TheState().loginDialog ? TheState().loginDialog(system, records) : 0;
@@ -165,6 +169,58 @@ LONG WriteSourceFile(ShrPool* pool, HLIBRARY library, const std::u16string& entr
   return written ? 0 : 308;
 }
 
+// The painter's import pipeline: a list of export files into their libraries, compiled, with a rebuild mode.
+typedef LONG (*ImportAndRebuildFunc)(IdeContext* context, ShrTable* libraries, HWND owner, LONG count, ShrList* items,
+                                     LONG rebuildMode);
+
+ImportAndRebuildFunc ImportAndRebuild() {
+  static ImportAndRebuildFunc import = [] {
+    HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
+    return painter ? reinterpret_cast<ImportAndRebuildFunc>(reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilImportAndRebuild"))) : nullptr;
+  }();
+  return import;
+}
+
+// The painter's import record: entry, library, export file, three words of its callers, the failed pass's
+// message and the flags (1 selected).
+struct ImportRecord {
+  LPWSTR entryName;
+  LPWSTR libraryPath;
+  LPWSTR filePath;
+  void* reserved[3];
+  INT_PTR statusMessage;
+  INT_PTR flags;
+};
+
+// Imports one export file into its library through the painter with the host's context; a context without a
+// session of the virtual machine gets one over the library for the call, so that the import can compile.
+LONG ImportOneFile(LPCWSTR source, LPCWSTR library, LONG* error) {
+  ImportAndRebuildFunc import = ImportAndRebuild();
+  IdeContext* host = SysGetContext();
+  if (!import || !host || !source || !library) {
+    if (error) *error = 7077;
+    return 0;
+  }
+  IdeContext context = *host;
+  void* session = nullptr;
+  if (!context.vm) {
+    const LPCWSTR libraries[] = {library};
+    session = VmOpenSession(nullptr, 0, libraries, 1, context.pool, 0, nullptr, nullptr);
+    context.vm = session;
+  }
+  std::u16string name = source;
+  name = name.substr(name.rfind(u'\\') + 1);
+  std::u16string libraryPath = library, filePath = source;
+  ImportRecord record{name.data(), libraryPath.data(), filePath.data(), {}, 0, 1};
+  ShrList* items = ShrListCreate(context.pool, 0);
+  ShrListAppend(items, &record);
+  LONG answer = import(&context, nullptr, nullptr, 1, items, 0);
+  ShrListDestroy(items);
+  if (session) ShrHeapFree(context.pool, session);
+  if (!answer && error) *error = record.statusMessage ? static_cast<LONG>(record.statusMessage) : 7077;
+  return answer ? 1 : 0;
+}
+
 struct Pool {
   ShrPool* pool = ShrHeapCreate(0);
   ~Pool() { ShrHeapDestroy(pool); }
@@ -210,8 +266,11 @@ class Compiler final : public ISourceControlCompiler, Counted {
     State& s = TheState();
     s.compilerCalls.push_back({"import-file", source, library, 0, target ? target : u"<none>", ideObject});
     if (s.duringImport) s.duringImport();
-    if (!s.importAnswer && error) *error = s.importError;
-    return s.importAnswer;
+    if (!s.importAnswer) {
+      if (error) *error = s.importError;
+      return 0;
+    }
+    return s.importForReal ? ImportOneFile(source, library, error) : s.importAnswer;
   }
   LONG ReadEntrySource(LPCWSTR, LPCWSTR, LPWSTR*, LONG*, LONG*) override { return 0; }
   LONG ReadWorkspaceLibraryList(LPCWSTR workspace, LibraryPathCallback callback) override {

@@ -65,6 +65,8 @@ struct State {
   // When set, runs as the open commit dialog (with the task's hand-off record) and gives its answer.
   std::function<LONG(SourceControlNS::ITaskData* taskData)> commitDialog;
   std::function<LONG(LPWSTR author, LONG authorSize, LPWSTR email, LONG emailSize)> authorDialog;
+  // The system dialog of Add to Source Control: sets the system and the upload option, answers non-zero.
+  std::function<LONG(LONG* system, LONG* upload)> systemDialog;
 
   // File object.
   std::map<IUnknown*, std::u16string> itemPaths;
@@ -82,8 +84,13 @@ struct State {
 
   // Compiler service.
   std::vector<CompilerCall> compilerCalls;
+  // Non-zero: the one file is imported for real, through the painter's import pipeline, whose answer counts.
+  // Zero: the import fails with importError, without touching the library.
   LONG importAnswer = 1;
   LONG importError = 0;
+  // Off: a non-zero importAnswer stands for the painter's success, nothing is imported (for tests whose
+  // files stand for objects without being their real source).
+  bool importForReal = true;
   std::function<void()> duringImport;  // runs inside the painter's import
   std::vector<std::u16string> libraryObjects;
 
@@ -116,6 +123,7 @@ inline void State::Reset() {
   commitDialogs.clear();
   commitDialog = nullptr;
   authorDialog = nullptr;
+  systemDialog = nullptr;
   itemPaths.clear();
   itemTarget.clear();
   workspaceItems.clear();
@@ -132,6 +140,7 @@ inline void State::Reset() {
   compilerCalls.clear();
   importAnswer = 1;
   importError = 0;
+  importForReal = true;
   duringImport = nullptr;
   libraryObjects.clear();
   ideEnabled = 1;

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "ISourceControl/Workflow/git_commit_task.h"
+#include "ISourceControl/Workflow/git_sync_tasks.h"
+#include "ISourceControl/Workflow/svn_commit_tasks.h"
+#include "ISourceControl/Workflow/svn_update_task.h"
+#include "ISourceControl/Workflow/workspace_download_task.h"
+#include "ISourceControl/Workflow/workspace_upload_task.h"
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "helper.h"
 #include "output/output.h"
@@ -32,10 +37,20 @@ std::unique_ptr<CSourceControlTask> Make() {
 
 // The tasks of the numbers from 1643 on; a null maker is a number whose task is not there.
 constexpr std::array<TaskMaker, kLastCommand - kFirstCommand + 1> kMakers = {
-    nullptr,                // 1643 workspace download
-    nullptr,                // 1644 workspace upload
-    nullptr,                // 1645 Git push
-    &Make<CGitCommitTask>,  // 1646 Git commit
+    &Make<CWorkspaceDownloadTask>,  // 1643 workspace download
+    &Make<CWorkspaceUploadTask>,    // 1644 workspace upload
+    &Make<CGitPushTask>,            // 1645 Git push
+    &Make<CGitCommitTask>,          // 1646 Git commit
+    &Make<CSvnCommitTask>,          // 1647 SVN commit
+    &Make<CGitPullTask>,            // 1648 Git pull
+    &Make<CSvnUpdateTask>,          // 1649 SVN update
+    nullptr,                        // 1650 none
+    nullptr,                        // 1651 SVN resolve
+    nullptr,                        // 1652 Git resolve
+    nullptr,                        // 1653 SVN revert
+    nullptr,                        // 1654 Git revert
+    nullptr,                        // 1655 refresh
+    &Make<CSvnUploadQXLTask>,       // 1656 SVN library upload
 };
 
 // The tasks that CancelAll and Shutdown reach, in their order.

@@ -1,0 +1,211 @@
+// svn_update_task.cpp - SVN Update.
+#include "ISourceControl/Workflow/svn_update_task.h"
+
+#include "ISourceControl/Workflow/task_common.h"
+#include "bridges/ide_queries.h"
+#include "clients/status_converters.h"
+#include "compiler.h"
+#include "helper.h"
+#include "paths/object_sources.h"
+#include "paths/paths.h"
+#include "source_control_context.h"
+#include "state.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr ResourceText kNoFileUpdatedAt{112, u"No file updated at directory: "};
+constexpr ResourceText kNoWorkspaceDirectory{132, u"Failed to get the directory of workspace: "};
+constexpr ResourceText kNoWorkspaceFile{134, u"Failed to get workspace file."};
+constexpr ResourceText kDirectoryFailed{136, u"Failed to update directory: "};
+constexpr ResourceText kLibraryFailed{137, u"Failed to update library: "};
+constexpr ResourceText kTargetFailed{138, u"Failed to update target file: "};
+constexpr ResourceText kFileFailed{152, u"Failed to update file: "};
+constexpr ResourceText kUpdateFailed{364, u"Failed to update: "};
+constexpr ResourceText kTitle{500, u"SVN update"};
+constexpr ResourceText kSucceeded{501, u"SVN update success."};
+constexpr ResourceText kFailed{502, u"Failed to do SVN update."};
+constexpr ResourceText kUpdatingWorkspace{503, u"SVN client is updating workspace. Please wait..."};
+constexpr ResourceText kUpdatingTarget{504, u"SVN client is updating target. Please wait..."};
+constexpr ResourceText kUpdatingFiles{505, u"SVN client is updating files. Please wait..."};
+constexpr ResourceText kCompleted{506, u"SVN update completed."};
+constexpr LONG kNothingNew = 15;
+
+}  // namespace
+
+CSvnUpdateTask::~CSvnUpdateTask() {
+  Cancel(INFINITE);
+  Reset();
+}
+
+void CSvnUpdateTask::Reset() {
+  if (m_selection) m_selection->Release();
+  m_selection = nullptr;
+  m_svnClient.reset();
+}
+
+void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
+  Reset();
+  CHelper* helper = CHelper::GetInstance();
+  helper->SetBusy(1);
+  TaskLine(kTitle, kOutputStart);
+  m_selection = selection;
+  m_host = host;
+  m_sourceFolders.clear();
+  m_collected.clear();
+  m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  if (m_svnClient && !StopForOpenPainters(host)) {
+    auto* items = static_cast<IQX_EnumObjects*>(selection);
+    m_mode = ContainsWorkspaceItem(items) ? kUpdateWorkspace : ContainsTargetItem(items) ? kUpdateTarget : kUpdateFiles;
+    Start(kCollectStep, true);
+    m_result = UpdateSelection();
+    if (m_result == kNothingNew) {
+      m_result = 1;
+    } else if (m_result != 0 && m_mode != kUpdateFiles) {
+      if (!helper->ReopenWorkspace(true, host)) ReportReopenFailure();
+    }
+    if (m_result != 0) {
+      TaskLine(kSucceeded);
+    } else {
+      if (!m_sourceFolders.empty() || !m_collected.empty()) WriteSvnErrorLine(*m_svnClient);
+      TaskLine(kFailed);
+    }
+    helper->NotifyTreeview();
+    TaskLine(kCompleted, kOutputEnd);
+    helper->SetBusy(0);
+    return Close();
+  }
+  TaskLine(kCompleted, kOutputEnd);
+  helper->SetBusy(0);
+}
+
+void CSvnUpdateTask::Run(LONG step) {
+  if (step == kCollectStep && m_mode == kUpdateFiles) {
+    LONG bare = 0;
+    CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_collected, bare);
+  }
+}
+
+void CSvnUpdateTask::OnSvnNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t*, int32_t,
+                                 const char16_t*, void*) {
+  ReportSvnNotification(path, action, kind, true);
+}
+
+LONG CSvnUpdateTask::Update(const std::u16string& path) {
+  return m_svnClient->Update(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this);
+}
+
+void CSvnUpdateTask::UpdateLibrary(const std::u16string& entry) {
+  std::u16string library = entry;
+  if (IsLibrarySourceFolder(entry)) library = GetLibraryOfSourceFile(entry);
+  if (!IsLibraryFile(library)) return;
+  Update(library);
+  if (TaskFileStatus(library) == kStatusConflicted)
+    m_svnClient->Resolve(library.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this);
+}
+
+LONG CSvnUpdateTask::UpdateSelection() {
+  switch (m_mode) {
+    case kUpdateWorkspace: return UpdateWorkspace();
+    case kUpdateTarget: return UpdateTarget();
+    default: return UpdateFiles();
+  }
+}
+
+LONG CSvnUpdateTask::UpdateWorkspace() {
+  const std::u16string workspaceFile = HostWorkspaceFile(m_host);
+  if (workspaceFile.empty()) {
+    TaskLine(kNoWorkspaceFile);
+    return 0;
+  }
+  std::u16string folder = workspaceFile;
+  if (!IsExistingFolder(folder)) folder = GetParentPath(folder);
+  if (folder.empty() || !IsExistingFolder(folder)) {
+    TaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
+    return 0;
+  }
+  TaskLine(kUpdatingWorkspace);
+  const LONG updated = Update(folder);
+  if (updated == kNothingNew) return kNothingNew;
+  if (updated != 0) {
+    TaskLine(kUpdateFailed, folder);
+    return 0;
+  }
+  std::vector<std::u16string> libraries;
+  ReadWorkspaceTargets(libraries, m_host);
+  for (const auto& library : libraries) UpdateLibrary(library);
+  return CHelper::GetInstance()->ImportAndCompile1(m_host, workspaceFile) ? 1 : 0;
+}
+
+LONG CSvnUpdateTask::UpdateTarget() {
+  TaskLine(kUpdatingTarget);
+  std::u16string target;
+  if (!CollectItemPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), target)) return 0;
+  const LONG updated = Update(target);
+  if (updated != 0 && updated != kNothingNew) {
+    TaskLine(kTargetFailed, target + u".");
+    return 0;
+  }
+  LONG result = updated == kNothingNew ? kNothingNew : 1;
+  std::vector<std::u16string> libraries;
+  ReadTargetLibraries(libraries, target);
+  if (libraries.empty()) return result;
+  bool librariesChanged = false;
+  ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(m_host);
+  for (const auto& library : libraries) {
+    UpdateLibrary(library);
+    if (!IsLibraryFile(library)) continue;
+    std::u16string folder;
+    if (!workspace || !GetObjectSourceFolder(library, workspace.Get(), folder) || folder.empty()) continue;
+    const LONG folderUpdated = Update(folder);
+    if (folderUpdated == 0) {
+      librariesChanged = true;
+    } else if (folderUpdated != kNothingNew) {
+      TaskLine(kLibraryFailed, folder + u".");
+      return 0;
+    }
+  }
+  if (librariesChanged) {
+    if (!CHelper::GetInstance()->ImportAndCompile2(m_host, target)) return 0;
+    result = 1;
+  }
+  return result;
+}
+
+LONG CSvnUpdateTask::UpdateFiles() {
+  TaskLine(kUpdatingFiles);
+  if (m_collected.empty()) return 1;
+  if (!m_sourceFolders.empty()) {
+    for (const auto& folder : m_sourceFolders) {
+      const LONG updated = Update(folder);
+      if (updated == 0) {
+        if (!CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder)) return 0;
+      } else if (updated == kNothingNew) {
+        TaskLine(kNoFileUpdatedAt, folder + u".");
+      } else {
+        TaskLine(kDirectoryFailed, folder + u".");
+        return 0;
+      }
+    }
+    return 1;
+  }
+  std::unique_ptr<CCompiler> compiler;
+  for (const auto& path : m_collected) {
+    if (IsLibraryFile(path)) continue;
+    const LONG updated = Update(path);
+    if (updated == kNothingNew) continue;
+    if (updated != 0) {
+      TaskLine(kFileFailed, path + u".");
+      return 0;
+    }
+    std::u16string folder = path;
+    if (!ResolveFolderPath(folder) || !IsObjectSourceFile(path)) continue;
+    const std::u16string library = GetLibraryOfSourceFile(folder);
+    if (library.empty()) continue;
+    if (!compiler) compiler.reset(CCompiler::Create());
+    if (!compiler || ImportFile(m_host, path, *compiler, m_selection, library) != 0) return 0;
+  }
+  return 1;
+}
+
+}  // namespace SourceControlNS

@@ -1,0 +1,273 @@
+// workspace_upload_task.cpp - Add to Source Control.
+#include "ISourceControl/Workflow/workspace_upload_task.h"
+
+#include "ISourceControl/Workflow/ide_enable_switch.h"
+#include "ISourceControl/Workflow/task_common.h"
+#include "bridges/ide_queries.h"
+#include "bridges/painter_bridge.h"
+#include "clients/client_factory.h"
+#include "clients/client_interfaces.h"
+#include "helper.h"
+#include "paths/file_status_tree.h"
+#include "paths/paths.h"
+#include "settings/credentials.h"
+#include "settings/reg_info.h"
+#include "source_control.h"
+#include "source_control_context.h"
+#include "state.h"
+
+namespace SourceControlNS {
+namespace {
+
+constexpr ResourceText kTitle{250, u"Adding to source control"};
+constexpr ResourceText kSvnUploading{252, u"SVN client is uploading files. Please wait..."};
+constexpr ResourceText kSvnUploaded{253, u"SVN client has uploaded the files successfully."};
+constexpr ResourceText kGitUploading{254, u"Git client is uploading files. Please wait..."};
+constexpr ResourceText kGitUploaded{255, u"Git client has uploaded the files successfully."};
+constexpr ResourceText kNoFileSelected{256, u"No file is selected. Please select at least one."};
+constexpr ResourceText kCompleted{257, u"Adding to source control completed."};
+constexpr ResourceText kPreparing{159, u"Preparing to add to source control..."};
+constexpr ResourceText kAddingFile{200, u"Adding file: %s."};
+constexpr ResourceText kServerWriteFailed{125, u"Failed to write to the source control server."};
+constexpr ResourceText kUserCancelled{381, u"User has cancelled the operation."};
+// The painter's texts.
+enum : UINT {
+  kLoginCancelled = 145,
+  kPainterUserCancelled = 147,
+  kUserConfirmed = 148,
+  kStartingFind = 149,
+  kFindCompleted = 150,
+  kUploadSucceeded = 157,
+  kUploadFailed = 158,
+};
+constexpr DWORD kFindCancelWait = 2000;
+
+}  // namespace
+
+CWorkspaceUploadTask::~CWorkspaceUploadTask() {
+  Cancel(INFINITE);
+  Reset();
+}
+
+void CWorkspaceUploadTask::Reset() {
+  m_taskData.Reset();
+  FreeFileStatusTree(m_fileTree);
+  m_fileTree = nullptr;
+  if (m_selection) m_selection->Release();
+  m_selection = nullptr;
+}
+
+void CWorkspaceUploadTask::Complete() {
+  TaskLine(kCompleted, kOutputEnd);
+  CHelper::GetInstance()->SetBusy(0);
+}
+
+LONG CWorkspaceUploadTask::AskSystemType() {
+  auto ui = CreatePainterUserUI();
+  LONG system = 0, upload = 0;
+  if (!ui || !ui->SelectSystemType(&system, &upload, m_host)) return kNotConfirmed;
+  m_system = system;
+  m_uploadLibraries = upload;
+  return kConfirmed;
+}
+
+LONG CWorkspaceUploadTask::AskUploadLogin() {
+  if (m_system == kSystemSubversion) return AskSvnLogin(HostWorkspaceFile(m_host), m_host);
+  std::u16string author, email;
+  const LONG answer = ReadGitAuthorInfo(m_host, author, email);
+  if (answer != kConfirmed) return answer;
+  CState* state = CState::GetInstance();
+  state->SetText(u"Type", u"Git");
+  state->SetText(u"Author", author);
+  state->SetText(u"email", email);
+  return kConfirmed;
+}
+
+void CWorkspaceUploadTask::Execute(IUnknown* selection, IUnknown* host) {
+  Reset();
+  CHelper::GetInstance()->SetBusy(1);
+  m_selection = selection;
+  m_host = host;
+  m_workspaceFile = HostWorkspaceFile(host);
+  TaskLine(kTitle, kOutputStart);
+  if (AskSystemType() != kConfirmed) {
+    TaskLine(kUserCancelled);
+    return Complete();
+  }
+  if (m_system != kSystemSubversion && m_system != kSystemGit) return Complete();
+  const LONG login = AskUploadLogin();
+  if (login == kNotConfirmed) WriteOutputMessageById(kLoginCancelled);
+  if (login != kConfirmed) return Complete();
+  if (!Start(kFindStep, false)) return;
+  m_comment.clear();
+  const LONG answer = m_system == kSystemSubversion ? ConfirmAddToSourceControl(m_comment, host, &m_taskData)
+                                                    : ConfirmAddLocalFolder(m_comment, host, &m_taskData);
+  if (answer == kConfirmed && !IsStopRequested()) {
+    m_paths.clear();
+    CollectCheckedPaths(m_paths, static_cast<FileStatusNode*>(m_taskData.GetList()));
+    Start(kUploadStep, false);
+    return;
+  }
+  Cancel(kFindCancelWait);
+  WriteOutputMessageById(kPainterUserCancelled);
+  CState::GetInstance()->ClearSettings();
+  Complete();
+}
+
+void CWorkspaceUploadTask::Run(LONG step) {
+  if (step == kFindStep) FindWorkspaceFiles();
+  if (step == kUploadStep) {
+    UploadWorkspace();
+    Complete();
+    Close();
+  }
+}
+
+const std::vector<std::u16string>& CWorkspaceUploadTask::WalkWorkspaceFolder(bool skipLibraries) {
+  m_walker.reset();
+  m_collector = std::make_unique<CDirectoryEnumerateCallback>();
+  m_walker = std::make_unique<CDirectoryEnumerate>(m_collector.get());
+  std::u16string folder = m_selection && m_host ? HostWorkspaceFile(m_host) : std::u16string();
+  if (!folder.empty() && ResolveFolderPath(folder)) {
+    WriteOutputMessageById(kStartingFind);
+    m_collector->OnFile(folder);
+    m_walker->SetRoot(folder);
+    m_walker->SetSkipLibraries(skipLibraries);
+    m_walker->EnumerateSources(folder);
+    WriteOutputMessageById(kFindCompleted);
+  }
+  return m_collector->GetResults();
+}
+
+void CWorkspaceUploadTask::FindWorkspaceFiles() {
+  const auto& found = WalkWorkspaceFolder(!m_uploadLibraries);
+  TaskLine(kPreparing);
+  std::u16string folder = m_workspaceFile;
+  ResolveFolderPath(folder);
+  FileStatusNode* root = nullptr;
+  CollectFilesWithStatus(&root, folder, found);
+  m_fileTree = root;
+  m_taskData.SetList(m_fileTree);
+  m_taskData.SetReady(1);
+}
+
+void CWorkspaceUploadTask::OnRunFailed(LONG step) {
+  // A dialog waiting for the file list would wait for ever.
+  if (step == kFindStep) m_taskData.SetReady(1);
+  if (step == kUploadStep) CHelper::GetInstance()->SetBusy(0);
+}
+
+void CWorkspaceUploadTask::UploadWorkspace() {
+  EnableIde(0);
+  if (UploadFiles(m_host, m_comment, m_selection) == 1 && SaveUploadedWorkspaceInfo(m_host, m_selection) == 1)
+    CHelper::GetInstance()->NotifyTreeview();
+  EnableIde(1);
+}
+
+LONG CWorkspaceUploadTask::UploadFiles(IUnknown* host, const std::u16string& comment, IUnknown* selection) {
+  WriteOutputMessageById(kUserConfirmed);
+  const std::u16string serverUrl = CState::GetInstance()->GetText(u"ServerURL");
+  std::u16string workspaceFile, folder, name;
+  if (selection && host && !(workspaceFile = HostWorkspaceFile(host)).empty()) {
+    folder = workspaceFile;
+    ResolveFolderPath(folder);
+  }
+  name = GetFileBaseName(workspaceFile);
+  std::vector<std::u16string> paths = m_paths;
+  CHelper* helper = CHelper::GetInstance();
+  if (paths.empty()) {
+    TaskLine(kNoFileSelected, kOutputEnd);
+    ReleaseWorkspaceClients(helper);
+    return 0;
+  }
+  CanonicalizePathList(paths);
+  if (paths.front() == folder) std::erase(paths, folder);
+  LONG uploaded = 0;
+  const LONG system = CState::GetInstance()->GetSystemType();
+  if (system == kSystemSubversion) uploaded = ImportSvnWorkspace(serverUrl, name, folder, paths, comment);
+  if (system == kSystemGit) uploaded = CreateGitRepository(serverUrl, folder, name, paths, comment);
+  if (uploaded) return 1;
+  ReleaseWorkspaceClients(helper);
+  WriteOutputMessageById(kUploadFailed);
+  return 0;
+}
+
+LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const std::u16string& name,
+                                              const std::u16string& folder, const std::vector<std::u16string>& paths,
+                                              const std::u16string& comment) {
+  CHelper* helper = CHelper::GetInstance();
+  bool made = false;
+  auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient, &made);
+  if (made) helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
+  if (!client) return 0;
+  TaskLine(kSvnUploading);
+  if (client->Import(url.c_str(), folder.c_str(), name.c_str(), paths, comment.c_str(),
+                     reinterpret_cast<void*>(&OnSvnUploadNotify), this) != 0) {
+    WriteSvnErrorLine(*client);
+    return 0;
+  }
+  const std::u16string serverUrl = url + u"/" + name;
+  CState* state = CState::GetInstance();
+  state->SetText(u"ServerURL", serverUrl);
+  state->SetText(u"LocalPath", folder);
+  USER_INFO_LIST records{};
+  LoadUserInfo(records);
+  if (auto* svn = static_cast<SVN_USER_INFO*>(FindObjectById(kSystemSubversion, records))) {
+    SetUserInfoField(svn->fields[SVN_USER_INFO::kServerUrl], serverUrl);
+    SaveSvnUserInfo(*svn);
+  }
+  ReleaseObjectArray(records);
+  helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
+  TaskLine(kSvnUploaded);
+  return 1;
+}
+
+LONG CWorkspaceUploadTask::CreateGitRepository(const std::u16string& url, const std::u16string& folder,
+                                               const std::u16string& name, const std::vector<std::u16string>& paths,
+                                               const std::u16string& comment) {
+  CHelper* helper = CHelper::GetInstance();
+  bool made = false;
+  auto client = helper->StoredOrNewClient<IGitClient>(kGitClientName, &CreateGitClient, &made);
+  if (made) helper->SetObject(kStatusConverterName, CreateGitStatusConverter().release());
+  if (!client) return 0;
+  CState* state = CState::GetInstance();
+  const std::u16string author = state->GetText(u"Author"), email = state->GetText(u"email");
+  TaskLine(kGitUploading);
+  if (client->CreateLocalRepository(folder.c_str(), url.c_str(), name.c_str(), paths, comment.c_str(), author.c_str(),
+                                    email.c_str(), reinterpret_cast<void*>(&OnGitAddProgress), this) != 0) {
+    WriteGitErrorLine(*client);
+    return 0;
+  }
+  state->SetText(u"LocalPath", folder);
+  helper->SetObject(kStatusConverterName, CreateGitStatusConverter().release());
+  TaskLine(kGitUploaded);
+  return 1;
+}
+
+LONG CWorkspaceUploadTask::SaveUploadedWorkspaceInfo(IUnknown* host, IUnknown* selection) {
+  CHelper* helper = CHelper::GetInstance();
+  const std::u16string workspaceFile = selection && host ? HostWorkspaceFile(host) : std::u16string();
+  if (!workspaceFile.empty()) {
+    auto info = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
+    if (info && info->Save(workspaceFile) == 0) {
+      WriteOutputMessageById(kUploadSucceeded);
+      return 1;
+    }
+  }
+  TaskLine(kServerWriteFailed);
+  ReleaseWorkspaceClients(helper);
+  return 0;
+}
+
+void CWorkspaceUploadTask::OnSvnUploadNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t*,
+                                             int32_t, const char16_t*, void*) {
+  ReportSvnNotification(path, action, kind, false);
+}
+
+int CWorkspaceUploadTask::OnGitAddProgress(const char* path, void*) {
+  std::u16string line = text::Format(TaskText(kAddingFile).c_str(), text::FromUtf8(path ? path : "").c_str());
+  WriteOutputMessage(line.substr(0, 2047), kOutputProgress);
+  return 0;
+}
+
+}  // namespace SourceControlNS

@@ -1,0 +1,203 @@
+// Git Pull end to end on a clone of a bare remote holding the sample workspace with its library sources:
+// each kind of selection, nothing new, a conflict, open painters, and failures that end the pull.
+#include <gtest/gtest.h>
+
+#include <qxsys190/ide_messages.h>
+
+#include "bridges/painter_bridge.h"
+#include "clients/git_client.h"
+#include "clients/status_converters.h"
+#include "compiler.h"
+#include "output/error_texts.h"
+#include "workspace_tasks_fixture.h"
+
+namespace {
+
+using namespace enginetest;
+
+const std::string kSources = "ws_objects/app.qxl.src/";
+
+class GitPullTaskTest : public WorkspaceTaskTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTaskTest::SetUp();
+    Tool("git init -q --bare remote.git");
+    WriteSample("seed");
+    auto compiler = CreatePainterCompiler();
+    ASSERT_TRUE(compiler);
+    LONG error = 0;
+    ASSERT_EQ(1, compiler->ExportLibrarySources(Path(u"seed\\app.qxl").c_str(),
+                                                Path(u"seed\\ws_objects\\app.qxl.src").c_str(), &error, 4));
+    Tool("cd seed && git init -q && git add -A && " + Commit("seed") + " && git push -q ../remote.git HEAD:refs/heads/master");
+    m_source = FirstSource();
+    ASSERT_FALSE(m_source.empty());
+    m_client = new CGitClient();
+    ASSERT_EQ(0, m_client->Clone(Path(u"remote.git").c_str(), Path(u"ws").c_str(), nullptr, nullptr));
+    ASSERT_EQ(0, m_client->SaveSignatureConfig(u"Ann Author", u"ann@example.org"));
+    State().SetText(u"Type", u"Git");
+    Helper().SetObject(kGitClientName, m_client);
+    Helper().SetObject(kStatusConverterName, new CGitFileStatusConverter());
+    m_workspace->SetPath(Path(u"ws\\sample.qxw"));
+    ASSERT_EQ(u"", m_ide->OpenWorkspace(Path(u"ws\\sample.qxw")));
+    m_fake->workspaceItems = {&m_workspaceItem};
+    m_fake->targetItems = {&m_targetItem};
+    m_fake->itemPaths[&m_targetItem] = Path(u"ws\\app.qxt");
+    m_fake->itemTarget = Path(u"ws\\app.qxt");
+    qxsys::TakeIdeEvents();
+    m_fake->compilerCalls.clear();
+  }
+
+  static std::string Commit(const std::string& message) {
+    return "git -c user.name=Other -c user.email=other@example.org commit -q -m " + message;
+  }
+  std::string FirstSource() {
+    for (const auto& entry : std::filesystem::directory_iterator(HostPath() / "seed" / kSources))
+      if (entry.path().extension() == ".srw") return entry.path().filename().string();
+    return {};
+  }
+  // Another developer's change of the files, pushed.
+  void ChangeElsewhere(const std::vector<std::string>& files) {
+    Tool("rm -rf elsewhere && git clone -q remote.git elsewhere");
+    for (const auto& file : files) Tool("cd elsewhere && printf '\\r\\n// other\\r\\n' >> " + file);
+    Tool("cd elsewhere && git add -A && " + Commit("other") + " && git push -q origin HEAD");
+  }
+  std::u16string SourcePath() const { return Path(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(m_source)); }
+  std::vector<std::string> Calls(const std::string& operation) {
+    std::vector<std::string> found;
+    for (const auto& call : m_fake->compilerCalls)
+      if (call.operation == operation)
+        found.push_back(std::to_string(call.mode) + " " + text::ToUtf8(call.first) + " " + text::ToUtf8(call.second));
+    return found;
+  }
+  size_t Reopens() { return TakeIdeEvents("QX_OpenWorkspace_SrcCtrl").size(); }
+
+  FakeItem m_workspaceItem, m_targetItem, m_fileItem;
+  FakeSelection m_workspaceSelection{{&m_workspaceItem}}, m_targetSelection{{&m_targetItem}},
+      m_fileSelection{{&m_fileItem}};
+  CGitClient* m_client = nullptr;  // owned by the engine's context
+  std::string m_source;
+};
+
+TEST_F(GitPullTaskTest, AWorkspacePullCompilesTheWorkspaceAndReopensItUnlessNothingIsNew) {
+  ChangeElsewhere({kSources + m_source});
+  const TaskLines lines = Run(1648, &m_workspaceSelection);
+  ASSERT_EQ(5u, lines.size()) << testing::PrintToString(lines);
+  EXPECT_EQ((TaskLine{u"Git pull", 0}), lines[0]);
+  EXPECT_EQ((TaskLine{u"Git client is pulling workspace. Please wait...", 1}), lines[1]);
+  EXPECT_EQ(0u, lines[2].text.rfind(u"Pulling file: " + SourcePath() + u".Completed: 1, total: 1. Status: ", 0))
+      << text::ToUtf8(lines[2].text);
+  EXPECT_EQ((TaskLines{{u"Git pull success.", 1}, {u"Git pull completed.", 2}}), TaskLines(lines.begin() + 3, lines.end()));
+  EXPECT_EQ(Read(u"elsewhere\\" + text::FromUtf8(kSources + m_source)), Read(u"ws\\" + text::FromUtf8(kSources + m_source)));
+  EXPECT_EQ((std::vector<std::string>{"1 " + text::ToUtf8(Path(u"ws\\sample.qxw")) + " "}), Calls("import-and-compile"));
+  EXPECT_EQ(1u, Reopens());
+  EXPECT_TRUE(m_ide->HasWorkspace());
+  EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
+
+  m_fake->compilerCalls.clear();
+  EXPECT_EQ((TaskLines{{u"Git pull", 0},
+                       {u"Git client is pulling workspace. Please wait...", 1},
+                       {u"Git pull success.", 1},
+                       {u"Git pull completed.", 2}}),
+            Run(1648, &m_workspaceSelection));
+  EXPECT_TRUE(Calls("import-and-compile").empty());
+  EXPECT_EQ(0u, Reopens()) << "nothing new: not reopened";
+}
+
+TEST_F(GitPullTaskTest, AConflictingPullResolvesTheLibraryAndFails) {
+  ChangeElsewhere({kSources + m_source, "app.qxl"});
+  Tool("cd ws && printf 'mine\\r\\n' >> " + kSources + m_source + " && printf 'mine' >> app.qxl && git add -A && " +
+       Commit("mine"));
+  const TaskLines lines = Run(1648, &m_workspaceSelection);
+  const std::u16string error = u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult());
+  ASSERT_GE(lines.size(), 8u) << testing::PrintToString(lines);
+  EXPECT_EQ(0u, lines[2].text.rfind(u"Pulling file: " + SourcePath() + u".Completed: ", 0)) << text::ToUtf8(lines[2].text);
+  EXPECT_TRUE(lines[2].text.ends_with(u". Conflicted.")) << text::ToUtf8(lines[2].text);
+  EXPECT_EQ(u"Warning! One or more files are in a conflicted state.", lines[3].text);
+  EXPECT_EQ((TaskLines{{error, 1},
+                       {u"Failed to update: " + Path(u"ws"), 1},
+                       {u"Failed to do Git pull.", 1},
+                       {u"Git pull completed.", 2}}),
+            TaskLines(lines.end() - 4, lines.end()));
+  EXPECT_EQ(std::string::npos, Tool("cd ws && git status --porcelain app.qxl").find("UU")) << "the library is resolved";
+  EXPECT_NE(std::string::npos, Tool("cd ws && git status --porcelain").find("UU " + kSources + m_source));
+  EXPECT_EQ(0u, Reopens());
+}
+
+TEST_F(GitPullTaskTest, ATargetPullCompilesTheTargetWhenALibraryFolderChanged) {
+  ChangeElsewhere({kSources + m_source});
+  EXPECT_EQ((TaskLines{{u"Git pull", 0},
+                       {u"Git client is pulling target. Please wait...", 1},
+                       {u"Git pull success.", 1},
+                       {u"Git pull completed.", 2}}),
+            Without(Run(1648, &m_targetSelection), u"Pulling file: "));
+  EXPECT_EQ((std::vector<std::string>{"2 " + text::ToUtf8(Path(u"ws\\app.qxt")) + " "}), Calls("import-and-compile"));
+  EXPECT_EQ(1u, Reopens());
+}
+
+TEST_F(GitPullTaskTest, ATargetFileThatCannotBePulledEndsThePull) {
+  ChangeElsewhere({"app.qxt"});
+  Tool("printf 'local\\r\\n' >> ws/app.qxt");
+  EXPECT_EQ((TaskLines{{u"Git pull", 0},
+                       {u"Git client is pulling target. Please wait...", 1},
+                       {u"Failed to update file: " + Path(u"ws\\app.qxt") + u".", 1},
+                       {u"Failed to do Git pull.", 1},
+                       {u"Git pull completed.", 2}}),
+            Run(1648, &m_targetSelection));
+  EXPECT_TRUE(Calls("import-and-compile").empty());
+  EXPECT_EQ(0u, Reopens());
+}
+
+TEST_F(GitPullTaskTest, AFolderPullImportsTheFolderIntoItsLibraryWithTheTarget) {
+  ChangeElsewhere({kSources + m_source});
+  const std::u16string folder = Path(u"ws\\ws_objects\\app.qxl.src");
+  m_fake->scannedPaths = {folder};
+  EXPECT_EQ((TaskLines{{u"Git pull", 0},
+                       {u"Git client is pulling files. Please wait...", 1},
+                       {u"Git pull success.", 1},
+                       {u"Git pull completed.", 2}}),
+            Without(Run(1648, &m_fileSelection), u"Pulling file: "));
+  EXPECT_EQ((std::vector<std::string>{"3 " + text::ToUtf8(Path(u"ws\\app.qxl")) + " " + text::ToUtf8(Path(u"ws\\app.qxt"))}),
+            Calls("import-and-compile"));
+  EXPECT_EQ(0u, Reopens());
+
+  // The pulled source goes into its library through the painter's own import, one file, as the folder's
+  // import does for each changed object; the library's object then equals the file.
+  const std::u16string library = Path(u"ws\\app.qxl"), entry = text::FromUtf8(m_source);
+  EXPECT_EQ(0, QX_IsObjectSrcSame(m_workspace.get(), library.c_str(), 0, entry.c_str()));
+  std::unique_ptr<CCompiler> compiler(CCompiler::Create());
+  EXPECT_EQ(0, ImportFile(m_host.get(), SourcePath(), *compiler, &m_fileSelection, library));
+  EXPECT_EQ(1u, Calls("import-file").size());
+  EXPECT_EQ(1, QX_IsObjectSrcSame(m_workspace.get(), library.c_str(), 0, entry.c_str()));
+  m_fake->compilerCalls.clear();
+
+  // Nothing new in the folder, then a folder the repository does not hold: the pull fails even though the
+  // folder before it was fine.
+  MakeFolder(u"outside\\lib.qxl.src");
+  m_fake->scannedPaths = {folder, Path(u"outside\\lib.qxl.src")};
+  EXPECT_EQ((TaskLines{{u"Git pull", 0},
+                       {u"Git client is pulling files. Please wait...", 1},
+                       {u"No file updated at directory: " + folder + u".", 1},
+                       {u"Failed to update directory: " + Path(u"outside\\lib.qxl.src") + u".", 1},
+                       {u"Failed to do Git pull.", 1},
+                       {u"Git pull completed.", 2}}),
+            Run(1648, &m_fileSelection));
+  ChangeElsewhere({kSources + m_source});
+  m_fake->compilerCalls.clear();
+  const auto texts = Texts(Run(1648, &m_fileSelection));
+  EXPECT_EQ(u"Failed to do Git pull.", texts[texts.size() - 2]) << "after a folder that was imported";
+  EXPECT_EQ(1u, Calls("import-and-compile").size());
+}
+
+TEST_F(GitPullTaskTest, OpenPaintersStopThePullWithOneAnsweredBox) {
+  ChangeElsewhere({kSources + m_source});
+  qxsys::AddOpenPainter(Path(u"ws\\app.qxl"));
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Please close all the open painters.", IDOK);
+  EXPECT_EQ((TaskLines{{u"Git pull", 0}, {u"Please close all the open painters.", 1}, {u"Git pull completed.", 2}}),
+            Run(1648, &m_workspaceSelection));
+  qxsys::RemoveOpenPainter(Path(u"ws\\app.qxl"));
+  EXPECT_EQ(1u, guard.Seen().size());
+  EXPECT_NE(Read(u"elsewhere\\" + text::FromUtf8(kSources + m_source)), Read(u"ws\\" + text::FromUtf8(kSources + m_source)));
+}
+
+}  // namespace

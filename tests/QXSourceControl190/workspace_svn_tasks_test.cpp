@@ -1,0 +1,395 @@
+// The Subversion side of the workspace commands end to end: Add to Source Control into a file:// repository,
+// Connect to Workspace by checkout, SVN Commit, Upload QXL and SVN Update over svnserve.
+#include <gtest/gtest.h>
+
+#include "bridges/painter_bridge.h"
+#include "clients/status_converters.h"
+#include "clients/svn_client.h"
+#include "output/error_texts.h"
+#include "settings/credentials.h"
+#include "settings/reg_info.h"
+#include "test_helpers.h"
+#include <qxsys190/ide_messages.h>
+#include "testkit/svn_server.h"
+#include "workspace_tasks_fixture.h"
+
+namespace {
+
+using namespace enginetest;
+
+class SvnWorkspaceTaskTest : public WorkspaceTaskTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTaskTest::SetUp();
+    Tool("svnadmin create repo");
+    m_url = text::FromUtf8(SvnUrl());
+    m_fake->loginDialog = [this](LONG system, USER_INFO_LIST*) -> LONG {
+      return Helper().SetServerInfo(system, u"ann", u"", m_url.c_str()) == 0 ? 1 : 0;
+    };
+    m_fake->systemDialog = [this](LONG* system, LONG* upload) -> LONG {
+      *system = 1;
+      *upload = m_uploadLibraries;
+      return 1;
+    };
+  }
+
+  TaskLines Upload() {
+    WriteSample("ws");
+    m_workspace->SetPath(Path(u"ws\\sample.qxw"));
+    EXPECT_EQ(u"", m_ide->OpenWorkspace(Path(u"ws\\sample.qxw")));
+    m_fake->commitComment = u"first upload";
+    return Run(1644, &m_selections[0]);
+  }
+
+  std::u16string m_url;
+  LONG m_uploadLibraries = 1;
+};
+
+TEST_F(SvnWorkspaceTaskTest, UploadAndConnectGiveTheWorkspaceARoundTrip) {
+  m_untick = {Path(u"ws\\orders.qxm")};
+  const TaskLines upload = Upload();
+  const std::string listed = Svn("ls -R " + SvnUrl("sample"));
+  EXPECT_EQ(std::string::npos, listed.find("orders.qxm")) << "unticked";
+  EXPECT_NE(std::string::npos, listed.find("app.qxl\n"));
+  EXPECT_NE(std::string::npos, listed.find("ws_objects/app.qxl.src/"));
+  EXPECT_EQ("2\n", Tool("svnlook youngest repo")) << "the folder, then every file in one commit";
+  EXPECT_EQ("first upload\n", Tool("svnlook log repo"));
+  // Every file of the commit is a file the walk found and the user left ticked, each reported as added.
+  const auto files = [](const std::string& lines) {
+    size_t count = 0;
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      count += end > at && lines[end - 1] != '/';
+    return count;
+  };
+  EXPECT_EQ(files(listed), files(Tool("svnlook changed repo")));
+  EXPECT_LE(files(listed), CountPrefix(upload, u"Adding file: "));
+  const std::u16string serverUrl = m_url + u"/sample";
+  EXPECT_EQ(serverUrl, State().GetText(u"ServerURL"));
+  EXPECT_EQ(Path(u"ws"), State().GetText(u"LocalPath"));
+  const std::u16string key = SettingsKey(Path(u"ws\\sample.qxw"));
+  EXPECT_EQ(serverUrl, ReadRegistryText(key.c_str(), u"ServerURL"));
+  EXPECT_EQ(Path(u"ws"), ReadRegistryText(key.c_str(), u"LocalPath"));
+  EXPECT_EQ(u"Subversion (SVN)", ReadRegistryText(key.c_str(), u"Type"));
+  SVN_USER_INFO record;
+  LoadSvnUserInfo(record);
+  EXPECT_EQ(serverUrl, std::u16string(record.fields[SVN_USER_INFO::kServerUrl]));
+  EXPECT_EQ((TaskLines{{u"SVN client has uploaded the files successfully.", 1},
+                       {u"Add to source control success.", 1},
+                       {u"Adding to source control completed.", 2}}),
+            TaskLines(upload.end() - 3, upload.end()));
+
+  // Connect to Workspace in another folder.
+  m_ide->CloseWorkspace();
+  m_fake->connectDialog = [&](USER_INFO_LIST* records) -> LONG {
+    SetUserInfoField(static_cast<SVN_USER_INFO*>(FindObjectById(1, *records))->fields[SVN_USER_INFO::kRepository],
+                     u"sample");
+    return Helper().SetServerInfoWithLocalPath(1, u"ann", u"", serverUrl.c_str(), Path(u"copy").c_str()) == 0 ? 1 : 0;
+  };
+  const TaskLines download = Run(1643);
+  EXPECT_LT(0u, CountPrefix(download, u"Downloading files: " + Path(u"copy\\")));
+  EXPECT_EQ((TaskLines{{u"Connecting to workspace", 0},
+                       {u"Login is successful.", 1},
+                       {u"Starting to download workspace...", 1},
+                       {u"SVN client is downloading files. Please wait...", 1},
+                       {u"Download workspace success.", 1},
+                       {u"Writing source control information...", 1},
+                       {u"Opening workspace...", 1},
+                       {u"Open workspace success.", 1},
+                       {u"Connecting to workspace completed.", 2}}),
+            Without(download, u"Downloading files: "));
+  EXPECT_EQ(Path(u"copy\\sample.qxw"), TakeIdeEvents("QX_OpenWorkspace_SrcCtrl").back().text);
+  EXPECT_TRUE(m_ide->HasWorkspace());
+  EXPECT_EQ(Read(u"ws\\app.qxl"), Read(u"copy\\app.qxl"));
+  SVN_USER_INFO after;
+  LoadSvnUserInfo(after);
+  EXPECT_EQ(m_url, std::u16string(after.fields[SVN_USER_INFO::kUrl])) << "the server URL without its last part";
+}
+
+TEST_F(SvnWorkspaceTaskTest, WithoutTheLibrariesOnlyTheirSourcesGoUp) {
+  m_uploadLibraries = 0;
+  Upload();
+  const std::string listed = Svn("ls -R " + SvnUrl("sample"));
+  EXPECT_EQ(std::string::npos, listed.find(".qxl\n"));
+  EXPECT_NE(std::string::npos, listed.find("ws_objects/app.qxl.src/"));
+  EXPECT_NE(std::string::npos, listed.find("sample.qxw"));
+}
+
+// ---- Each dialog cancelled ----
+
+struct SvnCancelCase {
+  const char* name;
+  LONG command;
+  std::function<void(SvnWorkspaceTaskTest&, fakeide::State&)> arrange;
+  TaskLines lines;
+};
+
+class SvnCancelTest : public SvnWorkspaceTaskTest, public testing::WithParamInterface<SvnCancelCase> {
+ public:
+  bool& UntickAll() { return m_untickAll; }
+  LONG& CommitAnswer() { return m_commitAnswer; }
+  void UseSvnClient() {
+    Helper().SetObject(kSvnClientName, new CSvnClient());
+    Helper().SetObject(kStatusConverterName, new CSvnFileStatusConverter());
+  }
+};
+
+TEST_P(SvnCancelTest, WritesThePartsLinesAtOnce) {
+  const SvnCancelCase& c = GetParam();
+  WriteSample("ws");
+  m_workspace->SetPath(Path(u"ws\\sample.qxw"));
+  c.arrange(*this, *m_fake);
+  // The run ends within about two seconds of the answer: of the dialog that was cancelled, or of the commit
+  // dialog, which answers once the files it waits for are found.
+  m_answeredAt = Clock::now();
+  EXPECT_EQ(c.lines, Without(Run(c.command, &m_selections[0]), u"Finding file: "));
+  EXPECT_LT(Clock::now() - m_answeredAt, std::chrono::milliseconds(2500));
+  EXPECT_EQ("0\n", Tool("svnlook youngest repo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SvnCancelTest,
+    testing::Values(
+        SvnCancelCase{"SystemType", 1644,
+                      [](SvnWorkspaceTaskTest&, fakeide::State& f) { f.systemDialog = nullptr; },
+                      {{u"Adding to source control", 0},
+                       {u"User has cancelled the operation.", 1},
+                       {u"Adding to source control completed.", 2}}},
+        SvnCancelCase{"Login", 1644, [](SvnWorkspaceTaskTest&, fakeide::State& f) { f.loginDialog = nullptr; },
+                      {{u"Adding to source control", 0},
+                       {u"Login is cancelled.", 1},
+                       {u"Adding to source control completed.", 2}}},
+        SvnCancelCase{"AddCommit", 1644,
+                      [](SvnWorkspaceTaskTest& t, fakeide::State&) {
+                        static_cast<SvnCancelTest&>(t).CommitAnswer() = 0;
+                      },
+                      {{u"Adding to source control", 0},
+                       {u"Starting to find files...", 1},
+                       {u"Completed in finding files.", 1},
+                       {u"Preparing to add to source control...", 1},
+                       {u"User has cancelled the operation.", 1},
+                       {u"Adding to source control completed.", 2}}},
+        SvnCancelCase{"SvnCommit", 1647,
+                      [](SvnWorkspaceTaskTest& t, fakeide::State&) {
+                        static_cast<SvnCancelTest&>(t).UseSvnClient();
+                        static_cast<SvnCancelTest&>(t).CommitAnswer() = 0;
+                      },
+                      {{u"SVN commit", 0},
+                       {u"SVN client is finding files. Please wait...", 1},
+                       {u"SVN client has finished finding files. 0 file(s) found.", 1},
+                       {u"User has cancelled the operation.", 1},
+                       {u"SVN commit completed.", 2}}},
+        SvnCancelCase{"UploadQxl", 1656,
+                      [](SvnWorkspaceTaskTest& t, fakeide::State&) {
+                        static_cast<SvnCancelTest&>(t).UseSvnClient();
+                        static_cast<SvnCancelTest&>(t).CommitAnswer() = 0;
+                      },
+                      {{u"Upload QXL", 0},
+                       {u"SVN client is finding files. Please wait...", 1},
+                       {u"SVN client has finished finding files. 0 file(s) found.", 1},
+                       {u"User has cancelled the operation.", 1},
+                       {u"Upload QXL completed.", 2}}},
+        SvnCancelCase{"Connect", 1643, [](SvnWorkspaceTaskTest&, fakeide::State& f) { f.connectDialog = nullptr; },
+                      {{u"Connecting to workspace", 0},
+                       {u"Login is cancelled.", 1},
+                       {u"User has cancelled the operation.", 1},
+                       {u"Connecting to workspace completed.", 2}}}),
+    [](const testing::TestParamInfo<SvnCancelCase>& info) { return std::string(info.param.name); });
+
+// ---- SVN Commit and Upload QXL on a working copy ----
+
+class SvnWorkingCopyTaskTest : public SvnWorkspaceTaskTest {
+ protected:
+  void SetUp() override {
+    SvnWorkspaceTaskTest::SetUp();
+    Svn("checkout -q " + SvnUrl() + " ws");
+    WriteSample("ws");
+    auto compiler = CreatePainterCompiler();
+    ASSERT_TRUE(compiler);
+    LONG error = 0;
+    ASSERT_EQ(1, compiler->ExportLibrarySources(Path(u"ws\\app.qxl").c_str(), Sources().c_str(), &error, 4));
+    Svn("add -q --force ws/ws_objects ws/sample.qxw ws/app.qxt ws/app.qxl ws/shared.qxl");
+    Svn("commit -q -m start ws");
+    for (const auto& entry : std::filesystem::directory_iterator(HostPath() / "ws/ws_objects/app.qxl.src"))
+      m_sources.push_back(entry.path().filename().string());
+    std::sort(m_sources.begin(), m_sources.end());
+    ASSERT_GE(m_sources.size(), 4u);
+    State().SetText(u"Type", u"Subversion (SVN)");
+    m_client = new CSvnClient();
+    Helper().SetObject(kSvnClientName, m_client);
+    Helper().SetObject(kStatusConverterName, new CSvnFileStatusConverter());
+    m_workspace->SetPath(Path(u"ws\\sample.qxw"));
+    m_fake->itemTarget = Path(u"ws\\app.qxt");
+    m_fake->compilerCalls.clear();
+  }
+  std::u16string Sources(const std::string& name = {}) const {
+    return Path(u"ws\\ws_objects\\app.qxl.src") + (name.empty() ? u"" : u"\\" + text::FromUtf8(name));
+  }
+  std::string OnHost(const std::string& name) const { return "ws/ws_objects/app.qxl.src/" + name; }
+
+  CSvnClient* m_client = nullptr;  // owned by the engine's context
+  std::vector<std::string> m_sources;
+};
+
+TEST_F(SvnWorkingCopyTaskTest, CommitsNewChangedDeletedAndRestoredSourcesAndKeepsLocksWhenAsked) {
+  const std::string changed = m_sources[0], deleted = m_sources[1], missing = m_sources[2], locked = m_sources[3];
+  Write(u"ws\\ws_objects\\app.qxl.src\\n_new.srw", "forward\r\n");
+  Tool("printf '\\r\\n// changed\\r\\n' >> " + OnHost(changed));
+  Svn("rm -q " + OnHost(deleted));
+  const std::string missingBefore = Read(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(missing));
+  Tool("rm " + OnHost(missing));
+  Svn("lock -q " + OnHost(locked));
+  m_fake->scannedPaths = {Sources()};
+  m_fake->commitComment = u"my change";
+  m_fake->commitOption = 1;  // keep the locks
+  const TaskLines lines = Run(1647, &m_selections[0]);
+  for (const auto& name : {changed, deleted, missing, locked, std::string("n_new.srw")})
+    EXPECT_NE(m_offered.end(), std::find(m_offered.begin(), m_offered.end(), Sources(name))) << name;
+  EXPECT_EQ(missingBefore, Read(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(missing))) << "written again";
+  EXPECT_EQ((TaskLine{u"SVN client is adding files. Please wait...", 1}), lines[3]);
+  EXPECT_EQ((TaskLines{{u"SVN commit success.", 1}, {u"SVN commit completed.", 2}}),
+            TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ("2\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ("my change\n", Tool("svnlook log repo"));
+  const std::string committed = Tool("svnlook changed repo");
+  EXPECT_NE(std::string::npos, committed.find("A   ws_objects/app.qxl.src/n_new.srw"));
+  EXPECT_NE(std::string::npos, committed.find("U   ws_objects/app.qxl.src/" + changed));
+  EXPECT_NE(std::string::npos, committed.find("D   ws_objects/app.qxl.src/" + deleted));
+  EXPECT_EQ("     K  " + OnHost(locked) + "\n", Svn("status -q ws")) << "nothing left to commit, the lock kept";
+  EXPECT_EQ(std::vector<IUnknown*>{&m_items[0]}, m_fake->notifiedBrowsers);
+}
+
+TEST_F(SvnWorkingCopyTaskTest, NothingTickedIsACancel) {
+  Tool("printf '\\r\\n// changed\\r\\n' >> " + OnHost(m_sources[0]));
+  m_fake->scannedPaths = {Sources()};
+  m_untickAll = true;
+  EXPECT_EQ((TaskLines{{u"SVN commit", 0},
+                       {u"SVN client is finding files. Please wait...", 1},
+                       {u"SVN client has finished finding files. 1 file(s) found.", 1},
+                       {u"User has cancelled the operation.", 1},
+                       {u"SVN commit completed.", 2}}),
+            Run(1647, &m_selections[0]));
+  EXPECT_EQ("1\n", Tool("svnlook youngest repo"));
+}
+
+TEST_F(SvnWorkingCopyTaskTest, UploadQxlResolvesAConflictedLibraryBeforeTheCommit) {
+  Tool("rm -rf elsewhere");
+  Svn("checkout -q " + SvnUrl() + " elsewhere");
+  Tool("printf 'other' >> elsewhere/app.qxl");
+  Svn("commit -q -m other elsewhere");
+  Tool("printf 'mine' >> ws/app.qxl");
+  Svn("update -q --accept postpone ws");
+  ASSERT_EQ(kStatusConflicted, State().GetFileStatus(Path(u"ws\\app.qxl").c_str()));
+  m_fake->scannedPaths = {Path(u"ws\\app.qxl"), Path(u"ws\\shared.qxl")};
+  m_fake->commitComment = u"libraries";
+  const TaskLines lines = Run(1656, &m_selections[0]);
+  EXPECT_EQ((TaskLines{{u"Upload QXL", 0},
+                       {u"SVN client is finding files. Please wait...", 1},
+                       {u"SVN client has finished finding files. 1 file(s) found.", 1}}),
+            TaskLines(lines.begin(), lines.begin() + 3));
+  EXPECT_EQ((TaskLines{{u"SVN commit success.", 1}, {u"Upload QXL completed.", 2}}), TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ("3\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ("U   app.qxl\n", Tool("svnlook changed repo"));
+  EXPECT_EQ("", Svn("status -q ws"));
+}
+
+// ---- SVN Update over svnserve ----
+
+class SvnUpdateTaskTest : public SvnWorkingCopyTaskTest {
+ protected:
+  void SetUp() override {
+    SvnWorkingCopyTaskTest::SetUp();
+    LONG error = 0;
+    auto compiler = CreatePainterCompiler();
+    ASSERT_EQ(1, compiler->ExportLibrarySources(Path(u"ws\\shared.qxl").c_str(),
+                                                Path(u"ws\\ws_objects\\shared.qxl.src").c_str(), &error, 4));
+    // Every library of the target has its source folder under version control.
+    for (const char* style : {"dxstyletradition190", "dxstylecontemp190"})
+      std::filesystem::create_directories(HostPath() / "ws/ws_objects" / (std::string(style) + ".qxl.src"));
+    Svn("add -q --force ws/ws_objects");
+    Svn("commit -q -m shared ws");
+    m_server = std::make_unique<testkit::SvnServer>(HostPath() / "repo", "ann", "secret");
+    ASSERT_TRUE(m_server->Running());
+    Svn("relocate " + SvnUrl() + " " + text::ToUtf8(m_server->Url()) + " ws --username ann --password secret");
+    ASSERT_EQ(0, Helper().SetServerInfo(1, u"ann", u"secret", m_server->Url().c_str()));
+    ASSERT_EQ(u"", m_ide->OpenWorkspace(Path(u"ws\\sample.qxw")));
+    m_fake->workspaceItems = {&m_workspaceItem};
+    m_fake->targetItems = {&m_targetItem};
+    m_fake->itemPaths[&m_targetItem] = Path(u"ws\\app.qxt");
+    qxsys::TakeIdeEvents();
+    OutputTexts();
+  }
+  void ChangeElsewhere(const std::vector<std::string>& files) {
+    Tool("rm -rf elsewhere");
+    Svn("checkout -q " + SvnUrl() + " elsewhere");
+    for (const auto& file : files) Tool("printf '\\r\\n// other\\r\\n' >> elsewhere/" + file);
+    Svn("commit -q -m other elsewhere");
+  }
+  std::vector<std::string> Compiles() {
+    std::vector<std::string> found;
+    for (const auto& call : m_fake->compilerCalls)
+      if (call.operation == "import-and-compile")
+        found.push_back(std::to_string(call.mode) + " " + text::ToUtf8(call.first));
+    return found;
+  }
+  size_t Reopens() { return TakeIdeEvents("QX_OpenWorkspace_SrcCtrl").size(); }
+
+  std::unique_ptr<testkit::SvnServer> m_server;
+  FakeItem m_workspaceItem, m_targetItem, m_fileItem;
+  FakeSelection m_workspaceSelection{{&m_workspaceItem}}, m_targetSelection{{&m_targetItem}},
+      m_fileSelection{{&m_fileItem}};
+};
+
+TEST_F(SvnUpdateTaskTest, AWorkspaceUpdateCompilesAndReopensUnlessNothingChanged) {
+  ChangeElsewhere({"ws_objects/app.qxl.src/" + m_sources[0]});
+  const TaskLines lines = Run(1649, &m_workspaceSelection);
+  EXPECT_EQ((TaskLines{{u"SVN update", 0}, {u"SVN client is updating workspace. Please wait...", 1}}),
+            TaskLines(lines.begin(), lines.begin() + 2));
+  EXPECT_EQ((TaskLines{{u"SVN update success.", 1}, {u"SVN update completed.", 2}}), TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ(Read(u"elsewhere\\ws_objects\\app.qxl.src\\" + text::FromUtf8(m_sources[0])), Read(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(m_sources[0])));
+  EXPECT_EQ((std::vector<std::string>{"1 " + text::ToUtf8(Path(u"ws\\sample.qxw"))}), Compiles());
+  EXPECT_EQ(1u, Reopens());
+
+  m_fake->compilerCalls.clear();
+  EXPECT_EQ((TaskLines{{u"SVN update", 0},
+                       {u"SVN client is updating workspace. Please wait...", 1},
+                       {u"SVN update success.", 1},
+                       {u"SVN update completed.", 2}}),
+            Without(Run(1649, &m_workspaceSelection), u"Updating the completed directory: "));
+  EXPECT_TRUE(Compiles().empty());
+  EXPECT_EQ(0u, Reopens());
+}
+
+TEST_F(SvnUpdateTaskTest, ATargetWhoseSourceFolderChangedIsCompiledAndReopened) {
+  ChangeElsewhere({"ws_objects/app.qxl.src/" + m_sources[0]});
+  const TaskLines lines = Run(1649, &m_targetSelection);
+  EXPECT_EQ((TaskLine{u"SVN client is updating target. Please wait...", 1}), lines[1]);
+  EXPECT_EQ((TaskLines{{u"SVN update success.", 1}, {u"SVN update completed.", 2}}), TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ((std::vector<std::string>{"2 " + text::ToUtf8(Path(u"ws\\app.qxt"))}), Compiles()) << testing::PrintToString(lines);
+  EXPECT_EQ(1u, Reopens());
+}
+
+TEST_F(SvnUpdateTaskTest, FolderUpdatesGoOnAfterAnUnchangedFolderAndImportTheChangedOne) {
+  ChangeElsewhere({"ws_objects/app.qxl.src/" + m_sources[0]});
+  const std::u16string shared = Path(u"ws\\ws_objects\\shared.qxl.src"), app = Sources();
+  m_fake->scannedPaths = {shared, app};
+  const TaskLines lines = Without(Run(1649, &m_fileSelection), u"Updating the completed directory: ");
+  EXPECT_EQ((TaskLines{{u"SVN update", 0},
+                       {u"SVN client is updating files. Please wait...", 1},
+                       {u"No file updated at directory: " + shared + u".", 1},
+                       {u"Updating the updated file: " + Sources(m_sources[0]) + u".", 1}}),
+            TaskLines(lines.begin(), lines.begin() + 4));
+  EXPECT_EQ((TaskLines{{u"SVN update success.", 1}, {u"SVN update completed.", 2}}), TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ((std::vector<std::string>{"3 " + text::ToUtf8(Path(u"ws\\app.qxl"))}), Compiles());
+  EXPECT_EQ(0u, Reopens());
+}
+
+TEST_F(SvnUpdateTaskTest, AConflictIsLeftWithItsStatus) {
+  const std::string file = "ws_objects/app.qxl.src/" + m_sources[0];
+  ChangeElsewhere({file});
+  Tool("printf 'mine\\r\\n' >> ws/" + file);
+  m_fake->scannedPaths = {Sources()};
+  Run(1649, &m_fileSelection);
+  EXPECT_EQ(kStatusConflicted, State().GetFileStatus(Sources(m_sources[0]).c_str()));
+}
+
+}  // namespace
