@@ -105,8 +105,9 @@ TEST_F(BrowserNotificationsTest, ADestroyedBrowserLeavesItsEventSources) {
   LONG before = CUB_Browser::LiveCount();
   DestroyBrowser(list);
   EXPECT_EQ(before - 1, CUB_Browser::LiveCount());
+  // The publisher counts whom it reached; the IDE's event service hands that word on as an argument.
   LONG reached = 0;
-  EXPECT_EQ(S_OK, EventSource()->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, &reached));
+  EXPECT_EQ(S_OK, Publisher()->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, &reached));
   EXPECT_EQ(1, reached);  // the tree only
 }
 

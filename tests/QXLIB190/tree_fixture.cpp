@@ -264,12 +264,21 @@ HRESULT MakeFileRootItem(IQX_ServiceContainer* services, IStringObject* url, con
 
 }  // namespace
 
+namespace qxlib {
+HRESULT CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG folderListing, REFIID riid,
+                            void** out);
+HRESULT CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url, REFIID riid, void** out);
+}  // namespace qxlib
+
+// Outside the tree tests (no model alive) the module's own items are made.
 extern "C" HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
                                           void** out) {
+  if (!treetest::g_workspaceModel.lock()) return qxlib::CreateGTProjectItem(services, url, riid, out);
   return MakeFileRootItem(services, url, u"Gridlet Project", riid, out);
 }
 
-extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG, REFIID riid,
-                                          void** out) {
+extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG folderListing,
+                                          REFIID riid, void** out) {
+  if (!treetest::g_workspaceModel.lock()) return qxlib::CreateWorkspaceItem(services, url, folderListing, riid, out);
   return MakeFileRootItem(services, url, u"Workspaces", riid, out);
 }
