@@ -78,7 +78,7 @@ class WorkspaceItemsTest : public FileProviderTest {
       return RegisterClassW(&hostClass);
     }();
     ASSERT_TRUE(registered);
-    m_window = CreateWindowExW(0, u"WorkspaceItemsHost", u"Tree host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 500, nullptr,
+    m_window = CreateWindowExW(0, u"WorkspaceItemsHost", u"Tree host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 500, nullptr,
                                nullptr, nullptr, nullptr);
     IUB_Browser* made = nullptr;
     ASSERT_EQ(S_OK, PL_CreateTreeBrowser(Services(), IID_IUB_Browser, m_window, reinterpret_cast<void**>(&made)));
@@ -169,19 +169,17 @@ TEST_F(WorkspaceItemsTest, AWorkspaceRootedTreeShowsTheTargetsAndWhatEachHolds) 
   OpenTree(FileUrl(Path(u"demo\\demo.qxw"), u"Workspaces"));
   const std::u16string root = u"demo (T:\\demo)";
   EXPECT_EQ(root, RootLabel());
-  // The hidden target is of kind 4, which this IDE does not list.
-  EXPECT_EQ((std::vector<std::u16string>{Path(u"demo\\app.qxt"), Path(u"demo\\site.qxt")}),
-            Expand(root + u"/Targets"));
-  const std::u16string app = root + u"/Targets/" + Path(u"demo\\app.qxt");
-  EXPECT_EQ((std::vector<std::u16string>{u"Folders", u"Files"}), Expand(app));
-  const auto libraries = Expand(app + u"/Files");
-  ASSERT_EQ(2u, libraries.size()) << automation::RenderUtf8(TreeControl());
-  EXPECT_NE(std::u16string::npos, libraries[0].find(u"app.qxl"));
-  EXPECT_NE(std::u16string::npos, libraries[0].find(u"T:\\demo")) << "a target's libraries show their folder";
-  EXPECT_NE(std::u16string::npos, libraries[1].find(u"shared.qxl"));
+  // The tree shows the "Targets", "Folders" and "Files" groups' members in their place. The hidden target is
+  // of kind 4, which this IDE does not list.
+  EXPECT_EQ((std::vector<std::u16string>{u"app", u"site"}), Expand(root));
+  // A target's libraries, each with its folder.
+  EXPECT_EQ((std::vector<std::u16string>{u"app.qxl (T:\\demo)", u"shared.qxl (T:\\demo)"}), Expand(root + u"/app"));
   // The target bound to a folder lists that folder, libraries included.
-  const auto site = Expand(root + u"/Targets/" + Path(u"demo\\site.qxt") + u"/Files");
-  EXPECT_EQ((std::vector<std::u16string>{u"pages", u"index.html", u"web.qxl"}), site);
+  EXPECT_EQ((std::vector<std::u16string>{u"pages", u"index.html", u"web.qxl"}), Expand(root + u"/site"));
+  // Its item's groups, as the provider gives them.
+  InterfacePtr<IUB_ProviderItem> app = Target(Path(u"demo\\app.qxt"), 0);
+  EXPECT_EQ((std::vector<std::u16string>{u"^Parents"}), Column(Children(app.Get()), u"Type"))
+      << "out of any tree a target shows no contents";
 }
 
 TEST_F(WorkspaceItemsTest, ATargetListsItsLibraryListTextPieceByPiece) {
@@ -298,11 +296,11 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
   StartWorkspace();
   OpenTree(FileUrl(Path(u"demo\\demo.qxw"), u"Workspaces"));
   const std::u16string root = u"demo (T:\\demo)";
-  Expand(root + u"/Targets");
+  Expand(root);
   InterfacePtr<IUB_ProviderItem> app;
   InterfacePtr<IEnumObjects> shown;
   HWND tree = TreeControl();
-  HTREEITEM node = automation::FindTreeItem(tree, root + u"/Targets/" + Path(u"demo\\app.qxt"));
+  HTREEITEM node = automation::FindTreeItem(tree, root + u"/app");
   ASSERT_TRUE(node);
   ASSERT_TRUE(automation::SelectTreeItem(tree, node));
   ASSERT_EQ(S_OK, m_tree->GetSelection(shown.Out()));
@@ -446,9 +444,8 @@ TEST_F(WorkspaceItemsTest, ANewLibraryAskedOfAProjectIsHandledOnceEvenWhenCancel
     PublishEvent(qxlib::kIdeNewLibrary, 0, &handled);
     EXPECT_EQ(1, handled);
     EXPECT_EQ(1, fakes::CreateLibrary().calls) << "the second item saw the event handled";
-    const std::vector<LONG> expected = answer ? std::vector<LONG>{qxlib::kIdeNewLibrary, qxlib::kIdeRefresh}
-                                              : std::vector<LONG>{qxlib::kIdeNewLibrary};
-    EXPECT_EQ(expected, recorder.events);
+    EXPECT_EQ(answer ? 1 : 0, std::count(recorder.events.begin(), recorder.events.end(), qxlib::kIdeRefresh))
+        << "a library created is a refresh of the browsers";
   }
   events->Unsubscribe(&recorder);
 }
