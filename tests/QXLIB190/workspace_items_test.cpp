@@ -7,6 +7,7 @@
 #include "fakes/scc_fakes.h"
 #include "fakes/workspace_fakes.h"
 #include "file_provider_fixture.h"
+#include "tree_fixture.h"
 #include "framework/browser/browser_interface.h"
 #include "providers/file_items.h"
 #include "providers/provider_support.h"
@@ -21,6 +22,22 @@ LRESULT CALLBACK WorkspaceHostProcedure(HWND window, UINT message, WPARAM wParam
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The events a subscriber of the test's own gets; it lives on the test's stack.
+struct EventLog final : IQX_Subscriber {
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+    events.push_back(event);
+    return S_OK;
+  }
+  HRESULT Reserved4() override { return S_OK; }
+  std::vector<LONG> events;
+};
+
 class WorkspaceItemsTest : public FileProviderTest {
  protected:
   void SetUp() override {
@@ -28,6 +45,7 @@ class WorkspaceItemsTest : public FileProviderTest {
     fakes::ResetPainterFakes();
     fakes::ResetSccFakes();
     fakes::CreateLibrary() = {};
+    treetest::g_moduleWorkspaceItems = true;
   }
   void TearDown() override {
     if (m_tree) {
@@ -40,6 +58,7 @@ class WorkspaceItemsTest : public FileProviderTest {
     automation::PumpMessages();
     EXPECT_EQ(0, CFP_Workspace::LiveCount()) << "a workspace item outlived its holders";
     fakes::ResetSccFakes();
+    treetest::g_moduleWorkspaceItems = false;
     FileProviderTest::TearDown();
   }
 
@@ -323,6 +342,32 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
                    {u"Open Containing Folder", 20311},
                    {u"P&roperties...", 20025}}),
             Commands(app.Get()));
+  // A target bound to a folder: no library list, deployed from its folder.
+  node = automation::FindTreeItem(tree, root + u"/site");
+  ASSERT_TRUE(node);
+  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
+  InterfacePtr<IEnumObjects> siteSelection;
+  ASSERT_EQ(S_OK, m_tree->GetSelection(siteSelection.Out()));
+  InterfacePtr<IUnknown> siteFirst;
+  ASSERT_EQ(S_OK, siteSelection->Next(1, siteFirst.Out(), nullptr));
+  InterfacePtr<IUB_ProviderItem> site;
+  ASSERT_EQ(S_OK, siteFirst->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(site.Out())));
+  EXPECT_EQ(Lines({{u"&New...", 20097},
+                   {u"New Fo&lder", 20111, true},
+                   {u"I&mport Files...", 1616},
+                   {u"Imp&ort Folder...", 20112, true},
+                   {u"Set as &Current Target", 20306},
+                   {u"Remove &Target", 20098, true},
+                   {u"M&igrate Web", 20123},
+                   {u"&Incremental Build", 20093},
+                   {u"&Full Build", 20094},
+                   {u"De&ploy", 20092},
+                   {u"Deploy To &EP", 20122, true},
+                   {u"R&un", 20095, true},
+                   {u"S&how", 20108, true},
+                   {u"Open Containing Folder", 20311},
+                   {u"P&roperties...", 20025}}),
+            Commands(site.Get()));
   // Out of any tree, and as a file of a folder listing.
   EXPECT_EQ(Lines({{u"&New...", 20097, true},
                    {u"S&how", 20108, true},
@@ -421,20 +466,7 @@ TEST_F(WorkspaceItemsTest, ANewLibraryAskedOfAProjectIsHandledOnceEvenWhenCancel
   fakes::PainterRegistration painter(Services());
   InterfacePtr<IUB_ProviderItem> first = Project(u"gt (T:\\demo).gtp");
   InterfacePtr<IUB_ProviderItem> second = Project(u"gt (T:\\demo).gtp");
-  struct Recorder final : IQX_Subscriber {
-    HRESULT QueryInterface(REFIID, void** out) override {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
-      events.push_back(event);
-      return S_OK;
-    }
-    HRESULT Reserved4() override { return S_OK; }
-    std::vector<LONG> events;
-  } recorder;
+  EventLog recorder;
   auto events = qxlib::QueryServiceAs<IQX_Publisher>(Services(), IID_IQX_IdeEventSource);
   events->Subscribe(&recorder);
   for (LONG answer : {0, 1}) {
@@ -510,6 +542,67 @@ TEST_F(WorkspaceItemsTest, AWorkspacesStateImageNeedsTheSingleTreePainter) {
   fakes::Painter().mode = 1;
   LongProperty(workspace.Get(), u"StateImageIndex", &result);
   EXPECT_EQ(E_FAIL, result) << "a painter outside its single-tree mode";
+}
+
+TEST_F(WorkspaceItemsTest, TheWorkspacesSourceControlBlockFollowsTheConnection) {
+  StartWorkspace();
+  fakes::Scc().workspaceHasClient = true;
+  const std::vector<MenuLine> head = {{u"&New...", 20097, true}, {u"Open Workspace", 20100, true}};
+  const std::vector<MenuLine> tail = {
+      {u"S&how", 20108, true}, {u"Open Containing Folder", 20311}, {u"P&roperties...", 20025}};
+  struct Case {
+    const char* name;
+    LONG state;
+    DWORD features;
+    std::vector<MenuLine> block;
+  } cases[] = {
+      {"idle, the tool can run", 1, 0x400,
+       {{u"Check &In...", 1622},
+        {u"&Run Source Control Management Tool", 1634},
+        {u"Add to Source Control...", 20028},
+        {u"Refresh Status", 20058},
+        {u"Backup SCC Status Cache", 20115, true}}},
+      {"idle, no tool", 1, 0,
+       {{u"Check &In...", 1622},
+        {u"&Run Source Control Management Tool", 1634, false, false},
+        {u"Add to Source Control...", 20028},
+        {u"Refresh Status", 20058},
+        {u"Backup SCC Status Cache", 20115, true}}},
+      {"busy", 2, 0x400, {}},
+      {"refreshing", 3, 0x400, {}},
+      {"state 4", 4, 0x400,
+       {{u"Check &In...", 1622},
+        {u"Add to Source Control...", 20028},
+        {u"Refresh Status", 20058},
+        {u"Backup SCC Status Cache", 20115, true}}},
+  };
+  for (const Case& test : cases) {
+    fakes::Scc().connected = test.state;
+    fakes::Scc().providerFeatures = test.features;
+    std::vector<MenuLine> expected = head;
+    expected.insert(expected.end(), test.block.begin(), test.block.end());
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    std::vector<MenuLine> shown = Commands(Workspace(u"demo (T:\\demo).qxw", 0).Get());
+    // The source-control actions decide their enabled state by their own rules as well; this menu greys the
+    // tool's entry without the tool bit.
+    for (auto& line : shown)
+      if (line.command != 1634 || test.features & 0x400) line.enabled = true;
+    EXPECT_EQ(expected, shown) << test.name;
+  }
+}
+
+TEST_F(WorkspaceItemsTest, TheIdesWorkspaceChangeRebuildsTheTreeThatHoldsTheWorkspace) {
+  StartWorkspace();
+  OpenTree(FileUrl(Path(u"demo\\demo.qxw"), u"Workspaces"));
+  EventLog notifications;
+  auto publisher = qxlib::QueryServiceAs<IQX_Publisher>(Services(), IID_IQX_Publisher);
+  publisher->Subscribe(&notifications);
+  constexpr LONG kRootOpened = 0x70000004;
+  PublishEvent(qxlib::kIdeWorkspaceChanged, 0, nullptr);
+  EXPECT_EQ(1, std::count(notifications.events.begin(), notifications.events.end(), kRootOpened))
+      << "the tree holding the workspace item opens its workspace root again";
+  EXPECT_EQ(u"demo (T:\\demo)", RootLabel());
+  publisher->Unsubscribe(&notifications);
 }
 
 }  // namespace
