@@ -92,9 +92,12 @@ class Browsers {
     if (m_list) m_list->Move(300, 0, 800, 600);
   }
   ~Browsers() {
+    // Each browser lets go of its items and event sources with its window, as a painter's view ends.
     for (IUB_Browser* browser : {m_list, m_tree}) {
       if (!browser) continue;
-      browser->Close();
+      HWND window = nullptr;
+      browser->GetWindow(&window);
+      if (window) DestroyWindow(window);
       browser->Release();
     }
     if (m_manager) m_manager->Release();

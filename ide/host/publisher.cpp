@@ -7,7 +7,14 @@
 namespace qxhost {
 
 Publisher::~Publisher() {
-  for (IQX_Subscriber* subscriber : m_subscribers) subscriber->Release();
+  // A subscriber's last release may unsubscribe others (a browser lets go of its items): the list is taken
+  // out first.
+  std::vector<IQX_Subscriber*> subscribers;
+  {
+    std::lock_guard guard(m_lock);
+    subscribers.swap(m_subscribers);
+  }
+  for (IQX_Subscriber* subscriber : subscribers) subscriber->Release();
 }
 
 void* Publisher::Answer(REFIID riid) {
