@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sample_workspace.h"
+#include "browse_command.h"
 #include "scc_server_command.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
     "       orvanta sample DIR\n"
+    "       orvanta browse PATH [TREEPATH]\n"
     "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
     "\n"
@@ -28,6 +30,14 @@ constexpr char kHelp[] =
     "               project, proxy) with source, comments and compiled parts, and orders.qxm,\n"
     "               the metadata of a .NET assembly that the target references. Nothing is\n"
     "               written when any of those files exists already.\n"
+    "               It also writes sample.gtp, a Gridlet project of app.qxl and shared.qxl.\n"
+    "  browse PATH [TREEPATH]\n"
+    "               shows PATH in a tree browser and a list browser over the painter's providers:\n"
+    "               a .qxw file as the open workspace, a .gtp file as the open project (in project\n"
+    "               mode), anything else as the file provider's item. TREEPATH names nodes to expand,\n"
+    "               \"/\" between them (a node's label, or the file name in it with or without\n"
+    "               extension, in any case); the last one is shown in the list. Prints both browsers;\n"
+    "               exits 1 when a node is not found.\n"
     "  scc-server DIR\n"
     "               makes DIR a server folder for the SCC provider sccprovider.so: its users (each\n"
     "               --user, with an optional password), the project, and the settings file DIR/config\n"
@@ -71,6 +81,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && !std::strcmp(argv[1], "scc-server")) return RunSccServerCommand(argc, argv);
+  if (argc > 1 && !std::strcmp(argv[1], "browse")) {
+    if (argc < 3 || argc > 4) {
+      std::fputs("orvanta: browse needs a path: orvanta browse PATH [TREEPATH]\n", stderr);
+      return 2;
+    }
+    std::u16string path = WindowsPathOf(argv[2]);
+    if (path.empty()) {
+      std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[2]);
+      return 1;
+    }
+    return RunBrowseCommand(path, argc == 4 ? text::FromUtf8(argv[3]) : std::u16string());
+  }
   if (argc > 1 && !std::strcmp(argv[1], "sample")) {
     if (argc != 3) {
       std::fputs("orvanta: sample needs a folder: orvanta sample DIR\n", stderr);

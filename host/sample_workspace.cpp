@@ -890,7 +890,7 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   std::u16string folder = folderPath;
   if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
   std::u16string present;
-  for (const char16_t* name : {u"sample.qxw", u"app.qxt", u"app.qxl", u"shared.qxl", kTraditional.file,
+  for (const char16_t* name : {u"sample.qxw", u"sample.gtp", u"app.qxt", u"app.qxl", u"shared.qxl", kTraditional.file,
                                 kContemporary.file, kAssemblyFile}) {
     if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES)
       present += (present.empty() ? u"" : u", ") + std::u16string(name);
@@ -917,5 +917,9 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   qxhost::WorkspaceDefinition workspace{folder + u"sample.qxw", {target.path}, target.path};
   if (!qxhost::WriteWorkspaceFile(workspace))
     return u"The workspace " + qxhost::ShownPath(workspace.path) + u" cannot be written.";
+  // The same libraries as a Gridlet project, for the IDE's project mode.
+  qxhost::ProjectDefinition project{folder + u"sample.gtp", {folder + u"app.qxl", folder + u"shared.qxl"}};
+  if (!qxhost::WriteProjectFile(project))
+    return u"The project " + qxhost::ShownPath(project.path) + u" cannot be written.";
   return {};
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/items/provider_services.h"
+#include <qxhost/target_folders.h>
+
 #include "providers/file_facts.h"
 #include "providers/file_items.h"
 #include "providers/library_item.h"
@@ -60,18 +62,82 @@ HRESULT CFP_FileExpansions::HasChildren(LONG* flag) {
 HRESULT CFP_FileExpansions::GetChildren(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  ListObjectPtr list;
-  if (!list) return E_POINTER;
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
-  if (!url.IsValid()) return qxlib::HandOutEnumerator(list, out);
+  if (!url.IsValid()) {
+    ListObjectPtr list;
+    return qxlib::HandOutEnumerator(list, out);
+  }
   const std::u16string path = qxlib::UrlText(url, qxlib::kUrlPath);
   if (Contains(text::View(m_url.GetText()), u".qxt") || path.empty()) {
-    // A target's contents: only the full development environment has targets; the target item lists them.
+    // A target's contents: only the full development environment has targets.
     IdeContext* context = SysGetContext();
     if (!context || !(context->ContextFlags & qxlib::kFlagsFullIde)) return E_FAIL;
-    return E_NOTIMPL;
+    // The namespaces of a target's libraries are not listed here.
+    if (text::EqualNoCase(qxlib::UrlText(url, u"tag"), u"1")) return E_NOTIMPL;
+    return TargetLibraries(context, path, out);
   }
+  return FolderListing(m_url.Get(), path, false, out);
+}
 
+HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16string& path, IEnumObjects** out) {
+  ListObjectPtr list;
+  if (!list) return E_POINTER;
+  InterfacePtr<IQX_Workspace> workspace;
+  InterfacePtr<IEnumObjects> targets;
+  if (!context->application ||
+      FAILED(context->application->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()))) ||
+      !workspace || FAILED(workspace->EnumTargets(targets.Out())) || !targets)
+    return E_FAIL;
+  for (InterfacePtr<IUnknown> element; targets->Next(1, element.Out(), nullptr) == S_OK; element.Reset()) {
+    InterfacePtr<IQX_Target> target;
+    StringObjectPtr targetPath;
+    if (FAILED(element->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) return E_FAIL;
+    target->GetPath(targetPath.Out());
+    const std::u16string_view own = text::View(targetPath.GetText());
+    if (!own.empty() && !text::EqualNoCase(own, path)) continue;
+    LONG offered = 0;
+    if (SUCCEEDED(target->GetLibraryListFlag(&offered)) && offered) {
+      StringObjectPtr libraries;
+      target->GetLibraryListText(libraries.Out());
+      const std::u16string_view all = text::View(libraries.GetText());
+      size_t start = 0;
+      while (start <= all.size()) {
+        size_t end = all.find(u';', start);
+        if (end == std::u16string_view::npos) end = all.size();
+        const std::u16string library(all.substr(start, end - start));
+        start = end + 1;
+        if (library.empty()) continue;
+        qxlib::ItemUrl childParts = qxlib::ItemUrl::Parse(m_url.Get());
+        StringObjectPtr childUrl;
+        InterfacePtr<IUB_ProviderItem> child;
+        if (!childParts.IsValid() || FAILED(childParts.Replace(qxlib::kUrlPath, library.c_str())) ||
+            FAILED(childParts.Replace(qxlib::kUrlTarget, std::u16string(own).c_str())) ||
+            FAILED(childParts.Format(childUrl.Out())) ||
+            FAILED(UB_CreateLibraryItem(m_services.Get(), childUrl.Get(), 1, IID_IUB_ProviderItem,
+                                        reinterpret_cast<void**>(child.Out()))) ||
+            !child)
+          return E_FAIL;
+        list.Append(child.Get());
+      }
+      continue;
+    }
+    // A target bound to a folder shows that folder, libraries included, and nothing else.
+    InterfacePtr<IQX_TargetFolder> bound;
+    StringObjectPtr folder, folderUrl;
+    if ((FAILED(element->QueryInterface(IID_IQX_TargetFolder, reinterpret_cast<void**>(bound.Out()))) || !bound) &&
+        (FAILED(element->QueryInterface(IID_IQX_TargetDeployFolder, reinterpret_cast<void**>(bound.Out()))) || !bound))
+      continue;
+    if (bound->GetFolder(folder.Out()) != S_OK || text::View(folder.GetText()).empty()) continue;
+    if (FAILED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlPath, folder.GetText(), folderUrl.Out()))) return E_FAIL;
+    return FolderListing(folderUrl.Get(), folder.GetText(), true, out);
+  }
+  return qxlib::HandOutEnumerator(list, out);
+}
+
+HRESULT CFP_FileExpansions::FolderListing(IStringObject* url, const std::u16string& path, bool libraries,
+                                          IEnumObjects** out) {
+  ListObjectPtr list;
+  if (!list) return E_POINTER;
   std::u16string pattern = qxlib::JoinPath(path, u"*.*");
   pattern.resize(std::min<size_t>(pattern.size(), MAX_PATH - 1));
   qxlib::HiddenListBox names;
@@ -86,10 +152,10 @@ HRESULT CFP_FileExpansions::GetChildren(IEnumObjects** out) {
     if (folder) name = name.substr(1, name.size() >= 2 ? name.size() - 2 : 0);
     // "." and ".." and the folders that begin with a dot are not shown; the SCC control file neither.
     if (folder ? name.empty() || name[0] == u'.' : text::EqualNoCase(name, u"vssver.scc")) continue;
-    if (!folder && (Contains(name, u".qxl") || Contains(name, u".QXL"))) continue;
+    if (!folder && !libraries && (Contains(name, u".qxl") || Contains(name, u".QXL"))) continue;
     const std::u16string childPath = qxlib::JoinPath(path, name);
     StringObjectPtr childUrl;
-    if (FAILED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlPath, childPath.c_str(), childUrl.Out()))) return E_FAIL;
+    if (FAILED(qxlib::RewriteUrlPart(url, qxlib::kUrlPath, childPath.c_str(), childUrl.Out()))) return E_FAIL;
     InterfacePtr<IUB_ProviderItem> child;
     void** made = reinterpret_cast<void**>(child.Out());
     HRESULT result;
@@ -100,11 +166,9 @@ HRESULT CFP_FileExpansions::GetChildren(IEnumObjects** out) {
       const std::u16string_view extension =
           dot == std::u16string::npos ? std::u16string_view() : std::u16string_view(name).substr(dot);
       if (text::EqualNoCase(extension, u".qxw"))
-        result = FP_CreateWorkspaceItem ? FP_CreateWorkspaceItem(services, childUrl.Get(), 1, IID_IUB_ProviderItem, made)
-                                        : E_NOTIMPL;
+        result = FP_CreateWorkspaceItem(services, childUrl.Get(), 1, IID_IUB_ProviderItem, made);
       else if (text::EqualNoCase(extension, u".qxt"))
-        result = FP_CreateTargetItem ? FP_CreateTargetItem(services, childUrl.Get(), -1, 1, IID_IUB_ProviderItem, made)
-                                     : E_NOTIMPL;
+        result = FP_CreateTargetItem(services, childUrl.Get(), -1, 1, IID_IUB_ProviderItem, made);
       else if (text::EqualNoCase(extension, u".qxl") || text::EqualNoCase(extension, u".qxd"))
         result = UB_CreateLibraryItem(services, childUrl.Get(), 0, IID_IUB_ProviderItem, made);
       else

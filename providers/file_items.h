@@ -7,6 +7,7 @@
 #include "framework/items/object_item.h"
 #include "framework/providers/provider.h"
 #include "providers/actions.h"
+#include <qxsys190/context.h>
 
 class CFP_FileProvider : public CUB_Provider {
  public:
@@ -116,9 +117,15 @@ class CFP_File : public CUB_ObjectItem {
 class CFP_FileExpansions : public CUB_ExpansionItem {
  public:
   CFP_FileExpansions(IQX_ServiceContainer* services, IStringObject* url);
-  // The sub-folders and files of the folder the URL names.
+  // The sub-folders and files of the folder the URL names, or the contents of the target it names.
   HRESULT GetChildren(IEnumObjects** out) override;
   HRESULT HasChildren(LONG* flag) override;
+
+ private:
+  // The libraries of the target at the path (of every target when the path is empty), or the folder of a
+  // target bound to one.
+  HRESULT TargetLibraries(IdeContext* context, const std::u16string& path, IEnumObjects** out);
+  HRESULT FolderListing(IStringObject* url, const std::u16string& path, bool libraries, IEnumObjects** out);
 };
 
 class CFP_WorkspaceExpansions : public CUB_ExpansionItem {
@@ -169,8 +176,4 @@ QX_PROVIDER_API HRESULT FP_CreateWorkspacesNode(IQX_ServiceContainer* services, 
 QX_PROVIDER_API HRESULT FP_CreateTargetsNode(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
                                              void** out);
 
-// The workspace, target and Gridlet-project items; weak until their module part is built, so that a caller
-// finds them missing (E_NOTIMPL) instead of failing to link.
-extern "C" __attribute__((weak)) HRESULT FP_CreateTargetItem(IQX_ServiceContainer* services, IStringObject* url,
-                                                             LONG imageIndex, LONG folderListing, REFIID riid,
-                                                             void** out);
+#include "providers/workspace_items.h"

@@ -13,14 +13,8 @@ namespace {
 constexpr size_t kOpenFileCapacity = 260;
 constexpr WCHAR kComputerUrl[] = u"file://?type=Computer";
 
-// {4D291CC6-070B-11D3-810B-00104BA05E59}: the IDE's open Gridlet project; {4D291CC7-...}: its name.
-constexpr GUID kProjectService = {0x4D291CC6, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
-constexpr IID IID_IQX_ProjectInfo = {0x4D291CC7, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
-struct IQX_ProjectInfo : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  // 4: the project file without its extension.
-  virtual HRESULT GetName(IStringObject** out) = 0;
-};
+// The IDE's open Gridlet project; its display interface has the workspace's layout.
+constexpr GUID kProjectService = IID_IQX_IdeProject;
 
 // The name that the open workspace or project gives through its name interface; empty when none answers.
 template <typename Info>
@@ -61,7 +55,7 @@ HRESULT CFP_FileProvider::CreateItem(IStringObject* url, IUB_ProviderItem** out)
   auto openFile = [&](REFGUID serviceId, bool project, const std::u16string& extension, UINT noneText,
                       auto create) -> HRESULT {
     std::u16string name;
-    bool found = project ? OpenFileName<IQX_ProjectInfo>(services, serviceId, IID_IQX_ProjectInfo, name)
+    bool found = project ? OpenFileName<IQX_WorkspaceInfo>(services, serviceId, IID_IQX_ProjectInfo, name)
                          : OpenFileName<IQX_WorkspaceInfo>(services, serviceId, IID_IQX_WorkspaceInfo, name);
     if (found) {
       // A name that leaves no room for its extension is refused rather than cut.
@@ -82,7 +76,7 @@ HRESULT CFP_FileProvider::CreateItem(IStringObject* url, IUB_ProviderItem** out)
   if (type == libraryList) return FP_CreateLibraryListItem(services, url, IID_IUB_ProviderItem, item);
   if (type == qxlib::LoadTextString(qxlib::kTextGridletProject, qxlib::kShortTextCapacity)) {
     return openFile(kProjectService, true, u".gtp", qxlib::kTextNoProject, [&](IStringObject* target) {
-      return FP_CreateGTProjectItem ? FP_CreateGTProjectItem(services, target, IID_IUB_ProviderItem, item) : E_NOTIMPL;
+      return FP_CreateGTProjectItem(services, target, IID_IUB_ProviderItem, item);
     });
   }
   if (qxlib::UrlText(parsed, qxlib::kUrlParentType) == libraryList && type.find(u'^') != std::u16string::npos)
@@ -98,11 +92,10 @@ HRESULT CFP_FileProvider::CreateItem(IStringObject* url, IUB_ProviderItem** out)
       case kPathDrive: return FP_CreateDriveItem(services, url, IID_IUB_ProviderItem, item);
       case kPathWorkspace:
         return openFile(IID_IQX_IdeWorkspace, false, u".qxw", qxlib::kTextNoWorkspace, [&](IStringObject* target) {
-          return FP_CreateWorkspaceItem ? FP_CreateWorkspaceItem(services, target, 0, IID_IUB_ProviderItem, item)
-                                        : E_NOTIMPL;
+          return FP_CreateWorkspaceItem(services, target, 0, IID_IUB_ProviderItem, item);
         });
       case kPathTarget:
-        return FP_CreateTargetItem ? FP_CreateTargetItem(services, url, -1, 0, IID_IUB_ProviderItem, item) : E_NOTIMPL;
+        return FP_CreateTargetItem(services, url, -1, 0, IID_IUB_ProviderItem, item);
       default: return FP_CreateFileItem(services, url, -1, IID_IUB_ProviderItem, item);
     }
   }

@@ -72,9 +72,14 @@ HRESULT CFP_TargetExpansions::GetChildren(IEnumObjects** out) {
     if (FAILED(element->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target ||
         FAILED(target->GetPath(path.Out())) || !path)
       return E_FAIL;
+    // Targets of kind 4 are shown only where the IDE lists them.
+    LONG kind = 0;
+    if (SUCCEEDED(target->GetKind(&kind)) && kind == 4 && !ShrTargetKind4Enabled()) continue;
+    LONG image = -1;
+    if (FAILED(target->GetImageIndex(&image))) image = -1;
     InterfacePtr<IUB_ProviderItem> child;
-    if (!FP_CreateTargetItem || FAILED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlPath, path.GetText(), childUrl.Out())) ||
-        FAILED(FP_CreateTargetItem(m_services.Get(), childUrl.Get(), -1, 0, IID_IUB_ProviderItem,
+    if (FAILED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlPath, path.GetText(), childUrl.Out())) ||
+        FAILED(FP_CreateTargetItem(m_services.Get(), childUrl.Get(), image, 0, IID_IUB_ProviderItem,
                                    reinterpret_cast<void**>(child.Out()))))
       return E_FAIL;
     list.Append(child.Get());

@@ -84,8 +84,10 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
       Rebuild(0, nullptr);
       break;
     case qxlib::kEventWorkspaceChanged: {
-      auto* key = reinterpret_cast<IStringObject*>(first);
-      if (!key || !FindItemByURL(key)) break;
+      // The workspace and project items publish themselves: the tree rebuilds when it holds the item.
+      auto* item = reinterpret_cast<IUB_ProviderItem*>(first);
+      LONG holds = 0;
+      if (!item || FAILED(ContainsItem(item, &holds)) || !holds) break;
       IdeContext* context = qxlib::IdeContextOf(Services());
       OpenWorkspaceNode(context && (context->ContextFlags & kContextGridletProject));
       if (auto painter = qxlib::QueryServiceAs<IPL_PainterService>(Services(), qxlib::kPainterService))

@@ -136,7 +136,16 @@ struct IdeHost::State {
   std::shared_ptr<OutputStore> output = std::make_shared<OutputStore>();
   std::shared_ptr<ImageStore> images = std::make_shared<ImageStore>();
   Ref<IdleService> idle;
+
+  // The application object stands in the context while a workspace or a project is open.
+  void UpdateApplication() {
+    if (!application) return;
+    application->Set(workspace, project);
+    context.application = workspace || project ? static_cast<IUnknown*>(application.Get()) : nullptr;
+  }
   Ref<WorkspaceObject> workspace;
+  Ref<ProjectObject> project;
+  Ref<ApplicationObject> application = Ref<ApplicationObject>(new (std::nothrow) ApplicationObject());
   MenuExtender menuExtender;
   HWND frame = nullptr;
   HMODULE compilerModule = nullptr;
@@ -246,8 +255,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
   offer(IID_IQX_ShellIconService, new (std::nothrow) ShellIconService(state.images));
   offer(IID_IQX_DragDropService, new (std::nothrow) DragDropService());
-  offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher));
-  offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource));
+  offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher, false));
+  offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource, true));
   offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
   IQX_DBProfileService* profiles = nullptr;
   if (SUCCEEDED(SysCreateDBProfileService(&profiles))) offer(IID_IQX_DBProfileService, profiles);
@@ -272,7 +281,10 @@ IdeHost::~IdeHost() {
   if (SysGetContext() == &m_state->context) SysSetContext(nullptr);
   m_state->services->Close();
   if (m_state->frame && IsWindow(m_state->frame)) DestroyWindow(m_state->frame);
+  m_state->context.application = nullptr;
+  if (m_state->application) m_state->application->Set({}, {});
   m_state->workspace = {};
+  m_state->project = {};
   if (m_state->context.pool) ShrHeapDestroy(m_state->context.pool);
   if (m_state->compilerModule) FreeLibrary(m_state->compilerModule);
 }
@@ -301,7 +313,46 @@ std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
     state->workspace = workspace;
   }
   state->services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace.Get()));
+  state->UpdateApplication();
   return {};
+}
+
+std::u16string IdeHost::OpenProject(const std::u16string& path) {
+  State* state = m_state.get();
+  if (!(state->context.ContextFlags & kContextGridletProject)) return u"Projects open only in project mode.";
+  std::u16string full;
+  if (!platform::FullPath(path, full)) full = path;
+  ProjectDefinition definition;
+  std::u16string problem = ReadProjectFile(full, definition);
+  Ref<ProjectObject> project;
+  if (problem.empty()) {
+    project = Ref<ProjectObject>(new (std::nothrow) ProjectObject(std::move(definition)));
+    if (!project) problem = u"Out of memory.";
+  }
+  if (!problem.empty()) {
+    state->Report(problem);
+    return problem;
+  }
+  CloseProject();
+  {
+    std::lock_guard guard(state->lock);
+    state->project = project;
+  }
+  state->services->RegisterService(IID_IQX_IdeProject, static_cast<IQX_IdeProject*>(project.Get()));
+  state->UpdateApplication();
+  return {};
+}
+
+bool IdeHost::CloseProject() {
+  Ref<ProjectObject> closed;
+  {
+    std::lock_guard guard(m_state->lock);
+    std::swap(closed, m_state->project);
+  }
+  if (!closed) return false;
+  m_state->services->RevokeService(IID_IQX_IdeProject);
+  m_state->UpdateApplication();
+  return true;
 }
 
 bool IdeHost::CloseWorkspace() {
@@ -312,6 +363,7 @@ bool IdeHost::CloseWorkspace() {
   }
   if (!closed) return false;
   m_state->services->RevokeService(IID_IQX_IdeWorkspace);
+  m_state->UpdateApplication();
   return true;
 }
 

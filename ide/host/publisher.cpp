@@ -7,7 +7,14 @@
 namespace qxhost {
 
 Publisher::~Publisher() {
-  for (IQX_Subscriber* subscriber : m_subscribers) subscriber->Release();
+  // A subscriber's last release may unsubscribe others (a browser lets go of its items): the list is taken
+  // out first.
+  std::vector<IQX_Subscriber*> subscribers;
+  {
+    std::lock_guard guard(m_lock);
+    subscribers.swap(m_subscribers);
+  }
+  for (IQX_Subscriber* subscriber : subscribers) subscriber->Release();
 }
 
 void* Publisher::Answer(REFIID riid) {
@@ -37,6 +44,8 @@ HRESULT Publisher::Unsubscribe(IQX_Subscriber* subscriber) {
 }
 
 HRESULT Publisher::Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LONG* result) {
+  const LPARAM second = m_carriesSecond ? reinterpret_cast<LPARAM>(result) : reinterpret_cast<LPARAM>(sender);
+  if (m_carriesSecond) result = nullptr;
   if (result) *result = 0;
   std::vector<Ref<IQX_Subscriber>> snapshot;
   {
@@ -52,7 +61,7 @@ HRESULT Publisher::Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LON
       std::lock_guard guard(m_lock);
       if (std::find(m_subscribers.begin(), m_subscribers.end(), subscriber.Get()) == m_subscribers.end()) continue;
     }
-    subscriber->OnNotify(event, value, reinterpret_cast<LPARAM>(sender));
+    subscriber->OnNotify(event, value, second);
     ++reached;
   }
   if (result) *result = reached;

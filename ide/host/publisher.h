@@ -12,7 +12,8 @@ namespace qxhost {
 
 class Publisher final : public ComObject<IQX_Publisher> {
  public:
-  explicit Publisher(const IID& id) : m_id(id) {}
+  // The IDE's event service carries the event's second argument where the publisher counts who it reached.
+  Publisher(const IID& id, bool carriesSecond) : m_id(id), m_carriesSecond(carriesSecond) {}
   HRESULT Subscribe(IQX_Subscriber* subscriber) override;
   HRESULT Unsubscribe(IQX_Subscriber* subscriber) override;
   HRESULT Reserved5() override { return E_NOTIMPL; }
@@ -24,6 +25,7 @@ class Publisher final : public ComObject<IQX_Publisher> {
  private:
   ~Publisher() override;
   IID m_id;
+  bool m_carriesSecond;
   std::recursive_mutex m_lock;
   std::vector<IQX_Subscriber*> m_subscribers;  // each holds a reference
 };

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -212,10 +213,17 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
     const bool isLibrary = !isName && lower.find(u"applib") != std::u16string::npos;
     const bool isList = !isName && !isLibrary && lower.find(u"liblist") != std::u16string::npos;
     const bool isAssemblies = !isName && !isLibrary && !isList && lower.find(u"assemblies") != std::u16string::npos;
-    if (!isName && !isLibrary && !isList && !isAssemblies) continue;
+    // Kind and folder lines are this host's own; readers that do not know them pass them over.
+    const bool isKind = !isName && !isLibrary && !isList && !isAssemblies && lower.rfind(u"kind ", 0) == 0;
+    const bool isFolder = !isName && !isLibrary && !isList && !isAssemblies && lower.rfind(u"folder ", 0) == 0;
+    if (!isName && !isLibrary && !isList && !isAssemblies && !isKind && !isFolder) continue;
     std::u16string value;
     if (!QuotedValue(lines[line], value)) return LineProblem(path, line, u"has a key but no quoted value.");
-    if (isName) {
+    if (isKind) {
+      read.kind = std::strtol(text::ToUtf8(value).c_str(), nullptr, 10);
+    } else if (isFolder) {
+      read.folder = Resolve(folder, value);
+    } else if (isName) {
       read.applicationName = text::ToLower(value);
     } else if (isLibrary) {
       read.applicationLibrary = Resolve(folder, value);
@@ -230,7 +238,7 @@ std::u16string ReadTargetFile(const std::u16string& path, TargetDefinition& out)
       }
     }
   }
-  if (read.applicationLibrary.empty()) return u"The target " + ShownPath(path) + u" names no application library.";
+  if (read.applicationLibrary.empty() && read.folder.empty()) return u"The target " + ShownPath(path) + u" names no application library.";
   read.libraries = std::move(listed);
   out = std::move(read);
   return {};
@@ -260,7 +268,31 @@ bool WriteTargetFile(const TargetDefinition& target) {
   std::u16string assemblies;
   for (const auto& file : target.assemblies) assemblies += (assemblies.empty() ? u"" : u";") + Relative(folder, file);
   if (!assemblies.empty()) content += u"assemblies \"" + assemblies + u"\";\r\n";
+  if (target.kind != 0) content += u"kind \"" + text::FromUtf8(std::to_string(target.kind)) + u"\";\r\n";
+  if (!target.folder.empty()) content += u"folder \"" + Relative(folder, target.folder) + u"\";\r\n";
   return WriteText(target.path, content);
+}
+
+std::u16string ReadProjectFile(const std::u16string& path, ProjectDefinition& out) {
+  std::vector<std::u16string> lines;
+  if (auto problem = ReadLines(path, lines); !problem.empty()) return problem;
+  std::u16string folder = FolderOf(path);
+  ProjectDefinition read{path, {}};
+  for (const auto& line : lines) {
+    size_t first = line.find_first_not_of(u" \t");
+    if (first == std::u16string::npos) continue;
+    size_t last = line.find_last_not_of(u" \t");
+    read.libraries.push_back(Resolve(folder, line.substr(first, last - first + 1)));
+  }
+  out = std::move(read);
+  return {};
+}
+
+bool WriteProjectFile(const ProjectDefinition& project) {
+  std::u16string folder = FolderOf(project.path);
+  std::u16string content;
+  for (const auto& library : project.libraries) content += Relative(folder, library) + u"\r\n";
+  return WriteText(project.path, content);
 }
 
 }  // namespace qxhost

@@ -32,6 +32,10 @@ TargetObject::TargetObject(std::u16string path, std::function<void(const std::u1
 
 void* TargetObject::Answer(REFIID riid) {
   if (IsSameIid(riid, IID_IQX_DotNetAssemblies)) return m_assemblies.Answer();
+  if (IsSameIid(riid, IID_IQX_TargetFolder) || IsSameIid(riid, IID_IQX_TargetDeployFolder)) {
+    std::lock_guard guard(m_lock);
+    return m_definition.folder.empty() ? nullptr : static_cast<IQX_TargetFolder*>(this);
+  }
   return IsSameIid(riid, IID_IQX_Target) ? static_cast<IQX_Target*>(this) : nullptr;
 }
 
@@ -90,6 +94,47 @@ HRESULT TargetObject::GetLibraryList(ICollectionObject** out) {
 
 HRESULT TargetObject::IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG* include) { return include ? S_OK : E_POINTER; }
 
+HRESULT TargetObject::GetKind(LONG* kind) {
+  if (!kind) return E_POINTER;
+  std::lock_guard guard(m_lock);
+  *kind = static_cast<LONG>(m_definition.kind);
+  return S_OK;
+}
+
+// The host keeps no image of a target's own: the browsers use theirs.
+HRESULT TargetObject::GetImageIndex(LONG* index) {
+  if (!index) return E_POINTER;
+  *index = -1;
+  return S_OK;
+}
+
+HRESULT TargetObject::GetLibraryListText(IStringObject** out) {
+  std::u16string list;
+  {
+    std::lock_guard guard(m_lock);
+    for (const auto& library : m_definition.libraries) list += (list.empty() ? u"" : u";") + library;
+  }
+  return MakeText(list, out);
+}
+
+HRESULT TargetObject::GetLibraryListFlag(LONG* offered) {
+  if (!offered) return E_POINTER;
+  std::lock_guard guard(m_lock);
+  *offered = m_definition.folder.empty() ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT TargetObject::GetFolder(IStringObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::u16string folder;
+  {
+    std::lock_guard guard(m_lock);
+    folder = m_definition.folder;
+  }
+  return folder.empty() ? S_FALSE : MakeText(folder, out);
+}
+
 WorkspaceObject::WorkspaceObject(WorkspaceDefinition definition, std::function<void(const std::u16string&)> report,
                                  const IdeContext& ide)
     : m_definition(std::move(definition)), m_report(std::move(report)), m_ide(ide) {}
@@ -145,7 +190,61 @@ std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
 
 HRESULT WorkspaceObject::GetFileObject(IStringObject** out) { return MakeText(m_definition.path, out); }
 
-HRESULT WorkspaceObject::GetName(IStringObject** out) { return MakeText(WithoutExtension(m_definition.path), out); }
+std::u16string DisplayText(const std::u16string& path) {
+  std::u16string name = WithoutExtension(path);
+  size_t slash = name.find_last_of(u'\\');
+  if (slash == std::u16string::npos) return name;
+  std::u16string folder = name.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == u':') folder += u'\\';
+  return name.substr(slash + 1) + u" (" + folder + u")";
+}
+
+HRESULT WorkspaceObject::GetName(IStringObject** out) { return MakeText(DisplayText(m_definition.path), out); }
+
+HRESULT WorkspaceObject::GetImageIndex(LONG* index) {
+  if (!index) return E_POINTER;
+  *index = -1;
+  return S_OK;
+}
+
+void* ProjectObject::Answer(REFIID riid) {
+  if (IsSameIid(riid, IID_IQX_IdeProject)) return static_cast<IQX_IdeProject*>(this);
+  if (IsSameIid(riid, IID_IQX_ProjectInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
+  return nullptr;
+}
+
+HRESULT ProjectObject::GetFilePath(IStringObject** out) { return MakeText(m_definition.path, out); }
+
+HRESULT ProjectObject::GetName(IStringObject** out) { return MakeText(DisplayText(m_definition.path), out); }
+
+HRESULT ProjectObject::GetImageIndex(LONG* index) {
+  if (!index) return E_POINTER;
+  *index = -1;
+  return S_OK;
+}
+
+void ApplicationObject::Set(Ref<WorkspaceObject> workspace, Ref<ProjectObject> project) {
+  std::lock_guard guard(m_lock);
+  m_workspace = std::move(workspace);
+  m_project = std::move(project);
+}
+
+HRESULT ApplicationObject::QueryInterface(REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Ref<WorkspaceObject> workspace;
+  Ref<ProjectObject> project;
+  {
+    std::lock_guard guard(m_lock);
+    workspace = m_workspace;
+    project = m_project;
+  }
+  if (IsSameIid(riid, IID_IQX_IdeWorkspace)) return workspace ? workspace->QueryInterface(riid, out) : E_NOINTERFACE;
+  if (IsSameIid(riid, IID_IQX_IdeProject)) return project ? project->QueryInterface(riid, out) : E_NOINTERFACE;
+  return ComObject::QueryInterface(riid, out);
+}
+
+void* ApplicationObject::Answer(REFIID) { return nullptr; }
 
 HRESULT WorkspaceObject::FindTarget(LPCWSTR labelOrPath, IQX_Target** out) {
   if (!out) return E_POINTER;

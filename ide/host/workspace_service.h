@@ -2,6 +2,7 @@
 #pragma once
 
 #include <qxhost/services.h>
+#include <qxhost/target_folders.h>
 #include <qxhost/workspace_files.h>
 
 #include <functional>
@@ -14,7 +15,8 @@
 
 namespace qxhost {
 
-class TargetObject final : public ComObject<IQX_Target> {
+// A target bound to a folder also answers the folder interfaces, whose one operation is GetFolder.
+class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder {
  public:
   // The target's context record starts from the IDE's.
   TargetObject(std::u16string path, std::function<void(const std::u16string&)> report, const IdeContext& ide);
@@ -23,6 +25,9 @@ class TargetObject final : public ComObject<IQX_Target> {
   const TargetDefinition& Definition() const { return m_definition; }
   std::u16string Label() const;
 
+  HRESULT QueryInterface(REFIID riid, void** out) override { return ComObject::QueryInterface(riid, out); }
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
   HRESULT GetLabel(IStringObject** out) override;
   HRESULT GetPath(IStringObject** out) override;
   HRESULT GetApplicationName(IStringObject** out) override;
@@ -33,6 +38,11 @@ class TargetObject final : public ComObject<IQX_Target> {
   HRESULT Reserved10() override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT IncludeProject(LONG reserved, LPCWSTR entry, LPCWSTR library, LONG* include) override;
+  HRESULT GetKind(LONG* kind) override;
+  HRESULT GetImageIndex(LONG* index) override;
+  HRESULT GetLibraryListText(IStringObject** out) override;
+  HRESULT GetLibraryListFlag(LONG* offered) override;
+  HRESULT GetFolder(IStringObject** out) override;
 
  protected:
   void* Answer(REFIID riid) override;
@@ -72,6 +82,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT GetHostObject(IUnknown** out) override;
   HRESULT GetSccClient(IUnknown** out) override;
   HRESULT GetName(IStringObject** out) override;
+  HRESULT GetImageIndex(LONG* index) override;
 
 #define QXHOST_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
@@ -99,6 +110,47 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   std::function<void(const std::u16string&)> m_report;
   const IdeContext& m_ide;  // the host's, which outlives its workspaces
 };
+
+// The open Gridlet project: its file and the libraries it lists.
+class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_WorkspaceInfo {
+ public:
+  explicit ProjectObject(ProjectDefinition definition) : m_definition(std::move(definition)) {}
+  const ProjectDefinition& Definition() const { return m_definition; }
+
+  HRESULT QueryInterface(REFIID riid, void** out) override { return ComObject::QueryInterface(riid, out); }
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  HRESULT GetFilePath(IStringObject** out) override;
+  HRESULT GetName(IStringObject** out) override;
+  HRESULT GetImageIndex(LONG* index) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  ProjectDefinition m_definition;
+};
+
+// The IDE's application object: it answers the open workspace and the open project, while they are open.
+class ApplicationObject final : public ComObject<IUnknown> {
+ public:
+  void Set(Ref<WorkspaceObject> workspace, Ref<ProjectObject> project);
+  // The workspace and project answer for themselves, each with a reference of its own.
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+
+ protected:
+  void* Answer(REFIID riid) override;
+
+ private:
+  std::mutex m_lock;
+  Ref<WorkspaceObject> m_workspace;
+  Ref<ProjectObject> m_project;
+};
+
+// "sample (T:\demo)" for "T:\demo\sample.qxw".
+std::u16string DisplayText(const std::u16string& path);
 
 class AddTargetService final : public ComObject<IQX_AddTargetService> {
  public:

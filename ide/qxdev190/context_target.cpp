@@ -68,6 +68,18 @@ bool ReadContextTarget(IdeContext* context, qxhost::TargetDefinition* out, Conte
   return true;
 }
 
+bool ReadContextProject(IdeContext* context, std::vector<std::u16string>* libraries) {
+  auto project = QueryServiceOf<IQX_IdeProject>(context, IID_IQX_IdeProject);
+  platform::ComRef<IStringObject> path;
+  LPCWSTR text = nullptr;
+  if (!project || FAILED(project->GetFilePath(path.Out())) || !path || FAILED(path->GetBuffer(&text)) || !text)
+    return false;
+  qxhost::ProjectDefinition definition;
+  if (!qxhost::ReadProjectFile(text, definition).empty()) return false;
+  *libraries = std::move(definition.libraries);
+  return true;
+}
+
 void* SessionOf(IdeContext* context) {
   if (!context) return nullptr;
   if (context->vm) return context->vm;

@@ -24,6 +24,8 @@ bool FindContextTarget(IdeContext* context, ContextTarget* out);
 // The target file as the host reads it; false when there is no target or its file does not read.
 bool ReadContextTarget(IdeContext* context, qxhost::TargetDefinition* out, ContextTarget* found = nullptr);
 
+// The libraries of the open Gridlet project, in its file's order; false without a project.
+bool ReadContextProject(IdeContext* context, std::vector<std::u16string>* libraries);
 // The VM session of the context, or of its target when it has none of its own; null when neither has one.
 void* SessionOf(IdeContext* context);
 // The session's list in order; the machine's own library left out unless asked for.

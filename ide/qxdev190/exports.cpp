@@ -133,6 +133,8 @@ DEVAPI LPWSTR DevGetTargetLibraryList(IdeContext* context, const void*, void*) {
     std::vector<std::u16string> libraries;
     if (qxdev::ReadContextTarget(context, &target)) {
       libraries = target.libraries;
+    } else if (qxdev::ReadContextProject(context, &libraries)) {
+      // Without a target the open project lists the libraries.
     } else if (void* session = qxdev::SessionOf(context)) {
       libraries = qxdev::SessionLibraries(session);
     }

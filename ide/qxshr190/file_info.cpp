@@ -70,3 +70,5 @@ SHRAPI LPWSTR ShrStrJoin(LPCWSTR path, LPCWSTR root) {
   std::memcpy(copy, relative.c_str(), (relative.size() + 1) * sizeof(WCHAR));
   return copy;
 }
+
+SHRAPI LONG ShrTargetKind4Enabled() { return 0; }

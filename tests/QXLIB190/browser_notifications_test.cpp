@@ -103,11 +103,13 @@ TEST_F(BrowserNotificationsTest, TheRefreshBroadcastReachesEveryBrowser) {
 TEST_F(BrowserNotificationsTest, ADestroyedBrowserLeavesItsEventSources) {
   CUB_ListBrowser* list = NewList();
   LONG before = CUB_Browser::LiveCount();
+  // The publisher counts whom it reached; the IDE's event service hands that word on as an argument.
+  LONG reachedBefore = 0, reached = 0;
+  EXPECT_EQ(S_OK, Publisher()->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, &reachedBefore));
   DestroyBrowser(list);
   EXPECT_EQ(before - 1, CUB_Browser::LiveCount());
-  LONG reached = 0;
-  EXPECT_EQ(S_OK, EventSource()->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, &reached));
-  EXPECT_EQ(1, reached);  // the tree only
+  EXPECT_EQ(S_OK, Publisher()->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, &reached));
+  EXPECT_EQ(reachedBefore - 1, reached);
 }
 
 // An item command that counts how often it ran.

@@ -35,6 +35,8 @@ HWND MakeHostWindow() {
 
 }  // namespace
 
+bool g_moduleWorkspaceItems = false;
+
 // ---- EventRecorder ----
 
 HRESULT EventRecorder::QueryInterface(REFIID riid, void** out) {
@@ -264,12 +266,21 @@ HRESULT MakeFileRootItem(IQX_ServiceContainer* services, IStringObject* url, con
 
 }  // namespace
 
+namespace qxlib {
+HRESULT CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG folderListing, REFIID riid,
+                            void** out);
+HRESULT CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url, REFIID riid, void** out);
+}  // namespace qxlib
+
+// The module's own items for the tests that ask for them.
 extern "C" HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
                                           void** out) {
+  if (treetest::g_moduleWorkspaceItems) return qxlib::CreateGTProjectItem(services, url, riid, out);
   return MakeFileRootItem(services, url, u"Gridlet Project", riid, out);
 }
 
-extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG, REFIID riid,
-                                          void** out) {
+extern "C" HRESULT FP_CreateWorkspaceItem(IQX_ServiceContainer* services, IStringObject* url, LONG folderListing,
+                                          REFIID riid, void** out) {
+  if (treetest::g_moduleWorkspaceItems) return qxlib::CreateWorkspaceItem(services, url, folderListing, riid, out);
   return MakeFileRootItem(services, url, u"Workspaces", riid, out);
 }

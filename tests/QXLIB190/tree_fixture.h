@@ -79,6 +79,8 @@ class FakePainter final : public IPL_PainterService {
 std::vector<WORD>& HostCommands();
 
 // Workspace items made by the file provider stand-in of the tests, as (URL path) in order.
+// While set, FP_CreateWorkspaceItem and FP_CreateGTProjectItem make the module's own items.
+extern bool g_moduleWorkspaceItems;
 std::vector<std::u16string>& WorkspaceItemRequests();
 
 class TreeBrowserTest : public testkit::DriveSandbox {

@@ -20,6 +20,11 @@
 namespace treetest {
 namespace {
 
+// The open workspace T:\ws\demo.qxw as the IDE shows it, and the root key made from that.
+const std::u16string kRootLabel = u"demo (T:\\ws)";
+const std::u16string kRootKey = kRootLabel + u".qxw";
+
+
 class TreeWorkspaceTest : public TreeBrowserTest {
  protected:
   // Writes T:\ws\demo.qxw with the targets one and two (current: the one named), and opens it in the host.
@@ -42,11 +47,11 @@ class TreeWorkspaceTest : public TreeBrowserTest {
     m_host->TakeProblems();
   }
 
-  // The workspace item the file provider makes for the open workspace, with the two targets and a folder
-  // that happens to carry a target's name.
+  // The workspace item the file provider makes for the open workspace (its key the IDE's display text with
+  // the extension), with the two targets and a folder that happens to carry a target's name.
   void AddWorkspaceNodes() {
-    std::u16string workspace = Path(u"ws\\demo.qxw");
-    NodeSetup root = Typed(Path(u"ws\\demo"), u"Workspaces");
+    std::u16string workspace = kRootKey;
+    NodeSetup root = Typed(kRootLabel, u"Workspaces");
     m_model->Add(workspace, root);
     AddNode(workspace, Path(u"ws\\two.qxt"), Typed(u"two", u"Targets"));
     AddNode(workspace, Path(u"ws\\one.qxt"), Typed(u"one", u"Targets"));
@@ -77,9 +82,9 @@ TEST_F(TreeWorkspaceTest, AWorkspacesRootShowsTheOpenWorkspaceWithItsCurrentTarg
   AddWorkspaceNodes();
   m_model->Add(u"T:\\all", Typed(u"Workspaces", u"Workspaces"));
   ASSERT_EQ(S_OK, OpenRoot(u"T:\\all"));
-  EXPECT_EQ(std::vector<std::u16string>{Path(u"ws\\demo.qxw")}, WorkspaceItemRequests());
+  EXPECT_EQ(std::vector<std::u16string>{kRootKey}, WorkspaceItemRequests());
   HTREEITEM root = TreeView_GetRoot(Tree());
-  EXPECT_EQ(Path(u"ws\\demo"), LabelOf(root));
+  EXPECT_EQ(kRootLabel, LabelOf(root));
   // A workspace keeps its targets in the workspace's order; a folder named like a target is no target.
   EXPECT_EQ((std::vector<std::u16string>{u"two", u"one", u"one"}), ChildLabels(root));
   EXPECT_EQ(std::vector<std::u16string>{u"two"}, BoldLabels());
@@ -94,9 +99,9 @@ TEST_F(TreeWorkspaceTest, AWorkspacesRootShowsTheOpenWorkspaceWithItsCurrentTarg
 TEST_F(TreeWorkspaceTest, ARootThatIsTheWorkspaceAlreadyIsKept) {
   OpenWorkspace(u"one");
   AddWorkspaceNodes();
-  ASSERT_EQ(S_OK, OpenRoot(Path(u"ws\\demo.qxw")));
+  ASSERT_EQ(S_OK, OpenRoot(kRootKey));
   EXPECT_TRUE(WorkspaceItemRequests().empty());
-  EXPECT_EQ(Path(u"ws\\demo"), LabelOf(TreeView_GetRoot(Tree())));
+  EXPECT_EQ(kRootLabel, LabelOf(TreeView_GetRoot(Tree())));
 }
 
 TEST_F(TreeWorkspaceTest, QuestionsTheIdeAsksAboutTheTree) {
@@ -147,19 +152,20 @@ TEST_F(TreeWorkspaceTest, AChangedWorkspaceOfAShownNodeReopensTheWorkspaceNode) 
   AddWorkspaceNodes();
   ASSERT_EQ(S_OK, OpenRoot(u"T:\\root"));
 
-  // A key of no node shown: nothing happens.
-  StringObjectPtr stranger(NodeUrl(Path(u"ws\\one"), *m_model->Find(Path(u"ws\\one"))).c_str());
+  // An item the tree does not hold: nothing happens.
+  InterfacePtr<IUB_ProviderItem> stranger = Item(Path(u"ws\\one"));
+  ASSERT_TRUE(stranger);
   Core()->OnNotify(qxlib::kEventWorkspaceChanged, reinterpret_cast<LPARAM>(stranger.Get()), 0);
   EXPECT_TRUE(WorkspaceItemRequests().empty());
   EXPECT_EQ(u"root", LabelOf(TreeView_GetRoot(Tree())));
 
-  StringObjectPtr shown(NodeUrl(u"T:\\root", *m_model->Find(u"T:\\root")).c_str());
-  StringObjectPtr key;
-  ASSERT_EQ(S_OK, shown.Get()->UrlKey(key.Out()));
+  // The item the tree shows, as the workspace item publishes itself.
+  InterfacePtr<IUB_ProviderItem> shown;
+  ASSERT_EQ(S_OK, Core()->GetRootItem(shown.Out()));
   m_recorder->events.clear();
-  Core()->OnNotify(qxlib::kEventWorkspaceChanged, reinterpret_cast<LPARAM>(key.Get()), 0);
-  EXPECT_EQ(std::vector<std::u16string>{Path(u"ws\\demo.qxw")}, WorkspaceItemRequests());
-  EXPECT_EQ(Path(u"ws\\demo"), LabelOf(TreeView_GetRoot(Tree())));
+  Core()->OnNotify(qxlib::kEventWorkspaceChanged, reinterpret_cast<LPARAM>(shown.Get()), 0);
+  EXPECT_EQ(std::vector<std::u16string>{kRootKey}, WorkspaceItemRequests());
+  EXPECT_EQ(kRootLabel, LabelOf(TreeView_GetRoot(Tree())));
   EXPECT_EQ(1u, m_recorder->Of(qxlib::kTreeRootOpened).size());
   EXPECT_EQ(1, painter->mostRecentShown);
   Services()->RevokeService(qxlib::kPainterService);
@@ -257,6 +263,10 @@ class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, pu
     return left;
   }
   HRESULT GetName(IStringObject** out) override { return ShrStringCreate(u"T:\\ws\\demo", out); }
+  HRESULT GetImageIndex(LONG* index) override {
+    *index = -1;
+    return S_OK;
+  }
   HRESULT GetFolderName(LPWSTR* name) override { return Copy(u"Sources", name); }
   HRESULT GetFolderPath(LPWSTR* path) override { return Copy(u"T:\\src", path); }
   HRESULT FindTarget(LPCWSTR, IQX_Target** out) override { return None(out); }

@@ -37,9 +37,10 @@ TEST_F(SourceControlStatusTest, EachKindOfItemIsAskedByItsFile) {
     bool statusViewTold;
   };
   const Case cases[] = {
-      {"workspace", u"Workspaces", u"file://T:\\work\\demo.qxw?type=Workspaces", 0,
+      // The open workspace's root item carries the IDE's display text; its status is that of its file.
+      {"workspace", u"Workspaces", u"file://demo (T:\\work).qxw?type=Workspaces", 0,
        {u"T:\\work\\demo.qxw", u"<null>", u"<null>", 4, 1}, true},
-      {"workspace, flagged", u"Workspaces", u"file://T:\\work\\demo.qxw?type=Workspaces", 1,
+      {"workspace, flagged", u"Workspaces", u"file://demo (T:\\work).qxw?type=Workspaces", 1,
        {u"T:\\work\\demo.qxw", u"<null>", u"<null>", 5, 1}, true},
       {"target", u"Targets", u"file://T:\\work\\tools.qxt?type=Targets", 0,
        {u"T:\\work\\tools.qxt", u"<null>", u"<null>", 4, 1}, true},

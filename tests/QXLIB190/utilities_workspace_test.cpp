@@ -27,8 +27,10 @@ TEST_F(WorkspaceLookupTest, AWorkspacesItemNamesTheOpenWorkspaceByItsFile) {
     BOOL found;
   };
   const Case cases[] = {
-      {"the open workspace", u"Workspaces", u"file://T:\\work\\demo.qxw?type=Workspaces", 1},
-      {"in another letter case", u"Workspaces", u"file://t:\\WORK\\Demo.QXW?type=Workspaces", 1},
+      // The browsers' root of the open workspace carries the IDE's display text with the extension.
+      {"the open workspace", u"Workspaces", u"file://demo (T:\\work).qxw?type=Workspaces", 1},
+      {"in another letter case", u"Workspaces", u"file://DEMO (t:\\WORK).QXW?type=Workspaces", 1},
+      {"the workspace file itself", u"Workspaces", u"file://T:\\work\\demo.qxw?type=Workspaces", 0},
       {"another workspace file", u"Workspaces", u"file://T:\\work\\other.qxw?type=Workspaces", 0},
       {"the file without extension", u"Workspaces", u"file://T:\\work\\demo?type=Workspaces", 0},
       {"another type", u"Workspace", u"file://T:\\work\\demo.qxw?type=Workspace", 0},

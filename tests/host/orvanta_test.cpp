@@ -418,3 +418,29 @@ TEST_F(OrvantaTest, SampleRefusesAFolderThatHoldsAnyOfItsFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
+  const std::string folder = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  // The walk of the README: "Targets", "Files" and "Windows" are groups the tree shows in place.
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Files/app.qxl/Windows"})) << Errors();
+  const std::string shown = Output();
+  const size_t list = shown.find("QXListView32_100");
+  ASSERT_NE(std::string::npos, list) << shown;
+  EXPECT_NE(std::string::npos, shown.find("\"sample (")) << shown;
+  EXPECT_NE(std::string::npos, shown.substr(0, list).find("\"w_main\"")) << "in the tree:\n" << shown;
+  EXPECT_NE(std::string::npos, shown.substr(list).find("- \"w_main\" |")) << "as a list row:\n" << shown;
+
+  // The project of the sample, in project mode.
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.gtp"})) << Errors();
+  EXPECT_NE(std::string::npos, Output().find("shared.qxl")) << Output();
+
+  // A part not found: what was shown, a message naming it, exit code 1.
+  EXPECT_EQ(1, Run({"browse", folder + "/sample.qxw", "app/nowhere"}));
+  EXPECT_NE(std::string::npos, Output().find("\"app\"")) << Output();
+  EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
+}
+
+}  // namespace

@@ -20,13 +20,15 @@ class Listener final : public IQX_Subscriber {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM second) override {
     m_log->push_back(m_name + ":" + std::to_string(event));
+    lastSecond = second;
     if (onEvent) onEvent();
     return S_OK;
   }
   HRESULT Reserved4() override { return S_OK; }
   std::function<void()> onEvent;
+  LPARAM lastSecond = 0;
 
  private:
   std::vector<std::string>* m_log;
@@ -37,9 +39,11 @@ class Listener final : public IQX_Subscriber {
 class ServicesTest : public HostTest {};
 
 TEST_F(ServicesTest, PublisherDeliversToEverySubscriberButTheSender) {
-  for (const IID* id : {&IID_IQX_Publisher, &IID_IQX_IdeEventSource}) {
+  // The publisher counts whom it reached and hands the sender on; the event service hands its last
+  // argument on as the event's second one, untouched.
+  for (bool eventService : {false, true}) {
     std::vector<std::string> log;
-    auto* publisher = QueryService<IQX_Publisher>(Services(), *id);
+    auto* publisher = QueryService<IQX_Publisher>(Services(), eventService ? IID_IQX_IdeEventSource : IID_IQX_Publisher);
     ASSERT_NE(nullptr, publisher);
     auto* a = new Listener(&log, "a");
     auto* b = new Listener(&log, "b");
@@ -47,9 +51,10 @@ TEST_F(ServicesTest, PublisherDeliversToEverySubscriberButTheSender) {
     publisher->Subscribe(b);
     LONG reached = -1;
     ASSERT_EQ(S_OK, CallSlot<HRESULT>(publisher, 6, static_cast<IQX_Subscriber*>(a), LONG{0x70000057}, LPARAM{0}, &reached));
-    EXPECT_EQ(1, reached);
+    EXPECT_EQ(eventService ? -1 : 1, reached);
+    EXPECT_EQ(eventService ? reinterpret_cast<LPARAM>(&reached) : reinterpret_cast<LPARAM>(a), b->lastSecond);
     ASSERT_EQ(S_OK, CallSlot<HRESULT>(publisher, 6, static_cast<IQX_Subscriber*>(nullptr), LONG{7}, LPARAM{0}, &reached));
-    EXPECT_EQ(2, reached);
+    EXPECT_EQ(eventService ? -1 : 2, reached);
     EXPECT_EQ((std::vector<std::string>{"b:1879048279", "a:7", "b:7"}), log);
     publisher->Unsubscribe(a);
     publisher->Unsubscribe(b);

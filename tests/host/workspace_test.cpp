@@ -2,6 +2,8 @@
 // workspace service's numbered operations, and files the host must refuse or report.
 #include <string>
 
+#include <qxhost/target_folders.h>
+
 #include "host_fixture.h"
 
 namespace {
@@ -45,8 +47,12 @@ TEST_F(WorkspaceTest, RoundTripThroughTheService) {
   EXPECT_EQ(Path(u"demo.qxw"), TextOf(text));
   IQX_WorkspaceInfo* info = nullptr;
   ASSERT_EQ(S_OK, workspace->QueryInterface(IID_IQX_WorkspaceInfo, reinterpret_cast<void**>(&info)));
+  // 4: the display text, the name and then the folder in brackets; 5: no image of the IDE's own.
   ASSERT_EQ(S_OK, CallSlot<HRESULT>(info, 4, &text));
-  EXPECT_EQ(Path(u"demo"), TextOf(text));
+  EXPECT_EQ(u"demo (T:\\)", TextOf(text));
+  LONG image = 0;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(info, 5, &image));
+  EXPECT_EQ(-1, image);
   info->Release();
 
   // 10: the targets in file order.
@@ -216,6 +222,87 @@ TEST_F(WorkspaceTest, EngineReopensTheWorkspaceThroughTheSystemLibrary) {
   EXPECT_FALSE(m_host->HasWorkspace());
   EXPECT_EQ(0, QX_CloseWorkspace_SrcCtrl(nullptr));  // nothing was open
   EXPECT_EQ(0, QX_OpenWorkspace_SrcCtrl(nullptr, Path(u"none.qxw").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkspaceTest, ATargetsKindAndFolderAreItsOwnLines) {
+  MakeFile("app.qxl", "");
+  MakeFile("site/index.html", "");
+  TargetDefinition site{Path(u"site.qxt"), u"site", {}, {}};
+  site.kind = 4;
+  site.folder = Path(u"site");
+  ASSERT_TRUE(qxhost::WriteTargetFile(site));
+  ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"app.qxt"), u"app", Path(u"app.qxl"), {Path(u"app.qxl"), Path(u"app.qxl")}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({Path(u"demo.qxw"), {Path(u"app.qxt"), Path(u"site.qxt")}, {}}));
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
+  struct Case {
+    const char16_t* target;
+    LONG kind;
+    LONG listFlag;
+    std::u16string list;
+    bool folderInterfaces;
+  } cases[] = {
+      {u"app", 0, 1, Path(u"app.qxl") + u";" + Path(u"app.qxl"), false},
+      {u"site", 4, 0, u"", true},
+  };
+  auto* workspace = static_cast<IQX_Workspace*>(Workspace());
+  for (const Case& test : cases) {
+    IQX_Target* target = nullptr;
+    ASSERT_EQ(S_OK, workspace->FindTarget(test.target, &target));
+    LONG value = -1;
+    EXPECT_EQ(S_OK, target->GetKind(&value));
+    EXPECT_EQ(test.kind, value);
+    EXPECT_EQ(S_OK, target->GetLibraryListFlag(&value));
+    EXPECT_EQ(test.listFlag, value);
+    IStringObject* text = nullptr;
+    ASSERT_EQ(S_OK, target->GetLibraryListText(&text));
+    EXPECT_EQ(test.list, TextOf(text));
+    for (const IID* id : {&IID_IQX_TargetFolder, &IID_IQX_TargetDeployFolder}) {
+      IQX_TargetFolder* folder = nullptr;
+      EXPECT_EQ(test.folderInterfaces, SUCCEEDED(target->QueryInterface(*id, reinterpret_cast<void**>(&folder))));
+      if (!folder) continue;
+      ASSERT_EQ(S_OK, folder->GetFolder(&text));
+      EXPECT_EQ(Path(u"site"), TextOf(text));
+      folder->Release();
+    }
+    target->Release();
+  }
+  workspace->Release();
+}
+
+TEST_F(WorkspaceTest, AProjectOpensInProjectModeAndTheApplicationObjectAnswersIt) {
+  MakeFile("gt/a.qxl", "");
+  MakeFile("gt/gt.gtp", "a.qxl\n\n  T:\\gt\\b.qxl  \n");
+  EXPECT_NE(u"", m_host->OpenProject(Path(u"gt\\gt.gtp"))) << "not in project mode";
+  m_host->Context()->ContextFlags = kContextGridletProject;
+  EXPECT_EQ(nullptr, m_host->Context()->application);
+  ASSERT_EQ(u"", m_host->OpenProject(Path(u"gt\\gt.gtp")));
+  IUnknown* application = m_host->Context()->application;
+  ASSERT_NE(nullptr, application);
+  IQX_IdeProject* project = nullptr;
+  ASSERT_EQ(S_OK, application->QueryInterface(IID_IQX_IdeProject, reinterpret_cast<void**>(&project)));
+  IQX_IdeProject* offered = QueryService<IQX_IdeProject>(Services(), IID_IQX_IdeProject);
+  EXPECT_EQ(project, offered);
+  if (offered) offered->Release();
+  IStringObject* text = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(project, 5, &text));
+  EXPECT_EQ(Path(u"gt\\gt.gtp"), TextOf(text));
+  IQX_WorkspaceInfo* info = nullptr;
+  ASSERT_EQ(S_OK, project->QueryInterface(IID_IQX_ProjectInfo, reinterpret_cast<void**>(&info)));
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(info, 4, &text));
+  EXPECT_EQ(u"gt (T:\\gt)", TextOf(text));
+  info->Release();
+  qxhost::ProjectDefinition read;
+  ASSERT_EQ(u"", qxhost::ReadProjectFile(Path(u"gt\\gt.gtp"), read));
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"gt\\a.qxl"), Path(u"gt\\b.qxl")}), read.libraries);
+  project->Release();
+  EXPECT_TRUE(m_host->CloseProject());
+  EXPECT_EQ(nullptr, m_host->Context()->application);
+  IUnknown* none = nullptr;
+  EXPECT_NE(S_OK, Services()->QueryService(IID_IQX_IdeProject, reinterpret_cast<void**>(&none)));
 }
 
 }  // namespace

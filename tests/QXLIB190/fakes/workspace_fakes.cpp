@@ -42,6 +42,23 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
   HRESULT Reserved10() override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetKind(LONG* kind) override {
+    *kind = 0;
+    return S_OK;
+  }
+  HRESULT GetImageIndex(LONG* index) override {
+    *index = -1;
+    return S_OK;
+  }
+  HRESULT GetLibraryListText(IStringObject** out) override {
+    LPCWSTR list = nullptr;
+    if (m_setup.libraryList) m_setup.libraryList->GetBuffer(&list);
+    return ShrStringCreate(list ? list : u"", out);
+  }
+  HRESULT GetLibraryListFlag(LONG* offered) override {
+    *offered = m_setup.folder.empty() && !m_setup.deployFolder ? 1 : 0;
+    return S_OK;
+  }
   HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_setup.folder.c_str(), out); }
 
  private:

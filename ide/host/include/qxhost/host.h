@@ -37,6 +37,10 @@ class QXHOST_API IdeHost {
   std::u16string OpenWorkspace(const std::u16string& path);
   bool CloseWorkspace();
   bool HasWorkspace() const;
+  // Opens a Gridlet project file (library paths, one a line) in project mode, closing the one open before;
+  // empty on success, else the problem. While open the container and the application object answer it.
+  std::u16string OpenProject(const std::u16string& path);
+  bool CloseProject();
   std::vector<std::u16string> TakeProblems();
 
   // Lines of an output window's tab (empty tab name: the window's first tab).

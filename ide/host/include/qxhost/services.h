@@ -47,7 +47,10 @@ struct IQX_Publisher : IUnknown {
   virtual HRESULT Subscribe(IQX_Subscriber* subscriber) = 0;
   virtual HRESULT Unsubscribe(IQX_Subscriber* subscriber) = 0;
   virtual HRESULT Reserved5() = 0;
-  // 6: delivers OnNotify(event, value, sender); *result is the number of subscribers reached.
+  // 6: delivers the event with its first argument. Asked as the publisher (IID_IQX_Publisher), *result is
+  // the number of subscribers reached and the sender goes as the second argument; asked as the IDE's event
+  // service (IID_IQX_IdeEventSource), the last argument is the event's second one, delivered unchanged
+  // (a word that subscribers answer in, or null).
   virtual HRESULT Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LONG* result) = 0;
 };
 
@@ -142,12 +145,40 @@ struct IQX_Target : IUnknown {
   // 12: whether a project entry of a library is listed; the host lists every project, so the flag that
   // comes in goes out.
   virtual HRESULT IncludeProject(LONG reserved, LPCWSTR entry, LPCWSTR library, LONG* include) = 0;
+  // 13: the kind of target (0 an application).
+  virtual HRESULT GetKind(LONG* kind) = 0;
+  // 14: the target's own image in the browsers' image list; -1 when it has none.
+  virtual HRESULT GetImageIndex(LONG* index) = 0;
+  // 15: the library list as one text, the libraries separated by ";", referenced for the caller.
+  virtual HRESULT GetLibraryListText(IStringObject** out) = 0;
+  // 16: whether the target has a library list to offer (a target bound to a folder has none): 1 or 0.
+  virtual HRESULT GetLibraryListFlag(LONG* offered) = 0;
+  // 17: the folder a target bound to a folder lies in, referenced for the caller; S_FALSE and null when
+  // the target is bound to none.
+  virtual HRESULT GetFolder(IStringObject** out) = 0;
 };
 
+// The display interface of the open workspace or project.
 struct IQX_WorkspaceInfo : IUnknown {
   virtual HRESULT Reserved3() = 0;
-  // 4: the workspace file without its extension.
+  // 4: the display text: the file name without its extension, then its folder in brackets
+  // ("sample (T:\demo)"). Readers that take it for the file without extension and append the extension get
+  // the key the browsers' root item carries.
   virtual HRESULT GetName(IStringObject** out) = 0;
+  // 5: the image index of the workspace or project; -1 when the IDE has none of its own.
+  virtual HRESULT GetImageIndex(LONG* index) = 0;
+};
+
+// {4D291CC6-070B-11D3-810B-00104BA05E59}: the open Gridlet project; {4D291CC7-...}: its display interface,
+// of the layout of IQX_WorkspaceInfo.
+inline constexpr IID IID_IQX_IdeProject = {0x4D291CC6, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+inline constexpr IID IID_IQX_ProjectInfo = {0x4D291CC7, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+
+struct IQX_IdeProject : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5: the project file, referenced for the caller.
+  virtual HRESULT GetFilePath(IStringObject** out) = 0;
 };
 
 // The workspace service: the open workspace. Slots 5 and 22 are those of IQX_IdeWorkspace.

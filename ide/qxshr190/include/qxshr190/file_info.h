@@ -28,3 +28,7 @@ SHRAPI int ShrFileTimeToText(const SYSTEMTIME* time, ShrTime* out);
 // outside the root gives the empty text. A new text freed with ShrFree; null for a null argument or when
 // there is no memory.
 SHRAPI LPWSTR ShrStrJoin(LPCWSTR path, LPCWSTR root);
+
+// Whether the IDE lists targets of kind 4 (the kind it keeps for targets it does not show); this IDE
+// does not: 0.
+SHRAPI LONG ShrTargetKind4Enabled();

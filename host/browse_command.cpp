@@ -1,0 +1,288 @@
+// browse_command.cpp - "orvanta browse": a frame window with the painter module's tree and list browsers over
+// the real providers, rooted at a file, walked down a path of node labels, and printed as text.
+#include "browse_command.h"
+
+#include <automation.h>
+#include <qxhost/host.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/browser/browser_interface.h"
+#include "framework/providers/provider_interfaces.h"
+
+namespace {
+
+constexpr int kLabelCapacity = 520;
+
+using CreateTree = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, void**);
+using CreateList = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, LONG, void**);
+using CreateManager = HRESULT (*)(IQX_ServiceContainer*, REFIID, void**);
+
+template <typename T>
+T Export(HMODULE module, const char* name) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+std::u16string Lower(std::u16string value) {
+  for (auto& c : value) c = static_cast<char16_t>(text::ToLower(std::u16string(1, c))[0]);
+  return value;
+}
+
+std::u16string NodeText(HWND tree, HTREEITEM node) {
+  WCHAR buffer[kLabelCapacity] = {};
+  TVITEMW item = {};
+  item.mask = TVIF_TEXT;
+  item.hItem = node;
+  item.pszText = buffer;
+  item.cchTextMax = kLabelCapacity;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+// A part names a node by its label, or by the file name the label holds, with or without its extension;
+// a label shown with its folder ("app.qxl (T:\demo)") names its file by what comes before the folder.
+bool Names(const std::u16string& part, const std::u16string& label) {
+  const std::u16string wanted = Lower(part);
+  std::u16string name = Lower(label);
+  if (name == wanted) return true;
+  if (const size_t folder = name.find(u" ("); folder != std::u16string::npos && name.back() == u')')
+    name.resize(folder);
+  if (const size_t slash = name.rfind(u'\\'); slash != std::u16string::npos) name = name.substr(slash + 1);
+  if (name == wanted) return true;
+  const size_t dot = name.rfind(u'.');
+  return dot != std::u16string::npos && name.substr(0, dot) == wanted;
+}
+
+std::vector<std::u16string> SplitTreePath(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'/', start);
+    if (end == std::u16string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The URL of the item the tree starts at: the open workspace or project for their files, else the file
+// provider's item of the path.
+std::u16string RootUrl(const std::u16string& path, const std::u16string& extension) {
+  if (extension == u".qxw") return u"file://" + path + u"?type=Workspaces";
+  if (extension == u".gtp") return u"file://" + path + u"?type=Gridlet Project";
+  return u"file://" + path;
+}
+
+class Browsers {
+ public:
+  Browsers(qxhost::IdeHost& host, HMODULE module) : m_host(host) {
+    auto tree = Export<CreateTree>(module, "PL_CreateTreeBrowser");
+    auto list = Export<CreateList>(module, "PL_CreateListBrowser");
+    auto manager = Export<CreateManager>(module, "PL_CreateProviderManager");
+    if (!tree || !list || !manager) return;
+    // A person sees the frame; the automation acts only on what is shown.
+    ShowWindow(host.Frame(), SW_SHOW);
+    tree(host.Services(), IID_IUB_Browser, host.Frame(), reinterpret_cast<void**>(&m_tree));
+    list(host.Services(), IID_IUB_Browser, host.Frame(), 1, reinterpret_cast<void**>(&m_list));
+    manager(host.Services(), IID_IUB_ProviderManager, reinterpret_cast<void**>(&m_manager));
+    if (m_tree) m_tree->Move(0, 0, 300, 600);
+    if (m_list) m_list->Move(300, 0, 800, 600);
+  }
+  ~Browsers() {
+    // Each browser lets go of its items and event sources with its window, as a painter's view ends.
+    for (IUB_Browser* browser : {m_list, m_tree}) {
+      if (!browser) continue;
+      HWND window = nullptr;
+      browser->GetWindow(&window);
+      if (window) DestroyWindow(window);
+      browser->Release();
+    }
+    if (m_manager) m_manager->Release();
+  }
+  Browsers(const Browsers&) = delete;
+  Browsers& operator=(const Browsers&) = delete;
+
+  bool Ready() const { return m_tree && m_list && m_manager; }
+
+  bool OpenRoot(const std::u16string& url) {
+    IStringObject* text = nullptr;
+    if (FAILED(ShrStringCreate(url.c_str(), &text))) return false;
+    IUB_ProviderItem* item = nullptr;
+    HRESULT made = m_manager->CreateItem(text, &item);
+    text->Release();
+    if (FAILED(made) || !item) return false;
+    HRESULT opened = m_tree->OpenRoot(item);
+    item->Release();
+    return SUCCEEDED(opened);
+  }
+
+  // Expands the tree down the parts; the part not found, or empty when all were.
+  std::u16string Walk(const std::vector<std::u16string>& parts) {
+    HWND tree = TreeControl();
+    HTREEITEM node = TreeView_GetRoot(tree);
+    if (node) Expand(tree, node);
+    IUB_ProviderItem* group = nullptr;
+    for (const auto& part : parts) {
+      HTREEITEM found = nullptr;
+      for (HTREEITEM child = TreeView_GetChild(tree, node); child && !found;
+           child = TreeView_GetNextSibling(tree, child))
+        if (Names(part, NodeText(tree, child))) found = child;
+      if (group) group->Release();
+      group = nullptr;
+      if (!found) {
+        // The tree shows some groups' children in place of the group ("Targets" below a workspace).
+        group = GroupShownInPlace(tree, node, part);
+        if (group) continue;
+        return part;
+      }
+      node = found;
+      Expand(tree, node);
+    }
+    // The list shows the last node named; for a group the tree shows in place, the node that holds it,
+    // whose list holds the group's members too.
+    if (group) group->Release();
+    if (node) {
+      automation::SelectTreeItem(tree, node);
+      OpenSelectionInList();
+    }
+    return {};
+  }
+
+  void Print() {
+    std::printf("%s\n%s", automation::RenderUtf8(TreeControl()).c_str(), automation::RenderUtf8(ListControl()).c_str());
+  }
+
+ private:
+  HWND TreeControl() const {
+    HWND control = nullptr;
+    m_tree->GetControl(&control);
+    return control;
+  }
+  HWND ListControl() const {
+    HWND control = nullptr;
+    m_list->GetControl(&control);
+    return control;
+  }
+  // The tree learns whether a node has children when the IDE is idle, as a person's IDE would be.
+  void Expand(HWND tree, HTREEITEM node) {
+    m_host.RunIdle();
+    automation::ExpandTreeItem(tree, node);
+    m_host.RunIdle();
+  }
+  // The item of a node, through the tree's selection.
+  IUB_ProviderItem* ItemOf(HWND tree, HTREEITEM node) {
+    automation::SelectTreeItem(tree, node);
+    IEnumObjects* selection = nullptr;
+    if (FAILED(m_tree->GetSelection(&selection)) || !selection) return nullptr;
+    IUnknown* first = nullptr;
+    IUB_ProviderItem* item = nullptr;
+    if (selection->Next(1, &first, nullptr) == S_OK && first) {
+      first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(&item));
+      first->Release();
+    }
+    selection->Release();
+    return item;
+  }
+  static std::u16string Label(IUnknown* item) {
+    IQX_PropertySet* properties = nullptr;
+    std::u16string label;
+    IStringObject *name = nullptr, *value = nullptr;
+    if (SUCCEEDED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(&properties))) && properties &&
+        SUCCEEDED(ShrStringCreate(u"Label", &name)) && SUCCEEDED(properties->GetProperty(name, &value)) && value) {
+      LPCWSTR buffer = nullptr;
+      if (SUCCEEDED(value->GetBuffer(&buffer)) && buffer) label = buffer;
+    }
+    for (IUnknown* held : {static_cast<IUnknown*>(value), static_cast<IUnknown*>(name),
+                           static_cast<IUnknown*>(properties)})
+      if (held) held->Release();
+    return label;
+  }
+  // The child of that label of the node's item that the tree does not show as a node of its own, with a
+  // reference for the caller; null when there is none.
+  IUB_ProviderItem* GroupShownInPlace(HWND tree, HTREEITEM node, const std::u16string& part) {
+    IUB_ProviderItem* item = ItemOf(tree, node);
+    if (!item) return nullptr;
+    IEnumObjects* children = nullptr;
+    IUB_ProviderItem* found = nullptr;
+    if (SUCCEEDED(item->GetChildren(&children)) && children) {
+      IUnknown* child = nullptr;
+      while (!found && children->Next(1, &child, nullptr) == S_OK && child) {
+        if (Names(part, Label(child))) child->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(&found));
+        child->Release();
+        child = nullptr;
+      }
+      children->Release();
+    }
+    item->Release();
+    return found;
+  }
+  // What the painter does with the tree's selection: the list shows it.
+  void OpenSelectionInList() {
+    IEnumObjects* selection = nullptr;
+    if (FAILED(m_tree->GetSelection(&selection)) || !selection) return;
+    IUnknown* first = nullptr;
+    if (selection->Next(1, &first, nullptr) == S_OK && first) {
+      IUB_ProviderItem* item = nullptr;
+      if (SUCCEEDED(first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(&item))) && item) {
+        m_list->OpenRoot(item);
+        item->Release();
+      }
+      first->Release();
+    }
+    selection->Release();
+  }
+
+  qxhost::IdeHost& m_host;
+  IUB_Browser* m_tree = nullptr;
+  IUB_Browser* m_list = nullptr;
+  IUB_ProviderManager* m_manager = nullptr;
+};
+
+}  // namespace
+
+int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath) {
+  const size_t dot = path.rfind(u'.');
+  const std::u16string extension =
+      Lower(dot == std::u16string::npos || path.find(u'\\', dot) != std::u16string::npos ? std::u16string()
+                                                                                        : path.substr(dot));
+  qxhost::HostOptions options;
+  options.contextFlags = extension == u".gtp" ? kContextGridletProject : kContextWorkspace;
+  auto host = qxhost::IdeHost::Create(options);
+  if (!host) {
+    std::fputs("orvanta: the IDE host cannot be created\n", stderr);
+    return 1;
+  }
+  std::u16string problem;
+  if (extension == u".qxw") problem = host->OpenWorkspace(path);
+  if (extension == u".gtp") problem = host->OpenProject(path);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
+    return 1;
+  }
+  HMODULE module = LoadLibraryW(u"QXLIB190.dll");
+  if (!module) {
+    std::fputs("orvanta: the library painter module QXLIB190.so cannot be loaded\n", stderr);
+    return 1;
+  }
+  int result = 0;
+  {
+    Browsers browsers(*host, module);
+    if (!browsers.Ready() || !browsers.OpenRoot(RootUrl(path, extension))) {
+      std::fprintf(stderr, "orvanta: %s cannot be shown in the browsers\n", text::ToUtf8(qxhost::ShownPath(path)).c_str());
+      result = 1;
+    } else {
+      const std::u16string missing = browsers.Walk(SplitTreePath(treePath));
+      browsers.Print();
+      if (!missing.empty()) {
+        std::fprintf(stderr, "orvanta: the tree has no node \"%s\" there\n", text::ToUtf8(missing).c_str());
+        result = 1;
+      }
+    }
+  }
+  host.reset();
+  // The module stays loaded: what it registered lives as long as the process.
+  return result;
+}
