@@ -3,7 +3,6 @@
 #include <qxhost/workspace_files.h>
 #include <qxsys190/context.h>
 
-#include "fakes/create_library_fakes.h"
 #include "fakes/scc_fakes.h"
 #include "fakes/workspace_fakes.h"
 #include "file_provider_fixture.h"
@@ -12,6 +11,9 @@
 #include "providers/file_items.h"
 #include "providers/provider_support.h"
 #include "providers/workspace_items.h"
+#include "entrydialogs/createlibrary/create_library.h"
+#include "entrydialogs/search/library_search_state.h"
+#include "testkit/automation_guard.h"
 
 extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
@@ -44,7 +46,6 @@ class WorkspaceItemsTest : public FileProviderTest {
     FileProviderTest::SetUp();
     fakes::ResetPainterFakes();
     fakes::ResetSccFakes();
-    fakes::CreateLibrary() = {};
     treetest::g_moduleWorkspaceItems = true;
   }
   void TearDown() override {
@@ -464,22 +465,35 @@ TEST_F(WorkspaceItemsTest, AReleasedItemAndAClearedBrowsersItemHearNothingMore) 
 TEST_F(WorkspaceItemsTest, ANewLibraryAskedOfAProjectIsHandledOnceEvenWhenCancelled) {
   StartFileHost(kContextGridletProject);
   fakes::PainterRegistration painter(Services());
+  LibrarySearchState state{};
+  state.context = SysGetContext();
+  state.pool = state.context ? state.context->pool : nullptr;
+  fakes::Painter().context = &state;
   InterfacePtr<IUB_ProviderItem> first = Project(u"gt (T:\\demo).gtp");
   InterfacePtr<IUB_ProviderItem> second = Project(u"gt (T:\\demo).gtp");
   EventLog recorder;
   auto events = qxlib::QueryServiceAs<IQX_Publisher>(Services(), IID_IQX_IdeEventSource);
   events->Subscribe(&recorder);
-  for (LONG answer : {0, 1}) {
-    fakes::CreateLibrary() = {0, answer};
+  for (bool create : {false, true}) {
+    // One dialog only: a second one shown by the other item would fail the test, unanswered.
+    testkit::AutomationGuard guard;
+    guard.OnFileDialog(u"Create Library", create ? std::vector<std::u16string>{Path(u"made")}
+                                                 : std::vector<std::u16string>{});
+    if (create)
+      guard.OnDialog(u"Properties", [](const automation::Modal& modal) {
+        EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
+      });
     recorder.events.clear();
     LONG handled = 0;
     PublishEvent(qxlib::kIdeNewLibrary, 0, &handled);
     EXPECT_EQ(1, handled);
-    EXPECT_EQ(1, fakes::CreateLibrary().calls) << "the second item saw the event handled";
-    EXPECT_EQ(answer ? 1 : 0, std::count(recorder.events.begin(), recorder.events.end(), qxlib::kIdeRefresh))
+    EXPECT_EQ(create ? 1 : 0, std::count(recorder.events.begin(), recorder.events.end(), qxlib::kIdeRefresh))
         << "a library created is a refresh of the browsers";
   }
+  EXPECT_EQ(0u, GetFileAttributesW(Path(u"made.qxl").c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the library is made";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Path(u"made.qxl").c_str()));
   events->Unsubscribe(&recorder);
+  fakes::Painter().context = nullptr;
 }
 
 TEST_F(WorkspaceItemsTest, AProjectListsEachLibraryOnceAndProjectModeTreesShowTheOpenProject) {

@@ -32,7 +32,7 @@ class PainterService final : public Counted<IPL_PainterService> {
   HWND GetPainterWindow() override { return m_window; }
   LONG GetMode() override { return Painter().mode; }
   HFONT GetFont() override { return nullptr; }
-  void* GetContext() override { return nullptr; }
+  void* GetContext() override { return Painter().context; }
   void ShowMostRecentInSingleViewMode() override {}
 
  private:

@@ -16,6 +16,7 @@ struct PainterFakes {
   std::vector<LPARAM> lParams;
   std::vector<std::u16string> categoryUrls;  // URLs given to CBR_CreateCategoryExpansion
   LONG mode = 0;                             // what the painter answers as its mode
+  void* context = nullptr;                   // the painter's state record it answers
 };
 PainterFakes& Painter();
 void ResetPainterFakes();
