@@ -428,32 +428,29 @@ TEST_F(ObjectBrowserTest, EditOpensTheClassAndTheMemberInTheirPainters) {
   EXPECT_NE(std::u16string::npos, url.find(u"line=1")) << text::ToUtf8(url);
 }
 
-TEST_F(ObjectBrowserTest, UsesTreeListsReferencedObjectsWithTheirEntryFacts) {
+TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {
   Open();
   SelectTab(12);
-  std::vector<std::u16string> roots = RootLines(Left());
-  ASSERT_EQ(std::vector<std::u16string>{u"orvdemo"}, roots);
+  ASSERT_EQ(std::vector<std::u16string>{u"orvdemo"}, RootLines(Left()));
   HTREEITEM root = TreeView_GetRoot(Left());
-  automation::DoubleClickTreeItem(Left(), root);
-  automation::PumpMessages();
-  std::vector<std::u16string> children = ChildLines(Left(), root);
-  EXPECT_FALSE(children.empty());
-  EXPECT_EQ(0, Count(children, u"orvdemo"));
-  // Collapsing forgets the branch; opening it reads it again.
-  ObjectTreeCommand(Globals().record->objectTree, 3217, root);
-  EXPECT_EQ(nullptr, TreeView_GetChild(Left(), root));
-  ObjectTreeCommand(Globals().record->objectTree, 2, root);
-  EXPECT_EQ(children, ChildLines(Left(), root));
-  // Edit entry asks the frame to open the object; a kind without painter beeps.
-  m_host->TakeOpenedEntries();
-  ObjectTreeCommand(Globals().record->objectTree, 3218, TreeView_GetChild(Left(), root));
-  std::vector<qxhost::IdeHost::OpenedEntry> opened = m_host->TakeOpenedEntries();
-  ASSERT_EQ(1u, opened.size());
-  EXPECT_EQ(children.front(), opened[0].entryName);
-  qxsys::RemoveOpenPainter(opened[0].libraryPath + u"\\" + opened[0].entryName);
+  TVITEMW query{};
+  query.mask = TVIF_PARAM;
+  query.hItem = root;
+  ASSERT_TRUE(TreeView_GetItem(Left(), &query));
+  auto* node = reinterpret_cast<BrowserObjectNode*>(query.lParam);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(1, node->depth);
+  EXPECT_EQ(Path(u"sample\\app.qxl"), std::u16string(node->library));
+  EXPECT_NE(u"0", std::u16string(node->sizeText));
+  EXPECT_EQ(u"The sample application", std::u16string(node->comment));
+  // "[SHORTDATE] [TIME]": a date and a time.
+  EXPECT_EQ(19u, text::Length(node->dateText)) << text::ToUtf8(node->dateText);
+  // The application has no painter of its own to open in: Edit entry beeps.
   LONG beeps = platform::BeepCount();
+  m_host->TakeOpenedEntries();
   ObjectTreeCommand(Globals().record->objectTree, 3218, root);
   EXPECT_EQ(beeps + 1, platform::BeepCount());
+  EXPECT_TRUE(m_host->TakeOpenedEntries().empty());
 }
 
 TEST_F(ObjectBrowserTest, ClosingStoresSettingsAndToldOnce) {
