@@ -132,16 +132,18 @@ std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
   Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report, m_ide));
   if (!target) return u"Out of memory.";
   if (std::u16string problem = target->Reread(); !problem.empty()) return problem;
-  std::lock_guard guard(m_lock);
-  for (const auto& existing : m_targets)
-    if (text::EqualNoCase(existing->Definition().path, full))
-      return u"The workspace has the target " + ShownPath(full) + u" already.";
-  WorkspaceDefinition changed = m_definition;
-  changed.targets.push_back(full);
-  if (!WriteWorkspaceFile(changed)) return u"The workspace " + ShownPath(m_definition.path) + u" cannot be written.";
-  m_definition = std::move(changed);
-  m_targets.push_back(target);
-  // Whoever lists the targets hears of the new one.
+  {
+    std::lock_guard guard(m_lock);
+    for (const auto& existing : m_targets)
+      if (text::EqualNoCase(existing->Definition().path, full))
+        return u"The workspace has the target " + ShownPath(full) + u" already.";
+    WorkspaceDefinition changed = m_definition;
+    changed.targets.push_back(full);
+    if (!WriteWorkspaceFile(changed)) return u"The workspace " + ShownPath(m_definition.path) + u" cannot be written.";
+    m_definition = std::move(changed);
+    m_targets.push_back(target);
+  }
+  // Whoever lists the targets hears of the new one, outside the lock: the list is read again.
   Ref<IQX_Publisher> publisher;
   if (m_ide.serviceProvider &&
       SUCCEEDED(m_ide.serviceProvider->QueryService(IID_IQX_IdeEventSource, reinterpret_cast<void**>(publisher.Out()))) &&

@@ -503,7 +503,10 @@ TEST_F(ObjectBrowserTest, TargetListSwitchesAndRefills) {
   // The other target has no shared library: its function list lacks f_round.
   SelectTab(5);
   EXPECT_EQ(1, Count(RootLines(Left()), u"f_round"));
-  ASSERT_TRUE(automation::SelectRowByText(combo, u"other"));
+  LRESULT row = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"other"));
+  ASSERT_GE(row, 0);
+  SendMessageW(combo, CB_SETCURSEL, row, 0);
+  SendMessageW(Dialog(), WM_COMMAND, MAKEWPARAM(10159, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
   automation::PumpMessages();
   SelectTab(5);
   EXPECT_EQ(0, Count(RootLines(Left()), u"f_round"));
