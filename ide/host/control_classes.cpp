@@ -8,6 +8,7 @@ namespace {
 
 constexpr char16_t kTreeClass[] = u"QXTreeView32_100";
 constexpr char16_t kListClass[] = u"QXListView32_100";
+constexpr char16_t kTabClass[] = u"QXTabControl32_100";
 
 bool Superclass(const char16_t* base, const char16_t* name) {
   WNDCLASSEXW found{};
@@ -22,7 +23,8 @@ bool Superclass(const char16_t* base, const char16_t* name) {
 }  // namespace
 
 bool RegisterIdeControlClasses() {
-  static const bool registered = Superclass(WC_TREEVIEWW, kTreeClass) && Superclass(WC_LISTVIEWW, kListClass);
+  static const bool registered = Superclass(WC_TREEVIEWW, kTreeClass) && Superclass(WC_LISTVIEWW, kListClass) &&
+                                  Superclass(WC_TABCONTROLW, kTabClass);
   return registered;
 }
 

@@ -3,7 +3,7 @@
 
 namespace qxhost {
 
-// "QXTreeView32_100" and "QXListView32_100": the platform's tree and list views under the IDE's class
+// "QXTreeView32_100", "QXListView32_100" and "QXTabControl32_100": the platform's tree, list and tab views under the IDE's class
 // names, for every module of the process. Registered once; false when they cannot be.
 bool RegisterIdeControlClasses();
 

@@ -153,6 +153,7 @@ struct IdeHost::State {
   std::vector<std::u16string> problems;
   std::vector<FrameMessage> frameMessages;
   std::vector<OpenedEntry> openedEntries;
+  IdeWindowRecord windows = {};
 
   void Report(const std::u16string& problem) {
     {
@@ -165,6 +166,47 @@ struct IdeHost::State {
 };
 
 namespace {
+
+// WM_USER+7 with a painter number: open the object of the request in that painter.
+constexpr UINT kOpenPainterMessage = WM_USER + 7;
+
+const char16_t* PainterSuffix(WPARAM painter) {
+  switch (painter) {
+    case 1000: return u"apl";
+    case 1002: case 1030: return u"win";
+    case 1004: return u"men";
+    case 1006: case 1034: return u"gto";
+    case 1008: return u"str";
+    case 1018: return u"fun";
+    case 1022: return u"udo";
+    case 1032: return u"qry";
+    case 1064: return u"pip";
+    default: return nullptr;
+  }
+}
+
+// The script window: it can paste while the clipboard holds text (0x432), and pastes on 0x433.
+constexpr UINT kCanPasteMessage = 0x432;
+constexpr UINT kPasteMessage = 0x433;
+WNDPROC g_editProcedure = nullptr;
+
+LRESULT CALLBACK ScriptEditorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kCanPasteMessage) return IsClipboardFormatAvailable(CF_UNICODETEXT) ? 1 : 0;
+  if (message == kPasteMessage) {
+    std::u16string pasted;
+    if (OpenClipboard(window)) {
+      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* chars = static_cast<const WCHAR*>(GlobalLock(data))) {
+          pasted = chars;
+          GlobalUnlock(data);
+        }
+      }
+      CloseClipboard();
+    }
+    return CallWindowProcW(g_editProcedure, window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  }
+  return CallWindowProcW(g_editProcedure, window, message, wParam, lParam);
+}
 
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<IdeHost::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -182,6 +224,23 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     ShrHeapFree(state->context.pool, request);
     std::lock_guard guard(state->lock);
     state->openedEntries.push_back(std::move(opened));
+    return 0;
+  }
+  if (state && message == kOpenPainterMessage && lParam) {
+    // A painter opens on the object: it joins the open painters, and the request is given back.
+    auto* request = reinterpret_cast<SysOpenEntryRequest*>(lParam);
+    IdeHost::OpenedEntry opened{message,
+                                wParam,
+                                std::u16string(text::View(request->entryName)),
+                                std::u16string(text::View(request->libraryPath)),
+                                request->value,
+                                {}};
+    if (const char16_t* suffix = PainterSuffix(wParam))
+      qxsys::AddOpenPainter(opened.libraryPath + u"\\" + opened.entryName + u"." + suffix);
+    ShrHeapFree(state->context.pool, request);
+    std::lock_guard guard(state->lock);
+    state->openedEntries.push_back(std::move(opened));
+    state->frameMessages.push_back({message, wParam, lParam});
     return 0;
   }
   if (state && message >= WM_USER) {
@@ -233,6 +292,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     if (createCompiler && context.pool) context.compiler = createCompiler(context.pool, nullptr);
   }
   context.ContextFlags = options.contextFlags;
+  context.windows = &state.windows;
+  context.module = platform::ModuleOf(reinterpret_cast<const void*>(&FrameProcedure));
   context.menuExtender = reinterpret_cast<IUnknown*>(static_cast<IQX_MenuExtender*>(&state.menuExtender));
   context.host = host.get();
   context.openFile = [](IdeContext* record, LPCWSTR path) -> LONG {
@@ -291,6 +352,23 @@ IdeHost::~IdeHost() {
 
 IdeContext* IdeHost::Context() { return &m_state->context; }
 
+HWND IdeHost::OpenScriptEditor() {
+  State* state = m_state.get();
+  if (state->windows.scriptEditor && IsWindow(state->windows.scriptEditor)) return state->windows.scriptEditor;
+  HWND editor = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 400, 300, state->frame,
+                                nullptr, nullptr, nullptr);
+  if (!editor) return nullptr;
+  g_editProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptEditorProcedure)));
+  state->windows.scriptEditor = editor;
+  return editor;
+}
+
+void IdeHost::CloseScriptEditor() {
+  HWND editor = std::exchange(m_state->windows.scriptEditor, nullptr);
+  if (editor && IsWindow(editor)) DestroyWindow(editor);
+}
+
 IQX_ServiceContainer* IdeHost::Services() { return m_state->services.Get(); }
 
 HWND IdeHost::Frame() const { return m_state->frame; }
@@ -314,6 +392,7 @@ std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
   }
   state->services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace.Get()));
   state->UpdateApplication();
+  state->services->RegisterService(IID_IQX_TargetListService, static_cast<IQX_TargetListService*>(workspace.Get()));
   return {};
 }
 
@@ -364,6 +443,7 @@ bool IdeHost::CloseWorkspace() {
   if (!closed) return false;
   m_state->services->RevokeService(IID_IQX_IdeWorkspace);
   m_state->UpdateApplication();
+  m_state->services->RevokeService(IID_IQX_TargetListService);
   return true;
 }
 

@@ -38,6 +38,10 @@ Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   record.openFile = ide.openFile;
   record.closeWorkspace = ide.closeWorkspace;
   record.host = ide.host;
+  record.windows = ide.windows;
+  record.module = ide.module;
+  record.targetRecord = &environment->m_target;
+  environment->m_target.applicationClass = 0xC000FFFFu;
   environment->m_ide = Ref<IQX_ServiceContainer>::Share(ide.serviceProvider);
   if (environment->LoadMachine()) environment->Update({});
   // The compiler is loaded by name too; its record, made for the target's session, lives in the pool.
@@ -83,8 +87,10 @@ void TargetEnvironment::Update(const TargetDefinition& target) {
     m_putLibraryList(m_record.vm, libraries.data(), count, 0);
   }
   // Kept as it was when the library does not hold the application.
-  if (m_record.vm && !target.applicationLibrary.empty() && !target.applicationName.empty())
+  if (m_record.vm && !target.applicationLibrary.empty() && !target.applicationName.empty()) {
     m_setApplication(m_record.vm, target.applicationLibrary.c_str(), target.applicationName.c_str());
+    lstrcpynW(m_target.applicationName, target.applicationName.c_str(), 260);
+  }
 }
 
 HRESULT TargetEnvironment::QueryService(REFGUID service, void** out) {

@@ -45,6 +45,7 @@ class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
 
   std::mutex m_lock;
   IdeContext m_record = {};
+  IdeTargetRecord m_target = {};
   Ref<IQX_ServiceContainer> m_ide;
   HMODULE m_machine = nullptr;
   HMODULE m_compilerModule = nullptr;

@@ -162,6 +162,7 @@ Ref<WorkspaceObject> WorkspaceObject::Open(const std::u16string& path,
 void* WorkspaceObject::Answer(REFIID riid) {
   if (IsSameIid(riid, IID_IQX_IdeWorkspace)) return static_cast<IQX_Workspace*>(this);
   if (IsSameIid(riid, IID_IQX_WorkspaceInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
+  if (IsSameIid(riid, IID_IQX_TargetListService)) return static_cast<IQX_TargetListService*>(this);
   return nullptr;
 }
 
@@ -176,16 +177,74 @@ std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
   Ref<TargetObject> target(new (std::nothrow) TargetObject(full, m_report, m_ide));
   if (!target) return u"Out of memory.";
   if (std::u16string problem = target->Reread(); !problem.empty()) return problem;
-  std::lock_guard guard(m_lock);
-  for (const auto& existing : m_targets)
-    if (text::EqualNoCase(existing->Definition().path, full))
-      return u"The workspace has the target " + ShownPath(full) + u" already.";
-  WorkspaceDefinition changed = m_definition;
-  changed.targets.push_back(full);
-  if (!WriteWorkspaceFile(changed)) return u"The workspace " + ShownPath(m_definition.path) + u" cannot be written.";
-  m_definition = std::move(changed);
-  m_targets.push_back(target);
+  {
+    std::lock_guard guard(m_lock);
+    for (const auto& existing : m_targets)
+      if (text::EqualNoCase(existing->Definition().path, full))
+        return u"The workspace has the target " + ShownPath(full) + u" already.";
+    WorkspaceDefinition changed = m_definition;
+    changed.targets.push_back(full);
+    if (!WriteWorkspaceFile(changed)) return u"The workspace " + ShownPath(m_definition.path) + u" cannot be written.";
+    m_definition = std::move(changed);
+    m_targets.push_back(target);
+  }
+  // Whoever lists the targets hears of the new one, outside the lock: the list is read again.
+  Ref<IQX_Publisher> publisher;
+  if (m_ide.serviceProvider &&
+      SUCCEEDED(m_ide.serviceProvider->QueryService(IID_IQX_IdeEventSource, reinterpret_cast<void**>(publisher.Out()))) &&
+      publisher) {
+    LONG reached = 0;
+    publisher->Publish(nullptr, kEventTargetListChanged, 0, &reached);
+  }
   return {};
+}
+
+HRESULT WorkspaceObject::FillCombo(HWND, HWND combo, LONG) {
+  if (!combo) return E_INVALIDARG;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  std::lock_guard guard(m_lock);
+  m_targetCombo = combo;
+  LRESULT current = 0;
+  for (const auto& target : m_targets) {
+    LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(target->Label().c_str()));
+    if (index < 0) continue;
+    SendMessageW(combo, CB_SETITEMDATA, index, reinterpret_cast<LPARAM>(target.Get()));
+    if (text::EqualNoCase(target->Definition().path, m_definition.currentTarget)) current = index;
+  }
+  SendMessageW(combo, CB_SETCURSEL, current, 0);
+  return S_OK;
+}
+
+HRESULT WorkspaceObject::MeasureItem(MEASUREITEMSTRUCT* measure) {
+  if (!measure) return E_POINTER;
+  measure->itemHeight = 16;
+  return S_OK;
+}
+
+HRESULT WorkspaceObject::DrawItem(const DRAWITEMSTRUCT* draw) {
+  if (!draw) return E_POINTER;
+  if (draw->itemID == static_cast<UINT>(-1)) return S_OK;
+  WCHAR label[MAX_PATH] = {};
+  SendMessageW(draw->hwndItem, CB_GETLBTEXT, draw->itemID, reinterpret_cast<LPARAM>(label));
+  RECT place = draw->rcItem;
+  DrawTextW(draw->hDC, label, -1, &place, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  return S_OK;
+}
+
+HRESULT WorkspaceObject::GetSelectedTarget(IQX_Target** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::lock_guard guard(m_lock);
+  if (!m_targetCombo || !IsWindow(m_targetCombo)) return S_FALSE;
+  LRESULT index = SendMessageW(m_targetCombo, CB_GETCURSEL, 0, 0);
+  if (index < 0) return S_FALSE;
+  auto* chosen = reinterpret_cast<TargetObject*>(SendMessageW(m_targetCombo, CB_GETITEMDATA, index, 0));
+  for (const auto& target : m_targets)
+    if (target.Get() == chosen) {
+      *out = Ref<TargetObject>::Share(chosen).Detach();
+      return S_OK;
+    }
+  return S_FALSE;
 }
 
 HRESULT WorkspaceObject::GetFileObject(IStringObject** out) { return MakeText(m_definition.path, out); }
@@ -293,8 +352,9 @@ HRESULT WorkspaceObject::GetCurrentTarget(IQX_Target** out) {
 
 HRESULT WorkspaceObject::GetHostObject(IUnknown** out) {
   if (!out) return E_POINTER;
-  AddRef();
-  *out = static_cast<IQX_Workspace*>(this);
+  *out = m_ide.serviceProvider;
+  if (!*out) return E_FAIL;
+  (*out)->AddRef();
   return S_OK;
 }
 

@@ -55,7 +55,7 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   TargetAssemblies m_assemblies{static_cast<IQX_Target*>(this)};
 };
 
-class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo {
+class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo, public IQX_TargetListService {
  public:
   // Null with the problem when the workspace file cannot be read; problems of its targets and libraries
   // are reported and do not stop the opening.
@@ -83,6 +83,11 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT GetSccClient(IUnknown** out) override;
   HRESULT GetName(IStringObject** out) override;
   HRESULT GetImageIndex(LONG* index) override;
+  // The target list.
+  HRESULT FillCombo(HWND dialog, HWND combo, LONG flags) override;
+  HRESULT MeasureItem(MEASUREITEMSTRUCT* measure) override;
+  HRESULT DrawItem(const DRAWITEMSTRUCT* draw) override;
+  HRESULT GetSelectedTarget(IQX_Target** out) override;
 
 #define QXHOST_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
@@ -109,6 +114,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   std::vector<Ref<TargetObject>> m_targets;
   std::function<void(const std::u16string&)> m_report;
   const IdeContext& m_ide;  // the host's, which outlives its workspaces
+  HWND m_targetCombo = nullptr;  // the combo box the target list filled last
 };
 
 // The open Gridlet project: its file and the libraries it lists.

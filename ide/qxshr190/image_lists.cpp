@@ -62,3 +62,18 @@ SHRAPI HICON ShrLoadIconFile(ShrPool*, LONG, HWND, LPCWSTR path, LONG, LONG, LON
   }
   return static_cast<HICON>(LoadImageW(nullptr, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
 }
+
+SHRAPI BOOL ShrDraw3dFrame(HDC dc, const RECT* rect, UINT edge, UINT sides) {
+  if (!dc || !rect) return FALSE;
+  RECT frame = *rect;
+  return DrawEdge(dc, &frame, edge, sides);
+}
+
+SHRAPI BOOL ShrDrawImage(HIMAGELIST list, int image, HDC dc, int x, int y, BOOL transparent) {
+  if (!list || !dc || image < 0 || image >= ImageList_GetImageCount(list)) return FALSE;
+  return ImageList_Draw(list, image, dc, x, y, transparent ? ILD_TRANSPARENT : ILD_NORMAL);
+}
+
+SHRAPI void ShrBitmapRelease(HIMAGELIST list) {
+  if (list) ImageList_Destroy(list);
+}

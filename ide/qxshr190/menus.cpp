@@ -14,3 +14,7 @@ SHRAPI BOOL ShrMenuTrackPopup(HMENU menu, UINT flags, int x, int y, int reserved
 }
 
 SHRAPI BOOL ShrMenuDestroy(HMENU menu) { return menu ? DestroyMenu(menu) : FALSE; }
+
+SHRAPI BOOL ShrMenuModifyItem(HMENU menu, UINT item, UINT flags, UINT_PTR newId, LPCWSTR text) {
+  return ModifyMenuW(menu, item, (flags & MF_BYPOSITION) | MF_STRING, newId, text);
+}

@@ -2,10 +2,12 @@
 #include <qxsys190/context.h>
 #include <qxsys190/targets.h>
 #include <ide_objects.h>
+#include <qxsys190/ide_messages.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,4 +104,49 @@ SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open) {
   if (!context || !context->openFile || !path || !*path) return 0;
   if (!open) return 1;
   return context->openFile(context, path);
+}
+
+SYSAPI HRESULT SysGetGlobalService(IUnknown* ideObject, REFIID service, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!ideObject) return E_INVALIDARG;
+  // The IDE object is its service container.
+  IQX_ServiceContainer* services = nullptr;
+  if (FAILED(ideObject->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(&services))) || !services)
+    return E_NOINTERFACE;
+  HRESULT result = services->QueryService(service, out);
+  services->Release();
+  return result;
+}
+
+SYSAPI HRESULT SysQueryService(IdeContext*, const void* request, IStringObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!request) return E_INVALIDARG;
+  // The painter request: the object's name and library (260 characters each), 6 bytes, the painter code.
+  const auto* bytes = static_cast<const BYTE*>(request);
+  WCHAR name[261] = {}, library[261] = {};
+  std::memcpy(name, bytes, 260 * sizeof(WCHAR));
+  std::memcpy(library, bytes + 520, 260 * sizeof(WCHAR));
+  WORD painter = 0;
+  std::memcpy(&painter, bytes + 1046, sizeof(painter));
+  std::u16string url = u"qxl://" + std::u16string(library) + u"?type=Painter&object=" + name +
+                       u"&painter=" + text::Format(u"%d", painter);
+  return ShrStringCreate(url.c_str(), out);
+}
+
+SYSAPI HRESULT SysGetActiveObject(IdeContext*, LPCWSTR url) {
+  if (!url) return E_INVALIDARG;
+  qxsys::RecordIdeEvent({"SysGetActiveObject", 0, 0, 0, url});
+  return S_OK;
+}
+
+SYSAPI void SysGetHelpContext(IdeContext*, LONG command, LONG topic) {
+  qxsys::RecordIdeEvent({"SysGetHelpContext", static_cast<UINT>(topic), static_cast<WPARAM>(command), 0, {}});
+}
+
+SYSAPI LONG SysGetHelpId(LPCWSTR text) {
+  LONG topic = 0;
+  for (LPCWSTR at = text; at && *at >= u'0' && *at <= u'9' && topic < 100000000; ++at) topic = topic * 10 + (*at - u'0');
+  return topic;
 }

@@ -40,6 +40,8 @@ WINBASEAPI BOOL WINAPI SwitchToThread() { return ::sched_yield() == 0 ? TRUE : F
 WINBASEAPI ULONGLONG WINAPI GetTickCount64() { return NanosecondsSinceBoot() / 1000000ull; }
 WINBASEAPI DWORD WINAPI GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
+WINBASEAPI DWORD WINAPI GetVersion() { return 0x0106; }
+
 WINBASEAPI BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (!count) return FALSE;
   count->QuadPart = static_cast<LONGLONG>(NanosecondsSinceBoot());

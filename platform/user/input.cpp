@@ -1,6 +1,7 @@
 // input.cpp - keyboard state, the virtual pointer and the cursor shape.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "user/input_state.h"
@@ -159,5 +160,16 @@ WINBASEAPI BOOL WINAPI SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-WINBASEAPI BOOL WINAPI MessageBeep(UINT) { return TRUE; }
+namespace {
+std::atomic<LONG> g_beeps{0};
+}
+
+WINBASEAPI BOOL WINAPI MessageBeep(UINT) {
+  ++g_beeps;
+  return TRUE;
+}
+
+namespace platform {
+PLATFORM_API LONG BeepCount() { return g_beeps.load(); }
+}  // namespace platform
 WINBASEAPI UINT WINAPI GetDoubleClickTime() { return 500; }

@@ -102,4 +102,8 @@ WINBASEAPI int WINAPI ShowCursor(BOOL show);
 WINBASEAPI BOOL WINAPI GetCursorPos(LPPOINT point);
 WINBASEAPI BOOL WINAPI SetCursorPos(int x, int y);
 WINBASEAPI BOOL WINAPI MessageBeep(UINT type);
+// The beeps of this process so far: nothing sounds, tests count them.
+namespace platform {
+PLATFORM_API LONG BeepCount();
+}
 WINBASEAPI UINT WINAPI GetDoubleClickTime();

@@ -37,6 +37,8 @@ WINBASEAPI void WINAPI Sleep(DWORD milliseconds);
 WINBASEAPI DWORD WINAPI SleepEx(DWORD milliseconds, BOOL alertable);
 WINBASEAPI BOOL WINAPI SwitchToThread();
 WINBASEAPI DWORD WINAPI GetTickCount();
+// The platform's version: major in the low byte, minor in the next (6.1 here).
+WINBASEAPI DWORD WINAPI GetVersion();
 WINBASEAPI ULONGLONG WINAPI GetTickCount64();
 WINBASEAPI BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 WINBASEAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);

@@ -31,6 +31,9 @@ class QXHOST_API IdeHost {
   // The container the context record hands out; not referenced for the caller.
   IQX_ServiceContainer* Services();
   HWND Frame() const;
+  // The script window of the frame, made on first use (the context's windows record holds it), and its end.
+  HWND OpenScriptEditor();
+  void CloseScriptEditor();
 
   // Opens a workspace file, closing the one open before; empty on success, else the problem. Problems of
   // its targets and libraries do not stop the opening: they go to Problems() and the output window.

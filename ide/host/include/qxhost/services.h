@@ -181,6 +181,23 @@ struct IQX_IdeProject : IUnknown {
   virtual HRESULT GetFilePath(IStringObject** out) = 0;
 };
 
+// {4D291CC5-070B-11D3-810B-00104BA05E59}: the targets of the open workspace in an owner-drawn combo box; the
+// IDE's container answers it while a workspace is open.
+inline constexpr IID IID_IQX_TargetListService = {0x4D291CC5, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+struct IQX_TargetListService : IUnknown {
+  // 3: fills the combo box of the dialog with the targets' labels (each item's data its target) and selects
+  // the current target; the flags are not read.
+  virtual HRESULT FillCombo(HWND dialog, HWND combo, LONG flags) = 0;
+  // 4 and 5: an item's height, and its drawing (the label).
+  virtual HRESULT MeasureItem(MEASUREITEMSTRUCT* measure) = 0;
+  virtual HRESULT DrawItem(const DRAWITEMSTRUCT* draw) = 0;
+  // 6: the target selected in the combo box last filled, referenced for the caller; S_FALSE without one.
+  virtual HRESULT GetSelectedTarget(IQX_Target** out) = 0;
+};
+
+// Published by the workspace when its list of targets changed.
+inline constexpr LONG kEventTargetListChanged = 0x70000052;
+
 // The workspace service: the open workspace. Slots 5 and 22 are those of IQX_IdeWorkspace.
 struct IQX_Workspace : IUnknown {
   virtual HRESULT Reserved3() = 0;
@@ -203,7 +220,7 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT GetCurrentTargetToo(IQX_Target** out) = 0;
   virtual HRESULT Reserved16() = 0;
   virtual HRESULT Reserved17() = 0;
-  // 18: the host object the SCC client's entry points take.
+  // 18: the host object the SCC client's entry points take: the IDE's service container.
   virtual HRESULT GetHostObject(IUnknown** out) = 0;
   virtual HRESULT DeployWorkspace() = 0;
   virtual HRESULT Reserved20() = 0;

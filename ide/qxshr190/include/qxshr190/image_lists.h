@@ -24,3 +24,11 @@ SHRAPI int ShrImageListAddBitmap(HIMAGELIST list, HINSTANCE instance, UINT bitma
 // here. Null when the file is missing or holds no icon; the caller destroys it with DestroyIcon.
 SHRAPI HICON ShrLoadIconFile(ShrPool* pool, LONG reserved, HWND owner, LPCWSTR path, LONG x, LONG y, LONG cx,
                              LONG cy);
+// Draws a three-dimensional frame on the rectangle (DrawEdge's edge and side flags). FALSE without a device
+// context or a rectangle.
+SHRAPI BOOL ShrDraw3dFrame(HDC dc, const RECT* rect, UINT edge, UINT sides);
+// Draws image `image` of the list at (x, y); transparent (nonzero) leaves the background where the mask says.
+// FALSE when the list, the image or the device context is missing.
+SHRAPI BOOL ShrDrawImage(HIMAGELIST list, int image, HDC dc, int x, int y, BOOL transparent);
+// Releases an image list that a browser made (null is fine).
+SHRAPI void ShrBitmapRelease(HIMAGELIST list);

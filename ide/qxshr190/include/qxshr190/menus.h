@@ -15,3 +15,6 @@ SHRAPI BOOL ShrMenuSetItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUIT
 SHRAPI BOOL ShrMenuTrackPopup(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 // Destroys the menu and its submenus; a null menu is left alone (answer 0).
 SHRAPI BOOL ShrMenuDestroy(HMENU menu);
+// Gives an item a new command id and text as a string item; item is a position (flags MF_BYPOSITION) or a
+// command id (0, MF_BYCOMMAND). Nonzero on success.
+SHRAPI BOOL ShrMenuModifyItem(HMENU menu, UINT item, UINT flags, UINT_PTR newId, LPCWSTR text);

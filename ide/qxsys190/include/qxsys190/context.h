@@ -32,6 +32,18 @@ struct IdePdfSettings {
   WCHAR applicationName[260];
 };
 
+// The IDE's windows that its painters share; one record for the IDE and all its targets' contexts.
+struct IdeWindowRecord {
+  HWND browser;       // the open object Browser, null when none
+  HWND scriptEditor;  // the current script window: 0x432 asks whether it can paste, 0x433 pastes
+};
+
+// The current target's application: its name and, once resolved, its class (high word 0xC000 when not valid).
+struct IdeTargetRecord {
+  WCHAR applicationName[260];
+  DWORD applicationClass;
+};
+
 struct IdeContext;
 // How the record reaches the host that owns it: open a workspace, target or project file; close the
 // workspace. Non-zero on success.
@@ -64,6 +76,10 @@ struct IdeContext {
   IdePdfSettings* pdfSettings;
   // The choices of the last "Print Options" dialog (eleven words from the pool), until the painter printed.
   LONG* printOptions;
+  // Shared with the targets' contexts; null when the IDE has none.
+  IdeWindowRecord* windows;
+  IdeTargetRecord* targetRecord;  // the record's own target
+  HMODULE module;                 // the IDE's module
 };
 
 // The context of the IDE that runs in this process, or null before a host attached one.
@@ -81,5 +97,17 @@ SYSAPI HRESULT SysGetRegisteredService(IUnknown* host, REFCLSID service, REFIID 
 SYSAPI IUnknown* SysGetMenuExtender(IdeContext* context);
 // Whether the IDE's extensions through its menu extender are on: 1 when the IDE has a menu extender.
 SYSAPI LONG SysMenuExtenderGate();
+// A service of the IDE object (the IDE's service container, as the workspace's host object), with a reference
+// for the caller.
+SYSAPI HRESULT SysGetGlobalService(IUnknown* ideObject, REFIID service, void** out);
+// The item URL of the painter a request (a block of 1052 bytes: object name and library, 260 characters each,
+// 6 bytes, a 16-bit painter code, 4 bytes) opens in, as a new string object; E_INVALIDARG without a request.
+SYSAPI HRESULT SysQueryService(IdeContext* context, const void* request, IStringObject** out);
+// Opens the painter of an item URL: recorded as "SysGetActiveObject" with the URL.
+SYSAPI HRESULT SysGetActiveObject(IdeContext* context, LPCWSTR url);
+// Shows a help topic: recorded as "SysGetHelpContext" with the topic.
+SYSAPI void SysGetHelpContext(IdeContext* context, LONG command, LONG topic);
+// The topic of a help text: its leading decimal number; 0 when it has none.
+SYSAPI LONG SysGetHelpId(LPCWSTR text);
 // The IDE opens a workspace, target or project file (open 1), or only answers whether it could (0).
 SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open);

@@ -1,0 +1,35 @@
+// class_listing.h - what the Browser's two panes list: the classes of a tab, their hierarchy and sub-objects,
+// the category headings of a class and, on expansion, its members as lines of script text.
+#pragma once
+
+#include <qxvm190.h>
+
+#include "objectbrowser/browser_helpers.h"
+
+namespace qxlib::browser {
+
+// The kind code of a tab by its position (0 to 10), and the object kind its classes have (0 for the tabs
+// that are not lists of objects).
+LONG TabKindCode(int tab);
+LONG ObjectKindOfTab(LONG tabKind);
+int TabOfKindCode(LONG tabKind);
+// The category code of a heading text (0 when none).
+LONG CategoryOfHeading(const std::u16string& text);
+
+int BrowserSelectObjectTab(BrowserState* state);
+BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
+void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
+ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
+void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
+void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
+void BrowserExpandClass(BrowserState* state, HWND left, HTREEITEM item);
+void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
+void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
+                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category);
+ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
+ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
+LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node);
+// Resolves a class node by its name and kind; false for a name the machine does not know.
+bool ResolveNode(BrowserState* state, BrowserListNode* node);
+
+}  // namespace qxlib::browser

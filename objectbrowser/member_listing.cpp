@@ -1,0 +1,297 @@
+// member_listing.cpp - the members of a class under the right pane's headings: variables, properties,
+// structure fields, functions and events, each a line of script text with an image of its access.
+#include <qxgte190.h>
+
+#include <set>
+#include <string>
+
+#include "entrydialogs/prototypes/prototypes.h"
+#include "objectbrowser/class_listing.h"
+#include "objectbrowser/multi_tree.h"
+
+namespace qxlib::browser {
+namespace {
+
+void* VmOf(BrowserState* state) { return state->context ? state->context->vm : nullptr; }
+
+int CompareMemberNodes(void* a, void* b) {
+  LPCWSTR first = static_cast<BrowserListNode*>(a)->text, second = static_cast<BrowserListNode*>(b)->text;
+  return PL_SortAlpha(&first, &second);
+}
+
+bool ShowInherited(HWND right) { return SendMessageW(right, MTM_GETMENUSTATE, 20053, MF_CHECKED) != 0; }
+
+// Access 0 public, 1 private, 2 protected, as groups 0 public, 1 protected, 2 private.
+LONG GroupOf(DWORD access) { return access == 1 ? 2 : access == 2 ? 1 : 0; }
+LONG MarkOf(DWORD access) { return access == 0 ? 1 : access == 2 ? 2 : access == 1 ? 3 : 0; }
+
+LONG VariableImage(const VmVariableRecord& record) {
+  LONG base = (record.marks & VM_MARK_INHERITED) ? 58 : 10;
+  LONG write = (record.marks & VM_MARK_NO_WRITE) ? 0 : MarkOf(record.writeAccess);
+  return base + 16 * GroupOf(record.access) + 4 * MarkOf(record.readAccess) + write;
+}
+
+LONG MemberImage(LONG access, LONG inherited) {
+  LONG group = GroupOf(static_cast<DWORD>(access));
+  return (inherited ? 58 : 10) + 16 * group + 5 * (group + 1);
+}
+
+constexpr int kSystemTab = 7;
+constexpr int kFunctionTab = 5;
+
+// An inherited "__" function stays hidden while some class that declares it is an entry of the list.
+bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
+  void* vm = VmOf(state);
+  for (DWORD at = classId; !IsNoClass(at) && VmClassDeclaresFunction(vm, at, index); at = VmGetClassParent(vm, at)) {
+    LPCWSTR name = VmGetClassInfo(vm, at);
+    if (name && VmIsEntryInList(vm, name) == 1) return true;
+  }
+  return false;
+}
+
+ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
+  void* vm = VmOf(state);
+  bool inherited = ShowInherited(right);
+  LONG count = 0;
+  WORD* indexes = events ? VmGetEventIndexes(vm, classId, 1, &count) : VmGetFunctionIndexes(vm, classId, 1, 1, &count);
+  if (!indexes || count <= 0) {
+    VmFree(vm, indexes);
+    return nullptr;
+  }
+  ShrList* list = ShrListCreate(state->pool, 0);
+  auto* buffer = static_cast<LPWSTR>(ShrHeapAlloc(state->pool, kPrototypeCapacity * sizeof(WCHAR), 0));
+  LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
+  for (LONG i = first; buffer && i < count; ++i) {
+    WORD index = indexes[i];
+    LONG argCount = 0, access = 0, external = 0, hidden = 0, isInherited = 0;
+    LPCWSTR name = nullptr, result = nullptr;
+    VmArgumentRecord* arguments = VmGetClassMember(vm, classId, index, &argCount, &name, &result, &access, &external,
+                                                   &hidden, nullptr, nullptr, &isInherited, nullptr, nullptr);
+    if (!arguments && !name) continue;
+    std::u16string_view memberName(name ? name : u"");
+    bool skip = hidden || (tab == kSystemTab && memberName.starts_with(u"__"));
+    if (events && tab == kSystemTab && memberName.find(u'_') != std::u16string_view::npos) skip = true;
+    if (!events) skip = skip || (category == kCategoryExternal) != (external != 0);
+    if (events) skip = skip || external;
+    skip = skip || (tab == kSystemTab && access == 1);
+    skip = skip || (isInherited && (access == 1 || !inherited));
+    if (!skip && !events && !external && memberName.size() > 2 && memberName.starts_with(u"__"))
+      skip = HiddenByListedAncestor(state, classId, index);
+    if (skip) {
+      for (LONG a = 0; a < argCount; ++a) VmFree(vm, arguments[a].arrayText);
+      VmFree(vm, arguments);
+      continue;
+    }
+    buffer[0] = 0;
+    PL_UtilFormatFunction(state->context, buffer, name, argCount, arguments, result);
+    VmFree(vm, arguments);
+    std::u16string line = buffer;
+    if (events && PL_IsCreateDestroyPrototype(line.c_str())) continue;
+    LONG throwsCount = 0;
+    WCHAR throwsText[kThrowsTextCapacity] = {};
+    PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
+    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
+    BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, index);
+    if (node) node->image = MemberImage(access, isInherited);
+  }
+  ShrHeapFree(state->pool, buffer);
+  VmFree(vm, indexes);
+  return list;
+}
+
+// The lines keep their nodes as line data; a list made for one insertion goes with it.
+void InsertMembers(BrowserState* state, HWND right, HTREEITEM parent, ShrList* list, bool release = true) {
+  if (list) ShrListSort(list, CompareMemberNodes);
+  BrowserInsertNodeList(right, list, 0, parent, 0, 1);
+  if (release) ShrListDestroy(list);
+}
+
+// A variable named like its type is a sub-object unless the machine says otherwise.
+bool KeepVariable(BrowserState* state, const VmVariableRecord& record, LPCWSTR typeName, DWORD classId, int tab,
+                  LONG nameCategory, bool inherited) {
+  std::u16string_view name(record.name ? record.name : u""), type(typeName ? typeName : u"");
+  if (name.starts_with(u'\x01') || type.starts_with(u'\x01')) return false;
+  if ((nameCategory == kCategoryProperties || nameCategory == kCategoryInstance) && name == type &&
+      !VmGetMemberInfo(VmOf(state), classId, &record.memberInfo))
+    return false;
+  if (nameCategory == kCategoryProperties && (record.marks & VM_MARK_HIDDEN)) return false;
+  if (tab == kSystemTab && record.access == 1) return false;
+  if ((record.marks & VM_MARK_INHERITED) && (record.access == 1 || !inherited)) return false;
+  return true;
+}
+
+}  // namespace
+
+void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
+                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category) {
+  void* vm = VmOf(state);
+  bool inherited = ShowInherited(right);
+  ShrList* list = ShrListCreate(state->pool, 0);
+  for (LONG i = 0; i < count; ++i) {
+    const VmVariableRecord& record = records[i];
+    LPCWSTR typeName = VmGetClassInfo(vm, record.type);
+    std::u16string type = typeName ? typeName : u"";
+    if (structureName) {
+      std::u16string line = text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str());
+      BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
+      if (node) node->image = 47;
+      continue;
+    }
+    if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
+    std::u16string line = text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(),
+                                       record.name);
+    BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
+    if (node) node->image = VariableImage(record);
+  }
+  InsertMembers(state, right, parent, list);
+  VmFree(vm, records);
+}
+
+ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
+  return ListMembers(state, classId, right, tab, category, false);
+}
+
+ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
+  return ListMembers(state, classId, right, tab, category, true);
+}
+
+LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node) {
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+  void* description = GteCreateDescription(const_cast<const LPCWSTR*>(state->libraries), state->libraryCount,
+                                           node->text, 0);
+  HWND control = description ? GteCreateControl(GTE_CONTROL_CLASS, nullptr, 0x46B00003, 0, 0, 0, 0, parent, 1000,
+                                                Instance(), description)
+                             : nullptr;
+  if (!control) {
+    SetCursor(cursor);
+    return 0;
+  }
+  node->propertyList = ShrListCreate(state->pool, 0);
+  BrowserGetGridletAttributes(state, control, u"gridlet", node->propertyList);
+  ShrList* controls = ShrListCreate(state->pool, 0);
+  LPWSTR objects = GteFindObject(control, u"gridlet.objects");
+  std::u16string_view rest(objects ? objects : u"");
+  std::set<std::u16string> seen;
+  while (!rest.empty()) {
+    size_t end = rest.find_first_of(u"\t\n");
+    std::u16string name(rest.substr(0, end));
+    if (!name.empty() && seen.insert(name).second) {
+      BrowserListNode* child = BrowserNewListNode(state, controls, name.c_str(), nullptr, 0, kNoMember);
+      if (child) {
+        child->subKind = BrowserGetGridletControlType(control, name.c_str());
+        child->image = BrowserControlTypeImage(child->subKind);
+        child->propertyList = ShrListCreate(state->pool, 0);
+        BrowserGetGridletAttributes(state, control, name.c_str(), child->propertyList);
+      }
+    }
+    if (end == std::u16string_view::npos) break;
+    rest = rest.substr(end + 1);
+  }
+  GteFreeText(control, objects);
+  node->childList = controls;
+  node->childCount = static_cast<LONG>(ShrListCount(controls));
+  DestroyWindow(control);
+  SetCursor(cursor);
+  return node->childCount;
+}
+
+void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+  void* vm = VmOf(state);
+  HTREEITEM heading = TreeView_GetSelection(right);
+  LONG category = CategoryOfHeading(BrowserTree_ItemText(right, heading));
+  state->currentCategory = category;
+  state->expandedCategory = category;
+  BrowserListNode* node = BrowserTree_GetSelectedData(left);
+  bool gridletControl = node && node->kind == 0 && node->subKind != 0 && node->propertyList;
+  if (!node || (!gridletControl && node->enumerated == 0 && !BrowserIsGridletNode(node) && !ResolveNode(state, node) &&
+                node->kind != 0)) {
+    SetCursor(cursor);
+    return;
+  }
+  DWORD classId = node->classId;
+  bool resolved = !IsNoClass(classId);
+  LONG count = 0;
+  switch (category) {
+    case kCategoryProperties:
+      if (BrowserIsGridletNode(node)) {
+        if (!node->membersRead) {
+          BrowserDescribeGridlet(state, dialog, node);
+          node->membersRead = 1;
+        }
+        InsertMembers(state, right, heading, node->propertyList, false);
+      } else if (gridletControl) {
+        InsertMembers(state, right, heading, node->propertyList, false);
+      } else if (node->enumerated) {
+        ShrList* list = ShrListCreate(state->pool, 0);
+        VmEnumValue* values = VmListEnumValues(vm, classId, &count);
+        for (LONG i = 0; i < count; ++i) {
+          std::u16string line = text::Format(u"%s!", values[i].name);
+          BrowserListNode* value = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
+          if (value) value->image = 14;
+        }
+        VmFree(vm, values);
+        InsertMembers(state, right, heading, list);
+      } else if (resolved) {
+        VmVariableRecord* records = VmGetEntryList(vm, classId, &count);
+        BrowserListVariables(state, right, records, count, kCategoryProperties, nullptr, classId, heading, tab, category);
+      }
+      break;
+    case kCategoryFunctions:
+    case kCategoryExternal:
+      if (gridletControl && node->subKind == 8) {
+        ShrList* list = ShrListCreate(state->pool, 0);
+        if (ShowInherited(right))
+          for (LPCWSTR line : {u"activate( omActivateType t ) returns integer", u"copy( ) returns integer",
+                               u"doverb( integer v ) returns integer", u"updatelinksdialog( ) returns integer"}) {
+            BrowserListNode* fixed = BrowserNewListNode(state, list, line, nullptr, 0, kNoMember);
+            if (fixed) fixed->image = 63;
+          }
+        InsertMembers(state, right, heading, list);
+      } else {
+        InsertMembers(state, right, heading, resolved ? BrowserListFunctions(state, classId, right, tab, category) : nullptr);
+      }
+      break;
+    case kCategoryGlobals:
+    case kCategoryShared:
+      if (resolved) {
+        bool shared = category == kCategoryShared;
+        VmVariableRecord* records = VmGetScopedVariables(vm, classId, shared, !shared, &count);
+        BrowserListVariables(state, right, records, count, category, nullptr, classId, heading, tab, category);
+      }
+      break;
+    case kCategoryInstance:
+      if (resolved) {
+        VmVariableRecord* records = VmListInstanceVariables(vm, classId, &count);
+        BrowserListVariables(state, right, records, count, kCategoryInstance, nullptr, classId, heading, tab, category);
+      }
+      break;
+    case kCategoryStructures: {
+      VmClassPair* structures = resolved ? VmFindClass(vm, classId, VM_KIND_STRUCTURE, &count) : nullptr;
+      if (!count) BrowserInsertNodeList(right, nullptr, 0, heading, 0, 1);
+      for (LONG i = 0; i < count; ++i) {
+        LONG fields = 0;
+        VmVariableRecord* records = VmGetEntryList(vm, structures[i].handle, &fields);
+        BrowserListVariables(state, right, records, fields, 0, structures[i].name, structures[i].handle, heading, tab,
+                             category);
+      }
+      VmFree(vm, structures);
+      break;
+    }
+    case kCategoryEvents:
+      InsertMembers(state, right, heading, resolved ? BrowserListEvents(state, classId, right, tab, category) : nullptr);
+      break;
+    case kCategorySystemFunctions: {
+      VmClassPair* found = resolved ? VmFindClass(vm, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_FUNCTIONS, &count) : nullptr;
+      ShrList* list = count ? BrowserListFunctions(state, found[0].handle, right, tab, kCategoryFunctions) : nullptr;
+      VmFree(vm, found);
+      InsertMembers(state, right, heading, list);
+      break;
+    }
+    default:
+      break;
+  }
+  SetCursor(cursor);
+}
+
+}  // namespace qxlib::browser

@@ -1,0 +1,516 @@
+// The object Browser opened as the IDE opens it, on the sample workspace that `orvanta sample` writes: its tabs,
+// panes, filter, members, commands, Uses tree, targets and closing, acted on as a person acts.
+#include <automation.h>
+#include <qxhost/host.h>
+#include <qxhost/services.h>
+#include <qxsys190.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "objectbrowser/browser_dialog.h"
+#include "objectbrowser/class_listing.h"
+#include "objectbrowser/multi_tree.h"
+#include "objectbrowser/object_tree.h"
+#include "testkit/automation_guard.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using namespace qxlib::browser;
+
+constexpr int kEdit = 20060;
+
+std::vector<std::u16string> RootLines(HWND tree) {
+  std::vector<std::u16string> lines;
+  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+    lines.push_back(BrowserTree_ItemText(tree, item));
+  return lines;
+}
+
+std::vector<std::u16string> ChildLines(HWND tree, HTREEITEM parent) {
+  std::vector<std::u16string> lines;
+  for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
+    lines.push_back(BrowserTree_ItemText(tree, item, 3000));
+  return lines;
+}
+
+HTREEITEM RootNamed(HWND tree, std::u16string_view text) {
+  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+    if (BrowserTree_ItemText(tree, item) == text) return item;
+  return nullptr;
+}
+
+std::u16string ClipboardText() {
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const WCHAR*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+int Count(const std::vector<std::u16string>& lines, std::u16string_view text) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+class ObjectBrowserTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "sample").string()},
+                                                HostPath() / "out.txt", HostPath() / "err.txt"))
+        << HostContents("err.txt");
+    m_host = qxhost::IdeHost::Create();
+    ASSERT_NE(nullptr, m_host);
+    ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
+    m_context = m_host->Context();
+    qxsys::TakeIdeEvents();
+  }
+  void TearDown() override {
+    if (HWND dialog = Dialog()) SendMessageW(dialog, WM_CLOSE, 0, 0);
+    automation::PumpMessages();
+    m_host.reset();
+    DriveSandbox::TearDown();
+  }
+
+  HWND Dialog() const { return m_context && m_context->windows ? m_context->windows->browser : nullptr; }
+  HWND Panes() const { return automation::FindControlByClass(Dialog(), kMultiTreeClass); }
+  HWND Left() const { return LeftPane(Panes()); }
+  HWND Right() const { return RightPane(Panes()); }
+  HWND Tabs() const { return automation::FindControl(Dialog(), 10039); }
+
+  void Open(DWORD request = 0) {
+    ASSERT_EQ(1, PL_Browser(m_context, request));
+    ASSERT_NE(nullptr, Dialog());
+    automation::PumpMessages();
+  }
+  void SelectTab(int tab) {
+    ASSERT_TRUE(automation::SelectTab(Tabs(), tab));
+    automation::PumpMessages();
+  }
+  void SelectLeft(std::u16string_view text) {
+    HTREEITEM item = RootNamed(Left(), text);
+    ASSERT_NE(nullptr, item) << text::ToUtf8(text);
+    ASSERT_TRUE(automation::SelectTreeItem(Left(), item));
+    automation::PumpMessages();
+  }
+  // The member lines under a heading of the right pane, the heading opened as a person opens it: root lines
+  // have no buttons, a double click opens them.
+  std::vector<std::u16string> Members(std::u16string_view heading) {
+    HTREEITEM item = RootNamed(Right(), heading);
+    EXPECT_NE(nullptr, item) << text::ToUtf8(heading);
+    if (!item) return {};
+    if (!TreeView_GetChild(Right(), item)) automation::DoubleClickTreeItem(Right(), item);
+    automation::PumpMessages();
+    return ChildLines(Right(), item);
+  }
+  // The classes the machine of the current target lists for a kind, once each.
+  void* Vm() { return PL_UtilGetInterfaceOfCurrentTarget()->vm; }
+  IdeContext* PL_UtilGetInterfaceOfCurrentTarget() {
+    IQX_Workspace* workspace = nullptr;
+    m_context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&workspace));
+    IQX_Target* target = nullptr;
+    workspace->GetCurrentTarget(&target);
+    IQX_ServiceContainer* services = nullptr;
+    target->GetServices(&services);
+    IdeContext* context = nullptr;
+    services->QueryService(IID_IQX_IdeContext, reinterpret_cast<void**>(&context));
+    services->Release();
+    target->Release();
+    workspace->Release();
+    return context;
+  }
+  DWORD ClassOf(const char16_t* name) {
+    WORD id = VmFindClassByName(Vm(), nullptr, name, 0);
+    return VmGetClassHandle(Vm(), id, name);
+  }
+
+  std::unique_ptr<qxhost::IdeHost> m_host;
+  IdeContext* m_context = nullptr;
+  testkit::AutomationGuard m_guard;
+};
+
+TEST_F(ObjectBrowserTest, OneBrowserPerContextAndASecondCallSelectsTheRequest) {
+  Open();
+  HWND first = Dialog();
+  WCHAR caption[32] = {};
+  GetWindowTextW(first, caption, 32);
+  EXPECT_EQ(u"Browser", std::u16string(caption));
+  EXPECT_EQ(0, TabCtrl_GetCurSel(Tabs()));
+  EXPECT_EQ(std::vector<std::u16string>{u"orvdemo"}, RootLines(Left()));
+  // A second call with a request goes to the tab of the object's outermost container and selects it.
+  DWORD button = VmGetClassHandle(Vm(), VmFindClassByName(Vm(), nullptr, u"u_toolbar", 0), u"u_toolbar");
+  ASSERT_EQ(1, PL_Browser(m_context, button));
+  automation::PumpMessages();
+  EXPECT_EQ(first, Dialog());
+  EXPECT_EQ(4, TabCtrl_GetCurSel(Tabs()));
+  EXPECT_EQ(u"u_toolbar", BrowserTree_ItemText(Left(), TreeView_GetSelection(Left())));
+  // The found class is its own outermost container: the "(Untitled)" line that stood for it goes.
+  EXPECT_EQ(0, Count(RootLines(Left()), u"(Untitled)"));
+}
+
+TEST_F(ObjectBrowserTest, AnInvalidApplicationClassKeepsTheBrowserClosed) {
+  // A target whose application no library holds.
+  qxhost::TargetDefinition target{Path(u"sample\\broken.qxt"), u"nothere", Path(u"sample\\app.qxl"),
+                                  {Path(u"sample\\app.qxl")}, {}};
+  ASSERT_TRUE(qxhost::WriteTargetFile(target));
+  qxhost::WorkspaceDefinition workspace{Path(u"sample\\broken.qxw"), {target.path}, target.path};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(workspace));
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace.path));
+  m_guard.OnMessageBox(u"A build has been interrupted", IDOK);
+  EXPECT_EQ(0, PL_Browser(m_context, 0));
+  EXPECT_EQ(nullptr, Dialog());
+}
+
+TEST_F(ObjectBrowserTest, TabsListTheirClassesAndHeadings) {
+  Open();
+  struct Case {
+    int tab;
+    std::vector<std::u16string_view> present;
+    std::vector<std::u16string_view> headings;
+    bool rightPane;
+  };
+  const Case kCases[] = {
+      {1, {u"d_orders"}, {u"Properties", u"Functions"}, true},
+      {2,
+       {u"w_main", u"w_orders"},
+       {u"Properties", u"Events", u"Functions", u"External Functions", u"Instance Variables", u"Shared Variables",
+        u"Structures"},
+       true},
+      {3, {u"m_main", u"m_orders"}, {}, true},
+      {4, {u"u_toolbar"}, {}, true},
+      {5, {u"f_round", u"f_total"}, {u"Functions", u"Structures"}, true},
+      {9, {u"s_order"}, {u"Properties"}, true},
+      {10, {u"blob", u"longptr"}, {}, false},
+      {12, {u"orvdemo"}, {}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tab);
+    SelectTab(c.tab);
+    std::vector<std::u16string> lines = RootLines(Left());
+    for (auto name : c.present) {
+      EXPECT_EQ(1, Count(lines, name)) << text::ToUtf8(name);
+    }
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) || c.tab == 12);
+    if (!c.headings.empty()) {
+      EXPECT_EQ(std::vector<std::u16string>(c.headings.begin(), c.headings.end()), RootLines(Right()));
+    }
+    EXPECT_EQ(c.rightPane, IsWindowVisible(Right()) != 0);
+  }
+  SelectTab(10);
+  EXPECT_EQ(24u, RootLines(Left()).size());
+  SelectTab(7);
+  for (const auto& line : RootLines(Left())) {
+    EXPECT_FALSE(text::EqualNoCase(line.substr(0, 5), u"corba")) << text::ToUtf8(line);
+  }
+  EXPECT_EQ(0, Count(RootLines(Left()), u"statusbar"));
+  // Back on a tab with members the right pane shows again.
+  SelectTab(2);
+  EXPECT_TRUE(IsWindowVisible(Right()));
+}
+
+TEST_F(ObjectBrowserTest, MembersReadAsScriptLines) {
+  Open();
+  SelectTab(4);
+  SelectLeft(u"u_toolbar");
+  // Inherited functions show while Show Inherited is on, and go when it is turned off.
+  const std::u16string own = u"of_add_button ( readonly string as_name, string as_text )  returns integer";
+  std::vector<std::u16string> functions = Members(u"Functions");
+  EXPECT_EQ(1, Count(functions, own));
+  EXPECT_EQ(1, Count(functions, u"hide ( )  returns integer"));
+  NMHDR toggle{Right(), 20053, static_cast<UINT>(MTN_MENUCOMMAND)};
+  SendMessageW(Dialog(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&toggle));
+  automation::PumpMessages();
+  EXPECT_EQ(std::vector<std::u16string>{own}, Members(u"Functions"));
+  std::vector<std::u16string> events = Members(u"Events");
+  EXPECT_EQ(1, Count(events, u"ue_button_clicked ( string as_name )"));
+  EXPECT_EQ(0, Count(events, u"create ( )"));
+  EXPECT_EQ(0, Count(events, u"destroy ( )"));
+  EXPECT_EQ(std::vector<std::u16string>{u"string is_buttons[]"}, Members(u"Instance Variables"));
+  SelectTab(9);
+  SelectLeft(u"s_order");
+  std::vector<std::u16string> fields = Members(u"Properties");
+  EXPECT_EQ(1, Count(fields, u"long id"));
+  EXPECT_EQ(1, Count(fields, u"decimal total"));
+  SelectTab(2);
+  SelectLeft(u"w_main");
+  EXPECT_EQ(1, Count(Members(u"Structures"), u"s_placement.x (long)"));
+  EXPECT_EQ(1, Count(Members(u"Shared Variables"), u"long sl_open_windows"));
+}
+
+TEST_F(ObjectBrowserTest, FilterNarrowsTheClassesAndCountsThem) {
+  Open();
+  SelectTab(2);
+  HWND filter = automation::FindControl(Dialog(), 10490);
+  WCHAR placeholder[32] = {};
+  GetWindowTextW(filter, placeholder, 32);
+  EXPECT_EQ(u"Filter...", std::u16string(placeholder));
+  SetFocus(filter);
+  automation::PumpMessages();
+  ASSERT_TRUE(automation::Type(filter, u"ORD"));
+  automation::PumpMessages();
+  std::vector<std::u16string> lines = RootLines(Left());
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    EXPECT_NE(std::u16string::npos, line.find(u"ord")) << text::ToUtf8(line);
+  }
+  WCHAR count[64] = {};
+  GetDlgItemTextW(Dialog(), 10500, count, 64);
+  EXPECT_EQ(text::Format(u"%d items", static_cast<int>(lines.size())), std::u16string(count));
+  // A text no class holds leaves the pane empty rather than saying the list is empty.
+  ASSERT_TRUE(automation::Type(filter, u"zzz"));
+  automation::PumpMessages();
+  EXPECT_TRUE(RootLines(Left()).empty());
+}
+
+TEST(ObjectBrowserPanes, SplitLayoutAndDragLimits) {
+  ShrPool* pool = ShrHeapCreate(0);
+  BrowserState owner{};
+  owner.pool = pool;
+  HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+  PL_RegisterMultiTreeClasses(qxlib::browser::Instance());
+  HWND panes = CreateWindowExW(0, kMultiTreeClass, u"", 0x52000000, 0, 0, 412, 300, parent, nullptr,
+                               qxlib::browser::Instance(), &owner);
+  ASSERT_NE(nullptr, panes);
+  SendMessageW(panes, WM_SIZE, 0, 0);
+  auto place = [&](HWND pane) {
+    RECT rect{};
+    GetWindowRect(pane, &rect);
+    MapWindowPoints(nullptr, panes, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  RECT left = place(LeftPane(panes)), right = place(RightPane(panes));
+  EXPECT_EQ(3, left.left);
+  EXPECT_EQ(160, left.right - left.left);
+  EXPECT_EQ(169, right.left);
+  EXPECT_EQ(240, right.right - right.left);
+  EXPECT_EQ(nullptr, reinterpret_cast<HWND>(SendMessageW(panes, MTM_GETPANE, 3, 0)));
+  // A press and release without a move changes nothing.
+  SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(166, 100));
+  SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(166, 100));
+  EXPECT_EQ(160, place(LeftPane(panes)).right - 3);
+  // Dragging far left, or left of the control (a negative position), stops at 33.
+  for (int x : {10, -40}) {
+    SCOPED_TRACE(x);
+    SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(166, 100));
+    SendMessageW(panes, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), 100));
+    SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), 100));
+    RECT moved = place(LeftPane(panes));
+    EXPECT_EQ(31 - 3, moved.right - moved.left);  // the bar's left edge at 31
+    SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 100));
+    SendMessageW(panes, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(166, 100));
+    SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(166, 100));
+  }
+  // Hiding the right pane and showing it again keeps the split.
+  LONG before = place(LeftPane(panes)).right;
+  SendMessageW(panes, MTM_SHOWRIGHTPANE, 1, 0);
+  EXPECT_FALSE(IsWindowVisible(RightPane(panes)));
+  EXPECT_EQ(412 - 6, place(LeftPane(panes)).right - 3);
+  SendMessageW(panes, MTM_SHOWRIGHTPANE, 2, 0);
+  EXPECT_NEAR(before, place(LeftPane(panes)).right, 1);
+  DestroyWindow(parent);
+  ShrHeapDestroy(pool);
+}
+
+TEST_F(ObjectBrowserTest, MemberLineMenuGainsEditAndPropertiesForItsShowing) {
+  Open();
+  SelectTab(4);
+  SelectLeft(u"u_toolbar");
+  Members(u"Functions");
+  HTREEITEM heading = RootNamed(Right(), u"Functions");
+  HTREEITEM member = TreeView_GetChild(Right(), heading);
+  ASSERT_NE(nullptr, member);
+  std::vector<std::u16string> shown;
+  m_guard.On(automation::ModalKind::PopupMenu, u"", [&](const automation::Modal& modal) {
+    HMENU menu = modal.menu;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      WCHAR text[64] = {};
+      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+      shown.push_back(text);
+    }
+    modal.cancel();
+  });
+  ASSERT_TRUE(automation::RightClickTreeItem(Right(), member));
+  automation::PumpMessages();
+  ASSERT_EQ(13u, shown.size());
+  EXPECT_EQ(u"&Edit", shown.front());
+  EXPECT_EQ(u"P&roperties...", shown.back());
+  // Afterwards the menu holds its stored entries again: a class line shows no Edit of a member.
+  shown.clear();
+  m_guard.On(automation::ModalKind::PopupMenu, u"", [&](const automation::Modal& modal) {
+    for (int i = 0; i < GetMenuItemCount(modal.menu); ++i) {
+      WCHAR text[64] = {};
+      GetMenuStringW(modal.menu, i, text, 64, MF_BYPOSITION);
+      shown.push_back(text);
+    }
+    modal.cancel();
+  });
+  ASSERT_TRUE(automation::RightClickTreeItem(Right(), heading));
+  automation::PumpMessages();
+  ASSERT_EQ(9u, shown.size());
+  EXPECT_EQ(u"&Copy", shown.front());
+}
+
+HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, std::u16string_view prefix) {
+    for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
+      if (BrowserTree_ItemText(tree, item, 3000).starts_with(prefix)) return item;
+    return nullptr;
+  }
+
+TEST_F(ObjectBrowserTest, CopyPutsScriptTextOnTheClipboard) {
+  // Opened for the user object, whose own members are copied with "this.".
+  Open(ClassOf(u"u_toolbar"));
+  EXPECT_EQ(4, TabCtrl_GetCurSel(Tabs()));
+  SelectLeft(u"u_toolbar");
+  Members(u"Functions");
+  HTREEITEM member = ChildNamed(Right(), RootNamed(Right(), u"Functions"), u"of_add_button");
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), member));
+  PL_SetBrowserLeftFocus(Right());
+  SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
+  EXPECT_EQ(u"this.of_add_button ( readonly string as_name, string as_text )", ClipboardText());
+  // An instance variable of the object's own class: its name.
+  Members(u"Instance Variables");
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), TreeView_GetChild(Right(), RootNamed(Right(), u"Instance Variables"))));
+  PL_SetBrowserLeftFocus(Right());
+  SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
+  EXPECT_EQ(u"is_buttons[]", ClipboardText());
+  // The class line itself, from the left pane.
+  PL_SetBrowserLeftFocus(Left());
+  SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
+  EXPECT_EQ(u"u_toolbar", ClipboardText());
+}
+
+TEST_F(ObjectBrowserTest, PasteGoesToTheScriptWindow) {
+  HWND editor = m_host->OpenScriptEditor();
+  ASSERT_NE(nullptr, editor);
+  Open(ClassOf(u"u_toolbar"));
+  SelectLeft(u"u_toolbar");
+  Members(u"Functions");
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), ChildNamed(Right(), RootNamed(Right(), u"Functions"), u"of_add_button")));
+  PL_SetBrowserLeftFocus(Right());
+  SendMessageW(Dialog(), WM_COMMAND, 10037, 0);
+  WCHAR text[200] = {};
+  GetWindowTextW(editor, text, 200);
+  EXPECT_EQ(u"this.of_add_button ( readonly string as_name, string as_text )", std::u16string(text));
+  m_host->CloseScriptEditor();
+}
+
+TEST_F(ObjectBrowserTest, EditOpensTheClassAndTheMemberInTheirPainters) {
+  Open();
+  SelectTab(2);
+  SelectLeft(u"w_main");
+  m_host->TakeOpenedEntries();
+  PL_SetBrowserLeftFocus(Left());
+  SendMessageW(Dialog(), WM_COMMAND, 10049, 0);
+  std::vector<qxhost::IdeHost::OpenedEntry> opened = m_host->TakeOpenedEntries();
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 7), opened[0].message);
+  EXPECT_EQ(1002u, opened[0].wParam);
+  EXPECT_EQ(u"w_main", opened[0].entryName);
+  qxsys::RemoveOpenPainter(opened[0].libraryPath + u"\\w_main.win");
+  // An event of the window: the painter's URL names it.
+  Members(u"Events");
+  HTREEITEM event = TreeView_GetChild(Right(), RootNamed(Right(), u"Events"));
+  ASSERT_NE(nullptr, event);
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), event));
+  qxsys::TakeIdeEvents();
+  NMHDR command{Right(), kEdit, static_cast<UINT>(MTN_MENUCOMMAND)};
+  SendMessageW(Dialog(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&command));
+  std::u16string url;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysGetActiveObject") url = event.text;
+  EXPECT_NE(std::u16string::npos, url.find(u"event=")) << text::ToUtf8(url);
+  EXPECT_NE(std::u16string::npos, url.find(u"line=1")) << text::ToUtf8(url);
+}
+
+TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {
+  Open();
+  SelectTab(12);
+  ASSERT_EQ(std::vector<std::u16string>{u"orvdemo"}, RootLines(Left()));
+  HTREEITEM root = TreeView_GetRoot(Left());
+  TVITEMW query{};
+  query.mask = TVIF_PARAM;
+  query.hItem = root;
+  ASSERT_TRUE(TreeView_GetItem(Left(), &query));
+  auto* node = reinterpret_cast<BrowserObjectNode*>(query.lParam);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(1, node->depth);
+  EXPECT_EQ(Path(u"sample\\app.qxl"), std::u16string(node->library));
+  EXPECT_NE(u"0", std::u16string(node->sizeText));
+  EXPECT_EQ(u"The sample application", std::u16string(node->comment));
+  // "[SHORTDATE] [TIME]": a date and a time.
+  EXPECT_EQ(19u, text::Length(node->dateText)) << text::ToUtf8(node->dateText);
+  // The application has no painter of its own to open in: Edit entry beeps.
+  LONG beeps = platform::BeepCount();
+  m_host->TakeOpenedEntries();
+  ObjectTreeCommand(Globals().record->objectTree, 3218, root);
+  EXPECT_EQ(beeps + 1, platform::BeepCount());
+  EXPECT_TRUE(m_host->TakeOpenedEntries().empty());
+}
+
+TEST_F(ObjectBrowserTest, ClosingStoresSettingsAndToldOnce) {
+  Open();
+  SendMessageW(Right(), MTM_CHECKMENUITEM, 20053, MF_UNCHECKED);
+  struct Counter final : IQX_Subscriber {
+    HRESULT QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+      if (event == kEventBrowserClosed) ++closed;
+      return S_OK;
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    int closed = 0;
+  } counter;
+  IQX_Publisher* publisher = nullptr;
+  m_context->serviceProvider->QueryService(IID_IQX_IdeEventSource, reinterpret_cast<void**>(&publisher));
+  ASSERT_NE(nullptr, publisher);
+  publisher->Subscribe(&counter);
+  SendMessageW(Dialog(), WM_CLOSE, 0, 0);
+  automation::PumpMessages();
+  publisher->Unsubscribe(&counter);
+  publisher->Release();
+  EXPECT_EQ(1, counter.closed);
+  EXPECT_EQ(nullptr, Dialog());
+  WCHAR value[40] = {};
+  SysReadProfileString(nullptr, u"Browser", u"Show Inherited", u"", value, 40);
+  EXPECT_EQ(u"FALSE", std::u16string(value));
+  // The next Browser opens with the stored option.
+  Open();
+  EXPECT_EQ(0, SendMessageW(Right(), MTM_GETMENUSTATE, 20053, MF_CHECKED));
+}
+
+TEST_F(ObjectBrowserTest, TargetListSwitchesAndRefills) {
+  qxhost::TargetDefinition other{Path(u"sample\\other.qxt"), u"orvdemo", Path(u"sample\\app.qxl"),
+                                 {Path(u"sample\\app.qxl")}, {}};
+  ASSERT_TRUE(qxhost::WriteTargetFile(other));
+  Open();
+  HWND combo = automation::FindControl(Dialog(), 10159);
+  EXPECT_EQ(1, SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  // Adding a target tells the Browser, which lists it.
+  IQX_AddTargetService* add = nullptr;
+  m_context->serviceProvider->QueryService(IID_IQX_AddTargetService, reinterpret_cast<void**>(&add));
+  ASSERT_NE(nullptr, add);
+  LONG added = 0;
+  add->AddTarget(other.path.c_str(), &added);
+  add->Release();
+  EXPECT_EQ(2, SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  // The other target has no shared library: its function list lacks f_round.
+  SelectTab(5);
+  EXPECT_EQ(1, Count(RootLines(Left()), u"f_round"));
+  LRESULT row = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"other"));
+  ASSERT_GE(row, 0);
+  SendMessageW(combo, CB_SETCURSEL, row, 0);
+  SendMessageW(Dialog(), WM_COMMAND, MAKEWPARAM(10159, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+  automation::PumpMessages();
+  SelectTab(5);
+  EXPECT_EQ(0, Count(RootLines(Left()), u"f_round"));
+  EXPECT_EQ(1, Count(RootLines(Left()), u"f_total"));
+}
+
+}  // namespace
