@@ -91,10 +91,11 @@ class WorkspaceTaskTest : public RealClientTest {
     }
   }
 
-  // Answers window messages, as the IDE's thread would, until the condition holds or 30 seconds passed.
+  // Answers window messages, as the IDE's thread would, until the condition holds or 180 seconds passed (a
+  // whole upload under the thread sanitizer on a busy machine takes more than a minute).
   static void PumpUntil(const std::function<bool()>& done) {
     const auto start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::seconds(30)) {
+    while (!done() && Clock::now() - start < std::chrono::seconds(180)) {
       MSG message{};
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
       Sleep(1);
