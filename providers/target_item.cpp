@@ -5,6 +5,7 @@
 
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/source_control_client.h"
+#include "providers/file_facts.h"
 #include "providers/file_items.h"
 #include "providers/item_menu.h"
 #include "providers/provider_support.h"
