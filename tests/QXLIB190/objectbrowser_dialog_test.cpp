@@ -269,6 +269,9 @@ TEST_F(ObjectBrowserTest, FilterNarrowsTheClassesAndCountsThem) {
 }
 
 TEST(ObjectBrowserPanes, SplitLayoutAndDragLimits) {
+  // The panes are the IDE's tree control, whose class the host registers.
+  auto host = qxhost::IdeHost::Create();
+  ASSERT_NE(nullptr, host);
   ShrPool* pool = ShrHeapCreate(0);
   BrowserState owner{};
   owner.pool = pool;
