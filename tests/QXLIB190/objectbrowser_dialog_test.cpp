@@ -268,6 +268,21 @@ TEST_F(ObjectBrowserTest, FilterNarrowsTheClassesAndCountsThem) {
   EXPECT_TRUE(RootLines(Left()).empty());
 }
 
+TEST_F(ObjectBrowserTest, FilterReadsAtMostItsRoom) {
+  Open();
+  SelectTab(2);
+  HWND filter = automation::FindControl(Dialog(), 10490);
+  SetFocus(filter);
+  automation::PumpMessages();
+  // The box holds 300 characters; the Browser filters by the first 255 of them, lowered, and ends them.
+  std::u16string typed = u"W" + std::u16string(299, u'Q');
+  ASSERT_TRUE(automation::Type(filter, typed));
+  automation::PumpMessages();
+  EXPECT_EQ(300, GetWindowTextLengthW(filter));
+  EXPECT_EQ(u"w" + std::u16string(254, u'q'), std::u16string(Globals().filter));
+  EXPECT_TRUE(RootLines(Left()).empty());
+}
+
 TEST(ObjectBrowserPanes, SplitLayoutAndDragLimits) {
   // The panes are the IDE's tree control, whose class the host registers.
   auto host = qxhost::IdeHost::Create();
@@ -386,6 +401,29 @@ TEST_F(ObjectBrowserTest, CopyPutsScriptTextOnTheClipboard) {
   PL_SetBrowserLeftFocus(Left());
   SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
   EXPECT_EQ(u"u_toolbar", ClipboardText());
+}
+
+TEST_F(ObjectBrowserTest, CopyKeepsALongDottedPathWhole) {
+  Open();
+  SelectTab(1);
+  SelectLeft(u"d_orders");
+  Members(u"Properties");
+  HTREEITEM property = TreeView_GetChild(Right(), RootNamed(Right(), u"Properties"));
+  ASSERT_NE(nullptr, property);
+  const std::u16string member = BrowserTree_ItemText(Right(), property, 3000);
+  // A nested object's left line: a dotted path filling the line's 3,000-character room, far longer than the
+  // member line it is joined to.
+  const std::u16string path = u"d_orders." + std::u16string(2990, u'c');
+  std::u16string stored = path;
+  TVITEMW line{};
+  line.mask = TVIF_TEXT;
+  line.hItem = TreeView_GetSelection(Left());
+  line.pszText = stored.data();
+  ASSERT_TRUE(TreeView_SetItem(Left(), &line));
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), property));
+  PL_SetBrowserLeftFocus(Right());
+  SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
+  EXPECT_EQ(path.substr(path.find(u'.') + 1) + u"." + member, ClipboardText());
 }
 
 TEST_F(ObjectBrowserTest, PasteGoesToTheScriptWindow) {
