@@ -469,6 +469,37 @@ TEST_F(ObjectBrowserTest, EditOpensTheClassAndTheMemberInTheirPainters) {
   EXPECT_NE(std::u16string::npos, url.find(u"line=1")) << text::ToUtf8(url);
 }
 
+TEST_F(ObjectBrowserTest, EditSeeksTheResultClauseAfterTheArguments) {
+  // A subroutine whose argument's name begins with "returns": it still returns nothing.
+  const std::u16string library = Path(u"sample\\app.qxl");
+  HLIBRARY handle = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, handle);
+  const std::u16string source =
+      u"global type u_sizer from userobject\r\nend type\r\n\r\n"
+      u"forward prototypes\r\npublic subroutine of_size (long returnsize)\r\nend prototypes\r\n\r\n"
+      u"public subroutine of_size (long returnsize)\r\nend subroutine\r\n";
+  ASSERT_EQ(0, ShrEntryOpen(handle, u"u_sizer.sru", SHR_ENTRY_WRITE, u"sizes"));
+  ASSERT_GT(ShrEntryWrite(handle, source.data(), static_cast<DWORD>(source.size() * sizeof(char16_t))), 0);
+  ASSERT_EQ(0, ShrEntryClose(handle));
+  ShrLibraryClose(handle);
+  ASSERT_NE(0, VmImportEntry(Vm(), library.c_str(), u"u_sizer.sru", 1));
+  Open();
+  SelectTab(4);
+  SelectLeft(u"u_sizer");
+  Members(u"Functions");
+  HTREEITEM function = ChildNamed(Right(), RootNamed(Right(), u"Functions"), u"of_size");
+  ASSERT_NE(nullptr, function);
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), function));
+  qxsys::TakeIdeEvents();
+  NMHDR command{Right(), kEdit, static_cast<UINT>(MTN_MENUCOMMAND)};
+  SendMessageW(Dialog(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&command));
+  std::u16string url;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysGetActiveObject") url = event.text;
+  EXPECT_NE(std::u16string::npos, url.find(u"returnsize")) << text::ToUtf8(url);
+  EXPECT_NE(std::u16string::npos, url.find(u"returns (none)")) << text::ToUtf8(url);
+}
+
 TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {
   Open();
   SelectTab(12);
