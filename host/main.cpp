@@ -9,6 +9,7 @@
 
 #include "sample_workspace.h"
 #include "browse_command.h"
+#include "objects_command.h"
 #include "scc_server_command.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
     "       orvanta sample DIR\n"
     "       orvanta browse PATH [TREEPATH]\n"
+    "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
     "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
     "\n"
@@ -38,6 +40,12 @@ constexpr char kHelp[] =
     "               \"/\" between them (a node's label, or the file name in it with or without\n"
     "               extension, in any case); the last one is shown in the list. Prints both browsers;\n"
     "               exits 1 when a node is not found.\n"
+    "  objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
+    "               opens the object Browser on WORKSPACE as the IDE does, selects the tab TAB (its\n"
+    "               label, in any case), the class CLASS in the left pane and opens the right pane's\n"
+    "               HEADING (\"Functions\", ...). Prints the tab and target, the left pane's lines\n"
+    "               (\"Classes:\"), for a class the right pane's lines (\"Members:\"), the legend and\n"
+    "               the item count; exits 1 when the tab, class or heading is not found.\n"
     "  scc-server DIR\n"
     "               makes DIR a server folder for the SCC provider sccprovider.so: its users (each\n"
     "               --user, with an optional password), the project, and the settings file DIR/config\n"
@@ -92,6 +100,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     return RunBrowseCommand(path, argc == 4 ? text::FromUtf8(argv[3]) : std::u16string());
+  }
+  if (argc > 1 && !std::strcmp(argv[1], "objects")) {
+    if (argc < 3 || argc > 6) {
+      std::fputs("orvanta: usage: orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]\n", stderr);
+      return 2;
+    }
+    std::u16string path = WindowsPathOf(argv[2]);
+    if (path.empty()) {
+      std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[2]);
+      return 1;
+    }
+    auto argument = [&](int index) { return index < argc ? text::FromUtf8(argv[index]) : std::u16string(); };
+    return RunObjectsCommand(path, argument(3), argument(4), argument(5));
   }
   if (argc > 1 && !std::strcmp(argv[1], "sample")) {
     if (argc != 3) {

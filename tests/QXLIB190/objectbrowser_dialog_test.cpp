@@ -268,7 +268,25 @@ TEST_F(ObjectBrowserTest, FilterNarrowsTheClassesAndCountsThem) {
   EXPECT_TRUE(RootLines(Left()).empty());
 }
 
+TEST_F(ObjectBrowserTest, FilterReadsAtMostItsRoom) {
+  Open();
+  SelectTab(2);
+  HWND filter = automation::FindControl(Dialog(), 10490);
+  SetFocus(filter);
+  automation::PumpMessages();
+  // The box holds 300 characters; the Browser filters by the first 255 of them, lowered, and ends them.
+  std::u16string typed = u"W" + std::u16string(299, u'Q');
+  ASSERT_TRUE(automation::Type(filter, typed));
+  automation::PumpMessages();
+  EXPECT_EQ(300, GetWindowTextLengthW(filter));
+  EXPECT_EQ(u"w" + std::u16string(254, u'q'), std::u16string(Globals().filter));
+  EXPECT_TRUE(RootLines(Left()).empty());
+}
+
 TEST(ObjectBrowserPanes, SplitLayoutAndDragLimits) {
+  // The panes are the IDE's tree control, whose class the host registers.
+  auto host = qxhost::IdeHost::Create();
+  ASSERT_NE(nullptr, host);
   ShrPool* pool = ShrHeapCreate(0);
   BrowserState owner{};
   owner.pool = pool;
@@ -385,6 +403,29 @@ TEST_F(ObjectBrowserTest, CopyPutsScriptTextOnTheClipboard) {
   EXPECT_EQ(u"u_toolbar", ClipboardText());
 }
 
+TEST_F(ObjectBrowserTest, CopyKeepsALongDottedPathWhole) {
+  Open();
+  SelectTab(1);
+  SelectLeft(u"d_orders");
+  Members(u"Properties");
+  HTREEITEM property = TreeView_GetChild(Right(), RootNamed(Right(), u"Properties"));
+  ASSERT_NE(nullptr, property);
+  const std::u16string member = BrowserTree_ItemText(Right(), property, 3000);
+  // A nested object's left line: a dotted path filling the line's 3,000-character room, far longer than the
+  // member line it is joined to.
+  const std::u16string path = u"d_orders." + std::u16string(2990, u'c');
+  std::u16string stored = path;
+  TVITEMW line{};
+  line.mask = TVIF_TEXT;
+  line.hItem = TreeView_GetSelection(Left());
+  line.pszText = stored.data();
+  ASSERT_TRUE(TreeView_SetItem(Left(), &line));
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), property));
+  PL_SetBrowserLeftFocus(Right());
+  SendMessageW(Dialog(), WM_COMMAND, 10035, 0);
+  EXPECT_EQ(path.substr(path.find(u'.') + 1) + u"." + member, ClipboardText());
+}
+
 TEST_F(ObjectBrowserTest, PasteGoesToTheScriptWindow) {
   HWND editor = m_host->OpenScriptEditor();
   ASSERT_NE(nullptr, editor);
@@ -426,6 +467,37 @@ TEST_F(ObjectBrowserTest, EditOpensTheClassAndTheMemberInTheirPainters) {
     if (event.call == "SysGetActiveObject") url = event.text;
   EXPECT_NE(std::u16string::npos, url.find(u"event=")) << text::ToUtf8(url);
   EXPECT_NE(std::u16string::npos, url.find(u"line=1")) << text::ToUtf8(url);
+}
+
+TEST_F(ObjectBrowserTest, EditSeeksTheResultClauseAfterTheArguments) {
+  // A subroutine whose argument's name begins with "returns": it still returns nothing.
+  const std::u16string library = Path(u"sample\\app.qxl");
+  HLIBRARY handle = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, handle);
+  const std::u16string source =
+      u"global type u_sizer from userobject\r\nend type\r\n\r\n"
+      u"forward prototypes\r\npublic subroutine of_size (long returnsize)\r\nend prototypes\r\n\r\n"
+      u"public subroutine of_size (long returnsize)\r\nend subroutine\r\n";
+  ASSERT_EQ(0, ShrEntryOpen(handle, u"u_sizer.sru", SHR_ENTRY_WRITE, u"sizes"));
+  ASSERT_GT(ShrEntryWrite(handle, source.data(), static_cast<DWORD>(source.size() * sizeof(char16_t))), 0);
+  ASSERT_EQ(0, ShrEntryClose(handle));
+  ShrLibraryClose(handle);
+  ASSERT_NE(0, VmImportEntry(Vm(), library.c_str(), u"u_sizer.sru", 1));
+  Open();
+  SelectTab(4);
+  SelectLeft(u"u_sizer");
+  Members(u"Functions");
+  HTREEITEM function = ChildNamed(Right(), RootNamed(Right(), u"Functions"), u"of_size");
+  ASSERT_NE(nullptr, function);
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), function));
+  qxsys::TakeIdeEvents();
+  NMHDR command{Right(), kEdit, static_cast<UINT>(MTN_MENUCOMMAND)};
+  SendMessageW(Dialog(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&command));
+  std::u16string url;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysGetActiveObject") url = event.text;
+  EXPECT_NE(std::u16string::npos, url.find(u"returnsize")) << text::ToUtf8(url);
+  EXPECT_NE(std::u16string::npos, url.find(u"returns (none)")) << text::ToUtf8(url);
 }
 
 TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {

@@ -443,4 +443,61 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
 }
 
+TEST_F(OrvantaTest, ObjectsPrintsTheBrowsersPanes) {
+  const std::string folder = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  // The tab by its label in another case, a class and its functions opened.
+  ASSERT_EQ(0, Run({"objects", folder + "/sample.qxw", "user object", "u_toolbar", "functions"})) << Errors();
+  const std::string shown = Output();
+  EXPECT_EQ(0u, shown.find("Browser: tab User Object, target app\n")) << shown;
+  const size_t classes = shown.find("Classes:\n"), members = shown.find("Members:\n");
+  const size_t legend = shown.find("Legend: "), count = shown.find("Count: ");
+  ASSERT_LT(classes, members) << shown;
+  ASSERT_LT(members, legend) << shown;
+  ASSERT_LT(legend, count) << shown;
+  EXPECT_NE(std::string::npos, shown.substr(classes, members - classes).find("\n  u_toolbar\n")) << shown;
+  // The heading opened: its member lines one step deeper than the heading.
+  const std::string right = shown.substr(members, legend - members);
+  const size_t functions = right.find("\n  Functions\n");
+  ASSERT_NE(std::string::npos, functions) << right;
+  EXPECT_NE(std::string::npos,
+            right.find("\n    of_add_button ( readonly string as_name, string as_text )  returns integer\n", functions))
+      << right;
+  EXPECT_EQ(std::string::npos, right.find("\n    ue_button_clicked")) << "Events stays closed:\n" << right;
+  const size_t lines = Count(shown.substr(classes, members - classes), "\n  ");
+  EXPECT_NE(std::string::npos, shown.find("Count: " + std::to_string(lines) + " items\n", count)) << shown;
+
+  // Only the workspace: the first tab, its classes, no members.
+  ASSERT_EQ(0, Run({"objects", folder + "/sample.qxw"})) << Errors();
+  EXPECT_NE(std::string::npos, Output().find("Classes:\n  orvdemo\n")) << Output();
+  EXPECT_EQ(std::string::npos, Output().find("Members:")) << Output();
+}
+
+TEST_F(OrvantaTest, ObjectsNamesWhatItCannotFind) {
+  const std::string folder = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"Window", "w_nowhere"}, 1, "class \"w_nowhere\""},
+      {{"Window", "w_main", "Gadgets"}, 1, "heading \"Gadgets\""},
+      {{"Widgets"}, 1, "tab \"Widgets\""},
+      {{"Window", "w_main", "Functions", "more"}, 2, "orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> arguments{"objects", folder + "/sample.qxw"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(c.exit, Run(arguments));
+    EXPECT_NE(std::string::npos, Errors().find(c.message)) << Errors();
+  }
+  EXPECT_EQ(2, Run({"objects"}));
+  // A class not found still shows the tab's classes.
+  EXPECT_EQ(1, Run({"objects", folder + "/sample.qxw", "window", "w_nowhere"}));
+  EXPECT_NE(std::string::npos, Output().find("\n  w_main\n")) << Output();
+}
+
 }  // namespace
