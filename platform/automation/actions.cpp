@@ -147,6 +147,45 @@ bool Click(HWND control) {
   return true;
 }
 
+namespace {
+
+// Where a mouse step lands: the window holding the capture takes it, the point mapped into its client area.
+HWND MouseTarget(HWND window, POINT* at) {
+  HWND capture = GetCapture();
+  if (!capture || capture == window) return window;
+  MapWindowPoints(window, capture, at, 1);
+  return capture;
+}
+
+WPARAM HeldButtons() {
+  WPARAM held = platform::user::MouseKeyFlags();
+  if (platform::user::IsKeyDown(VK_LBUTTON)) held |= MK_LBUTTON;
+  if (platform::user::IsKeyDown(VK_RBUTTON)) held |= MK_RBUTTON;
+  return held;
+}
+
+bool MouseStep(HWND window, POINT at, UINT message, WPARAM keys) {
+  if (!GetCapture() && !Reachable(window)) return false;
+  HWND target = MouseTarget(window, &at);
+  Mouse(target, message, keys, at);
+  gestures::Settle();
+  return true;
+}
+
+}  // namespace
+
+bool MousePress(HWND window, POINT at, bool rightButton) {
+  WPARAM button = rightButton ? MK_RBUTTON : MK_LBUTTON;
+  return MouseStep(window, at, rightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, HeldButtons() | button);
+}
+
+bool MouseMove(HWND window, POINT at) { return MouseStep(window, at, WM_MOUSEMOVE, HeldButtons()); }
+
+bool MouseRelease(HWND window, POINT at, bool rightButton) {
+  WPARAM button = rightButton ? MK_RBUTTON : MK_LBUTTON;
+  return MouseStep(window, at, rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, HeldButtons() & ~button);
+}
+
 bool ClickButton(HWND root, std::u16string_view text) {
   HWND button = FindControlByText(root, text, u"Button");
   return button && Click(button);

@@ -65,6 +65,12 @@ PLATFORM_API bool PickMenuItem(HWND window, UINT id);
 PLATFORM_API bool PickMenuItemByText(HWND window, std::u16string_view path);
 // As the close box does.
 PLATFORM_API bool Close(HWND window);
+// The mouse alone, one step at a time, at a point of the window's client area: a button pressed, the pointer
+// moved with what is held, the button let go; each handled before it returns. While a window holds the capture
+// the step goes to it, the point mapped into it, as the hardware's would.
+PLATFORM_API bool MousePress(HWND window, POINT at, bool rightButton = false);
+PLATFORM_API bool MouseMove(HWND window, POINT at);
+PLATFORM_API bool MouseRelease(HWND window, POINT at, bool rightButton = false);
 // Handles every message that is waiting, through the dialog manager of the window it is for.
 PLATFORM_API void PumpMessages();
 

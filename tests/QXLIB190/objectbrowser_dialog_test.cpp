@@ -1,139 +1,13 @@
 // The object Browser opened as the IDE opens it, on the sample workspace that `orvanta sample` writes: its tabs,
 // panes, filter, members, commands, Uses tree, targets and closing, acted on as a person acts.
-#include <automation.h>
-#include <qxhost/host.h>
-#include <qxhost/services.h>
-#include <qxsys190.h>
-
 #include <algorithm>
-#include <memory>
 
-#include "objectbrowser/browser_dialog.h"
-#include "objectbrowser/class_listing.h"
-#include "objectbrowser/multi_tree.h"
-#include "objectbrowser/object_tree.h"
-#include "testkit/automation_guard.h"
-#include "testkit/testkit.h"
+#include "objectbrowser_fixture.h"
 
 namespace {
 
 using namespace qxlib::browser;
-
-constexpr int kEdit = 20060;
-
-std::vector<std::u16string> RootLines(HWND tree) {
-  std::vector<std::u16string> lines;
-  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
-    lines.push_back(BrowserTree_ItemText(tree, item));
-  return lines;
-}
-
-std::vector<std::u16string> ChildLines(HWND tree, HTREEITEM parent) {
-  std::vector<std::u16string> lines;
-  for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
-    lines.push_back(BrowserTree_ItemText(tree, item, 3000));
-  return lines;
-}
-
-HTREEITEM RootNamed(HWND tree, std::u16string_view text) {
-  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
-    if (BrowserTree_ItemText(tree, item) == text) return item;
-  return nullptr;
-}
-
-std::u16string ClipboardText() {
-  std::u16string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const WCHAR*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
-int Count(const std::vector<std::u16string>& lines, std::u16string_view text) {
-  return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-}
-
-class ObjectBrowserTest : public testkit::DriveSandbox {
- protected:
-  void SetUp() override {
-    DriveSandbox::SetUp();
-    ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "sample").string()},
-                                                HostPath() / "out.txt", HostPath() / "err.txt"))
-        << HostContents("err.txt");
-    m_host = qxhost::IdeHost::Create();
-    ASSERT_NE(nullptr, m_host);
-    ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
-    m_context = m_host->Context();
-    qxsys::TakeIdeEvents();
-  }
-  void TearDown() override {
-    if (HWND dialog = Dialog()) SendMessageW(dialog, WM_CLOSE, 0, 0);
-    automation::PumpMessages();
-    m_host.reset();
-    DriveSandbox::TearDown();
-  }
-
-  HWND Dialog() const { return m_context && m_context->windows ? m_context->windows->browser : nullptr; }
-  HWND Panes() const { return automation::FindControlByClass(Dialog(), kMultiTreeClass); }
-  HWND Left() const { return LeftPane(Panes()); }
-  HWND Right() const { return RightPane(Panes()); }
-  HWND Tabs() const { return automation::FindControl(Dialog(), 10039); }
-
-  void Open(DWORD request = 0) {
-    ASSERT_EQ(1, PL_Browser(m_context, request));
-    ASSERT_NE(nullptr, Dialog());
-    automation::PumpMessages();
-  }
-  void SelectTab(int tab) {
-    ASSERT_TRUE(automation::SelectTab(Tabs(), tab));
-    automation::PumpMessages();
-  }
-  void SelectLeft(std::u16string_view text) {
-    HTREEITEM item = RootNamed(Left(), text);
-    ASSERT_NE(nullptr, item) << text::ToUtf8(text);
-    ASSERT_TRUE(automation::SelectTreeItem(Left(), item));
-    automation::PumpMessages();
-  }
-  // The member lines under a heading of the right pane, the heading opened as a person opens it: root lines
-  // have no buttons, a double click opens them.
-  std::vector<std::u16string> Members(std::u16string_view heading) {
-    HTREEITEM item = RootNamed(Right(), heading);
-    EXPECT_NE(nullptr, item) << text::ToUtf8(heading);
-    if (!item) return {};
-    if (!TreeView_GetChild(Right(), item)) automation::DoubleClickTreeItem(Right(), item);
-    automation::PumpMessages();
-    return ChildLines(Right(), item);
-  }
-  // The classes the machine of the current target lists for a kind, once each.
-  void* Vm() { return PL_UtilGetInterfaceOfCurrentTarget()->vm; }
-  IdeContext* PL_UtilGetInterfaceOfCurrentTarget() {
-    IQX_Workspace* workspace = nullptr;
-    m_context->serviceProvider->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&workspace));
-    IQX_Target* target = nullptr;
-    workspace->GetCurrentTarget(&target);
-    IQX_ServiceContainer* services = nullptr;
-    target->GetServices(&services);
-    IdeContext* context = nullptr;
-    services->QueryService(IID_IQX_IdeContext, reinterpret_cast<void**>(&context));
-    services->Release();
-    target->Release();
-    workspace->Release();
-    return context;
-  }
-  DWORD ClassOf(const char16_t* name) {
-    WORD id = VmFindClassByName(Vm(), nullptr, name, 0);
-    return VmGetClassHandle(Vm(), id, name);
-  }
-
-  std::unique_ptr<qxhost::IdeHost> m_host;
-  IdeContext* m_context = nullptr;
-  testkit::AutomationGuard m_guard;
-};
+using namespace obtest;
 
 TEST_F(ObjectBrowserTest, OneBrowserPerContextAndASecondCallSelectsTheRequest) {
   Open();
@@ -309,20 +183,22 @@ TEST(ObjectBrowserPanes, SplitLayoutAndDragLimits) {
   EXPECT_EQ(240, right.right - right.left);
   EXPECT_EQ(nullptr, reinterpret_cast<HWND>(SendMessageW(panes, MTM_GETPANE, 3, 0)));
   // A press and release without a move changes nothing.
-  SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(166, 100));
-  SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(166, 100));
+  ASSERT_TRUE(automation::MousePress(panes, {166, 100}));
+  EXPECT_EQ(panes, GetCapture());
+  ASSERT_TRUE(automation::MouseRelease(panes, {166, 100}));
+  EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(160, place(LeftPane(panes)).right - 3);
-  // Dragging far left, or left of the control (a negative position), stops at 33.
+  // Dragging the bar far left, or left of the control (where only the capture still reaches it), stops at 33.
   for (int x : {10, -40}) {
     SCOPED_TRACE(x);
-    SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(166, 100));
-    SendMessageW(panes, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), 100));
-    SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), 100));
+    ASSERT_TRUE(automation::MousePress(panes, {166, 100}));
+    ASSERT_TRUE(automation::MouseMove(panes, {x, 100}));
+    ASSERT_TRUE(automation::MouseRelease(panes, {x, 100}));
     RECT moved = place(LeftPane(panes));
     EXPECT_EQ(31 - 3, moved.right - moved.left);  // the bar's left edge at 31
-    SendMessageW(panes, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 100));
-    SendMessageW(panes, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(166, 100));
-    SendMessageW(panes, WM_LBUTTONUP, 0, MAKELPARAM(166, 100));
+    ASSERT_TRUE(automation::MousePress(panes, {40, 100}));
+    ASSERT_TRUE(automation::MouseMove(panes, {166, 100}));
+    ASSERT_TRUE(automation::MouseRelease(panes, {166, 100}));
   }
   // Hiding the right pane and showing it again keeps the split.
   LONG before = place(LeftPane(panes)).right;
@@ -373,12 +249,6 @@ TEST_F(ObjectBrowserTest, MemberLineMenuGainsEditAndPropertiesForItsShowing) {
   ASSERT_EQ(9u, shown.size());
   EXPECT_EQ(u"&Copy", shown.front());
 }
-
-HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, std::u16string_view prefix) {
-    for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
-      if (BrowserTree_ItemText(tree, item, 3000).starts_with(prefix)) return item;
-    return nullptr;
-  }
 
 TEST_F(ObjectBrowserTest, CopyPutsScriptTextOnTheClipboard) {
   // Opened for the user object, whose own members are copied with "this.".
