@@ -79,4 +79,133 @@ TEST_F(ObjectBrowserTest, ShowHierarchyNestsDescendantsOnItsTabsOnly) {
   EXPECT_EQ(u"w_orders", BrowserTree_ItemText(Left(), TreeView_GetSelection(Left())));
 }
 
+// Opens the left pane's lines along a path of texts with a double click, as a person does, and selects the last.
+bool CommandsSelectPath(HWND left, std::initializer_list<std::u16string_view> path) {
+  HTREEITEM at = nullptr;
+  for (auto text : path) {
+    bool open = at && (TreeView_GetItemState(left, at, TVIS_EXPANDED) & TVIS_EXPANDED);
+    if (at && !open && !automation::DoubleClickTreeItem(left, at)) return false;
+    at = at ? ChildNamed(left, at, text) : RootNamed(left, text);
+    if (!at) return false;
+  }
+  return automation::SelectTreeItem(left, at);
+}
+
+TEST_F(ObjectBrowserTest, CopyWritesTheScriptPathOfTheLine) {
+  struct Case {
+    const char* name;
+    const char16_t* openedFor;  // the Browser's object; none when null
+    int tab;
+    std::initializer_list<std::u16string_view> left;
+    std::u16string_view heading;
+    std::u16string prefix;  // before the part of the member line after its first blank
+  };
+  const Case kCases[] = {
+      {"a control seen from elsewhere", nullptr, 2, {u"w_main", u"cb_ok"}, u"Properties", u"w_main.cb_ok."},
+      {"a control of the object", u"w_main", 2, {u"w_main", u"cb_ok"}, u"Properties", u"cb_ok."},
+      {"a nested item of the object", u"m_main", 3, {u"m_main", u"m_file", u"m_open"}, u"Properties",
+       u"m_file.m_open."},
+      {"a nested item seen from elsewhere", nullptr, 3, {u"m_main", u"m_file", u"m_open"}, u"Properties",
+       u"m_main.m_file.m_open."},
+      {"a global variable", nullptr, 0, {u"orvdemo"}, u"Global Variables", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Open(c.openedFor ? ClassOf(c.openedFor) : 0);
+    SelectTab(c.tab);
+    ASSERT_TRUE(CommandsSelectPath(Left(), c.left));
+    automation::PumpMessages();
+    std::vector<std::u16string> members = Members(c.heading);
+    ASSERT_FALSE(members.empty());
+    ASSERT_TRUE(automation::SelectTreeItem(Right(), TreeView_GetChild(Right(), RootNamed(Right(), c.heading))));
+    Copy(Right());
+    EXPECT_EQ(c.prefix + members.front().substr(members.front().find(u' ') + 1), ClipboardText());
+    SendMessageW(Dialog(), WM_CLOSE, 0, 0);
+    automation::PumpMessages();
+  }
+}
+
+TEST_F(ObjectBrowserTest, CopyOfASystemFunctionPutsNothingOnTheClipboard) {
+  Open();
+  SelectLeft(u"orvdemo");
+  // No tab shows the heading, but a line of that text opens the system functions all the same.
+  HTREEITEM heading = RootNamed(Right(), u"Functions");
+  ASSERT_NE(nullptr, heading);
+  std::u16string text = u"System Functions";
+  TVITEMW line{};
+  line.mask = TVIF_TEXT;
+  line.hItem = heading;
+  line.pszText = text.data();
+  ASSERT_TRUE(TreeView_SetItem(Right(), &line));
+  std::vector<std::u16string> functions = Members(u"System Functions");
+  ASSERT_FALSE(functions.empty());
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), TreeView_GetChild(Right(), heading)));
+  PutClipboardText(u"left alone");
+  Copy(Right());
+  EXPECT_EQ(u"left alone", ClipboardText());
+}
+
+// The help topics the IDE was asked to show since the last call.
+std::vector<UINT> CommandsHelpTopics() {
+  std::vector<UINT> topics;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysGetHelpContext") topics.push_back(event.message);
+  return topics;
+}
+
+TEST_F(ObjectBrowserTest, HelpShowsTheTopicOfTheMemberOrItsClassesElseTheBrowsers) {
+  const std::u16string library = Path(u"sample\\app.qxl");
+  ASSERT_TRUE(PutObject(library, u"u_helped.sru",
+                        SourceLines({u"forward", u"global type u_helped from userobject", u"end type", u"end forward",
+                                     u"", u"// qx_help: 4711", u"global type u_helped from userobject", u"end type",
+                                     u"", u"forward prototypes", u"public function integer of_plain ()",
+                                     u"// qx_help: 815", u"public function integer of_helped ()",
+                                     u"end prototypes", u"", u"public function integer of_plain ()", u"return 0",
+                                     u"end function", u"", u"public function integer of_helped ()", u"return 1",
+                                     u"end function"})));
+  ASSERT_TRUE(PutObject(library, u"u_child.sru", SourceLines({u"global type u_child from u_helped", u"end type"})));
+  Open();
+  SelectTab(4);
+  struct Case {
+    const char* name;
+    std::u16string_view left;
+    std::u16string_view member;  // the right pane's member line it begins; none: the class line
+    UINT topic;
+  };
+  const Case kCases[] = {
+      {"the class's own", u"u_helped", {}, 4711},
+      {"an ancestor's", u"u_child", {}, 4711},
+      {"a member's own", u"u_helped", u"of_helped", 815},
+      {"a member's, found in the ancestor", u"u_child", u"of_helped", 815},
+      {"a member without: its class's", u"u_helped", u"of_plain", 4711},
+      {"none at all", u"u_toolbar", {}, 60},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SelectLeft(c.left);
+    HWND sender = Left();
+    if (!c.member.empty()) {
+      Members(u"Functions");
+      HTREEITEM member = ChildNamed(Right(), RootNamed(Right(), u"Functions"), c.member);
+      ASSERT_NE(nullptr, member);
+      ASSERT_TRUE(automation::SelectTreeItem(Right(), member));
+      sender = Right();
+    }
+    CommandsHelpTopics();
+    PaneCommand(sender, 20052);
+    EXPECT_EQ(std::vector<UINT>{c.topic}, CommandsHelpTopics());
+  }
+  // The OLE tab has no classes of the machine's to ask.
+  SelectTab(11);
+  CommandsHelpTopics();
+  PaneCommand(Left(), 20052);
+  EXPECT_EQ(std::vector<UINT>{60}, CommandsHelpTopics());
+  // The Help button shows the Browser's own topic.
+  SendMessageW(Dialog(), WM_COMMAND, 10116, 0);
+  std::vector<UINT> shown;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysShowDialogHelp") shown.push_back(event.message);
+  EXPECT_EQ(std::vector<UINT>{60}, shown);
+}
+
 }  // namespace
