@@ -208,4 +208,60 @@ TEST_F(ObjectBrowserTest, HelpShowsTheTopicOfTheMemberOrItsClassesElseTheBrowser
   EXPECT_EQ(std::vector<UINT>{60}, shown);
 }
 
+void CommandsSetRegistryDefault(const std::u16string& path, const std::u16string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                          static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))));
+  RegCloseKey(key);
+}
+
+TEST_F(ObjectBrowserTest, TheOleTabBrowsesTheRegisteredClassesUntilItIsLeft) {
+  CommandsSetRegistryDefault(u"CLSID\\{6A1E2D40-0B7C-4C1E-9F00-5A1B2C3D4E5F}", u"Orders Control");
+  CommandsSetRegistryDefault(u"CLSID\\{6A1E2D40-0B7C-4C1E-9F00-5A1B2C3D4E5F}\\ProgID", u"Orders.Control.1");
+  Open();
+  SelectTab(11);
+  EXPECT_FALSE(IsWindowVisible(Right()));
+  EXPECT_EQ(1, Count(RootLines(Left()), u"Orders Control"));
+  EXPECT_NE(nullptr, GetPropW(Left(), u"QXVM.OleBrowse"));
+  // Copy takes the script text the machine gives for the selection.
+  SelectLeft(u"Orders Control");
+  Copy(Left());
+  EXPECT_EQ(u"\"Orders.Control.1\"", ClipboardText());
+  // Leaving the tab ends the browse; the next tab fills the panes afresh.
+  SelectTab(2);
+  EXPECT_EQ(nullptr, GetPropW(Left(), u"QXVM.OleBrowse"));
+  EXPECT_EQ(0, Count(RootLines(Left()), u"Orders Control"));
+  EXPECT_EQ(1, Count(RootLines(Left()), u"w_main"));
+  // Back on it a new browse begins; closing the Browser there ends it too (the leak checker sees one left).
+  SelectTab(11);
+  EXPECT_EQ(1, Count(RootLines(Left()), u"Orders Control"));
+  SendMessageW(Dialog(), WM_CLOSE, 0, 0);
+  automation::PumpMessages();
+  EXPECT_EQ(nullptr, Dialog());
+}
+
+TEST_F(ObjectBrowserTest, UntitledStandsForARequestedObjectUntilItIsFound) {
+  // A structure declared inside a window: the window's tab, where its container's line is selected.
+  LONG count = 0;
+  VmClassPair* structures = VmFindClass(Vm(), ClassOf(u"w_main"), VM_KIND_STRUCTURE, &count);
+  ASSERT_EQ(1, count);
+  DWORD placement = structures[0].handle;
+  VmFree(Vm(), structures);
+  Open(placement);
+  EXPECT_EQ(2, TabCtrl_GetCurSel(Tabs()));
+  EXPECT_EQ(0, Count(RootLines(Left()), u"(Untitled)"));
+  EXPECT_EQ(u"w_main", BrowserTree_ItemText(Left(), TreeView_GetSelection(Left())));
+  // An object no line names: "(Untitled)" stays and is selected.
+  const std::u16string library = Path(u"sample\\app.qxl");
+  ASSERT_TRUE(PutObject(library, u"w_late.srw", SourceLines({u"global type w_late from window", u"end type"})));
+  DWORD late = ClassOf(u"w_late");
+  ASSERT_FALSE(IsNoClass(late));
+  ASSERT_EQ(1, PL_Browser(m_context, late));
+  automation::PumpMessages();
+  EXPECT_EQ(1, Count(RootLines(Left()), u"(Untitled)"));
+  EXPECT_EQ(u"(Untitled)", BrowserTree_ItemText(Left(), TreeView_GetSelection(Left())));
+}
+
 }  // namespace
