@@ -199,6 +199,12 @@ void ObjectTreeExpand(BrowserObjectTree* tree, BrowserObjectNode* node, HTREEITE
 
 void ObjectTreeCollapse(BrowserObjectTree* tree, HTREEITEM item) {
   while (HTREEITEM child = TreeView_GetChild(tree->tree, item)) TreeView_DeleteItem(tree->tree, child);
+  // The line shows closed again, so that opening it reads the references anew.
+  TVITEMW closed{};
+  closed.mask = TVIF_STATE;
+  closed.hItem = item;
+  closed.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  TreeView_SetItem(tree->tree, &closed);
   if (BrowserObjectNode* node = NodeOf(tree->tree, item)) node->inserted = 0;
 }
 
