@@ -407,6 +407,11 @@ LRESULT OnTreeNotify(HWND dialog, BrowserDialogRecord* record, NMHDR* header) {
   BrowserState* state = record->state;
   HWND left = Left(record), right = Right(record);
   int tab = CurrentTab(record);
+  if (header->code == TVN_DELETEITEMW) {
+    if (header->hwndFrom == right && state)
+      BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
+    return 0;
+  }
   UpdatePasteItem(record);
   switch (header->code) {
     case TVN_ITEMEXPANDINGW: {

@@ -62,6 +62,7 @@ struct BrowserListNode {
   ShrList* hierarchyChildren;
   LONG hasParent;
   WORD memberIndex;
+  LONG lineOwned;  // made for one right-pane line, freed with it
 };
 
 struct BrowserObjectTree;

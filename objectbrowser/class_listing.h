@@ -24,6 +24,8 @@ void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, 
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
 void BrowserExpandClass(BrowserState* state, HWND left, HTREEITEM item);
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
+// Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
+void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
 void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
                           LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category);
 ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);

@@ -59,9 +59,10 @@ ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LO
     return nullptr;
   }
   ShrList* list = ShrListCreate(state->pool, 0);
-  auto* buffer = static_cast<LPWSTR>(ShrHeapAlloc(state->pool, kPrototypeCapacity * sizeof(WCHAR), 0));
+  // One prototype at a time: a block of the pool per class cost more than the listing itself.
+  WCHAR buffer[kPrototypeCapacity];
   LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
-  for (LONG i = first; buffer && i < count; ++i) {
+  for (LONG i = first; i < count; ++i) {
     WORD index = indexes[i];
     LONG argCount = 0, access = 0, external = 0, hidden = 0, isInherited = 0;
     LPCWSTR name = nullptr, result = nullptr;
@@ -94,14 +95,16 @@ ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LO
     BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, index);
     if (node) node->image = MemberImage(access, isInherited);
   }
-  ShrHeapFree(state->pool, buffer);
   VmFree(vm, indexes);
   return list;
 }
 
-// The lines keep their nodes as line data; a list made for one insertion goes with it.
+// The lines keep their nodes as line data; a list made for one insertion goes with it, and its nodes go with
+// their lines (BrowserFreeLineNode), so that relisting class after class does not grow the pool.
 void InsertMembers(BrowserState* state, HWND right, HTREEITEM parent, ShrList* list, bool release = true) {
   if (list) ShrListSort(list, CompareMemberNodes);
+  if (list && release)
+    for (ShrListNode* at = list->first; at; at = at->next) static_cast<BrowserListNode*>(at->data)->lineOwned = 1;
   BrowserInsertNodeList(right, list, 0, parent, 0, 1);
   if (release) ShrListDestroy(list);
 }
@@ -121,6 +124,12 @@ bool KeepVariable(BrowserState* state, const VmVariableRecord& record, LPCWSTR t
 }
 
 }  // namespace
+
+void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node) {
+  if (!node || !node->lineOwned) return;
+  ShrHeapFree(state->pool, node->text);
+  ShrHeapFree(state->pool, node);
+}
 
 void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
                           LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category) {

@@ -1,7 +1,9 @@
 // atoms.cpp - the global and local atom tables: reference-counted 16-bit numbers for case-insensitive names.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "user/window_internal.h"
 #include "win/error.h"
@@ -23,11 +25,10 @@ class AtomTable {
     }
     std::lock_guard lock(m_mutex);
     auto key = text::ToUpper(view);
-    for (auto& [atom, entry] : m_entries)
-      if (entry.key == key) {
-        ++entry.references;
-        return atom;
-      }
+    if (auto found = m_index.find(key); found != m_index.end()) {
+      ++m_entries[found->second].references;
+      return found->second;
+    }
     // The lowest free number, so that a name added again after its deletion may get a different value.
     ATOM atom = kFirstStringAtom;
     while (m_entries.count(atom)) {
@@ -37,6 +38,7 @@ class AtomTable {
       }
       ++atom;
     }
+    m_index[key] = atom;
     m_entries[atom] = Entry{std::move(key), std::u16string(view), 1};
     return atom;
   }
@@ -49,16 +51,34 @@ class AtomTable {
       SetLastError(ERROR_INVALID_HANDLE);
       return atom;
     }
-    if (--it->second.references == 0) m_entries.erase(it);
+    if (--it->second.references == 0) {
+      m_index.erase(it->second.key);
+      m_entries.erase(it);
+    }
     return 0;
   }
 
   ATOM Find(LPCWSTR name) {
     if (ATOM integer; IntegerAtom(name, &integer)) return integer;
-    auto key = text::ToUpper(text::View(name));
+    return FindName(text::View(name));
+  }
+
+  // A name that is no integer atom. ASCII names, what windows name their properties with, are folded without
+  // an allocation.
+  ATOM FindName(std::u16string_view name) {
+    char16_t folded[kMaxAtomName];
+    std::u16string upper;
+    std::u16string_view key;
+    if (name.size() <= kMaxAtomName && std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
+      for (size_t i = 0; i < name.size(); ++i)
+        folded[i] = name[i] >= u'a' && name[i] <= u'z' ? static_cast<char16_t>(name[i] - (u'a' - u'A')) : name[i];
+      key = std::u16string_view(folded, name.size());
+    } else {
+      upper = text::ToUpper(name);
+      key = upper;
+    }
     std::lock_guard lock(m_mutex);
-    for (auto& [atom, entry] : m_entries)
-      if (entry.key == key) return atom;
+    if (auto found = m_index.find(key); found != m_index.end()) return found->second;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
@@ -94,6 +114,12 @@ class AtomTable {
     std::u16string name;
     int references = 0;
   };
+  // Window properties look their names up on every message: by key, not by a walk over every atom.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+  };
+  std::unordered_map<std::u16string, ATOM, KeyHash, std::equal_to<>> m_index;
 
   // MAKEINTATOM values and "#123" names stand for themselves.
   static bool IntegerAtom(LPCWSTR name, ATOM* atom) {
@@ -140,8 +166,11 @@ AtomTable& LocalAtoms() {
 namespace platform::user {
 
 ATOM FindGlobalAtom(std::u16string_view name) {
-  std::u16string copy(name);
-  return GlobalAtoms().Find(copy.c_str());
+  if (name.starts_with(u'#')) {  // "#123" stands for itself
+    std::u16string copy(name);
+    return GlobalAtoms().Find(copy.c_str());
+  }
+  return GlobalAtoms().FindName(name);
 }
 
 }  // namespace platform::user
