@@ -145,6 +145,24 @@ TEST_F(ObjectBrowserTest, CopyOfASystemFunctionPutsNothingOnTheClipboard) {
   EXPECT_EQ(u"left alone", ClipboardText());
 }
 
+TEST_F(ObjectBrowserTest, EditOfAControlsEventNamesTheControl) {
+  Open();
+  SelectTab(2);
+  ASSERT_TRUE(CommandsSelectPath(Left(), {u"w_main", u"cb_ok"}));
+  automation::PumpMessages();
+  Members(u"Events");
+  HTREEITEM clicked = ChildNamed(Right(), RootNamed(Right(), u"Events"), u"clicked");
+  ASSERT_NE(nullptr, clicked);
+  ASSERT_TRUE(automation::SelectTreeItem(Right(), clicked));
+  qxsys::TakeIdeEvents();
+  PaneCommand(Right(), kEdit);
+  std::u16string url;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysGetActiveObject") url = event.text;
+  EXPECT_NE(std::u16string::npos, url.find(u"event=clicked")) << text::ToUtf8(url);
+  EXPECT_NE(std::u16string::npos, url.find(u"control=cb_ok")) << text::ToUtf8(url);
+}
+
 // The help topics the IDE was asked to show since the last call.
 std::vector<UINT> CommandsHelpTopics() {
   std::vector<UINT> topics;
