@@ -17,33 +17,33 @@
 
 namespace {
 
-enum RootDialogText : UINT {
-  kTextChoiceLibraryList = 30484,
-  kTextChoiceDirectory = 30485,
-  kTextChoiceLibrary = 30486,
-  kTextChoiceSelection = 30487,
-  kTextChoiceUpOneLevel = 30488,
-  kTextChoiceCurrentProject = 30710,
-  kTextDirectoryMissing = 30564,
-  kTextLibraryMissing = 30679,
+enum RootDialogString : UINT {
+  kRootTextLibraryList = 30484,
+  kRootTextDirectory = 30485,
+  kRootTextLibrary = 30486,
+  kRootTextSelection = 30487,
+  kRootTextUpOneLevel = 30488,
+  kRootTextCurrentProject = 30710,
+  kRootTextDirectoryMissing = 30564,
+  kRootTextLibraryMissing = 30679,
 };
 
-constexpr DWORD kGridletProjectMode = 0x08;
-constexpr LONG kLibraryFileKind = 6;
-constexpr int kPathCapacity = 260;
+constexpr DWORD kRootProjectMode = 0x08;
+constexpr LONG kRootLibraryFileKind = 6;
+constexpr int kRootPathCapacity = 260;
 
 // The open workspace or project as a root: its service, its display interface, the file's extension and the
 // path that stands for it when none is open.
-struct OpenFileRoot {
+struct OpenFileRootForm {
   const IID& service;
   const IID& info;
   LPCWSTR extension;
   UINT noneText;
 };
-const OpenFileRoot kWorkspaceRoot = {IID_IQX_IdeWorkspace, IID_IQX_WorkspaceInfo, u".qxw", qxlib::kTextNoWorkspace};
-const OpenFileRoot kProjectRoot = {IID_IQX_IdeProject, IID_IQX_ProjectInfo, u".gtp", qxlib::kTextNoProject};
+const OpenFileRootForm kRootWorkspaceForm = {IID_IQX_IdeWorkspace, IID_IQX_WorkspaceInfo, u".qxw", qxlib::kTextNoWorkspace};
+const OpenFileRootForm kRootProjectForm = {IID_IQX_IdeProject, IID_IQX_ProjectInfo, u".gtp", qxlib::kTextNoProject};
 
-StringObjectPtr FileUrl(LPCWSTR path) {
+StringObjectPtr RootFileUrl(LPCWSTR path) {
   qxlib::ItemUrl url = qxlib::ItemUrl::Create();
   StringObjectPtr text;
   if (!url.IsValid() || FAILED(url.Set(qxlib::kUrlService, qxlib::kFileService)) ||
@@ -53,7 +53,7 @@ StringObjectPtr FileUrl(LPCWSTR path) {
 }
 
 // The path of the open workspace or project file; false when it would not fit the IDE's path buffer.
-bool OpenFilePath(IQX_ServiceContainer* services, const OpenFileRoot& root, std::u16string& path) {
+bool OpenFileRootPath(IQX_ServiceContainer* services, const OpenFileRootForm& root, std::u16string& path) {
   auto object = qxlib::QueryServiceAs<IUnknown>(services, root.service);
   InterfacePtr<IQX_WorkspaceInfo> info;
   StringObjectPtr name;
@@ -63,7 +63,7 @@ bool OpenFilePath(IQX_ServiceContainer* services, const OpenFileRoot& root, std:
     return true;
   }
   path = std::u16string(text::View(name.GetText())) + root.extension;
-  return path.size() < kPathCapacity;
+  return path.size() < kRootPathCapacity;
 }
 
 }  // namespace
@@ -105,27 +105,27 @@ BOOL CPL_SetBrowserRootDialog::OnInitDialog() {
 
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
   const bool noApplication = !context || !context->application;
-  if (context && (context->ContextFlags & kGridletProjectMode)) {
+  if (context && (context->ContextFlags & kRootProjectMode)) {
     if (qxlib::HasService(m_services.Get(), IID_IQX_IdeProject) || noApplication)
-      AddChoice(qxlib::LoadTextString(kTextChoiceCurrentProject), qxlib::kRootWorkspaceOrProject);
+      AddChoice(qxlib::LoadTextString(kRootTextCurrentProject), qxlib::kRootWorkspaceOrProject);
   } else if (qxlib::HasService(m_services.Get(), IID_IQX_IdeWorkspace) || noApplication) {
     AddChoice(qxlib::LoadTextString(qxlib::kTextCurrentWorkspace), qxlib::kRootWorkspaceOrProject);
   } else {
-    AddChoice(qxlib::LoadTextString(kTextChoiceLibraryList), qxlib::kRootLibraryList);
+    AddChoice(qxlib::LoadTextString(kRootTextLibraryList), qxlib::kRootLibraryList);
   }
-  AddChoice(qxlib::LoadTextString(kTextChoiceDirectory), qxlib::kRootDirectory);
-  AddChoice(qxlib::LoadTextString(kTextChoiceLibrary), qxlib::kRootLibrary);
+  AddChoice(qxlib::LoadTextString(kRootTextDirectory), qxlib::kRootDirectory);
+  AddChoice(qxlib::LoadTextString(kRootTextLibrary), qxlib::kRootLibrary);
 
   InterfacePtr<IEnumObjects> selection;
   InterfacePtr<IUB_ProviderItem> selected;
   LONG known = 0;
   if (m_browser && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection &&
       qxlib::NextItem(selection.Get(), selected) && SUCCEEDED(m_browser->ContainsItem(selected.Get(), &known)) && known)
-    AddChoice(qxlib::LoadTextString(kTextChoiceSelection), qxlib::kRootSelection);
+    AddChoice(qxlib::LoadTextString(kRootTextSelection), qxlib::kRootSelection);
   // Only a list browser can go up; a tree answers E_NOTIMPL.
   LONG canGoUp = 0;
   if (m_browser && SUCCEEDED(m_browser->CanUpOneLevel(&canGoUp)) && canGoUp)
-    AddChoice(qxlib::LoadTextString(kTextChoiceUpOneLevel), qxlib::kRootUpOneLevel);
+    AddChoice(qxlib::LoadTextString(kRootTextUpOneLevel), qxlib::kRootUpOneLevel);
 
   SendDlgItemMessageW(m_dialog, qxlib::kRootChoiceList, LB_SETCURSEL, 0, 0);
   EnableWindow(GetDlgItem(m_dialog, qxlib::kRootPathEdit), FALSE);
@@ -170,8 +170,8 @@ LRESULT CPL_SetBrowserRootDialog::SelectedChoice() const {
 }
 
 std::u16string CPL_SetBrowserRootDialog::PathText() const {
-  WCHAR text[kPathCapacity] = {};
-  GetDlgItemTextW(m_dialog, qxlib::kRootPathEdit, text, kPathCapacity);
+  WCHAR text[kRootPathCapacity] = {};
+  GetDlgItemTextW(m_dialog, qxlib::kRootPathEdit, text, kRootPathCapacity);
   return text;
 }
 
@@ -199,16 +199,16 @@ BOOL CPL_SetBrowserRootDialog::Apply() {
       return TRUE;
     case qxlib::kRootDirectory: {
       const std::u16string path = PathText();
-      if (path.empty() || !SetCurrentDirectoryW(path.c_str())) return complain(kTextDirectoryMissing);
+      if (path.empty() || !SetCurrentDirectoryW(path.c_str())) return complain(kRootTextDirectoryMissing);
       auto manager = qxlib::QueryServiceAs<IUB_ProviderManager>(services, IID_IUB_ProviderManager);
-      StringObjectPtr url = FileUrl(path.c_str());
+      StringObjectPtr url = RootFileUrl(path.c_str());
       if (manager && url) OpenRoot(manager->CreateItem(url.Get(), item.Out()), item);
       return TRUE;
     }
     case qxlib::kRootLibrary: {
       const std::u16string path = PathText();
-      if (path.empty() || !ShrFileExists(path.c_str())) return complain(kTextLibraryMissing);
-      StringObjectPtr url = FileUrl(path.c_str());
+      if (path.empty() || !ShrFileExists(path.c_str())) return complain(kRootTextLibraryMissing);
+      StringObjectPtr url = RootFileUrl(path.c_str());
       if (url) OpenRoot(UB_CreateLibraryItem(services, url.Get(), 0, IID_IUB_ProviderItem, out), item);
       return TRUE;
     }
@@ -231,11 +231,11 @@ BOOL CPL_SetBrowserRootDialog::Apply() {
 
 void CPL_SetBrowserRootDialog::OpenWorkspaceOrProject() {
   IQX_ServiceContainer* services = m_services.Get();
-  const bool project = qxlib::ContextFlagsOf(services) & kGridletProjectMode;
+  const bool project = qxlib::ContextFlagsOf(services) & kRootProjectMode;
   std::u16string path;
   // A path too long for its extension names no file: the root stays as it was.
-  if (!OpenFilePath(services, project ? kProjectRoot : kWorkspaceRoot, path)) return;
-  StringObjectPtr url = FileUrl(path.c_str());
+  if (!OpenFileRootPath(services, project ? kRootProjectForm : kRootWorkspaceForm, path)) return;
+  StringObjectPtr url = RootFileUrl(path.c_str());
   if (!url) return;
   InterfacePtr<IUB_ProviderItem> item;
   auto out = reinterpret_cast<void**>(item.Out());
@@ -249,15 +249,15 @@ void CPL_SetBrowserRootDialog::Browse() {
   if (choice == LB_ERR) return;
   std::u16string path = PathText();
   if (path.empty()) {
-    WCHAR current[kPathCapacity] = {};
-    if (GetCurrentDirectoryW(kPathCapacity, current) < kPathCapacity) path = current;
+    WCHAR current[kRootPathCapacity] = {};
+    if (GetCurrentDirectoryW(kRootPathCapacity, current) < kRootPathCapacity) path = current;
   }
   bool chosen = false;
   if (choice == qxlib::kRootLibrary) {
-    WCHAR buffer[kPathCapacity] = {};
-    path.copy(buffer, kPathCapacity - 1);
-    chosen = ShrGetFileNameDialog(qxlib::IdeContextOf(m_services.Get()), m_dialog, kLibraryFileKind, buffer,
-                                  kPathCapacity, 0) != 0;
+    WCHAR buffer[kRootPathCapacity] = {};
+    path.copy(buffer, kRootPathCapacity - 1);
+    chosen = ShrGetFileNameDialog(qxlib::IdeContextOf(m_services.Get()), m_dialog, kRootLibraryFileKind, buffer,
+                                  kRootPathCapacity, 0) != 0;
     if (chosen) path = buffer;
   } else if (choice == qxlib::kRootDirectory) {
     chosen = qxlib::RunSelectDirectoryDialog(m_services.Get(), m_dialog, path) == IDOK;
