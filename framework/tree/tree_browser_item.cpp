@@ -237,10 +237,16 @@ void CUB_TreeBrowserItem::OnIdle() {
       if (GetItemLongProperty(group.Get(), u"IsDefaultParents", &isParents) && isParents) continue;
       StringObjectPtr groupType;
       GetItemProperty(group.Get(), u"Type", groupType);
-      if (!anyGroup && !m_tree->IsChildTypeShown(type.Get(), groupType.Get())) continue;
+      // As the fill does: the members of a "Files" group count by their own types.
+      const bool filesGroup = !anyGroup && qxlib::TypeIs(groupType, qxlib::kTextFiles);
+      if (!anyGroup && !filesGroup && !m_tree->IsChildTypeShown(type.Get(), groupType.Get())) continue;
       InterfacePtr<IEnumObjects> members;
-      InterfacePtr<IUB_ProviderItem> first;
-      if (SUCCEEDED(group->GetChildren(members.Out())) && qxlib::NextItem(members.Get(), first)) count = 1;
+      if (FAILED(group->GetChildren(members.Out())) || !members) continue;
+      for (InterfacePtr<IUB_ProviderItem> member; count == 0 && qxlib::NextItem(members.Get(), member);) {
+        StringObjectPtr memberType;
+        if (!filesGroup || (GetItemProperty(member.Get(), u"Type", memberType) && IsFileMemberShown(type, memberType)))
+          count = 1;
+      }
     }
   }
   SetChildrenCount(count);

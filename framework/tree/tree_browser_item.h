@@ -66,6 +66,8 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
     LONG count = 0;
   };
   FillResult FillChildren(LONG refresh);
+  // Whether a member of a "Files" group goes under a node of the parent type; its type is known.
+  bool IsFileMemberShown(const StringObjectPtr& parentType, const StringObjectPtr& memberType) const;
   bool KeepsInsertionOrder();
 
   CUB_TreeBrowser* m_tree;

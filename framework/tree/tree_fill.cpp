@@ -34,6 +34,13 @@ UINT GroupTypeOfFileMember(const StringObjectPtr& memberType) {
 
 }  // namespace
 
+bool CUB_TreeBrowserItem::IsFileMemberShown(const StringObjectPtr& parentType, const StringObjectPtr& memberType) const {
+  if (UINT standsFor = GroupTypeOfFileMember(memberType))
+    return m_tree->IsChildTypeShown(parentType.Get(),
+                                    StringObjectPtr(qxlib::LoadText(standsFor, qxlib::kShowTextCapacity)).Get());
+  return qxlib::TypeIs(memberType, qxlib::kTextNamespace) || m_tree->IsChildTypeShown(parentType.Get(), memberType.Get());
+}
+
 LONG CUB_TreeBrowserItem::Expand(LONG toggle, LONG refresh) {
   HWND tree = Tree();
   if (!tree || !m_node) return 0;
@@ -112,14 +119,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
           result.completed = false;
           return result;
         }
-        bool allowed = true;
-        if (UINT standsFor = GroupTypeOfFileMember(memberType)) {
-          allowed = m_tree->IsChildTypeShown(parentType.Get(),
-                                             StringObjectPtr(qxlib::LoadText(standsFor, qxlib::kShowTextCapacity)).Get());
-        } else if (!qxlib::TypeIs(memberType, qxlib::kTextNamespace)) {
-          allowed = m_tree->IsChildTypeShown(parentType.Get(), memberType.Get());
-        }
-        if (!allowed) continue;
+        if (!IsFileMemberShown(parentType, memberType)) continue;
       }
       if (!m_tree->IsLabelShown(member.Get())) continue;
 

@@ -36,6 +36,17 @@ HRESULT IdleService::Unregister(IQX_IdleRequest* request) {
 }
 
 int IdleService::RunIdle() {
+  int more = 0;
+  return RunRequests(&more);
+}
+
+HRESULT IdleService::RunOnce(LONG) {
+  int more = 0;
+  RunRequests(&more);
+  return more ? E_PENDING : S_OK;
+}
+
+int IdleService::RunRequests(int* more) {
   std::vector<Ref<IQX_IdleRequest>> snapshot;
   {
     std::lock_guard guard(m_lock);
@@ -47,7 +58,7 @@ int IdleService::RunIdle() {
       std::lock_guard guard(m_lock);
       if (std::find(m_requests.begin(), m_requests.end(), request.Get()) == m_requests.end()) continue;
     }
-    request->OnIdle();
+    if (request->OnIdle() == S_FALSE) ++*more;
     ++called;
   }
   return called;

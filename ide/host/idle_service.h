@@ -15,6 +15,7 @@ class IdleService final : public ComObject<IQX_IdleService> {
   HRESULT Register(IQX_IdleRequest* request) override;
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT Unregister(IQX_IdleRequest* request) override;
+  HRESULT RunOnce(LONG count) override;
   // Calls every registered request once; one removed meanwhile is not called. Answers the number called.
   int RunIdle();
 
@@ -23,6 +24,8 @@ class IdleService final : public ComObject<IQX_IdleService> {
 
  private:
   ~IdleService() override;
+  // Calls every registered request once; the number called, and in *more the number that asked for more.
+  int RunRequests(int* more);
   std::recursive_mutex m_lock;
   std::vector<IQX_IdleRequest*> m_requests;  // each holds a reference
 };

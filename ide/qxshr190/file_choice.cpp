@@ -59,7 +59,7 @@ struct FileKind {
 
 using namespace std::string_view_literals;
 constexpr FileKind kFileKinds[] = {
-    {6, u"Select Library", u"Libraries (*.qxl)\0*.qxl\0All Files (*.*)\0*.*\0\0"sv},
+    {6, u"Select Library", u"Libraries (*.qxl;*.qxd)\0*.qxl;*.qxd\0All Files (*.*)\0*.*\0\0"sv},
     {7, u"Select Resource File", u"Resource Files (*.qxr)\0*.qxr\0All Files (*.*)\0*.*\0\0"sv},
 };
 

@@ -179,10 +179,11 @@ class IdleCounter final : public IQX_IdleRequest {
   HRESULT OnIdle() override {
     ++calls;
     if (onIdle) onIdle();
-    return S_OK;
+    return answer;
   }
   ULONG refs = 1;
   int calls = 0;
+  HRESULT answer = S_OK;  // S_FALSE asks for more
   std::function<void()> onIdle;
 };
 
@@ -198,6 +199,25 @@ TEST_F(ServicesTest, IdleRequestsMayLeaveWhileCalled) {
   CallSlot<HRESULT>(idle, 5, static_cast<IQX_IdleRequest*>(&one));
   EXPECT_EQ(0, m_host->RunIdle());
   EXPECT_EQ(1, one.calls);
+  idle->Release();
+}
+
+TEST_F(ServicesTest, OneIdleRoundSucceedsWhenNoRequestAsksForMore) {
+  auto* idle = QueryService<IUnknown>(Services(), IID_IQX_IdleService);
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(idle, 6, LONG{0})) << "nothing registered";
+  IdleCounter done, more;
+  more.answer = S_FALSE;
+  CallSlot<HRESULT>(idle, 3, static_cast<IQX_IdleRequest*>(&done));
+  CallSlot<HRESULT>(idle, 3, static_cast<IQX_IdleRequest*>(&more));
+  EXPECT_EQ(E_PENDING, CallSlot<HRESULT>(idle, 6, LONG{0}));
+  EXPECT_EQ(1, done.calls);
+  EXPECT_EQ(1, more.calls);
+  more.answer = S_OK;
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(idle, 6, LONG{1}));
+  EXPECT_EQ(2, done.calls);
+  EXPECT_EQ(2, more.calls);
+  CallSlot<HRESULT>(idle, 5, static_cast<IQX_IdleRequest*>(&done));
+  CallSlot<HRESULT>(idle, 5, static_cast<IQX_IdleRequest*>(&more));
   idle->Release();
 }
 

@@ -89,7 +89,7 @@ TEST_F(ShrGetFileNameDialogTest, OffersTheKindsFilesAndHandsBackTheChoice) {
   };
   const Case cases[] = {
       {"resource files", 7, u"Select Resource File", u"Resource Files (*.qxr)", Win("res\\app.qxr")},
-      {"libraries", 6, u"Select Library", u"Libraries (*.qxl)", Win("libs\\app.qxl")},
+      {"libraries", 6, u"Select Library", u"Libraries (*.qxl;*.qxd)", Win("libs\\app.qxl")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

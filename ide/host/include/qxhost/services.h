@@ -108,7 +108,7 @@ struct IQX_ImageListService : IUnknown {
 };
 
 struct IQX_IdleRequest : IUnknown {
-  // 3
+  // 3: S_FALSE asks to be called again while the IDE stays idle.
   virtual HRESULT OnIdle() = 0;
 };
 
@@ -118,6 +118,9 @@ struct IQX_IdleService : IUnknown {
   virtual HRESULT Reserved4() = 0;
   // 5
   virtual HRESULT Unregister(IQX_IdleRequest* request) = 0;
+  // 6: calls every registered request once; count is how many calls this idle spell made before. S_OK when
+  // no request asked for more, E_PENDING when one did.
+  virtual HRESULT RunOnce(LONG count) = 0;
 };
 
 struct IQX_AddTargetService : IUnknown {

@@ -46,7 +46,7 @@ SHRAPI INT_PTR ShrPropertyPageDefault(HWND page, UINT message, WPARAM wParam, LP
 // a file was chosen, else 0.
 SHRAPI LONG ShrBrowseForFile(OPENFILENAMEW* record);
 
-// The IDE's file dialog for a kind of file: 6 libraries ("*.qxl"), 7 resource files ("*.qxr"), each with
+// The IDE's file dialog for a kind of file: 6 libraries ("*.qxl", "*.qxd"), 7 resource files ("*.qxr"), each with
 // "All Files" as a second filter. The buffer (capacity characters) holds the name the dialog starts with and
 // receives the full path chosen. Flags: SHR_FILEDLG_MUST_EXIST, SHR_FILEDLG_HIDE_READONLY; other bits are
 // the caller's and change nothing here. 1 when a file was chosen; 0 on cancel, or with
