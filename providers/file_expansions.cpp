@@ -110,6 +110,8 @@ HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16s
       StringObjectPtr libraries;
       target->GetLibraryListText(libraries.Out());
       const std::u16string_view all = text::View(libraries.GetText());
+      // A target without libraries has no namespaces to show, not even the one of no namespace.
+      if (namespaces && all.empty()) continue;
       const HRESULT result = namespaces ? AddNamespaces(context, own, all, list)
                                         : AddLibraries(own, all, list);
       if (FAILED(result) || (!namespaces && FAILED(AddAssemblies(context, element.Get(), own, list)))) return E_FAIL;
