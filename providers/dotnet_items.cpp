@@ -24,7 +24,7 @@ constexpr UINT kTextDotNetStructures = 30751;
 constexpr UINT kTextDotNetEnumerations = 30753;
 constexpr UINT kTextBrowseCategories = 30609;
 constexpr UINT kTextEnumerations = 30596;
-constexpr UINT kTextProperties = 30598;
+constexpr UINT kTextPropertiesCategory = 30598;
 constexpr UINT kTextFunctions = 30440;
 constexpr UINT kTextStructures = 30442;
 constexpr UINT kTextProxy = 30455;
@@ -394,7 +394,7 @@ CategoryWords WordsOf(CUB_DNAExpansions::Lists lists) {
     case Lists::Methods:
     case Lists::Events: return {qxlib::kTextBrowseCategories, qxlib::kTextFunctions};
     case Lists::Properties:
-    case Lists::Fields: return {qxlib::kTextBrowseCategories, qxlib::kTextProperties};
+    case Lists::Fields: return {qxlib::kTextBrowseCategories, qxlib::kTextPropertiesCategory};
   }
   return {qxlib::kTextBrowseCategories, qxlib::kTextBrowseCategories};
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/holders/list_object_ptr.h"
 #include "framework/items/expansion_item.h"
 #include "framework/items/object_item.h"
 #include "providers/actions.h"

@@ -382,6 +382,49 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
             Commands(Target(Path(u"demo\\app.qxt"), 1).Get()));
 }
 
+TEST_F(WorkspaceItemsTest, ATargetWithDotNetAssembliesOffersThemInItsMenuAndListsThem) {
+  StartFileHost(kContextWorkspace);
+  const std::u16string workspace = MakeWorkspace();
+  MakeFile("demo/orders.qxm", "assembly Orders\nclass OrderService\nend class\nend assembly\n");
+  qxhost::TargetDefinition app{Path(u"demo\\app.qxt"), u"app", Path(u"demo\\app.qxl"),
+                               {Path(u"demo\\app.qxl"), Path(u"demo\\shared.qxl")}};
+  app.assemblies = {Path(u"demo\\orders.qxm")};
+  ASSERT_TRUE(qxhost::WriteTargetFile(app));
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace));
+  OpenTree(FileUrl(workspace, u"Workspaces"));
+  const std::u16string root = u"demo (T:\\demo)";
+  Expand(root);
+  EXPECT_EQ((std::vector<std::u16string>{u"app.qxl (T:\\demo)", u"shared.qxl (T:\\demo)", u"orders.qxm"}),
+            Expand(root + u"/app"));
+  HWND tree = TreeControl();
+  HTREEITEM node = automation::FindTreeItem(tree, root + u"/app");
+  ASSERT_TRUE(node);
+  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
+  InterfacePtr<IEnumObjects> shown;
+  ASSERT_EQ(S_OK, m_tree->GetSelection(shown.Out()));
+  InterfacePtr<IUnknown> first;
+  ASSERT_EQ(S_OK, shown->Next(1, first.Out(), nullptr));
+  InterfacePtr<IUB_ProviderItem> target;
+  ASSERT_EQ(S_OK, first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(target.Out())));
+  // The assemblies' command follows the library list's, and the separator moves after it.
+  EXPECT_EQ(Lines({{u"&New...", 20097},
+                   {u"&Search...", 20090, true},
+                   {u"Set as &Current Target", 20306},
+                   {u"Remove &Target", 20098, true},
+                   {u"&Library List...", 20308},
+                   {u".NET &Assemblies...", 20309, true},
+                   {u"&Migrate...", 20106},
+                   {u"&Incremental Build", 20093},
+                   {u"&Full Build", 20094},
+                   {u"De&ploy", 20092, true},
+                   {u"R&un", 20095},
+                   {u"&Debug", 20096, true},
+                   {u"S&how", 20108, true},
+                   {u"Open Containing Folder", 20311},
+                   {u"P&roperties...", 20025}}),
+            Commands(target.Get()));
+}
+
 TEST_F(WorkspaceItemsTest, ProjectMenus) {
   StartFileHost(kContextGridletProject);
   EXPECT_EQ(Lines({{u"&New...", 20117, true}, {u"&Open Project...", 20118}}),
