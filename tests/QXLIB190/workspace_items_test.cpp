@@ -425,6 +425,41 @@ TEST_F(WorkspaceItemsTest, ATargetWithDotNetAssembliesOffersThemInItsMenuAndList
             Commands(target.Get()));
 }
 
+TEST_F(WorkspaceItemsTest, ATreeShowsNamespacesByTheirLastPartOnlyWhileATargetListsThem) {
+  StartFileHost(kContextWorkspace);
+  const std::u16string workspace = MakeWorkspace();
+  HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"demo\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_TRUE(library);
+  for (const char16_t* entry : {u"sales::w_orders.srw", u"sales::w_orders.win", u"sales::reports::w_daily.srw",
+                                u"sales::reports::w_daily.win"}) {
+    ASSERT_EQ(0, ShrEntryOpen(library, entry, SHR_ENTRY_WRITE, u""));
+    ASSERT_EQ(1, ShrEntryWrite(library, "x", 1));
+    ASSERT_EQ(0, ShrEntryClose(library));
+  }
+  ShrLibraryClose(library);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace));
+  OpenTree(FileUrl(workspace, u"Workspaces") + u"&tag=1");
+  const std::u16string root = u"demo (T:\\demo)";
+  Expand(root);
+  EXPECT_EQ((std::vector<std::u16string>{u"sales", u"<No Namespace Items>"}), Expand(root + u"/app"));
+  // The tree shows the kind and nested-namespace folders' members in their place, by the last part of their
+  // names.
+  EXPECT_EQ((std::vector<std::u16string>{u"reports", u"w_orders"}), Expand(root + u"/app/sales"));
+  EXPECT_EQ((std::vector<std::u16string>{u"w_daily"}), Expand(root + u"/app/sales/reports"));
+  // A tree of libraries shows whole names again.
+  HWND namespaces = nullptr;
+  m_tree->GetWindow(&namespaces);
+  DestroyWindow(namespaces);
+  m_tree.Reset();
+  DestroyWindow(m_window);
+  OpenTree(FileUrl(workspace, u"Workspaces"));
+  Expand(root);
+  Expand(root + u"/app");
+  const std::vector<std::u16string> entries = Expand(root + u"/app/app.qxl (T:\\demo)");
+  EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), u"sales::reports::w_daily"));
+  EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), u"sales::w_orders"));
+}
+
 TEST_F(WorkspaceItemsTest, ProjectMenus) {
   StartFileHost(kContextGridletProject);
   EXPECT_EQ(Lines({{u"&New...", 20117, true}, {u"&Open Project...", 20118}}),
