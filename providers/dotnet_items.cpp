@@ -296,21 +296,17 @@ CUB_DotNetPropertyItem::CUB_DotNetPropertyItem(IQX_ServiceContainer* services, I
   m_imageIndex = m_expandedImageIndex = qxlib::IdeImage(services, 1456);
 }
 
-CUB_DotNetMethodItem::CUB_DotNetMethodItem(IQX_ServiceContainer* services, IStringObject* url, MetadataModule module,
-                                           IQX_DNANode* node)
-    : CUB_DotNetBaseItem(services, url, std::move(module), node, kMethod,
-                         qxlib::NodeText(node, &IQX_DNANode::GetText).c_str()) {
-  SetTypeFromString(qxlib::kTextFunction);
-  m_imageIndex = m_expandedImageIndex = qxlib::IdeImage(services, 4506);
-}
-
-CUB_DotNetEventItem::CUB_DotNetEventItem(IQX_ServiceContainer* services, IStringObject* url, MetadataModule module,
-                                         IQX_DNANode* node)
-    : CUB_DotNetBaseItem(services, url, std::move(module), node, kEvent,
-                         qxlib::NodeText(node, &IQX_DNANode::GetText).c_str()) {
-  SetTypeFromString(qxlib::kTextFunction);
-  m_imageIndex = m_expandedImageIndex = qxlib::IdeImage(services, 4506);
-}
+// Methods and events: labelled with their display text, typed and pictured as functions.
+#define QX_DEFINE_CALLABLE_ITEM(name, kind)                                                                   \
+  name::name(IQX_ServiceContainer* services, IStringObject* url, MetadataModule module, IQX_DNANode* node)   \
+      : CUB_DotNetBaseItem(services, url, std::move(module), node, kind,                                     \
+                           qxlib::NodeText(node, &IQX_DNANode::GetText).c_str()) {                           \
+    SetTypeFromString(qxlib::kTextFunction);                                                                  \
+    m_imageIndex = m_expandedImageIndex = qxlib::IdeImage(services, 4506);                                    \
+  }
+QX_DEFINE_CALLABLE_ITEM(CUB_DotNetMethodItem, kMethod)
+QX_DEFINE_CALLABLE_ITEM(CUB_DotNetEventItem, kEvent)
+#undef QX_DEFINE_CALLABLE_ITEM
 
 namespace {
 std::u16string TypeLabel(IQX_DNANode* node) {

@@ -168,6 +168,19 @@ class WorkspaceItemsTest : public FileProviderTest {
                                            reinterpret_cast<void**>(item.Out())));
     return item;
   }
+  // The item of the tree node at the path of labels, selected as a person would.
+  InterfacePtr<IUB_ProviderItem> Selected(const std::u16string& path) {
+    HWND tree = TreeControl();
+    HTREEITEM node = automation::FindTreeItem(tree, path);
+    InterfacePtr<IEnumObjects> shown;
+    InterfacePtr<IUnknown> first;
+    InterfacePtr<IUB_ProviderItem> item;
+    if (!node || !automation::SelectTreeItem(tree, node) || m_tree->GetSelection(shown.Out()) != S_OK ||
+        shown->Next(1, first.Out(), nullptr) != S_OK ||
+        FAILED(first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(item.Out()))))
+      ADD_FAILURE() << "cannot select " << text::ToUtf8(path);
+    return item;
+  }
   LONG HasChildren(IUB_ProviderItem* item) {
     LONG flag = -1;
     item->HasChildren(&flag);
@@ -317,16 +330,8 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
   OpenTree(FileUrl(Path(u"demo\\demo.qxw"), u"Workspaces"));
   const std::u16string root = u"demo (T:\\demo)";
   Expand(root);
-  InterfacePtr<IUB_ProviderItem> app;
-  InterfacePtr<IEnumObjects> shown;
-  HWND tree = TreeControl();
-  HTREEITEM node = automation::FindTreeItem(tree, root + u"/app");
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-  ASSERT_EQ(S_OK, m_tree->GetSelection(shown.Out()));
-  InterfacePtr<IUnknown> first;
-  ASSERT_EQ(S_OK, shown->Next(1, first.Out(), nullptr));
-  ASSERT_EQ(S_OK, first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(app.Out())));
+  InterfacePtr<IUB_ProviderItem> app = Selected(root + u"/app");
+  ASSERT_TRUE(app);
   // A target with a library list, no .NET assemblies and no deploy folder, in a workspace-rooted tree.
   EXPECT_EQ(Lines({{u"&New...", 20097},
                    {u"&Search...", 20090, true},
@@ -344,15 +349,8 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
                    {u"P&roperties...", 20025}}),
             Commands(app.Get()));
   // A target bound to a folder: no library list, deployed from its folder.
-  node = automation::FindTreeItem(tree, root + u"/site");
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-  InterfacePtr<IEnumObjects> siteSelection;
-  ASSERT_EQ(S_OK, m_tree->GetSelection(siteSelection.Out()));
-  InterfacePtr<IUnknown> siteFirst;
-  ASSERT_EQ(S_OK, siteSelection->Next(1, siteFirst.Out(), nullptr));
-  InterfacePtr<IUB_ProviderItem> site;
-  ASSERT_EQ(S_OK, siteFirst->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(site.Out())));
+  InterfacePtr<IUB_ProviderItem> site = Selected(root + u"/site");
+  ASSERT_TRUE(site);
   EXPECT_EQ(Lines({{u"&New...", 20097},
                    {u"New Fo&lder", 20111, true},
                    {u"I&mport Files...", 1616},
@@ -396,16 +394,8 @@ TEST_F(WorkspaceItemsTest, ATargetWithDotNetAssembliesOffersThemInItsMenuAndList
   Expand(root);
   EXPECT_EQ((std::vector<std::u16string>{u"app.qxl (T:\\demo)", u"shared.qxl (T:\\demo)", u"orders.qxm"}),
             Expand(root + u"/app"));
-  HWND tree = TreeControl();
-  HTREEITEM node = automation::FindTreeItem(tree, root + u"/app");
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-  InterfacePtr<IEnumObjects> shown;
-  ASSERT_EQ(S_OK, m_tree->GetSelection(shown.Out()));
-  InterfacePtr<IUnknown> first;
-  ASSERT_EQ(S_OK, shown->Next(1, first.Out(), nullptr));
-  InterfacePtr<IUB_ProviderItem> target;
-  ASSERT_EQ(S_OK, first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(target.Out())));
+  InterfacePtr<IUB_ProviderItem> target = Selected(root + u"/app");
+  ASSERT_TRUE(target);
   // The assemblies' command follows the library list's, and the separator moves after it.
   EXPECT_EQ(Lines({{u"&New...", 20097},
                    {u"&Search...", 20090, true},
