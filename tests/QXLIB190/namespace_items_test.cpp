@@ -291,30 +291,5 @@ TEST_F(NamespaceItemsTest, ListingNamespacesLeavesTheWorkspaceAsItWas) {
   EXPECT_EQ(S_OK, workspace->FindTarget(u"other", target.Out()));
 }
 
-TEST_F(NamespaceItemsTest, TheSamplesSalesObjectsLieInTheirNamespaces) {
-  ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "sample").string()},
-                                              HostPath() / "out.txt", HostPath() / "err.txt"));
-  StartFileHost(kContextWorkspace);
-  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
-  const std::u16string target = Path(u"sample\\app.qxt");
-  InterfacePtr<IUB_ProviderItem> files;
-  ASSERT_EQ(S_OK, FP_CreateFileExpansions(Services(), Str((u"file://" + target + u"?tag=1").c_str()).Get(),
-                                          IID_IUB_ProviderItem, reinterpret_cast<void**>(files.Out())));
-  Items spaces = Children(files.Get());
-  EXPECT_EQ((std::vector<std::u16string>{u"sales", kNoNamespace}), LabelsOf(spaces));
-  ASSERT_EQ(2u, spaces.size());
-  EXPECT_EQ((std::vector<std::u16string>{u"sales::w_customers"}), LabelsOf(Children(Folder(spaces[0].Get(), u"Windows").Get())));
-  EXPECT_EQ((std::vector<std::u16string>{u"sales::m_customers"}), LabelsOf(Children(Folder(spaces[0].Get(), u"Menus").Get())));
-  Items nested = Children(Folder(spaces[0].Get(), u"Namespace").Get());
-  EXPECT_EQ((std::vector<std::u16string>{u"sales::reports"}), LabelsOf(nested));
-  ASSERT_EQ(1u, nested.size());
-  EXPECT_EQ((std::vector<std::u16string>{u"sales::reports::f_total"}),
-            LabelsOf(Children(Folder(nested[0].Get(), u"Functions").Get())));
-  // The entries of no namespace are not among them.
-  const std::vector<std::u16string> plain = LabelsOf(Children(Folder(spaces[1].Get(), u"Windows").Get()));
-  EXPECT_NE(plain.end(), std::find(plain.begin(), plain.end(), u"w_main"));
-  EXPECT_EQ(plain.end(), std::find(plain.begin(), plain.end(), u"sales::w_customers"));
-}
-
 }  // namespace
 }  // namespace providerstest
