@@ -5,7 +5,14 @@
 #include "framework/items/provider_services.h"
 #include <qxhost/target_folders.h>
 
+#include <qxdev190.h>
+#include <qxmt190.h>
+
+#include "framework/tree/tree_browser.h"
+#include "providers/dotnet_items.h"
 #include "providers/file_facts.h"
+#include "providers/namespace_items.h"
+#include "providers/namespace_listing.h"
 #include "providers/file_items.h"
 #include "providers/library_item.h"
 #include "providers/provider_support.h"
@@ -13,6 +20,7 @@
 namespace {
 
 constexpr int kFilesLabelCapacity = 120;
+constexpr int kNoNamespaceLabelCapacity = 127;
 
 bool Contains(std::u16string_view text, std::u16string_view part) { return text.find(part) != std::u16string_view::npos; }
 
@@ -72,14 +80,16 @@ HRESULT CFP_FileExpansions::GetChildren(IEnumObjects** out) {
     // A target's contents: only the full development environment has targets.
     IdeContext* context = SysGetContext();
     if (!context || !(context->ContextFlags & qxlib::kFlagsFullIde)) return E_FAIL;
-    // The namespaces of a target's libraries are not listed here.
-    if (text::EqualNoCase(qxlib::UrlText(url, u"tag"), u"1")) return E_NOTIMPL;
-    return TargetLibraries(context, path, out);
+    const bool namespaces = text::EqualNoCase(qxlib::UrlText(url, u"tag"), u"1");
+    // The tree shows a namespace by its last part only while a target lists namespaces.
+    CUB_TreeBrowser::SetShortLabels(namespaces);
+    return TargetLibraries(context, path, namespaces, out);
   }
   return FolderListing(m_url.Get(), path, false, out);
 }
 
-HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16string& path, IEnumObjects** out) {
+HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16string& path, bool namespaces,
+                                            IEnumObjects** out) {
   ListObjectPtr list;
   if (!list) return E_POINTER;
   InterfacePtr<IQX_Workspace> workspace;
@@ -93,32 +103,18 @@ HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16s
     StringObjectPtr targetPath;
     if (FAILED(element->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) return E_FAIL;
     target->GetPath(targetPath.Out());
-    const std::u16string_view own = text::View(targetPath.GetText());
+    const std::u16string own(text::View(targetPath.GetText()));
     if (!own.empty() && !text::EqualNoCase(own, path)) continue;
     LONG offered = 0;
     if (SUCCEEDED(target->GetLibraryListFlag(&offered)) && offered) {
       StringObjectPtr libraries;
       target->GetLibraryListText(libraries.Out());
       const std::u16string_view all = text::View(libraries.GetText());
-      size_t start = 0;
-      while (start <= all.size()) {
-        size_t end = all.find(u';', start);
-        if (end == std::u16string_view::npos) end = all.size();
-        const std::u16string library(all.substr(start, end - start));
-        start = end + 1;
-        if (library.empty()) continue;
-        qxlib::ItemUrl childParts = qxlib::ItemUrl::Parse(m_url.Get());
-        StringObjectPtr childUrl;
-        InterfacePtr<IUB_ProviderItem> child;
-        if (!childParts.IsValid() || FAILED(childParts.Replace(qxlib::kUrlPath, library.c_str())) ||
-            FAILED(childParts.Replace(qxlib::kUrlTarget, std::u16string(own).c_str())) ||
-            FAILED(childParts.Format(childUrl.Out())) ||
-            FAILED(UB_CreateLibraryItem(m_services.Get(), childUrl.Get(), 1, IID_IUB_ProviderItem,
-                                        reinterpret_cast<void**>(child.Out()))) ||
-            !child)
-          return E_FAIL;
-        list.Append(child.Get());
-      }
+      // A target without libraries has no namespaces to show, not even the one of no namespace.
+      if (namespaces && all.empty()) continue;
+      const HRESULT result = namespaces ? AddNamespaces(context, own, all, list)
+                                        : AddLibraries(own, all, list);
+      if (FAILED(result) || (!namespaces && FAILED(AddAssemblies(context, element.Get(), own, list)))) return E_FAIL;
       continue;
     }
     // A target bound to a folder shows that folder, libraries included, and nothing else.
@@ -132,6 +128,79 @@ HRESULT CFP_FileExpansions::TargetLibraries(IdeContext* context, const std::u16s
     return FolderListing(folderUrl.Get(), folder.GetText(), true, out);
   }
   return qxlib::HandOutEnumerator(list, out);
+}
+
+HRESULT CFP_FileExpansions::AddLibraries(const std::u16string& target, std::u16string_view libraries,
+                                         ListObjectPtr& list) {
+  for (const auto& library : qxlib::SplitLibraryList(libraries)) {
+    qxlib::ItemUrl childParts = qxlib::ItemUrl::Parse(m_url.Get());
+    StringObjectPtr childUrl;
+    InterfacePtr<IUB_ProviderItem> child;
+    if (!childParts.IsValid() || FAILED(childParts.Replace(qxlib::kUrlPath, library.c_str())) ||
+        FAILED(childParts.Replace(qxlib::kUrlTarget, target.c_str())) || FAILED(childParts.Format(childUrl.Out())) ||
+        FAILED(UB_CreateLibraryItem(m_services.Get(), childUrl.Get(), 1, IID_IUB_ProviderItem,
+                                    reinterpret_cast<void**>(child.Out()))) ||
+        !child)
+      return E_FAIL;
+    list.Append(child.Get());
+  }
+  return S_OK;
+}
+
+HRESULT CFP_FileExpansions::AddAssemblies(IdeContext* context, IUnknown* target, const std::u16string&,
+                                          ListObjectPtr& list) {
+  InterfacePtr<IQX_DotNetAssemblies> assemblies;
+  if (FAILED(target->QueryInterface(IID_IQX_DotNetAssemblies, reinterpret_cast<void**>(assemblies.Out()))) ||
+      !assemblies)
+    return S_OK;
+  ShrList* records = ShrListCreate(context->pool, 0);
+  if (!records) return E_OUTOFMEMORY;
+  HRESULT result = assemblies->AddAssemblies(records);
+  if (FAILED(result)) {
+    ShrListDestroyAll(records);
+    return S_OK;
+  }
+  result = S_OK;
+  while (auto* record = static_cast<const QX_DotNetAssemblyRecord*>(ShrListNext(records))) {
+    WCHAR assemblyTarget[DEV_ASSEMBLY_TEXT_CHARS] = {};
+    WCHAR assemblyPath[DEV_ASSEMBLY_TEXT_CHARS] = {};
+    if (!DevGetProjectInfo(record, assemblyTarget, assemblyPath)) continue;
+    qxlib::ItemUrl childParts = qxlib::ItemUrl::Parse(m_url.Get());
+    StringObjectPtr childUrl;
+    InterfacePtr<IUB_ProviderItem> child;
+    if (!childParts.IsValid() || FAILED(childParts.Replace(qxlib::kUrlTarget, assemblyTarget)) ||
+        FAILED(childParts.Replace(qxlib::kUrlPath, assemblyPath)) || FAILED(childParts.Format(childUrl.Out())) ||
+        FAILED(CUB_CreateDotNetAssembly(m_services.Get(), childUrl.Get(), assemblies.Get(), assemblyTarget,
+                                        assemblyPath, 1, IID_IUB_ProviderItem, reinterpret_cast<void**>(child.Out()))) ||
+        !child) {
+      result = E_FAIL;
+      break;
+    }
+    list.Append(child.Get());
+  }
+  ShrListDestroyAll(records);
+  return result;
+}
+
+HRESULT CFP_FileExpansions::AddNamespaces(IdeContext* context, const std::u16string& target,
+                                          std::u16string_view libraries, ListObjectPtr& list) {
+  qxlib::ItemUrl parts = qxlib::ItemUrl::Parse(m_url.Get());
+  if (!parts.IsValid() || FAILED(parts.Replace(qxlib::kUrlTarget, target.c_str()))) return E_FAIL;
+  std::vector<std::u16string> names =
+      qxlib::ListNestedNamespaces(context->pool, qxlib::SplitLibraryList(libraries), u"");
+  // The entries of no namespace come last, under their own item.
+  names.push_back(qxlib::LoadTextString(qxlib::kTextNoNamespaceItems, kNoNamespaceLabelCapacity));
+  for (const auto& name : names) {
+    StringObjectPtr childUrl;
+    InterfacePtr<IUB_ProviderItem> child;
+    if (FAILED(parts.Replace(qxlib::kUrlNamespaceName, name.c_str())) || FAILED(parts.Format(childUrl.Out())) ||
+        FAILED(CUB_CreateNamespace(m_services.Get(), childUrl.Get(), 1, IID_IUB_ProviderItem,
+                                   reinterpret_cast<void**>(child.Out()))) ||
+        !child)
+      return E_FAIL;
+    list.Append(child.Get());
+  }
+  return S_OK;
 }
 
 HRESULT CFP_FileExpansions::FolderListing(IStringObject* url, const std::u16string& path, bool libraries,

@@ -114,6 +114,8 @@ class CFP_File : public CUB_ObjectItem {
   void FindStateImage();
 };
 
+class ListObjectPtr;
+
 class CFP_FileExpansions : public CUB_ExpansionItem {
  public:
   CFP_FileExpansions(IQX_ServiceContainer* services, IStringObject* url);
@@ -124,7 +126,12 @@ class CFP_FileExpansions : public CUB_ExpansionItem {
  private:
   // The libraries of the target at the path (of every target when the path is empty), or the folder of a
   // target bound to one.
-  HRESULT TargetLibraries(IdeContext* context, const std::u16string& path, IEnumObjects** out);
+  // With namespaces, the namespaces of the target's libraries instead of the libraries and assemblies.
+  HRESULT TargetLibraries(IdeContext* context, const std::u16string& path, bool namespaces, IEnumObjects** out);
+  HRESULT AddLibraries(const std::u16string& target, std::u16string_view libraries, ListObjectPtr& list);
+  HRESULT AddAssemblies(IdeContext* context, IUnknown* target, const std::u16string& targetPath, ListObjectPtr& list);
+  HRESULT AddNamespaces(IdeContext* context, const std::u16string& target, std::u16string_view libraries,
+                        ListObjectPtr& list);
   HRESULT FolderListing(IStringObject* url, const std::u16string& path, bool libraries, IEnumObjects** out);
 };
 

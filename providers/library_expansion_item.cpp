@@ -6,6 +6,7 @@
 
 #include "framework/module_instance.h"
 #include "providers/ide_modules.h"
+#include "providers/namespace_listing.h"
 #include "providers/provider_support.h"
 
 namespace {
@@ -143,5 +144,133 @@ HRESULT CUB_LibraryExpansionItem::ListEntries(LONG* out, WCHAR test) {
     }
   }
   if (out) *out = m_hasChildren;
+  return S_OK;
+}
+
+namespace {
+
+// The entry item of the kind a namespace folder's source suffix names; null for another suffix.
+qxlib::EntryItemCreator NamespaceEntryCreator(std::u16string_view sourceSuffix) {
+  if (sourceSuffix == u"srw") return UB_CreateLibraryWindowItem;
+  if (sourceSuffix == u"srf") return UB_CreateLibraryFunctionItem;
+  if (sourceSuffix == u"sru") return UB_CreateLibraryUserObjectItem;
+  if (sourceSuffix == u"srm") return UB_CreateLibraryMenuItem;
+  return nullptr;
+}
+
+constexpr int kNamespaceNameCapacity = 254;
+
+}  // namespace
+
+HRESULT CUB_LibraryExpansionItem::ListNamespaceItems(IEnumObjects** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ListObjectPtr list;
+  TargetListing how;
+  how.create = NamespaceEntryCreator(text::View(m_sourceSuffix.GetText()));
+  if (!how.create) return qxlib::HandOutEnumerator(list, out);
+  const HRESULT result = ListTargetEntries(how, &list, nullptr);
+  if (FAILED(result)) return result;
+  return qxlib::HandOutEnumerator(list, out);
+}
+
+HRESULT CUB_LibraryExpansionItem::ListTargetEntries(const TargetListing& how, ListObjectPtr* list, bool* any) {
+  if (any) *any = false;
+  if (!m_listContext) return E_OUTOFMEMORY;
+  qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
+  if (!url.IsValid()) return E_FAIL;
+  std::u16string prefix;
+  if (how.namespaced) {
+    const std::u16string name = qxlib::UrlText(url, qxlib::kUrlNamespaceName);
+    const std::u16string none = qxlib::LoadTextString(qxlib::kTextNoNamespaceItems, kNamespaceNameCapacity);
+    // The entries of no namespace are those whose names hold no "::", found with an empty prefix.
+    if (!text::EqualNoCase(name, none)) prefix = name + u"::";
+  }
+  const std::u16string entrySuffix(text::View(m_entrySuffix.GetText()));
+  const std::u16string sourceSuffix(text::View(m_sourceSuffix.GetText()));
+  const std::u16string patterns[] = {u".*" + entrySuffix + u"$", u".*" + sourceSuffix + u"$"};
+  const WCHAR kind = sourceSuffix.size() > 2 ? sourceSuffix[2] : u'\0';
+  std::vector<std::u16string> libraries;
+  if (FAILED(qxlib::FindTargetLibraries(url.GetText(qxlib::kUrlTarget), &libraries))) return E_FAIL;
+  // The machine lists applications when the IDE asks for its listing; it stays loaded for all libraries.
+  std::optional<qxlib::IdeModule> machine;
+  if (how.ownPath && qxlib::HasService(m_services.Get(), IID_IQX_EntryListingService)) {
+    machine.emplace(qxlib::kVirtualMachineModule);
+    if (!qxlib::HasListingFunctions(*machine)) machine.reset();
+  }
+  ShrPool* pool = PoolOf(m_services.Get());
+  for (const auto& path : libraries) {
+    if (how.ownPath) {
+      StringObjectPtr rewritten;
+      if (SUCCEEDED(qxlib::RewriteUrlPart(m_url.Get(), qxlib::kUrlPath, path.c_str(), rewritten.Out())))
+        m_url = rewritten;
+    }
+    if (machine) {
+      void* library = nullptr;
+      OpenLibraryManager(StringObjectPtr(path.c_str()), &library, machine->Get());
+      if (!library) continue;
+      if (CreateListWindow())
+        for (const auto& pattern : patterns)
+          ListLibraryEntries(library, pattern.c_str(), nullptr, m_listContext, machine->Get());
+      CloseLibraryManager(library, machine->Get());
+    } else {
+      HLIBRARY library = nullptr;
+      if (how.ownPath) {
+        StringObjectPtr own;
+        GetPath(own, &library);
+      } else {
+        library = ShrLibraryOpen(pool, path.c_str(), SHR_LIBRARY_READ, 0);
+      }
+      if (!library) continue;
+      if (CreateListWindow())
+        for (const auto& pattern : patterns)
+          ShrLibraryListEntriesEx(library, pattern.c_str(), ShrCollectEntry, m_listContext);
+      ShrLibraryClose(library);
+    }
+    HWND window = m_listContext->listWindow;
+    if (!window) continue;
+    const int count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+    if (count > 0) url.Replace(qxlib::kUrlPath, path.c_str());
+    for (int i = 0; i < count; ++i) {
+      LPWSTR read = ReadLine(i);
+      if (!read) continue;
+      std::u16string line(read);
+      FreeLine(read);
+      if (line.empty() || line[0] != kind) continue;
+      const std::u16string_view name = qxlib::ListedEntryName(line);
+      if (how.test != u' ') {
+        const size_t dot = name.find(u'.');
+        if (dot == std::u16string_view::npos || dot + 2 >= name.size() || name[dot + 2] != how.test) continue;
+      }
+      const std::u16string object(qxlib::ListedObjectName(line));
+      if (how.namespaced && !qxlib::LiesDirectlyIn(object, prefix)) continue;
+      if (!list) {
+        DestroyListWindow();
+        *any = true;
+        return S_OK;
+      }
+      StringObjectPtr childUrl;
+      if (FAILED(url.Replace(qxlib::kUrlObject, object.c_str())) || FAILED(url.Format(childUrl.Out()))) continue;
+      if (how.sourceLine) {
+        const std::u16string key = u"s" + object + u"." + sourceSuffix;
+        const LRESULT found =
+            SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
+        if (found != LB_ERR)
+          if (LPWSTR source = ReadLine(static_cast<int>(found))) {
+            line += source;
+            FreeLine(source);
+          }
+      }
+      InterfacePtr<IUB_ProviderItem> child;
+      if (FAILED(how.create(m_services.Get(), childUrl.Get(), StringObjectPtr(line.c_str()).Get(), IID_IUB_ProviderItem,
+                            reinterpret_cast<void**>(child.Out()))) ||
+          !child) {
+        DestroyListWindow();
+        return E_FAIL;
+      }
+      list->Append(child.Get());
+    }
+    DestroyListWindow();
+  }
   return S_OK;
 }

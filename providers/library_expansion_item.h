@@ -6,6 +6,8 @@
 #include <qxshr190.h>
 
 #include "framework/items/expansion_item.h"
+#include "framework/holders/list_object_ptr.h"
+#include "providers/entry_items.h"
 
 class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
  public:
@@ -13,6 +15,10 @@ class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
 
   // Whether the library holds an entry of the node's kind (any line of the kind).
   HRESULT HasChildren(LONG* flag) override;
+
+  // The children of a namespace's windows, user objects, functions or menus folder: the entries of the
+  // kind that lie directly in the URL's "nsName" (or in no namespace), in every library of its "target".
+  HRESULT ListNamespaceItems(IEnumObjects** out);
 
  protected:
   ~CUB_LibraryExpansionItem() override;
@@ -29,6 +35,19 @@ class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
   // A list line from the context's pool; null when it cannot be read. Freed with FreeLine.
   LPWSTR ReadLine(int index);
   void FreeLine(LPWSTR line);
+
+  // How a namespace's kind folder lists the entries of its target's libraries.
+  struct TargetListing {
+    WCHAR test = u' ';             // needed two places after a line's first "."; " ": nothing more
+    bool namespaced = true;        // only the entries that lie directly in the URL's namespace
+    bool sourceLine = true;        // the exported source's line is handed on with the entry's
+    bool ownPath = false;          // each library is written into the folder's own URL and opened from there
+    qxlib::EntryItemCreator create = nullptr;
+  };
+  // Lists the entries into list, or, with a null list, only tells through *any whether there is one.
+  // E_FAIL without an open workspace, for an unreadable URL or a target the workspace does not know, or
+  // when an item cannot be made.
+  HRESULT ListTargetEntries(const TargetListing& how, ListObjectPtr* list, bool* any);
 
   EntryListContext* m_listContext = nullptr;
   StringObjectPtr m_sourceSuffix;

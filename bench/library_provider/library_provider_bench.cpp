@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_copy_support.h"
 #include "list_bench_support.h"
 #include "providers/kind_nodes.h"
 #include "ratio_reporter.h"
@@ -89,16 +90,8 @@ void WindowsNodeChildren(benchmark::State& state) {
   }
 }
 
-struct CopiedEntry {
-  std::u16string name;
-  std::u16string comment;
-  DWORD size;
-};
-
-int CopyEntry(const ShrEntryListRecordEx* record, void* context) {
-  static_cast<std::vector<CopiedEntry>*>(context)->push_back({record->name, record->comment, record->size});
-  return 1;
-}
+using bench::CopiedEntry;
+using bench::CopyEntry;
 
 // The shared library's listing of the same two patterns.
 void SharedListing(benchmark::State& state) {

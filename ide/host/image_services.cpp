@@ -59,8 +59,22 @@ HRESULT ImageListService::Add(bool haveImage, LONG* index, AddImage add) {
   return S_OK;
 }
 
+// Icon handles are never reused, and a module's icon loaded again is the same handle: a repeated handle is
+// the same picture, so it keeps its place and the list does not grow.
 HRESULT ImageListService::AddIcon(HICON icon, LONG* index) {
-  return Add(icon != nullptr, index, [icon](HIMAGELIST list) { return ImageList_AddIcon(list, icon); });
+  {
+    std::lock_guard guard(m_store->lock);
+    if (auto found = m_store->icons.find(icon); icon && index && found != m_store->icons.end()) {
+      *index = found->second;
+      return S_OK;
+    }
+  }
+  HRESULT result = Add(icon != nullptr, index, [icon](HIMAGELIST list) { return ImageList_AddIcon(list, icon); });
+  if (SUCCEEDED(result)) {
+    std::lock_guard guard(m_store->lock);
+    m_store->icons.emplace(icon, *index);
+  }
+  return result;
 }
 
 HRESULT ImageListService::AddBitmap(HBITMAP bitmap, LONG, LONG, COLORREF transparent, LONG* index) {

@@ -26,6 +26,7 @@ struct ImageStore {
   HIMAGELIST list = nullptr;
   std::map<LONG, LONG> ideImages;  // IDE image id to index
   std::map<std::array<BYTE, 16>, LONG> keys;
+  std::map<HICON, LONG> icons;  // an icon added again keeps the index it got first
   std::map<std::pair<std::u16string, LONG>, LONG> fileIcons;  // upper-case icon file and index to index
 };
 

@@ -168,6 +168,19 @@ class WorkspaceItemsTest : public FileProviderTest {
                                            reinterpret_cast<void**>(item.Out())));
     return item;
   }
+  // The item of the tree node at the path of labels, selected as a person would.
+  InterfacePtr<IUB_ProviderItem> Selected(const std::u16string& path) {
+    HWND tree = TreeControl();
+    HTREEITEM node = automation::FindTreeItem(tree, path);
+    InterfacePtr<IEnumObjects> shown;
+    InterfacePtr<IUnknown> first;
+    InterfacePtr<IUB_ProviderItem> item;
+    if (!node || !automation::SelectTreeItem(tree, node) || m_tree->GetSelection(shown.Out()) != S_OK ||
+        shown->Next(1, first.Out(), nullptr) != S_OK ||
+        FAILED(first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(item.Out()))))
+      ADD_FAILURE() << "cannot select " << text::ToUtf8(path);
+    return item;
+  }
   LONG HasChildren(IUB_ProviderItem* item) {
     LONG flag = -1;
     item->HasChildren(&flag);
@@ -317,16 +330,8 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
   OpenTree(FileUrl(Path(u"demo\\demo.qxw"), u"Workspaces"));
   const std::u16string root = u"demo (T:\\demo)";
   Expand(root);
-  InterfacePtr<IUB_ProviderItem> app;
-  InterfacePtr<IEnumObjects> shown;
-  HWND tree = TreeControl();
-  HTREEITEM node = automation::FindTreeItem(tree, root + u"/app");
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-  ASSERT_EQ(S_OK, m_tree->GetSelection(shown.Out()));
-  InterfacePtr<IUnknown> first;
-  ASSERT_EQ(S_OK, shown->Next(1, first.Out(), nullptr));
-  ASSERT_EQ(S_OK, first->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(app.Out())));
+  InterfacePtr<IUB_ProviderItem> app = Selected(root + u"/app");
+  ASSERT_TRUE(app);
   // A target with a library list, no .NET assemblies and no deploy folder, in a workspace-rooted tree.
   EXPECT_EQ(Lines({{u"&New...", 20097},
                    {u"&Search...", 20090, true},
@@ -344,15 +349,8 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
                    {u"P&roperties...", 20025}}),
             Commands(app.Get()));
   // A target bound to a folder: no library list, deployed from its folder.
-  node = automation::FindTreeItem(tree, root + u"/site");
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-  InterfacePtr<IEnumObjects> siteSelection;
-  ASSERT_EQ(S_OK, m_tree->GetSelection(siteSelection.Out()));
-  InterfacePtr<IUnknown> siteFirst;
-  ASSERT_EQ(S_OK, siteSelection->Next(1, siteFirst.Out(), nullptr));
-  InterfacePtr<IUB_ProviderItem> site;
-  ASSERT_EQ(S_OK, siteFirst->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(site.Out())));
+  InterfacePtr<IUB_ProviderItem> site = Selected(root + u"/site");
+  ASSERT_TRUE(site);
   EXPECT_EQ(Lines({{u"&New...", 20097},
                    {u"New Fo&lder", 20111, true},
                    {u"I&mport Files...", 1616},
@@ -380,6 +378,76 @@ TEST_F(WorkspaceItemsTest, TargetMenusFollowTheKindOfTarget) {
                    {u"Open Containing Folder", 20311},
                    {u"P&roperties...", 20025}}),
             Commands(Target(Path(u"demo\\app.qxt"), 1).Get()));
+}
+
+TEST_F(WorkspaceItemsTest, ATargetWithDotNetAssembliesOffersThemInItsMenuAndListsThem) {
+  StartFileHost(kContextWorkspace);
+  const std::u16string workspace = MakeWorkspace();
+  MakeFile("demo/orders.qxm", "assembly Orders\nclass OrderService\nend class\nend assembly\n");
+  qxhost::TargetDefinition app{Path(u"demo\\app.qxt"), u"app", Path(u"demo\\app.qxl"),
+                               {Path(u"demo\\app.qxl"), Path(u"demo\\shared.qxl")}};
+  app.assemblies = {Path(u"demo\\orders.qxm")};
+  ASSERT_TRUE(qxhost::WriteTargetFile(app));
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace));
+  OpenTree(FileUrl(workspace, u"Workspaces"));
+  const std::u16string root = u"demo (T:\\demo)";
+  Expand(root);
+  EXPECT_EQ((std::vector<std::u16string>{u"app.qxl (T:\\demo)", u"shared.qxl (T:\\demo)", u"orders.qxm"}),
+            Expand(root + u"/app"));
+  InterfacePtr<IUB_ProviderItem> target = Selected(root + u"/app");
+  ASSERT_TRUE(target);
+  // The assemblies' command follows the library list's, and the separator moves after it.
+  EXPECT_EQ(Lines({{u"&New...", 20097},
+                   {u"&Search...", 20090, true},
+                   {u"Set as &Current Target", 20306},
+                   {u"Remove &Target", 20098, true},
+                   {u"&Library List...", 20308},
+                   {u".NET &Assemblies...", 20309, true},
+                   {u"&Migrate...", 20106},
+                   {u"&Incremental Build", 20093},
+                   {u"&Full Build", 20094},
+                   {u"De&ploy", 20092, true},
+                   {u"R&un", 20095},
+                   {u"&Debug", 20096, true},
+                   {u"S&how", 20108, true},
+                   {u"Open Containing Folder", 20311},
+                   {u"P&roperties...", 20025}}),
+            Commands(target.Get()));
+}
+
+TEST_F(WorkspaceItemsTest, ATreeShowsNamespacesByTheirLastPartOnlyWhileATargetListsThem) {
+  StartFileHost(kContextWorkspace);
+  const std::u16string workspace = MakeWorkspace();
+  HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"demo\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_TRUE(library);
+  for (const char16_t* entry : {u"sales::w_orders.srw", u"sales::w_orders.win", u"sales::reports::w_daily.srw",
+                                u"sales::reports::w_daily.win"}) {
+    ASSERT_EQ(0, ShrEntryOpen(library, entry, SHR_ENTRY_WRITE, u""));
+    ASSERT_EQ(1, ShrEntryWrite(library, "x", 1));
+    ASSERT_EQ(0, ShrEntryClose(library));
+  }
+  ShrLibraryClose(library);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace));
+  OpenTree(FileUrl(workspace, u"Workspaces") + u"&tag=1");
+  const std::u16string root = u"demo (T:\\demo)";
+  Expand(root);
+  EXPECT_EQ((std::vector<std::u16string>{u"sales", u"<No Namespace Items>"}), Expand(root + u"/app"));
+  // The tree shows the kind and nested-namespace folders' members in their place, by the last part of their
+  // names.
+  EXPECT_EQ((std::vector<std::u16string>{u"reports", u"w_orders"}), Expand(root + u"/app/sales"));
+  EXPECT_EQ((std::vector<std::u16string>{u"w_daily"}), Expand(root + u"/app/sales/reports"));
+  // A tree of libraries shows whole names again.
+  HWND namespaces = nullptr;
+  m_tree->GetWindow(&namespaces);
+  DestroyWindow(namespaces);
+  m_tree.Reset();
+  DestroyWindow(m_window);
+  OpenTree(FileUrl(workspace, u"Workspaces"));
+  Expand(root);
+  Expand(root + u"/app");
+  const std::vector<std::u16string> entries = Expand(root + u"/app/app.qxl (T:\\demo)");
+  EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), u"sales::reports::w_daily"));
+  EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), u"sales::w_orders"));
 }
 
 TEST_F(WorkspaceItemsTest, ProjectMenus) {
