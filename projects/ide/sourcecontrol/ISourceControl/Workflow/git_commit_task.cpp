@@ -1,6 +1,7 @@
 // git_commit_task.cpp - Git Commit.
 #include "ISourceControl/Workflow/git_commit_task.h"
 
+#include "ISourceControl/Workflow/task_common.h"
 #include "compiler.h"
 #include "output/error_texts.h"
 #include "paths/file_status_tree.h"
@@ -35,10 +36,6 @@ constexpr size_t kMaxPath = 260;
 
 std::u16string Text(const ResourceText& text) { return LoadResourceString(text); }
 void Progress(const ResourceText& text) { WriteOutputMessage(Text(text), kOutputProgress); }
-
-void AppendPath(LPCWSTR path, void* context) {
-  if (path) static_cast<std::vector<std::u16string>*>(context)->push_back(path);
-}
 
 void WriteClientError(IGitClient& client, const std::u16string& failure) {
   WriteOutputMessage(Text(kGitClientErrorCode) + GetErrorText(kGitError, client.GetLastResult()), kOutputProgress);
@@ -126,7 +123,7 @@ bool CGitCommitTask::CollectCandidates() {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(folder);
     std::vector<std::u16string> found;
-    if (m_gitClient->GetStatusList(folder.c_str(), &AppendPath, &found) == 0)
+    if (m_gitClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_selectedPaths.insert(m_selectedPaths.end(), found.begin(), found.end());
   }
   for (const auto& path : m_selectedPaths) {

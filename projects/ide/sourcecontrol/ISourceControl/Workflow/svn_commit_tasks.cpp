@@ -31,10 +31,6 @@ constexpr DWORD kCollectCancelWait = 2000;
 constexpr LONG kLockableFlag = 2;
 constexpr LONG kLockedHereFlag = 1;
 
-void AppendStatusPath(LPCWSTR path, void* context) {
-  if (path) static_cast<std::vector<std::u16string>*>(context)->push_back(path);
-}
-
 }  // namespace
 
 // ---- Shared ----

@@ -27,8 +27,8 @@ constexpr size_t kMaxPath = 260;
 
 using SysGetContextFunc = IdeContext* (*)();
 
-// The window of the IDE that the host's context names: where its dialogs sit, else its frame. None when the
-// host answers no context.
+}  // namespace
+
 HWND IdeWindowOf(IUnknown* host) {
   if (!QueryIdeItemInterface(host)) return nullptr;
   ScopedLibrary system(SystemLibraryName());
@@ -37,8 +37,6 @@ HWND IdeWindowOf(IUnknown* host) {
   if (!context) return nullptr;
   return context->dialogParent ? context->dialogParent : context->frameWindow;
 }
-
-}  // namespace
 
 void WriteGitErrorLine(IGitClient& client) {
   TaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
@@ -53,11 +51,11 @@ LONG TaskFileStatus(const std::u16string& path) {
   return state ? state->GetFileStatus(path.substr(0, kMaxPath - 1).c_str()) : 0;
 }
 
-bool StopForOpenPainters(IUnknown* host) {
+bool StopForOpenPainters(IUnknown* host, const ResourceText* message) {
   std::vector<std::u16string> painters;
   ListOpenPainterPaths(painters, host);
   if (painters.empty()) return false;
-  const std::u16string text = TaskText(kCloseOpenPainters);
+  const std::u16string text = TaskText(message ? *message : kCloseOpenPainters);
   WriteOutputMessage(text, kOutputProgress);
   MessageBoxW(IdeWindowOf(host), text.c_str(), TaskText(kSourceControlCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
   return true;
@@ -73,6 +71,71 @@ void ReportSvnNotification(const char16_t* path, uint32_t action, int32_t kind, 
   if (!path) return;
   if (skipLibraries && IsLibraryFile(path)) return;
   ReportClientMessage(action, path, kind);
+}
+
+void AppendStatusPath(LPCWSTR path, void* paths) {
+  if (path) static_cast<std::vector<std::u16string>*>(paths)->push_back(path);
+}
+
+void CSelectionTask::Reset() {
+  if (m_selection) m_selection->Release();
+  m_selection = nullptr;
+}
+
+void CSelectionTask::BeginRun(IUnknown* selection, IUnknown* host, const ResourceText* title) {
+  Reset();
+  CHelper::GetInstance()->SetBusy(1);
+  m_selection = selection;
+  m_host = host;
+  if (title) TaskLine(*title, kOutputStart);
+}
+
+void CSelectionTask::EndRun(const ResourceText& completion) {
+  TaskLine(completion, kOutputEnd);
+  CHelper::GetInstance()->SetBusy(0);
+}
+
+std::u16string CSelectionTask::WorkspaceFolder() const {
+  if (!m_selection || !m_host) return {};
+  std::u16string folder = HostWorkspaceFile(m_host);
+  if (folder.empty() || !ResolveFolderPath(folder)) return folder;
+  return folder;
+}
+
+CFileDialogTask::~CFileDialogTask() { FreeFileStatusTree(m_fileTree); }
+
+void CFileDialogTask::Reset() {
+  m_taskData.Reset();
+  FreeFileStatusTree(m_fileTree);
+  m_fileTree = nullptr;
+  CSelectionTask::Reset();
+}
+
+void CFileDialogTask::HandOver(const std::u16string& folder, const std::vector<std::u16string>& paths) {
+  FileStatusNode* root = nullptr;
+  CollectFilesWithStatus(&root, folder, paths);
+  HandOver(root);
+}
+
+void CFileDialogTask::HandOver(FileStatusNode* tree) {
+  m_fileTree = tree;
+  m_taskData.SetList(m_fileTree);
+  m_taskData.SetReady(1);
+}
+
+std::vector<std::u16string> CFileDialogTask::CheckedPaths() const {
+  std::vector<std::u16string> paths;
+  CollectCheckedPaths(paths, static_cast<const FileStatusNode*>(m_fileTree));
+  return paths;
+}
+
+void CFileDialogTask::OnRunFailed(LONG step) {
+  // A dialog waiting for the file list would wait for ever.
+  if (step == CollectStep()) m_taskData.SetReady(1);
+}
+
+void WriteFoundLine(const ResourceText& text, size_t found) {
+  WriteOutputMessage(text::Format(TaskText(text).c_str(), static_cast<int>(found)), kOutputProgress);
 }
 
 }  // namespace SourceControlNS
