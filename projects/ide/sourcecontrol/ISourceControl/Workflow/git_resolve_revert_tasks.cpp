@@ -31,14 +31,7 @@ constexpr ResourceText kReverting{421, u"Git client is reverting files. Please w
 constexpr ResourceText kRevertSucceeded{422, u"Git revert success."};
 constexpr ResourceText kRevertFailed{423, u"Failed to do Git revert."};
 constexpr ResourceText kRevertCompleted{424, u"Git revert completed."};
-constexpr char16_t kImportFailed[] = u"Import file failed.";
 constexpr DWORD kCollectCancelWait = 2000;
-
-bool ContainsNoCase(const std::vector<std::u16string>& paths, const std::u16string& path) {
-  for (const auto& candidate : paths)
-    if (text::EqualNoCase(candidate, path)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -147,7 +140,7 @@ void CGitRevertTask::Execute(IUnknown* selection, IUnknown* host) {
   if (!Start(kCandidateStep, false)) return;
   if (ConfirmGitRevert(host, &m_taskData) == kConfirmed) {
     // The candidates' worker has handed over its list; its last lines come before the revert's.
-    if (!FinishWorker()) return;
+    if (!FinishWorker()) return EndRun(kRevertCompleted);
     Revert();
     if (m_reopen && !m_chosen.empty()) ReopenAfterRevert();
     CHelper::GetInstance()->NotifyTreeview();
@@ -197,7 +190,7 @@ void CGitRevertTask::CollectCandidates() {
   for (const auto& path : m_selectedPaths)
     if (!IsStopRequested() && revertible(path)) m_chosen.push_back(path);
   for (const auto& path : m_sourceFolders)
-    if (!IsStopRequested() && !ContainsNoCase(m_chosen, path) && revertible(path)) m_chosen.push_back(path);
+    if (!IsStopRequested() && !ContainsPathNoCase(m_chosen, path) && revertible(path)) m_chosen.push_back(path);
   DropWorkspaceFolder(m_chosen);
   WriteFoundLine(kFilesFound, m_chosen.size());
   HandOver(m_workspacePath, m_chosen);
@@ -226,34 +219,7 @@ void CGitRevertTask::Revert() {
       return;
     }
   }
-  m_result = RestoreLibraries();
-}
-
-LONG CGitRevertTask::RestoreLibraries() {
-  CHelper* helper = CHelper::GetInstance();
-  std::u16string item;
-  if (ContainsWorkspaceItem(Items())) {
-    if (m_reopen || !CollectItemPaths(m_host, Items(), item)) return 1;  // the reopen imports the workspace
-    return helper->ImportAndCompile1(m_host, item) ? 1 : 0;
-  }
-  if (ContainsTargetItem(Items())) {
-    if (!CollectItemPaths(m_host, Items(), item)) return 1;
-    return helper->ImportAndCompile2(m_host, item) ? 1 : 0;
-  }
-  if (m_bare && !m_selectedPaths.empty() && IsObjectSourceFile(m_selectedPaths.front())) {
-    const std::u16string& source = m_selectedPaths.front();
-    std::u16string folder = source;
-    const std::u16string library = ResolveFolderPath(folder) ? GetLibraryOfSourceFile(folder) : std::u16string();
-    std::unique_ptr<CCompiler> compiler(CCompiler::Create());
-    if (library.empty() || !compiler || ImportFile(m_host, source, *compiler, m_selection, library) != 0) {
-      WriteOutputMessage(kImportFailed, kOutputProgress);
-      return 0;
-    }
-    return 1;
-  }
-  if (!m_sourceFolders.empty() && IsLibrarySourceFolder(m_sourceFolders.front()))
-    return helper->ImportIntoLibrary(m_host, m_selection, m_sourceFolders.front()) ? 1 : 0;
-  return 1;
+  m_result = PutRevertedSourcesBack(m_reopen != 0, m_bare != 0, m_selectedPaths, m_sourceFolders);
 }
 
 void CGitRevertTask::ReopenAfterRevert() {

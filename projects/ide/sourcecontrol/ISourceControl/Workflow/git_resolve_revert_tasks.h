@@ -60,7 +60,6 @@ class CGitRevertTask final : public CGitFileTask {
   void CollectCandidates();
   // On the user-interface thread: reverts the ticked files and puts their sources back.
   void Revert();
-  LONG RestoreLibraries();
   void ReopenAfterRevert();
 
   LONG m_reopen = 0;

@@ -70,18 +70,8 @@ LONG CRefreshTask::RefreshLibraries() {
     CollectItemPaths(m_host, Items(), target);
     return helper->ImportAndCompile2(m_host, target);
   }
-  if (m_bare && !m_collected.empty() && !IsLibraryFile(m_collected.front())) return ImportFirstSource();
+  if (m_bare && !m_collected.empty() && !IsLibraryFile(m_collected.front())) return ImportSourceIntoItsLibrary(m_host, m_selection, m_collected.front()) ? 1 : 0;
   return ImportSourceFolders();
-}
-
-LONG CRefreshTask::ImportFirstSource() {
-  const std::u16string& source = m_collected.front();
-  std::u16string folder = source;
-  if (!ResolveFolderPath(folder)) return 0;
-  const std::u16string library = GetLibraryOfSourceFile(folder);
-  if (library.empty()) return 0;
-  std::unique_ptr<CCompiler> compiler(CCompiler::Create());
-  return compiler && ImportFile(m_host, source, *compiler, m_selection, library) == 0 ? 1 : 0;
 }
 
 LONG CRefreshTask::ImportSourceFolders() {

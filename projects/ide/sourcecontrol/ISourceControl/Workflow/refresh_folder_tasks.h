@@ -21,7 +21,6 @@ class CRefreshTask final : public CSelectionTask {
  private:
   // On the user-interface thread, where the painter's compiler service runs.
   LONG RefreshLibraries();
-  LONG ImportFirstSource();
   LONG ImportSourceFolders();
 
   std::vector<std::u16string> m_collected;

@@ -133,6 +133,8 @@ void CSvnGetLockTask::Execute(IUnknown* selection, IUnknown* host) {
     Cancel(kCollectCancelWait);
     return;
   }
+  // The collect worker has handed over its list; it is read once that worker has ended.
+  if (!FinishWorker()) return EndRun(kLockCompleted);
   TakeChosen();
   Start(kLockStep, true);
   while (!m_retry.empty()) {
@@ -240,15 +242,12 @@ void CSvnGetLockTask::UpdateForRetry() {
   m_deletedFile = 0;
   m_retryUpdated = 0;
   const bool perFile = !ContainsWorkspaceItem(Items()) && !ContainsTargetItem(Items());
-  std::unique_ptr<CCompiler> compiler;
   for (const auto& path : m_retry) {
     const LONG updated = m_svnClient->Update(path.c_str(), reinterpret_cast<void*>(&OnUpdateNotify), this);
     if (updated != 0 && updated != kNothingNew) return;
     std::u16string folder = path;
     if (!perFile || !ResolveFolderPath(folder) || !IsObjectSourceFile(path)) continue;
-    const std::u16string library = GetLibraryOfSourceFile(folder);
-    if (!compiler) compiler.reset(CCompiler::Create());
-    if (library.empty() || !compiler || ImportFile(m_host, path, *compiler, m_selection, library) != 0) return;
+    if (!ImportSourceIntoItsLibrary(m_host, m_selection, path)) return;
   }
   m_retryUpdated = 1;
 }
@@ -285,6 +284,7 @@ void CSvnReleaseLockTask::Execute(IUnknown* selection, IUnknown* host) {
     Cancel(kCollectCancelWait);
     return;
   }
+  if (!FinishWorker()) return EndRun(kReleaseCompleted);
   TakeChosen();
   if (!Start(kUnlockStep, false)) EndRun(kReleaseCompleted);
 }

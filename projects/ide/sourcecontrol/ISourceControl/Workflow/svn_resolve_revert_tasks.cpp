@@ -27,17 +27,10 @@ constexpr ResourceText kReverting{481, u"SVN client is reverting files. Please w
 constexpr ResourceText kRevertSucceeded{482, u"SVN revert success."};
 constexpr ResourceText kRevertFailed{483, u"Failed to do SVN revert."};
 constexpr ResourceText kRevertCompleted{484, u"SVN revert completed."};
-constexpr char16_t kImportFailed[] = u"Import file failed.";
 constexpr DWORD kResolveCancelWait = 200;
 constexpr DWORD kRevertCancelWait = 2000;
 // The client library's working-copy status of a path that is not in the working copy.
 constexpr LONG kWcStatusNone = 1;
-
-bool ContainsNoCase(const std::vector<std::u16string>& paths, const std::u16string& path) {
-  for (const auto& candidate : paths)
-    if (text::EqualNoCase(candidate, path)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -119,7 +112,7 @@ void CSvnResolveTask::CollectConflicts() {
     WalkSourceFolders();
     for (const auto* list : {&m_collected, &m_sourceFolders})
       for (const auto& path : *list)
-        if (!IsStopRequested() && TaskFileStatus(path) == kStatusConflicted && !ContainsNoCase(m_candidates, path))
+        if (!IsStopRequested() && TaskFileStatus(path) == kStatusConflicted && !ContainsPathNoCase(m_candidates, path))
           m_candidates.push_back(path);
   }
   DropWorkspaceFolder(m_candidates);
@@ -168,7 +161,7 @@ void CSvnRevertTask::Execute(IUnknown* selection, IUnknown* host) {
     return EndRun(kRevertCompleted);
   }
   // The candidates' worker has handed over its list; its last lines come before the revert's.
-  if (!FinishWorker()) return;
+  if (!FinishWorker()) return EndRun(kRevertCompleted);
   Revert();
   if (m_workspaceFile && !m_candidates.empty())
     ReopenAfterRevert();
@@ -201,7 +194,7 @@ void CSvnRevertTask::CollectCandidates() {
   }
   for (const auto* list : {&m_collected, &m_sourceFolders})
     for (const auto& path : *list)
-      if (!IsStopRequested() && !ContainsNoCase(m_candidates, path) && m_svnClient->IsStatusCanRevert(path.c_str()))
+      if (!IsStopRequested() && !ContainsPathNoCase(m_candidates, path) && m_svnClient->IsStatusCanRevert(path.c_str()))
         m_candidates.push_back(path);
   DropWorkspaceFolder(m_candidates);
   WriteFoundLine(kFilesFound, m_candidates.size());
@@ -223,37 +216,7 @@ void CSvnRevertTask::Revert() {
     LONG status = 0;
     if (m_svnClient->GetWcStatus(path.c_str(), &status) == 0 && status == kWcStatusNone) m_removedFile = 1;
   }
-  if (m_success == 1) m_success = RestoreLibraries();
-}
-
-LONG CSvnRevertTask::RestoreLibraries() {
-  CHelper* helper = CHelper::GetInstance();
-  std::u16string item;
-  if (ContainsWorkspaceItem(Items())) {
-    if (m_workspaceFile || !CollectItemPaths(m_host, Items(), item)) return 1;  // the reopen imports it
-    return helper->ImportAndCompile1(m_host, item) ? 1 : 0;
-  }
-  if (ContainsTargetItem(Items())) {
-    if (!CollectItemPaths(m_host, Items(), item)) return 1;
-    return helper->ImportAndCompile2(m_host, item) ? 1 : 0;
-  }
-  if (m_bare && !m_collected.empty() && IsObjectSourceFile(m_collected.front())) {
-    const std::u16string& source = m_collected.front();
-    std::u16string folder = source;
-    const std::u16string library = ResolveFolderPath(folder) ? GetLibraryOfSourceFile(folder) : std::u16string();
-    std::unique_ptr<CCompiler> compiler(CCompiler::Create());
-    if (library.empty() || !compiler || ImportFile(m_host, source, *compiler, m_selection, library) != 0) {
-      WriteOutputMessage(kImportFailed, kOutputProgress);
-      return 0;
-    }
-    return 1;
-  }
-  if (!m_sourceFolders.empty()) {
-    std::u16string folder = m_sourceFolders.front();
-    if (ResolveFolderPath(folder) && IsLibrarySourceFolder(folder))
-      return helper->ImportIntoLibrary(m_host, m_selection, folder) ? 1 : 0;
-  }
-  return 1;
+  if (m_success == 1) m_success = PutRevertedSourcesBack(m_workspaceFile != 0, m_bare != 0, m_collected, m_sourceFolders);
 }
 
 void CSvnRevertTask::ReopenAfterRevert() {

@@ -64,7 +64,6 @@ class CSvnRevertTask final : public CSvnFileTask {
   void CollectCandidates();
   // On the user-interface thread.
   void Revert();
-  LONG RestoreLibraries();
   void ReopenAfterRevert();
   void ImportRemovedSources();
 

@@ -6,6 +6,7 @@
 #include "bridges/com_ref.h"
 #include "bridges/ide_queries.h"
 #include "bridges/library_binding.h"
+#include "compiler.h"
 #include "clients/client_interfaces.h"
 #include "helper.h"
 #include "ide_objects.h"
@@ -77,6 +78,21 @@ void AppendStatusPath(LPCWSTR path, void* paths) {
   if (path) static_cast<std::vector<std::u16string>*>(paths)->push_back(path);
 }
 
+bool ContainsPathNoCase(const std::vector<std::u16string>& paths, const std::u16string& path) {
+  for (const auto& candidate : paths)
+    if (text::EqualNoCase(candidate, path)) return true;
+  return false;
+}
+
+bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source) {
+  std::u16string folder = source;
+  if (!ResolveFolderPath(folder)) return false;
+  const std::u16string library = GetLibraryOfSourceFile(folder);
+  if (library.empty()) return false;
+  std::unique_ptr<CCompiler> compiler(CCompiler::Create());
+  return compiler && ImportFile(host, source, *compiler, selection, library) == 0;
+}
+
 void CSelectionTask::Reset() {
   if (m_selection) m_selection->Release();
   m_selection = nullptr;
@@ -100,6 +116,29 @@ std::u16string CSelectionTask::WorkspaceFolder() const {
   std::u16string folder = HostWorkspaceFile(m_host);
   if (folder.empty() || !ResolveFolderPath(folder)) return folder;
   return folder;
+}
+
+LONG CSelectionTask::PutRevertedSourcesBack(bool reopening, bool bare, const std::vector<std::u16string>& paths,
+                                            const std::vector<std::u16string>& sourceFolders) {
+  CHelper* helper = CHelper::GetInstance();
+  std::u16string item;
+  if (ContainsWorkspaceItem(Items())) {
+    if (reopening || !CollectItemPaths(m_host, Items(), item)) return 1;  // the reopen imports it
+    return helper->ImportAndCompile1(m_host, item) ? 1 : 0;
+  }
+  if (ContainsTargetItem(Items())) {
+    if (!CollectItemPaths(m_host, Items(), item)) return 1;
+    return helper->ImportAndCompile2(m_host, item) ? 1 : 0;
+  }
+  if (bare && !paths.empty() && IsObjectSourceFile(paths.front())) {
+    if (ImportSourceIntoItsLibrary(m_host, m_selection, paths.front())) return 1;
+    WriteOutputMessage(u"Import file failed.", kOutputProgress);
+    return 0;
+  }
+  if (sourceFolders.empty()) return 1;
+  std::u16string folder = sourceFolders.front();
+  if (!ResolveFolderPath(folder) || !IsLibrarySourceFolder(folder)) return 1;
+  return helper->ImportIntoLibrary(m_host, m_selection, folder) ? 1 : 0;
 }
 
 CFileDialogTask::~CFileDialogTask() { FreeFileStatusTree(m_fileTree); }

@@ -53,6 +53,11 @@ void ReportSvnNotification(const char16_t* path, uint32_t action, int32_t kind, 
 
 // Appends each path a status list reports to the vector of paths that is its context.
 void AppendStatusPath(LPCWSTR path, void* paths);
+// Whether the list holds the path, compared without regard to case.
+bool ContainsPathNoCase(const std::vector<std::u16string>& paths, const std::u16string& path);
+// Imports one object source into the library its folder belongs to; false when there is none or the import
+// failed (with its line).
+bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source);
 
 // A task over the painter's selection: it holds the selection's reference from Execute until Reset.
 class CSelectionTask : public CSourceControlTask {
@@ -69,6 +74,10 @@ class CSelectionTask : public CSourceControlTask {
   IQX_EnumObjects* Items() const { return static_cast<IQX_EnumObjects*>(m_selection); }
   // The host's workspace file reduced to its folder, when the selection and the host are there.
   std::u16string WorkspaceFolder() const;
+  // After a revert: the workspace or the target compiled, else the one picked source or the first source
+  // folder imported into its library. 1 on success, also when there is nothing to do.
+  LONG PutRevertedSourcesBack(bool reopening, bool bare, const std::vector<std::u16string>& paths,
+                              const std::vector<std::u16string>& sourceFolders);
 
   IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
   IUnknown* m_host = nullptr;
