@@ -70,7 +70,7 @@ void CGitResolveTask::Execute(IUnknown* selection, IUnknown* host) {
   if (ConfirmGitResolve(host, &m_taskData) == kConfirmed) {
     if (Start(kResolveStep, false)) return;
   } else {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     Cancel(kCollectCancelWait);
   }
   EndRun(kResolveCompleted);
@@ -82,7 +82,7 @@ void CGitResolveTask::Run(LONG step) {
 }
 
 void CGitResolveTask::CollectConflicts() {
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   CollectLibraryPaths(m_host, Items(), m_sourceFolders, m_selectedPaths, m_bare);
   m_chosen.clear();
   if (m_bare && !m_selectedPaths.empty() && !IsLibraryFile(m_selectedPaths.front())) {
@@ -105,7 +105,7 @@ int CGitResolveTask::OnResolveProgress(const char* path, void*) {
 }
 
 void CGitResolveTask::Resolve() {
-  TaskLine(kResolving);
+  WriteTaskLine(kResolving);
   m_selectedPaths.clear();
   m_chosen.clear();
   for (auto& path : CheckedPaths())
@@ -114,7 +114,7 @@ void CGitResolveTask::Resolve() {
   for (const auto& path : m_chosen) {
     if (m_gitClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnResolveProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      TaskLine(kResolveFailed);
+      WriteTaskLine(kResolveFailed);
       resolved = false;
       break;
     }
@@ -145,11 +145,11 @@ void CGitRevertTask::Execute(IUnknown* selection, IUnknown* host) {
     if (m_reopen && !m_chosen.empty()) ReopenAfterRevert();
     CHelper::GetInstance()->NotifyTreeview();
     // A file that could not be reverted stays a failure, whatever the reopen gave.
-    TaskLine(m_result == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
+    WriteTaskLine(m_result == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
     EndRun(kRevertCompleted);
     return Close();
   }
-  TaskLine(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   Cancel(kCollectCancelWait);
   EndRun(kRevertCompleted);
 }
@@ -159,7 +159,7 @@ void CGitRevertTask::Run(LONG step) {
 }
 
 void CGitRevertTask::CollectCandidates() {
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   CollectLibraryPaths(m_host, Items(), m_sourceFolders, m_selectedPaths, m_bare);
   if (m_bare && !m_selectedPaths.empty() && !IsLibraryFile(m_selectedPaths.front())) {
     m_sourceFolders.clear();
@@ -206,14 +206,14 @@ void CGitRevertTask::OnRevertProgress(const char* path, int completed, int total
 }
 
 void CGitRevertTask::Revert() {
-  TaskLine(kReverting);
+  WriteTaskLine(kReverting);
   if (!m_fileTree) return;
   m_chosen = CheckedPaths();
   for (const auto& path : m_chosen) {
     if (IsLibraryFile(path)) continue;
     if (m_gitClient->Revert(path.c_str(), reinterpret_cast<void*>(&OnRevertProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      TaskLine(kRevertFileFailed);
+      WriteTaskLine(kRevertFileFailed);
       m_result = 0;
       m_revertFailed = true;
       return;
@@ -228,7 +228,7 @@ void CGitRevertTask::ReopenAfterRevert() {
   CollectItemPaths(m_host, Items(), item);
   if (!helper->ReopenWorkspace(true, m_host)) {
     m_result = 0;
-    TaskLine(kReopenFailed, m_workspacePath + u".");
+    WriteTaskLine(kReopenFailed, m_workspacePath + u".");
     return;
   }
   m_result = 1;

@@ -48,7 +48,7 @@ void CGitUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
     if (!m_candidates.empty() && Start(kCommitStep, false)) return;
   }
   m_candidates.clear();
-  TaskLine(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   Cancel(kCollectCancelWait);
   EndRun(kUploadCompleted);
 }
@@ -65,7 +65,7 @@ void CGitUploadQXLTask::Run(LONG step) {
 void CGitUploadQXLTask::FindLibraryFiles() {
   m_selectedPaths.clear();
   m_candidates.clear();
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   CollectItemsChecked(m_host, Items(), m_selectedPaths);
   for (const auto& path : m_selectedPaths)
     if (TaskFileStatus(path) != kStatusUnchanged) m_candidates.push_back(path);
@@ -76,7 +76,7 @@ void CGitUploadQXLTask::FindLibraryFiles() {
 }
 
 int CGitUploadQXLTask::OnGitCommitProgress(const char* path, void*) {
-  TaskLine(kCommittingFile, text::FromUtf8(path ? path : "") + u".");
+  WriteTaskLine(kCommittingFile, text::FromUtf8(path ? path : "") + u".");
   return 0;
 }
 
@@ -91,20 +91,20 @@ LONG CGitUploadQXLTask::AddAndCommitLibraries() {
       m_gitClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnGitCommitProgress), this);
   }
   if (!toAdd.empty()) {
-    TaskLine(kAddingFiles);
+    WriteTaskLine(kAddingFiles);
     if (m_gitClient->Add(toAdd, reinterpret_cast<void*>(&OnGitCommitProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      TaskLine(kAddFailed);
+      WriteTaskLine(kAddFailed);
       return 0;
     }
   }
-  TaskLine(kCommittingFiles);
+  WriteTaskLine(kCommittingFiles);
   if (m_gitClient->Commit(m_candidates, m_comment.c_str(), reinterpret_cast<void*>(&OnGitCommitProgress), this) != 0) {
     WriteGitErrorLine(*m_gitClient);
-    TaskLine(kCommitFailed);
+    WriteTaskLine(kCommitFailed);
     return 0;
   }
-  TaskLine(kCommitSucceeded);
+  WriteTaskLine(kCommitSucceeded);
   return 1;
 }
 

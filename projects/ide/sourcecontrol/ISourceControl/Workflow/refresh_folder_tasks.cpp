@@ -58,7 +58,7 @@ void CRefreshTask::Run(LONG step) {
 }
 
 LONG CRefreshTask::RefreshLibraries() {
-  TaskLine(kRefreshing);
+  WriteTaskLine(kRefreshing);
   CHelper* helper = CHelper::GetInstance();
   if (ContainsWorkspaceItem(Items())) {
     std::u16string workspace;
@@ -77,7 +77,7 @@ LONG CRefreshTask::RefreshLibraries() {
 LONG CRefreshTask::ImportSourceFolders() {
   for (const auto& folder : m_sourceFolders) {
     if (!CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder)) {
-      TaskLine(kCompileFailed, folder);
+      WriteTaskLine(kCompileFailed, folder);
       return 0;
     }
   }
@@ -121,7 +121,7 @@ void COpenContainingFloderTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kOpenTitle);
   if (!Start(kFindStep, true)) return;
   if (OpenInExplorer(m_itemPath))
-    TaskLine(kOpenSucceeded);
+    WriteTaskLine(kOpenSucceeded);
   else
     WriteOutputMessage(GetOpenFolderErrorText(m_itemPath), kOutputProgress);
   EndRun(kOpenCompleted);

@@ -60,7 +60,7 @@ void WriteLockErrorLine(ISvnClient& client) {
   if (client.GetLastResult() == kWorkingCopyLocked) {
     std::u16string message;
     client.GetLastErrorStr(message);
-    TaskLine(kSvnErrorCode, message);
+    WriteTaskLine(kSvnErrorCode, message);
     return;
   }
   WriteSvnErrorLine(client);
@@ -128,7 +128,7 @@ void CSvnGetLockTask::Execute(IUnknown* selection, IUnknown* host) {
   m_chosen.clear();
   m_comment.clear();
   if (ConfirmSvnGetLock(m_comment, host, &m_taskData) != kConfirmed) {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     EndRun(kLockCompleted);
     Cancel(kCollectCancelWait);
     return;
@@ -179,7 +179,7 @@ void CSvnGetLockTask::Lock() {
   if (!m_chosen.empty() &&
       m_svnClient->Lock(m_chosen, m_comment.c_str(), m_lockFlag, reinterpret_cast<void*>(&OnLockNotify), this) != 0) {
     WriteLockErrorLine(*m_svnClient);
-    TaskLine(kLockFailed);
+    WriteTaskLine(kLockFailed);
   }
   CHelper::GetInstance()->NotifyTreeview();
 }
@@ -238,7 +238,7 @@ void CSvnGetLockTask::OnUpdateNotify(const char16_t* path, uint32_t action, int3
 }
 
 void CSvnGetLockTask::UpdateForRetry() {
-  TaskLine(kRetrying);
+  WriteTaskLine(kRetrying);
   m_deletedFile = 0;
   m_retryUpdated = 0;
   const bool perFile = !ContainsWorkspaceItem(Items()) && !ContainsTargetItem(Items());
@@ -279,7 +279,7 @@ void CSvnReleaseLockTask::Execute(IUnknown* selection, IUnknown* host) {
   if (!Start(kCollectStep, false)) return;
   m_chosen.clear();
   if (ConfirmSvnReleaseLock(host, &m_taskData) != kConfirmed) {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     EndRun(kReleaseCompleted);
     Cancel(kCollectCancelWait);
     return;
@@ -303,13 +303,13 @@ bool CSvnReleaseLockTask::Offers(const std::u16string& path) {
 void CSvnReleaseLockTask::OnUnlockNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t*,
                                          int32_t error, const char16_t*, void*) {
   ReportSvnNotification(path, action, kind, false);
-  if (error == 0) TaskLine(kReleaseSucceeded);
+  if (error == 0) WriteTaskLine(kReleaseSucceeded);
 }
 
 void CSvnReleaseLockTask::Unlock(const std::vector<std::u16string>& paths) {
   if (m_svnClient->UnLock(paths, m_unlockFlag, reinterpret_cast<void*>(&OnUnlockNotify), this) != 0) {
     WriteSvnErrorLine(*m_svnClient);
-    TaskLine(kReleaseFailed);
+    WriteTaskLine(kReleaseFailed);
   }
 }
 

@@ -53,7 +53,7 @@ bool CSvnFileTask::Prepare() {
 }
 
 bool CSvnFileTask::CollectSelection() {
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   CollectLibraryPaths(m_host, Items(), m_sourceFolders, m_collected, m_bare);
   if (m_bare && !m_collected.empty() && !IsLibraryFile(m_collected.front())) {
     // The item's folder is the selection's source folder, but its other files were not picked.
@@ -94,7 +94,7 @@ void CSvnResolveTask::Execute(IUnknown* selection, IUnknown* host) {
   if (ConfirmSvnResolve(host, &m_taskData) == kConfirmed) {
     if (Start(kResolveStep, false)) return;
   } else {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     Cancel(kResolveCancelWait);
   }
   EndRun(kResolveCompleted);
@@ -121,7 +121,7 @@ void CSvnResolveTask::CollectConflicts() {
 }
 
 void CSvnResolveTask::Resolve() {
-  TaskLine(kResolving);
+  WriteTaskLine(kResolving);
   m_chosen.clear();
   for (auto& path : CheckedPaths())
     if (TaskFileStatus(path) == kStatusConflicted) m_chosen.push_back(std::move(path));
@@ -129,12 +129,12 @@ void CSvnResolveTask::Resolve() {
   for (const auto& path : m_chosen) {
     if (m_svnClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
-      TaskLine(kResolveFailed);
+      WriteTaskLine(kResolveFailed);
       resolved = false;
       break;
     }
   }
-  if (resolved) TaskLine(kResolveSucceeded);
+  if (resolved) WriteTaskLine(kResolveSucceeded);
   CHelper::GetInstance()->NotifyTreeview();
   EndRun(kResolveCompleted);
   Close();
@@ -156,7 +156,7 @@ void CSvnRevertTask::Execute(IUnknown* selection, IUnknown* host) {
   if (!Prepare() || StopForOpenPainters(host)) return EndRun(kRevertCompleted);
   if (!Start(kCandidateStep, false)) return;
   if (ConfirmSvnRevert(host, &m_taskData) != kConfirmed) {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     Cancel(kRevertCancelWait);
     return EndRun(kRevertCompleted);
   }
@@ -168,7 +168,7 @@ void CSvnRevertTask::Execute(IUnknown* selection, IUnknown* host) {
   else if (m_removedFile)
     ImportRemovedSources();
   // A file that could not be reverted stays a failure, whatever the reopen gave.
-  TaskLine(m_success == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
+  WriteTaskLine(m_success == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
   EndRun(kRevertCompleted);
   Close();
 }
@@ -202,14 +202,14 @@ void CSvnRevertTask::CollectCandidates() {
 }
 
 void CSvnRevertTask::Revert() {
-  TaskLine(kReverting);
+  WriteTaskLine(kReverting);
   if (!m_fileTree) return;
   m_chosen = CheckedPaths();
   for (const auto& path : m_chosen) {
     if (IsLibraryFile(path)) continue;
     if (m_svnClient->Revert(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
-      TaskLine(kRevertFileFailed);
+      WriteTaskLine(kRevertFileFailed);
       m_success = 0;
       m_revertFailed = true;
     }
@@ -225,12 +225,12 @@ void CSvnRevertTask::ReopenAfterRevert() {
   const bool itemRead = CollectItemPaths(m_host, Items(), item) != 0;
   if (!helper->ReopenWorkspace(true, m_host)) {
     m_success = 0;
-    TaskLine(kReopenFailed, m_workspaceFolder + u".");
+    WriteTaskLine(kReopenFailed, m_workspaceFolder + u".");
     return;
   }
   m_success = 1;
   if (ContainsWorkspaceItem(Items()) && itemRead) m_success = helper->ImportAndCompile1(m_host, item) ? 1 : 0;
-  if (m_success == 1 && !m_revertFailed) TaskLine(kRevertSucceeded);
+  if (m_success == 1 && !m_revertFailed) WriteTaskLine(kRevertSucceeded);
 }
 
 void CSvnRevertTask::ImportRemovedSources() {

@@ -40,11 +40,11 @@ HWND IdeWindowOf(IUnknown* host) {
 }
 
 void WriteGitErrorLine(IGitClient& client) {
-  TaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
+  WriteTaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
 }
 
 void WriteSvnErrorLine(ISvnClient& client) {
-  TaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
+  WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
 }
 
 LONG TaskFileStatus(const std::u16string& path) {
@@ -103,11 +103,11 @@ void CSelectionTask::BeginRun(IUnknown* selection, IUnknown* host, const Resourc
   CHelper::GetInstance()->SetBusy(1);
   m_selection = selection;
   m_host = host;
-  if (title) TaskLine(*title, kOutputStart);
+  if (title) WriteTaskLine(*title, kOutputStart);
 }
 
 void CSelectionTask::EndRun(const ResourceText& completion) {
-  TaskLine(completion, kOutputEnd);
+  WriteTaskLine(completion, kOutputEnd);
   CHelper::GetInstance()->SetBusy(0);
 }
 

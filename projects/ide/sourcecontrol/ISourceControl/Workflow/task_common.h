@@ -20,11 +20,11 @@ class IGitClient;
 class ISvnClient;
 
 inline std::u16string TaskText(const ResourceText& text) { return LoadResourceString(text); }
-inline void TaskLine(const ResourceText& text, LONG kind = kOutputProgress) {
+inline void WriteTaskLine(const ResourceText& text, LONG kind = kOutputProgress) {
   WriteOutputMessage(TaskText(text), kind);
 }
 // The text directly followed by the rest, as one progress line.
-inline void TaskLine(const ResourceText& text, const std::u16string& rest) {
+inline void WriteTaskLine(const ResourceText& text, const std::u16string& rest) {
   WriteOutputMessage(TaskText(text) + rest, kOutputProgress);
 }
 

@@ -93,7 +93,7 @@ CGitShowLogTask::~CGitShowLogTask() {
 void CGitShowLogTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kGitLogTitle);
   if (!PrepareShowLog(u"GitShowLogProgram")) {
-    TaskLine(kGitNoLogProgram);
+    WriteTaskLine(kGitNoLogProgram);
     return EndRun(kGitLogCompleted);
   }
   if (Start(kPathStep, true)) Start(kStartStep, true);
@@ -114,7 +114,7 @@ CSvnShowLogTask::~CSvnShowLogTask() {
 void CSvnShowLogTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kSvnLogTitle);
   if (!PrepareShowLog(u"SvnShowLogProgram")) {
-    TaskLine(kSvnNoLogProgram);
+    WriteTaskLine(kSvnNoLogProgram);
   } else if (Start(kPathStep, true)) {
     Start(kStartStep, true);
   }
@@ -160,9 +160,9 @@ CGitDiffrentTask::~CGitDiffrentTask() {
 }
 
 void CGitDiffrentTask::ShowDiff(const std::u16string& path) {
-  TaskLine(kGitDiffTitle, kOutputStart);
+  WriteTaskLine(kGitDiffTitle, kOutputStart);
   CHelper::GetInstance()->ShowGitDiff(path.c_str(), 0);
-  TaskLine(kGitDiffCompleted, kOutputEnd);
+  WriteTaskLine(kGitDiffCompleted, kOutputEnd);
 }
 
 CSvnDiffrentTask::~CSvnDiffrentTask() {
@@ -171,9 +171,9 @@ CSvnDiffrentTask::~CSvnDiffrentTask() {
 }
 
 void CSvnDiffrentTask::ShowDiff(const std::u16string& path) {
-  TaskLine(kSvnDiffTitle, kOutputStart);
+  WriteTaskLine(kSvnDiffTitle, kOutputStart);
   CHelper::GetInstance()->ShowSvnDiff(path.c_str(), 0);
-  TaskLine(kSvnDiffCompleted, kOutputEnd);
+  WriteTaskLine(kSvnDiffCompleted, kOutputEnd);
 }
 
 }  // namespace SourceControlNS
