@@ -54,6 +54,7 @@ bool Shell(const std::string& command) { return std::system(command.c_str()) == 
 
 void WriteSources(const fs::path& folder, int objects, const char* line) {
   fs::create_directories(folder / kSources);
+  if (FILE* workspace = std::fopen((folder / "ws.qxw").c_str(), "a")) std::fclose(workspace);
   for (int i = 0; i < objects; ++i) {
     FILE* file = std::fopen((folder / kSources / ("f_" + std::to_string(i) + ".srf")).c_str(), "a");
     std::fprintf(file, "global function long f_%d (long al_value)\r\n%s\r\nend function\r\n", i, line);
@@ -75,7 +76,7 @@ std::string Template(LONG system, int objects) {
     Shell("svnadmin create '" + repository.string() + "' && svn checkout -q file://" + repository.string() + " '" +
           folder.string() + "'");
     WriteSources(folder, objects, "return al_value");
-    Shell("cd '" + folder.string() + "' && svn add -q ws_objects && svn commit -q -m seed");
+    Shell("cd '" + folder.string() + "' && svn add -q ws_objects ws.qxw && svn commit -q -m seed");
   }
   return name;
 }
@@ -102,6 +103,7 @@ void Command(benchmark::State& state, LONG system) {
     state.PauseTiming();
     const std::string folder = ChangedCopy(system, objects);
     g_engine.fake->scannedPaths = {Windows(folder + "/" + kSources)};
+    g_engine.workspace->SetPath(Windows(folder + "/ws.qxw"));
     if (system == kSystemGit) {
       auto* client = new CGitClient();
       client->OpenRepository(Windows(folder).c_str());
@@ -118,9 +120,13 @@ void Command(benchmark::State& state, LONG system) {
     state.PauseTiming();
     const auto lines = g_engine.fake->TakeLines();
     const std::u16string success = system == kSystemGit ? u"Git revert success." : u"SVN revert success.";
-    if (lines.size() < 2 || lines[lines.size() - 2].text != success) state.SkipWithError("the revert failed");
     helper->SetObject(kGitClientName, nullptr);
     helper->SetObject(kSvnClientName, nullptr);
+    if (lines.size() < 2 || lines[lines.size() - 2].text != success) {
+      for (const auto& line : lines) std::fprintf(stderr, "%s\n", text::ToUtf8(line.text).c_str());
+      state.SkipWithError("the revert failed");
+      break;
+    }
     state.ResumeTiming();
   }
 }
@@ -154,7 +160,10 @@ void Direct(benchmark::State& state, LONG system) {
       result = revert(session, list.Data(), list.Count(), nullptr, nullptr);
       uninit(session);
     }
-    if (result != 0) state.SkipWithError("the direct revert failed");
+    if (result != 0) {
+      state.SkipWithError("the direct revert failed");
+      break;
+    }
   }
   FreeLibrary(library);
 }
