@@ -171,6 +171,27 @@ TEST_F(SvnFileTaskTest, CancellingWhileTheFilesAreCollectedEndsEitherRun) {
   EXPECT_EQ("M       " + Here(m_sources[0]) + "\n", Svn("status -q ws")) << "nothing reverted";
 }
 
+// ---- Viewers ----
+
+TEST_F(SvnFileTaskTest, DiffAndShowLogStartTheViewersOnTheWorkingCopy) {
+  Append(Here(m_sources[0]), "mine");
+  m_fake->itemPaths[&m_folderItem] = Source(m_sources[0]);
+  m_fake->settings[u"SvnDiffProgram"] = BesideTests(u"qxdiffview");
+  m_fake->settings[u"SvnDiffProgramArguments"] = u"%base %mine";
+  EXPECT_EQ((TaskLines{{u"SVN Diff", 0}, {u"Started the diff viewer successfully.", 1}, {u"SVN Diff completed.", 2}}),
+            Run(1661, &m_folderSelection));
+  const std::string diff = TakeViewerRecord();
+  EXPECT_NE(std::string::npos, diff.find("\n+// mine")) << diff;
+  EXPECT_EQ(TaskLines{}, Run(1661, &m_librarySelection)) << "a library has nothing to compare";
+
+  m_fake->settings[u"SvnShowLogProgram"] = BesideTests(u"qxlogview");
+  EXPECT_EQ((TaskLines{{u"SVN Show Log", 0}, {u"Started the log viewer successfully.", 1}, {u"SVN Show Log completed.", 2}}),
+            Run(1663, &m_librarySelection));
+  // The viewer asks the server itself, with credentials of its own: only its request is ours to check.
+  const std::string log = TakeViewerRecord();
+  EXPECT_NE(std::string::npos, log.find("argument: /path:" + text::ToUtf8(Source("")) + "\n")) << log;
+}
+
 // ---- Locks ----
 
 TEST_F(SvnFileTaskTest, ALibraryThatNeedsALockIsMadeWritableAndMarkedWithoutTheServerAndBack) {
