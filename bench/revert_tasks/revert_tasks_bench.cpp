@@ -35,6 +35,7 @@ int g_run = 0;
 constexpr char kSources[] = "ws_objects/lib.qxl.src";
 
 // The client libraries' own exports that the direct revert calls (their headers cannot share a file).
+using GitStartFunc = int (*)();
 using GitOpenFunc = int (*)(void** repository, const char* folder);
 using GitRevertFunc = int (*)(void* repository, const char* const* files, int count, void* callback, void* context);
 using GitCloseFunc = int (*)(void* repository);
@@ -134,6 +135,7 @@ void Command(benchmark::State& state, LONG system) {
 void Direct(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
   HMODULE library = LoadLibraryW(system == kSystemGit ? CGitClient::kLibraryName : CSvnClient::kLibraryName);
+  if (system == kSystemGit) FindExport<GitStartFunc>(library, "libgit_int")();
   for (auto _ : state) {
     state.PauseTiming();
     const std::string folder = ChangedCopy(system, objects);
