@@ -187,10 +187,14 @@ void CGitRevertTask::CollectCandidates() {
     return m_gitClient->IsNeedRevert(path.c_str()) && TaskFileStatus(path) != kStatusNew;
   };
   m_chosen.clear();
+  PathSetNoCase chosen;
   for (const auto& path : m_selectedPaths)
-    if (!IsStopRequested() && revertible(path)) m_chosen.push_back(path);
+    if (!IsStopRequested() && revertible(path)) {
+      m_chosen.push_back(path);
+      chosen.Insert(path);
+    }
   for (const auto& path : m_sourceFolders)
-    if (!IsStopRequested() && !ContainsPathNoCase(m_chosen, path) && revertible(path)) m_chosen.push_back(path);
+    if (!IsStopRequested() && !chosen.Contains(path) && revertible(path) && chosen.Insert(path)) m_chosen.push_back(path);
   DropWorkspaceFolder(m_chosen);
   WriteFoundLine(kFilesFound, m_chosen.size());
   HandOver(m_workspacePath, m_chosen);

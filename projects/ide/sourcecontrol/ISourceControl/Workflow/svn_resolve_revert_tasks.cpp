@@ -110,9 +110,11 @@ void CSvnResolveTask::CollectConflicts() {
     if (TaskFileStatus(m_collected.front()) == kStatusConflicted) m_candidates.push_back(m_collected.front());
   } else {
     WalkSourceFolders();
+    PathSetNoCase found;
     for (const auto* list : {&m_collected, &m_sourceFolders})
       for (const auto& path : *list)
-        if (!IsStopRequested() && TaskFileStatus(path) == kStatusConflicted && !ContainsPathNoCase(m_candidates, path))
+        if (!IsStopRequested() && !found.Contains(path) && TaskFileStatus(path) == kStatusConflicted &&
+            found.Insert(path))
           m_candidates.push_back(path);
   }
   DropWorkspaceFolder(m_candidates);
@@ -192,9 +194,11 @@ void CSvnRevertTask::CollectCandidates() {
         m_svnClient->GetStatusList(m_workspaceFolder.c_str(), &AppendStatusPath, &m_collected);
     }
   }
+  PathSetNoCase found;
   for (const auto* list : {&m_collected, &m_sourceFolders})
     for (const auto& path : *list)
-      if (!IsStopRequested() && !ContainsPathNoCase(m_candidates, path) && m_svnClient->IsStatusCanRevert(path.c_str()))
+      if (!IsStopRequested() && !found.Contains(path) && m_svnClient->IsStatusCanRevert(path.c_str()) &&
+          found.Insert(path))
         m_candidates.push_back(path);
   DropWorkspaceFolder(m_candidates);
   WriteFoundLine(kFilesFound, m_candidates.size());

@@ -78,12 +78,6 @@ void AppendStatusPath(LPCWSTR path, void* paths) {
   if (path) static_cast<std::vector<std::u16string>*>(paths)->push_back(path);
 }
 
-bool ContainsPathNoCase(const std::vector<std::u16string>& paths, const std::u16string& path) {
-  for (const auto& candidate : paths)
-    if (text::EqualNoCase(candidate, path)) return true;
-  return false;
-}
-
 bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source) {
   std::u16string folder = source;
   if (!ResolveFolderPath(folder)) return false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ISourceControl/Workflow/source_control_async_task.h"
@@ -53,8 +54,17 @@ void ReportSvnNotification(const char16_t* path, uint32_t action, int32_t kind, 
 
 // Appends each path a status list reports to the vector of paths that is its context.
 void AppendStatusPath(LPCWSTR path, void* paths);
-// Whether the list holds the path, compared without regard to case.
-bool ContainsPathNoCase(const std::vector<std::u16string>& paths, const std::u16string& path);
+// Paths told apart without regard to case, each looked up in constant time (a candidate list may hold
+// thousands of sources).
+class PathSetNoCase {
+ public:
+  // False when the set held the path already.
+  bool Insert(const std::u16string& path) { return m_keys.insert(text::ToUpper(path)).second; }
+  bool Contains(const std::u16string& path) const { return m_keys.count(text::ToUpper(path)) != 0; }
+
+ private:
+  std::unordered_set<std::u16string> m_keys;
+};
 // Imports one object source into the library its folder belongs to; false when there is none or the import
 // failed (with its line).
 bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source);
