@@ -108,7 +108,7 @@ void CSelectionTask::EndRun(const ResourceText& completion) {
 std::u16string CSelectionTask::WorkspaceFolder() const {
   if (!m_selection || !m_host) return {};
   std::u16string folder = HostWorkspaceFile(m_host);
-  if (folder.empty() || !ResolveFolderPath(folder)) return folder;
+  if (!folder.empty()) ResolveFolderPath(folder);
   return folder;
 }
 
