@@ -235,6 +235,9 @@ TEST_F(SvnFileTaskTest, FilesWithANewerVersionAreLockedAgainAfterTheUpdateTheTas
   EXPECT_EQ(Read(u"elsewhere\\ws_objects\\app.qxl.src\\" + text::FromUtf8(five[1])),
             Read(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(five[1])))
       << "updated before the lock";
+  const auto imports = std::count_if(m_fake->compilerCalls.begin(), m_fake->compilerCalls.end(),
+                                     [](const fakeide::CompilerCall& call) { return call.operation == "import-file"; });
+  EXPECT_EQ(2, imports) << "each updated source into its library";
 }
 
 TEST_F(SvnFileTaskTest, CancelInTheTaskDialogEndsTheRunWithTheOthersLocked) {

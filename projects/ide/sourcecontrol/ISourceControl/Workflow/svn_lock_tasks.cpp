@@ -139,7 +139,7 @@ void CSvnGetLockTask::Execute(IUnknown* selection, IUnknown* host) {
   Start(kLockStep, true);
   while (!m_retry.empty()) {
     if (!AskRetry() || StopForOpenPainters(host, &kPaintersOpen)) break;
-    if (!Start(kUpdateStep, true) || !m_retryUpdated) break;
+    if (!Start(kUpdateStep, true) || !m_retryUpdated || !ImportUpdatedSources()) break;
     BringLibrariesInLine();
     m_chosen = std::move(m_retry);
     m_retry.clear();
@@ -242,14 +242,20 @@ void CSvnGetLockTask::UpdateForRetry() {
   m_deletedFile = 0;
   m_retryUpdated = 0;
   const bool perFile = !ContainsWorkspaceItem(Items()) && !ContainsTargetItem(Items());
+  m_retryImports.clear();
   for (const auto& path : m_retry) {
     const LONG updated = m_svnClient->Update(path.c_str(), reinterpret_cast<void*>(&OnUpdateNotify), this);
     if (updated != 0 && updated != kNothingNew) return;
     std::u16string folder = path;
-    if (!perFile || !ResolveFolderPath(folder) || !IsObjectSourceFile(path)) continue;
-    if (!ImportSourceIntoItsLibrary(m_host, m_selection, path)) return;
+    if (perFile && ResolveFolderPath(folder) && IsObjectSourceFile(path)) m_retryImports.push_back(path);
   }
   m_retryUpdated = 1;
+}
+
+bool CSvnGetLockTask::ImportUpdatedSources() {
+  for (const auto& path : m_retryImports)
+    if (!ImportSourceIntoItsLibrary(m_host, m_selection, path)) return false;
+  return true;
 }
 
 void CSvnGetLockTask::BringLibrariesInLine() {

@@ -50,7 +50,9 @@ class CSvnGetLockTask final : public CSvnLockTaskBase {
   void UpdateForRetry();
   // The user's answer in the task dialog: true for Update.
   bool AskRetry();
-  // On the user-interface thread, after a retry's update.
+  // On the user-interface thread, after a retry's update: the painter imports there, never on a worker. A
+  // failed import fails the update.
+  bool ImportUpdatedSources();
   void BringLibrariesInLine();
 
   std::u16string m_comment;
@@ -58,6 +60,7 @@ class CSvnGetLockTask final : public CSvnLockTaskBase {
   BYTE m_retryUpdated = 0;
   BYTE m_deletedFile = 0;
   std::vector<std::u16string> m_retry;
+  std::vector<std::u16string> m_retryImports;  // updated sources of the selection, each for its library
 };
 
 class CSvnReleaseLockTask final : public CSvnLockTaskBase {
