@@ -21,6 +21,7 @@
 #include "fakeide/fake_ide.h"
 #include "helper.h"
 #include "ide_fakes.h"
+#include "engine_bench_support.h"
 #include "ratio_reporter.h"
 #include "source_control.h"
 #include "state.h"
@@ -31,12 +32,8 @@ namespace fs = std::filesystem;
 using namespace SourceControlNS;
 
 constexpr int kLibraries = 4;
-fs::path g_root;
-fakeide::State* g_fake = nullptr;
-std::unique_ptr<qxhost::IdeHost> g_ide;
-std::unique_ptr<enginetest::FakeWorkspace> g_workspace;
-std::unique_ptr<enginetest::FakeHost> g_host;
-SourceControlHostRecord g_record{};
+bench::EngineBench g_engine;
+fs::path& g_root = g_engine.root;
 enginetest::FakeSelection g_selection;
 int g_run = 0;
 
@@ -85,37 +82,28 @@ std::string SvnRepository() {
   return "file://" + (g_root / name).string();
 }
 
-void PumpUntilIdle() {
-  while (CHelper::GetInstance()->IsBusy()) {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(1);
-  }
-  ShutdownAllTasks();
-}
-
 void Command(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     const std::string folder = FreshCopy(objects);
     const std::string url = system == kSystemSubversion ? SvnRepository() : std::string();
-    g_workspace->SetPath(Windows(folder + "/ws.qxw"));
+    g_engine.workspace->SetPath(Windows(folder + "/ws.qxw"));
     CState::GetInstance()->ClearSettings();
-    g_fake->systemDialog = [system](LONG* chosen, LONG* upload) -> LONG {
+    g_engine.fake->systemDialog = [system](LONG* chosen, LONG* upload) -> LONG {
       *chosen = system;
       *upload = 1;
       return 1;
     };
-    g_fake->loginDialog = [url](LONG, USER_INFO_LIST*) -> LONG {
+    g_engine.fake->loginDialog = [url](LONG, USER_INFO_LIST*) -> LONG {
       return CHelper::GetInstance()->SetServerInfo(kSystemSubversion, u"b", u"", text::FromUtf8(url).c_str()) == 0;
     };
     state.ResumeTiming();
     g_selection.AddRef();
-    CSourceControl::GetInstance()->ExecuteCommand(&g_selection, g_host.get(), 1644);
-    PumpUntilIdle();
+    CSourceControl::GetInstance()->ExecuteCommand(&g_selection, g_engine.host.get(), 1644);
+    bench::EngineBench::PumpUntilIdle();
     state.PauseTiming();
-    g_fake->TakeLines();
+    g_engine.fake->TakeLines();
     if (CState::GetInstance()->GetText(u"LocalPath").empty()) state.SkipWithError("the upload failed");
     ReleaseWorkspaceClients(CHelper::GetInstance());
     state.ResumeTiming();
@@ -166,42 +154,13 @@ BENCHMARK(SvnCommand)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(SvnDirect)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 bool SetUp() {
-  char pattern[] = "/tmp/workspace-upload-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  g_root = pattern;
-  fs::create_directories(g_root / "home");
-  const std::string home = (g_root / "home").string();
-  ::setenv("ORVANTA_HOME", home.c_str(), 1);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-  ::setenv("GIT_CONFIG_GLOBAL", (home + "/gitconfig").c_str(), 1);
-  platform::MapDrive(u'B', g_root.string());
-  SetLibraryNamesForTesting(u"qxtestide.dll", u"qxsys190.dll");
-  g_ide = qxhost::IdeHost::Create();
-  HMODULE fake = LoadLibraryW(u"qxtestide.dll");
-  auto state = fake ? FindExport<FakeIdeStateFunc>(fake, "FakeIde_State") : nullptr;
-  if (!g_ide || !state) return false;
-  g_fake = state();
-  g_fake->Reset();
-  g_fake->authorDialog = [](LPWSTR author, LONG, LPWSTR email, LONG) -> LONG {
+  if (!g_engine.SetUp("workspace-upload-bench", u"Software\\Orvanta\\UploadBench")) return false;
+  g_engine.fake->authorDialog = [](LPWSTR author, LONG, LPWSTR email, LONG) -> LONG {
     std::u16string(u"B").copy(author, 1);
     std::u16string(u"b@example.org").copy(email, 13);
     return 1;
   };
-  // The painter's dialog waits for the list, then confirms every file.
-  g_fake->commitDialog = [](ITaskData* data) -> LONG {
-    while (!data->IsReady()) {
-      MSG message{};
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(1);
-    }
-    return 1;
-  };
-  g_workspace = std::make_unique<enginetest::FakeWorkspace>();
-  g_host = std::make_unique<enginetest::FakeHost>(g_workspace.get());
-  g_record = {nullptr, g_host.get()};
-  return CHelper::GetInstance()->Initialize(&g_record) == 0 &&
-         CHelper::GetInstance()->CreateRegInfo(HKEY_CURRENT_USER, u"Software\\Orvanta\\UploadBench") == 0;
+  return true;
 }
 
 }  // namespace
@@ -222,11 +181,7 @@ int main(int argc, char** argv) {
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool met = reporter.PrintRatios();
-  ShutdownAllTasks();
-  CHelper::GetInstance()->Release();
-  g_ide.reset();
-  std::error_code ignored;
-  fs::remove_all(g_root, ignored);
+  g_engine.TearDown();
   benchmark::Shutdown();
   return met ? 0 : 1;
 }

@@ -24,8 +24,10 @@ constexpr LONG kPaneFinish = 2;
 // Set when the log added its tab to the output window; cleared when a finish call closes it.
 LONG g_logTabFlag = 0;
 
+// The context is kept by value: a caller on another thread may hand over a copy of its own that is gone by
+// the time the UI thread runs the call.
 struct PendingCall {
-  IdeContext* context;
+  IdeContext context;
   std::u16string tab;
   PaneRequest request;
 };
@@ -135,7 +137,7 @@ void RunPendingPaneCalls() {
       call = std::move(relay.pending.front());
       relay.pending.pop_front();
     }
-    RunRequest(call.context, call.tab, call.request);
+    RunRequest(&call.context, call.tab, call.request);
   }
 }
 
@@ -152,7 +154,7 @@ void DeliverPaneRequests(IdeContext* context, const std::u16string& tab, std::ve
   HWND post = nullptr;
   {
     std::lock_guard guard(relay.lock);
-    for (PaneRequest& request : requests) relay.pending.push_back({context, tab, std::move(request)});
+    for (PaneRequest& request : requests) relay.pending.push_back({*context, tab, std::move(request)});
     if (relay.thread == ui) post = relay.window;
   }
   // A relay on another thread than the frame's (the module was loaded off the UI thread) cannot be posted

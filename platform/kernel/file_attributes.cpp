@@ -15,13 +15,17 @@ bool InfoByName(LPCWSTR name, std::string& host, platform::FileInfo& info) {
   return true;
 }
 
+DWORD WithTemporary(DWORD attributes, const std::string& host) {
+  return platform::MarkedTemporary(host) ? attributes | FILE_ATTRIBUTE_TEMPORARY : attributes;
+}
+
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
   std::string host;
   platform::FileInfo info;
   if (!InfoByName(name, host, info)) return INVALID_FILE_ATTRIBUTES;
-  return platform::AttributesOf(info, platform::LastNameOf(host));
+  return WithTemporary(platform::AttributesOf(info, platform::LastNameOf(host)), host);
 }
 
 WINBASEAPI BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
@@ -33,7 +37,7 @@ WINBASEAPI BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS
   platform::FileInfo info;
   if (!InfoByName(name, host, info)) return FALSE;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
-  data->dwFileAttributes = platform::AttributesOf(info, platform::LastNameOf(host));
+  data->dwFileAttributes = WithTemporary(platform::AttributesOf(info, platform::LastNameOf(host)), host);
   data->ftCreationTime = info.creation;
   data->ftLastAccessTime = info.lastAccess;
   data->ftLastWriteTime = info.lastWrite;
@@ -47,7 +51,14 @@ WINBASEAPI BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   platform::FileInfo info;
   if (!InfoByName(name, host, info)) return FALSE;
   bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-  if (!(info.directory ? platform::SetFolderReadOnly(host, readOnly) : platform::SetReadOnly(host, readOnly))) {
+  bool temporary = attributes & FILE_ATTRIBUTE_TEMPORARY;
+  // The mark changes while the file may still be written: before it becomes read-only, after it stops being so.
+  auto setReadOnly = [&] {
+    return info.directory ? platform::SetFolderReadOnly(host, readOnly) : platform::SetReadOnly(host, readOnly);
+  };
+  bool done = readOnly ? platform::SetTemporary(host, temporary) && setReadOnly()
+                       : setReadOnly() && platform::SetTemporary(host, temporary);
+  if (!done) {
     platform::SetLastErrorForPath(errno, host);
     return FALSE;
   }

@@ -39,6 +39,7 @@ bool InfoFromStatx(const struct statx& sx, platform::FileInfo& info) {
 // A folder's read-only flag is only a hint on Windows: files are still made in the folder. Clearing the
 // folder's write permission would stop that, so the flag is kept as an extended attribute of its own.
 constexpr char kFolderReadOnlyName[] = "user.orvanta.readonly";
+constexpr char kTemporaryName[] = "user.orvanta.temporary";
 
 bool FolderMarkedReadOnly(int dirFd, const char* path, int flags) {
   char value = 0;
@@ -132,6 +133,27 @@ bool SetFolderReadOnly(const std::string& host, bool readOnly) {
       errno != ENODATA)
     return false;
   return SetReadOnly(host, false);
+}
+
+bool MarkedTemporary(const std::string& host) {
+  char value = 0;
+  return ::getxattr(host.c_str(), kTemporaryName, &value, 1) == 1 && value == '1';
+}
+
+bool SetTemporary(const std::string& host, bool temporary) {
+  if (temporary == MarkedTemporary(host)) return true;
+  // Changing a user attribute needs write permission, which a read-only file lacks for a moment here.
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return false;
+  const mode_t mode = st.st_mode & 07777;
+  const bool lend = !(mode & S_IWUSR) && !S_ISDIR(st.st_mode);
+  if (lend && ::chmod(host.c_str(), mode | S_IWUSR) != 0) return false;
+  const bool done = temporary ? ::setxattr(host.c_str(), kTemporaryName, "1", 1, 0) == 0
+                              : (::removexattr(host.c_str(), kTemporaryName) == 0 || errno == ENODATA);
+  const int error = errno;
+  if (lend) ::chmod(host.c_str(), mode);
+  errno = error;
+  return done;
 }
 
 FILETIME FileTimeFromTimespec(const struct timespec& t) {

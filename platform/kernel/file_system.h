@@ -65,6 +65,11 @@ bool SetReadOnly(const std::string& host, bool readOnly);
 // A folder's read-only flag, which leaves its permissions alone when set (clearing it gives the owner write
 // permission, as for files). False with errno set, ENOTSUP where the file system keeps no extended attributes.
 bool SetFolderReadOnly(const std::string& host, bool readOnly);
+// The temporary attribute, kept as an extended attribute of the file itself: other processes see it, and a
+// file replaced by another one (a rename over it) loses it.
+bool MarkedTemporary(const std::string& host);
+// False with errno set; ENOTSUP where the file system keeps no extended attributes.
+bool SetTemporary(const std::string& host, bool temporary);
 
 // FILETIME and host times.
 FILETIME FileTimeFromTimespec(const struct timespec& t);

@@ -25,28 +25,6 @@ class DiffViewerStartTest : public RealClientTest {
     m_viewer = self.substr(0, self.rfind(u'\\') + 1) + u"qxdiffview";
   }
 
-  // The one record the viewer wrote, waited for: the engine does not wait for the viewer.
-  std::string TakeRecord() {
-    const std::filesystem::path folder = Home() / "viewers";
-    for (int i = 0; i < 500; ++i) {
-      if (std::filesystem::is_directory(folder))
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-          std::string content = HostFileText(entry.path());
-          if (content.find("\noutput:\n") == std::string::npos) continue;
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the record's last write
-          content = HostFileText(entry.path());
-          std::filesystem::remove(entry.path());
-          return content;
-        }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ADD_FAILURE() << "the viewer wrote no record";
-    return {};
-  }
-  static std::string HostFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   void Configure(const char16_t* system, const std::u16string& program, const std::u16string& arguments) {
     m_fake->settings[std::u16string(system) + u"DiffProgram"] = program;
     m_fake->settings[std::u16string(system) + u"DiffProgramArguments"] = arguments;
@@ -66,7 +44,7 @@ TEST_F(DiffViewerStartTest, SubversionsBaseIsThePristineCopyWithItsRevisionInThe
   Configure(u"Svn", m_viewer, u"/base:%base /mine:%mine /path:%base /path2:%mine /t1:%bname /t2:%yname");
   Helper().ShowSvnDiff(Path(u"wc\\a b;touch pwned.srw").c_str(), 0);
   EXPECT_EQ(Texts{u"Started the diff viewer successfully."}, OutputTexts());
-  const std::string record = TakeRecord();
+  const std::string record = TakeViewerRecord();
   EXPECT_NE(std::string::npos, record.find("\nfile: " + text::ToUtf8(Path(u"wc\\a b;touch pwned.srw")) + "\n"))
       << "the working file arrives as one argument\n" << record;
   EXPECT_NE(std::string::npos, record.find("ignored: /t1:a b;touch pwned.srw : Working Base, Revision 1\n")) << record;
@@ -88,7 +66,7 @@ TEST_F(DiffViewerStartTest, GitsBaseIsTheBaseTempFile) {
   Configure(u"Git", m_viewer, u"%base %mine");
   Helper().ShowGitDiff(Path(u"ws\\w_main.srw").c_str(), 1);
   EXPECT_EQ(Texts{u"Started the diff viewer successfully."}, OutputTexts());
-  const std::string record = TakeRecord();
+  const std::string record = TakeViewerRecord();
   EXPECT_NE(std::string::npos, record.find("\n-first\n+second\n")) << record;
   EXPECT_NE(std::string::npos, record.find("\nfile: " + text::ToUtf8(Path(u"ws\\w_main.srw")) + "\n")) << record;
 }
@@ -139,7 +117,7 @@ TEST_F(DiffViewerStartTest, TheArgumentFormsReachTheViewerAsItsFiles) {
     SCOPED_TRACE(text::ToUtf8(c.arguments));
     const std::u16string command = BuildSvnDiffCommand({m_viewer, c.arguments}, mine, c.withBase ? base : u"", 3, c.mode);
     ASSERT_EQ(0u, StartDiffViewer(command));
-    const std::string record = TakeRecord();
+    const std::string record = TakeViewerRecord();
     EXPECT_NE(std::string::npos, record.find("file: " + c.firstFile + "\nfile: " + c.secondFile + "\n")) << record;
     EXPECT_NE(std::string::npos, record.find("exit: " + std::to_string(c.exitCode) + "\n")) << record;
   }
@@ -169,7 +147,7 @@ TEST_F(DiffViewerStartTest, TheLogViewerShowsTheHistoryOfTheWorkingCopyThatHolds
     SCOPED_TRACE(text::ToUtf8(c.path));
     // The show-log tasks' default command.
     ASSERT_EQ(0u, StartDiffViewer(text::Format(u"%s /command:log /path:\"%s\"", logViewer.c_str(), c.path.c_str())));
-    const std::string record = TakeRecord();
+    const std::string record = TakeViewerRecord();
     EXPECT_NE(std::string::npos, record.find(c.shown)) << record;
     EXPECT_NE(std::string::npos, record.find("ignored: /command:log\n")) << record;
   }

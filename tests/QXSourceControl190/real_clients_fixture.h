@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "clients/git_client.h"
@@ -76,6 +77,35 @@ class RealClientTest : public EngineTest {
     return content.str();
   }
 
+  // The one record the viewer wrote, waited for: the engine does not wait for the viewer.
+  // A program that is built beside the test programs, by its Windows path.
+  static std::u16string BesideTests(const std::u16string& name) {
+    WCHAR program[MAX_PATH] = {};
+    std::u16string self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    return self.substr(0, self.rfind(u'\\') + 1) + name;
+  }
+
+  std::string TakeViewerRecord() {
+    const std::filesystem::path folder = Home() / "viewers";
+    for (int i = 0; i < 500; ++i) {
+      if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+          std::string content = HostFileText(entry.path());
+          if (content.find("\noutput:\n") == std::string::npos) continue;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the record's last write
+          content = HostFileText(entry.path());
+          std::filesystem::remove(entry.path());
+          return content;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the viewer wrote no record";
+    return {};
+  }
+  static std::string HostFileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   // Stores the workspace's settings as the painter's settings dialog would have.
   void SaveWorkspaceSettings(const std::u16string& workspace, const std::vector<std::pair<std::u16string, std::u16string>>& settings) {
     for (const auto& [name, value] : settings) State().SetText(name, value);

@@ -322,7 +322,7 @@ TEST_F(TaskFrameworkTest, WithoutTheVirtualMachineLibraryTheSwitchDoesNothing) {
 TEST_F(TaskFrameworkTest, NumbersWithoutATaskWriteNothingAndGiveTheSelectionBack) {
   InitializeEngine();
   Helper().SetBusy(0);
-  for (LONG command : {1642, 1650, 1665, 1666}) {
+  for (LONG command : {1642, 1650, 1666}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(nullptr, m_host.get(), command));
     m_selections[0].AddRef();  // the reference the caller hands over

@@ -1,6 +1,8 @@
 // Attributes, read-only files, copying, renaming with Windows rules, deleting, and folders.
 #include <windows.h>
 
+#include <sys/xattr.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -71,6 +73,32 @@ TEST_F(FileOperations, ReadOnlyIsTheOwnersWritePermission) {
 
   EXPECT_FALSE(SetFileAttributesW(u"T:\\missing.txt", FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+}
+
+TEST_F(FileOperations, TheTemporaryAttributeStaysWithTheFileBesideReadOnly) {
+  MakeFile("lib.qxl", "x");
+  const std::string host = (HostPath() / "lib.qxl").string();
+  constexpr DWORD kMarked = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY;
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\lib.qxl", FILE_ATTRIBUTE_TEMPORARY));
+  EXPECT_EQ(kMarked, GetFileAttributesW(u"T:\\LIB.QXL"));
+  char value = 0;
+  EXPECT_EQ(1, ::getxattr(host.c_str(), "user.orvanta.temporary", &value, 1)) << "kept on the file for every process";
+  // Read-only set while marked, then the mark cleared while read-only: each change keeps the other.
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\lib.qxl", kMarked | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(kMarked | FILE_ATTRIBUTE_READONLY, GetFileAttributesW(u"T:\\lib.qxl"));
+  EXPECT_FALSE(OwnerMayWrite("lib.qxl"));
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\lib.qxl", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}, GetFileAttributesW(u"T:\\lib.qxl"));
+  EXPECT_FALSE(OwnerMayWrite("lib.qxl"));
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\lib.qxl", FILE_ATTRIBUTE_TEMPORARY));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(u"T:\\lib.qxl", GetFileExInfoStandard, &data));
+  EXPECT_EQ(kMarked, data.dwFileAttributes);
+
+  // A file that replaces it is a file of its own, without the mark.
+  MakeFile("new.qxl", "y");
+  ASSERT_TRUE(MoveFileExW(u"T:\\new.qxl", u"T:\\lib.qxl", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_ARCHIVE}, GetFileAttributesW(u"T:\\lib.qxl"));
 }
 
 TEST_F(FileOperations, AFoldersReadOnlyFlagIsKeptAndFilesAreStillMadeInIt) {

@@ -40,10 +40,17 @@ bool LoopbackAccepts(int port) {
   return ok;
 }
 
-SvnServer::SvnServer(const std::filesystem::path& repository, const std::string& user, const std::string& password) {
+SvnServer::SvnServer(const std::filesystem::path& repository, const std::string& user, const std::string& password)
+    : SvnServer(repository, {{user, password}}) {}
+
+SvnServer::SvnServer(const std::filesystem::path& repository,
+                     const std::vector<std::pair<std::string, std::string>>& users) {
   std::ofstream(repository / "conf" / "svnserve.conf")
       << "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = test\n";
-  std::ofstream(repository / "conf" / "passwd") << "[users]\n" << user << " = " << password << "\n";
+  std::ofstream passwd(repository / "conf" / "passwd");
+  passwd << "[users]\n";
+  for (const auto& [user, password] : users) passwd << user << " = " << password << "\n";
+  passwd.close();
   const std::filesystem::path pidFile = repository / "svnserve.pid";
   // The free port may be taken by another test before the server binds it: another port is tried then.
   for (int attempt = 0; attempt < 3 && m_pid <= 0; ++attempt) {

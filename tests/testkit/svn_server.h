@@ -1,9 +1,11 @@
 // svn_server.h - a Subversion server of the test's own: svnserve on a free loopback port serving one
-// repository to one user, stopped when the object goes. A machine without svnserve fails the test.
+// repository to its users, stopped when the object goes. A machine without svnserve fails the test.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 
@@ -16,6 +18,8 @@ class SvnServer {
  public:
   // Serves the repository (a host folder made by svnadmin) to the user with the password, nobody else.
   SvnServer(const std::filesystem::path& repository, const std::string& user, const std::string& password);
+  // The same for several users, each with a password.
+  SvnServer(const std::filesystem::path& repository, const std::vector<std::pair<std::string, std::string>>& users);
   ~SvnServer();
   SvnServer(const SvnServer&) = delete;
   SvnServer& operator=(const SvnServer&) = delete;

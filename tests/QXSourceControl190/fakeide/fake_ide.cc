@@ -60,7 +60,7 @@ class UserUI final : public ISourceControlUserUI, Counted {
                                  LONG captionId) override {
     State& s = TheState();
     s.commitDialogs.push_back({caption, location, captionId, false, taskData, ideObject});
-    return s.commitAnswer;
+    return s.commitDialog ? s.commitDialog(taskData) : s.commitAnswer;
   }
   LONG ShowSettingsDialog(IUnknown*, LONG, LONG, LPCWSTR) override { return 0; }
   LONG ShowGitUserInfoDialog(IUnknown*, LPWSTR author, LONG authorSize, LPWSTR email, LONG emailSize,
@@ -95,7 +95,7 @@ class File final : public ISourceControlFile, Counted {
   LONG ScanItemFiles(IUnknown*, IUnknown*, IUnknown* selection, ItemPathCallback callback, void* context,
                      LONG* flag) override {
     if (!selection || !callback) return 0;
-    if (flag) *flag = 0;
+    if (flag) *flag = TheState().scanFlag;
     for (const auto& path : TheState().scannedPaths) callback(path.c_str(), context);
     return 1;
   }

@@ -74,6 +74,7 @@ struct State {
   std::vector<IUnknown*> workspaceItems;
   std::vector<IUnknown*> targetItems;
   std::vector<std::u16string> scannedPaths;  // what ScanItemFiles reports for any selection
+  LONG scanFlag = 0;                         // and its flag: the item handed over as its bare path
   std::vector<IUnknown*> itemPathContexts;   // the context argument of each GetItemPath
   std::map<std::u16string, std::u16string> settings;  // the profile section "SourceControl"
   // The proxy settings, given when the answer is non-zero.
@@ -129,6 +130,7 @@ inline void State::Reset() {
   workspaceItems.clear();
   targetItems.clear();
   scannedPaths.clear();
+  scanFlag = 0;
   itemPathContexts.clear();
   settings.clear();
   proxyAnswer = 0;

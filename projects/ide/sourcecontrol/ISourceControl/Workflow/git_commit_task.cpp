@@ -1,6 +1,7 @@
 // git_commit_task.cpp - Git Commit.
 #include "ISourceControl/Workflow/git_commit_task.h"
 
+#include "ISourceControl/Workflow/task_common.h"
 #include "compiler.h"
 #include "output/error_texts.h"
 #include "paths/file_status_tree.h"
@@ -18,7 +19,6 @@
 namespace SourceControlNS {
 namespace {
 
-constexpr ResourceText kGitClientErrorCode{118, u"Git client error code: "};
 constexpr ResourceText kCommittingFile{128, u"Committing file: "};
 constexpr ResourceText kFindingFiles{140, u"Git client is finding files. Please wait..."};
 constexpr ResourceText kFilesFound{167, u"Git client has finished finding files. %d file(s) found."};
@@ -33,23 +33,6 @@ constexpr char16_t kAddFailed[] = u"Git add failed.";
 constexpr DWORD kCollectCancelWait = 2000;
 constexpr size_t kMaxPath = 260;
 
-std::u16string Text(const ResourceText& text) { return LoadResourceString(text); }
-void Progress(const ResourceText& text) { WriteOutputMessage(Text(text), kOutputProgress); }
-
-void AppendPath(LPCWSTR path, void* context) {
-  if (path) static_cast<std::vector<std::u16string>*>(context)->push_back(path);
-}
-
-void WriteClientError(IGitClient& client, const std::u16string& failure) {
-  WriteOutputMessage(Text(kGitClientErrorCode) + GetErrorText(kGitError, client.GetLastResult()), kOutputProgress);
-  WriteOutputMessage(failure, kOutputProgress);
-}
-
-LONG StatusOf(const std::u16string& path) {
-  CState* state = CState::GetInstance();
-  return state ? state->GetFileStatus(path.substr(0, kMaxPath - 1).c_str()) : 0;
-}
-
 }  // namespace
 
 CGitCommitTask::~CGitCommitTask() {
@@ -59,21 +42,13 @@ CGitCommitTask::~CGitCommitTask() {
 }
 
 void CGitCommitTask::Reset() {
-  m_taskData.Reset();
-  FreeFileStatusTree(m_fileTree);
-  m_fileTree = nullptr;
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
+  CFileDialogTask::Reset();
   m_gitClient.reset();
 }
 
 void CGitCommitTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
+  BeginRun(selection, host, &kGitCommitTitle);
   CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
-  WriteOutputMessage(Text(kGitCommitTitle), kOutputStart);
   m_gitClient = helper->GetObjectAs<IGitClient>(kGitClientName);
   if (!m_gitClient) return Complete();
   if (!Start(kCollectStep, false)) return;
@@ -87,7 +62,7 @@ void CGitCommitTask::Execute(IUnknown* selection, IUnknown* host) {
     Start(kCommitStep, false);
     return;
   }
-  Progress(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   Cancel(kCollectCancelWait);
   Complete();
 }
@@ -97,19 +72,16 @@ void CGitCommitTask::Run(LONG step) {
   if (step == kCommitStep) Commit();
 }
 
-void CGitCommitTask::Complete() {
-  WriteOutputMessage(Text(kCommitCompleted), kOutputEnd);
-  CHelper::GetInstance()->SetBusy(0);
-}
+void CGitCommitTask::Complete() { EndRun(kCommitCompleted); }
 
 void CGitCommitTask::EndStopped() {
-  Progress(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   CHelper::GetInstance()->SetBusy(0);
 }
 
 int CGitCommitTask::ReportFileOrStop(const char* path, void* task) {
   if (static_cast<CGitCommitTask*>(task)->IsStopRequested()) return 1;
-  WriteOutputMessage(Text(kCommittingFile) + text::FromUtf8(path ? path : "") + u".", kOutputProgress);
+  WriteOutputMessage(TaskText(kCommittingFile) + text::FromUtf8(path ? path : "") + u".", kOutputProgress);
   return 0;
 }
 
@@ -126,13 +98,13 @@ bool CGitCommitTask::CollectCandidates() {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(folder);
     std::vector<std::u16string> found;
-    if (m_gitClient->GetStatusList(folder.c_str(), &AppendPath, &found) == 0)
+    if (m_gitClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_selectedPaths.insert(m_selectedPaths.end(), found.begin(), found.end());
   }
   for (const auto& path : m_selectedPaths) {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(path);
-    if (StatusOf(path) != kStatusUnchanged) m_candidates.push_back(path);
+    if (TaskFileStatus(path) != kStatusUnchanged) m_candidates.push_back(path);
   }
   return true;
 }
@@ -142,7 +114,7 @@ void CGitCommitTask::Collect() {
   m_sourceFolders.clear();
   m_candidates.clear();
   m_hostPath.clear();
-  Progress(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   const bool whole = CollectCandidates();
   if (whole) {
     if (m_selection && m_host && QueryIdeItem(m_host, m_hostPath)) ResolveFolderPath(m_hostPath);
@@ -150,15 +122,9 @@ void CGitCommitTask::Collect() {
   } else {
     m_candidates.clear();  // a part would look like all there is
   }
-  FileStatusNode* root = nullptr;
-  CollectFilesWithStatus(&root, m_hostPath, m_candidates);
-  m_fileTree = root;
-  if (whole)
-    WriteOutputMessage(text::Format(Text(kFilesFound).c_str(), static_cast<int>(m_candidates.size())),
-                       kOutputProgress);
+  if (whole) WriteFoundLine(kFilesFound, m_candidates.size());
   // Stopped or not, the dialog waiting for the list must come to an end.
-  m_taskData.SetList(m_fileTree);
-  m_taskData.SetReady(1);
+  HandOver(m_hostPath, m_candidates);
 }
 
 void CGitCommitTask::Commit() {
@@ -168,7 +134,7 @@ void CGitCommitTask::Commit() {
   for (const auto& chosen : m_chosen) {
     if (IsStopRequested()) break;
     const std::u16string path = chosen.substr(0, kMaxPath - 1);
-    const LONG status = StatusOf(path);
+    const LONG status = TaskFileStatus(path);
     if (status != kStatusDeleted && !IsExistingFile(path) && !IsObjectListFile(path) && IsObjectSourceFile(path)) {
       if (!compiler) compiler.reset(CCompiler::Create());
       if (compiler) ExportSourceFileFromLibrary(path, *compiler);
@@ -177,18 +143,24 @@ void CGitCommitTask::Commit() {
   }
   bool addFailed = false;
   if (!toAdd.empty() && !IsStopRequested()) {
-    Progress(kAddingFiles);
+    WriteTaskLine(kAddingFiles);
     if (m_gitClient->Add(toAdd, reinterpret_cast<void*>(&ReportFileOrStop), this) != 0) {
-      if (!IsStopRequested()) WriteClientError(*m_gitClient, kAddFailed);
+      if (!IsStopRequested()) {
+        WriteGitErrorLine(*m_gitClient);
+        WriteOutputMessage(kAddFailed, kOutputProgress);
+      }
       addFailed = true;
     }
   }
   if (!addFailed && !IsStopRequested()) {
-    Progress(kCommittingFiles);
+    WriteTaskLine(kCommittingFiles);
     if (m_gitClient->Commit(m_chosen, m_comment.c_str(), reinterpret_cast<void*>(&ReportFileOrStop), this) != 0) {
-      if (!IsStopRequested()) WriteClientError(*m_gitClient, Text(kCommitFailed));
+      if (!IsStopRequested()) {
+        WriteGitErrorLine(*m_gitClient);
+        WriteTaskLine(kCommitFailed);
+      }
     } else {
-      Progress(kCommitSucceeded);
+      WriteTaskLine(kCommitSucceeded);
     }
   }
   if (IsStopRequested()) {
@@ -198,11 +170,6 @@ void CGitCommitTask::Commit() {
     Complete();
   }
   Close();
-}
-
-void CGitCommitTask::OnRunFailed(LONG step) {
-  // A dialog waiting for the file list would wait for ever.
-  if (step == kCollectStep) m_taskData.SetReady(1);
 }
 
 }  // namespace SourceControlNS

@@ -6,26 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "clients/client_interfaces.h"
-#include "ISourceControl/Workflow/task_data.h"
 
 namespace SourceControlNS {
 
-class CGitCommitTask final : public CSourceControlTask {
+class CGitCommitTask final : public CFileDialogTask {
  public:
-  enum : LONG { kCollectStep = 1, kCommitStep = 6 };
+  enum : LONG { kCommitStep = 6 };
 
   CGitCommitTask() = default;
   ~CGitCommitTask() override;
 
   void Execute(IUnknown* selection, IUnknown* host) override;
   void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
-
- protected:
-  void OnRunFailed(LONG step) override;
 
  private:
   // The client library's report of each file it adds or commits; non-zero once the task is asked to stop.
@@ -39,9 +34,6 @@ class CGitCommitTask final : public CSourceControlTask {
   void EndStopped();
   void DropHostPath(std::vector<std::u16string>& paths) const;
 
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
-  CTaskData m_taskData;
   // The collecting worker's: the user-interface thread may not touch them while it runs.
   std::vector<std::u16string> m_selectedPaths;
   std::vector<std::u16string> m_candidates;
@@ -50,7 +42,6 @@ class CGitCommitTask final : public CSourceControlTask {
   std::vector<std::u16string> m_chosen;
   // Held for the run, so that a workspace closed meanwhile cannot free it under the worker.
   std::shared_ptr<IGitClient> m_gitClient;
-  FileStatusNode* m_fileTree = nullptr;  // owned
   std::u16string m_comment;
   std::u16string m_hostPath;
 };

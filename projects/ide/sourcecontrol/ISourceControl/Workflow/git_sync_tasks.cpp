@@ -59,20 +59,15 @@ CGitPullTask::~CGitPullTask() {
 }
 
 void CGitPullTask::Reset() {
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
+  CSelectionTask::Reset();
   m_gitClient.reset();
 }
 
 void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
+  BeginRun(selection, host, &kPullTitle);
   CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  TaskLine(kPullTitle, kOutputStart);
   m_selectedPaths.clear();
   m_sourceFolders.clear();
-  m_selection = selection;
-  m_host = host;
   m_gitClient = helper->GetObjectAs<IGitClient>(kGitClientName);
   if (m_gitClient && !StopForOpenPainters(host)) {
     auto* items = static_cast<IQX_EnumObjects*>(selection);
@@ -85,15 +80,13 @@ void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
       if (!helper->ReopenWorkspace(true, host)) ReportReopenFailure();
     }
     if (helper->GetObjectAs<IGitClient>(kGitClientName)) {
-      TaskLine(m_result != 0 ? kPullSucceeded : kPullFailed);
+      WriteTaskLine(m_result != 0 ? kPullSucceeded : kPullFailed);
       helper->NotifyTreeview();
     }
-    TaskLine(kPullCompleted, kOutputEnd);
-    helper->SetBusy(0);
+    EndRun(kPullCompleted);
     return Close();
   }
-  TaskLine(kPullCompleted, kOutputEnd);
-  helper->SetBusy(0);
+  EndRun(kPullCompleted);
 }
 
 void CGitPullTask::Run(LONG step) {
@@ -119,7 +112,7 @@ void CGitPullTask::OnPullProgress(const char* path, int completed, int total, un
     line += text::Format(u"%s%d, %s%d. %s%d.", done.c_str(), completed, all.c_str(), total, TaskText(kStatus).c_str(),
                          static_cast<int>(status));
   WriteOutputMessage(line, kOutputProgress);
-  if (conflicted) TaskLine(kConflictWarning);
+  if (conflicted) WriteTaskLine(kConflictWarning);
 }
 
 LONG CGitPullTask::Pull(const std::u16string& path) {
@@ -145,15 +138,15 @@ void CGitPullTask::ResolveConflictedLibrary(const std::u16string& entry) {
 LONG CGitPullTask::PullWorkspace() {
   std::u16string workspaceFile;
   if (!m_selection || !m_host || !QueryIdeItem(m_host, workspaceFile) || workspaceFile.empty()) {
-    TaskLine(kNoWorkspaceFile);
+    WriteTaskLine(kNoWorkspaceFile);
     return 0;
   }
   std::u16string folder = workspaceFile;
   if (!ResolveFolderPath(folder)) {
-    TaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
+    WriteTaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
     return 0;
   }
-  TaskLine(kPullingWorkspace);
+  WriteTaskLine(kPullingWorkspace);
   const LONG pulled = Pull(folder);
   std::vector<std::u16string> libraries;
   ReadWorkspaceTargets(libraries, m_host);
@@ -161,14 +154,14 @@ LONG CGitPullTask::PullWorkspace() {
   if (pulled == kNothingNew) return kNothingNew;
   if (pulled != 0) {
     WriteGitErrorLine(*m_gitClient);
-    TaskLine(kUpdateFailed, folder);
+    WriteTaskLine(kUpdateFailed, folder);
     return 0;
   }
   return CHelper::GetInstance()->ImportAndCompile1(m_host, workspaceFile) ? 1 : 0;
 }
 
 LONG CGitPullTask::PullTarget() {
-  TaskLine(kPullingTarget);
+  WriteTaskLine(kPullingTarget);
   std::u16string target;
   if (!CollectItemPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), target)) return 0;
   bool updated = false;
@@ -177,7 +170,7 @@ LONG CGitPullTask::PullTarget() {
     updated = true;
   } else if (pulled != kNothingNew) {
     // A failed target file ends the pull, as a failed library does: a later step must not report success.
-    TaskLine(kFileFailed, target + u".");
+    WriteTaskLine(kFileFailed, target + u".");
     return 0;
   }
   m_targetLibraries.clear();
@@ -190,7 +183,7 @@ LONG CGitPullTask::PullTarget() {
       ResolveConflictedLibrary(location);
       updated = true;
     } else if (result != kNothingNew) {
-      TaskLine(kLibraryFailed, location + u".");
+      WriteTaskLine(kLibraryFailed, location + u".");
       return 0;
     }
   }
@@ -200,17 +193,17 @@ LONG CGitPullTask::PullTarget() {
 
 LONG CGitPullTask::PullFiles() {
   if (m_selectedPaths.empty()) return 0;
-  TaskLine(kPullingFiles);
+  WriteTaskLine(kPullingFiles);
   if (!m_sourceFolders.empty()) {
     for (const auto& folder : m_sourceFolders) {
       const LONG result = Pull(folder);
       if (result == 0) {
         CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder);
       } else if (result == kNothingNew) {
-        TaskLine(kNoFileUpdatedAt, folder + u".");
+        WriteTaskLine(kNoFileUpdatedAt, folder + u".");
       } else {
         // A folder left behind is a failed pull, whatever the folders before it brought.
-        TaskLine(kDirectoryFailed, folder + u".");
+        WriteTaskLine(kDirectoryFailed, folder + u".");
         return 0;
       }
     }
@@ -222,7 +215,7 @@ LONG CGitPullTask::PullFiles() {
     const LONG result = Pull(path);
     if (result == kNothingNew) continue;
     if (result != 0) {
-      TaskLine(kFileFailed, path + u".");
+      WriteTaskLine(kFileFailed, path + u".");
       return 0;
     }
     std::u16string folder = path;
@@ -242,24 +235,13 @@ CGitPushTask::~CGitPushTask() {
   Reset();
 }
 
-void CGitPushTask::Reset() {
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
-}
-
 void CGitPushTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
+  BeginRun(selection, host, &kPushTitle);
   CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
-  TaskLine(kPushTitle, kOutputStart);
   if (CState::GetInstance()->GetText(u"ServerURL").empty()) {
     if (AskGitLogin(HostWorkspaceFile(host), host) != kConfirmed) {
       WriteOutputMessage(kUserCancel, kOutputProgress);
-      TaskLine(kPushCompleted, kOutputEnd);
-      helper->SetBusy(0);
-      return;
+      return EndRun(kPushCompleted);
     }
     if (auto info = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName)) info->Save(HostWorkspaceFile(host));
   }
@@ -271,8 +253,7 @@ void CGitPushTask::Run(LONG step) {
   EnableIde(0);
   Push();
   EnableIde(1);
-  TaskLine(kPushCompleted, kOutputEnd);
-  CHelper::GetInstance()->SetBusy(0);
+  EndRun(kPushCompleted);
   Close();
 }
 
@@ -286,7 +267,7 @@ void CGitPushTask::Push() {
   CState* state = CState::GetInstance();
   const std::u16string url = state->GetText(u"ServerURL");
   WriteOutputMessageById(kStartingPush);
-  TaskLine(kPushingWorkspace);
+  WriteTaskLine(kPushingWorkspace);
   client->SaveSignatureConfig(state->GetText(u"Author").c_str(), state->GetText(u"email").c_str());
   if (client->Push(url.c_str(), reinterpret_cast<void*>(&OnPushProgress), this) != 0) {
     WriteGitErrorLine(*client);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "clients/client_interfaces.h"
 
 namespace SourceControlNS {
 
-class CGitPullTask final : public CSourceControlTask {
+class CGitPullTask final : public CSelectionTask {
  public:
   enum : LONG { kPullStep = 8, kCollectStep = 9 };
   enum PullKind : LONG { kPullWorkspace = 0, kPullTarget = 1, kPullFiles = 2 };
@@ -21,7 +21,6 @@ class CGitPullTask final : public CSourceControlTask {
 
   void Execute(IUnknown* selection, IUnknown* host) override;
   void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
  private:
@@ -34,8 +33,6 @@ class CGitPullTask final : public CSourceControlTask {
   LONG PullFiles();
   void ResolveConflictedLibrary(const std::u16string& entry);
 
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
   LONG m_kind = kPullWorkspace;
   LONG m_result = 0;
   std::vector<std::u16string> m_selectedPaths;
@@ -46,7 +43,7 @@ class CGitPullTask final : public CSourceControlTask {
   std::shared_ptr<IGitClient> m_gitClient;
 };
 
-class CGitPushTask final : public CSourceControlTask {
+class CGitPushTask final : public CSelectionTask {
  public:
   enum : LONG { kPushStep = 7 };
 
@@ -54,8 +51,6 @@ class CGitPushTask final : public CSourceControlTask {
   ~CGitPushTask() override;
 
   void Execute(IUnknown* selection, IUnknown* host) override;
-  void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
  protected:
@@ -64,9 +59,6 @@ class CGitPushTask final : public CSourceControlTask {
  private:
   static int OnPushProgress(int current, int total, void* context);
   void Push();
-
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
 };
 
 }  // namespace SourceControlNS

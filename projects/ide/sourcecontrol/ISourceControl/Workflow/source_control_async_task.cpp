@@ -62,14 +62,18 @@ CSourceControlAsyncTask::WaitEnd CSourceControlAsyncTask::PumpUntilEnded(HANDLE 
   }
 }
 
+bool CSourceControlAsyncTask::FinishWorker() {
+  if (!IsWorkerAlive()) return true;
+  if (PumpUntilEnded(m_thread) == WaitEnd::kEnded) return true;
+  m_stopped.store(true);
+  return false;
+}
+
 bool CSourceControlAsyncTask::Start(LONG step, bool wait) {
   try {
     if (m_thread) {
       // Steps of one task never overlap: the next waits for the previous one's worker.
-      if (IsWorkerAlive() && PumpUntilEnded(m_thread) != WaitEnd::kEnded) {
-        m_stopped.store(true);
-        return false;
-      }
+      if (!FinishWorker()) return false;
       CloseHandle(m_thread);
       m_thread = nullptr;
     }

@@ -37,6 +37,9 @@ class CSourceControlAsyncTask {
  protected:
   // Workers test this between pieces of work and end early when it is set.
   bool IsStopRequested() const { return m_stopped.load(); }
+  // On the user-interface thread: pumps window messages until the current step's worker has ended. False
+  // when the IDE quit meanwhile.
+  bool FinishWorker();
   // On the worker thread, after the step threw: the task closes whatever its run left open.
   virtual void OnRunFailed(LONG step);
   // The worker thread of the current step, running AsyncTaskThreadProc; null when none can be made.

@@ -31,22 +31,12 @@ constexpr DWORD kCollectCancelWait = 2000;
 constexpr LONG kLockableFlag = 2;
 constexpr LONG kLockedHereFlag = 1;
 
-void AppendStatusPath(LPCWSTR path, void* context) {
-  if (path) static_cast<std::vector<std::u16string>*>(context)->push_back(path);
-}
-
 }  // namespace
 
 // ---- Shared ----
 
-CSvnCommitTaskBase::~CSvnCommitTaskBase() { FreeFileStatusTree(m_fileTree); }
-
 void CSvnCommitTaskBase::Reset() {
-  m_taskData.Reset();
-  FreeFileStatusTree(m_fileTree);
-  m_fileTree = nullptr;
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
+  CFileDialogTask::Reset();
   m_svnClient.reset();
 }
 
@@ -56,8 +46,7 @@ void CSvnCommitTaskBase::Run(LONG step) {
 }
 
 void CSvnCommitTaskBase::OnRunFailed(LONG step) {
-  // A dialog waiting for the file list would wait for ever.
-  if (step == kCollectStep) m_taskData.SetReady(1);
+  CFileDialogTask::OnRunFailed(step);
   if (step == kCommitStep) CHelper::GetInstance()->SetBusy(0);
 }
 
@@ -75,12 +64,9 @@ void CSvnCommitTaskBase::ReadWorkspaceFolder() {
   m_workspaceFolder = path;
 }
 
-void CSvnCommitTaskBase::HandOver(FileStatusNode* tree, size_t found) {
-  m_fileTree = tree;
-  WriteOutputMessage(text::Format(TaskText(kFilesFound).c_str(), static_cast<int>(found)).substr(0, 2047),
-                     kOutputProgress);
-  m_taskData.SetList(m_fileTree);
-  m_taskData.SetReady(1);
+void CSvnCommitTaskBase::HandOverFound(FileStatusNode* tree, size_t found) {
+  WriteFoundLine(kFilesFound, found);
+  HandOver(tree);
 }
 
 void CSvnCommitTaskBase::AddAndCommit() {
@@ -89,21 +75,21 @@ void CSvnCommitTaskBase::AddAndCommit() {
   for (const auto& path : m_chosen) PrepareChosen(path, toAdd);
   bool addFailed = false;
   if (!toAdd.empty()) {
-    TaskLine(kAddingFiles);
+    WriteTaskLine(kAddingFiles);
     if (m_svnClient->Add(toAdd, reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
-      TaskLine(kAddFailed);
+      WriteTaskLine(kAddFailed);
       addFailed = true;
     }
   }
   if (!addFailed) {
-    TaskLine(kCommittingFiles);
+    WriteTaskLine(kCommittingFiles);
     if (m_svnClient->Commit(m_chosen, m_comment.c_str(), KeepLocks(), reinterpret_cast<void*>(&OnSvnNotify), this) !=
         0) {
       WriteSvnErrorLine(*m_svnClient);
-      TaskLine(kCommitFailed);
+      WriteTaskLine(kCommitFailed);
     } else {
-      TaskLine(kCommitSucceeded);
+      WriteTaskLine(kCommitSucceeded);
     }
   }
   CHelper::GetInstance()->NotifyTreeview();
@@ -118,19 +104,11 @@ CSvnCommitTask::~CSvnCommitTask() {
   Reset();
 }
 
-void CSvnCommitTask::Complete() {
-  TaskLine(kCommitCompleted, kOutputEnd);
-  CHelper::GetInstance()->SetBusy(0);
-}
+void CSvnCommitTask::Complete() { EndRun(kCommitCompleted); }
 
 void CSvnCommitTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
-  CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
-  TaskLine(kCommitTitle, kOutputStart);
-  m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  BeginRun(selection, host, &kCommitTitle);
+  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return Complete();
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();
@@ -142,7 +120,7 @@ void CSvnCommitTask::Execute(IUnknown* selection, IUnknown* host) {
     if (!m_chosen.empty() && Start(kCommitStep, false)) return;
     m_chosen.clear();
   }
-  TaskLine(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   Cancel(kCollectCancelWait);
   Complete();
 }
@@ -153,7 +131,7 @@ void CSvnCommitTask::Collect() {
   m_candidates.clear();
   m_sourceFolders.clear();
   m_workspaceFolder.clear();
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   LONG bare = 0;
   CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_collected, bare);
   if (bare && !m_collected.empty() && IsLibraryFile(m_collected.front())) m_collected.erase(m_collected.begin());
@@ -177,7 +155,7 @@ void CSvnCommitTask::Collect() {
   if (!m_candidates.empty() && m_candidates.front().path == m_workspaceFolder) m_candidates.erase(m_candidates.begin());
   FileStatusNode* root = nullptr;
   CollectFilesWithStatusSvn(&root, m_workspaceFolder, m_candidates);
-  HandOver(root, m_candidates.size());
+  HandOverFound(root, m_candidates.size());
 }
 
 void CSvnCommitTask::PrepareChosen(const std::u16string& path, std::vector<std::u16string>& toAdd) {
@@ -196,19 +174,11 @@ CSvnUploadQXLTask::~CSvnUploadQXLTask() {
   Reset();
 }
 
-void CSvnUploadQXLTask::Complete() {
-  TaskLine(kUploadCompleted, kOutputEnd);
-  CHelper::GetInstance()->SetBusy(0);
-}
+void CSvnUploadQXLTask::Complete() { EndRun(kUploadCompleted); }
 
 void CSvnUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
-  CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
-  TaskLine(kUploadTitle, kOutputStart);
-  m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  BeginRun(selection, host, &kUploadTitle);
+  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return Complete();
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();
@@ -219,7 +189,7 @@ void CSvnUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
     if (!m_chosen.empty() && Start(kCommitStep, false)) return;
     m_chosen.clear();
   }
-  TaskLine(kUserCancelled);
+  WriteTaskLine(kUserCancelled);
   Complete();
   Cancel(kCollectCancelWait);
 }
@@ -228,7 +198,7 @@ void CSvnUploadQXLTask::Collect() {
   m_collected.clear();
   m_chosen.clear();
   m_workspaceFolder.clear();
-  TaskLine(kFindingFiles);
+  WriteTaskLine(kFindingFiles);
   std::vector<std::u16string> libraries;
   CollectItemsChecked(m_host, static_cast<IQX_EnumObjects*>(m_selection), libraries);
   for (const auto& library : libraries)
@@ -237,7 +207,7 @@ void CSvnUploadQXLTask::Collect() {
   if (!m_collected.empty() && m_collected.front() == m_workspaceFolder) std::erase(m_collected, m_workspaceFolder);
   FileStatusNode* root = nullptr;
   CollectFilesWithStatus(&root, m_workspaceFolder, m_collected);
-  HandOver(root, m_collected.size());
+  HandOverFound(root, m_collected.size());
 }
 
 void CSvnUploadQXLTask::PrepareChosen(const std::u16string& path, std::vector<std::u16string>& toAdd) {

@@ -7,22 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
-#include "ISourceControl/Workflow/task_data.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "clients/client_interfaces.h"
 #include "paths/file_status_tree.h"
 
 namespace SourceControlNS {
 
 // What both tasks share: the hand-over to the dialog, the add and the commit.
-class CSvnCommitTaskBase : public CSourceControlTask {
+class CSvnCommitTaskBase : public CFileDialogTask {
  public:
-  enum : LONG { kCollectStep = 1, kCommitStep = 6 };
-
-  ~CSvnCommitTaskBase() override;
+  enum : LONG { kCommitStep = 6 };
 
   void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
  protected:
@@ -37,16 +33,12 @@ class CSvnCommitTaskBase : public CSourceControlTask {
                           int32_t error, const char16_t* message, void* context);
   // The host's workspace folder, when the selection and the host are there.
   void ReadWorkspaceFolder();
-  void HandOver(FileStatusNode* tree, size_t found);
+  void HandOverFound(FileStatusNode* tree, size_t found);
   void AddAndCommit();
 
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
-  CTaskData m_taskData;
   std::vector<std::u16string> m_collected;
   std::vector<std::u16string> m_chosen;
   std::vector<std::u16string> m_sourceFolders;
-  FileStatusNode* m_fileTree = nullptr;  // owned
   std::u16string m_comment;
   std::u16string m_workspaceFolder;
   std::shared_ptr<ISvnClient> m_svnClient;

@@ -39,18 +39,13 @@ CSvnUpdateTask::~CSvnUpdateTask() {
 }
 
 void CSvnUpdateTask::Reset() {
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
+  CSelectionTask::Reset();
   m_svnClient.reset();
 }
 
 void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
+  BeginRun(selection, host, &kTitle);
   CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  TaskLine(kTitle, kOutputStart);
-  m_selection = selection;
-  m_host = host;
   m_sourceFolders.clear();
   m_collected.clear();
   m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
@@ -65,18 +60,16 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
       if (!helper->ReopenWorkspace(true, host)) ReportReopenFailure();
     }
     if (m_result != 0) {
-      TaskLine(kSucceeded);
+      WriteTaskLine(kSucceeded);
     } else {
       if (!m_sourceFolders.empty() || !m_collected.empty()) WriteSvnErrorLine(*m_svnClient);
-      TaskLine(kFailed);
+      WriteTaskLine(kFailed);
     }
     helper->NotifyTreeview();
-    TaskLine(kCompleted, kOutputEnd);
-    helper->SetBusy(0);
+    EndRun(kCompleted);
     return Close();
   }
-  TaskLine(kCompleted, kOutputEnd);
-  helper->SetBusy(0);
+  EndRun(kCompleted);
 }
 
 void CSvnUpdateTask::Run(LONG step) {
@@ -115,20 +108,20 @@ LONG CSvnUpdateTask::UpdateSelection() {
 LONG CSvnUpdateTask::UpdateWorkspace() {
   const std::u16string workspaceFile = HostWorkspaceFile(m_host);
   if (workspaceFile.empty()) {
-    TaskLine(kNoWorkspaceFile);
+    WriteTaskLine(kNoWorkspaceFile);
     return 0;
   }
   std::u16string folder = workspaceFile;
   if (!IsExistingFolder(folder)) folder = GetParentPath(folder);
   if (folder.empty() || !IsExistingFolder(folder)) {
-    TaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
+    WriteTaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
     return 0;
   }
-  TaskLine(kUpdatingWorkspace);
+  WriteTaskLine(kUpdatingWorkspace);
   const LONG updated = Update(folder);
   if (updated == kNothingNew) return kNothingNew;
   if (updated != 0) {
-    TaskLine(kUpdateFailed, folder);
+    WriteTaskLine(kUpdateFailed, folder);
     return 0;
   }
   std::vector<std::u16string> libraries;
@@ -138,12 +131,12 @@ LONG CSvnUpdateTask::UpdateWorkspace() {
 }
 
 LONG CSvnUpdateTask::UpdateTarget() {
-  TaskLine(kUpdatingTarget);
+  WriteTaskLine(kUpdatingTarget);
   std::u16string target;
   if (!CollectItemPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), target)) return 0;
   const LONG updated = Update(target);
   if (updated != 0 && updated != kNothingNew) {
-    TaskLine(kTargetFailed, target + u".");
+    WriteTaskLine(kTargetFailed, target + u".");
     return 0;
   }
   LONG result = updated == kNothingNew ? kNothingNew : 1;
@@ -161,7 +154,7 @@ LONG CSvnUpdateTask::UpdateTarget() {
     if (folderUpdated == 0) {
       librariesChanged = true;
     } else if (folderUpdated != kNothingNew) {
-      TaskLine(kLibraryFailed, folder + u".");
+      WriteTaskLine(kLibraryFailed, folder + u".");
       return 0;
     }
   }
@@ -173,7 +166,7 @@ LONG CSvnUpdateTask::UpdateTarget() {
 }
 
 LONG CSvnUpdateTask::UpdateFiles() {
-  TaskLine(kUpdatingFiles);
+  WriteTaskLine(kUpdatingFiles);
   if (m_collected.empty()) return 1;
   if (!m_sourceFolders.empty()) {
     for (const auto& folder : m_sourceFolders) {
@@ -181,9 +174,9 @@ LONG CSvnUpdateTask::UpdateFiles() {
       if (updated == 0) {
         if (!CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder)) return 0;
       } else if (updated == kNothingNew) {
-        TaskLine(kNoFileUpdatedAt, folder + u".");
+        WriteTaskLine(kNoFileUpdatedAt, folder + u".");
       } else {
-        TaskLine(kDirectoryFailed, folder + u".");
+        WriteTaskLine(kDirectoryFailed, folder + u".");
         return 0;
       }
     }
@@ -195,7 +188,7 @@ LONG CSvnUpdateTask::UpdateFiles() {
     const LONG updated = Update(path);
     if (updated == kNothingNew) continue;
     if (updated != 0) {
-      TaskLine(kFileFailed, path + u".");
+      WriteTaskLine(kFileFailed, path + u".");
       return 0;
     }
     std::u16string folder = path;

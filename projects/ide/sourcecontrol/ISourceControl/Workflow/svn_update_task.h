@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "clients/client_interfaces.h"
 
 namespace SourceControlNS {
 
-class CSvnUpdateTask final : public CSourceControlTask {
+class CSvnUpdateTask final : public CSelectionTask {
  public:
   enum : LONG { kUpdateStep = 10, kCollectStep = 11 };
   enum Mode : LONG { kUpdateWorkspace = 0, kUpdateTarget = 1, kUpdateFiles = 2 };
@@ -22,7 +22,6 @@ class CSvnUpdateTask final : public CSourceControlTask {
 
   void Execute(IUnknown* selection, IUnknown* host) override;
   void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
  private:
@@ -37,8 +36,6 @@ class CSvnUpdateTask final : public CSourceControlTask {
   LONG UpdateTarget();
   LONG UpdateFiles();
 
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
   std::shared_ptr<ISvnClient> m_svnClient;
   LONG m_mode = kUpdateWorkspace;
   LONG m_result = 0;

@@ -6,6 +6,7 @@
 #include "bridges/com_ref.h"
 #include "bridges/ide_queries.h"
 #include "bridges/library_binding.h"
+#include "compiler.h"
 #include "clients/client_interfaces.h"
 #include "helper.h"
 #include "ide_objects.h"
@@ -27,8 +28,8 @@ constexpr size_t kMaxPath = 260;
 
 using SysGetContextFunc = IdeContext* (*)();
 
-// The window of the IDE that the host's context names: where its dialogs sit, else its frame. None when the
-// host answers no context.
+}  // namespace
+
 HWND IdeWindowOf(IUnknown* host) {
   if (!QueryIdeItemInterface(host)) return nullptr;
   ScopedLibrary system(SystemLibraryName());
@@ -38,14 +39,12 @@ HWND IdeWindowOf(IUnknown* host) {
   return context->dialogParent ? context->dialogParent : context->frameWindow;
 }
 
-}  // namespace
-
 void WriteGitErrorLine(IGitClient& client) {
-  TaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
+  WriteTaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
 }
 
 void WriteSvnErrorLine(ISvnClient& client) {
-  TaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
+  WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
 }
 
 LONG TaskFileStatus(const std::u16string& path) {
@@ -53,11 +52,11 @@ LONG TaskFileStatus(const std::u16string& path) {
   return state ? state->GetFileStatus(path.substr(0, kMaxPath - 1).c_str()) : 0;
 }
 
-bool StopForOpenPainters(IUnknown* host) {
+bool StopForOpenPainters(IUnknown* host, const ResourceText* message) {
   std::vector<std::u16string> painters;
   ListOpenPainterPaths(painters, host);
   if (painters.empty()) return false;
-  const std::u16string text = TaskText(kCloseOpenPainters);
+  const std::u16string text = TaskText(message ? *message : kCloseOpenPainters);
   WriteOutputMessage(text, kOutputProgress);
   MessageBoxW(IdeWindowOf(host), text.c_str(), TaskText(kSourceControlCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
   return true;
@@ -73,6 +72,103 @@ void ReportSvnNotification(const char16_t* path, uint32_t action, int32_t kind, 
   if (!path) return;
   if (skipLibraries && IsLibraryFile(path)) return;
   ReportClientMessage(action, path, kind);
+}
+
+void AppendStatusPath(LPCWSTR path, void* paths) {
+  if (path) static_cast<std::vector<std::u16string>*>(paths)->push_back(path);
+}
+
+bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source) {
+  std::u16string folder = source;
+  if (!ResolveFolderPath(folder)) return false;
+  const std::u16string library = GetLibraryOfSourceFile(folder);
+  if (library.empty()) return false;
+  std::unique_ptr<CCompiler> compiler(CCompiler::Create());
+  return compiler && ImportFile(host, source, *compiler, selection, library) == 0;
+}
+
+void CSelectionTask::Reset() {
+  if (m_selection) m_selection->Release();
+  m_selection = nullptr;
+}
+
+void CSelectionTask::BeginRun(IUnknown* selection, IUnknown* host, const ResourceText* title) {
+  Reset();
+  CHelper::GetInstance()->SetBusy(1);
+  m_selection = selection;
+  m_host = host;
+  if (title) WriteTaskLine(*title, kOutputStart);
+}
+
+void CSelectionTask::EndRun(const ResourceText& completion) {
+  WriteTaskLine(completion, kOutputEnd);
+  CHelper::GetInstance()->SetBusy(0);
+}
+
+std::u16string CSelectionTask::WorkspaceFolder() const {
+  if (!m_selection || !m_host) return {};
+  std::u16string folder = HostWorkspaceFile(m_host);
+  if (!folder.empty()) ResolveFolderPath(folder);
+  return folder;
+}
+
+LONG CSelectionTask::PutRevertedSourcesBack(bool reopening, bool bare, const std::vector<std::u16string>& paths,
+                                            const std::vector<std::u16string>& sourceFolders) {
+  CHelper* helper = CHelper::GetInstance();
+  std::u16string item;
+  if (ContainsWorkspaceItem(Items())) {
+    if (reopening || !CollectItemPaths(m_host, Items(), item)) return 1;  // the reopen imports it
+    return helper->ImportAndCompile1(m_host, item) ? 1 : 0;
+  }
+  if (ContainsTargetItem(Items())) {
+    if (!CollectItemPaths(m_host, Items(), item)) return 1;
+    return helper->ImportAndCompile2(m_host, item) ? 1 : 0;
+  }
+  if (bare && !paths.empty() && IsObjectSourceFile(paths.front())) {
+    if (ImportSourceIntoItsLibrary(m_host, m_selection, paths.front())) return 1;
+    WriteOutputMessage(u"Import file failed.", kOutputProgress);
+    return 0;
+  }
+  if (sourceFolders.empty()) return 1;
+  std::u16string folder = sourceFolders.front();
+  if (!ResolveFolderPath(folder) || !IsLibrarySourceFolder(folder)) return 1;
+  return helper->ImportIntoLibrary(m_host, m_selection, folder) ? 1 : 0;
+}
+
+CFileDialogTask::~CFileDialogTask() { FreeFileStatusTree(m_fileTree); }
+
+void CFileDialogTask::Reset() {
+  m_taskData.Reset();
+  FreeFileStatusTree(m_fileTree);
+  m_fileTree = nullptr;
+  CSelectionTask::Reset();
+}
+
+void CFileDialogTask::HandOver(const std::u16string& folder, const std::vector<std::u16string>& paths) {
+  FileStatusNode* root = nullptr;
+  CollectFilesWithStatus(&root, folder, paths);
+  HandOver(root);
+}
+
+void CFileDialogTask::HandOver(FileStatusNode* tree) {
+  m_fileTree = tree;
+  m_taskData.SetList(m_fileTree);
+  m_taskData.SetReady(1);
+}
+
+std::vector<std::u16string> CFileDialogTask::CheckedPaths() const {
+  std::vector<std::u16string> paths;
+  CollectCheckedPaths(paths, static_cast<const FileStatusNode*>(m_fileTree));
+  return paths;
+}
+
+void CFileDialogTask::OnRunFailed(LONG step) {
+  // A dialog waiting for the file list would wait for ever.
+  if (step == CollectStep()) m_taskData.SetReady(1);
+}
+
+void WriteFoundLine(const ResourceText& text, size_t found) {
+  WriteOutputMessage(text::Format(TaskText(text).c_str(), static_cast<int>(found)), kOutputProgress);
 }
 
 }  // namespace SourceControlNS

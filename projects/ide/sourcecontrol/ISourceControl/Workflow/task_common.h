@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "ISourceControl/Workflow/source_control_async_task.h"
+#include "ISourceControl/Workflow/task_data.h"
 #include "output/output.h"
 #include "output/resource_strings.h"
+#include "paths/file_status_tree.h"
 
 namespace SourceControlNS {
 
@@ -16,11 +21,11 @@ class IGitClient;
 class ISvnClient;
 
 inline std::u16string TaskText(const ResourceText& text) { return LoadResourceString(text); }
-inline void TaskLine(const ResourceText& text, LONG kind = kOutputProgress) {
+inline void WriteTaskLine(const ResourceText& text, LONG kind = kOutputProgress) {
   WriteOutputMessage(TaskText(text), kind);
 }
 // The text directly followed by the rest, as one progress line.
-inline void TaskLine(const ResourceText& text, const std::u16string& rest) {
+inline void WriteTaskLine(const ResourceText& text, const std::u16string& rest) {
   WriteOutputMessage(TaskText(text) + rest, kOutputProgress);
 }
 
@@ -31,8 +36,12 @@ void WriteSvnErrorLine(ISvnClient& client);
 // The engine state of a path (at most 259 characters of it are asked about).
 LONG TaskFileStatus(const std::u16string& path);
 
-// When painters are open in the IDE: the line and a warning box on the IDE's window; true then.
-bool StopForOpenPainters(IUnknown* host);
+// When painters are open in the IDE: the line ("Please close all the open painters." unless another text is
+// given) and a warning box with it on the IDE's window; true then.
+bool StopForOpenPainters(IUnknown* host, const ResourceText* text = nullptr);
+// The window of the IDE that the host's context names: where its dialogs sit, else its frame; null when the
+// host answers no context.
+HWND IdeWindowOf(IUnknown* host);
 
 // The host's workspace file; empty when it gives none.
 std::u16string HostWorkspaceFile(IUnknown* host);
@@ -42,5 +51,70 @@ typedef void (*SvnReportFunc)(const char16_t* path, uint32_t action, int32_t kin
                               int32_t error, const char16_t* message, void* context);
 // Writes the report's line; library files give none when skipLibraries.
 void ReportSvnNotification(const char16_t* path, uint32_t action, int32_t kind, bool skipLibraries);
+
+// Appends each path a status list reports to the vector of paths that is its context.
+void AppendStatusPath(LPCWSTR path, void* paths);
+// Paths told apart without regard to case, each looked up in constant time (a candidate list may hold
+// thousands of sources).
+class PathSetNoCase {
+ public:
+  // False when the set held the path already.
+  bool Insert(const std::u16string& path) { return m_keys.insert(text::ToUpper(path)).second; }
+  bool Contains(const std::u16string& path) const { return m_keys.count(text::ToUpper(path)) != 0; }
+
+ private:
+  std::unordered_set<std::u16string> m_keys;
+};
+// Imports one object source into the library its folder belongs to; false when there is none or the import
+// failed (with its line).
+bool ImportSourceIntoItsLibrary(IUnknown* host, IUnknown* selection, const std::u16string& source);
+
+// A task over the painter's selection: it holds the selection's reference from Execute until Reset.
+class CSelectionTask : public CSourceControlTask {
+ public:
+  void Reset() override;
+  void Close() override { Reset(); }
+
+ protected:
+  // The start of every run: Reset, the engine busy, selection and host kept, and the title line when given.
+  void BeginRun(IUnknown* selection, IUnknown* host, const ResourceText* title);
+  // The completion line, and the engine no longer busy.
+  static void EndRun(const ResourceText& completion);
+  // The painter hands its browser's selection in as the enumerator it is.
+  IQX_EnumObjects* Items() const { return static_cast<IQX_EnumObjects*>(m_selection); }
+  // The host's workspace file reduced to its folder, when the selection and the host are there.
+  std::u16string WorkspaceFolder() const;
+  // After a revert: the workspace or the target compiled, else the one picked source or the first source
+  // folder imported into its library. 1 on success, also when there is nothing to do.
+  LONG PutRevertedSourcesBack(bool reopening, bool bare, const std::vector<std::u16string>& paths,
+                              const std::vector<std::u16string>& sourceFolders);
+
+  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
+  IUnknown* m_host = nullptr;
+};
+
+// A task whose worker collects the files that a painter's dialog then shows for the user's choice.
+class CFileDialogTask : public CSelectionTask {
+ public:
+  enum : LONG { kCollectStep = 1 };
+  ~CFileDialogTask() override;
+  void Reset() override;
+
+ protected:
+  // Builds the dialog's tree of the paths below the folder and hands it over. The dialog always gets its
+  // answer, an empty tree included, so that it never waits for a list that does not come.
+  void HandOver(const std::u16string& folder, const std::vector<std::u16string>& paths);
+  void HandOver(FileStatusNode* tree);
+  // The paths the user left ticked in the tree.
+  std::vector<std::u16string> CheckedPaths() const;
+  void OnRunFailed(LONG step) override;
+  virtual LONG CollectStep() const { return kCollectStep; }
+
+  CTaskData m_taskData;
+  FileStatusNode* m_fileTree = nullptr;  // owned
+};
+
+// The files of the list that a painter's dialog showed, found by their count line.
+void WriteFoundLine(const ResourceText& text, size_t found);
 
 }  // namespace SourceControlNS

@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "ISourceControl/Workflow/git_commit_task.h"
+#include "ISourceControl/Workflow/git_resolve_revert_tasks.h"
 #include "ISourceControl/Workflow/git_sync_tasks.h"
+#include "ISourceControl/Workflow/git_upload_qxl_task.h"
+#include "ISourceControl/Workflow/refresh_folder_tasks.h"
 #include "ISourceControl/Workflow/svn_commit_tasks.h"
+#include "ISourceControl/Workflow/svn_lock_tasks.h"
+#include "ISourceControl/Workflow/svn_resolve_revert_tasks.h"
 #include "ISourceControl/Workflow/svn_update_task.h"
 #include "ISourceControl/Workflow/workspace_download_task.h"
+#include "ISourceControl/Workflow/viewer_tasks.h"
 #include "ISourceControl/Workflow/workspace_upload_task.h"
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "helper.h"
@@ -35,7 +41,7 @@ std::unique_ptr<CSourceControlTask> Make() {
   return std::make_unique<Task>();
 }
 
-// The tasks of the numbers from 1643 on; a null maker is a number whose task is not there.
+// The tasks of the numbers from 1643 on; a null maker is a number without a task.
 constexpr std::array<TaskMaker, kLastCommand - kFirstCommand + 1> kMakers = {
     &Make<CWorkspaceDownloadTask>,  // 1643 workspace download
     &Make<CWorkspaceUploadTask>,    // 1644 workspace upload
@@ -45,12 +51,21 @@ constexpr std::array<TaskMaker, kLastCommand - kFirstCommand + 1> kMakers = {
     &Make<CGitPullTask>,            // 1648 Git pull
     &Make<CSvnUpdateTask>,          // 1649 SVN update
     nullptr,                        // 1650 none
-    nullptr,                        // 1651 SVN resolve
-    nullptr,                        // 1652 Git resolve
-    nullptr,                        // 1653 SVN revert
-    nullptr,                        // 1654 Git revert
-    nullptr,                        // 1655 refresh
-    &Make<CSvnUploadQXLTask>,       // 1656 SVN library upload
+    &Make<CSvnResolveTask>,            // 1651 SVN resolve
+    &Make<CGitResolveTask>,            // 1652 Git resolve
+    &Make<CSvnRevertTask>,             // 1653 SVN revert
+    &Make<CGitRevertTask>,             // 1654 Git revert
+    &Make<CRefreshTask>,               // 1655 refresh
+    &Make<CSvnUploadQXLTask>,          // 1656 SVN library upload
+    &Make<CGitUploadQXLTask>,          // 1657 Git library upload
+    &Make<CDownloadQXLTask>,           // 1658 library download
+    &Make<CSvnGetLockTask>,            // 1659 SVN get lock
+    &Make<CSvnReleaseLockTask>,        // 1660 SVN release lock
+    &Make<CSvnDiffrentTask>,           // 1661 SVN diff
+    &Make<CGitDiffrentTask>,           // 1662 Git diff
+    &Make<CSvnShowLogTask>,            // 1663 SVN show log
+    &Make<CGitShowLogTask>,            // 1664 Git show log
+    &Make<COpenContainingFloderTask>,  // 1665 open containing folder
 };
 
 // The tasks that CancelAll and Shutdown reach, in their order.

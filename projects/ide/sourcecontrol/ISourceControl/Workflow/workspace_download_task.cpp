@@ -67,22 +67,13 @@ CWorkspaceDownloadTask::~CWorkspaceDownloadTask() {
   Reset();
 }
 
-void CWorkspaceDownloadTask::Reset() {
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
-}
-
 void CWorkspaceDownloadTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
+  BeginRun(selection, host, &kTitle);
   CHelper* helper = CHelper::GetInstance();
-  helper->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
   m_result = 0;
-  TaskLine(kTitle, kOutputStart);
   if (AskConnectWorkspace(host) != kConfirmed) {
     WriteOutputMessageById(kLoginCancelled);
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
   } else {
     EnableIde(0);
     Start(kDownloadStep, true);
@@ -90,8 +81,7 @@ void CWorkspaceDownloadTask::Execute(IUnknown* selection, IUnknown* host) {
     helper->SetSourceControlParam(0);
     EnableIde(1);
   }
-  TaskLine(kCompleted, kOutputEnd);
-  helper->SetBusy(0);
+  EndRun(kCompleted);
   Close();
 }
 
@@ -136,10 +126,10 @@ LONG CWorkspaceDownloadTask::CheckoutSvnWorkspace(const std::u16string& url, con
                                                   CWorkspaceDownloadTask* task) {
   auto client = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!client) return 0;
-  TaskLine(kSvnDownloading);
+  WriteTaskLine(kSvnDownloading);
   if (client->CheckOut(url.c_str(), folder.c_str(), reinterpret_cast<void*>(&OnSvnCheckoutNotify), task) != 0) {
     WriteSvnErrorLine(*client);
-    TaskLine(kSvnFailed);
+    WriteTaskLine(kSvnFailed);
     return 0;
   }
   UserRecords records;
@@ -159,13 +149,13 @@ LONG CWorkspaceDownloadTask::CloneGitWorkspace(const std::u16string& url, const 
                                                CWorkspaceDownloadTask* task) {
   auto client = CHelper::GetInstance()->GetObjectAs<IGitClient>(kGitClientName);
   if (!client) return 0;
-  TaskLine(kGitDownloading);
+  WriteTaskLine(kGitDownloading);
   g_cloningTask = task;
   const LONG cloned = client->Clone(url.c_str(), folder.c_str(), reinterpret_cast<void*>(&OnGitCloneProgress), task);
   g_cloningTask = nullptr;
   if (cloned != 0) {
     WriteGitErrorLine(*client);
-    TaskLine(kGitFailed);
+    WriteTaskLine(kGitFailed);
     return 0;
   }
   SaveGitSignature();
@@ -182,7 +172,7 @@ void CWorkspaceDownloadTask::SaveGitSignature() {
 
 void CWorkspaceDownloadTask::OnSvnCheckoutNotify(const char16_t* path, uint32_t, int32_t, const char16_t*, int32_t,
                                                  const char16_t*, void*) {
-  TaskLine(kDownloadingFiles, path ? std::u16string(path) : std::u16string());
+  WriteTaskLine(kDownloadingFiles, path ? std::u16string(path) : std::u16string());
 }
 
 // Non-zero stops the clone: only once the run was cancelled.
@@ -197,17 +187,17 @@ int CWorkspaceDownloadTask::OnGitCloneProgress(int received, int total, void*) {
 LONG CWorkspaceDownloadTask::WriteSourceControlInfo() {
   auto info = CHelper::GetInstance()->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!info) {
-    TaskLine(kNoRegInfo);
+    WriteTaskLine(kNoRegInfo);
     return 0;
   }
-  TaskLine(kWritingInfo);
+  WriteTaskLine(kWritingInfo);
   info->Remove(m_workspaceFile);
   info->Save(m_workspaceFile);
   return 1;
 }
 
 LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
-  TaskLine(kOpening);
+  WriteTaskLine(kOpening);
   CHelper* helper = CHelper::GetInstance();
   ScopedLibrary system(SystemLibraryName());
   if (!system.Get()) {
@@ -233,7 +223,7 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
         if (info && info->Save(m_workspaceFile) == 0) {
           result = 1;
         } else {
-          TaskLine(kServerWriteFailed);
+          WriteTaskLine(kServerWriteFailed);
           ReleaseWorkspaceClients(helper);
         }
       }

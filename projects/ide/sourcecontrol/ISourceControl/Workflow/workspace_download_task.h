@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
+#include "ISourceControl/Workflow/task_common.h"
 
 namespace SourceControlNS {
 
-class CWorkspaceDownloadTask final : public CSourceControlTask {
+class CWorkspaceDownloadTask final : public CSelectionTask {
  public:
   enum : LONG { kDownloadStep = 3 };
 
@@ -18,8 +18,6 @@ class CWorkspaceDownloadTask final : public CSourceControlTask {
   ~CWorkspaceDownloadTask() override;
 
   void Execute(IUnknown* selection, IUnknown* host) override;
-  void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
   // On the worker: 1 when the repository arrived and a workspace file was found in it.
@@ -43,8 +41,6 @@ class CWorkspaceDownloadTask final : public CSourceControlTask {
   // The workspace file below the checkout folder: by the repository's name, else the first ".qxw" there.
   bool FindWorkspaceFile(const std::u16string& folder, const std::u16string& name);
 
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
   std::atomic<LONG> m_result{0};
   std::u16string m_workspaceFile;  // the worker's while it runs
 };

@@ -49,18 +49,7 @@ CWorkspaceUploadTask::~CWorkspaceUploadTask() {
   Reset();
 }
 
-void CWorkspaceUploadTask::Reset() {
-  m_taskData.Reset();
-  FreeFileStatusTree(m_fileTree);
-  m_fileTree = nullptr;
-  if (m_selection) m_selection->Release();
-  m_selection = nullptr;
-}
-
-void CWorkspaceUploadTask::Complete() {
-  TaskLine(kCompleted, kOutputEnd);
-  CHelper::GetInstance()->SetBusy(0);
-}
+void CWorkspaceUploadTask::Complete() { EndRun(kCompleted); }
 
 LONG CWorkspaceUploadTask::AskSystemType() {
   auto ui = CreatePainterUserUI();
@@ -84,14 +73,10 @@ LONG CWorkspaceUploadTask::AskUploadLogin() {
 }
 
 void CWorkspaceUploadTask::Execute(IUnknown* selection, IUnknown* host) {
-  Reset();
-  CHelper::GetInstance()->SetBusy(1);
-  m_selection = selection;
-  m_host = host;
+  BeginRun(selection, host, &kTitle);
   m_workspaceFile = HostWorkspaceFile(host);
-  TaskLine(kTitle, kOutputStart);
   if (AskSystemType() != kConfirmed) {
-    TaskLine(kUserCancelled);
+    WriteTaskLine(kUserCancelled);
     return Complete();
   }
   if (m_system != kSystemSubversion && m_system != kSystemGit) return Complete();
@@ -141,19 +126,14 @@ const std::vector<std::u16string>& CWorkspaceUploadTask::WalkWorkspaceFolder(boo
 
 void CWorkspaceUploadTask::FindWorkspaceFiles() {
   const auto& found = WalkWorkspaceFolder(!m_uploadLibraries);
-  TaskLine(kPreparing);
+  WriteTaskLine(kPreparing);
   std::u16string folder = m_workspaceFile;
   ResolveFolderPath(folder);
-  FileStatusNode* root = nullptr;
-  CollectFilesWithStatus(&root, folder, found);
-  m_fileTree = root;
-  m_taskData.SetList(m_fileTree);
-  m_taskData.SetReady(1);
+  HandOver(folder, found);
 }
 
 void CWorkspaceUploadTask::OnRunFailed(LONG step) {
-  // A dialog waiting for the file list would wait for ever.
-  if (step == kFindStep) m_taskData.SetReady(1);
+  CFileDialogTask::OnRunFailed(step);
   if (step == kUploadStep) CHelper::GetInstance()->SetBusy(0);
 }
 
@@ -176,7 +156,7 @@ LONG CWorkspaceUploadTask::UploadFiles(IUnknown* host, const std::u16string& com
   std::vector<std::u16string> paths = m_paths;
   CHelper* helper = CHelper::GetInstance();
   if (paths.empty()) {
-    TaskLine(kNoFileSelected, kOutputEnd);
+    WriteTaskLine(kNoFileSelected, kOutputEnd);
     ReleaseWorkspaceClients(helper);
     return 0;
   }
@@ -200,7 +180,7 @@ LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const s
   auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient, &made);
   if (made) helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
   if (!client) return 0;
-  TaskLine(kSvnUploading);
+  WriteTaskLine(kSvnUploading);
   if (client->Import(url.c_str(), folder.c_str(), name.c_str(), paths, comment.c_str(),
                      reinterpret_cast<void*>(&OnSvnUploadNotify), this) != 0) {
     WriteSvnErrorLine(*client);
@@ -218,7 +198,7 @@ LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const s
   }
   ReleaseObjectArray(records);
   helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
-  TaskLine(kSvnUploaded);
+  WriteTaskLine(kSvnUploaded);
   return 1;
 }
 
@@ -232,7 +212,7 @@ LONG CWorkspaceUploadTask::CreateGitRepository(const std::u16string& url, const 
   if (!client) return 0;
   CState* state = CState::GetInstance();
   const std::u16string author = state->GetText(u"Author"), email = state->GetText(u"email");
-  TaskLine(kGitUploading);
+  WriteTaskLine(kGitUploading);
   if (client->CreateLocalRepository(folder.c_str(), url.c_str(), name.c_str(), paths, comment.c_str(), author.c_str(),
                                     email.c_str(), reinterpret_cast<void*>(&OnGitAddProgress), this) != 0) {
     WriteGitErrorLine(*client);
@@ -240,7 +220,7 @@ LONG CWorkspaceUploadTask::CreateGitRepository(const std::u16string& url, const 
   }
   state->SetText(u"LocalPath", folder);
   helper->SetObject(kStatusConverterName, CreateGitStatusConverter().release());
-  TaskLine(kGitUploaded);
+  WriteTaskLine(kGitUploaded);
   return 1;
 }
 
@@ -254,7 +234,7 @@ LONG CWorkspaceUploadTask::SaveUploadedWorkspaceInfo(IUnknown* host, IUnknown* s
       return 1;
     }
   }
-  TaskLine(kServerWriteFailed);
+  WriteTaskLine(kServerWriteFailed);
   ReleaseWorkspaceClients(helper);
   return 0;
 }

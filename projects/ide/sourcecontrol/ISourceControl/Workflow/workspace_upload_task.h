@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ISourceControl/Workflow/source_control_async_task.h"
-#include "ISourceControl/Workflow/task_data.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "paths/directory_enumerate.h"
 
 namespace SourceControlNS {
 
-class CWorkspaceUploadTask final : public CSourceControlTask {
+class CWorkspaceUploadTask final : public CFileDialogTask {
  public:
   enum : LONG { kFindStep = 1, kUploadStep = 2 };
 
@@ -21,8 +20,6 @@ class CWorkspaceUploadTask final : public CSourceControlTask {
   ~CWorkspaceUploadTask() override;
 
   void Execute(IUnknown* selection, IUnknown* host) override;
-  void Reset() override;
-  void Close() override { Reset(); }
   void Run(LONG step) override;
 
   void FindWorkspaceFiles();
@@ -48,17 +45,13 @@ class CWorkspaceUploadTask final : public CSourceControlTask {
                                 int32_t error, const char16_t* message, void* context);
   static int OnGitAddProgress(const char* path, void* context);
 
-  CTaskData m_taskData;
   std::u16string m_comment;
-  IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
-  IUnknown* m_host = nullptr;
   std::u16string m_workspaceFile;
   LONG m_system = 0;
   LONG m_uploadLibraries = 0;
   std::unique_ptr<CDirectoryEnumerateCallback> m_collector;
   std::unique_ptr<CDirectoryEnumerate> m_walker;
   std::vector<std::u16string> m_paths;  // what goes up: the ticked paths
-  FileStatusNode* m_fileTree = nullptr;  // owned
 };
 
 }  // namespace SourceControlNS
