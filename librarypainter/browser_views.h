@@ -11,7 +11,6 @@ class CPL_TreeBrowserView final : public CPL_View {
   static HRESULT Create(IQX_ServiceContainer* host, IVS_ViewSite* site, HWND parent, CPL_LibraryPainter* painter,
                         HINSTANCE instance, IVS_ViewWindow** out);
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCreate(CREATESTRUCTW* create) override;
   void OnDestroy() override;
   HRESULT GetViewFlags(DWORD* flags) override;
@@ -19,7 +18,8 @@ class CPL_TreeBrowserView final : public CPL_View {
   HRESULT SaveState(IStringObject** state) override;
   HRESULT LoadState(IStringObject* state) override;
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
-  void Activate();
+  void Activate() override;
+  void MakeCurrent() override;
 
  private:
   using CPL_View::CPL_View;
@@ -32,7 +32,6 @@ class CPL_ListBrowserView final : public CPL_View {
   static HRESULT Create(IQX_ServiceContainer* host, IVS_ViewSite* site, HWND parent, CPL_LibraryPainter* painter,
                         HINSTANCE instance, IVS_ViewWindow** out);
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCreate(CREATESTRUCTW* create) override;
   void OnDestroy() override;
   LRESULT OnCommand(WORD id, HWND control, WORD code) override;
@@ -41,7 +40,8 @@ class CPL_ListBrowserView final : public CPL_View {
   HRESULT SaveState(IStringObject** state) override;
   HRESULT LoadState(IStringObject* state) override;
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
-  void Activate();
+  void Activate() override;
+  void MakeCurrent() override;
   // The columns as the painter's display options choose them.
   void ResetColumns();
   // The "ColumnLayout" and "ColumnWidths" texts for the display options of the record.

@@ -39,20 +39,12 @@ HRESULT CPL_ListBrowserView::Create(IQX_ServiceContainer* host, IVS_ViewSite* si
   if (!view) return E_OUTOFMEMORY;
   painter->SetListView(view);
   painter->AddListView();
-  view->CPL_View::Create(parent);
-  HRESULT result = view->QueryInterface(IID_IVS_ViewWindow, reinterpret_cast<void**>(out));
-  view->Release();
-  return result;
+  return view->FinishCreate(parent, out);
 }
 
 CPL_ListBrowserView::~CPL_ListBrowserView() {
   m_painter->RemoveListView(this);
-  if (m_painter->CountViews() == 0) return;
-  auto* self = static_cast<IQX_Subscriber*>(this);
-  if (m_painter->GetListView() == this) m_painter->NotifyPainterSite(self, qxlib::kPainterEventCurrentGone, 0);
-  if (m_painter->GetActiveView() == this) m_painter->NotifyPainterSite(self, qxlib::kPainterEventActiveGone, 0);
-  if (m_painter->GetListView() == this) m_painter->SetListView(nullptr);
-  if (m_painter->GetActiveView() == this) m_painter->SetActiveView(nullptr);
+  HandOver(m_painter->GetListView() == this);
 }
 
 LRESULT CPL_ListBrowserView::OnCreate(CREATESTRUCTW* create) {
@@ -72,24 +64,6 @@ LRESULT CPL_ListBrowserView::OnCreate(CREATESTRUCTW* create) {
 void CPL_ListBrowserView::OnDestroy() {
   CPL_View::OnDestroy();
   m_browser.Reset();
-}
-
-LRESULT CPL_ListBrowserView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
-    case WM_SIZE:
-      if (m_browser) m_browser->Move(0, 0, LOWORD(lParam), HIWORD(lParam));
-      return 0;
-    case WM_SETFOCUS:
-      Activate();
-      return CPL_View::WindowProc(message, wParam, lParam);
-    default:
-      return CPL_View::WindowProc(message, wParam, lParam);
-  }
 }
 
 LRESULT CPL_ListBrowserView::OnCommand(WORD id, HWND control, WORD code) {
@@ -170,31 +144,17 @@ HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
   return result;
 }
 
-HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM) {
+void CPL_ListBrowserView::MakeCurrent() { m_painter->SetListView(this); }
+
+HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
+  // The engine's commands run from the tree only.
+  if (event == qxlib::kPainterEventCommand && first &&
+      qxlib::IsEngineCommand(reinterpret_cast<const qxlib::PainterCommand*>(first)->id))
+    return 0;
+  if (OnPainterEvent(event, first)) return 0;
   switch (event) {
-    case qxlib::kPainterEventFocus:
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventActiveGone:
-      m_painter->SetActiveView(this);
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventCurrentGone:
-      m_painter->SetListView(this);
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventSetRoot:
-      if (m_browser && first) m_browser->OpenRoot(reinterpret_cast<IUB_ProviderItem*>(first));
-      return 0;
     case qxlib::kPainterEventRefresh:
       if (first == 1 || first == 3 || first == 4) RefreshBrowser();
-      return 0;
-    case qxlib::kPainterEventCommand:
-      if (auto* command = reinterpret_cast<const qxlib::PainterCommand*>(first)) {
-        // The engine's commands run from the tree only.
-        if (qxlib::IsEngineCommand(command->id)) return 0;
-        OnCommand(static_cast<WORD>(command->id), command->control, static_cast<WORD>(command->code));
-      }
       return 0;
     case qxlib::kListRefreshKey:
       m_painter->NotifyPainterSite(nullptr, qxlib::kPainterEventRefresh, 1);

@@ -99,6 +99,8 @@ class CPL_LibraryPainter final : public CPL_Painter {
   void SetActiveView(CPL_View* view) { m_activeView = view; }
   CPL_View* GetActiveView() const { return m_activeView; }
   LONG CountViews() const { return m_treeViews + m_listViews; }
+  // The view is going: it is no longer the current tree, current list or active view.
+  void ForgetView(CPL_View* view);
 
   // The browse categories every browser of the painter is given.
   void BuildBrowseCategories();

@@ -35,6 +35,12 @@ void CPL_LibraryPainter::RemoveListView(CPL_View* view) {
   (void)view;
 }
 
+void CPL_LibraryPainter::ForgetView(CPL_View* view) {
+  if (m_treeView == view) m_treeView = nullptr;
+  if (m_listView == view) m_listView = nullptr;
+  if (m_activeView == view) m_activeView = nullptr;
+}
+
 StringObjectPtr& CPL_LibraryPainter::GetObjectTypeConfiguration(StringObjectPtr& holder) const {
   holder = m_typeConfiguration;
   return holder;

@@ -19,21 +19,12 @@ HRESULT CPL_TreeBrowserView::Create(IQX_ServiceContainer* host, IVS_ViewSite* si
   if (!view) return E_OUTOFMEMORY;
   painter->SetTreeView(view);
   painter->AddTreeView();
-  view->CPL_View::Create(parent);
-  HRESULT result = view->QueryInterface(IID_IVS_ViewWindow, reinterpret_cast<void**>(out));
-  view->Release();
-  return result;
+  return view->FinishCreate(parent, out);
 }
 
 CPL_TreeBrowserView::~CPL_TreeBrowserView() {
   m_painter->RemoveTreeView(this);
-  if (m_painter->CountViews() == 0) return;
-  auto* self = static_cast<IQX_Subscriber*>(this);
-  if (m_painter->GetTreeView() == this) m_painter->NotifyPainterSite(self, qxlib::kPainterEventCurrentGone, 0);
-  if (m_painter->GetActiveView() == this) m_painter->NotifyPainterSite(self, qxlib::kPainterEventActiveGone, 0);
-  // Nobody took over: a view that is gone never stays current or active.
-  if (m_painter->GetTreeView() == this) m_painter->SetTreeView(nullptr);
-  if (m_painter->GetActiveView() == this) m_painter->SetActiveView(nullptr);
+  HandOver(m_painter->GetTreeView() == this);
 }
 
 LRESULT CPL_TreeBrowserView::OnCreate(CREATESTRUCTW* create) {
@@ -54,24 +45,6 @@ void CPL_TreeBrowserView::OnDestroy() {
     HWND window = nullptr;
     m_browser->GetWindow(&window);
     m_browser.Reset();
-  }
-}
-
-LRESULT CPL_TreeBrowserView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
-    case WM_SIZE:
-      if (m_browser) m_browser->Move(0, 0, LOWORD(lParam), HIWORD(lParam));
-      return 0;
-    case WM_SETFOCUS:
-      Activate();
-      return CPL_View::WindowProc(message, wParam, lParam);
-    default:
-      return CPL_View::WindowProc(message, wParam, lParam);
   }
 }
 
@@ -118,29 +91,14 @@ void CPL_TreeBrowserView::OnActivation(LPARAM data) {
   (void)data;
 }
 
+void CPL_TreeBrowserView::MakeCurrent() { m_painter->SetTreeView(this); }
+
 HRESULT CPL_TreeBrowserView::OnNotify(LONG event, LPARAM first, LPARAM) {
+  if (OnPainterEvent(event, first)) return 0;
   switch (event) {
-    case qxlib::kPainterEventFocus:
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventActiveGone:
-      m_painter->SetActiveView(this);
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventCurrentGone:
-      m_painter->SetTreeView(this);
-      if (m_site) m_site->ViewChanged();
-      return 0;
-    case qxlib::kPainterEventSetRoot:
-      if (m_browser && first) m_browser->OpenRoot(reinterpret_cast<IUB_ProviderItem*>(first));
-      return 0;
     case qxlib::kPainterEventRefresh:
       if (first == 1 || first == 2) RefreshBrowser();
       if (first == 4 && m_browser) m_browser->Refresh(1);
-      return 0;
-    case qxlib::kPainterEventCommand:
-      if (auto* command = reinterpret_cast<const qxlib::PainterCommand*>(first))
-        OnCommand(static_cast<WORD>(command->id), command->control, static_cast<WORD>(command->code));
       return 0;
     case qxlib::kTreeRootOpened:
       UpdateCaption();

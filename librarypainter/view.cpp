@@ -6,6 +6,7 @@
 #include <win/text.h>
 
 #include "librarypainter/painter.h"
+#include "librarypainter/painter_texts.h"
 #include "librarypainter/view_support.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/service_query.h"
@@ -52,11 +53,61 @@ LRESULT CPL_View::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroy();
       return DefWindowProc(message, wParam, lParam);
+    case WM_SIZE:
+      if (m_browser) m_browser->Move(0, 0, LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_SETFOCUS:
+      Activate();
+      return DefWindowProc(message, wParam, lParam);
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     default:
       return DefWindowProc(message, wParam, lParam);
   }
+}
+
+HRESULT CPL_View::FinishCreate(HWND parent, IVS_ViewWindow** out) {
+  Create(parent);
+  HRESULT result = QueryInterface(IID_IVS_ViewWindow, reinterpret_cast<void**>(out));
+  Release();
+  return result;
+}
+
+void CPL_View::HandOver(bool current) {
+  if (!m_painter) return;
+  if (m_painter->CountViews() == 0) {
+    m_painter->ForgetView(this);
+    return;
+  }
+  auto* self = static_cast<IQX_Subscriber*>(this);
+  if (current) m_painter->NotifyPainterSite(self, qxlib::kPainterEventCurrentGone, 0);
+  if (m_painter->GetActiveView() == this) m_painter->NotifyPainterSite(self, qxlib::kPainterEventActiveGone, 0);
+  // Nobody took over: a view that is gone never stays current or active.
+  m_painter->ForgetView(this);
+}
+
+bool CPL_View::OnPainterEvent(LONG event, LPARAM first) {
+  switch (event) {
+    case qxlib::kPainterEventFocus:
+      break;
+    case qxlib::kPainterEventActiveGone:
+      m_painter->SetActiveView(this);
+      break;
+    case qxlib::kPainterEventCurrentGone:
+      MakeCurrent();
+      break;
+    case qxlib::kPainterEventSetRoot:
+      if (m_browser && first) m_browser->OpenRoot(reinterpret_cast<IUB_ProviderItem*>(first));
+      return true;
+    case qxlib::kPainterEventCommand:
+      if (auto* command = reinterpret_cast<const qxlib::PainterCommand*>(first))
+        OnCommand(static_cast<WORD>(command->id), command->control, static_cast<WORD>(command->code));
+      return true;
+    default:
+      return false;
+  }
+  if (m_site) m_site->ViewChanged();
+  return true;
 }
 
 LONG CPL_View::OnAttach() {

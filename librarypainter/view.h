@@ -63,6 +63,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   HRESULT DragLeave(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
   HRESULT Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
 
+  // Focus makes the view its painter's current view of its kind and the active view.
+  virtual void Activate() {}
+
   IUB_Browser* Browser() const { return m_browser.Get(); }
   CPL_LibraryPainter* Painter() const { return m_painter; }
   IQX_ServiceContainer* Host() const { return m_host.Get(); }
@@ -146,6 +149,15 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The browser's root opened at "My Computer", notifications off meanwhile, the caption updated.
   void OpenComputerRoot();
   IUB_ProviderItem* EventItem(LPARAM data, bool* own) const;
+  // The rest of a subclass's creation once the painter knows the view: the window, the IVS_ViewWindow for
+  // the caller, and the construction's reference dropped.
+  HRESULT FinishCreate(HWND parent, IVS_ViewWindow** out);
+  // A view that goes while others remain hands its roles over: current (of its kind) and active.
+  void HandOver(bool current);
+  // The painter's events 1 to 4 and 0x100 as both views answer them; false for any other event. The view
+  // becomes the current view of its kind on event 3 through MakeCurrent.
+  bool OnPainterEvent(LONG event, LPARAM first);
+  virtual void MakeCurrent() {}
 
   InterfacePtr<IQX_ServiceContainer> m_host;
   InterfacePtr<IVS_ViewSite> m_site;

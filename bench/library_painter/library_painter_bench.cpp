@@ -14,6 +14,7 @@
 
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter.h"
+#include "library_bench_support.h"
 #include "list_bench_support.h"
 #include "providers/file_items.h"
 #include "providers/library_item.h"
@@ -33,20 +34,7 @@ std::u16string WindowLibrary(int windows) {
   if (auto found = made.find(windows); found != made.end()) return found->second;
   BenchFolder();
   std::u16string path = text::Format(u"B:\\painter%d.qxl", windows);
-  ShrLibraryCreate(nullptr, path.c_str(), u"benchmark");
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  ShrLibraryBeginBatch(library);
-  const std::string data(256, 'x');
-  for (int i = 0; i < windows; ++i) {
-    for (const char16_t* suffix : {u"win", u"srw"}) {
-      std::u16string name = text::Format(u"w_%06d.%s", (i * 7919) % windows, suffix);
-      ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u"a window");
-      ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size()));
-      ShrEntryClose(library);
-    }
-  }
-  ShrLibraryEndBatch(library, TRUE);
-  ShrLibraryClose(library);
+  bench::WriteObjectEntries(path, windows, 256, {u".win", u".srw"});
   made[windows] = path;
   return path;
 }

@@ -16,41 +16,12 @@ namespace {
 
 class PainterCommandsTest : public PainterTest {
  protected:
-  HWND TreeControl(int index = 0) const { return automation::FindControlByClass(m_painter, u"QXTreeView32_100", index); }
-  HWND ListControl() const { return automation::FindControlByClass(m_painter, u"QXListView32_100"); }
-  HTREEITEM ExpandPath(HWND tree, const std::u16string& path) {
-    HTREEITEM node = nullptr;
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t slash = path.find(u'/', start);
-      if (slash == std::u16string::npos) slash = path.size();
-      node = automation::FindTreeItem(tree, path.substr(0, slash));
-      if (!node) return nullptr;
-      m_host->RunIdle();
-      if (slash < path.size()) automation::ExpandTreeItem(tree, node);
-      m_host->RunIdle();
-      start = slash + 1;
-    }
-    return node;
-  }
-  void SelectLibrary(HWND tree) {
-    HTREEITEM library = ExpandPath(tree, u"Computer/Local Disk (T:)/sample/app.qxl");
-    ASSERT_NE(nullptr, library);
-    ASSERT_TRUE(automation::SelectTreeItem(tree, library));
-    automation::PumpMessages();
-  }
   static std::u16string RootUrl(CPL_View* view) {
     InterfacePtr<IUB_ProviderItem> root;
     if (!view || FAILED(view->Browser()->GetRootItem(root.Out()))) return {};
     std::u16string url;
     qxlib::ReadItemText(root.Get(), u"URL", url);
     return url;
-  }
-  std::vector<qxsys::IdeEvent> FrameCommands() {
-    std::vector<qxsys::IdeEvent> found;
-    for (const auto& message : m_host->TakeFrameMessages())
-      if (message.message == WM_COMMAND) found.push_back({"WM_COMMAND", message.message, message.wParam, 0, {}});
-    return found;
   }
 };
 
@@ -59,7 +30,7 @@ TEST_F(PainterCommandsTest, EngineCommandsRunOnceFromTheCurrentTreeViewAndOthers
   fakeengine::FakeEngine engine(m_context);
   ASSERT_TRUE(engine.Loaded());
   OpenPainter();
-  SelectLibrary(TreeControl());
+  SelectSampleLibrary();
   engine->Reset();
   Command(1650);
   auto runs = engine->CallsOf("SourceControl.ExecuteCommand");
@@ -132,7 +103,7 @@ TEST_F(PainterCommandsTest, PluginCommandsGoToTheServiceTheItemNames) {
 TEST_F(PainterCommandsTest, NavigationRefreshAndSelectAllActOnTheActiveOrListView) {
   StartHost();
   OpenPainter();
-  SelectLibrary(TreeControl());
+  SelectSampleLibrary();
   CPL_View* list = Painter()->GetListView();
   const std::u16string libraryRoot = RootUrl(list);
   ASSERT_NE(std::u16string::npos, libraryRoot.find(u"app.qxl")) << text::ToUtf8(libraryRoot);

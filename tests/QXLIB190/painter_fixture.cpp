@@ -93,6 +93,38 @@ void PainterTest::StoreLayout(const std::u16string& layout) const {
   SysWriteSettingInt(m_context, u"Layout\\Default", u"Library", layout.c_str());
 }
 
+HWND PainterTest::TreeControl(int index) const {
+  return automation::FindControlByClass(m_painter, u"QXTreeView32_100", index);
+}
+
+HWND PainterTest::ListControl(int index) const {
+  return automation::FindControlByClass(m_painter, u"QXListView32_100", index);
+}
+
+HTREEITEM PainterTest::ExpandPath(HWND tree, const std::u16string& path) const {
+  HTREEITEM node = nullptr;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find(u'/', start);
+    if (slash == std::u16string::npos) slash = path.size();
+    node = automation::FindTreeItem(tree, path.substr(0, slash));
+    if (!node) return nullptr;
+    // The tree learns whether a node has children while the IDE is idle.
+    m_host->RunIdle();
+    if (slash < path.size()) automation::ExpandTreeItem(tree, node);
+    m_host->RunIdle();
+    start = slash + 1;
+  }
+  return node;
+}
+
+void PainterTest::SelectSampleLibrary() const {
+  HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/app.qxl");
+  ASSERT_NE(nullptr, library);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
+  automation::PumpMessages();
+}
+
 void PainterTest::Command(WORD id) const {
   SendMessageW(m_painter, WM_COMMAND, id, 0);
   automation::PumpMessages();

@@ -34,6 +34,13 @@ class PainterTest : public testkit::DriveSandbox {
   // "Layout\Default"/"Library" of the profile; empty when none.
   std::u16string StoredLayout() const;
   void StoreLayout(const std::u16string& layout) const;
+  HWND TreeControl(int index = 0) const;
+  HWND ListControl(int index = 0) const;
+  // Expands the tree down the path ("/" between labels) as a person clicks it, the IDE idle in between; the
+  // last node, or null when one is missing.
+  HTREEITEM ExpandPath(HWND tree, const std::u16string& path) const;
+  // Selects the sample's app.qxl in the first tree view.
+  void SelectSampleLibrary() const;
   // A command as the menus send it to the painter window, with the posted messages pumped afterwards.
   void Command(WORD id) const;
 

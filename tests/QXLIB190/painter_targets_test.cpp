@@ -23,18 +23,7 @@ class PainterTargetsTest : public PainterTest {
     StartHost(kContextWorkspace, false);
     ASSERT_EQ(u"", m_host->OpenWorkspace(workspace.path));
     OpenPainter();
-    HWND tree = automation::FindControlByClass(m_painter, u"QXTreeView32_100");
-    HTREEITEM node = nullptr;
-    for (const char16_t* path : {u"Computer/Local Disk (T:)", u"Computer/Local Disk (T:)/sample",
-                                 u"Computer/Local Disk (T:)/sample/app.qxl"}) {
-      node = automation::FindTreeItem(tree, path);
-      ASSERT_NE(nullptr, node);
-      m_host->RunIdle();
-      if (std::u16string(path).find(u"app.qxl") == std::u16string::npos) automation::ExpandTreeItem(tree, node);
-      m_host->RunIdle();
-    }
-    ASSERT_TRUE(automation::SelectTreeItem(tree, node));
-    automation::PumpMessages();
+    SelectSampleLibrary();
   }
   // The list row's item, selected in the list view.
   InterfacePtr<IUB_ProviderItem> SelectEntry(const std::u16string& name) {

@@ -5,6 +5,7 @@
 
 #include <win/text.h>
 
+#include "framework/browser/browser.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view_factory.h"
@@ -14,35 +15,7 @@ namespace {
 
 using qxlib::kDefaultLayout;
 
-class PainterWindowTest : public PainterTest {
- protected:
-  HWND TreeControl() const { return automation::FindControlByClass(m_painter, u"QXTreeView32_100"); }
-  HWND ListControl() const { return automation::FindControlByClass(m_painter, u"QXListView32_100"); }
-  // Expands the tree down the path as a person clicks it, the IDE idle in between; the last node.
-  HTREEITEM ExpandPath(const std::u16string& path) {
-    HWND tree = TreeControl();
-    HTREEITEM node = nullptr;
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t slash = path.find(u'/', start);
-      if (slash == std::u16string::npos) slash = path.size();
-      node = automation::FindTreeItem(tree, path.substr(0, slash));
-      if (!node) return nullptr;
-      m_host->RunIdle();
-      if (slash < path.size()) automation::ExpandTreeItem(tree, node);
-      m_host->RunIdle();
-      start = slash + 1;
-    }
-    return node;
-  }
-  // Selects the sample's app.qxl in the tree.
-  void SelectLibrary() {
-    HTREEITEM library = ExpandPath(u"Computer/Local Disk (T:)/sample/app.qxl");
-    ASSERT_NE(nullptr, library);
-    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
-    automation::PumpMessages();
-  }
-};
+class PainterWindowTest : public PainterTest {};
 
 TEST_F(PainterWindowTest, AFreshProfileShowsTheDefaultLayoutAndKeepsItOnClose) {
   StartHost();
@@ -65,7 +38,7 @@ TEST_F(PainterWindowTest, AFreshProfileShowsTheDefaultLayoutAndKeepsItOnClose) {
 TEST_F(PainterWindowTest, ALibrarySelectedInTheTreeListsItsEntriesAndBothViewsComeBack) {
   StartHost();
   OpenPainter();
-  SelectLibrary();
+  SelectSampleLibrary();
   std::string list = automation::RenderUtf8(ListControl());
   EXPECT_NE(std::string::npos, list.find("\"w_main\"")) << list;
   ASSERT_TRUE(automation::ClickColumn(ListControl(), 0));
@@ -95,6 +68,22 @@ TEST_F(PainterWindowTest, AnotherProcessRestoresTheStoredColumns) {
       << HostContents("painter-err.txt");
   std::string printed = HostContents("painter.txt");
   EXPECT_NE(std::string::npos, printed.find("[1,a,][99,105,105,45,550,]}50 }")) << printed;
+}
+
+TEST_F(PainterWindowTest, ClosingThePainterLetsGoOfEverythingItMade) {
+  StartHost();
+  OpenPainter();
+  Command(qxlib::kCommandNewTreeView);
+  EXPECT_EQ(1, CPL_Painter::LiveCount());
+  EXPECT_EQ(3, CPL_View::ViewCount());
+  EXPECT_EQ(1, CPL_ViewFactory::LiveCount());
+  ClosePainter();
+  EXPECT_EQ(0, CPL_Painter::LiveCount());
+  EXPECT_EQ(0, CPL_View::ViewCount());
+  EXPECT_EQ(0, CPL_ViewFactory::LiveCount());
+  // The IDE's services outlive the painter, and the painter's own are gone from them.
+  InterfacePtr<IUnknown> painterService;
+  EXPECT_TRUE(FAILED(m_host->Services()->QueryService(qxlib::kPainterService, reinterpret_cast<void**>(painterService.Out()))));
 }
 
 TEST_F(PainterWindowTest, AStoredLayoutTheManagerRejectsGivesTheDefault) {
