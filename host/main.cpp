@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "sample_workspace.h"
 #include "browse_command.h"
+#include "painter_command.h"
 #include "objects_command.h"
 #include "scc_server_command.h"
 
@@ -18,6 +20,7 @@ constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
     "       orvanta sample DIR\n"
     "       orvanta browse PATH [TREEPATH]\n"
+    "       orvanta painter WORKSPACE [--command N]...\n"
     "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
     "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
@@ -40,6 +43,10 @@ constexpr char kHelp[] =
     "               \"/\" between them (a node's label, or the file name in it with or without\n"
     "               extension, in any case); the last one is shown in the list. Prints both browsers;\n"
     "               exits 1 when a node is not found.\n"
+    "  painter WORKSPACE [--command N]...\n"
+    "               opens the library painter on WORKSPACE as the IDE does, with the layout it kept\n"
+    "               (a new user's default the first time), runs each command number N in order,\n"
+    "               closes it keeping the layout, and prints the layout and the painter's window.\n"
     "  objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
     "               opens the object Browser on WORKSPACE as the IDE does, selects the tab TAB (its\n"
     "               label, in any case), the class CLASS in the left pane and opens the right pane's\n"
@@ -100,6 +107,36 @@ int main(int argc, char** argv) {
       return 1;
     }
     return RunBrowseCommand(path, argc == 4 ? text::FromUtf8(argv[3]) : std::u16string());
+  }
+  if (argc > 1 && !std::strcmp(argv[1], "painter")) {
+    std::vector<unsigned> commands;
+    int at = 2;
+    std::u16string path;
+    for (; at < argc; ++at) {
+      if (!std::strcmp(argv[at], "--command") && at + 1 < argc) {
+        char* end = nullptr;
+        unsigned long number = std::strtoul(argv[++at], &end, 10);
+        if (!end || *end || number == 0 || number > 65535) {
+          std::fprintf(stderr, "orvanta: %s is no command number\n", argv[at]);
+          return 2;
+        }
+        commands.push_back(static_cast<unsigned>(number));
+      } else if (path.empty()) {
+        path = WindowsPathOf(argv[at]);
+        if (path.empty()) {
+          std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[at]);
+          return 1;
+        }
+      } else {
+        path.clear();
+        break;
+      }
+    }
+    if (path.empty()) {
+      std::fputs("orvanta: usage: orvanta painter WORKSPACE [--command N]...\n", stderr);
+      return 2;
+    }
+    return RunPainterCommand(path, commands);
   }
   if (argc > 1 && !std::strcmp(argv[1], "objects")) {
     if (argc < 3 || argc > 6) {

@@ -54,4 +54,28 @@ struct PainterRecord {
   // The Include page's other items, in the order folders, workspaces, targets, libraries, files, assemblies,
   // .NET types, .NET structures, .NET enumerations.
   LONG includeItems[9];
+  // The painter window's own part, filled when the window is made and given back when it goes.
+  HWND painterWindow;
+  LONG mode;                       // how the painter was created; 1025 shows one tree view only
+  LONG busy;                       // set while an entry service works through a list kept here
+  LONG batchCompileMessages;
+  LONG startDirectoryFromLibrary;  // the start directory is the current application's library folder
+  LPWSTR startDirectory;
+  LPWSTR startDirectoryCopies[2];
+  LPWSTR allEntriesPattern;        // "*"
+  HBITMAP images[23];
+  HBITMAP moreImages[16];
+  HBRUSH highlightBrush;
+  HBRUSH windowBrush;
+  HPEN textPen;
+  HFONT font;
+  HMENU menus[3];
+  HWND focusWindow;                // message 1124 gives it the focus; set by the IDE only
+  SIZE rowImageSize;               // bitmap 8036
+  SIZE itemImageSize;              // bitmap 8012
+  SIZE borderSize;
+  BYTE* rowBuffer;
+  BYTE* workBuffer;
+  LONG workBufferSize;
+  void* extraBlock;
 };

@@ -16,6 +16,10 @@ struct QX_SccProviderRecord {
   LPCWSTR reportTitle;   // the provider's last report: title, label and file, borrowed; null when none
   LPCWSTR reportLabel;
   LPCWSTR reportFile;
+  // What the library painter gives the provider while it shows the connection in its title, and that text.
+  HINSTANCE painterModule;
+  void* painterRecord;
+  WCHAR displayText[40];  // "SCC - " and the provider's name
 };
 inline constexpr BYTE kSccProviderOwnerFixed = 0x80;
 

@@ -6,6 +6,7 @@
 #include <qxsys190/last_names.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -24,6 +25,7 @@ namespace qxhost {
 namespace {
 
 constexpr char16_t kFrameClass[] = u"OrvantaFrame";
+constexpr char16_t kClientClass[] = u"OrvantaClient";
 constexpr char16_t kDefaultOutput[] = u"Default";
 
 // The container of the context record: the context itself answers by identifier as a plain record,
@@ -148,6 +150,7 @@ struct IdeHost::State {
   Ref<ApplicationObject> application = Ref<ApplicationObject>(new (std::nothrow) ApplicationObject());
   MenuExtender menuExtender;
   HWND frame = nullptr;
+  HWND client = nullptr;
   HMODULE compilerModule = nullptr;
   mutable std::mutex lock;
   std::vector<std::u16string> problems;
@@ -208,8 +211,30 @@ LRESULT CALLBACK ScriptEditorProcedure(HWND window, UINT message, WPARAM wParam,
   return CallWindowProcW(g_editProcedure, window, message, wParam, lParam);
 }
 
+// Commands the frame runs itself; every other one is the active painter's.
+bool IsFrameCommand(WORD id) {
+  static constexpr WORD kOwn[] = {112, 114, 173, 1024, 1026, 1108};
+  return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn);
+}
+
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<IdeHost::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message == WM_COMMAND) {
+    {
+      std::lock_guard guard(state->lock);
+      state->frameMessages.push_back({message, wParam, lParam});
+    }
+    HWND painter = SysGetActivePainter(&state->context);
+    if (!IsFrameCommand(LOWORD(wParam)) && painter) return SendMessageW(painter, message, wParam, lParam);
+    return 0;
+  }
+  if (state && message == WM_INITMENU) {
+    if (HWND painter = SysGetActivePainter(&state->context)) return SendMessageW(painter, message, wParam, lParam);
+    return 0;
+  }
+  if (state && message == WM_SIZE && state->client) {
+    MoveWindow(state->client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  }
   if (state && SysIsOpenEntryMessage(message, wParam) && lParam) {
     // The sender's request is ours now: read it, then give it back to the pool it came from.
     auto* request = reinterpret_cast<SysOpenEntryRequest*>(lParam);
@@ -266,6 +291,23 @@ HWND CreateFrame(IdeHost::State* state) {
   return frame;
 }
 
+// The frame's client area, where the painters' windows live.
+HWND CreateClient(HWND frame) {
+  static const HINSTANCE instance = platform::ModuleOf(reinterpret_cast<const void*>(&FrameProcedure));
+  static const ATOM registered = [] {
+    WNDCLASSW clientClass = {};
+    clientClass.lpfnWndProc = DefWindowProcW;
+    clientClass.hInstance = instance;
+    clientClass.lpszClassName = kClientClass;
+    return RegisterClassW(&clientClass);
+  }();
+  if (!registered || !frame) return nullptr;
+  RECT area = {};
+  GetClientRect(frame, &area);
+  return CreateWindowExW(0, kClientClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.right, area.bottom,
+                         frame, nullptr, instance, nullptr);
+}
+
 }  // namespace
 
 IdeHost::IdeHost() : m_state(std::make_unique<State>()) {}
@@ -304,6 +346,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     return static_cast<IdeHost*>(record->host)->CloseWorkspace() ? 1 : 0;
   };
   if (options.frameWindow) context.frameWindow = state.frame = CreateFrame(&state);
+  if (state.frame) context.clientWindow = state.client = CreateClient(state.frame);
   RegisterIdeControlClasses();
 
   IQX_ServiceContainer* services = state.services.Get();

@@ -350,6 +350,25 @@ HRESULT WorkspaceObject::GetCurrentTarget(IQX_Target** out) {
   return S_OK;
 }
 
+HRESULT WorkspaceObject::ActivateTarget(IQX_Target* target) {
+  if (!target) return E_POINTER;
+  std::lock_guard guard(m_lock);
+  for (const auto& known : m_targets) {
+    if (static_cast<IQX_Target*>(known.Get()) != target) continue;
+    m_definition.currentTarget = known->Definition().path;
+    return S_OK;
+  }
+  return E_INVALIDARG;
+}
+
+// Every target's context is ready from the opening on.
+HRESULT WorkspaceObject::PrepareTarget(IQX_Target* target) {
+  if (!target) return E_POINTER;
+  for (const auto& known : Targets())
+    if (static_cast<IQX_Target*>(known.Get()) == target) return S_OK;
+  return E_INVALIDARG;
+}
+
 HRESULT WorkspaceObject::GetHostObject(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = m_ide.serviceProvider;

@@ -81,6 +81,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT DeployWorkspace() override { return E_NOTIMPL; }
   HRESULT GetHostObject(IUnknown** out) override;
   HRESULT GetSccClient(IUnknown** out) override;
+  HRESULT ActivateTarget(IQX_Target* target) override;
+  HRESULT PrepareTarget(IQX_Target* target) override;
   HRESULT GetName(IStringObject** out) override;
   HRESULT GetImageIndex(LONG* index) override;
   // The target list.

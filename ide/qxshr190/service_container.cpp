@@ -14,7 +14,13 @@ using shr::SameIid;
 
 class ServiceContainer final : public shr::RefCounted<IQX_ServiceContainer, &IID_IQX_ServiceContainer> {
  public:
-  ~ServiceContainer() override { Close(); }
+  explicit ServiceContainer(IQX_ServiceContainer* parent = nullptr) : m_parent(parent) {
+    if (m_parent) m_parent->AddRef();
+  }
+  ~ServiceContainer() override {
+    Close();
+    if (m_parent) m_parent->Release();
+  }
 
   HRESULT QueryService(REFGUID service, void** out) override {
     if (!out) return E_POINTER;
@@ -24,9 +30,14 @@ class ServiceContainer final : public shr::RefCounted<IQX_ServiceContainer, &IID
       std::lock_guard guard(m_lock);
       for (const auto& entry : m_services)
         if (SameIid(entry.id, service)) found = entry.object;
-      if (!found) return E_NOINTERFACE;
-      found->AddRef();
+      if (found) {
+        found->AddRef();
+      } else if (m_closed || !m_parent) {
+        return E_NOINTERFACE;
+      }
     }
+    // The parent answers what is not registered here, outside the lock, as it answers its own callers.
+    if (!found) return m_parent->QueryService(service, out);
     *out = found;
     return S_OK;
   }
@@ -88,6 +99,7 @@ class ServiceContainer final : public shr::RefCounted<IQX_ServiceContainer, &IID
   std::mutex m_lock;
   std::vector<Entry> m_services;
   bool m_closed = false;
+  IQX_ServiceContainer* m_parent;
 };
 
 }  // namespace
@@ -95,5 +107,11 @@ class ServiceContainer final : public shr::RefCounted<IQX_ServiceContainer, &IID
 SHRAPI HRESULT ShrCreateServiceContainer(IQX_ServiceContainer** out) {
   if (!out) return E_POINTER;
   *out = new (std::nothrow) ServiceContainer();
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+SHRAPI HRESULT ShrCreateServiceContainerOver(IQX_ServiceContainer* parent, IQX_ServiceContainer** out) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) ServiceContainer(parent);
   return *out ? S_OK : E_OUTOFMEMORY;
 }

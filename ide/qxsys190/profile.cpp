@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,8 +126,17 @@ Profile LoadProfile() {
   return {};
 }
 
+// A new user's data folder does not exist yet; the first setting written makes it, for this user alone.
+void EnsureDataFolder() {
+  std::error_code ignored;
+  std::filesystem::path folder(platform::DataFolder());
+  if (std::filesystem::create_directories(folder, ignored))
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+}
+
 // Replaces the file: readers in any process see the old profile or the new one, never half.
 bool SaveProfile(const Profile& profile) {
+  EnsureDataFolder();
   std::string path = qxsys::ProfilePath();
   std::string bytes = SerializeProfile(profile);
   std::string temp = path + ".tmp-XXXXXX";
@@ -151,6 +161,7 @@ bool SaveProfile(const Profile& profile) {
 class FileLock {
  public:
   FileLock() {
+    EnsureDataFolder();
     m_fd = ::open((qxsys::ProfilePath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
   }

@@ -57,6 +57,19 @@ TEST_F(ProfileTest, ValuesReadBackAsWritten) {
   EXPECT_NE(std::string::npos, bytes.find("Fenster \xC3\xA4\xE4\xB8\xAD")) << bytes;
 }
 
+TEST_F(ProfileTest, TheFirstSettingMakesTheDataFolderOfANewUser) {
+  std::string home = (Home() / "new" / "user").string();
+  std::string saved = std::getenv("ORVANTA_HOME");
+  setenv("ORVANTA_HOME", home.c_str(), 1);
+  EXPECT_TRUE(SysWriteSettingInt(nullptr, u"Layout\\Default", u"Library", u"QXTV{0 }"));
+  WCHAR value[16] = {};
+  SysReadSettingString(nullptr, u"Layout\\Default", u"Library", u"", value, 16);
+  setenv("ORVANTA_HOME", saved.c_str(), 1);
+  EXPECT_EQ(std::u16string(u"QXTV{0 }"), std::u16string(value));
+  EXPECT_EQ(std::filesystem::perms::owner_all,
+            std::filesystem::status(home).permissions() & std::filesystem::perms::all);
+}
+
 TEST_F(ProfileTest, DefaultsAndIntegers) {
   EXPECT_EQ(7, SysReadProfileInt(nullptr, u"library", u"sccextensions", 7));
   EXPECT_EQ(u"dflt", ReadString(u"library", u"missing", u"dflt"));

@@ -7,6 +7,7 @@
 #include "qxshr190/export.h"
 #include "qxshr190/file_info.h"
 #include "qxshr190/files.h"
+#include "qxshr190/fonts.h"
 #include "qxshr190/library.h"
 #include "qxshr190/lists.h"
 #include "qxshr190/menus.h"

@@ -306,14 +306,48 @@ class FakeCompiler final : public SourceControlNS::ICompiler {
   }
 };
 
+// Type 0: records each command with the view host it came with and the items selected.
+class FakeSourceControl final : public SourceControlNS::ISourceControl {
+ public:
+  LONG Open(IUnknown* workspace) override { return Note("Open", workspace); }
+  LONG Close(IUnknown* workspace) override { return Note("Close", workspace); }
+  LONG SetSystemType(LPCWSTR) override { return Note("SetSystemType"); }
+  LONG ExecuteCommand(IUnknown* items, IUnknown* view, LONG command) override {
+    Record("SourceControl.ExecuteCommand", view, command);
+    // The selected items, counted without consuming the enumerator for the caller.
+    auto* enumerator = static_cast<IEnumObjects*>(items);
+    int count = 0;
+    if (enumerator) {
+      enumerator->Reset();
+      for (IUnknown* item = nullptr; enumerator->Next(1, &item, nullptr) == S_OK && item; item = nullptr) {
+        item->Release();
+        ++count;
+      }
+      enumerator->Reset();
+    }
+    TheScript().calls.back().text = std::u16string(u"items=") + static_cast<char16_t>(u'0' + count);
+    return 0;
+  }
+  void CancelAllTasks() override { Record("CancelAllTasks"); }
+  void Release() override { Record("SourceControl.Release"); }
+
+ private:
+  static LONG Note(const char* name, IUnknown* subject = nullptr) {
+    Record(name, subject);
+    return 0;
+  }
+};
+
 FakeState g_state;
 FakeHelper g_helper;
+FakeSourceControl g_sourceControl;
 
 }  // namespace
 
 FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
   Record("CreateSourceControlInterface", nullptr, type);
   const fakeengine::Script& script = TheScript();
+  if (type == 0 && script.handsOutSourceControl) return static_cast<SourceControlNS::ISourceControl*>(&g_sourceControl);
   if (type == 1 && script.handsOutState) return static_cast<SourceControlNS::IState*>(&g_state);
   if (type == 3 && script.handsOutHelper) return static_cast<SourceControlNS::IHelper*>(&g_helper);
   if (type == 4 && script.handsOutCompiler) return static_cast<SourceControlNS::ICompiler*>(new FakeCompiler);

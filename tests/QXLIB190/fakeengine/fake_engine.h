@@ -40,6 +40,9 @@ struct Script {
   // What CreateSourceControlInterface hands out: type 1 the state, type 3 the helper; null when switched off
   // here, and for every other type.
   bool handsOutState = true;
+  // Type 0, the source-control object: its ExecuteCommand records "SourceControl.ExecuteCommand" with the
+  // view host, the command and "items=N" for the N selected items.
+  bool handsOutSourceControl = true;
   bool handsOutHelper = true;
   // Type 4, a compiler object per call: ExportObjects records "<library>|<entry>" and answers exportAnswer;
   // ListObjects lists the library's entries as the library holds them.

@@ -21,6 +21,7 @@ class NodeOf final : public Base {
 
   void SetLabel(LPCWSTR text) { this->m_label.Assign(text); }
   void SetType(LPCWSTR text) { this->m_type.Assign(text); }
+  void SetPluginUrl(LPCWSTR text) { this->m_pluginUrl.Assign(text); }
   // The item's own set-type operation, which rewrites the "type" of its URL too.
   HRESULT RewriteType(UINT typeString) { return this->SetTypeFromString(typeString); }
   void SetNumber(const std::u16string& name, LONG value) { m_numbers[name] = value; }

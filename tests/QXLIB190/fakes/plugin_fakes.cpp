@@ -10,6 +10,7 @@ namespace fakes {
 struct PluginSetup::State {
   std::vector<PluginServiceSetup> setups;
   std::vector<std::u16string> kindsAsked;
+  std::vector<PluginExecution> executed;
 };
 
 namespace {
@@ -108,6 +109,13 @@ class CommandProvider final : public Dispatch<IQX_PluginCommandProvider> {
     *out = new Enumerator<IQX_PluginGroupEnum, IQX_PluginCommandGroup, decltype(make)>(groups.size(), make);
     return S_OK;
   }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT Execute(LONG command, BSTR itemUrl, LONG* result) override {
+    m_state->executed.push_back({m_state->setups[m_service].serviceId, command, itemUrl ? itemUrl : u"<null>"});
+    if (result) *result = 0;
+    return S_OK;
+  }
 
  private:
   std::shared_ptr<PluginSetup::State> m_state;
@@ -185,5 +193,7 @@ PluginSetup::~PluginSetup() {
 }
 
 const std::vector<std::u16string>& PluginSetup::KindsAsked() const { return m_state->kindsAsked; }
+
+const std::vector<PluginExecution>& PluginSetup::Executed() const { return m_state->executed; }
 
 }  // namespace fakes

@@ -26,6 +26,13 @@ struct PluginServiceSetup {
   std::vector<std::vector<PluginCommandSetup>> groups;
 };
 
+// A command a service object was asked to run: its service's identifier, the plug-in's number, the item URL.
+struct PluginExecution {
+  std::u16string serviceId;
+  LONG command = 0;
+  std::u16string itemUrl;
+};
+
 // Offers the registry in the container and registers every service object with the IDE; undoes both when
 // it goes.
 class PluginSetup {
@@ -37,6 +44,8 @@ class PluginSetup {
 
   // The context kinds the service objects were asked for, in order.
   const std::vector<std::u16string>& KindsAsked() const;
+  // The commands run on the service objects, in order.
+  const std::vector<PluginExecution>& Executed() const;
 
   struct State;
 

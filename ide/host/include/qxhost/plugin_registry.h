@@ -77,4 +77,8 @@ struct IQX_PluginCommandProvider : IDispatch {
   virtual HRESULT Reserved7() = 0;
   // 8: the command groups for a kind of item ("Workspace", "Library", "Target", "QXObject").
   virtual HRESULT GetCommandGroups(BSTR contextKind, IQX_PluginGroupEnum** out) = 0;
+  virtual HRESULT Reserved9() = 0;
+  virtual HRESULT Reserved10() = 0;
+  // 11: runs the plug-in's command on the item of the URL; what goes to the last argument is the plug-in's.
+  virtual HRESULT Execute(LONG command, BSTR itemUrl, LONG* result) = 0;
 };

@@ -230,6 +230,10 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT Reserved21() = 0;
   // 22: the SCC client the workspace is bound to; null when none.
   virtual HRESULT GetSccClient(IUnknown** out) = 0;
+  // 23: the target becomes the current one. 24: the target is made ready for an operation on its
+  // libraries. Both E_INVALIDARG for a target that is not the workspace's.
+  virtual HRESULT ActivateTarget(IQX_Target*) { return E_NOTIMPL; }
+  virtual HRESULT PrepareTarget(IQX_Target*) { return E_NOTIMPL; }
 };
 
 // The menu extender is a plain object: its operations start at slot 0.

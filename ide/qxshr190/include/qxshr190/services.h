@@ -22,3 +22,6 @@ inline constexpr IID IID_IQX_ServiceContainer = {
 
 // An empty container with one reference for the caller. E_POINTER for a null out.
 SHRAPI HRESULT ShrCreateServiceContainer(IQX_ServiceContainer** out);
+// An empty container that asks the parent for every service not registered in it; the parent is held until
+// the container goes. E_POINTER for a null out.
+SHRAPI HRESULT ShrCreateServiceContainerOver(IQX_ServiceContainer* parent, IQX_ServiceContainer** out);

@@ -1,0 +1,212 @@
+// list_view.cpp - CPL_ListBrowserView: the painter's list pane, its columns and its saved state.
+#include <win/text.h>
+
+#include "entrydialogs/painter/painter_record.h"
+#include "framework/list/list_browser.h"
+#include "framework/list/list_events.h"
+#include "framework/tree/tree_browser.h"
+#include "framework/utilities/item_utilities.h"
+#include "librarypainter/browser_views.h"
+#include "librarypainter/painter.h"
+#include "librarypainter/painter_texts.h"
+#include "librarypainter/view_support.h"
+
+namespace {
+
+struct OptionalColumn {
+  LONG PainterRecord::*option;
+  UINT header;
+  const char16_t* kind;
+  const char16_t* property;
+  const char16_t* width;
+};
+
+constexpr OptionalColumn kOptionalColumns[] = {
+    {&PainterRecord::displayVersion, 30010, u"string", u"Version", u"40"},
+    {&PainterRecord::displayModificationDate, 30001, u"date", u"Modification Date", u"105"},
+    {&PainterRecord::displayCompilationDate, 30002, u"date", u"CompilationDate", u"105"},
+    {&PainterRecord::displaySizes, 30003, u"numeric", u"Size", u"45"},
+    {&PainterRecord::displayComments, 30004, u"string", u"Comment", u"550"},
+};
+
+}  // namespace
+
+HRESULT CPL_ListBrowserView::Create(IQX_ServiceContainer* host, IVS_ViewSite* site, HWND parent,
+                                    CPL_LibraryPainter* painter, HINSTANCE instance, IVS_ViewWindow** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  auto* view = new CPL_ListBrowserView(host, site, painter, instance);
+  if (!view) return E_OUTOFMEMORY;
+  painter->SetListView(view);
+  painter->AddListView();
+  return view->FinishCreate(parent, out);
+}
+
+CPL_ListBrowserView::~CPL_ListBrowserView() {
+  m_painter->RemoveListView(this);
+  HandOver(m_painter->GetListView() == this);
+}
+
+LRESULT CPL_ListBrowserView::OnCreate(CREATESTRUCTW* create) {
+  CPL_View::OnCreate(create);
+  if (FAILED(PL_CreateListBrowser(m_host.Get(), IID_IUB_Browser, Window(), 0,
+                                  reinterpret_cast<void**>(m_browser.Out()))) ||
+      !m_browser) {
+    m_browser.Reset();
+    return 0;
+  }
+  ApplyObjectTypeConfiguration();
+  ResetColumns();
+  OpenComputerRoot();
+  return 0;
+}
+
+void CPL_ListBrowserView::OnDestroy() {
+  CPL_View::OnDestroy();
+  m_browser.Reset();
+}
+
+LRESULT CPL_ListBrowserView::OnCommand(WORD id, HWND control, WORD code) {
+  if (id == qxlib::kCommandColumns) {
+    ResetColumns();
+    return 0;
+  }
+  return CPL_View::OnCommand(id, control, code);
+}
+
+void CPL_ListBrowserView::Activate() {
+  m_painter->SetListView(this);
+  m_painter->NotifyPainterSite(nullptr, qxlib::kPainterEventFocus, 0);
+}
+
+void CPL_ListBrowserView::BuildColumns(const PainterRecord& record, std::u16string& layout, std::u16string& widths) {
+  layout = qxlib::PainterString(30006) + u",string,tna,Label,";
+  widths = u"135,";
+  for (const OptionalColumn& column : kOptionalColumns) {
+    if (!(record.*column.option)) continue;
+    layout += qxlib::PainterString(column.header) + u"," + column.kind + u",a," + column.property + u",";
+    widths += std::u16string(column.width) + u",";
+  }
+}
+
+void CPL_ListBrowserView::ResetColumns() {
+  if (!m_browser || !m_painter->Record()) return;
+  std::u16string layout, widths;
+  BuildColumns(*m_painter->Record(), layout, widths);
+  SetBrowserText(u"ColumnLayout", layout.c_str());
+  SetBrowserText(u"ColumnWidths", widths.c_str());
+}
+
+HRESULT CPL_ListBrowserView::GetViewFlags(DWORD* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 3 | (m_painter->GetActiveView() == this ? 4 : 0) | (m_painter->GetListView() == this ? 8 : 0);
+  return S_OK;
+}
+
+HRESULT CPL_ListBrowserView::GetViewKind(IStringObject** kind) { return ShrStringCreate(qxlib::kListViewKind, kind); }
+
+HRESULT CPL_ListBrowserView::SaveState(IStringObject** state) {
+  if (!state) return E_POINTER;
+  *state = nullptr;
+  std::u16string text;
+  if (FAILED(SaveRootAndSelection(text))) return E_FAIL;
+  std::u16string sorting, widths;
+  if (qxlib::ReadItemText(m_browser.Get(), u"ColumnSortingInfo", sorting))
+    BracketStateValue(sorting);
+  else
+    sorting = u"[0,tna]";
+  qxlib::ReadItemText(m_browser.Get(), u"ColumnWidths", widths);
+  BracketStateValue(widths);
+  text += sorting + widths;
+  ShrStringCreate(text.c_str(), state);
+  return S_OK;
+}
+
+HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
+  if (!m_browser) return E_FAIL;
+  std::u16string text(text::View(StringObjectPtr::Share(state).GetText()));
+  if (text.empty()) return S_OK;
+  SetBrowserLong(u"EnableNotifications", 0);
+  size_t at = 0;
+  std::u16string group;
+  if (NextGroup(text, at, group)) {
+    OpenStateRoot(group);
+    if (NextGroup(text, at, group)) {
+      m_browser->SelectURL(StringObjectPtr(group.c_str()).Get(), 0);
+      if (NextGroup(text, at, group)) {
+        SetBrowserText(u"ColumnSortingInfo", group.c_str());
+        if (NextGroup(text, at, group)) SetBrowserText(u"ColumnWidths", group.c_str());
+      }
+    }
+  }
+  HRESULT result = SetBrowserLong(u"EnableNotifications", 1);
+  UpdateCaption();
+  return result;
+}
+
+void CPL_ListBrowserView::MakeCurrent() { m_painter->SetListView(this); }
+
+HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
+  // The engine's commands run from the tree only.
+  if (event == qxlib::kPainterEventCommand && first &&
+      qxlib::IsEngineCommand(reinterpret_cast<const qxlib::PainterCommand*>(first)->id))
+    return 0;
+  if (OnPainterEvent(event, first)) return 0;
+  switch (event) {
+    case qxlib::kPainterEventRefresh:
+      if (first == 1 || first == 3 || first == 4) RefreshBrowser();
+      return 0;
+    case qxlib::kListRefreshKey:
+      m_painter->NotifyPainterSite(nullptr, qxlib::kPainterEventRefresh, 1);
+      return 0;
+    default:
+      break;
+  }
+  static constexpr LONG kHandled[] = {qxlib::kTreeSelectionChanged, qxlib::kTreeDoubleClick, qxlib::kTreeEnter,  qxlib::kListSelected,
+                                      qxlib::kListClick,     qxlib::kListDoubleClick,       qxlib::kListEnter,
+                                      qxlib::kListListed,    qxlib::kListFocus,             qxlib::kListSetRoot};
+  if (std::find(std::begin(kHandled), std::end(kHandled), event) == std::end(kHandled)) return 0;
+  bool own = false;
+  InterfacePtr<IUB_ProviderItem> item = InterfacePtr<IUB_ProviderItem>::Adopt(EventItem(first, &own));
+  switch (event) {
+    case qxlib::kTreeSelectionChanged:
+    case qxlib::kTreeDoubleClick:
+    case qxlib::kTreeEnter:
+      if (m_painter->GetListView() == this && item && m_browser) m_browser->OpenRoot(item.Get());
+      return 0;
+    case qxlib::kListListed:
+      UpdateCaption();
+      if (m_browser) {
+        SetBrowserLong(u"AutoFitColumnWidth", 0);
+        RefreshMenu();
+      }
+      return 0;
+    default:
+      break;
+  }
+  if (!own) return 0;
+  switch (event) {
+    case qxlib::kListSelected:
+      RefreshMenu();
+      break;
+    case qxlib::kListClick:
+      if (!item) RefreshMenu();
+      break;
+    case qxlib::kListDoubleClick:
+    case qxlib::kListEnter:
+      // Editing comes with the painter's entry commands; a container still opens in the list.
+      if (item && !qxlib::ItemUtilities::IsLibraryEntryType(item.Get()) && !IsWorkspacesItem(item.Get()) && m_browser)
+        m_browser->OpenRoot(item.Get());
+      break;
+    case qxlib::kListFocus:
+      Activate();
+      RefreshMenu();
+      break;
+    case qxlib::kListSetRoot:
+      SetBrowserRoot();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

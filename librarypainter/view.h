@@ -1,0 +1,174 @@
+// view.h - CPL_View: the base of the painter's tree and list views. A view is a child window of the painter,
+// a view the layout manager places (IVS_ViewWindow), a subscriber to the painter's events and a drop target;
+// it owns one browser, and every painter command is a method of the view acting on that browser's selection.
+#pragma once
+
+#include <ide_views.h>
+#include <qxhost/services.h>
+#include <qxsys190/context.h>
+
+#include <atomic>
+#include <string>
+
+#include "framework/browser/browser_interface.h"
+#include "framework/holders/interface_ptr.h"
+#include "framework/holders/string_object_ptr.h"
+#include "framework/items/item_interfaces.h"
+#include "framework/utilities/lib_entry_record.h"
+#include "framework/windows/qx_wnd.h"
+
+class CPL_LibraryPainter;
+struct IQX_Workspace;
+struct IQX_Target;
+
+class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, public IQX_DropTarget {
+ public:
+  CPL_View(IQX_ServiceContainer* host, IVS_ViewSite* site, CPL_LibraryPainter* painter, HINSTANCE instance);
+  ~CPL_View() override;
+
+  // QXWnd.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LONG OnAttach() override;
+  LONG OnFinalMessage() override;
+  HRESULT Create(HWND parent);
+  virtual LRESULT OnCreate(CREATESTRUCTW* create);
+  virtual void OnDestroy();
+  virtual LRESULT OnCommand(WORD id, HWND control, WORD code);
+
+  // IUnknown, shared by the three interfaces.
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IVS_ViewWindow.
+  HRESULT GetViewFlags(DWORD* flags) override;
+  HRESULT Reserved4() override { return S_OK; }
+  HRESULT Destroy() override;
+  HRESULT Reserved6() override { return S_OK; }
+  HRESULT Move(LONG left, LONG top, LONG right, LONG bottom) override;
+  HRESULT GetRect(RECT* rect) override;
+  HRESULT SetParent(HWND parent) override;
+  HRESULT SetFocus() override;
+  HRESULT BringToTop() override;
+  HRESULT GetViewKind(IStringObject** kind) override;
+  HRESULT SaveState(IStringObject** state) override;
+  HRESULT LoadState(IStringObject* state) override;
+
+  // IQX_Subscriber.
+  HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override { return 0; }
+
+  // IQX_DropTarget: drops come later; nothing is accepted.
+  HRESULT DragEnter(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+  HRESULT DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+  HRESULT DragLeave(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+  HRESULT Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+
+  // Focus makes the view its painter's current view of its kind and the active view.
+  virtual void Activate() {}
+
+  IUB_Browser* Browser() const { return m_browser.Get(); }
+  CPL_LibraryPainter* Painter() const { return m_painter; }
+  IQX_ServiceContainer* Host() const { return m_host.Get(); }
+  IVS_ViewSite* Site() const { return m_site.Get(); }
+  bool IsActive() const;
+  // The number of live views.
+  static LONG ViewCount();
+
+  // Item-kind tests: the item's "Type" against the module's string, exactly.
+  BOOL IsTypeOf(IUnknown* item, UINT stringId) const;
+  BOOL IsDriveItem(IUnknown* item) const { return IsTypeOf(item, 30427); }
+  BOOL IsFoldersItem(IUnknown* item) const { return IsTypeOf(item, 30428); }
+  BOOL IsLibraryItem(IUnknown* item) const { return IsTypeOf(item, 30431); }
+  BOOL IsApplicationItem(IUnknown* item) const { return IsTypeOf(item, 30433); }
+  BOOL IsMenuItem(IUnknown* item) const { return IsTypeOf(item, 30435); }
+  BOOL IsWindowItem(IUnknown* item) const { return IsTypeOf(item, 30437); }
+  BOOL IsUserObjectItem(IUnknown* item) const { return IsTypeOf(item, 30439); }
+  BOOL IsGridletItem(IUnknown* item) const { return IsTypeOf(item, 30445); }
+  BOOL IsProxyItem(IUnknown* item) const { return IsTypeOf(item, 30455); }
+  BOOL IsWorkspacesItem(IUnknown* item) const { return IsTypeOf(item, 30503); }
+  BOOL IsTargetsItem(IUnknown* item) const { return IsTypeOf(item, 30507); }
+  BOOL IsFileItem(IUnknown* item) const { return IsTypeOf(item, 30511); }
+  BOOL IsGridletProjectItem(IUnknown* item) const { return IsTypeOf(item, 30699); }
+  BOOL IsListOrProjectItem(IUnknown* item) const { return IsTypeOf(item, 30484) || IsTypeOf(item, 30699); }
+  BOOL IsIdeTargetItem(IUnknown* item) const;
+  BOOL IsExtendedTargetItem(IUnknown* item) const;
+  static BOOL IsLibraryEntryItem(IUnknown* item);
+  static BOOL IsRuntimeLibraryEntry(IUnknown* item);
+
+  // Selection.
+  HRESULT GetFirstSelectedItem(IUB_ProviderItem** item) const;
+  LONG CountSelectedItems() const;
+  void UpdateEntryState(IUnknown* item, LibEntryRecord* record);
+  BOOL IsTargetFolderItem(IUnknown* item) const;
+
+  // IDE queries.
+  HRESULT QueryHostObject(IUnknown** object) const;
+  IdeContext* QueryItemObject(IQX_Workspace* workspace) const;
+
+  // Targets.
+  IdeContext* ResolveTargetEnvironment(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
+                                       LPCWSTR objectName, LONG* cancelled);
+  void ActivateTargetOfItem(IUnknown* item);
+  void UpdateCaption();
+
+  // Commands of the view.
+  void ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value);
+  void RefreshPainterMenu();
+  void RefreshMenu() { RefreshPainterMenu(); }
+  void OnBrowserBack();
+  void OnBrowserForward();
+  void OnBrowserUp();
+  void SetBrowserRoot();
+  void ApplyObjectTypeConfiguration();
+  void RefreshBrowser();
+  void OnNewLibrary();
+  void OnSelectAll();
+  void OnTargetLibraryList();
+  void OnTargetAssemblies();
+  void OnSetWorkingLibrary();
+  void OnCreateExecutable();
+  void PassCommandToIde(WORD command);
+  void BrowseToWorkspaceObject(LPCWSTR text);
+  LONG ForwardToEngine(LONG command);
+  void RunPluginCommand(LONG index);
+  // The menu state of the painter; built with the menu rules.
+  virtual void UpdateMenu(HMENU menu) {}
+
+  // The view state's bracket groups.
+  static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
+  static void UnbracketStateValue(std::u16string& text);
+
+ protected:
+  // The parts of SaveState and LoadState both views share: root and selection.
+  HRESULT SaveRootAndSelection(std::u16string& state) const;
+  // Applies the groups after the first two to the browser; returns where the groups ended.
+  void OpenStateRoot(const std::u16string& group);
+  static bool NextGroup(const std::u16string& text, size_t& at, std::u16string& group);
+  HRESULT SetBrowserLong(LPCWSTR name, LONG value);
+  HRESULT SetBrowserText(LPCWSTR name, LPCWSTR value);
+  // The browser's root opened at "My Computer", notifications off meanwhile, the caption updated.
+  void OpenComputerRoot();
+  IUB_ProviderItem* EventItem(LPARAM data, bool* own) const;
+  // The rest of a subclass's creation once the painter knows the view: the window, the IVS_ViewWindow for
+  // the caller, and the construction's reference dropped.
+  HRESULT FinishCreate(HWND parent, IVS_ViewWindow** out);
+  // A view that goes while others remain hands its roles over: current (of its kind) and active.
+  void HandOver(bool current);
+  // The painter's events 1 to 4 and 0x100 as both views answer them; false for any other event. The view
+  // becomes the current view of its kind on event 3 through MakeCurrent.
+  bool OnPainterEvent(LONG event, LPARAM first);
+  virtual void MakeCurrent() {}
+
+  InterfacePtr<IQX_ServiceContainer> m_host;
+  InterfacePtr<IVS_ViewSite> m_site;
+  InterfacePtr<IQX_Publisher> m_publisher;
+  CPL_LibraryPainter* m_painter;
+  InterfacePtr<IUB_Browser> m_browser;
+  HINSTANCE m_instance;
+  LONG m_dragging = 0;
+  std::atomic<LONG> m_references{1};
+  LONG m_building = 0;
+};
+
+// The number of items of an enumerator; it is reset before and after.
+LONG CountEnumeratedItems(IEnumObjects* enumerator);

@@ -1,0 +1,86 @@
+// view_dispatch.cpp - CPL_View::OnCommand: every painter command reaches its handler here, plug-in commands
+// go to their services and every number the view does not know goes to the source-control engine.
+#include <algorithm>
+#include <iterator>
+
+#include "librarypainter/painter.h"
+#include "librarypainter/painter_texts.h"
+#include "librarypainter/view.h"
+
+namespace {
+
+constexpr LONG kFirstPluginCommand = 20200;
+constexpr LONG kLastPluginCommand = 20299;
+
+// Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
+// they are the view's, so they never reach the engine, and do nothing until those handlers exist.
+constexpr WORD kLaterCommands[] = {
+    1116,  1122,  1262,  1266,  1438,  1456,  1612,  1614,  1616,  1618,  1620,  1622,  1624,  1630,  1632,
+    1634,  1640,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20014, 20015, 20016, 20022, 20023, 20025, 20026,
+    20027, 20028, 20030, 20036, 20037, 20056, 20057, 20058, 20061, 20062, 20089, 20090, 20092, 20093, 20094,
+    20095, 20096, 20097, 20098, 20100, 20101, 20102, 20103, 20104, 20105, 20106, 20109, 20110, 20111, 20112,
+    20113, 20114, 20115, 20116, 20117, 20118, 20120, 20121, 20122, 20123, 20300, 20303, 20306, 20307, 20310,
+    20311};
+
+bool IsLaterCommand(WORD id) { return std::binary_search(std::begin(kLaterCommands), std::end(kLaterCommands), id); }
+
+}  // namespace
+
+LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
+  switch (id) {
+    case 114:
+      PassCommandToIde(114);
+      return 0;
+    case 20119:
+      PassCommandToIde(173);
+      return 0;
+    case 1268:
+      OnSelectAll();
+      return 0;
+    case 1610:
+      OnNewLibrary();
+      return 0;
+    case 2288:
+      OnCreateExecutable();
+      return 0;
+    case 6002:
+    case qxlib::kCommandRefresh:
+      RefreshBrowser();
+      return 0;
+    case qxlib::kCommandBrowseCategories:
+      ApplyObjectTypeConfiguration();
+      return 0;
+    case 20077:
+      OnBrowserBack();
+      return 0;
+    case 20079:
+      OnBrowserForward();
+      return 0;
+    case 20081:
+      OnBrowserUp();
+      return 0;
+    case 20083:
+      SetBrowserRoot();
+      return 0;
+    case 20308:
+      OnTargetLibraryList();
+      return 0;
+    case 20309:
+      OnTargetAssemblies();
+      return 0;
+    case 30501:
+      OnSetWorkingLibrary();
+      return 0;
+    default:
+      break;
+  }
+  if (IsLaterCommand(id)) return 0;
+  // Every view receives the painter's commands; an engine command runs once, from the current tree view.
+  if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;
+  if (id >= kFirstPluginCommand && id <= kLastPluginCommand) {
+    RunPluginCommand(id - kFirstPluginCommand);
+    return 0;
+  }
+  ForwardToEngine(id);
+  return 0;
+}

@@ -1,0 +1,263 @@
+// painter_commands_test.cpp - commands of the painter as the menus, the toolbar and item actions send them:
+// the view commands, plug-in commands, the engine's commands with one and two tree views, single-view mode,
+// the views' bookkeeping when they go, and the item tests the commands use.
+#include <qxsys190/ide_messages.h>
+
+#include "fakeengine/fake_engine.h"
+#include "fakes/browser_test_items.h"
+#include "fakes/plugin_fakes.h"
+#include "librarypainter/browser_views.h"
+#include "librarypainter/painter_texts.h"
+#include "librarypainter/view_support.h"
+#include "painter_fixture.h"
+
+namespace paintertest {
+namespace {
+
+class PainterCommandsTest : public PainterTest {
+ protected:
+  static std::u16string RootUrl(CPL_View* view) {
+    InterfacePtr<IUB_ProviderItem> root;
+    if (!view || FAILED(view->Browser()->GetRootItem(root.Out()))) return {};
+    std::u16string url;
+    qxlib::ReadItemText(root.Get(), u"URL", url);
+    return url;
+  }
+};
+
+TEST_F(PainterCommandsTest, EngineCommandsRunOnceFromTheCurrentTreeViewAndOthersOncePerForwardingView) {
+  StartHost();
+  fakeengine::FakeEngine engine(m_context);
+  ASSERT_TRUE(engine.Loaded());
+  OpenPainter();
+  SelectSampleLibrary();
+  engine->Reset();
+  Command(1650);
+  auto runs = engine->CallsOf("SourceControl.ExecuteCommand");
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_EQ(1650, runs[0].value);
+  EXPECT_EQ(static_cast<IUnknown*>(Painter()->Services()), runs[0].subject) << "the view's host goes with it";
+  EXPECT_EQ(u"items=1", runs[0].text) << "the tree's selection goes with it";
+
+  Command(qxlib::kCommandNewTreeView);
+  engine->Reset();
+  Command(1643);
+  Command(1665);
+  EXPECT_EQ(2, engine->CountOf("SourceControl.ExecuteCommand")) << "two tree views, still once each";
+  engine->Reset();
+  Command(1642 + 100);  // a number no view knows: each of the three views forwards it
+  EXPECT_EQ(3, engine->CountOf("SourceControl.ExecuteCommand"));
+  Command(20199);
+  EXPECT_EQ(6, engine->CountOf("SourceControl.ExecuteCommand")) << "20199 is no plug-in command";
+
+  engine->Reset();
+  engine.Detach();
+  Command(1650);
+  Command(20199);
+  EXPECT_EQ(0, engine->CountOf("SourceControl.ExecuteCommand")) << "no engine: nothing";
+}
+
+TEST_F(PainterCommandsTest, TheViewsOwnCommandsRunNothingElse) {
+  StartHost();
+  fakeengine::FakeEngine engine(m_context);
+  OpenPainter();
+  engine->Reset();
+  for (WORD id : {1266, 1630, 1640, 20025, 20300, 20303, 20100, 1456}) Command(id);
+  EXPECT_EQ(0, engine->CountOf("SourceControl.ExecuteCommand"));
+}
+
+TEST_F(PainterCommandsTest, PluginCommandsGoToTheServiceTheItemNames) {
+  StartHost();
+  const std::u16string first = u"{6A1F3C20-1B2C-4D5E-8F90-0123456789AB}";
+  const std::u16string last = u"{6A1F3C20-1B2C-4D5E-8F90-0123456789AC}";
+  fakes::PluginSetup plugins(m_host->Services(), {{u"first", u"user", 1, true, first, true, {}},
+                                                  {u"last", u"user", 1, true, last, true, {}}});
+  fakeengine::FakeEngine engine(m_context);
+  OpenPainter();
+  CPL_View* tree = Painter()->GetTreeView();
+  std::u16string url = u"file://" + Path(u"sample") + u"?type=Folders";
+  InterfacePtr<browsertest::Node> item = browsertest::MakeNode(Painter()->Services(), url.c_str(), u"sample", u"Folders");
+  item->SetPluginUrl((u"file://?srvcid0=" + first + u"&cmdid0=41&srvcid99=" + last + u"&cmdid99=77").c_str());
+  ASSERT_EQ(S_OK, tree->Browser()->OpenRoot(static_cast<IUB_ProviderItem*>(item.Get())));
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), TreeView_GetRoot(TreeControl())));
+  automation::PumpMessages();
+  engine->Reset();
+
+  Command(20200);
+  Command(20299);
+  Command(20300);
+  const auto& executed = plugins.Executed();
+  ASSERT_EQ(2u, executed.size()) << "once each, from the view whose selection names the plug-ins";
+  EXPECT_EQ(first, executed[0].serviceId);
+  EXPECT_EQ(41, executed[0].command) << "the plug-in's own number";
+  EXPECT_EQ(url, executed[0].itemUrl);
+  EXPECT_EQ(last, executed[1].serviceId);
+  EXPECT_EQ(77, executed[1].command);
+  EXPECT_EQ(0, engine->CountOf("SourceControl.ExecuteCommand")) << "20300 is the project command";
+
+  item->SetPluginUrl(nullptr);
+  Command(20200);
+  EXPECT_EQ(2u, plugins.Executed().size()) << "no PluginURL: nothing";
+}
+
+TEST_F(PainterCommandsTest, NavigationRefreshAndSelectAllActOnTheActiveOrListView) {
+  StartHost();
+  OpenPainter();
+  SelectSampleLibrary();
+  CPL_View* list = Painter()->GetListView();
+  const std::u16string libraryRoot = RootUrl(list);
+  ASSERT_NE(std::u16string::npos, libraryRoot.find(u"app.qxl")) << text::ToUtf8(libraryRoot);
+
+  Painter()->SetActiveView(Painter()->GetTreeView());
+  Command(1268);
+  EXPECT_EQ(8, list->CountSelectedItems()) << "Select All works on the list view, whichever view is active";
+
+  Painter()->SetActiveView(list);
+  Command(20081);
+  EXPECT_EQ(u"file://" + Path(u"sample") + u"?type=Folders", RootUrl(list)) << "up one level";
+  Command(20077);
+  EXPECT_EQ(libraryRoot, RootUrl(list)) << "back";
+  Command(20079);
+  EXPECT_NE(libraryRoot, RootUrl(list)) << "forward";
+
+  // A command the tree view is not active for leaves it alone.
+  std::u16string treeRoot = RootUrl(Painter()->GetTreeView());
+  Command(20081);
+  EXPECT_EQ(treeRoot, RootUrl(Painter()->GetTreeView()));
+
+  // Refresh runs in every view, active or not.
+  MakeFile("sample/new.txt", "x");
+  Command(qxlib::kCommandRefresh);
+  Command(6002);
+}
+
+TEST_F(PainterCommandsTest, CloseAndCloseProjectReachTheFrame) {
+  StartHost();
+  OpenPainter();
+  m_host->TakeFrameMessages();
+  Command(114);
+  Command(20119);
+  std::vector<WPARAM> commands;
+  for (const auto& message : m_host->TakeFrameMessages())
+    if (message.message == WM_COMMAND) commands.push_back(message.wParam);
+  EXPECT_EQ(std::vector<WPARAM>({114, 173}), commands) << "the active view passes 114 and, for 20119, 173";
+}
+
+TEST_F(PainterCommandsTest, TheFrameHandsItsMenuCommandsToThePainter) {
+  StartHost();
+  OpenPainter();
+  SendMessageW(m_host->Frame(), WM_COMMAND, qxlib::kCommandNewListView, 0);
+  automation::PumpMessages();
+  EXPECT_EQ(3u, Views().size());
+  EXPECT_NE(nullptr, GetMenu(m_host->Frame())) << "the painter's menu is the frame's";
+}
+
+TEST_F(PainterCommandsTest, SingleViewModeShowsOneTreeViewAndKeepsNoLayout) {
+  StartHost();
+  ASSERT_NE(nullptr, OpenPainter(qxlib::kSingleViewMode));
+  CPL_LibraryPainter* painter = Painter();
+  EXPECT_EQ(nullptr, painter->LayoutManager());
+  EXPECT_EQ(1, painter->CountViews());
+  CPL_View* tree = painter->GetTreeView();
+  ASSERT_NE(nullptr, tree);
+  EXPECT_EQ(tree, painter->GetActiveView());
+  RECT client = {}, view = {};
+  GetClientRect(m_painter, &client);
+  tree->GetRect(&view);
+  EXPECT_EQ(client.right, view.right);
+  EXPECT_EQ(client.bottom, view.bottom);
+
+  m_host->TakeFrameMessages();
+  SendMessageW(m_painter, qxlib::kMessageTreeCommand, 114, 0);
+  automation::PumpMessages();
+  bool closeSeen = false;
+  for (const auto& message : m_host->TakeFrameMessages())
+    closeSeen |= message.message == WM_COMMAND && message.wParam == 114;
+  EXPECT_TRUE(closeSeen) << "1100 hands the command to the tree view";
+
+  std::u16string object =
+      u"qxl://" + Path(u"sample\\app.qxl") + u"?object=w_main&target=" + Path(u"sample\\app.qxt") + u"&type=Window";
+  SendMessageW(m_painter, qxlib::kMessageBrowseObject, 0, reinterpret_cast<LPARAM>(object.c_str()));
+  automation::PumpMessages();
+  InterfacePtr<IUB_ProviderItem> selected;
+  ASSERT_EQ(S_OK, tree->GetFirstSelectedItem(selected.Out()));
+  std::u16string label;
+  qxlib::ReadItemText(selected.Get(), u"Label", label);
+  EXPECT_EQ(u"w_main", label) << "1099 browses the tree to the object";
+
+  ClosePainter();
+  EXPECT_EQ(u"", StoredLayout());
+}
+
+TEST_F(PainterCommandsTest, AViewThatGoesNeverStaysCurrentOrActive) {
+  StartHost();
+  OpenPainter();
+  CPL_LibraryPainter* painter = Painter();
+  CPL_View* firstTree = painter->GetTreeView();
+  CPL_View* list = painter->GetListView();
+  Command(qxlib::kCommandNewTreeView);
+  CPL_View* secondTree = painter->GetTreeView();
+  ASSERT_EQ(secondTree, painter->GetActiveView());
+
+  secondTree->Destroy();  // the current tree view and the active view
+  automation::PumpMessages();
+  EXPECT_EQ(firstTree, painter->GetTreeView()) << "the other tree view took over";
+  EXPECT_EQ(list, painter->GetListView());
+  EXPECT_NE(secondTree, painter->GetActiveView());
+  EXPECT_EQ(2, painter->CountViews());
+
+  painter->SetActiveView(firstTree);
+  firstTree->Destroy();  // the last tree view, active, while a list view remains
+  automation::PumpMessages();
+  EXPECT_EQ(nullptr, painter->GetTreeView());
+  EXPECT_EQ(list, painter->GetActiveView()) << "the list view became the active view";
+
+  list->Destroy();
+  automation::PumpMessages();
+  EXPECT_EQ(0, painter->CountViews());
+  EXPECT_EQ(nullptr, painter->GetListView());
+  EXPECT_EQ(nullptr, painter->GetActiveView());
+}
+
+TEST_F(PainterCommandsTest, ItemKindTestsCompareTheTypeExactly) {
+  StartHost(kContextWorkspace, false);
+  OpenPainter();
+  CPL_View* view = Painter()->GetTreeView();
+  struct Case {
+    const char16_t* type;
+    bool library;
+    bool entry;
+    bool targets;
+  };
+  const Case kCases[] = {{u"Library", true, false, false},  {u"library", false, false, false},
+                         {u"Form", false, true, false},     {u"form", false, false, false},
+                         {u"Window", false, true, false},   {u"Targets", false, false, true},
+                         {u"Target", false, false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.type));
+    auto node = browsertest::MakeNode(Painter()->Services(), u"file://?type=x", u"x", c.type);
+    IUnknown* item = static_cast<IUB_ProviderItem*>(node.Get());
+    EXPECT_EQ(c.library, view->IsLibraryItem(item) != 0);
+    EXPECT_EQ(c.entry, CPL_View::IsLibraryEntryItem(item) != 0);
+    EXPECT_EQ(c.targets, view->IsTargetsItem(item) != 0);
+    EXPECT_FALSE(view->IsIdeTargetItem(item)) << "no path names a target";
+  }
+  EXPECT_FALSE(view->IsLibraryItem(nullptr));
+}
+
+TEST(PainterStateTextTest, StateTextsKeepTheirBrackets) {
+  struct Case {
+    std::u16string text;
+    std::u16string bracketed;
+  };
+  for (const Case& c : {Case{u"", u"[]"}, Case{u"file://?type=Computer", u"[file://?type=Computer]"}}) {
+    std::u16string text = c.text;
+    CPL_View::BracketStateValue(text);
+    EXPECT_EQ(c.bracketed, text);
+    CPL_View::UnbracketStateValue(text);
+    EXPECT_EQ(c.text, text);
+  }
+}
+
+}  // namespace
+}  // namespace paintertest

@@ -1,0 +1,52 @@
+// painter_fixture.h - the library painter opened as the IDE opens it, on the sample workspace that
+// `orvanta sample` writes in the test's drive, with readers of its views and its stored layout.
+#pragma once
+
+#include <automation.h>
+#include <qxhost/host.h>
+#include <qxhost/layout.h>
+#include <qxsys190.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "librarypainter/painter.h"
+#include "testkit/testkit.h"
+
+namespace paintertest {
+
+class PainterTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A host with the flags and the sample workspace open (none when openWorkspace is false).
+  void StartHost(DWORD flags = kContextWorkspace, bool openWorkspace = true);
+  // The painter window PL_Create makes in the mode; the painter behind it.
+  HWND OpenPainter(LONG mode = 0);
+  CPL_LibraryPainter* Painter() const;
+  // Closes the painter as the IDE does: WM_CLOSE saves the layout, then the window goes.
+  void ClosePainter();
+  std::vector<qxhost::ViewDescription> Views() const;
+  // The layout the painter's layout manager gives now.
+  std::u16string CurrentLayout() const;
+  // "Layout\Default"/"Library" of the profile; empty when none.
+  std::u16string StoredLayout() const;
+  void StoreLayout(const std::u16string& layout) const;
+  HWND TreeControl(int index = 0) const;
+  HWND ListControl(int index = 0) const;
+  // Expands the tree down the path ("/" between labels) as a person clicks it, the IDE idle in between; the
+  // last node, or null when one is missing.
+  HTREEITEM ExpandPath(HWND tree, const std::u16string& path) const;
+  // Selects the sample's app.qxl in the first tree view.
+  void SelectSampleLibrary() const;
+  // A command as the menus send it to the painter window, with the posted messages pumped afterwards.
+  void Command(WORD id) const;
+
+  std::unique_ptr<qxhost::IdeHost> m_host;
+  IdeContext* m_context = nullptr;
+  HWND m_painter = nullptr;
+};
+
+}  // namespace paintertest
