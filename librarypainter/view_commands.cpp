@@ -12,10 +12,10 @@
 #include "framework/menus/source_control_engine.h"
 #include "framework/url/item_url.h"
 #include "librarypainter/painter.h"
-#include "librarypainter/painter_services.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
+#include "providers/root_dialogs.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ void CPL_View::OnBrowserUp() {
 }
 
 void CPL_View::SetBrowserRoot() {
-  if (!IsActive() || !m_browser || !RunSetBrowserRootDialog) return;
-  RunSetBrowserRootDialog(Window(), m_host.Get(), m_browser.Get());
+  if (!IsActive() || !m_browser) return;
+  qxlib::RunSetRootDialog(Window(), m_host.Get(), m_browser.Get());
 }
 
 void CPL_View::ApplyObjectTypeConfiguration() {
