@@ -21,7 +21,7 @@ constexpr char kHelp[] =
     "       orvanta sample DIR\n"
     "       orvanta browse PATH [TREEPATH]\n"
     "       orvanta painter WORKSPACE [--command N]...\n"
-    "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
+    "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]\n"
     "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
     "\n"
@@ -53,6 +53,8 @@ constexpr char kHelp[] =
     "               HEADING (\"Functions\", ...). Prints the tab and target, the left pane's lines\n"
     "               (\"Classes:\"), for a class the right pane's lines (\"Members:\"), the legend and\n"
     "               the item count; exits 1 when the tab, class or heading is not found.\n"
+    "               With --rtf FILE it also writes what the Browser shows as its rich-text\n"
+    "               document (\"Document...\") to FILE.\n"
     "  scc-server DIR\n"
     "               makes DIR a server folder for the SCC provider sccprovider.so: its users (each\n"
     "               --user, with an optional password), the project, and the settings file DIR/config\n"
@@ -139,17 +141,34 @@ int main(int argc, char** argv) {
     return RunPainterCommand(path, commands);
   }
   if (argc > 1 && !std::strcmp(argv[1], "objects")) {
-    if (argc < 3 || argc > 6) {
-      std::fputs("orvanta: usage: orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]\n", stderr);
+    // "--rtf FILE" may stand anywhere after the workspace.
+    std::vector<const char*> words(argv + 2, argv + argc);
+    std::u16string rtfPath;
+    for (size_t i = 1; i < words.size(); ++i) {
+      if (std::strcmp(words[i], "--rtf")) continue;
+      if (i + 1 >= words.size()) {
+        words.clear();  // a usage error
+        break;
+      }
+      rtfPath = WindowsPathOf(words[i + 1]);
+      if (rtfPath.empty()) {
+        std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", words[i + 1]);
+        return 1;
+      }
+      words.erase(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i) + 2);
+      break;
+    }
+    if (words.empty() || words.size() > 4) {
+      std::fputs("orvanta: usage: orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]\n", stderr);
       return 2;
     }
-    std::u16string path = WindowsPathOf(argv[2]);
+    std::u16string path = WindowsPathOf(words[0]);
     if (path.empty()) {
-      std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[2]);
+      std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", words[0]);
       return 1;
     }
-    auto argument = [&](int index) { return index < argc ? text::FromUtf8(argv[index]) : std::u16string(); };
-    return RunObjectsCommand(path, argument(3), argument(4), argument(5));
+    auto argument = [&](size_t index) { return index < words.size() ? text::FromUtf8(words[index]) : std::u16string(); };
+    return RunObjectsCommand(path, argument(1), argument(2), argument(3), rtfPath);
   }
   if (argc > 1 && !std::strcmp(argv[1], "sample")) {
     if (argc != 3) {

@@ -5,6 +5,7 @@
 #include <automation.h>
 #include <qxhost/host.h>
 #include <qxsys190/context.h>
+#include <qxshr190.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +23,31 @@ constexpr UINT kGetPane = WM_USER + 258;
 constexpr int kObjectsLineCapacity = 8000;
 
 using BrowserEntry = LONG (*)(IdeContext*, DWORD);
+
+struct ObjectsRtfText {
+  LONG capacity;
+  LONG length;
+  LPWSTR text;
+};
+using BuildRtfEntry = void (*)(ShrPool*, HWND, HWND, ObjectsRtfText*);
+
+// The Browser's document of what it shows, as "Document..." builds it, written as 7-bit text.
+bool WriteObjectsRtf(HMODULE module, HWND dialog, const std::u16string& path) {
+  auto build = reinterpret_cast<BuildRtfEntry>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PL_BuildBrowserRtf")));
+  if (!build) return false;
+  ShrPool* pool = ShrHeapCreate(0);
+  ObjectsRtfText rtf{};
+  build(pool, GetDlgItem(dialog, kTabsId), automation::FindControlByClass(dialog, kPanesClass), &rtf);
+  std::string bytes;
+  for (LONG i = 0; i < rtf.length; ++i) bytes += static_cast<char>(rtf.text[i] < 0x80 ? rtf.text[i] : '?');
+  ShrHeapDestroy(pool);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(file);
+  return whole && !bytes.empty();
+}
 
 std::u16string LowerObjectsText(std::u16string value) {
   for (auto& c : value) c = static_cast<char16_t>(text::ToLower(std::u16string(1, c))[0]);
@@ -137,7 +163,7 @@ std::u16string ShowBrowser(HWND dialog, const std::u16string& tab, const std::u1
 }  // namespace
 
 int RunObjectsCommand(const std::u16string& workspace, const std::u16string& tab, const std::u16string& className,
-                      const std::u16string& heading) {
+                      const std::u16string& heading, const std::u16string& rtfPath) {
   qxhost::HostOptions options;
   options.contextFlags = kContextWorkspace;
   auto host = qxhost::IdeHost::Create(options);
@@ -168,12 +194,17 @@ int RunObjectsCommand(const std::u16string& workspace, const std::u16string& tab
     return 1;
   }
   const std::u16string missing = ShowBrowser(dialog, tab, className, heading);
+  bool rtfWritten = rtfPath.empty() || WriteObjectsRtf(module, dialog, rtfPath);
   // The Browser lets go of its state and target when it closes, before the host ends.
   SendMessageW(dialog, WM_CLOSE, 0, 0);
   automation::PumpMessages();
   host.reset();
   if (!missing.empty()) {
     std::fprintf(stderr, "orvanta: the Browser has no %s\n", text::ToUtf8(missing).c_str());
+    return 1;
+  }
+  if (!rtfWritten) {
+    std::fprintf(stderr, "orvanta: the document cannot be written to %s\n", text::ToUtf8(qxhost::ShownPath(rtfPath)).c_str());
     return 1;
   }
   // The module stays loaded: what it registered lives as long as the process.

@@ -568,9 +568,7 @@ void OnCommand(HWND dialog, BrowserDialogRecord* record, WPARAM wParam) {
       BrowserCopySelection(state, record->panes, state->outermostClass, state->currentCategory, state->currentKind);
       break;
     case 10036:
-      // The print view comes with the module that shows it.
-      if (PL_BrowsePrintProc)
-        ShrDialogBoxModal(Instance(), 8147, dialog, PL_BrowsePrintProc, reinterpret_cast<LPARAM>(record));
+      ShrDialogBoxModal(Instance(), 8147, dialog, PL_BrowsePrintProc, reinterpret_cast<LPARAM>(record));
       break;
     case 10037:
       if (BrowserCopySelection(state, record->panes, state->outermostClass, state->currentCategory,

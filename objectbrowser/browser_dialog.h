@@ -30,6 +30,6 @@ void FreeBrowserUpdate(IUnknown* subscriber);
 QX_BROWSER_EXPORT LONG PL_Browser(IdeContext* context, DWORD request);
 QX_BROWSER_EXPORT INT_PTR PL_BrowseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The print view of the Browser, where there is one.
-extern "C" __attribute__((weak)) INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QX_BROWSER_EXPORT INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 extern "C" __attribute__((weak)) void ShowSignatureProperties(IdeContext* context, HWND owner, LPCWSTR member,
                                                               LPCWSTR signature);

@@ -30,6 +30,8 @@ SHRAPI BOOL ShrFileDialog(OPENFILENAMEW* record) {
   return open ? GetOpenFileNameW(record) : GetSaveFileNameW(record);
 }
 
+SHRAPI BOOL ShrSaveFileDialog(OPENFILENAMEW* record) { return record ? GetSaveFileNameW(record) : FALSE; }
+
 SHRAPI ShrList* ShrSplitFileSelection(ShrPool* pool, LPCWSTR selection) {
   if (!selection || !*selection) return nullptr;
   ShrList* list = ShrListCreate(pool, 0);

@@ -74,6 +74,12 @@ SHRAPI BOOL ShrDrawImage(HIMAGELIST list, int image, HDC dc, int x, int y, BOOL 
   return ImageList_Draw(list, image, dc, x, y, transparent ? ILD_TRANSPARENT : ILD_NORMAL);
 }
 
+SHRAPI int ShrImageListGetCount(HIMAGELIST list) { return list ? ImageList_GetImageCount(list) : 0; }
+
+SHRAPI BOOL ShrImageListGetIconSize(HIMAGELIST list, int* width, int* height) {
+  return list && width && height ? ImageList_GetIconSize(list, width, height) : FALSE;
+}
+
 SHRAPI void ShrBitmapRelease(HIMAGELIST list) {
   if (list) ImageList_Destroy(list);
 }

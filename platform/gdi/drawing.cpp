@@ -1,4 +1,7 @@
-// drawing.cpp - drawing calls of the null device: arguments are checked, nothing is drawn.
+// drawing.cpp - drawing calls of the null device: arguments are checked, nothing is drawn on screens; a
+// memory DC's bitmap keeps the rectangles filled on it.
+#include <algorithm>
+
 #include "gdi/gdi_table.h"
 #include "win/error.h"
 #include "win/resources.h"
@@ -26,8 +29,47 @@ bool CheckIcon(HICON icon) {
 
 }  // namespace
 
+namespace {
+
+// The colour a solid brush paints with: its own, or the system colour a colour brush (COLOR_* + 1) stands for.
+bool SolidColour(HBRUSH brush, COLORREF* colour) {
+  auto value = reinterpret_cast<uintptr_t>(brush);
+  if (value > 0 && value <= COLOR_MENUBAR + 1) {
+    *colour = GetSysColor(static_cast<int>(value - 1));
+    return true;
+  }
+  auto o = Describe(brush);
+  if (!o || o->kind != Kind::Brush || o->brush.lbStyle != BS_SOLID) return false;
+  *colour = o->brush.lbColor;
+  return true;
+}
+
+// A memory DC's bitmap keeps what is painted on it, so that its pixels can be read back.
+void PaintBitmapOf(HDC dc, const RECT& rect, COLORREF colour) {
+  std::lock_guard lock(Mutex());
+  DeviceContext* context = FindDc(dc);
+  if (!context || !context->memory || !context->state.bitmap) return;
+  Object* bitmap = FindObject(context->state.bitmap);
+  if (!bitmap || bitmap->bitsPerPixel != 32) return;
+  int left = std::max<int>(0, rect.left), top = std::max<int>(0, rect.top);
+  int right = std::min<int>(bitmap->width, rect.right), bottom = std::min<int>(bitmap->height, rect.bottom);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      BYTE* pixel = bitmap->bits.data() + (static_cast<size_t>(y) * bitmap->width + x) * 4;
+      pixel[0] = GetBValue(colour);
+      pixel[1] = GetGValue(colour);
+      pixel[2] = GetRValue(colour);
+      pixel[3] = 0;
+    }
+}
+
+}  // namespace
+
 WINBASEAPI int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  return rect && CheckDc(dc) && CheckBrush(brush) ? 1 : 0;
+  if (!rect || !CheckDc(dc) || !CheckBrush(brush)) return 0;
+  COLORREF colour = 0;
+  if (SolidColour(brush, &colour)) PaintBitmapOf(dc, *rect, colour);
+  return 1;
 }
 
 WINBASEAPI int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -1,4 +1,5 @@
 // objects.cpp - creating, describing and deleting fonts, brushes, pens, bitmaps and regions.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -281,4 +282,85 @@ WINBASEAPI int WINAPI MulDiv(int a, int b, int c) {
                                     : -((-numerator + denominator / 2) / denominator);
   if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min()) return -1;
   return static_cast<int>(result);
+}
+
+namespace {
+
+// The 16 colours of a 4-bit bitmap, in the order Windows gives them.
+constexpr COLORREF kSixteenColours[16] = {
+    RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
+    RGB(0, 128, 128),   RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
+    RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+
+BYTE NearestOfSixteen(BYTE blue, BYTE green, BYTE red) {
+  BYTE best = 0;
+  long bestDistance = -1;
+  for (BYTE i = 0; i < 16; ++i) {
+    long dr = long{GetRValue(kSixteenColours[i])} - red, dg = long{GetGValue(kSixteenColours[i])} - green,
+         db = long{GetBValue(kSixteenColours[i])} - blue;
+    long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+WINBASEAPI int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+                                UINT) {
+  if (!info || !IsDc(dc)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard lock(Mutex());
+  Object* o = FindObject(bitmap);
+  if (!o || o->kind != Kind::Bitmap || o->bitsPerPixel != 32) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  BITMAPINFOHEADER& header = info->bmiHeader;
+  WORD depth = header.biBitCount ? header.biBitCount : 32;
+  if (depth != 4 && depth != 32) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int width = o->width, height = o->height;
+  size_t row = ((static_cast<size_t>(width) * depth + 31) / 32) * 4;
+  header.biWidth = width;
+  header.biHeight = header.biHeight < 0 ? -height : height;
+  header.biPlanes = 1;
+  header.biBitCount = depth;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(row * static_cast<size_t>(height));
+  if (depth == 4) {
+    header.biClrUsed = 0;
+    RGBQUAD* colours = info->bmiColors;  // the caller's room holds 16
+    for (int i = 0; i < 16; ++i)
+      colours[i] = {GetBValue(kSixteenColours[i]), GetGValue(kSixteenColours[i]),
+                            GetRValue(kSixteenColours[i]), 0};
+  }
+  if (!bits) return height;
+  bool bottomUp = header.biHeight > 0;
+  UINT last = std::min<UINT>(start + lines, static_cast<UINT>(height));
+  auto* out = static_cast<BYTE*>(bits);
+  // Source rows are top-down, 4 bytes a pixel (blue, green, red, unused).
+  for (UINT line = start; line < last; ++line) {
+    int source = bottomUp ? height - 1 - static_cast<int>(line) : static_cast<int>(line);
+    const BYTE* in = o->bits.data() + static_cast<size_t>(source) * static_cast<size_t>(width) * 4;
+    BYTE* target = out + static_cast<size_t>(line - start) * row;
+    std::memset(target, 0, row);
+    for (int x = 0; x < width; ++x) {
+      const BYTE* pixel = in + static_cast<size_t>(x) * 4;
+      if (depth == 32) {
+        std::memcpy(target + static_cast<size_t>(x) * 4, pixel, 4);
+        continue;
+      }
+      BYTE index = NearestOfSixteen(pixel[0], pixel[1], pixel[2]);
+      target[x / 2] |= static_cast<BYTE>(x % 2 ? index : index << 4);
+    }
+  }
+  return static_cast<int>(last > start ? last - start : 0);
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -467,6 +468,19 @@ TEST_F(OrvantaTest, ObjectsPrintsTheBrowsersPanes) {
   const size_t lines = Count(shown.substr(classes, members - classes), "\n  ");
   EXPECT_NE(std::string::npos, shown.find("Count: " + std::to_string(lines) + " items\n", count)) << shown;
 
+  // With --rtf, the Browser's document of the same panes.
+  const std::string rtf = (HostPath() / "toolbar.rtf").string();
+  ASSERT_EQ(0, Run({"objects", folder + "/sample.qxw", "--rtf", rtf, "user object", "u_toolbar", "functions"}))
+      << Errors();
+  std::ifstream in(rtf, std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(0u, document.find("{\\rtf1\\ansi\r\n")) << document.substr(0, 80);
+  EXPECT_NE(std::string::npos, document.find("\\ul User Object List}")) << document;
+  EXPECT_NE(std::string::npos, document.find("\\ul 'u_toolbar' Object Data}")) << document;
+  EXPECT_NE(std::string::npos, document.find(" of_add_button ( readonly string as_name, string as_text )")) << document;
+  EXPECT_TRUE(document.ends_with("\\par }"));
+  EXPECT_EQ(2, Run({"objects", folder + "/sample.qxw", "--rtf"}));
+
   // Only the workspace: the first tab, its classes, no members.
   ASSERT_EQ(0, Run({"objects", folder + "/sample.qxw"})) << Errors();
   EXPECT_NE(std::string::npos, Output().find("Classes:\n  orvdemo\n")) << Output();
@@ -485,7 +499,7 @@ TEST_F(OrvantaTest, ObjectsNamesWhatItCannotFind) {
       {{"Window", "w_nowhere"}, 1, "class \"w_nowhere\""},
       {{"Window", "w_main", "Gadgets"}, 1, "heading \"Gadgets\""},
       {{"Widgets"}, 1, "tab \"Widgets\""},
-      {{"Window", "w_main", "Functions", "more"}, 2, "orvanta objects WORKSPACE [TAB [CLASS [HEADING]]]"},
+      {{"Window", "w_main", "Functions", "more"}, 2, "orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> arguments{"objects", folder + "/sample.qxw"};

@@ -2,6 +2,8 @@
 // deletion of selected objects.
 #include <windows.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +196,40 @@ TEST_F(GdiTest, ReleasedWindowDcsForgetTheirState) {
   EXPECT_EQ(static_cast<COLORREF>(CLR_INVALID), GetTextColor(dc));
   TEXTMETRICW tm;
   EXPECT_FALSE(GetTextMetricsW(dc, &tm));
+}
+
+TEST_F(GdiTest, AMemoryBitmapKeepsWhatIsFilledAndReadsBackAsSixteenColours) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 5, 2);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  RECT all{0, 0, 5, 2}, corner{0, 0, 2, 1};
+  HBRUSH red = CreateSolidBrush(RGB(250, 10, 10));
+  EXPECT_EQ(1, FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_EQ(1, FillRect(memory, &corner, red));
+  SelectObject(memory, previous);
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[16];
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biHeight = 2;
+  info.header.biBitCount = 4;
+  // Without bits only the header is filled; rows are padded to 32 bits.
+  EXPECT_EQ(2, GetDIBits(memory, bitmap, 0, 2, nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS));
+  EXPECT_EQ(5, info.header.biWidth);
+  EXPECT_EQ(8u, info.header.biSizeImage);
+  BYTE bits[8] = {};
+  EXPECT_EQ(2, GetDIBits(memory, bitmap, 0, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS));
+  // Bottom-up: the white row first, then the top row with two red pixels (colour 9) before white (15).
+  const BYTE expected[8] = {0xFF, 0xFF, 0xF0, 0, 0x99, 0xFF, 0xF0, 0};
+  EXPECT_EQ(0, std::memcmp(expected, bits, 8));
+  EXPECT_EQ(255, info.colours[9].rgbRed);
+  EXPECT_EQ(0, info.colours[9].rgbBlue);
+  DeleteObject(red);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

@@ -343,6 +343,10 @@ WINBASEAPI HPEN WINAPI CreatePen(int style, int width, COLORREF color);
 WINBASEAPI HPEN WINAPI CreatePenIndirect(const LOGPEN* pen);
 WINBASEAPI HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+// The pixels of a 32-bit bitmap made here as a device-independent bitmap of 4 bits (the 16 standard colours,
+// each pixel the nearest) or 32 bits, rows bottom-up for a positive height. Without bits, fills the header.
+WINBASEAPI int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+                                UINT usage);
 WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                            DWORD offset);
 WINBASEAPI HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);

@@ -33,6 +33,8 @@ SHRAPI BOOL ShrFileNameDialog(OPENFILENAMEW* record);
 // (OFN_FILEMUSTEXIST) or allows several (OFN_ALLOWMULTISELECT), else the save chooser. Non-zero when the
 // user chose.
 SHRAPI BOOL ShrFileDialog(OPENFILENAMEW* record);
+// The save chooser with the record as it stands. Non-zero when the user chose a file.
+SHRAPI BOOL ShrSaveFileDialog(OPENFILENAMEW* record);
 // The full paths of a chooser's choice: either one full path, or the folder and then each name, each ended
 // by a null, with one more null at the end. A list of pool texts, freed with ShrListDestroyAll; null for an
 // empty choice or without memory.

@@ -30,5 +30,9 @@ SHRAPI BOOL ShrDraw3dFrame(HDC dc, const RECT* rect, UINT edge, UINT sides);
 // Draws image `image` of the list at (x, y); transparent (nonzero) leaves the background where the mask says.
 // FALSE when the list, the image or the device context is missing.
 SHRAPI BOOL ShrDrawImage(HIMAGELIST list, int image, HDC dc, int x, int y, BOOL transparent);
+// The number of images of the list; 0 for none or no list.
+SHRAPI int ShrImageListGetCount(HIMAGELIST list);
+// The size of the list's images; FALSE without a list.
+SHRAPI BOOL ShrImageListGetIconSize(HIMAGELIST list, int* width, int* height);
 // Releases an image list that a browser made (null is fine).
 SHRAPI void ShrBitmapRelease(HIMAGELIST list);

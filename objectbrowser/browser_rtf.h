@@ -1,0 +1,33 @@
+// browser_rtf.h - the rich-text document of what the object Browser shows: the class list of the tab and the
+// selected class's categories and members, one paragraph per visible line with the line's image as a picture.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "objectbrowser/browser_helpers.h"
+
+// A growing UTF-16 text of a pool, always ended by a 0 character; all zero before the first append.
+struct RtfText {
+  LONG capacity;  // characters
+  LONG length;    // characters
+  LPWSTR text;
+};
+
+namespace qxlib::browser {
+
+// A text as RTF shows it literally: "\", "{" and "}" escaped, every character above 7 bits as "\uN?" (N the
+// signed 16-bit value), so that the document is 7-bit.
+std::u16string RtfEscape(std::u16string_view text);
+// Appends text as it stands (no formatting); false when the block cannot grow.
+bool RtfAppendRaw(ShrPool* pool, RtfText* rtf, std::u16string_view text);
+void RtfFree(ShrPool* pool, RtfText* rtf);
+
+}  // namespace qxlib::browser
+
+QX_BROWSER_EXPORT void PL_RtfAppend(ShrPool* pool, RtfText* rtf, LPCWSTR format, ...);
+QX_BROWSER_EXPORT LONG PL_RtfAppendHex(ShrPool* pool, RtfText* rtf, const BYTE* bytes, LONG count);
+QX_BROWSER_EXPORT LPWSTR PL_RtfImagePicture(ShrPool* pool, HIMAGELIST list, int image);
+QX_BROWSER_EXPORT void PL_AppendRtfTreeParagraphs(ShrPool* pool, HWND pane, RtfText* rtf);
+QX_BROWSER_EXPORT void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf);

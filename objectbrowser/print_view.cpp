@@ -1,0 +1,288 @@
+// print_view.cpp - the Browser's "Document..." view: the panes as a rich-text document in the IDE's rich-text
+// control, copied to the clipboard as rich text, exported to a file or printed.
+#include <qxrtc190.h>
+#include <qxshr190.h>
+#include <qxsys190.h>
+#include <qxvm190.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "objectbrowser/browser_dialog.h"
+#include "objectbrowser/browser_rtf.h"
+
+namespace qxlib::browser {
+namespace {
+
+constexpr int kViewCopyRtf = 10048, kViewExportRtf = 10045, kViewPrint = 10046, kViewClose = 10047, kViewHelp = 10116;
+constexpr size_t kViewSettingsBytes = 796;
+
+// The view's own record; the Browser's dialog record stays the Browser's.
+struct PrintViewRecord {
+  BrowserDialogRecord* browser;
+  HWND rich;
+  HMODULE module;
+  RtfText rtf;
+  LONG unused[2];
+  LONG minWidth, minHeight;
+  ShrPool* pool;
+};
+
+HWND g_sizeGrip = nullptr;
+// Unloaded only after the control's window went with the dialog's children.
+HMODULE g_richTextModule = nullptr;
+
+PrintViewRecord* ViewRecordOf(HWND dialog) { return static_cast<PrintViewRecord*>(ShrDialogGetContext(dialog)); }
+
+SIZE ButtonSize(HWND dialog) {
+  RECT button{};
+  GetWindowRect(GetDlgItem(dialog, kViewPrint), &button);
+  return {button.right - button.left, button.bottom - button.top};
+}
+
+void ViewMessage(HWND owner, UINT textId, UINT captionId) {
+  MessageBoxW(owner, LoadText(textId).c_str(), LoadText(captionId).c_str(), 0);
+}
+
+bool InitView(HWND dialog, BrowserDialogRecord* browser) {
+  ShowWindow(dialog, SW_HIDE);
+  BrowserState* state = browser ? browser->state : nullptr;
+  ShrPool* pool = browser ? browser->pool : nullptr;
+  auto* record = static_cast<PrintViewRecord*>(ShrHeapAlloc(pool, sizeof(PrintViewRecord), 0));
+  if (!record) return false;
+  record->browser = browser;
+  record->pool = pool;
+  ShrDialogAttach(dialog, record);
+  if (browser) PL_BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
+  record->module = LoadLibraryW(u"qxrtc190.dll");
+  if (!record->module) {
+    MessageBoxW(dialog, u"The RTC DLL could not be loaded.  Document is unavailable.", u"BUILD DEBUG ERROR", 0);
+    RtfFree(pool, &record->rtf);
+    return false;
+  }
+  std::vector<BYTE> settings(kViewSettingsBytes, 0);
+  void* vm = state && state->context ? state->context->vm : nullptr;
+  VmGetRichTextSettings(vm, settings.data());
+  RtfCreateParams params{};
+  params.frameColor = 0x00C0C0C0;
+  params.readOnly = params.wordWrap = params.keepSelection = 1;
+  params.text = record->rtf.text;
+  params.backColor = 0x00FFFFFF;
+  params.zoom = 1000;
+  params.marginLeft = 1250;
+  params.marginTop = params.marginBottom = 750;
+  params.marginRight = 1500;
+  params.settings = settings.data();
+  record->rich = CreateWindowExW(0, RTC_CONTROL_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, 0, 0,
+                                 0, 0, dialog, nullptr, Instance(), &params);
+  g_sizeGrip = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 0x14, 0, 0, 16, 16,
+                               dialog, nullptr, Instance(), nullptr);
+  // The control has its copy.
+  RtfFree(pool, &record->rtf);
+  SIZE button = ButtonSize(dialog);
+  record->minWidth = 5 * button.cx + 66;
+  record->minHeight = 6 * button.cy + 18;
+  RECT desktop{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  int height = desktop.bottom / 2;
+  int width = std::max<int>(desktop.right / 2, record->minWidth);
+  SetWindowPos(dialog, nullptr, (desktop.right - width) / 2, (desktop.bottom - height) / 4, width, height,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  SendMessageW(dialog, WM_SIZE, 0, 0);
+  return true;
+}
+
+void LayoutView(HWND dialog, PrintViewRecord* record) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  int width = client.right, height = client.bottom;
+  SIZE button = ButtonSize(dialog);
+  if (g_sizeGrip) {
+    SetWindowPos(g_sizeGrip, nullptr, width - 16, height - 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(g_sizeGrip, SW_SHOW);
+  }
+  int y = height - button.cy - 6;
+  int help = width - button.cx - 18;
+  struct Place {
+    int id, x;
+  };
+  const Place places[] = {{kViewHelp, help},
+                          {kViewClose, help - button.cx - 6},
+                          {kViewPrint, help - 2 * (button.cx + 6)},
+                          {kViewExportRtf, 12},
+                          {kViewCopyRtf, 12 + button.cx + 6}};
+  for (const Place& place : places) {
+    HWND control = GetDlgItem(dialog, place.id);
+    SetWindowPos(control, nullptr, place.x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    InvalidateRect(control, nullptr, TRUE);
+  }
+  if (record && record->rich) MoveWindow(record->rich, 6, 6, width - 12, height - button.cy - 18, TRUE);
+}
+
+// The whole document, n characters and its end.
+std::u16string DocumentText(HWND rich) {
+  LRESULT length = SendMessageW(rich, RTC_GETRTFLENGTH, 0, 0);
+  if (length <= 0) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  LRESULT copied = SendMessageW(rich, RTC_GETRTF, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+// The document in the current code page; false when a character does not convert.
+bool ToMultibyte(const std::u16string& text, std::string* out) {
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (bytes < 0 || (bytes == 0 && !text.empty())) return false;
+  out->assign(static_cast<size_t>(bytes), '\0');
+  return WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out->data(), bytes, nullptr,
+                             nullptr) == bytes;
+}
+
+void ExportRtf(HWND dialog, PrintViewRecord* record) {
+  WCHAR file[151] = {};
+  lstrcpynW(file, LoadText(30383).c_str(), 151);
+  std::u16string title = LoadText(30384), extension = LoadText(30386);
+  std::u16string filter = LoadText(30385);
+  for (char16_t& c : filter)
+    if (c == u',') c = 0;
+  filter.push_back(0);
+  OPENFILENAMEW choice{};
+  choice.lStructSize = sizeof(choice);
+  choice.hwndOwner = dialog;
+  choice.hInstance = Instance();
+  choice.lpstrFilter = filter.c_str();
+  choice.nFilterIndex = 1;
+  choice.lpstrFile = file;
+  choice.nMaxFile = 151;
+  choice.lpstrTitle = title.c_str();
+  choice.lpstrDefExt = extension.c_str();
+  choice.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+  if (!ShrSaveFileDialog(&choice)) return;
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+  std::u16string document = DocumentText(record->rich);
+  ShrFileRecord opened{};
+  INT_PTR handle = ShrOpenFile(file, &opened, 0x1021);
+  if (handle == -1) {
+    SetCursor(cursor);
+    ViewMessage(dialog, 30387, 30384);
+    return;
+  }
+  std::string bytes;
+  DWORD written = 0;
+  bool converted = ToMultibyte(document, &bytes);
+  BOOL wrote = converted && WriteFile(reinterpret_cast<HANDLE>(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                      &written, nullptr);
+  SetCursor(cursor);
+  // A short write is a failed one: the file does not hold the document.
+  if (!wrote || written != bytes.size()) ViewMessage(dialog, 30388, 30384);
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+void CopyRtf(HWND dialog, PrintViewRecord* record) {
+  HWND rich = record->rich;
+  std::u16string text;
+  LRESULT length = SendMessageW(rich, RTC_GETSELRTFLENGTH, 0, 0);
+  if (length > 0) {
+    std::u16string buffer(static_cast<size_t>(length) + 1, u'\0');
+    LPWSTR at = buffer.data();
+    LRESULT copied = SendMessageW(rich, RTC_GETSELRTF, buffer.size(), reinterpret_cast<LPARAM>(&at));
+    text.assign(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+  } else {
+    text = DocumentText(rich);
+  }
+  if (text.empty()) {
+    ViewMessage(dialog, 30389, 30380);
+    return;
+  }
+  std::string bytes;
+  if (!ToMultibyte(text, &bytes)) return;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
+  auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (!data) {
+    if (block) GlobalFree(block);
+    return;
+  }
+  std::memcpy(data, bytes.c_str(), bytes.size() + 1);
+  GlobalUnlock(block);
+  UINT format = RegisterClipboardFormatW(LoadText(30380).c_str());
+  if (!OpenClipboard(dialog)) {
+    GlobalFree(block);
+    return;
+  }
+  EmptyClipboard();
+  SetClipboardData(format, block);
+  CloseClipboard();
+}
+
+}  // namespace
+}  // namespace qxlib::browser
+
+using namespace qxlib::browser;
+
+INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  PrintViewRecord* record = ViewRecordOf(dialog);
+  if (message == WM_GETMINMAXINFO && !record) return 0;
+  INT_PTR result = 0;
+  switch (message) {
+    case WM_INITDIALOG:
+      if (!InitView(dialog, reinterpret_cast<BrowserDialogRecord*>(lParam))) EndDialog(dialog, 0);
+      break;
+    case WM_SIZE:
+      LayoutView(dialog, record);
+      break;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {record->minWidth, record->minHeight};
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      HBITMAP grip = LoadBitmapW(nullptr, MAKEINTRESOURCEW(32761));
+      BITMAP size{};
+      GetObjectW(grip, sizeof(size), &size);
+      HDC memory = CreateCompatibleDC(item->hDC);
+      HGDIOBJ previous = SelectObject(memory, grip);
+      BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+      DeleteObject(grip);
+      result = 1;
+      break;
+    }
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      break;
+    case WM_DESTROY:
+      if (record) {
+        g_richTextModule = record->module;
+        ShrHeapFree(record->pool, record);
+      }
+      break;
+    case WM_NCDESTROY:
+      if (g_richTextModule) FreeLibrary(g_richTextModule);
+      g_richTextModule = nullptr;
+      g_sizeGrip = nullptr;
+      break;
+    case WM_COMMAND:
+      if (HIWORD(wParam) != 0 || !record) break;
+      switch (LOWORD(wParam)) {
+        case kViewExportRtf: ExportRtf(dialog, record); break;
+        case kViewPrint: SendMessageW(record->rich, RTC_PRINT, 0, 0); break;
+        case kViewClose: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
+        case kViewCopyRtf: CopyRtf(dialog, record); break;
+        case kViewHelp: {
+          BrowserState* state = record->browser ? record->browser->state : nullptr;
+          SysShowDialogHelp(state ? state->context : nullptr, 273);
+          break;
+        }
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  ShrDialogDefault(dialog, message);
+  return result;
+}
