@@ -10,6 +10,8 @@
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
+#include "providers/root_dialogs.h"
+#include "testkit/automation_guard.h"
 
 namespace paintertest {
 namespace {
@@ -22,6 +24,31 @@ class PainterCommandsTest : public PainterTest {
     std::u16string url;
     qxlib::ReadItemText(root.Get(), u"URL", url);
     return url;
+  }
+  static std::u16string RootPath(CPL_View* view) {
+    InterfacePtr<IUB_ProviderItem> root;
+    std::u16string path;
+    if (view && SUCCEEDED(view->Browser()->GetRootItem(root.Out()))) qxlib::ReadItemUrlPart(root.Get(), u"path", path);
+    return path;
+  }
+  // Set Root from the menu, answered with the Directory choice and the path, then the button.
+  void SetRootToDirectory(const std::u16string& path, const std::u16string& button) {
+    bool answered = false;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Set Root", [&](const automation::Modal& modal) {
+      answered = true;
+      HWND choices = GetDlgItem(modal.window, qxlib::kRootChoiceList);
+      int row = 0;
+      const int rows = static_cast<int>(SendMessageW(choices, LB_GETCOUNT, 0, 0));
+      while (row < rows && SendMessageW(choices, LB_GETITEMDATA, static_cast<WPARAM>(row), 0) != qxlib::kRootDirectory)
+        ++row;
+      ASSERT_LT(row, rows) << "no Directory choice";
+      EXPECT_TRUE(automation::SelectRow(choices, row));
+      EXPECT_TRUE(automation::ReplaceText(GetDlgItem(modal.window, qxlib::kRootPathEdit), path));
+      EXPECT_TRUE(automation::ClickButton(modal.window, button));
+    });
+    Command(20083);
+    EXPECT_TRUE(answered) << "no Set Root dialog";
   }
 };
 
@@ -129,6 +156,77 @@ TEST_F(PainterCommandsTest, NavigationRefreshAndSelectAllActOnTheActiveOrListVie
   MakeFile("sample/new.txt", "x");
   Command(qxlib::kCommandRefresh);
   Command(6002);
+}
+
+TEST_F(PainterCommandsTest, SetRootMakesTheChosenDirectoryTheActiveViewsRootAndCancelChangesNothing) {
+  StartHost();
+  OpenPainter();
+  SelectSampleLibrary();
+  CPL_LibraryPainter* painter = Painter();
+  CPL_View* tree = painter->GetTreeView();
+  CPL_View* list = painter->GetListView();
+  struct Case {
+    const char* name;
+    CPL_View* active;
+    CPL_View* other;
+  };
+  for (const Case& c : {Case{"list", list, tree}, Case{"tree", tree, list}}) {
+    SCOPED_TRACE(c.name);
+    painter->SetActiveView(c.active);
+    const std::u16string before = RootUrl(c.active);
+    const std::u16string otherBefore = RootUrl(c.other);
+    SetRootToDirectory(Path(u"sample"), u"Cancel");
+    EXPECT_EQ(before, RootUrl(c.active)) << "cancelled";
+
+    SetRootToDirectory(Path(u"sample"), u"OK");
+    EXPECT_EQ(Path(u"sample"), RootPath(c.active));
+    EXPECT_EQ(otherBefore, RootUrl(c.other)) << "only the active view";
+  }
+  EXPECT_GE(automation::FindListRow(ListControl(), u"app.qxl"), 0) << automation::RenderUtf8(ListControl());
+  EXPECT_EQ(nullptr, automation::FindTreeItem(TreeControl(), u"Computer")) << automation::RenderUtf8(TreeControl());
+  m_host->RunIdle();
+  EXPECT_NE(nullptr, ExpandPath(TreeControl(), u"sample/app.qxl")) << automation::RenderUtf8(TreeControl());
+}
+
+TEST_F(PainterCommandsTest, NewLibraryCreatesTheFileAndTheViewsShowIt) {
+  StartHost();
+  OpenPainter();
+  HTREEITEM sample = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample");
+  ASSERT_NE(nullptr, sample);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), sample));
+  automation::PumpMessages();
+  CPL_View* list = Painter()->GetListView();
+  ASSERT_EQ(Path(u"sample"), RootPath(list));
+  Painter()->SetActiveView(list);
+  const std::filesystem::path created = HostPath() / "sample" / "orders.qxl";
+
+  {
+    testkit::AutomationGuard guard;
+    guard.OnFileDialog(u"Create Library", {});
+    Command(1610);
+    EXPECT_EQ(1u, guard.Seen().size());
+  }
+  EXPECT_FALSE(std::filesystem::exists(created)) << "cancelled";
+
+  bool described = false;
+  testkit::AutomationGuard guard;
+  guard.OnFileDialog(u"Create Library", {Path(u"sample\\orders")});
+  guard.OnDialog(u"Properties", [&](const automation::Modal& modal) {
+    described = true;
+    EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
+  });
+  Command(1610);
+  EXPECT_TRUE(described);
+  ASSERT_TRUE(std::filesystem::exists(created));
+  EXPECT_GE(automation::FindListRow(ListControl(), u"orders.qxl"), 0) << automation::RenderUtf8(ListControl());
+  HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/orders.qxl");
+  ASSERT_NE(nullptr, library) << automation::RenderUtf8(TreeControl());
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
+  automation::PumpMessages();
+  InterfacePtr<IUB_ProviderItem> root;
+  ASSERT_EQ(S_OK, list->Browser()->GetRootItem(root.Out()));
+  EXPECT_TRUE(list->IsLibraryItem(root.Get())) << "the list opens the new file as a library";
+  EXPECT_EQ(Path(u"sample\\orders.qxl"), RootPath(list));
 }
 
 TEST_F(PainterCommandsTest, CloseAndCloseProjectReachTheFrame) {
