@@ -11,6 +11,7 @@
 #include "entrydialogs/exewizard/exe_wizard.h"
 #include "framework/menus/source_control_engine.h"
 #include "framework/url/item_url.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view.h"

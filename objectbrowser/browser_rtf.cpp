@@ -2,6 +2,7 @@
 #include "objectbrowser/browser_rtf.h"
 
 #include <qxshr190.h>
+#include <qxshr190/image_lists.h>
 
 #include <cstdarg>
 #include <cstring>
