@@ -2,8 +2,10 @@
 // copy to the clipboard as rich text and its export to a file that the test reads back.
 #include <qxrtc190.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "objectbrowser_fixture.h"
 
@@ -138,6 +140,37 @@ TEST_F(BrowserPrintTest, CopyAndExportGiveTheDocumentAsRichText) {
   std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text::ToUtf8(rtf), written);
   EXPECT_TRUE(written.ends_with("\\par }"));
+}
+
+std::string PrintFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BrowserPrintTest, AnExportTheFileSystemRefusesIsReportedAndTheViewStaysUsable) {
+  // "held" is saved as "held.rtf", a folder: the dialog lets it be replaced, the file system does not.
+  ASSERT_TRUE(std::filesystem::create_directory(HostPath() / "held.rtf"));
+  std::filesystem::path kept = HostPath() / "held.rtf" / "kept.txt";
+  std::ofstream(kept) << "kept";
+  Open();
+  SelectTab(2);
+  SelectLeft(u"w_main");
+  m_guard.OnFileDialog(u"Rich Text Browser Export", {Path(u"held")})
+      .OnMessageBox(u"held.rtf already exists.", IDYES)
+      .OnMessageBox(u"Unable to open file for RTF Export.", IDOK)
+      .OnFileDialog(u"Rich Text Browser Export", {Path(u"browse retry.rtf")});
+  std::u16string afterFailure;
+  std::u16string rtf = Document([&](HWND view, HWND rich) {
+    EXPECT_TRUE(automation::ClickButton(view, u"Export RTF..."));
+    afterFailure = PrintRtfOf(rich);
+    // The same view exports again, to a file it can write.
+    EXPECT_TRUE(automation::ClickButton(view, u"Export RTF..."));
+  });
+  ASSERT_FALSE(rtf.empty());
+  EXPECT_EQ(rtf, afterFailure);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "held.rtf"));
+  EXPECT_EQ("kept", PrintFileBytes(kept));
+  EXPECT_EQ(text::ToUtf8(rtf), PrintFileBytes(HostPath() / "browse retry.rtf"));
 }
 
 TEST_F(BrowserPrintTest, NamesAreEscapedAndTheDocumentStaysSevenBit) {
