@@ -9,7 +9,6 @@
 #include "framework/utilities/service_query.h"
 #include "objectbrowser/class_item_support.h"
 #include "objectbrowser/class_items.h"
-#include "providers/actions.h"
 #include "providers/file_facts.h"
 #include "providers/provider_support.h"
 
@@ -33,20 +32,20 @@ struct ClassKindImage {
 };
 // Object kinds and the kinds of the built-in controls.
 constexpr ClassKindImage kClassKindImages[] = {
-    {0x407E, 7},  {0x4085, 31}, {0x408F, 8},  {0x40A5, 8},  {0x40B4, 4},  {0x40A1, 9},  {0x40A2, 10}, {0x40A3, 11},
-    {0x40A4, 12}, {0x40A7, 13}, {0x40A8, 14}, {0x40A9, 15}, {0x40AA, 16}, {0x40AB, 42}, {0x40AC, 17}, {0x40AD, 44},
-    {0x40AE, 18}, {0x40AF, 19}, {0x40B0, 20}, {0x40B2, 21}, {0x40B6, 22}, {0x40B7, 23}, {0x40BB, 34}, {0x40BD, 24},
-    {0x40BE, 25}, {0x40BF, 26}, {0x40C0, 27}, {0x40C1, 28}, {0x40C2, 40}, {0x40C3, 29}, {0x40C5, 30}, {0x40C6, 43},
-    {0x40C7, 32}, {0x40C8, 45}, {0x40C9, 33}, {0x40CA, 35}, {0x40CB, 41}, {0x413B, 48}, {0x413C, 49}, {0x413D, 46},
-    {0x413E, 47}, {0x413F, 50}};
+    {0x407E, 7},  {0x4085, 31}, {0x408F, 8},  {0x40A5, 8},  {0x40B4, 4},  {0x40A1, 9},  {0x40A2, 10},
+    {0x40A3, 11}, {0x40A4, 12}, {0x40A7, 13}, {0x40A8, 14}, {0x40A9, 15}, {0x40AA, 16}, {0x40AB, 42},
+    {0x40AC, 17}, {0x40AD, 44}, {0x40AE, 18}, {0x40AF, 19}, {0x40B0, 20}, {0x40B2, 21}, {0x40B6, 22},
+    {0x40B7, 23}, {0x40BB, 34}, {0x40BD, 24}, {0x40BE, 25}, {0x40BF, 26}, {0x40C0, 27}, {0x40C1, 28},
+    {0x40C2, 40}, {0x40C3, 29}, {0x40C5, 30}, {0x40C6, 43}, {0x40C7, 32}, {0x40C8, 45}, {0x40C9, 33},
+    {0x40CA, 35}, {0x40CB, 41}, {0x413B, 48}, {0x413C, 49}, {0x413D, 46}, {0x413E, 47}, {0x413F, 50}};
 
 struct GridletTypeImage {
   std::u16string_view type;
   LONG image;
 };
 constexpr GridletTypeImage kGridletObjectImages[] = {
-    {u"column", 37},  {u"compute", 38},   {u"text", 10},      {u"bitmap", 9},     {u"ellipse", 23},
-    {u"graph", 15},   {u"line", 18},      {u"ole", 34},       {u"rectangle", 25}, {u"report", 39},
+    {u"column", 37},   {u"compute", 38},        {u"text", 10},  {u"bitmap", 9},     {u"ellipse", 23},
+    {u"graph", 15},    {u"line", 18},           {u"ole", 34},   {u"rectangle", 25}, {u"report", 39},
     {u"tableblob", 1}, {u"roundrectangle", 27}, {u"button", 12}};
 
 LONG ImageOfClassKind(LONG kind) {
@@ -65,14 +64,15 @@ struct CategoryLetterLabel {
   WCHAR letter;
   UINT text;
 };
-constexpr CategoryLetterLabel kCategoryLabels[] = {{u'p', 30371}, {u'e', 30372}, {u'f', 30373}, {u'x', 30374}, {u'g', 30376},
-                                         {u'i', 30377}, {u'v', 30378}, {u's', 30379}, {u'c', 30601}};
+constexpr CategoryLetterLabel kCategoryLabels[] = {{u'p', 30371}, {u'e', 30372}, {u'f', 30373},
+                                                   {u'x', 30374}, {u'g', 30376}, {u'i', 30377},
+                                                   {u'v', 30378}, {u's', 30379}, {u'c', 30601}};
 
 }  // namespace
 
-CBR_CategoryItem::CBR_CategoryItem(IQX_ServiceContainer* services, IStringObject* url)
-    : CBR_ObjectItem(services, url) {
-  if (++g_categoryItems == 1) g_classImageBase = cbr::AddImageStrip(m_services.Get(), kClassImageStrip, kClassImagesMask);
+CBR_CategoryItem::CBR_CategoryItem(IQX_ServiceContainer* services, IStringObject* url) : CBR_ObjectItem(services, url) {
+  if (++g_categoryItems == 1)
+    g_classImageBase = cbr::AddImageStrip(m_services.Get(), kClassImageStrip, kClassImagesMask);
   qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(m_url.Get());
   DWORD classId = 0, low = 0;
   if (parsed.IsValid()) {
@@ -144,15 +144,7 @@ HRESULT CBR_CategoryItem::GetCommands(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (m_letter != u'd') return E_FAIL;
-  ListObjectPtr list;
-  if (!list) return E_POINTER;
-  InterfacePtr<IUnknown> edit;
-  if (FAILED(LP_CreatePainterAction(m_services.Get(), m_url.Get(), 30459, 1630, IID_IQX_Action,
-                                    reinterpret_cast<void**>(edit.Out()))) ||
-      !edit)
-    return E_FAIL;
-  list.Append(edit.Get());
-  return qxlib::HandOutEnumerator(list, out);
+  return cbr::HandOutActions(m_services.Get(), m_url.Get(), {{cbr::kEditLabel, cbr::kEditCommand}}, out);
 }
 
 HRESULT CBR_CategoryItem::CollectGridletCategories(IEnumObjects** out) {

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/holders/list_object_ptr.h"
 #include "framework/items/item_interfaces.h"
@@ -32,6 +33,10 @@ inline bool NoClass(DWORD handle) { return HighWordOf(handle) == kNoClassWord; }
 // URL parts of the class browser: the class id in decimal, and the handle's two parts "low,high".
 inline constexpr WCHAR kClassIdPart[] = u"classid";
 inline constexpr WCHAR kClassHandlePart[] = u"classhnd";
+
+// The commands of the items: their labels and numbers.
+inline constexpr UINT kEditLabel = 30459, kPropertiesLabel = 30464;
+inline constexpr LONG kEditCommand = 1630, kPropertiesCommand = 20114;
 
 // A number as the C run-time reads it: leading digits after blanks and a sign; 0 without any.
 LONG NumberOf(std::u16string_view text);
@@ -61,6 +66,11 @@ void AppendChild(ListObjectPtr& list, Args&&... args) {
   list.Append(static_cast<IUB_ProviderItem*>(child));
   child->Release();
 }
+
+// Actions that post their commands (label string, command number) to the painter window; E_FAIL when one
+// cannot be made.
+HRESULT HandOutActions(IQX_ServiceContainer* services, IStringObject* url,
+                       std::initializer_list<std::pair<UINT, LONG>> actions, IEnumObjects** out);
 
 // The URL with its parts written back as text; empty when that fails.
 StringObjectPtr FormatUrl(const ItemUrl& url);

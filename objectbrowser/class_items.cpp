@@ -40,6 +40,21 @@ LONG AddImageStrip(IQX_ServiceContainer* services, WORD bitmapId, COLORREF mask)
   return base;
 }
 
+HRESULT HandOutActions(IQX_ServiceContainer* services, IStringObject* url,
+                       std::initializer_list<std::pair<UINT, LONG>> actions, IEnumObjects** out) {
+  ListObjectPtr list;
+  if (!list) return E_POINTER;
+  for (const auto& [label, command] : actions) {
+    InterfacePtr<IUnknown> action;
+    if (FAILED(LP_CreatePainterAction(services, url, label, command, IID_IQX_Action,
+                                      reinterpret_cast<void**>(action.Out()))) ||
+        !action)
+      return E_FAIL;
+    list.Append(action.Get());
+  }
+  return HandOutEnumerator(list, out);
+}
+
 StringObjectPtr FormatUrl(const ItemUrl& url) {
   StringObjectPtr text;
   if (FAILED(url.Format(text.Out()))) text.Reset();
@@ -54,8 +69,6 @@ namespace {
 
 constexpr WORD kMemberImageStrip = 8169;
 constexpr COLORREF kMemberImagesMask = 0xFF00FF;
-constexpr UINT kEditLabel = 30459, kPropertiesLabel = 30464;
-constexpr LONG kEditCommand = 1630, kPropertiesCommand = 20114;
 constexpr UINT kPropertiesText = 30371, kBrowseCategoriesText = 30609;
 
 LONG g_textItems = 0;
@@ -83,9 +96,9 @@ int ImageOfMemberKind(const StringObjectPtr& kind) {
   const struct {
     std::u16string_view letter;
     int image;
-  } kImages[] = {{u"e", kLeafEvent},           {u"f", kLeafFunction},         {u"s", kLeafDefault},
-                 {u"p", kLeafProperty},        {u"g", kLeafGlobalVariable},   {u"i", kLeafInstanceVariable},
-                 {u"v", kLeafSharedVariable},  {u"x", kLeafExternalFunction}};
+  } kImages[] = {{u"e", kLeafEvent},          {u"f", kLeafFunction},        {u"s", kLeafDefault},
+                 {u"p", kLeafProperty},       {u"g", kLeafGlobalVariable},  {u"i", kLeafInstanceVariable},
+                 {u"v", kLeafSharedVariable}, {u"x", kLeafExternalFunction}};
   for (const auto& entry : kImages)
     if (MemberKindIs(kind, entry.letter)) return entry.image;
   return kLeafDefault;
@@ -107,22 +120,6 @@ std::u16string PasteablePrototype(std::u16string_view label) {
   return std::u16string(prototype);
 }
 
-// Actions of the item that post their commands to the painter window; E_FAIL when one cannot be made.
-HRESULT HandOutItemActions(IQX_ServiceContainer* services, IStringObject* url,
-                       std::initializer_list<std::pair<UINT, LONG>> actions, IEnumObjects** out) {
-  ListObjectPtr list;
-  if (!list) return E_POINTER;
-  for (const auto& [label, command] : actions) {
-    InterfacePtr<IUnknown> action;
-    if (FAILED(LP_CreatePainterAction(services, url, label, command, IID_IQX_Action,
-                                      reinterpret_cast<void**>(action.Out()))) ||
-        !action)
-      return E_FAIL;
-    list.Append(action.Get());
-  }
-  return qxlib::HandOutEnumerator(list, out);
-}
-
 template <typename Item>
 HRESULT CreateClassItem(IQX_ServiceContainer* services, IStringObject* url, IUB_ProviderItem** out) {
   return qxlib::CreateAndQuery<Item>(IID_IUB_ProviderItem, reinterpret_cast<void**>(out), services, url);
@@ -139,7 +136,8 @@ CBR_TextItem::CBR_TextItem(IQX_ServiceContainer* services, IStringObject* url, I
   qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(m_url.Get());
   if (StringObjectPtr label = parsed.Get(qxlib::kUrlText)) m_label = label;
   m_type.Assign(u"TextItem");
-  if (++g_textItems == 1) g_memberImageBase = cbr::AddImageStrip(m_services.Get(), kMemberImageStrip, kMemberImagesMask);
+  if (++g_textItems == 1)
+    g_memberImageBase = cbr::AddImageStrip(m_services.Get(), kMemberImageStrip, kMemberImagesMask);
   m_memberImage = ImageOfMemberKind(m_memberKind);
   if (m_memberImage == kLeafEvent || m_memberImage == kLeafFunction) {
     LPCWSTR script = parsed.GetText(u"ScriptType");
@@ -156,10 +154,11 @@ HRESULT CBR_TextItem::GetCommands(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (MemberKindIs(m_memberKind, u"e") || MemberKindIs(m_memberKind, u"f"))
-    return HandOutItemActions(m_services.Get(), m_url.Get(),
-                          {{kEditLabel, kEditCommand}, {kPropertiesLabel, kPropertiesCommand}}, out);
+    return cbr::HandOutActions(m_services.Get(), m_url.Get(),
+                               {{cbr::kEditLabel, cbr::kEditCommand}, {cbr::kPropertiesLabel, cbr::kPropertiesCommand}},
+                               out);
   if (MemberKindIs(m_memberKind, u"x"))
-    return HandOutItemActions(m_services.Get(), m_url.Get(), {{kPropertiesLabel, kPropertiesCommand}}, out);
+    return cbr::HandOutActions(m_services.Get(), m_url.Get(), {{cbr::kPropertiesLabel, cbr::kPropertiesCommand}}, out);
   return E_FAIL;
 }
 
@@ -275,7 +274,7 @@ CBR_CategoryExpansion::CBR_CategoryExpansion(IQX_ServiceContainer* services, ISt
   const struct {
     UINT kind;
     const char16_t* categories;
-  } kByKind[] = {{30433, u"pefs"}, {30445, u"pc"},    {30441, u"fs"},    {30455, u"pef"}, {30443, u"p"},
+  } kByKind[] = {{30433, u"pefs"},  {30445, u"pc"},    {30441, u"fs"},    {30455, u"pef"}, {30443, u"p"},
                  {30437, u"pefsc"}, {30439, u"pefsc"}, {30435, u"pefsc"}, {30601, u"pe"}};
   for (const auto& entry : kByLetter)
     if (!m_categories && text::EqualNoCase(browse, entry.browse)) m_categories = entry.categories;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "framework/holders/list_object_ptr.h"
 #include "framework/items/expansion_item.h"
 #include "framework/items/object_item.h"
 
@@ -86,6 +87,9 @@ class CBR_CategoryItem : public CBR_ObjectItem {
   HRESULT CollectGridletAttributes(IEnumObjects** out, IdeContext* context);
   HRESULT CollectGridletObjects(IEnumObjects** out, IdeContext* context);
   bool HasScriptBody(DWORD handle, WORD index);
+  // The frame of every collector: an empty children list (E_POINTER without one) and the target's context
+  // (E_FAIL without one).
+  HRESULT BeginCollecting(ListObjectPtr& list, IdeContext** context);
   // From "classid" and "classhnd" when the URL has them, else the resolved class of the object.
   DWORD ClassOfItem(IdeContext* context);
 

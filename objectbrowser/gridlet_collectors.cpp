@@ -68,9 +68,9 @@ void ForEachGridletPiece(std::u16string_view list, Visit visit) {
 
 // The type of a Gridlet object among those the browser has images for; "column" for any other.
 StringObjectPtr GetGridletObjectType(HiddenGridletControl& control, std::u16string_view name) {
-  constexpr std::u16string_view kTypes[] = {u"column",    u"compute", u"text",      u"bitmap",         u"ellipse",
-                                            u"graph",     u"line",    u"ole",       u"rectangle",      u"report",
-                                            u"tableblob", u"roundrectangle",        u"button"};
+  constexpr std::u16string_view kTypes[] = {u"column",    u"compute",        u"text",  u"bitmap",    u"ellipse",
+                                            u"graph",     u"line",           u"ole",   u"rectangle", u"report",
+                                            u"tableblob", u"roundrectangle", u"button"};
   std::u16string_view type = control.Find(cbr::CutText(name, cbr::kGridletNameCapacity) + u".type");
   for (std::u16string_view known : kTypes)
     if (type == known) return StringObjectPtr(std::u16string(known).c_str());

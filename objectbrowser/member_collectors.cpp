@@ -23,10 +23,11 @@ struct ClassKindOfType {
   std::u16string_view type;
   WORD kind;
 };
-constexpr ClassKindOfType kClassKindsOfTypes[] = {{u"window", VM_KIND_WINDOW},           {u"user object", VM_KIND_USER_OBJECT},
-                                        {u"menu", VM_KIND_MENU},               {u"application", VM_KIND_APPLICATION},
-                                        {u"function", VM_KIND_FUNCTION},       {u"structure", VM_KIND_STRUCTURE},
-                                        {u"proxy", VM_KIND_PROXY},             {u"gridlet", VM_KIND_GRIDLET}};
+constexpr ClassKindOfType kClassKindsOfTypes[] = {
+    {u"window", VM_KIND_WINDOW},     {u"user object", VM_KIND_USER_OBJECT},
+    {u"menu", VM_KIND_MENU},         {u"application", VM_KIND_APPLICATION},
+    {u"function", VM_KIND_FUNCTION}, {u"structure", VM_KIND_STRUCTURE},
+    {u"proxy", VM_KIND_PROXY},       {u"gridlet", VM_KIND_GRIDLET}};
 
 // The last message the class resolution reported: the same failure is reported once in a row.
 std::u16string& ReportedFailure() {
@@ -42,7 +43,9 @@ DWORD ClassHandleFromUrl(const qxlib::ItemUrl& url) {
   const WORD high = static_cast<WORD>(cbr::NumberOf(cbr::UrlPart(url, cbr::kClassIdPart)));
   const std::u16string handle = cbr::UrlPart(url, cbr::kClassHandlePart);
   const size_t comma = handle.rfind(u',');
-  const WORD low = comma == std::u16string::npos ? 0 : static_cast<WORD>(cbr::NumberOf(std::u16string_view(handle).substr(0, comma)));
+  const WORD low = comma == std::u16string::npos
+                       ? 0
+                       : static_cast<WORD>(cbr::NumberOf(std::u16string_view(handle).substr(0, comma)));
   return (static_cast<DWORD>(high) << 16) | low;
 }
 
@@ -90,8 +93,8 @@ DWORD GlobalVariablesClass(IdeContext* context) {
   if (!record) return cbr::kInvalidHandle;
   if (record->applicationName[0]) {
     WORD id = VM_NO_CLASS;
-    record->applicationClass = VmResolveObject(context->vm, reinterpret_cast<LPCWSTR>(context),
-                                               record->applicationName, &id, VM_KIND_APPLICATION);
+    record->applicationClass = VmResolveObject(context->vm, reinterpret_cast<LPCWSTR>(context), record->applicationName,
+                                               &id, VM_KIND_APPLICATION);
   }
   return record->applicationClass;
 }
@@ -103,6 +106,14 @@ bool HiddenByListedClass(void* vm, DWORD handle, WORD index) {
   return false;
 }
 
+// The parts of a child that names a class: its letter, its name, and the class as "classid" and "classhnd".
+void SetChildClass(qxlib::ItemUrl& url, LPCWSTR letter, LPCWSTR name, WORD classId, WORD low, WORD high) {
+  url.Replace(qxlib::kUrlBrowse, letter);
+  url.Replace(qxlib::kUrlSubitem, name);
+  url.Replace(cbr::kClassIdPart, text::Format(u"%d", classId).c_str());
+  url.Replace(cbr::kClassHandlePart, ClassHandleText(low, high).c_str());
+}
+
 // Frees what VmGetClassMember answered: the block and each argument's array text.
 void FreeMemberArguments(void* vm, VmArgumentRecord* arguments, LONG count) {
   for (LONG i = 0; arguments && i < count; ++i) VmFree(vm, arguments[i].arrayText);
@@ -110,6 +121,12 @@ void FreeMemberArguments(void* vm, VmArgumentRecord* arguments, LONG count) {
 }
 
 }  // namespace
+
+HRESULT CBR_CategoryItem::BeginCollecting(ListObjectPtr& list, IdeContext** context) {
+  if (!list) return E_POINTER;
+  *context = GetTargetContext();
+  return *context ? S_OK : E_FAIL;
+}
 
 DWORD CBR_CategoryItem::ResolveObjectClass(IdeContext* context) {
   if (!context || !context->vm) return cbr::kInvalidHandle;
@@ -124,8 +141,9 @@ DWORD CBR_CategoryItem::ResolveObjectClass(IdeContext* context) {
   const std::u16string object = cbr::UrlPart(url, qxlib::kUrlObject);
   WORD id = VmFindClassByName(context->vm, path.c_str(), object.c_str(), m_classKind);
   if (id == VM_NO_CLASS) {
-    std::u16string message = cbr::CutText(
-        text::Format(u"Error: Failed to get %s from the file [%s].", object.c_str(), path.c_str()), cbr::kMessageCapacity);
+    std::u16string message =
+        cbr::CutText(text::Format(u"Error: Failed to get %s from the file [%s].", object.c_str(), path.c_str()),
+                     cbr::kMessageCapacity);
     if (message != ReportedFailure()) {
       DevGetAssemblyPath(context, message.c_str());
       ReportedFailure() = message;
@@ -143,9 +161,8 @@ DWORD CBR_CategoryItem::ClassOfItem(IdeContext* context) {
 
 HRESULT CBR_CategoryItem::CollectProperties(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   void* vm = context->vm;
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return E_FAIL;
@@ -179,9 +196,8 @@ HRESULT CBR_CategoryItem::CollectProperties(IEnumObjects** out) {
 
 HRESULT CBR_CategoryItem::CollectEventsAndFunctions(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   void* vm = context->vm;
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return E_FAIL;
@@ -205,8 +221,9 @@ HRESULT CBR_CategoryItem::CollectEventsAndFunctions(IEnumObjects** out) {
       const WORD index = indexes[i];
       LONG argCount = 0, access = 0, external = 0, inherited = 0;
       LPCWSTR name = nullptr, returnType = nullptr;
-      VmArgumentRecord* arguments = VmGetClassMember(vm, handle, index, &argCount, &name, &returnType, &access,
-                                                     &external, nullptr, nullptr, nullptr, &inherited, nullptr, nullptr);
+      VmArgumentRecord* arguments =
+          VmGetClassMember(vm, handle, index, &argCount, &name, &returnType, &access, &external, nullptr, nullptr,
+                           nullptr, &inherited, nullptr, nullptr);
       if (!arguments) continue;
       const std::u16string_view memberName = text::View(name);
       // Functions: the pass's own kind, and no private one of an ancestor.
@@ -263,7 +280,8 @@ LPWSTR CBR_CategoryItem::ExtractScriptBody(LPCWSTR text) {
     return ShrHeapStrDup(context->pool, u"", 0);
   // The closing line goes with the line break before it: it begins five characters before its last blank.
   std::u16string_view copy = script;
-  if (size_t blank = copy.rfind(u' '); blank != std::u16string_view::npos && blank >= 5) copy = copy.substr(0, blank - 5);
+  if (size_t blank = copy.rfind(u' '); blank != std::u16string_view::npos && blank >= 5)
+    copy = copy.substr(0, blank - 5);
   // The first line goes too.
   size_t start = copy.find_first_of(u";\n");
   std::u16string body(start == std::u16string_view::npos ? std::u16string_view() : copy.substr(start + 1));
@@ -272,9 +290,8 @@ LPWSTR CBR_CategoryItem::ExtractScriptBody(LPCWSTR text) {
 
 HRESULT CBR_CategoryItem::CollectStructures(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   const DWORD handle = ResolveObjectClass(context);
   if (cbr::NoClass(handle)) return E_FAIL;
   LONG count = 0;
@@ -286,11 +303,10 @@ HRESULT CBR_CategoryItem::CollectStructures(IEnumObjects** out) {
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   for (LONG i = 0; url.IsValid() && i < count; ++i) {
     const DWORD structure = structures[i].handle;
-    url.Replace(qxlib::kUrlBrowse, u"d");
-    url.Replace(qxlib::kUrlSubitem, structures[i].name);
-    url.Replace(cbr::kClassIdPart, text::Format(u"%d", cbr::HighWordOf(structure)).c_str());
-    url.Replace(cbr::kClassHandlePart, ClassHandleText(cbr::LowWordOf(structure), cbr::HighWordOf(structure)).c_str());
-    if (StringObjectPtr childUrl = cbr::FormatUrl(url)) cbr::AppendChild<CBR_ControlItem>(list, m_services.Get(), childUrl.Get());
+    SetChildClass(url, u"d", structures[i].name, cbr::HighWordOf(structure), cbr::LowWordOf(structure),
+                  cbr::HighWordOf(structure));
+    if (StringObjectPtr childUrl = cbr::FormatUrl(url))
+      cbr::AppendChild<CBR_ControlItem>(list, m_services.Get(), childUrl.Get());
   }
   VmFree(context->vm, structures);
   return qxlib::HandOutEnumerator(list, out);
@@ -298,9 +314,8 @@ HRESULT CBR_CategoryItem::CollectStructures(IEnumObjects** out) {
 
 HRESULT CBR_CategoryItem::CollectStructureFields(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   if (!qxlib::ItemUrl::Parse(m_url.Get()).IsValid()) return E_FAIL;
   const DWORD handle = ClassOfItem(context);
   if (cbr::NoClass(handle)) return E_FAIL;
@@ -318,9 +333,8 @@ HRESULT CBR_CategoryItem::CollectStructureFields(IEnumObjects** out) {
 
 HRESULT CBR_CategoryItem::CollectControls(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   void* vm = context->vm;
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   const std::u16string object = cbr::UrlPart(url, qxlib::kUrlObject);
@@ -342,11 +356,9 @@ HRESULT CBR_CategoryItem::CollectControls(IEnumObjects** out) {
   }
   for (LONG i = 0; url.IsValid() && names && ids && i < count; ++i) {
     if (!PL_IsOrdinaryArgument(m_classKind, names[i])) continue;
-    url.Replace(qxlib::kUrlBrowse, u"b");
-    url.Replace(qxlib::kUrlSubitem, names[i]);
-    url.Replace(cbr::kClassIdPart, text::Format(u"%d", ids[i]).c_str());
-    url.Replace(cbr::kClassHandlePart, ClassHandleText(cbr::LowWordOf(handle), cbr::HighWordOf(handle)).c_str());
-    if (StringObjectPtr childUrl = cbr::FormatUrl(url)) cbr::AppendChild<CBR_ControlItem>(list, m_services.Get(), childUrl.Get());
+    SetChildClass(url, u"b", names[i], ids[i], cbr::LowWordOf(handle), cbr::HighWordOf(handle));
+    if (StringObjectPtr childUrl = cbr::FormatUrl(url))
+      cbr::AppendChild<CBR_ControlItem>(list, m_services.Get(), childUrl.Get());
   }
   VmFree(vm, names);
   VmFree(vm, ids);
@@ -355,9 +367,8 @@ HRESULT CBR_CategoryItem::CollectControls(IEnumObjects** out) {
 
 HRESULT CBR_CategoryItem::CollectControlChildren(IEnumObjects** out) {
   ListObjectPtr list;
-  if (!list) return E_POINTER;
-  IdeContext* context = GetTargetContext();
-  if (!context) return E_FAIL;
+  IdeContext* context = nullptr;
+  if (HRESULT result = BeginCollecting(list, &context); FAILED(result)) return result;
   void* vm = context->vm;
   cbr::AppendChild<CBR_CategoryExpansion>(list, m_services.Get(), m_url.Get());
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
@@ -383,10 +394,7 @@ HRESULT CBR_CategoryItem::CollectControlChildren(IEnumObjects** out) {
   LPCWSTR* names = VmEnumMembers(vm, handle, kControlsQuery, 2, &ids, &count);
   for (LONG i = 0; url.IsValid() && names && ids && i < count; ++i) {
     if (!PL_IsOrdinaryArgument(classId, names[i])) continue;
-    url.Replace(qxlib::kUrlSubitem, names[i]);
-    url.Replace(cbr::kClassIdPart, text::Format(u"%d", ids[i]).c_str());
-    url.Replace(cbr::kClassHandlePart, ClassHandleText(low, classId).c_str());
-    url.Replace(qxlib::kUrlBrowse, u"b");
+    SetChildClass(url, u"b", names[i], ids[i], low, classId);
     if (StringObjectPtr childUrl = cbr::FormatUrl(url))
       cbr::AppendChild<CBR_ControlSubItem>(list, m_services.Get(), childUrl.Get());
   }

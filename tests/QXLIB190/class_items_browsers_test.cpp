@@ -19,8 +19,9 @@ class ClassItemsInBrowsersTest : public testkit::DriveSandbox {
   }
   // Both browsers as the program prints them, walked down the tree path.
   std::string Browse(const std::string& path) {
-    EXPECT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"browse", (HostPath() / "sample" / "sample.qxw").string(), path},
-                                                HostPath() / "browse.txt", HostPath() / "browse-err.txt"))
+    EXPECT_EQ(
+        0, testkit::RunProgramBesideTests("orvanta", {"browse", (HostPath() / "sample" / "sample.qxw").string(), path},
+                                          HostPath() / "browse.txt", HostPath() / "browse-err.txt"))
         << HostContents("browse-err.txt");
     return HostContents("browse.txt");
   }
@@ -67,11 +68,12 @@ TEST_F(ClassItemsInBrowsersTest, AWindowsCategoriesInTheTreeAndItsFunctionsInThe
 
 TEST_F(ClassItemsInBrowsersTest, AStructuresFieldsAndAMenusNestedItems) {
   std::string structure = Browse("Targets/app/Files/app.qxl/Windows/w_main/Structures/s_placement");
-  EXPECT_EQ((std::vector<std::string>{"columns: \"Name\" | \"Size\" | \"Type\" | \"Modification Date\" | \"Attributes\"",
-                                      "- \"x (long)\" | \"\" | \"TextItem\" | \"\" | \"\" [focused]",
-                                      "- \"y (long)\" | \"\" | \"TextItem\" | \"\" | \"\"",
-                                      "- \"maximized (boolean)\" | \"\" | \"TextItem\" | \"\" | \"\""}),
-            Between(structure, "QXListView32_100", "\x01"))
+  EXPECT_EQ(
+      (std::vector<std::string>{"columns: \"Name\" | \"Size\" | \"Type\" | \"Modification Date\" | \"Attributes\"",
+                                "- \"x (long)\" | \"\" | \"TextItem\" | \"\" | \"\" [focused]",
+                                "- \"y (long)\" | \"\" | \"TextItem\" | \"\" | \"\"",
+                                "- \"maximized (boolean)\" | \"\" | \"TextItem\" | \"\" | \"\""}),
+      Between(structure, "QXListView32_100", "\x01"))
       << structure;
   std::string menu = Browse("Targets/app/Files/app.qxl/Menus/m_main/Controls/m_file");
   EXPECT_EQ((std::vector<std::string>{"- \"Properties\" [collapsed]", "- \"Events\" [collapsed]",
@@ -83,19 +85,20 @@ TEST_F(ClassItemsInBrowsersTest, AStructuresFieldsAndAMenusNestedItems) {
 TEST_F(ClassItemsInBrowsersTest, AGridletsObjectsAndTheAttributesOfOne) {
   std::string printed = Browse("Targets/app/Files/shared.qxl/Gridlets/d_orders/Controls/c_sum/Properties");
   std::vector<std::string> objects = Between(printed, "\"Controls\" [expanded]", "\"f_round\"");
-  EXPECT_EQ((std::vector<std::string>{"- \"id\" [collapsed]", "- \"customer\" [collapsed]", "- \"total\" [collapsed]",
-                                      "- \"ordered\" [collapsed]", "- \"t_title\" [collapsed]",
-                                      "- \"l_rule\" [collapsed]", "- \"c_sum\" [expanded]",
-                                      "- \"Properties\" [expanded selected]", "- \"band\"", "- \"expression\"",
-                                      "- \"name\"", "- \"b_print\" [collapsed]"}),
-            objects)
+  EXPECT_EQ(
+      (std::vector<std::string>{"- \"id\" [collapsed]", "- \"customer\" [collapsed]", "- \"total\" [collapsed]",
+                                "- \"ordered\" [collapsed]", "- \"t_title\" [collapsed]", "- \"l_rule\" [collapsed]",
+                                "- \"c_sum\" [expanded]", "- \"Properties\" [expanded selected]", "- \"band\"",
+                                "- \"expression\"", "- \"name\"", "- \"b_print\" [collapsed]"}),
+      objects)
       << printed;
   // The list keeps the Gridlet's order of the attributes.
-  EXPECT_EQ((std::vector<std::string>{"columns: \"Name\" | \"Size\" | \"Type\" | \"Modification Date\" | \"Attributes\"",
-                                      "- \"name\" | \"\" | \"TextItem\" | \"\" | \"\" [focused]",
-                                      "- \"expression\" | \"\" | \"TextItem\" | \"\" | \"\"",
-                                      "- \"band\" | \"\" | \"TextItem\" | \"\" | \"\""}),
-            Between(printed, "QXListView32_100", "\x01"))
+  EXPECT_EQ(
+      (std::vector<std::string>{"columns: \"Name\" | \"Size\" | \"Type\" | \"Modification Date\" | \"Attributes\"",
+                                "- \"name\" | \"\" | \"TextItem\" | \"\" | \"\" [focused]",
+                                "- \"expression\" | \"\" | \"TextItem\" | \"\" | \"\"",
+                                "- \"band\" | \"\" | \"TextItem\" | \"\" | \"\""}),
+      Between(printed, "QXListView32_100", "\x01"))
       << printed;
 }
 

@@ -10,8 +10,9 @@ class CategoriesTest : public ClassItemsTest {
  protected:
   InterfacePtr<IUB_ProviderItem> Category(const std::u16string& extra) {
     InterfacePtr<IUB_ProviderItem> item;
-    EXPECT_EQ(S_OK, CBR_CreateCategoryItem(Services(), Str((EntryUrl(u"app.qxl", u"w_main", u"Window") + extra).c_str()).Get(),
-                                           item.Out()));
+    EXPECT_EQ(S_OK,
+              CBR_CreateCategoryItem(
+                  Services(), Str((EntryUrl(u"app.qxl", u"w_main", u"Window") + extra).c_str()).Get(), item.Out()));
     return item;
   }
 };
@@ -43,7 +44,8 @@ TEST_F(CategoriesTest, EachKindOfEntryOffersItsCategories) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.type) + (c.browse ? " browse=" + text::ToUtf8(c.browse) : ""));
-    std::u16string url = EntryUrl(u"app.qxl", u"w_main", c.type) + (c.browse ? u"&browse=" + std::u16string(c.browse) : u"");
+    std::u16string url =
+        EntryUrl(u"app.qxl", u"w_main", c.type) + (c.browse ? u"&browse=" + std::u16string(c.browse) : u"");
     InterfacePtr<IUB_ProviderItem> folder;
     ASSERT_EQ(S_OK, CBR_CreateCategoryExpansion(Services(), Str(url.c_str()).Get(), folder.Out()));
     EXPECT_EQ(u"Browse Categories", Property(folder.Get(), u"Label"));
@@ -72,11 +74,16 @@ TEST_F(CategoriesTest, CategoriesAreLabelledByLetterAndOnlySomeCollect) {
     bool collects;
   };
   const Case cases[] = {
-      {u"&browse=p", u"Properties", true},      {u"&browse=e", u"Events", true},
-      {u"&browse=f", u"Functions", true},       {u"&browse=x", u"External Functions", false},
-      {u"&browse=g", u"Global Variables", false}, {u"&browse=i", u"Instance Variables", false},
-      {u"&browse=v", u"Shared Variables", false}, {u"&browse=s", u"Structures", true},
-      {u"&browse=c", u"Controls", true},        {u"&browse=z&subitem=other", u"other", false},
+      {u"&browse=p", u"Properties", true},
+      {u"&browse=e", u"Events", true},
+      {u"&browse=f", u"Functions", true},
+      {u"&browse=x", u"External Functions", false},
+      {u"&browse=g", u"Global Variables", false},
+      {u"&browse=i", u"Instance Variables", false},
+      {u"&browse=v", u"Shared Variables", false},
+      {u"&browse=s", u"Structures", true},
+      {u"&browse=c", u"Controls", true},
+      {u"&browse=z&subitem=other", u"other", false},
       {u"&subitem=unbrowsed", u"unbrowsed", false},
   };
   for (const Case& c : cases) {
@@ -107,9 +114,12 @@ TEST_F(CategoriesTest, GridletObjectsAndClassesShowTheImageOfTheirKind) {
     LONG image;
   };
   const Case cases[] = {
-      {u"&browse=w&subitem=b&gttype=compute", 38}, {u"&browse=w&subitem=b&gttype=text", 10},
-      {u"&browse=w&subitem=b&gttype=roundrectangle", 27}, {u"&browse=w&subitem=b&gttype=button", 12},
-      {u"&browse=w&subitem=b&gttype=Column", 1},   {u"&browse=w&subitem=b", 1},
+      {u"&browse=w&subitem=b&gttype=compute", 38},
+      {u"&browse=w&subitem=b&gttype=text", 10},
+      {u"&browse=w&subitem=b&gttype=roundrectangle", 27},
+      {u"&browse=w&subitem=b&gttype=button", 12},
+      {u"&browse=w&subitem=b&gttype=Column", 1},
+      {u"&browse=w&subitem=b", 1},
       // A class the target's machine does not know.
       {u"&browse=d&subitem=nothing&classid=900&classhnd=1,900", 1},
   };
@@ -174,6 +184,27 @@ TEST_F(CategoriesTest, AStructureOffersEdit) {
   EXPECT_EQ(S_OK, edit->Execute());
   painter.Pump();
   EXPECT_EQ((std::vector<WPARAM>{1630}), fakes::Painter().commands);
+}
+
+TEST_F(CategoriesTest, WithoutItsTargetACategoryCollectsNothing) {
+  struct Case {
+    const char* name;
+    std::u16string url;
+  };
+  const std::u16string entry = u"qxl://" + Path(u"sample\\app.qxl") + u"?object=w_main&type=Window";
+  const Case cases[] = {{"no target", entry}, {"a target the workspace lacks", entry + u"&target=" + Path(u"other.qxt")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterfacePtr<IUB_ProviderItem> folder;
+    ASSERT_EQ(S_OK, CBR_CreateCategoryExpansion(Services(), Str(c.url.c_str()).Get(), folder.Out()));
+    Items categories = Children(folder.Get());
+    ASSERT_EQ(5u, categories.size());
+    for (auto& category : categories) {
+      HRESULT result = S_OK;
+      EXPECT_TRUE(Children(category.Get(), &result).empty());
+      EXPECT_EQ(E_FAIL, result) << text::ToUtf8(Property(category.Get(), u"Label"));
+    }
+  }
 }
 
 }  // namespace

@@ -114,22 +114,44 @@ TEST_F(CollectorsTest, EventsWithoutCreateAndDestroyAndWithoutAReturnClause) {
   EXPECT_EQ(0, Count(labels, u"create ( )"));
   EXPECT_EQ(0, Count(labels, u"destroy ( )"));
   EXPECT_EQ(1, Count(labels, u"ue_status ( readonly string as_text )"));
-  for (const auto& label : labels) EXPECT_EQ(std::u16string::npos, label.find(u"returns (none)")) << text::ToUtf8(label);
+  for (const auto& label : labels)
+    EXPECT_EQ(std::u16string::npos, label.find(u"returns (none)")) << text::ToUtf8(label);
   EXPECT_EQ(u"1", Find(members, u"open ( )")->scriptType);
   EXPECT_EQ(u"<none>", Find(members, u"close ( )")->scriptType);
 }
 
 TEST_F(CollectorsTest, AScriptOfAnEmptyBodyIsNoScriptAndListedClassesHideTheirDoubleUnderscoreFunctions) {
   ASSERT_TRUE(PutObject(u"app.qxl", u"w_scripts.srw",
-                        SourceText({u"forward", u"global type w_scripts from window", u"end type", u"end forward", u"",
-                                    u"global type w_scripts from window", u"event ue_empty ()", u"event ue_full ()",
-                                    u"end type", u"global w_scripts w_scripts", u"", u"forward prototypes",
+                        SourceText({u"forward",
+                                    u"global type w_scripts from window",
+                                    u"end type",
+                                    u"end forward",
+                                    u"",
+                                    u"global type w_scripts from window",
+                                    u"event ue_empty ()",
+                                    u"event ue_full ()",
+                                    u"end type",
+                                    u"global w_scripts w_scripts",
+                                    u"",
+                                    u"forward prototypes",
                                     u"public function integer of_plain ()",
-                                    u"public function integer __of_internal ()", u"end prototypes", u"",
-                                    u"public function integer of_plain ()", u"return 1", u"end function", u"",
-                                    u"public function integer __of_internal ()", u"return 2", u"end function", u"",
-                                    u"on w_scripts.ue_empty", u"end on", u"", u"on w_scripts.ue_full",
-                                    u"of_plain()", u"end on"})));
+                                    u"public function integer __of_internal ()",
+                                    u"end prototypes",
+                                    u"",
+                                    u"public function integer of_plain ()",
+                                    u"return 1",
+                                    u"end function",
+                                    u"",
+                                    u"public function integer __of_internal ()",
+                                    u"return 2",
+                                    u"end function",
+                                    u"",
+                                    u"on w_scripts.ue_empty",
+                                    u"end on",
+                                    u"",
+                                    u"on w_scripts.ue_full",
+                                    u"of_plain()",
+                                    u"end on"})));
   auto events = Members(u"app.qxl", u"w_scripts", u"Window", u"Events");
   ASSERT_NE(nullptr, Find(events, u"ue_empty ( )"));
   EXPECT_EQ(u"<none>", Find(events, u"ue_empty ( )")->scriptType);
@@ -148,11 +170,12 @@ TEST_F(CollectorsTest, StructuresAndTheirFields) {
   EXPECT_EQ((Lines{u"x (long)", u"y (long)", u"maximized (boolean)"}), LabelsOf(members, u"d"));
   EXPECT_EQ(u"/* s_placement */.maximized", members.at(2).paste);
   // A structure entry's one category: its fields as properties.
-  EXPECT_EQ((Lines{u"Properties"}), ClassItemsTest::LabelsOf(Children(Categories(u"app.qxl", u"s_order", u"Structure").Get())));
+  EXPECT_EQ((Lines{u"Properties"}),
+            ClassItemsTest::LabelsOf(Children(Categories(u"app.qxl", u"s_order", u"Structure").Get())));
   // An object without structures has none to list.
   HRESULT result = S_OK;
-  EXPECT_TRUE(Children(Walk(Categories(u"app.qxl", u"orvdemo", u"Application").Get(), u"Structures").Get(), &result)
-                  .empty());
+  EXPECT_TRUE(
+      Children(Walk(Categories(u"app.qxl", u"orvdemo", u"Application").Get(), u"Structures").Get(), &result).empty());
   EXPECT_EQ(E_FAIL, result);
 }
 
@@ -184,8 +207,7 @@ TEST_F(CollectorsTest, ControlsAndTheControlsTheyHold) {
 
 TEST_F(CollectorsTest, AGridletsObjectsAndAttributes) {
   auto folder = Categories(u"shared.qxl", u"d_orders", u"Gridlet");
-  EXPECT_EQ((Lines{u"units", u"color", u"processing"}),
-            LabelsOf(Members(Walk(folder.Get(), u"Properties").Get())));
+  EXPECT_EQ((Lines{u"units", u"color", u"processing"}), LabelsOf(Members(Walk(folder.Get(), u"Properties").Get())));
   Items objects = Children(Walk(folder.Get(), u"Controls").Get());
   Lines names, types;
   for (auto& object : objects) {
@@ -203,7 +225,8 @@ TEST_F(CollectorsTest, AGridletsObjectsAndAttributes) {
 }
 
 TEST_F(CollectorsTest, AGridletObjectOfAnotherTypeCountsAsAColumn) {
-  std::u16string source = SourceText({u"gridlet(units=0)", u"column(name=id type=long)", u"groupbox(name=gb_frame text=\"Frame\")"});
+  std::u16string source =
+      SourceText({u"gridlet(units=0)", u"column(name=id type=long)", u"groupbox(name=gb_frame text=\"Frame\")"});
   HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"sample\\shared.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
   ASSERT_TRUE(library);
   ASSERT_EQ(0, ShrEntryOpen(library, u"d_frame.srd", SHR_ENTRY_WRITE, u""));

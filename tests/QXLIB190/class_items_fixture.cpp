@@ -25,21 +25,19 @@ void ClassItemsTest::SetUp() {
 
 std::u16string ClassItemsTest::EntryUrl(std::u16string_view library, std::u16string_view object,
                                         std::u16string_view type) {
-  return u"qxl://" + Path(u"sample\\") + std::u16string(library) + u"?object=" + std::u16string(object) +
-         u"&type=" + std::u16string(type) + u"&target=" + Path(u"sample\\app.qxt");
+  return u"qxl://" + Path(u"sample\\") + std::u16string(library) + u"?object=" + std::u16string(object) + u"&type=" +
+         std::u16string(type) + u"&target=" + Path(u"sample\\app.qxt");
 }
 
 InterfacePtr<IUB_ProviderItem> ClassItemsTest::Categories(std::u16string_view library, std::u16string_view object,
                                                           std::u16string_view type) {
   InterfacePtr<IUB_ProviderItem> folder;
-  EXPECT_EQ(S_OK, CBR_CreateCategoryExpansion(Services(), Str(EntryUrl(library, object, type).c_str()).Get(),
-                                              folder.Out()));
+  EXPECT_EQ(S_OK,
+            CBR_CreateCategoryExpansion(Services(), Str(EntryUrl(library, object, type).c_str()).Get(), folder.Out()));
   return folder;
 }
 
-InterfacePtr<IUB_ProviderItem> ClassItemsTest::Remade(IUB_ProviderItem* item) {
-  return ItemOf(Property(item, u"URL"));
-}
+InterfacePtr<IUB_ProviderItem> ClassItemsTest::Remade(IUB_ProviderItem* item) { return ItemOf(Property(item, u"URL")); }
 
 // Depth first: wrapper folders share their label, so a path may have to try each of them.
 InterfacePtr<IUB_ProviderItem> ClassItemsTest::WalkFrom(IUB_ProviderItem* at, std::u16string_view path) {
@@ -57,7 +55,8 @@ InterfacePtr<IUB_ProviderItem> ClassItemsTest::WalkFrom(IUB_ProviderItem* at, st
 
 InterfacePtr<IUB_ProviderItem> ClassItemsTest::Walk(IUB_ProviderItem* from, std::u16string_view path) {
   InterfacePtr<IUB_ProviderItem> found = WalkFrom(from, path);
-  EXPECT_TRUE(found) << "no " << text::ToUtf8(path) << " below " << (from ? text::ToUtf8(Property(from, u"Label")) : "nothing");
+  EXPECT_TRUE(found) << "no " << text::ToUtf8(path) << " below "
+                     << (from ? text::ToUtf8(Property(from, u"Label")) : "nothing");
   return found;
 }
 

@@ -33,13 +33,19 @@ TEST_F(MemberLeavesTest, TheImageFollowsTheMemberKindAndAScriptOfItsOwn) {
     LONG image;
   };
   const Case cases[] = {
-      {"event", u"e", nullptr, 4},          {"event with a script", u"e", u"1", 1},
+      {"event", u"e", nullptr, 4},
+      {"event with a script", u"e", u"1", 1},
       {"event, other script type", u"e", u"0", 4},
-      {"function", u"f", nullptr, 3},       {"function with a script, upper case", u"F", u"1", 0},
-      {"external function", u"x", u"1", 9}, {"structure", u"s", nullptr, 2},
-      {"property", u"P", nullptr, 5},       {"global variable", u"g", nullptr, 8},
-      {"instance variable", u"i", nullptr, 6}, {"shared variable", u"v", nullptr, 7},
-      {"structure field", u"d", nullptr, 2}, {"no kind", u"", nullptr, 2},
+      {"function", u"f", nullptr, 3},
+      {"function with a script, upper case", u"F", u"1", 0},
+      {"external function", u"x", u"1", 9},
+      {"structure", u"s", nullptr, 2},
+      {"property", u"P", nullptr, 5},
+      {"global variable", u"g", nullptr, 8},
+      {"instance variable", u"i", nullptr, 6},
+      {"shared variable", u"v", nullptr, 7},
+      {"structure field", u"d", nullptr, 2},
+      {"no kind", u"", nullptr, 2},
       {"unknown kind", u"q", u"1", 2},
   };
   for (const Case& c : cases) {
@@ -66,18 +72,21 @@ TEST_F(MemberLeavesTest, PasteTextsByKindOfLabel) {
       {"variable", u"i", u"integer li_count", u"li_count"},
       {"array variable", u"p", u"string is_buttons[]", u"is_buttons[]"},
       {"variable without a blank", u"g", u"li_count", u"li_count"},
-      {"typed function", u"f", u"wf_total ( integer a, string b )  returns long", u"wf_total( /*integer a*/, /*string b */)"},
-      {"untyped function", u"f", u"of_remember ( ref s_placement a ) returns (none)", u"of_remember( /*ref s_placement a */)"},
+      {"typed function", u"f", u"wf_total ( integer a, string b )  returns long",
+       u"wf_total( /*integer a*/, /*string b */)"},
+      {"untyped function", u"f", u"of_remember ( ref s_placement a ) returns (none)",
+       u"of_remember( /*ref s_placement a */)"},
       {"event without a return clause", u"e", u"ue_refresh ( long al_row )", u"ue_refresh( /*long al_row */)"},
       {"scripted event", u"e", u"open ( )", u"open( )", u"&ScriptType=1"},
       {"external function", u"x", u"of_ticks ( )  returns ulong", u"of_ticks( )"},
       {"an argument named like the clause", u"f", u"wf_size ( long returnsize )  returns long",
        u"wf_size( /*long returnsize */)"},
       {"a type holding none", u"f", u"wf_kind ( )  returns nonempty", u"wf_kind( )"},
-      {"untyped, with exceptions", u"f", u"of_close ( long a ) returns (none) throws e_closed", u"of_close( /*long a */)"},
+      {"untyped, with exceptions", u"f", u"of_close ( long a ) returns (none) throws e_closed",
+       u"of_close( /*long a */)"},
       {"structure field", u"d", u"amount (decimal)", u"/* s_order */.amount", u"&subitem=s_order"},
-      {"field of a structure with a long name", u"d", u"x (long)",
-       (u"/* " + longName + u" */.x").substr(0, 249), u"&subitem=" + longName},
+      {"field of a structure with a long name", u"d", u"x (long)", (u"/* " + longName + u" */.x").substr(0, 249),
+       u"&subitem=" + longName},
       {"structure", u"s", u"s_placement", u"s_placement"},
       {"no kind", u"", u"integer li_count", u"integer li_count"},
   };
@@ -106,9 +115,12 @@ TEST_F(MemberLeavesTest, EventsAndFunctionsPostEditAndPropertiesToThePainter) {
     std::vector<providerstest::MenuLine> commands;
   };
   const Case cases[] = {
-      {"event", u"e", {edit, properties}},  {"function", u"F", {edit, properties}},
-      {"external function", u"x", {properties}}, {"property", u"p", {}},
-      {"structure field", u"d", {}},        {"no kind", u"", {}},
+      {"event", u"e", {edit, properties}},
+      {"function", u"F", {edit, properties}},
+      {"external function", u"x", {properties}},
+      {"property", u"p", {}},
+      {"structure field", u"d", {}},
+      {"no kind", u"", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
