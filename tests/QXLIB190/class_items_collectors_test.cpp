@@ -161,6 +161,37 @@ TEST_F(CollectorsTest, AScriptOfAnEmptyBodyIsNoScriptAndListedClassesHideTheirDo
   EXPECT_EQ(0, Count(functions, u"__of_internal ( )  returns integer")) << "w_scripts is an entry of the list";
 }
 
+TEST_F(CollectorsTest, AScriptsBodyIsWhatLiesBetweenItsFirstAndItsClosingLine) {
+  InterfacePtr<IUB_ProviderItem> events;
+  ASSERT_EQ(S_OK, CBR_CreateCategoryItem(
+                      Services(), Str((EntryUrl(u"app.qxl", u"w_main", u"Window") + u"&browse=e").c_str()).Get(),
+                      events.Out()));
+  auto* category = static_cast<CBR_CategoryItem*>(events.Get());
+  struct Case {
+    const char* name;
+    const char16_t* script;
+    std::u16string body;
+  };
+  const Case cases[] = {
+      {"none", nullptr, u""},
+      {"an empty variables block", u"type variables\r\nend variables\r\n", u""},
+      {"an empty variables block, line feeds only", u"TYPE VARIABLES\nEnd Variables\n", u""},
+      {"an event", u"on w_main.open\r\nbeep(1)\r\nend on\r\n", u"beep(1)"},
+      {"an event of two lines", u"on w_main.open\r\na = 1\r\nb = 2\r\nend on\r\n", u"a = 1\r\nb = 2"},
+      {"an empty event", u"on w_main.open\r\nend on\r\n", u""},
+      {"a first line ended by a semicolon", u"function integer f ();return 1\r\nend function\r\n", u"return 1"},
+      {"no blank", u"x\ny", u"y"},
+      {"a blank too early to cut", u"ab c\nd", u"d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPWSTR body = category->ExtractScriptBody(c.script);
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(c.body, std::u16string(body));
+    ShrHeapFree(TargetContext()->pool, body);
+  }
+}
+
 TEST_F(CollectorsTest, StructuresAndTheirFields) {
   auto folder = Categories(u"app.qxl", u"w_main", u"Window");
   auto structure = Walk(folder.Get(), u"Structures/ControlItem/s_placement");
