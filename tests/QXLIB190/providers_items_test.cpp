@@ -42,8 +42,11 @@ TEST_F(ProvidersTest, CreateItemByUrl) {
   }
   InterfacePtr<IUB_ProviderItem> none;
   EXPECT_EQ(E_INVALIDARG, provider->CreateItem(nullptr, none.Out()));
-  // Without the object browser the class-browser items are not there; "browse" is asked before "text".
-  EXPECT_EQ(E_NOTIMPL, provider->CreateItem(Str(u"qxl://T:\\a.qxl?object=w&type=Window&browse=1&text=x").Get(), none.Out()));
+  // The class-browser items: "browse" is asked before "text".
+  EXPECT_EQ(S_OK, provider->CreateItem(Str(u"qxl://T:\\a.qxl?object=w&type=Window&browse=1&text=x").Get(), none.Out()));
+  EXPECT_EQ(u"Category", Property(none.Get(), u"Type"));
+  EXPECT_EQ(S_OK, provider->CreateItem(Str(u"qxl://T:\\a.qxl?object=w&type=Window&text=x").Get(), none.Out()));
+  EXPECT_EQ(u"TextItem", Property(none.Get(), u"Type"));
   provider->Release();
 }
 
@@ -109,7 +112,6 @@ TEST_F(ProvidersTest, ParentsNodeHoldsTheItemOfItsUrl) {
   EXPECT_EQ(u"T:\\app.qxt", itemstest::UrlPart(url, u"target"));
   // Its children: the parent node first; no category node outside a workspace or target tree.
   EXPECT_EQ((std::vector<std::u16string>{u"^Parents"}), Column(Children(entry.Get()), u"Type"));
-  EXPECT_TRUE(fakes::Painter().categoryUrls.empty());
 }
 
 TEST_F(ProvidersTest, ActionsPostTheirCommandToThePainter) {

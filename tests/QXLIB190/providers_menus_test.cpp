@@ -261,9 +261,10 @@ TEST_F(EntrySccMenuTest, EntryChildrenInAWorkspaceTreeHoldTheCategories) {
     tree->Release();
     ASSERT_EQ(c.children, children.size());
     EXPECT_EQ(u"^Parents", Property(children[0].Get(), u"Type"));
-    EXPECT_EQ(c.children - 1, fakes::Painter().categoryUrls.size());
     if (c.children == 2) {
-      EXPECT_EQ(Property(item.Get(), u"URL"), fakes::Painter().categoryUrls[0]);
+      // The object browser's categories of the entry itself.
+      EXPECT_EQ(u"Browse Categories", Property(children[1].Get(), u"Type"));
+      EXPECT_EQ(Property(item.Get(), u"URL"), Property(children[1].Get(), u"URL"));
     }
   }
 }

@@ -1,9 +1,8 @@
-// painter_fakes.cpp - the recording painter and the category node of the provider tests.
+// painter_fakes.cpp - the recording painter of the provider tests.
 #include "fakes/painter_fakes.h"
 
 #include "fakes/counted.h"
 #include "framework/browser/painter_service.h"
-#include "framework/items/expansion_item.h"
 
 namespace fakes {
 namespace {
@@ -70,16 +69,3 @@ void PainterRegistration::Pump() {
 }
 
 }  // namespace fakes
-
-// The object browser's category node of an entry: an expansion node of the entry's URL.
-extern "C" HRESULT CBR_CreateCategoryExpansion(IQX_ServiceContainer* services, IStringObject* url,
-                                               IUB_ProviderItem** out) {
-  LPCWSTR text = nullptr;
-  if (url) url->GetBuffer(&text);
-  fakes::Painter().categoryUrls.push_back(text ? text : u"");
-  auto* node = new CUB_ExpansionItem(services, url);
-  if (!node) return E_OUTOFMEMORY;
-  HRESULT result = node->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(out));
-  node->Release();
-  return result;
-}

@@ -1,5 +1,4 @@
-// painter_fakes.h - a library painter service whose window records the WM_COMMAND messages posted to it,
-// and the object browser's category node as the entry items ask for it.
+// painter_fakes.h - a library painter service whose window records the WM_COMMAND messages posted to it.
 #pragma once
 
 #include <qxshr190/services.h>
@@ -14,9 +13,8 @@ namespace fakes {
 struct PainterFakes {
   std::vector<WPARAM> commands;  // wParam of each WM_COMMAND the painter window took
   std::vector<LPARAM> lParams;
-  std::vector<std::u16string> categoryUrls;  // URLs given to CBR_CreateCategoryExpansion
-  LONG mode = 0;                             // what the painter answers as its mode
-  void* context = nullptr;                   // the painter's state record it answers
+  LONG mode = 0;            // what the painter answers as its mode
+  void* context = nullptr;  // the painter's state record it answers
 };
 PainterFakes& Painter();
 void ResetPainterFakes();
