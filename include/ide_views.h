@@ -99,6 +99,13 @@ inline constexpr IID IID_IQX_DragDropService = {0x3AEBBF41, 0x7739, 0x11D3, {0x8
 // Drag kinds: an OLE drag (data is the IUnknown of an IDataObject) and the IDE's own drag of painter items.
 inline constexpr DWORD kDragKindOle = 0;
 inline constexpr DWORD kDragKindIde = 0x10000000;
+// What the IDE's own drag of a text carries: the text as a string object, which the drag's source keeps.
+struct IQX_DragTextRecord {
+  DWORD reserved0;
+  IStringObject* text;
+  DWORD reserved2;
+  DWORD reserved3;
+};
 // Key-state flags the drag-and-drop service adds to MK_SHIFT and MK_CONTROL: the button that drags.
 inline constexpr DWORD kDragLeftButton = 0x40;
 inline constexpr DWORD kDragRightButton = 0x100;

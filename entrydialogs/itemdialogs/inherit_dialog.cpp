@@ -14,11 +14,8 @@
 #include "entrydialogs/prototypes/prototypes.h"
 #include <win/text.h>
 #include "framework/module_instance.h"
+#include "objectbrowser/class_browser.h"
 
-// The object browser's class browser, when the process has one: 0 once the user chose a class, whose name
-// and library it writes into the result.
-extern "C" __attribute__((weak)) LONG PL_BrowseClassDialog(OpenObjectResult* result, IdeContext* context, LONG kind,
-                                                           HWND owner);
 
 namespace {
 
@@ -124,13 +121,12 @@ void FinishInherit(HWND dialog, InheritDialogContext& inherit, std::u16string_vi
 }
 
 void BrowseClasses(HWND dialog, InheritDialogContext& inherit) {
-  if (!PL_BrowseClassDialog) return;
   bool wasBrowsing = g_classBrowseInProgress;
   g_classBrowseInProgress = true;
-  OpenObjectResult answer = {};
-  LONG chosen = PL_BrowseClassDialog(&answer, inherit.record.context, inherit.kind, dialog);
+  ClassBrowserResult answer = {};
+  PL_BrowseClassDialog(&answer, inherit.record.context, inherit.kind, dialog);
   g_classBrowseInProgress = wasBrowsing;
-  if (chosen == 0) FinishInherit(dialog, inherit, text::View(answer.name), text::View(answer.library));
+  if (answer.endCode == 0) FinishInherit(dialog, inherit, text::View(answer.name), text::View(answer.library));
 }
 
 INT_PTR InitInheritDialog(HWND dialog, InheritDialogContext* inherit) {
@@ -170,7 +166,6 @@ QX_ITEM_EXPORT void PL_InheritDlgInit(InheritDialogContext* inherit, HWND dialog
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(InheritStartRow(*inherit)), 0);
   EnableWindow(combo, inherit->kind == 38);
   ApplyKindRow(dialog, *inherit, false);
-  EnableWindow(GetDlgItem(dialog, qxlib::kInheritBrowse), PL_BrowseClassDialog != nullptr);
 }
 
 QX_ITEM_EXPORT INT_PTR PL_InheritDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

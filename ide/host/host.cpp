@@ -19,6 +19,7 @@
 #include "output_window.h"
 #include "painter_sites.h"
 #include "publisher.h"
+#include "system_tree.h"
 #include "workspace_service.h"
 
 namespace qxhost {
@@ -157,6 +158,7 @@ struct IdeHost::State {
   std::vector<FrameMessage> frameMessages;
   std::vector<OpenedEntry> openedEntries;
   IdeWindowRecord windows = {};
+  SystemTree systemTree;
 
   void Report(const std::u16string& problem) {
     {
@@ -383,6 +385,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
 
 IdeHost::~IdeHost() {
   if (SysGetContext() == &m_state->context) SysSetContext(nullptr);
+  CloseScriptEditor();
+  m_state->systemTree.Close();
   m_state->services->Close();
   if (m_state->frame && IsWindow(m_state->frame)) DestroyWindow(m_state->frame);
   m_state->context.application = nullptr;
@@ -404,13 +408,22 @@ HWND IdeHost::OpenScriptEditor() {
   g_editProcedure = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScriptEditorProcedure)));
   state->windows.scriptEditor = editor;
+  RegisterScriptDropTarget(state->services.Get(), editor);
   return editor;
 }
 
 void IdeHost::CloseScriptEditor() {
   HWND editor = std::exchange(m_state->windows.scriptEditor, nullptr);
-  if (editor && IsWindow(editor)) DestroyWindow(editor);
+  if (!editor || !IsWindow(editor)) return;
+  RevokeScriptDropTarget(m_state->services.Get(), editor);
+  DestroyWindow(editor);
 }
+
+HWND IdeHost::OpenSystemTree() { return m_state->systemTree.Open(m_state->frame, m_state->services.Get()); }
+
+void IdeHost::CloseSystemTree() { m_state->systemTree.Close(); }
+
+std::vector<std::u16string> IdeHost::TakeSystemTreeNotices() { return m_state->systemTree.TakeNotices(); }
 
 IQX_ServiceContainer* IdeHost::Services() { return m_state->services.Get(); }
 

@@ -13,12 +13,14 @@
 // what is left when it goes and ignores anything it does not own: a second free, or another pool's block.
 struct alignas(16) BlockHeader {
   SIZE_T size;
+  ULONG_PTR serial;  // allocation order within the pool, for ShrHeapReleaseMark
 };
 
 struct ShrPool {
   std::mutex mutex;
   std::unordered_set<BlockHeader*> blocks;
   std::vector<std::pair<void (*)(void*), void*>> cleanups;
+  ULONG_PTR nextSerial = 1;
 };
 
 namespace {
@@ -59,6 +61,7 @@ SHRAPI void* ShrHeapAlloc(ShrPool* pool, SIZE_T size, DWORD) {
   header->size = size;
   try {
     std::lock_guard lock(pool->mutex);
+    header->serial = pool->nextSerial++;
     pool->blocks.insert(header);
   } catch (const std::bad_alloc&) {
     std::free(header);
@@ -124,4 +127,23 @@ SHRAPI LPWSTR ShrHeapStrDup(ShrPool* pool, LPCWSTR text, DWORD) {
   auto* copy = static_cast<LPWSTR>(ShrHeapAlloc(pool, (length + 1) * sizeof(WCHAR), 0));
   if (copy) std::memcpy(copy, text, length * sizeof(WCHAR));
   return copy;
+}
+
+SHRAPI ULONG_PTR ShrHeapMark(ShrPool* pool) {
+  pool = Resolve(pool);
+  std::lock_guard lock(pool->mutex);
+  return pool->nextSerial;
+}
+
+SHRAPI void ShrHeapReleaseMark(ShrPool* pool, ULONG_PTR mark) {
+  pool = Resolve(pool);
+  std::lock_guard lock(pool->mutex);
+  for (auto at = pool->blocks.begin(); at != pool->blocks.end();) {
+    if ((*at)->serial >= mark) {
+      std::free(*at);
+      at = pool->blocks.erase(at);
+    } else {
+      ++at;
+    }
+  }
 }

@@ -24,6 +24,15 @@ SHRAPI int ShrStrTrim(LPWSTR text, int mode) {
   return end - start;
 }
 
+SHRAPI int ShrStrTrimRight(LPWSTR text, WCHAR character) {
+  if (!text) return 0;
+  int end = 0;
+  while (text[end]) ++end;
+  while (end > 0 && text[end - 1] == character) --end;
+  text[end] = 0;
+  return end;
+}
+
 SHRAPI int ShrMbToWideInto(LPCSTR text, LPWSTR out, int capacity) {
   if (!out || capacity <= 0) return -1;
   out[0] = 0;

@@ -1,5 +1,5 @@
-// image_list.cpp - image lists as data: each image keeps its size and where it came from; drawing checks its
-// arguments and succeeds.
+// image_list.cpp - image lists as data: each image keeps its size, where it came from and, when its source had
+// them, its pixels, which drawing leaves in a memory DC's bitmap.
 #include "commctrl/image_list.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "gdi/gdi_table.h"
 #include "win/error.h"
 #include "win/resources.h"
 #include "win/text.h"
@@ -23,6 +24,7 @@ struct Image {
   int width = 0, height = 0;
   bool masked = false;
   COLORREF maskColor = CLR_NONE;
+  platform::gdi::Pixels pixels;  // empty when the source had none
 };
 
 struct List {
@@ -73,8 +75,21 @@ std::u16string SourceText(const Image& image) {
   return out;
 }
 
+// The part of the source's pixels that image `index` of a strip covers; the mask colour becomes transparent.
+platform::gdi::Pixels ImagePixels(const platform::gdi::Pixels& source, int index, int cx, int cy, COLORREF mask) {
+  platform::gdi::Pixels pixels{cx, cy, std::vector<BYTE>(static_cast<size_t>(cx) * cy * 4, 0)};
+  for (int y = 0; y < cy && y < source.height; ++y)
+    for (int x = 0; x < cx && index * cx + x < source.width; ++x) {
+      const BYTE* from = source.bgra.data() + (static_cast<size_t>(y) * source.width + index * cx + x) * 4;
+      BYTE* to = pixels.bgra.data() + (static_cast<size_t>(y) * cx + x) * 4;
+      std::copy_n(from, 4, to);
+      if (mask != CLR_NONE && RGB(from[2], from[1], from[0]) == mask) to[3] = 0;
+    }
+  return pixels;
+}
+
 // The images a bitmap handle holds for a list with images cx wide; empty when the handle is not a bitmap.
-std::vector<Image> ImagesOfBitmap(HBITMAP bitmap, int cx, int cy) {
+std::vector<Image> ImagesOfBitmap(HBITMAP bitmap, int cx, int cy, COLORREF mask = CLR_NONE) {
   Image image;
   platform::ImageInfo info;
   int width = 0;
@@ -88,12 +103,15 @@ std::vector<Image> ImagesOfBitmap(HBITMAP bitmap, int cx, int cy) {
     width = described.bmWidth;
   }
   int count = cx > 0 ? width / cx : 0;
+  platform::gdi::Pixels source;
+  bool hasPixels = count > 0 && platform::gdi::BitmapPixels(bitmap, &source);
   std::vector<Image> images;
   for (int i = 0; i < count; ++i) {
     Image one = image;
     one.width = cx;
     one.height = cy;
     if (count > 1) one.stripIndex = i;
+    if (hasPixels) one.pixels = ImagePixels(source, i, cx, cy, mask);
     images.push_back(one);
   }
   return images;
@@ -102,7 +120,10 @@ std::vector<Image> ImagesOfBitmap(HBITMAP bitmap, int cx, int cy) {
 bool ImageOfIcon(HICON icon, int cx, int cy, Image* out) {
   platform::ImageInfo info;
   if (!platform::DescribeImage(icon, &info) || info.type == IMAGE_BITMAP) return false;
-  *out = Image{info.type, info.instance, info.name, -1, cx, cy, true, CLR_NONE};
+  *out = Image{info.type, info.instance, info.name, -1, cx, cy, true, CLR_NONE, {}};
+  // An icon's own alpha says what is transparent.
+  if (info.pixels && info.width == cx && info.height == cy && info.pixels->size() >= static_cast<size_t>(cx) * cy * 4)
+    out->pixels = {cx, cy, std::vector<BYTE>(info.pixels->begin(), info.pixels->begin() + cx * cy * 4)};
   return true;
 }
 
@@ -119,6 +140,39 @@ bool Drawable(HIMAGELIST handle, int index, HDC dc) {
   if (!WithList(handle, false, [&](List& list) { return Holds(list, index); })) return false;
   DWORD kind = GetObjectType(dc);
   return kind == OBJ_DC || kind == OBJ_MEMDC;
+}
+
+// Leaves the image's pixels at (x, y) of the DC, at most width by height of them (0: the whole image). Drawn
+// without ILD_TRANSPARENT, a masked image's transparent pixels take the list's background colour when it has one.
+BOOL DrawImage(HIMAGELIST handle, int index, HDC dc, int x, int y, int width, int height, UINT style) {
+  if (!Drawable(handle, index, dc)) return FALSE;
+  platform::gdi::Pixels pixels;
+  COLORREF background = CLR_NONE;
+  WithList(handle, false, [&](List& list) {
+    if (!Holds(list, index)) return false;
+    pixels = list.images[static_cast<size_t>(index)].pixels;
+    background = list.background;
+    return true;
+  });
+  if (pixels.bgra.empty()) return TRUE;
+  if (width > 0 && width < pixels.width) {
+    platform::gdi::Pixels cut{width, pixels.height, {}};
+    for (int row = 0; row < pixels.height; ++row)
+      cut.bgra.insert(cut.bgra.end(), pixels.bgra.begin() + row * pixels.width * 4,
+                      pixels.bgra.begin() + (row * pixels.width + width) * 4);
+    pixels = std::move(cut);
+  }
+  if (height > 0 && height < pixels.height) {
+    pixels.height = height;
+    pixels.bgra.resize(static_cast<size_t>(pixels.width) * height * 4);
+  }
+  if (!(style & ILD_TRANSPARENT) && background != CLR_NONE)
+    for (size_t at = 0; at < pixels.bgra.size(); at += 4)
+      if (pixels.bgra[at + 3] == 0)
+        pixels.bgra[at] = GetBValue(background), pixels.bgra[at + 1] = GetGValue(background),
+        pixels.bgra[at + 2] = GetRValue(background), pixels.bgra[at + 3] = 0xFF;
+  platform::gdi::PaintPixels(dc, x, y, pixels);
+  return TRUE;
 }
 
 struct DragState {
@@ -214,7 +268,7 @@ WINBASEAPI int WINAPI ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP ma
 
 WINBASEAPI int WINAPI ImageList_AddMasked(HIMAGELIST handle, HBITMAP image, COLORREF maskColor) {
   SIZE size = platform::commctrl::ImageSizeOf(handle);
-  auto images = ImagesOfBitmap(image, size.cx, size.cy);
+  auto images = ImagesOfBitmap(image, size.cx, size.cy, maskColor);
   for (auto& one : images) {
     one.masked = true;
     one.maskColor = maskColor;
@@ -298,17 +352,19 @@ WINBASEAPI BOOL WINAPI ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAG
   });
 }
 
-WINBASEAPI BOOL WINAPI ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int, int, UINT) {
-  return Drawable(handle, index, dc) ? TRUE : FALSE;
+WINBASEAPI BOOL WINAPI ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int x, int y, UINT style) {
+  return DrawImage(handle, index, dc, x, y, 0, 0, style);
 }
 
-WINBASEAPI BOOL WINAPI ImageList_DrawEx(HIMAGELIST handle, int index, HDC dc, int, int, int, int, COLORREF, COLORREF,
-                                        UINT) {
-  return Drawable(handle, index, dc) ? TRUE : FALSE;
+WINBASEAPI BOOL WINAPI ImageList_DrawEx(HIMAGELIST handle, int index, HDC dc, int x, int y, int dx, int dy, COLORREF,
+                                        COLORREF, UINT style) {
+  return DrawImage(handle, index, dc, x, y, dx, dy, style);
 }
 
 WINBASEAPI BOOL WINAPI ImageList_DrawIndirect(IMAGELISTDRAWPARAMS* params) {
-  return params && Drawable(params->himl, params->i, params->hdcDst) ? TRUE : FALSE;
+  return params ? DrawImage(params->himl, params->i, params->hdcDst, params->x, params->y, params->cx, params->cy,
+                            params->fStyle)
+                : FALSE;
 }
 
 WINBASEAPI BOOL WINAPI ImageList_SetOverlayImage(HIMAGELIST handle, int index, int overlay) {

@@ -128,3 +128,52 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int, int, HICON icon, int, int, UINT, 
 }
 
 WINBASEAPI BOOL WINAPI GdiFlush() { return TRUE; }
+
+namespace platform::gdi {
+
+bool BitmapPixels(HBITMAP bitmap, Pixels* out) {
+  if (!out) return false;
+  platform::ImageInfo info;
+  if (platform::DescribeImage(bitmap, &info)) {
+    if (info.type != IMAGE_BITMAP || !info.pixels || info.width <= 0 || info.height <= 0 ||
+        info.pixels->size() < static_cast<size_t>(info.width) * info.height * 4)
+      return false;
+    out->width = info.width;
+    out->height = info.height;
+    out->bgra.assign(info.pixels->begin(), info.pixels->begin() + static_cast<ptrdiff_t>(info.width) * info.height * 4);
+  } else {
+    std::lock_guard lock(Mutex());
+    Object* o = FindObject(bitmap);
+    if (!o || o->kind != Kind::Bitmap || o->bitsPerPixel != 32 || o->bits.empty()) return false;
+    out->width = o->width;
+    out->height = o->height;
+    out->bgra = o->bits;
+  }
+  for (size_t at = 3; at < out->bgra.size(); at += 4) out->bgra[at] = 0xFF;
+  return true;
+}
+
+void PaintPixels(HDC dc, int x, int y, const Pixels& pixels) {
+  std::lock_guard lock(Mutex());
+  DeviceContext* context = FindDc(dc);
+  if (!context || !context->memory || !context->state.bitmap) return;
+  Object* bitmap = FindObject(context->state.bitmap);
+  if (!bitmap || bitmap->bitsPerPixel != 32) return;
+  for (int row = 0; row < pixels.height; ++row) {
+    int ty = y + row;
+    if (ty < 0 || ty >= bitmap->height) continue;
+    for (int column = 0; column < pixels.width; ++column) {
+      int tx = x + column;
+      if (tx < 0 || tx >= bitmap->width) continue;
+      const BYTE* from = pixels.bgra.data() + (static_cast<size_t>(row) * pixels.width + column) * 4;
+      if (from[3] == 0) continue;
+      BYTE* to = bitmap->bits.data() + (static_cast<size_t>(ty) * bitmap->width + tx) * 4;
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = 0;
+    }
+  }
+}
+
+}  // namespace platform::gdi

@@ -91,4 +91,17 @@ LOGFONTW FontOfDc(HDC dc);
 // The record of a stock object.
 HGDIOBJ StockObject(int index);
 
+// Pixels as blue, green, red, alpha, rows top-down: what image lists keep and draw. Alpha 0 is transparent.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<BYTE> bgra;
+};
+// Call without the lock. The pixels of a bitmap made here (32 bits a pixel) or of a user-layer bitmap whose
+// resource carries pixels, all opaque; false for anything else.
+bool BitmapPixels(HBITMAP bitmap, Pixels* out);
+// Call without the lock. Paints the pixels at (x, y) of a memory DC's bitmap, leaving what is there under
+// transparent ones; cut at the bitmap's edges. Nothing happens for another DC.
+void PaintPixels(HDC dc, int x, int y, const Pixels& pixels);
+
 }  // namespace platform::gdi

@@ -453,34 +453,10 @@ TEST(ItemDialogExports, TheModuleExportsTheItemDialogs) {
   FreeLibrary(module);
 }
 
-// The class browser of the object browser, as the inherit dialog's Browse runs it: answers what the test
-// sets, and remembers what it was asked.
-struct FakeClassBrowser {
-  LONG answer = 1;  // nonzero: cancelled
-  std::u16string name, library;
-  LONG askedKind = -1;
-  int runs = 0;
-} g_classBrowser;
-
-}  // namespace
-
-extern "C" LONG PL_BrowseClassDialog(OpenObjectResult* result, IdeContext*, LONG kind, HWND) {
-  ++g_classBrowser.runs;
-  g_classBrowser.askedKind = kind;
-  if (g_classBrowser.answer == 0) {
-    std::copy(g_classBrowser.name.begin(), g_classBrowser.name.end(), result->name);
-    std::copy(g_classBrowser.library.begin(), g_classBrowser.library.end(), result->library);
-  }
-  return g_classBrowser.answer;
-}
-
-namespace {
-
 class InheritDialogTest : public ItemDialogTest {
  protected:
   void SetUp() override {
     ItemDialogTest::SetUp();
-    g_classBrowser = FakeClassBrowser{};
   }
 
   OpenObjectResult Run(LONG kind, std::u16string caption, std::function<void(HWND dialog)> answer) {
@@ -555,29 +531,6 @@ TEST_F(InheritDialogTest, TheFreeKindRemembersItsRowAndAnEmptyNameCannotBeChosen
     EXPECT_EQ(u"Menus", entrytest::ControlText(dialog, qxlib::kInheritKindList));
     EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
   });
-}
-
-TEST_F(InheritDialogTest, BrowseThroughTheClassBrowser) {
-  // Cancelled in the browser: the dialog stays.
-  OpenObjectResult result = Run(15, u"Inherit From User Object", [&](HWND dialog) {
-    EXPECT_TRUE(automation::ClickButton(dialog, u"&Browse..."));
-    EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_EQ(1, g_classBrowser.runs);
-    EXPECT_EQ(15, g_classBrowser.askedKind);
-    EXPECT_TRUE(automation::ClickButton(dialog, u"Cancel"));
-  });
-  EXPECT_EQ(kOpenOutcomeCancelled, LONG{result.outcome});
-
-  g_classBrowser.answer = 0;
-  g_classBrowser.name = u"u_base";
-  g_classBrowser.library = m_shared;
-  result = Run(15, u"Inherit From User Object", [&](HWND dialog) {
-    EXPECT_TRUE(automation::ClickButton(dialog, u"&Browse..."));
-  });
-  EXPECT_EQ(kOpenOutcomeInherit, LONG{result.outcome});
-  EXPECT_EQ(15, LONG{result.kind});
-  EXPECT_EQ(u"u_base", std::u16string(result.name));
-  EXPECT_EQ(m_shared, std::u16string(result.library));
 }
 
 TEST_F(InheritDialogTest, HelpAndNoContext) {

@@ -121,3 +121,29 @@ TEST(Pool, CleanupsRunOnceWhenThePoolGoesAndCanBeTakenBack) {
   EXPECT_EQ(1, kept.calls);
   EXPECT_EQ(0, taken.calls);
 }
+
+// A block still belongs to the pool while the pool takes it back for a resize.
+bool PoolOwns(ShrPool* pool, void*& block) {
+  void* resized = ShrHeapRealloc(pool, block, 8);
+  if (resized) block = resized;
+  return resized != nullptr;
+}
+
+TEST(Pool, AMarkReleasesOnlyWhatCameAfterItAndMarksNest) {
+  ShrPool* pool = ShrHeapCreate(0);
+  void* before = ShrHeapAlloc(pool, 8, 0);
+  ULONG_PTR outer = ShrHeapMark(pool);
+  void* first = ShrHeapAlloc(pool, 8, 0);
+  void* freedEarly = ShrHeapAlloc(pool, 8, 0);
+  ShrHeapFree(pool, freedEarly);  // already gone: the release passes it by
+  ULONG_PTR inner = ShrHeapMark(pool);
+  void* second = ShrHeapAlloc(pool, 8, 0);
+  first = ShrHeapRealloc(pool, first, 64);  // a resize keeps the block's place in the order
+  ShrHeapReleaseMark(pool, inner);
+  EXPECT_FALSE(PoolOwns(pool, second));
+  EXPECT_TRUE(PoolOwns(pool, first));
+  ShrHeapReleaseMark(pool, outer);
+  EXPECT_FALSE(PoolOwns(pool, first));
+  EXPECT_TRUE(PoolOwns(pool, before));
+  ShrHeapDestroy(pool);
+}

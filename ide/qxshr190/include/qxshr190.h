@@ -17,4 +17,5 @@
 #include "qxshr190/printing.h"
 #include "qxshr190/services.h"
 #include "qxshr190/text.h"
+#include "qxshr190/trees.h"
 #include "qxshr190/url.h"

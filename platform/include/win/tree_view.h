@@ -259,6 +259,7 @@ inline HTREEITEM TreeView_GetParent(HWND w, HTREEITEM item) { return TreeView_Ge
 inline HTREEITEM TreeView_GetSelection(HWND w) { return TreeView_GetNextItem(w, nullptr, TVGN_CARET); }
 inline HTREEITEM TreeView_GetDropHilight(HWND w) { return TreeView_GetNextItem(w, nullptr, TVGN_DROPHILITE); }
 inline HTREEITEM TreeView_GetFirstVisible(HWND w) { return TreeView_GetNextItem(w, nullptr, TVGN_FIRSTVISIBLE); }
+inline HTREEITEM TreeView_GetNextVisible(HWND w, HTREEITEM item) { return TreeView_GetNextItem(w, item, TVGN_NEXTVISIBLE); }
 inline BOOL TreeView_Select(HWND w, HTREEITEM item, UINT code) {
   return static_cast<BOOL>(SendMessageW(w, TVM_SELECTITEM, code, reinterpret_cast<LPARAM>(item)));
 }

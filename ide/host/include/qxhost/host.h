@@ -34,6 +34,12 @@ class QXHOST_API IdeHost {
   // The script window of the frame, made on first use (the context's windows record holds it), and its end.
   HWND OpenScriptEditor();
   void CloseScriptEditor();
+  // A pane of the frame whose tree holds the IDE's own items ("Objects" with "cb_ok" and "dw_list",
+  // "Variables") and the painter module's "Orvalang" branch; made on first use, null when it cannot be.
+  HWND OpenSystemTree();
+  void CloseSystemTree();
+  // The notices that reached the IDE from that tree, oldest first: "click cb_ok", "selection changed (none)".
+  std::vector<std::u16string> TakeSystemTreeNotices();
 
   // Opens a workspace file, closing the one open before; empty on success, else the problem. Problems of
   // its targets and libraries do not stop the opening: they go to Problems() and the output window.

@@ -28,5 +28,9 @@ SHRAPI void* ShrHeapRealloc(ShrPool* pool, void* block, SIZE_T size);
 SHRAPI BOOL ShrHeapAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data);
 // Takes back an ShrHeapAtDestroy call with the same cleanup and data; nothing happens when there was none.
 SHRAPI void ShrHeapCancelAtDestroy(ShrPool* pool, void (*cleanup)(void*), void* data);
+// A temporary allocation group: ShrHeapReleaseMark frees every block of the pool allocated since the mark
+// that ShrHeapMark answered and is still live; blocks older than the mark stay. Marks nest.
+SHRAPI ULONG_PTR ShrHeapMark(ShrPool* pool);
+SHRAPI void ShrHeapReleaseMark(ShrPool* pool, ULONG_PTR mark);
 // A copy of the text in the pool; null for a null text.
 SHRAPI LPWSTR ShrHeapStrDup(ShrPool* pool, LPCWSTR text, DWORD flags);

@@ -10,6 +10,8 @@
 
 // Removes blanks, tabs, CR and LF from the text in place as the mode says; the new length. Null is 0.
 SHRAPI int ShrStrTrim(LPWSTR text, int mode);
+// Cuts every trailing occurrence of the character off the text in place; the new length. Null is 0.
+SHRAPI int ShrStrTrimRight(LPWSTR text, WCHAR character);
 // The multibyte text (the process's code page) as a new UTF-16 block of the pool; null for a null text, a
 // text that does not convert, or no memory.
 SHRAPI LPWSTR ShrMbToWide(ShrPool* pool, LPCSTR text);
