@@ -24,7 +24,8 @@ class CPL_TreeBrowserView final : public CPL_View {
  private:
   using CPL_View::CPL_View;
   ~CPL_TreeBrowserView() override;
-  void OnActivation(LPARAM data);
+  // Double click or Enter on an item of the view's own tree; the answer word, when given, says it was handled.
+  void OnActivation(IUB_ProviderItem* item, LONG event, LONG* answer);
 };
 
 class CPL_ListBrowserView final : public CPL_View {

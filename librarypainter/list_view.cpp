@@ -159,6 +159,10 @@ HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
     case qxlib::kListRefreshKey:
       m_painter->NotifyPainterSite(nullptr, qxlib::kPainterEventRefresh, 1);
       return 0;
+    case qxlib::kTreeContextChanged:
+      // The target of the tree's selection, or none: the list's commands work in it.
+      if (m_painter->GetListView() == this && m_browser) m_browser->SetUserData(first);
+      return 0;
     default:
       break;
   }

@@ -41,6 +41,7 @@ inline constexpr WORD kCommandBrowseCategories = 20068;
 inline constexpr WORD kCommandRefresh = 20088;
 inline constexpr WORD kCommandMostRecent = 1640;
 inline constexpr WORD kCommandColumns = 20067;
+inline constexpr WORD kCommandOpenWorkspace = 20100;
 
 // The engine's Git and Subversion commands.
 inline constexpr LONG kFirstEngineCommand = 1643;

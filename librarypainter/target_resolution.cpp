@@ -45,13 +45,32 @@ std::vector<std::u16string> LibrariesOf(IQX_Target* target) {
   return libraries;
 }
 
+// Whether the record is that of a target the workspace has now: a kept record outlives its workspace.
+bool IsContextOfTarget(IQX_Workspace* workspace, IdeContext* record) {
+  InterfacePtr<IEnumObjects> targets;
+  if (!workspace || FAILED(workspace->EnumTargets(targets.Out())) || !targets) return false;
+  for (;;) {
+    IUnknown* next = nullptr;
+    if (targets->Next(1, &next, nullptr) != S_OK || !next) return false;
+    InterfacePtr<IUnknown> held = InterfacePtr<IUnknown>::Adopt(next);
+    InterfacePtr<IQX_Target> target = qxlib::AsSettingsTarget(next);
+    if (target && qxlib::ContextOfTarget(target.Get()) == record) return true;
+  }
+}
+
 }  // namespace
 
 IdeContext* CPL_View::ResolveTargetEnvironment(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
                                                LPCWSTR objectName, LONG* cancelled) {
   if (cancelled) *cancelled = 0;
-  // NOTE: the list browsers here keep no context record of the tree's target (their user word is the host's),
-  // so a list view resolves like any other view.
+  // A list keeps the target of the tree's selection; it is used while the workspace still has that target.
+  std::u16string kind;
+  LONG_PTR kept = 0;
+  if (m_browser && qxlib::ReadItemText(m_browser.Get(), u"BrowserType", kind) && kind == u"List" &&
+      SUCCEEDED(m_browser->GetUserData(&kept)) && kept) {
+    auto* record = reinterpret_cast<IdeContext*>(kept);
+    if (IsContextOfTarget(workspace, record)) return record;
+  }
   InterfacePtr<IUB_ProviderItem> root = RootOf(m_browser.Get());
   if (root && IsWorkspacesItem(root.Get())) {
     InterfacePtr<IUnknown> at;

@@ -86,15 +86,24 @@ HRESULT CPL_TreeBrowserView::LoadState(IStringObject* state) {
   return result;
 }
 
-void CPL_TreeBrowserView::OnActivation(LPARAM data) {
+void CPL_TreeBrowserView::OnActivation(IUB_ProviderItem* item, LONG event, LONG* answer) {
   // Opening entries for editing comes with the painter's entry commands; until then activation edits nothing.
-  (void)data;
+  // A double click on a "Workspaces" node is answered as handled.
+  if (event == qxlib::kTreeDoubleClick && answer && IsWorkspacesItem(item)) *answer = 1;
 }
 
 void CPL_TreeBrowserView::MakeCurrent() { m_painter->SetTreeView(this); }
 
-HRESULT CPL_TreeBrowserView::OnNotify(LONG event, LPARAM first, LPARAM) {
-  if (OnPainterEvent(event, first)) return 0;
+HRESULT CPL_TreeBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
+  // The word the publisher's caller reads the answer from, when it gave one.
+  auto* answer = reinterpret_cast<LONG*>(second);
+  if (OnPainterEvent(event, first)) {
+    // Open Workspace passed on by the painter is answered as handled.
+    if (event == qxlib::kPainterEventCommand && first && answer &&
+        reinterpret_cast<const qxlib::PainterCommand*>(first)->id == qxlib::kCommandOpenWorkspace)
+      *answer = 1;
+    return 0;
+  }
   switch (event) {
     case qxlib::kPainterEventRefresh:
       if (first == 1 || first == 2) RefreshBrowser();
@@ -129,7 +138,7 @@ HRESULT CPL_TreeBrowserView::OnNotify(LONG event, LPARAM first, LPARAM) {
       break;
     case qxlib::kTreeDoubleClick:
     case qxlib::kTreeEnter:
-      OnActivation(first);
+      OnActivation(item.Get(), event, answer);
       break;
     case qxlib::kTreeFocus:
       Activate();

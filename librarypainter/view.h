@@ -125,7 +125,11 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnSelectAll();
   void OnTargetLibraryList();
   void OnTargetAssemblies();
+  // The IDE's target of the first selected "Targets" item; empty when there is none.
+  InterfacePtr<IQX_Target> FirstSelectedTarget() const;
   void OnSetWorkingLibrary();
+  // The head of the IDE's list of recent objects, selected in the browser.
+  void OnMostRecentObject();
   void OnCreateExecutable();
   void PassCommandToIde(WORD command);
   void BrowseToWorkspaceObject(LPCWSTR text);
@@ -148,6 +152,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   HRESULT SetBrowserText(LPCWSTR name, LPCWSTR value);
   // The browser's root opened at "My Computer", notifications off meanwhile, the caption updated.
   void OpenComputerRoot();
+  // The selected target's library-list dialog, or its .NET assemblies' dialog; accepted, the target becomes
+  // current and the lists refresh.
+  void RunTargetDialog(bool assemblies);
   IUB_ProviderItem* EventItem(LPARAM data, bool* own) const;
   // The rest of a subclass's creation once the painter knows the view: the window, the IVS_ViewWindow for
   // the caller, and the construction's reference dropped.

@@ -2,6 +2,7 @@
 // library, the working library, the IDE's own commands, plug-in commands and the engine's commands.
 #include <qxdev190.h>
 #include <qxhost/plugin_registry.h>
+#include <qxmt190.h>
 #include <qxsys190.h>
 #include <win/text.h>
 
@@ -9,6 +10,7 @@
 
 #include "entrydialogs/createlibrary/create_library.h"
 #include "entrydialogs/exewizard/exe_wizard.h"
+#include "framework/browser/browser_item.h"
 #include "framework/menus/source_control_engine.h"
 #include "framework/url/item_url.h"
 #include "framework/utilities/service_query.h"
@@ -154,8 +156,41 @@ void CPL_View::RunPluginCommand(LONG index) {
   provider->Release();
 }
 
-// FIXME: the host's targets offer no library-list or assemblies dialog yet; both commands end quietly, as
-// they do for a target without the dialog.
-void CPL_View::OnTargetLibraryList() {}
+InterfacePtr<IQX_Target> CPL_View::FirstSelectedTarget() const {
+  InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
+  InterfacePtr<IEnumObjects> selection;
+  if (!workspace || !m_browser || FAILED(m_browser->GetSelection(selection.Out())) || !selection) return {};
+  InterfacePtr<IUB_ProviderItem> item;
+  while (qxlib::NextItem(selection.Get(), item)) {
+    if (!IsTargetsItem(item.Get())) continue;
+    std::u16string path;
+    InterfacePtr<IQX_Target> target;
+    if (!qxlib::ReadItemUrlPart(item.Get(), u"path", path) || FAILED(workspace->FindTarget(path.c_str(), target.Out())))
+      return {};
+    return target;
+  }
+  return {};
+}
 
-void CPL_View::OnTargetAssemblies() {}
+void CPL_View::RunTargetDialog(bool assemblies) {
+  if (!IsActive()) return;
+  InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
+  // The target is held while its dialog runs.
+  InterfacePtr<IQX_Target> target = FirstSelectedTarget();
+  if (!workspace || !target) return;
+  HRESULT result = E_NOINTERFACE;
+  if (assemblies) {
+    InterfacePtr<IQX_DotNetAssemblies> list;
+    if (SUCCEEDED(target->QueryInterface(IID_IQX_DotNetAssemblies, reinterpret_cast<void**>(list.Out()))) && list)
+      result = list->EditAssemblies(Window());
+  } else if (InterfacePtr<IQX_Target> settings = qxlib::AsSettingsTarget(target.Get())) {
+    result = settings->EditLibraryList(Window());
+  }
+  if (FAILED(result)) return;
+  workspace->ActivateTarget(target.Get());
+  ForwardToPainter(nullptr, qxlib::kPainterEventRefresh, 3);
+}
+
+void CPL_View::OnTargetLibraryList() { RunTargetDialog(false); }
+
+void CPL_View::OnTargetAssemblies() { RunTargetDialog(true); }

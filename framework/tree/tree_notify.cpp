@@ -147,7 +147,7 @@ LRESULT CUB_TreeBrowser::OnSelectionChanged(NMTREEVIEWW* change) {
 void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
   IQX_Publisher* publisher = Publisher();
   if (!publisher || !item) return;
-  auto publish = [&](IUnknown* data) {
+  auto publish = [&](IdeContext* data) {
     publisher->Publish(static_cast<IQX_Subscriber*>(this), qxlib::kTreeContextChanged, reinterpret_cast<LPARAM>(data),
                        nullptr);
   };
@@ -168,13 +168,14 @@ void CUB_TreeBrowser::SendContextNotification(IUB_ProviderItem* item) {
     StringObjectPtr path = UrlPartOf(subject.Get(), qxlib::kUrlPath);
     InterfacePtr<IQX_Target> target;
     if (!workspace || !path || FAILED(workspace->FindTarget(path.GetText(), target.Out())) || !target) return;
-    // Slot 6 of a target gives its IDE object; what goes out is that object's IDE context, when it has one.
+    // Slot 6 of a target gives its IDE object; what goes out is that object's IDE context record, when it has
+    // one (a plain record the target keeps, never released).
     InterfacePtr<IQX_ServiceContainer> object;
-    InterfacePtr<IUnknown> context;
+    IdeContext* context = nullptr;
     if (SUCCEEDED(target->GetServices(object.Out())) && object &&
-        FAILED(object->QueryInterface(IID_IQX_IdeContext, reinterpret_cast<void**>(context.Out()))))
-      context.Reset();
-    publish(context.Get());
+        FAILED(object->QueryService(IID_IQX_IdeContext, reinterpret_cast<void**>(&context))))
+      context = nullptr;
+    publish(context);
     return;
   }
   if (qxlib::TypeIs(type, qxlib::kTextDrive) || qxlib::TypeIs(type, qxlib::kTextFiles) ||

@@ -19,6 +19,7 @@
 #include "output_window.h"
 #include "painter_sites.h"
 #include "publisher.h"
+#include "settings_service.h"
 #include "system_tree.h"
 #include "workspace_service.h"
 
@@ -361,8 +362,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   offer(IID_IQX_ImageListService, new (std::nothrow) ImageListService(state.images));
   offer(IID_IQX_ShellIconService, new (std::nothrow) ShellIconService(state.images));
   offer(IID_IQX_DragDropService, new (std::nothrow) DragDropService());
-  offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher, false));
-  offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource, true));
+  offer(IID_IQX_Publisher, new (std::nothrow) Publisher(IID_IQX_Publisher, Delivery::kSenderAndCount));
+  offer(IID_IQX_IdeEventSource, new (std::nothrow) Publisher(IID_IQX_IdeEventSource, Delivery::kSecondArgument));
   offer(IID_IQX_ConfigurationRegistry, new (std::nothrow) ConfigurationRegistry());
   IQX_DBProfileService* profiles = nullptr;
   if (SUCCEEDED(SysCreateDBProfileService(&profiles))) offer(IID_IQX_DBProfileService, profiles);
@@ -378,6 +379,12 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
           return workspace ? workspace->AddTarget(path) : std::u16string(u"No workspace is open.");
         }));
   offer(IID_IQX_PainterSiteService, new (std::nothrow) PainterSiteService(self));
+  // One store answers the settings of every edition.
+  if (auto* settings = new (std::nothrow) SettingsService(&context)) {
+    for (const IID* id : {&IID_IQX_IdeSettings, &IID_IQX_ProjectSettings, &IID_IQX_EditionSettings})
+      services->RegisterService(*id, settings);
+    settings->Release();
+  }
   if (options.entryListing) offer(IID_IQX_EntryListingService, new (std::nothrow) EntryListingMarker());
   SysSetContext(&context);
   return host;

@@ -32,7 +32,7 @@ HRESULT HandOut(T* made, T** out) {
 
 HRESULT PainterSiteService::CreatePublisher(IQX_Publisher** out) {
   if (!out) return E_POINTER;
-  return HandOut<IQX_Publisher>(new (std::nothrow) Publisher(IID_IQX_Publisher, false), out);
+  return HandOut<IQX_Publisher>(new (std::nothrow) Publisher(IID_IQX_Publisher, Delivery::kAnswerWord), out);
 }
 
 HRESULT PainterSiteService::CreateSite(REFIID kind, IUnknown** out) {

@@ -44,9 +44,9 @@ HRESULT Publisher::Unsubscribe(IQX_Subscriber* subscriber) {
 }
 
 HRESULT Publisher::Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LONG* result) {
-  const LPARAM second = m_carriesSecond ? reinterpret_cast<LPARAM>(result) : reinterpret_cast<LPARAM>(sender);
-  if (m_carriesSecond) result = nullptr;
-  if (result) *result = 0;
+  const bool counts = m_delivery == Delivery::kSenderAndCount;
+  const LPARAM second = counts ? reinterpret_cast<LPARAM>(sender) : reinterpret_cast<LPARAM>(result);
+  if (counts && result) *result = 0;
   std::vector<Ref<IQX_Subscriber>> snapshot;
   {
     std::lock_guard guard(m_lock);
@@ -64,7 +64,7 @@ HRESULT Publisher::Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LON
     subscriber->OnNotify(event, value, second);
     ++reached;
   }
-  if (result) *result = reached;
+  if (counts && result) *result = reached;
   return S_OK;
 }
 

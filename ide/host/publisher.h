@@ -10,10 +10,16 @@
 
 namespace qxhost {
 
+// What a publisher hands its subscribers as the event's second argument, and what it leaves in the caller's word.
+enum class Delivery {
+  kSenderAndCount,  // the sender; the word counts the subscribers reached
+  kSecondArgument,  // the IDE's event service: the caller's word itself is the event's second argument
+  kAnswerWord,      // a painter's publisher: the caller's word, which its views answer in and which it keeps
+};
+
 class Publisher final : public ComObject<IQX_Publisher> {
  public:
-  // The IDE's event service carries the event's second argument where the publisher counts who it reached.
-  Publisher(const IID& id, bool carriesSecond) : m_id(id), m_carriesSecond(carriesSecond) {}
+  Publisher(const IID& id, Delivery delivery) : m_id(id), m_delivery(delivery) {}
   HRESULT Subscribe(IQX_Subscriber* subscriber) override;
   HRESULT Unsubscribe(IQX_Subscriber* subscriber) override;
   HRESULT Reserved5() override { return E_NOTIMPL; }
@@ -25,7 +31,7 @@ class Publisher final : public ComObject<IQX_Publisher> {
  private:
   ~Publisher() override;
   IID m_id;
-  bool m_carriesSecond;
+  Delivery m_delivery;
   std::recursive_mutex m_lock;
   std::vector<IQX_Subscriber*> m_subscribers;  // each holds a reference
 };

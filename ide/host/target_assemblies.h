@@ -8,6 +8,7 @@
 
 #include <qxmt190.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ namespace qxhost {
 
 class TargetAssemblies final : public IQX_DotNetAssemblies {
  public:
-  explicit TargetAssemblies(IUnknown* target) : m_target(target) {}
+  // The target edits its own file: the dialog of operation 8 is its.
+  TargetAssemblies(IUnknown* target, std::function<HRESULT(HWND)> edit) : m_target(target), m_edit(std::move(edit)) {}
   ~TargetAssemblies();
   TargetAssemblies(const TargetAssemblies&) = delete;
   TargetAssemblies& operator=(const TargetAssemblies&) = delete;
@@ -34,9 +36,11 @@ class TargetAssemblies final : public IQX_DotNetAssemblies {
   HRESULT Reserved5() override { return E_NOTIMPL; }
   HRESULT Reserved6() override { return E_NOTIMPL; }
   HRESULT GetTypeTable(IPropertySetObject** out) override;
+  HRESULT EditAssemblies(HWND owner) override { return m_edit ? m_edit(owner) : E_NOTIMPL; }
 
  private:
   IUnknown* m_target;  // the owner, which this object lives in
+  std::function<HRESULT(HWND)> m_edit;
   std::mutex m_lock;
   std::vector<std::u16string> m_paths;
   IPropertySetObject* m_types = nullptr;  // made when first asked, kept while the target lives

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "target_dialogs.h"
+
 namespace qxhost {
 namespace {
 
@@ -115,6 +117,27 @@ HRESULT TargetObject::GetLibraryListText(IStringObject** out) {
     for (const auto& library : m_definition.libraries) list += (list.empty() ? u"" : u";") + library;
   }
   return MakeText(list, out);
+}
+
+HRESULT TargetObject::EditLibraryList(HWND owner) {
+  TargetDefinition definition;
+  {
+    std::lock_guard guard(m_lock);
+    if (!m_definition.folder.empty()) return E_NOTIMPL;
+    definition = m_definition;
+  }
+  if (!EditTargetPaths(owner, kLibraryListCaption, definition.libraries)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
+  return WriteTargetFile(definition) && Reread().empty() ? S_OK : E_FAIL;
+}
+
+HRESULT TargetObject::EditAssemblies(HWND owner) {
+  TargetDefinition definition;
+  {
+    std::lock_guard guard(m_lock);
+    definition = m_definition;
+  }
+  if (!EditTargetPaths(owner, kAssembliesCaption, definition.assemblies)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
+  return WriteTargetFile(definition) && Reread().empty() ? S_OK : E_FAIL;
 }
 
 HRESULT TargetObject::GetLibraryListFlag(LONG* offered) {

@@ -43,6 +43,9 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT GetLibraryListText(IStringObject** out) override;
   HRESULT GetLibraryListFlag(LONG* offered) override;
   HRESULT GetFolder(IStringObject** out) override;
+  HRESULT EditLibraryList(HWND owner) override;
+  // The assemblies' dialog (operation 8 of the assemblies interface).
+  HRESULT EditAssemblies(HWND owner);
 
  protected:
   void* Answer(REFIID riid) override;
@@ -52,7 +55,7 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   TargetDefinition m_definition;
   std::function<void(const std::u16string&)> m_report;
   Ref<TargetEnvironment> m_environment;
-  TargetAssemblies m_assemblies{static_cast<IQX_Target*>(this)};
+  TargetAssemblies m_assemblies{static_cast<IQX_Target*>(this), [this](HWND owner) { return EditAssemblies(owner); }};
 };
 
 class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_WorkspaceInfo, public IQX_TargetListService {

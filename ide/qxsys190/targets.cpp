@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "target_chooser.h"
+
 namespace {
 
 constexpr DWORD kAccessChoose = 0x2;  // the user chooses among the candidates
@@ -29,16 +31,33 @@ void DestroyRecord(SysTargetRecord* record) {
 
 }  // namespace
 
-SYSAPI HRESULT SysOpenTarget(IUnknown* services, LPCWSTR, LPCWSTR name, IUnknown* candidates, DWORD access,
-                             IUnknown** out) {
+SYSAPI HRESULT SysOpenTarget(IUnknown* services, LPCWSTR operation, LPCWSTR name, IUnknown* candidates,
+                             DWORD access, IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  // FIXME: the chooser among candidates is not built yet; it is refused rather than answered wrongly.
-  if (candidates || (access & kAccessChoose)) return E_NOTIMPL;
-  if (!services || !name || !*name) return E_INVALIDARG;
+  if (!services) return E_INVALIDARG;
   IQX_ServiceContainer* container = nullptr;
   if (FAILED(services->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(&container))) || !container)
     return E_NOINTERFACE;
+  if (candidates) {
+    // The user chooses among the candidates, in a dialog the IDE's frame owns; the name is its title.
+    ICollectionObject* collection = nullptr;
+    IdeContext* ide = nullptr;
+    if (FAILED(container->QueryService(IID_IQX_IdeContext, reinterpret_cast<void**>(&ide)))) ide = nullptr;
+    container->Release();
+    if (FAILED(candidates->QueryInterface(IID_ICollectionObject, reinterpret_cast<void**>(&collection))) || !collection)
+      return E_NOINTERFACE;
+    IQX_Target* chosen = nullptr;
+    HRESULT result = qxsys::ChooseTarget(ide ? ide->frameWindow : nullptr, operation, name, collection, &chosen);
+    collection->Release();
+    *out = chosen;
+    return result;
+  }
+  // FIXME: choosing among all the workspace's targets is not built; it is refused rather than answered wrongly.
+  if ((access & kAccessChoose) || !name || !*name) {
+    container->Release();
+    return (access & kAccessChoose) ? E_NOTIMPL : E_INVALIDARG;
+  }
   IQX_Workspace* workspace = nullptr;
   HRESULT result = container->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&workspace));
   container->Release();

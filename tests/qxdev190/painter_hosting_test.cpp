@@ -96,8 +96,10 @@ class TestFactory final : public platform::ComObject<TestFactory, IVS_ViewFactor
 // Counts the events that reach it.
 class Subscriber final : public platform::ComObject<Subscriber, IQX_Subscriber, IID_IQX_Subscriber> {
  public:
-  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM answer) override {
     events.push_back(event);
+    // A painter's publisher hands its views the caller's word to answer in.
+    if (answer) ++*reinterpret_cast<LONG*>(answer);
     return S_OK;
   }
   HRESULT Reserved4() override { return E_NOTIMPL; }
@@ -171,16 +173,22 @@ TEST_F(PainterHostingTest, EachPainterPublishesToItsOwnViewsOnly) {
   struct Case {
     const char* name;
     IQX_Publisher* publisher;
+    LONG start;  // a painter hands its word over at 0; the IDE's publisher writes its count over any
     LONG reached;
   };
-  for (const Case& c : {Case{"its painter's", first, 1}, Case{"another painter's", second, 0}, Case{"the IDE's", ide, 0}}) {
+  for (const Case& c :
+       {Case{"its painter's", first, 0, 1}, Case{"another painter's", second, 0, 0}, Case{"the IDE's", ide, -1, 0}}) {
     SCOPED_TRACE(c.name);
-    LONG reached = -1;
+    LONG reached = c.start;
     EXPECT_EQ(S_OK, CallSlot<HRESULT>(c.publisher, 6, static_cast<IQX_Subscriber*>(nullptr), LONG{0x100}, LPARAM{0},
                                       &reached));
     EXPECT_EQ(c.reached, reached);
   }
   EXPECT_EQ(std::vector<LONG>{0x100}, view->events);
+  // The painter's word comes back as its view answered it, not as a count.
+  LONG answer = 41;
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(first, 6, static_cast<IQX_Subscriber*>(nullptr), LONG{0x100}, LPARAM{0}, &answer));
+  EXPECT_EQ(42, answer);
   EXPECT_EQ(S_OK, CallSlot<HRESULT>(first, 4, static_cast<IQX_Subscriber*>(view)));
   view->Release();
   ide->Release();

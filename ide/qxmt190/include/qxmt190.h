@@ -133,4 +133,8 @@ struct IQX_DotNetAssemblies : IUnknown {
   // 7: the target's table of registered types, referenced for the caller: a property set of type nodes by
   // short name (Set registers, Get finds). It lives as long as the target.
   virtual HRESULT GetTypeTable(IPropertySetObject** out) = 0;
+  // 8: the IDE's ".NET Assemblies" dialog of the target, owned by the window: S_OK when the user accepted the
+  // assemblies (the target file is written and read again), HRESULT_FROM_WIN32(ERROR_CANCELLED) when cancelled,
+  // E_FAIL when the file cannot be written.
+  virtual HRESULT EditAssemblies(HWND owner) = 0;
 };

@@ -60,6 +60,7 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
     return S_OK;
   }
   HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_setup.folder.c_str(), out); }
+  HRESULT EditLibraryList(HWND) override { return E_NOTIMPL; }
 
  private:
   FakeTargetSetup m_setup;

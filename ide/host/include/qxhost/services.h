@@ -47,10 +47,11 @@ struct IQX_Publisher : IUnknown {
   virtual HRESULT Subscribe(IQX_Subscriber* subscriber) = 0;
   virtual HRESULT Unsubscribe(IQX_Subscriber* subscriber) = 0;
   virtual HRESULT Reserved5() = 0;
-  // 6: delivers the event with its first argument. Asked as the publisher (IID_IQX_Publisher), *result is
-  // the number of subscribers reached and the sender goes as the second argument; asked as the IDE's event
+  // 6: delivers the event with its first argument. Asked as the IDE's publisher (IID_IQX_Publisher), *result
+  // is the number of subscribers reached and the sender goes as the second argument; asked as the IDE's event
   // service (IID_IQX_IdeEventSource), the last argument is the event's second one, delivered unchanged
-  // (a word that subscribers answer in, or null).
+  // (a word that subscribers answer in, or null). A painter's own publisher (DevRegisterSite) hands its views
+  // the caller's word as the second argument and leaves it as they answered.
   virtual HRESULT Publish(IQX_Subscriber* sender, LONG event, LPARAM value, LONG* result) = 0;
 };
 
@@ -159,6 +160,10 @@ struct IQX_Target : IUnknown {
   // 17: the folder a target bound to a folder lies in, referenced for the caller; S_FALSE and null when
   // the target is bound to none.
   virtual HRESULT GetFolder(IStringObject** out) = 0;
+  // 18: the IDE's "Library List" dialog of the target, owned by the window: S_OK when the user accepted a list
+  // (the target file is written and read again), HRESULT_FROM_WIN32(ERROR_CANCELLED) when cancelled, E_FAIL
+  // when the file cannot be written; E_NOTIMPL for a target bound to a folder, which has no list.
+  virtual HRESULT EditLibraryList(HWND owner) = 0;
 };
 
 // The display interface of the open workspace or project.

@@ -12,8 +12,10 @@ struct SysTargetRecord {
 };
 
 // Opens the target of the workspace that the service provider offers. With a name and no candidates the
-// target of that label or file is opened; access is the rights the caller asks for. 0 and the target,
-// referenced for the caller (the workspace keeps its targets alive), or an error and null.
+// target of that label or file is opened; with candidates (a collection of targets) the user chooses one of
+// them in a dialog titled with the name, the operation named above the list. access is the rights the caller
+// asks for. 0 and the target, referenced for the caller (the workspace keeps its targets alive), or an error
+// and null (the user cancelled the chooser: HRESULT_FROM_WIN32(ERROR_CANCELLED)).
 SYSAPI HRESULT SysOpenTarget(IUnknown* services, LPCWSTR operation, LPCWSTR name, IUnknown* candidates, DWORD access,
                              IUnknown** out);
 // The target record of the IDE context: made on first request with a pool of its own and no session, then

@@ -1,0 +1,12 @@
+// target_chooser.h - the dialog in which the user chooses one of several targets for an operation.
+#pragma once
+
+#include <qxhost/services.h>
+
+namespace qxsys {
+
+// Shows the candidates (targets) by label under the title, the operation's name above them; S_OK and the chosen
+// target, referenced for the caller, or a failure and null when the user cancelled or none is a target.
+HRESULT ChooseTarget(HWND owner, LPCWSTR operation, LPCWSTR title, ICollectionObject* candidates, IQX_Target** out);
+
+}  // namespace qxsys

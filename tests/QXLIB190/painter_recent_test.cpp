@@ -1,0 +1,78 @@
+// painter_recent_test.cpp - Most Recent Object (1640): the head of the IDE's list of recent objects, kept in
+// its settings, shown in the list view and in the single tree view of the single-view mode.
+#include <qxhost/settings.h>
+
+#include "librarypainter/view.h"
+#include "librarypainter/view_support.h"
+#include "painter_fixture.h"
+
+namespace paintertest {
+namespace {
+
+class PainterRecentTest : public PainterTest {
+ protected:
+  // The IDE's list: the names in order, each value a description; the first is the most recent.
+  void RememberObjects(const std::vector<std::pair<std::u16string, std::u16string>>& objects) const {
+    std::u16string names;
+    for (const auto& [name, description] : objects) {
+      names += (names.empty() ? u"" : u";") + name;
+      ASSERT_TRUE(SysWriteProfileString(m_context, u"MRUList", name.c_str(), description.c_str()));
+    }
+    ASSERT_TRUE(SysWriteProfileString(m_context, u"MRUList", u"MRUList", names.c_str()));
+  }
+  // The IDE names an object's kind as its items name their type.
+  std::u16string Described(const std::u16string& entry, bool withTarget = true) const {
+    return u"file://?entry=" + entry + u"&service=Window&path=" + Path(u"sample\\app.qxl") +
+           (withTarget ? u"&target=" + Path(u"sample\\app.qxt") : u"");
+  }
+  static std::u16string Shown(CPL_View* view, bool root) {
+    InterfacePtr<IUB_ProviderItem> item;
+    if (root ? FAILED(view->Browser()->GetRootItem(item.Out())) : FAILED(view->GetFirstSelectedItem(item.Out())))
+      return u"<none>";
+    std::u16string label;
+    qxlib::ReadItemText(item.Get(), u"Label", label);
+    return label;
+  }
+};
+
+TEST_F(PainterRecentTest, TheListOpensTheLibraryOfTheMostRecentObjectAndSelectsIt) {
+  StartHost();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::u16string, std::u16string>> objects;
+    std::u16string root;      // of the list afterwards; empty: as it was
+    std::u16string selected;  // in the list afterwards; empty: as it was
+  };
+  const Case kCases[] = {
+      {"the first of two",
+       {{u"a", Described(u"w_orders")}, {u"b", Described(u"w_main")}},
+       u"app.qxl (" + Path(u"sample") + u")",
+       u"w_orders"},
+      {"nothing kept", {}, u"", u""},
+      {"a description without its target", {{u"a", Described(u"w_main", false)}}, u"", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RememberObjects(c.objects);
+    OpenPainter();
+    CPL_View* list = Painter()->GetListView();
+    ASSERT_EQ(list, Painter()->GetActiveView());
+    const std::u16string root = Shown(list, true);
+    const std::u16string selected = Shown(list, false);
+    Command(1640);
+    EXPECT_EQ(c.root.empty() ? root : c.root, Shown(list, true));
+    EXPECT_EQ(c.selected.empty() ? selected : c.selected, Shown(list, false));
+    ClosePainter();
+  }
+}
+
+TEST_F(PainterRecentTest, TheSingleTreeViewOpensAtTheMostRecentObject) {
+  StartHost();
+  RememberObjects({{u"a", Described(u"w_orders")}});
+  // The painter runs the command itself as it opens.
+  ASSERT_NE(nullptr, OpenPainter(qxlib::kSingleViewMode));
+  EXPECT_EQ(u"w_orders", Shown(Painter()->GetTreeView(), false));
+}
+
+}  // namespace
+}  // namespace paintertest
