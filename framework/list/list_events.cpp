@@ -206,7 +206,8 @@ HRESULT CUB_ListBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
     case kListEventListedItem: {
       auto* request = reinterpret_cast<ListedItemRequest*>(first);
       if (!request || !request->item || !RecordOf(request->item) || !m_listed) break;
-      // Referenced for the asker, who releases it.
+      // Referenced for the asker, who releases it; it keeps one reference, to the last answer.
+      if (request->listed) request->listed->Release();
       request->listed = FindItemByURL(ItemText(m_listed->Item(), u"URL").Get());
       if (request->listed) request->listed->AddRef();
       if (auto* found = reinterpret_cast<LONG*>(second)) *found = 1;

@@ -101,9 +101,13 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
       if (!request || !request->item || FAILED(ContainsItem(request->item, &known)) || !known || !root) break;
       StringObjectPtr url;
       auto manager = qxlib::QueryServiceAs<IUB_ProviderManager>(Services(), IID_IUB_ProviderManager);
-      if (!manager || !CUB_BrowserItem::GetItemProperty(root->Item(), u"URL", url) ||
-          FAILED(manager->CreateItem(url.Get(), &request->root)))
-        break;
+      if (!manager || !CUB_BrowserItem::GetItemProperty(root->Item(), u"URL", url)) break;
+      // Another browser that holds the item may have answered: the asker keeps one reference, to the last.
+      if (request->root) {
+        request->root->Release();
+        request->root = nullptr;
+      }
+      if (FAILED(manager->CreateItem(url.Get(), &request->root))) break;
       if (second) *OutWord(second) = 1;
       break;
     }

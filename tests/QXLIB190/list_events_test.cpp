@@ -224,6 +224,10 @@ TEST_F(ListEventsTest, QuestionsOtherViewsAsk) {
   qxlib::ListedItemRequest request = {row.Get(), nullptr};
   LONG found = 0;
   Event(qxlib::kListEventListedItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&found));
+  // Asked again with an answer in place, as when another browser holds the item too: one reference stays.
+  const ULONG references = request.listed->AddRef();
+  Event(qxlib::kListEventListedItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&found));
+  EXPECT_EQ(references - 1, request.listed->Release());
   auto listed = InterfacePtr<IUB_ProviderItem>::Adopt(request.listed);
   EXPECT_EQ(static_cast<IUB_ProviderItem*>(m_folder.Get()), listed.Get());
   EXPECT_EQ(1, found);

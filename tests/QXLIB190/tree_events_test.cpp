@@ -310,6 +310,12 @@ TEST_F(TreeEventsTest, QuestionsAboutTheRoot) {
   Core()->OnNotify(qxlib::kEventRootOfItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
   EXPECT_EQ(1, known);
   ASSERT_TRUE(request.root);
+  // Asked again with an answer in place, as when another browser holds the item too: that answer is let go.
+  IUB_ProviderItem* earlier = request.root;
+  earlier->AddRef();
+  Core()->OnNotify(qxlib::kEventRootOfItem, reinterpret_cast<LPARAM>(&request), reinterpret_cast<LPARAM>(&known));
+  EXPECT_EQ(0u, earlier->Release());
+  ASSERT_TRUE(request.root);
   auto root = InterfacePtr<IUB_ProviderItem>::Adopt(request.root);
   EXPECT_NE(shown.Get(), root.Get());
   StringObjectPtr shownUrl, rootUrl;
