@@ -1,5 +1,5 @@
 // class_browser_resources.cpp - the Class Browser's dialog and texts, and the Orvalang branch's folders and
-// pictures.
+// pictures. The kind names and labels are the Inherit From dialog's; two folder names are the namespace items'.
 #include "resources/register.h"
 
 namespace qxlib {
@@ -17,19 +17,11 @@ void RegisterClassBrowserResources(HINSTANCE instance) {
         {u"Button", 10116, u"&Help", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 212, 50, 52, 14}}});
   platform::RegisterStrings(instance, {
                                           {10142, u"Object Class Hierarchy:"},
-                                          {30128, u"Menu"},
-                                          {30129, u"&Menus:"},
-                                          {30132, u"User Object"},
-                                          {30133, u"&User Objects:"},
-                                          {30134, u"Window"},
-                                          {30135, u"&Windows:"},
                                           {30173, u"Inspecting hierarchy..."},
                                           {30593, u"Orvalang"},
                                           {30594, u"System Classes"},
                                           {30595, u"System Functions"},
-                                          {30596, u"Enumerations"},
                                           {30597, u"Data Types"},
-                                          {30598, u"Properties"},
                                           {30599, u"Events"},
                                           {30600, u"Functions"},
                                       });

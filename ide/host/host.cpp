@@ -426,7 +426,9 @@ void IdeHost::CloseScriptEditor() {
   DestroyWindow(editor);
 }
 
-HWND IdeHost::OpenSystemTree() { return m_state->systemTree.Open(m_state->frame, m_state->services.Get()); }
+HWND IdeHost::OpenSystemTree(SystemTreeBranch branch) {
+  return m_state->systemTree.Open(m_state->frame, m_state->services.Get(), branch);
+}
 
 void IdeHost::CloseSystemTree() { m_state->systemTree.Close(); }
 

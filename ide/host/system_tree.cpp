@@ -13,7 +13,6 @@ namespace {
 
 constexpr char16_t kPaneClass[] = u"OrvantaSystemTree";
 constexpr int kTreeId = 100;
-typedef HRESULT (*BranchBuilder)(IQX_ServiceContainer* host, HWND tree);
 
 // The IDE's own items: a folder with two entries, and one more entry beside it.
 struct IdeItem {
@@ -82,7 +81,7 @@ Ref<IQX_DragDropService> DragService(IQX_ServiceContainer* services) {
 
 }  // namespace
 
-HWND SystemTree::Open(HWND frame, IQX_ServiceContainer* services) {
+HWND SystemTree::Open(HWND frame, IQX_ServiceContainer* services, Branch branch) {
   if (m_tree && IsWindow(m_tree)) return m_tree;
   HINSTANCE instance = platform::ModuleOf(reinterpret_cast<const void*>(&SystemTree::PaneProcedure));
   static const bool registered = [instance] {
@@ -117,11 +116,13 @@ HWND SystemTree::Open(HWND frame, IQX_ServiceContainer* services) {
     HTREEITEM added = TreeView_InsertItem(m_tree, &insert);
     if (item.depth == 0) parents[1] = added;
   }
-  m_painterModule = LoadLibraryW(u"QXLIB190.dll");
-  auto build = m_painterModule ? reinterpret_cast<BranchBuilder>(
-                                     reinterpret_cast<void (*)()>(GetProcAddress(m_painterModule, "PL_OrvalangBrowser")))
-                               : nullptr;
-  if (build) build(services, m_tree);
+  if (!branch) {
+    m_painterModule = LoadLibraryW(u"QXLIB190.dll");
+    if (m_painterModule)
+      branch = reinterpret_cast<Branch>(
+          reinterpret_cast<void (*)()>(GetProcAddress(m_painterModule, "PL_OrvalangBrowser")));
+  }
+  if (branch) branch(services, m_tree);
   return m_tree;
 }
 

@@ -17,9 +17,10 @@ class SystemTree {
   SystemTree& operator=(const SystemTree&) = delete;
   ~SystemTree() { Close(); }
 
-  // Makes the pane in the frame, fills the IDE's items and hands the tree to the painter module's branch
-  // builder with the services; the tree, or null when the pane cannot be made.
-  HWND Open(HWND frame, IQX_ServiceContainer* services);
+  using Branch = HRESULT (*)(IQX_ServiceContainer* host, HWND tree);
+  // Makes the pane in the frame, fills the IDE's items and hands the tree with the services to the branch
+  // builder (null: the painter module's, loaded by name); the tree, or null when the pane cannot be made.
+  HWND Open(HWND frame, IQX_ServiceContainer* services, Branch branch);
   void Close();
   HWND Tree() const { return m_tree; }
   // What the pane heard from its tree, oldest first: the notice, then the item's text.

@@ -88,10 +88,12 @@ class OrvalangBranchTest : public testkit::DriveSandbox {
     m_host = qxhost::IdeHost::Create();
     ASSERT_NE(nullptr, m_host);
     ShowWindow(m_host->Frame(), SW_SHOWNORMAL);
-    m_tree = m_host->OpenSystemTree();
+    // The branch of the painter code this program holds: a second copy of it, loaded by name, would not share
+    // its window objects with this one.
+    m_tree = m_host->OpenSystemTree(PL_OrvalangBrowser);
     ASSERT_NE(nullptr, m_tree);
     m_root = ShownChild(m_tree, nullptr, u"Orvalang");
-    ASSERT_NE(nullptr, m_root);
+    ASSERT_NE(nullptr, m_root) << text::ToUtf8(automation::Render(GetParent(m_tree)));
   }
   void TearDown() override {
     m_host.reset();

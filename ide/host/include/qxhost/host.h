@@ -35,8 +35,10 @@ class QXHOST_API IdeHost {
   HWND OpenScriptEditor();
   void CloseScriptEditor();
   // A pane of the frame whose tree holds the IDE's own items ("Objects" with "cb_ok" and "dw_list",
-  // "Variables") and the painter module's "Orvalang" branch; made on first use, null when it cannot be.
-  HWND OpenSystemTree();
+  // "Variables") and the "Orvalang" branch that `branch` adds (null: PL_OrvalangBrowser of the painter module,
+  // loaded by name); made on first use, null when it cannot be.
+  using SystemTreeBranch = HRESULT (*)(IQX_ServiceContainer* host, HWND tree);
+  HWND OpenSystemTree(SystemTreeBranch branch = nullptr);
   void CloseSystemTree();
   // The notices that reached the IDE from that tree, oldest first: "click cb_ok", "selection changed (none)".
   std::vector<std::u16string> TakeSystemTreeNotices();
