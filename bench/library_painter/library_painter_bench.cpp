@@ -142,8 +142,20 @@ void BrowserSelectAll(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The first run at a size grows the process's heap for its rows and reads the library cold; without a warm-up
+// the larger size is timed on that one run alone, while the smaller one is averaged over many.
+BENCHMARK(PainterSelectAll)
+    ->Name("PainterSelectAll")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->MinWarmUpTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowserSelectAll)
+    ->Name("BrowserSelectAll")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->MinWarmUpTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
