@@ -84,6 +84,10 @@ void PainterSelectAll(benchmark::State& state) {
   IUB_Browser* list = object->GetListView()->Browser();
   InterfacePtr<IUB_ProviderItem> library = LibraryItem(object->Services(), path);
   InterfacePtr<IUB_ProviderItem> elsewhere = FolderItem(object->Services());
+  // Untimed, once: the first opening grows the heap for the rows and reads the library cold. Without it the
+  // larger size, timed in a single iteration, would be that first opening alone.
+  list->OpenRoot(library.Get());
+  SendMessageW(painter, WM_COMMAND, 1268, 0);
   for (auto _ : state) {
     state.PauseTiming();
     list->OpenRoot(elsewhere.Get());
@@ -124,6 +128,9 @@ void BrowserSelectAll(benchmark::State& state) {
   properties.Reset();
   InterfacePtr<IUB_ProviderItem> library = LibraryItem(host->Services(), path);
   InterfacePtr<IUB_ProviderItem> elsewhere = FolderItem(host->Services());
+  // Untimed, once, as the painter's side.
+  list->OpenRoot(library.Get());
+  list->SelectAll();
   for (auto _ : state) {
     state.PauseTiming();
     list->OpenRoot(elsewhere.Get());
@@ -142,20 +149,8 @@ void BrowserSelectAll(benchmark::State& state) {
 
 }  // namespace
 
-// The first run at a size grows the process's heap for its rows and reads the library cold; without a warm-up
-// the larger size is timed on that one run alone, while the smaller one is averaged over many.
-BENCHMARK(PainterSelectAll)
-    ->Name("PainterSelectAll")
-    ->Arg(2500)
-    ->Arg(10000)
-    ->MinWarmUpTime(1.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BrowserSelectAll)
-    ->Name("BrowserSelectAll")
-    ->Arg(2500)
-    ->Arg(10000)
-    ->MinWarmUpTime(1.0)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
