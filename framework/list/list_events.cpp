@@ -205,7 +205,8 @@ HRESULT CUB_ListBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
       break;
     case kListEventListedItem: {
       auto* request = reinterpret_cast<ListedItemRequest*>(first);
-      if (!request || !request->item || !RecordOf(request->item) || !m_listed) break;
+      // The first answer stands: a later one would lose an item referenced for the asker.
+      if (!request || request->listed || !request->item || !RecordOf(request->item) || !m_listed) break;
       // Referenced for the asker, who releases it.
       request->listed = FindItemByURL(ItemText(m_listed->Item(), u"URL").Get());
       if (request->listed) request->listed->AddRef();

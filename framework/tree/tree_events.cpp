@@ -98,7 +98,11 @@ HRESULT CUB_TreeBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
       auto* request = reinterpret_cast<qxlib::RootOfItemRequest*>(first);
       LONG known = 0;
       CUB_TreeBrowserItem* root = RootTreeRecord();
-      if (!request || !request->item || FAILED(ContainsItem(request->item, &known)) || !known || !root) break;
+      // Every browser that shows the item hears the question; the first answer stands, so that no later one
+      // overwrites an item referenced for the asker.
+      if (!request || request->root || !request->item || FAILED(ContainsItem(request->item, &known)) || !known ||
+          !root)
+        break;
       StringObjectPtr url;
       auto manager = qxlib::QueryServiceAs<IUB_ProviderManager>(Services(), IID_IUB_ProviderManager);
       if (!manager || !CUB_BrowserItem::GetItemProperty(root->Item(), u"URL", url) ||
