@@ -84,6 +84,10 @@ void PainterSelectAll(benchmark::State& state) {
   IUB_Browser* list = object->GetListView()->Browser();
   InterfacePtr<IUB_ProviderItem> library = LibraryItem(object->Services(), path);
   InterfacePtr<IUB_ProviderItem> elsewhere = FolderItem(object->Services());
+  // Untimed, once: the first opening grows the heap for the rows and reads the library cold. Without it the
+  // larger size, timed in a single iteration, would be that first opening alone.
+  list->OpenRoot(library.Get());
+  SendMessageW(painter, WM_COMMAND, 1268, 0);
   for (auto _ : state) {
     state.PauseTiming();
     list->OpenRoot(elsewhere.Get());
@@ -124,6 +128,9 @@ void BrowserSelectAll(benchmark::State& state) {
   properties.Reset();
   InterfacePtr<IUB_ProviderItem> library = LibraryItem(host->Services(), path);
   InterfacePtr<IUB_ProviderItem> elsewhere = FolderItem(host->Services());
+  // Untimed, once, as the painter's side.
+  list->OpenRoot(library.Get());
+  list->SelectAll();
   for (auto _ : state) {
     state.PauseTiming();
     list->OpenRoot(elsewhere.Get());

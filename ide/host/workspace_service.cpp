@@ -1,9 +1,9 @@
 // workspace_service.cpp - the workspace and target objects over their files.
 #include "workspace_service.h"
 
-#include <new>
+#include <qxsys190/targets.h>
 
-#include "target_dialogs.h"
+#include <new>
 
 namespace qxhost {
 namespace {
@@ -119,25 +119,24 @@ HRESULT TargetObject::GetLibraryListText(IStringObject** out) {
   return MakeText(list, out);
 }
 
-HRESULT TargetObject::EditLibraryList(HWND owner) {
+HRESULT TargetObject::EditPaths(HWND owner, LPCWSTR caption, std::vector<std::u16string> TargetDefinition::*paths) {
   TargetDefinition definition;
   {
     std::lock_guard guard(m_lock);
-    if (!m_definition.folder.empty()) return E_NOTIMPL;
+    // A target bound to a folder has no library list.
+    if (paths == &TargetDefinition::libraries && !m_definition.folder.empty()) return E_NOTIMPL;
     definition = m_definition;
   }
-  if (!EditTargetPaths(owner, kLibraryListCaption, definition.libraries)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
+  if (!qxsys::EditTargetPaths(owner, caption, definition.*paths)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
   return WriteTargetFile(definition) && Reread().empty() ? S_OK : E_FAIL;
 }
 
+HRESULT TargetObject::EditLibraryList(HWND owner) {
+  return EditPaths(owner, qxsys::kLibraryListCaption, &TargetDefinition::libraries);
+}
+
 HRESULT TargetObject::EditAssemblies(HWND owner) {
-  TargetDefinition definition;
-  {
-    std::lock_guard guard(m_lock);
-    definition = m_definition;
-  }
-  if (!EditTargetPaths(owner, kAssembliesCaption, definition.assemblies)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
-  return WriteTargetFile(definition) && Reread().empty() ? S_OK : E_FAIL;
+  return EditPaths(owner, qxsys::kAssembliesCaption, &TargetDefinition::assemblies);
 }
 
 HRESULT TargetObject::GetLibraryListFlag(LONG* offered) {

@@ -46,6 +46,8 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT EditLibraryList(HWND owner) override;
   // The assemblies' dialog (operation 8 of the assemblies interface).
   HRESULT EditAssemblies(HWND owner);
+  // One of the target's lists of files edited in the IDE's dialog; accepted, the file is written and read again.
+  HRESULT EditPaths(HWND owner, LPCWSTR caption, std::vector<std::u16string> TargetDefinition::*paths);
 
  protected:
   void* Answer(REFIID riid) override;

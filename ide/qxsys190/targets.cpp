@@ -8,7 +8,7 @@
 #include <mutex>
 #include <new>
 
-#include "target_chooser.h"
+#include "target_dialogs.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <qxhost/workspace_files.h>
 #include <qxmt190.h>
 
+#include "framework/items/provider_item.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
@@ -237,6 +238,9 @@ TEST_F(PainterTargetsTest, TheLibraryListOfATargetIsEditedAndTheListsShowIt) {
     EXPECT_EQ(c.current, CurrentTarget());
     EXPECT_EQ(c.accept, automation::FindListRow(list, sharedRow) >= 0) << "the list views refresh";
   }
+  // The tree and the list both show the target: of their answers to its question for its root, none is lost.
+  ClosePainter();
+  EXPECT_EQ(0, CUB_ProviderItem::LiveItemCount());
 }
 
 TEST_F(PainterTargetsTest, TheAssembliesOfATargetAreEditedAndATargetWithoutAssembliesOffersNone) {

@@ -4,6 +4,9 @@
 
 #include "qxsys190/context.h"
 
+#include <string>
+#include <vector>
+
 // A record laid out as an IDE context record, with what a session over the runtime files needs.
 struct SysTargetRecord {
   IdeContext context;  // first: the record is handed out as an IDE context record
@@ -23,6 +26,15 @@ SYSAPI HRESULT SysOpenTarget(IUnknown* services, LPCWSTR operation, LPCWSTR name
 SYSAPI SysTargetRecord* SysGetTarget(IdeContext* context);
 
 namespace qxsys {
+
+// The IDE's dialogs that edit a target's lists of files, and the edit that shows the paths one a line.
+inline constexpr char16_t kLibraryListCaption[] = u"Library List";
+inline constexpr char16_t kAssembliesCaption[] = u".NET Assemblies";
+inline constexpr int kTargetPathsEdit = 1001;
+// Runs such a dialog modally under owner; true with the edited paths (trimmed, blank lines dropped) on OK, false
+// and the paths unchanged on Cancel.
+__attribute__((visibility("default"))) bool EditTargetPaths(HWND owner, LPCWSTR caption,
+                                                            std::vector<std::u16string>& paths);
 
 // Frees the target records of every context but the one kept (null: all).
 void FreeTargetRecords(IdeContext* keep);

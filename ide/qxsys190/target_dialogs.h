@@ -1,7 +1,8 @@
-// target_chooser.h - the dialog in which the user chooses one of several targets for an operation.
+// target_dialogs.h - the dialog in which the user chooses one of several targets for an operation.
 #pragma once
 
 #include <qxhost/services.h>
+#include <qxsys190/targets.h>
 
 namespace qxsys {
 
