@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,11 @@
 #include "testkit/testkit.h"
 
 namespace enginetest {
+
+// How long a test's dialog or the IDE's thread waits for the engine's worker before it gives up: long, because
+// a workspace's collection under the thread sanitizer on a busy machine can take more than a minute; a test that
+// works ends the wait as soon as the worker is done.
+inline constexpr std::chrono::seconds kWorkerWait{180};
 
 // The name of the stand-in, which the engine then finds beside the test program.
 inline constexpr char16_t kFakeIde[] = u"qxtestide.dll";

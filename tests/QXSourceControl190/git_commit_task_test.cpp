@@ -58,10 +58,10 @@ class GitCommitTaskTest : public RealGitTest {
     };
   }
 
-  // Answers window messages, as the IDE's thread would, until the condition holds or 20 seconds passed.
+  // Answers window messages, as the IDE's thread would, until the condition holds or the worker's wait passed.
   static void PumpUntil(const std::function<bool()>& done) {
     const auto start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::seconds(20)) {
+    while (!done() && Clock::now() - start < kWorkerWait) {
       MSG message{};
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
       Sleep(2);

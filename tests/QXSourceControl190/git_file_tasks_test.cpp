@@ -21,7 +21,7 @@ class GitFileTaskTest : public GitWorkspaceTaskTest {
     // The dialog: waits for its list as the painter's does, keeps the files it offers and answers.
     m_fake->commitDialog = [this](ITaskData* data) -> LONG {
       const auto start = Clock::now();
-      while (!data->IsReady() && Clock::now() - start < std::chrono::seconds(20)) Sleep(2);
+      while (!data->IsReady() && Clock::now() - start < kWorkerWait) Sleep(2);
       m_waited = Clock::now() - start;
       m_files.clear();
       Walk(static_cast<FileStatusNode*>(data->GetList()), [this](FileStatusNode& node) {

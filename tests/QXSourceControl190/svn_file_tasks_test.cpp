@@ -53,7 +53,7 @@ class SvnFileTaskTest : public WorkspaceTaskTest {
     // The dialog: waits for its list as the painter's does, keeps the files it offers and answers.
     m_fake->commitDialog = [this](ITaskData* data) -> LONG {
       const auto start = Clock::now();
-      while (m_waitForList && !data->IsReady() && Clock::now() - start < std::chrono::seconds(20)) Sleep(2);
+      while (m_waitForList && !data->IsReady() && Clock::now() - start < kWorkerWait) Sleep(2);
       m_files.clear();
       if (data->IsReady())
         Walk(static_cast<FileStatusNode*>(data->GetList()), [this](FileStatusNode& node) {

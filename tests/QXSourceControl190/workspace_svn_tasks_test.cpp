@@ -72,6 +72,7 @@ TEST_F(SvnWorkspaceTaskTest, UploadAndConnectGiveTheWorkspaceARoundTrip) {
   EXPECT_EQ(u"Subversion (SVN)", ReadRegistryText(key.c_str(), u"Type"));
   SVN_USER_INFO record;
   LoadSvnUserInfo(record);
+  ASSERT_NE(nullptr, record.fields[SVN_USER_INFO::kServerUrl]) << "no server was stored";
   EXPECT_EQ(serverUrl, std::u16string(record.fields[SVN_USER_INFO::kServerUrl]));
   EXPECT_EQ((TaskLines{{u"SVN client has uploaded the files successfully.", 1},
                        {u"Add to source control success.", 1},

@@ -69,7 +69,7 @@ class WorkspaceTaskTest : public RealClientTest {
     // confirms.
     m_fake->commitDialog = [this](ITaskData* data) -> LONG {
       const auto start = Clock::now();
-      while (!data->IsReady() && Clock::now() - start < std::chrono::seconds(20)) {
+      while (!data->IsReady() && Clock::now() - start < kWorkerWait) {
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(2);
@@ -91,11 +91,10 @@ class WorkspaceTaskTest : public RealClientTest {
     }
   }
 
-  // Answers window messages, as the IDE's thread would, until the condition holds or 180 seconds passed (a
-  // whole upload under the thread sanitizer on a busy machine takes more than a minute).
+  // Answers window messages, as the IDE's thread would, until the condition holds or the worker's wait passed.
   static void PumpUntil(const std::function<bool()>& done) {
     const auto start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::seconds(180)) {
+    while (!done() && Clock::now() - start < kWorkerWait) {
       MSG message{};
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
       Sleep(1);
