@@ -25,10 +25,10 @@ void RegisterClassBrowserResources(HINSTANCE instance) {
                                           {30599, u"Events"},
                                           {30600, u"Functions"},
                                       });
-  // The branch's closed and open folders, and its class, function, event and property pictures side by side.
+  // The branch's closed and open folders. Its class, function, event and property pictures are the first four of
+  // the class-browser items' strip 8169, registered once with them.
   platform::RegisterIcon(instance, 8168, {16, 16});
   platform::RegisterIcon(instance, 8167, {16, 16});
-  platform::RegisterBitmap(instance, 8169, {64, 16});
 }
 
 const ResourceTable kClassBrowserResources(RegisterClassBrowserResources);

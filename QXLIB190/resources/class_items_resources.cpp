@@ -6,7 +6,7 @@ namespace qxlib {
 namespace {
 
 void RegisterClassItemResources(HINSTANCE instance) {
-  // Ten member images, 16 x 16 in one strip.
+  // Ten member images, 16 x 16 in one strip; the Orvalang branch uses the first four.
   platform::RegisterBitmap(instance, 8169, {16 * 10, 16});
   platform::RegisterStrings(instance, {
                                           {1630, u"Edit the selected object with the appropriate painter"},
