@@ -15,4 +15,8 @@ SANITIZER_HOOK __lsan_default_suppressions() {
 
 // The system's libraries have no frame pointers: without the slow unwinder an allocation's stack stops in APR
 // and the suppression of the cache could not tell it from a real leak.
-SANITIZER_HOOK __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// The Git client library, loaded at run time, has thread-local data. To find such a block the leak checker
+// guesses at a header before it, and when the block happens to begin 16 bytes into a page it takes the
+// allocator's own header for one and scans a wild range at exit: the checker's tracer crashes. Its blocks
+// are not tracked (the test presets say the same).
+SANITIZER_HOOK __asan_default_options() { return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0"; }
