@@ -147,11 +147,14 @@ class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_Workspa
 };
 
 // The IDE's application object: it answers the open workspace and the open project, while they are open.
-class ApplicationObject final : public ComObject<IUnknown> {
+class ApplicationObject final : public ComObject<IQX_ValueStore> {
  public:
   void Set(Ref<WorkspaceObject> workspace, Ref<ProjectObject> project);
   // The workspace and project answer for themselves, each with a reference of its own.
   HRESULT QueryInterface(REFIID riid, void** out) override;
+  // IQX_ValueStore.
+  HRESULT GetValue(REFGUID id, IStringObject** out) override;
+  HRESULT SetValue(REFGUID id, LPCWSTR value) override;
 
  protected:
   void* Answer(REFIID riid) override;
@@ -160,6 +163,7 @@ class ApplicationObject final : public ComObject<IUnknown> {
   std::mutex m_lock;
   Ref<WorkspaceObject> m_workspace;
   Ref<ProjectObject> m_project;
+  std::vector<std::pair<GUID, std::u16string>> m_values;
 };
 
 // "sample (T:\demo)" for "T:\demo\sample.qxw".

@@ -241,6 +241,18 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT PrepareTarget(IQX_Target*) { return E_NOTIMPL; }
 };
 
+// The application object's value store (file choosers, import and export commands): texts kept by
+// identifier for the IDE's session.
+// {DFCA5F01-A67C-11D2-BFC4-00104BA076BA}: the folder the IDE's file choosers last ended in.
+inline constexpr GUID kValueLastFileFolder = {0xDFCA5F01, 0xA67C, 0x11D2, {0xBF, 0xC4, 0x00, 0x10, 0x4B, 0xA0, 0x76, 0xBA}};
+inline constexpr IID IID_IQX_ValueStore = {0xDFCA5F00, 0xA67C, 0x11D2, {0xBF, 0xC4, 0x00, 0x10, 0x4B, 0xA0, 0x76, 0xBA}};
+struct IQX_ValueStore : IUnknown {
+  // 3: the value, referenced for the caller; S_FALSE and null when none was set.
+  virtual HRESULT GetValue(REFGUID id, IStringObject** out) = 0;
+  // 4: sets (a null value removes) the value.
+  virtual HRESULT SetValue(REFGUID id, LPCWSTR value) = 0;
+};
+
 // The menu extender is a plain object: its operations start at slot 0.
 struct IQX_MenuExtender {
   virtual LONG Reserved0() = 0;
