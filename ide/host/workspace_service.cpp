@@ -291,7 +291,7 @@ HRESULT WorkspaceObject::GetImageIndex(LONG* index) {
 
 void* ProjectObject::Answer(REFIID riid) {
   if (IsSameIid(riid, IID_IQX_IdeProject)) return static_cast<IQX_IdeProject*>(this);
-  if (IsSameIid(riid, IID_IQX_ProjectInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
+  if (IsSameIid(riid, IID_IQX_ProjectInfo)) return static_cast<IQX_ProjectDeployment*>(this);
   return nullptr;
 }
 

@@ -81,6 +81,7 @@ class QXHOST_API IdeHost {
     std::u16string libraryPath;
     WORD value;
     std::u16string extraText;
+    WORD requestMessage;  // the message a preview request names; 0 for other requests
   };
   std::vector<OpenedEntry> TakeOpenedEntries();
 
