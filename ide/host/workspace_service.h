@@ -95,8 +95,9 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT RereadTarget(IQX_Target* target) override;
   HRESULT GetCurrentTarget(IQX_Target** out) override;
   HRESULT GetCurrentTargetToo(IQX_Target** out) override { return GetCurrentTarget(out); }
-  // Deploying builds the target's application in full, the workspace's targets in turn (target_operations.cpp).
-  HRESULT DeployTarget(IQX_Target* target) override;
+  // FIXME: the host builds no deployment of a single target yet; callers also use this slot to ready a target.
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  // Deploying the workspace builds its targets' applications in full, in turn (target_operations.cpp).
   HRESULT DeployWorkspace() override;
   HRESULT RemoveTarget(IQX_Target* target) override;
   HRESULT IncrementalBuildAll() override { return BuildAll(0); }
