@@ -6,6 +6,7 @@
 #include "qxsys190/compile_presentation.h"
 #include "qxsys190/context.h"
 #include "qxsys190/db_profiles.h"
+#include "qxsys190/file_choosers.h"
 #include "qxsys190/ide_messages.h"
 #include "qxsys190/painter_requests.h"
 #include "qxsys190/painters.h"

@@ -81,6 +81,7 @@ class QXHOST_API IdeHost {
     std::u16string libraryPath;
     WORD value;
     std::u16string extraText;
+    WORD requestMessage;  // the message a preview request names; 0 for other requests
   };
   std::vector<OpenedEntry> TakeOpenedEntries();
   // The objects the frame was told were deleted (message 1033 with wParam 3), oldest first: label, path and
