@@ -12,6 +12,7 @@
 
 #include "config_registry.h"
 #include "control_classes.h"
+#include "deleted_objects.h"
 #include "drag_drop_service.h"
 #include "idle_service.h"
 #include "image_services.h"
@@ -158,6 +159,7 @@ struct IdeHost::State {
   std::vector<std::u16string> problems;
   std::vector<FrameMessage> frameMessages;
   std::vector<OpenedEntry> openedEntries;
+  std::vector<DeletedObject> deletedObjects;
   IdeWindowRecord windows = {};
   SystemTree systemTree;
 
@@ -297,6 +299,14 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     ShrHeapFree(state->context.pool, request);
     std::lock_guard guard(state->lock);
     state->openedEntries.push_back(std::move(opened));
+    state->frameMessages.push_back({message, wParam, lParam});
+    return 0;
+  }
+  if (state && message == kObjectDeletedMessage && wParam == kObjectDeletedNotice) {
+    IdeHost::DeletedObject deleted;
+    const bool read = ReadDeletedObjectRecord(state->context, lParam, deleted);
+    std::lock_guard guard(state->lock);
+    if (read) state->deletedObjects.push_back(std::move(deleted));
     state->frameMessages.push_back({message, wParam, lParam});
     return 0;
   }
@@ -597,6 +607,11 @@ std::vector<IdeHost::OpenedEntry> IdeHost::TakeOpenedEntries() {
   std::vector<OpenedEntry> taken;
   taken.swap(m_state->openedEntries);
   return taken;
+}
+
+std::vector<IdeHost::DeletedObject> IdeHost::TakeDeletedObjects() {
+  std::lock_guard guard(m_state->lock);
+  return std::exchange(m_state->deletedObjects, {});
 }
 
 std::vector<IdeHost::FrameMessage> IdeHost::TakeFrameMessages() {

@@ -8,6 +8,7 @@
 #include "qxsys190/db_profiles.h"
 #include "qxsys190/file_choosers.h"
 #include "qxsys190/ide_messages.h"
+#include "qxsys190/painter_requests.h"
 #include "qxsys190/painters.h"
 #include "qxsys190/profile.h"
 #include "qxsys190/targets.h"
