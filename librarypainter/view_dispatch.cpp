@@ -15,10 +15,10 @@ constexpr LONG kLastPluginCommand = 20299;
 // Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
 // they are the view's, so they never reach the engine, and do nothing until those handlers exist.
 constexpr WORD kLaterCommands[] = {
-    1116,  1122,  1262,  1266,  1438,  1456,  1612,  1614,  1616,  1618,  1620,  1622,  1624,  1630,  1632,
-    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20014, 20015, 20016, 20022, 20023, 20025, 20026,
+    1116,  1122,  1262,  1266,  1438,  1456,  1612,  1618,  1620,  1622,  1624,  1630,  1632,
+    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20016, 20023, 20025, 20026,
     20027, 20028, 20030, 20036, 20037, 20056, 20057, 20058, 20061, 20062, 20089, 20090, 20092, 20093, 20094,
-    20095, 20096, 20097, 20098, 20100, 20101, 20102, 20103, 20104, 20105, 20106, 20109, 20110, 20111, 20112,
+    20095, 20096, 20097, 20098, 20100, 20102, 20103, 20104, 20105, 20106, 20109, 20110, 20111,
     20113, 20114, 20115, 20116, 20117, 20118, 20120, 20121, 20122, 20123, 20300, 20303, 20306, 20307, 20310,
     20311};
 
@@ -73,6 +73,28 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
       return 0;
     case 30501:
       OnSetWorkingLibrary();
+      return 0;
+    // Rename, library properties, export and import, library maintenance, files into targets.
+    case 20101:
+      OnRename();
+      return 0;
+    case 20022:
+      OnLibraryProperties();
+      return 0;
+    case 1614:
+      OnExport();
+      return 0;
+    case 1616:
+      OnImport();
+      return 0;
+    case 20014:
+      OnOptimize();
+      return 0;
+    case 20015:
+      OnBuildRuntimeLibrary();
+      return 0;
+    case 20112:
+      OnImportFolder();
       return 0;
     default:
       break;
