@@ -128,5 +128,29 @@ TEST_F(PainterPropertiesTest, TheSignatureSheetShowsBothTextsAndOffersCloseOnly)
   EXPECT_NE(std::u16string::npos, rendered.find(u"Close"));
 }
 
+TEST_F(PainterPropertiesTest, TheLibrarysItemActionsRunPropertiesAndTheRuntimeBuild) {
+  SelectSampleLibrary();
+  HTREEITEM library = automation::FindTreeItem(TreeControl(), u"Computer/Local Disk (T:)/sample/app.qxl");
+  {
+    testkit::AutomationGuard guard;
+    guard.OnPopupMenu(u"Properties...");
+    AnswerSheet(guard, u"Cancel");
+    automation::RightClickTreeItem(TreeControl(), library);
+    automation::PumpMessages();
+  }
+  ASSERT_EQ(1u, m_sheets.size());
+  EXPECT_NE(std::u16string::npos, m_sheets[0].find(u"Sample application")) << text::ToUtf8(m_sheets[0]);
+  std::u16string dialog;
+  testkit::AutomationGuard guard;
+  guard.OnPopupMenu(u"Build Runtime Library...");
+  guard.OnDialog(u"Build Runtime Library", [&](const automation::Modal& box) {
+    dialog = box.caption;
+    automation::ClickButton(box.window, u"Cancel");
+  });
+  automation::RightClickTreeItem(TreeControl(), library);
+  automation::PumpMessages();
+  EXPECT_EQ(u"Build Runtime Library", dialog);
+}
+
 }  // namespace
 }  // namespace paintertest
