@@ -1,4 +1,4 @@
-// deploy_commands.cpp - deploying the workspace, a target, a project or files of a folder target, building and
+// deploy_commands.cpp - the property sheet of the selection, deploying the workspace, a target, a project or files of a folder target, building and
 // migrating a folder target's files, Remove Library, and the question before an entry replaces another.
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
@@ -78,6 +78,16 @@ LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibr
   ShrEntryClose(destination);
   ShrLibraryClose(destination);
   return answer == IDNO ? 0 : 1;
+}
+
+void CPL_View::OnProperties() {
+  // The sheets test the active view themselves.
+  InterfacePtr<IUB_ProviderItem> item;
+  if (FAILED(GetFirstSelectedItem(item.Out()))) return;
+  if (IsLibraryItem(item.Get()))
+    OnLibraryProperties();
+  else
+    OnEntryProperties();
 }
 
 InterfacePtr<IEnumObjects> CPL_View::SelectedPathList() const {

@@ -135,6 +135,26 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void BrowseToWorkspaceObject(LPCWSTR text);
   LONG ForwardToEngine(LONG command);
   void RunPluginCommand(LONG index);
+  // Rename, properties, export and import, library maintenance and files into targets.
+  void OnRename();
+  void OnEntryProperties();
+  void OnLibraryProperties();
+  void OnExport();
+  void OnImport();
+  // Non-zero when something was imported.
+  int ImportSourceFiles();
+  BOOL IsSourceLibraryItem(IUnknown* item) const;
+  void OnOptimize();
+  void OnBuildRuntimeLibrary();
+  void ImportFilesIntoTarget();
+  void OnImportFolder();
+  // Copies (moves) a file or a folder into the item's folder; the destination path (MAX_PATH characters) is
+  // written to the caller's buffer. 1 when done, 0 otherwise, with source and destination unchanged.
+  int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destination, LONG move);
+  // The folder of the target a "Targets" item names; empty when the workspace or the target has none.
+  void GetTargetFolder(IUnknown* item, StringObjectPtr& folder) const;
+  // 1 when the path lies in the folder of the item's target, compared by whole path components.
+  int IsPathInItemFolder(IUnknown* item, LPCWSTR path) const;
   // The menu state of the painter; built with the menu rules.
   virtual void UpdateMenu(HMENU menu) {}
 
@@ -163,6 +183,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnNewInProject();
   void OnOpenProject(IUnknown* item);
   void OnBuildDeployment();
+  // The property sheet of the first selected item: a library's, else the entry's, file's or folder's.
+  void OnProperties();
   // 1 to go ahead with copying or moving the entry into the destination library, 0 when the user declined
   // to replace the entry of that name there.
   static LONG ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibrary, LPCWSTR destinationLibrary,

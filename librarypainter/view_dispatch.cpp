@@ -15,10 +15,10 @@ constexpr LONG kLastPluginCommand = 20299;
 // Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
 // they are the view's, so they never reach the engine, and do nothing until those handlers exist.
 constexpr WORD kLaterCommands[] = {
-    1116,  1262,  1266,  1438,  1456,  1612,  1614,  1616,  1618,  1620,  1622,  1624,  1630,  1632,
-    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20014, 20015, 20016, 20022, 20023, 20025,
+    1116,  1262,  1266,  1438,  1612,  1618,  1620,  1622,  1624,  1630,  1632,
+    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20016, 20023,
     20027, 20028, 20030, 20036, 20037, 20058, 20089, 20090,
-    20100, 20101, 20103, 20104, 20105, 20109, 20110, 20111, 20112,
+    20100, 20103, 20104, 20105, 20109, 20110, 20111,
     20114, 20115, 20121, 20307,
     20311};
 
@@ -73,6 +73,28 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
       return 0;
     case 30501:
       OnSetWorkingLibrary();
+      return 0;
+    // Rename, library properties, export and import, library maintenance, files into targets.
+    case 20101:
+      OnRename();
+      return 0;
+    case 20022:
+      OnLibraryProperties();
+      return 0;
+    case 1614:
+      OnExport();
+      return 0;
+    case 1616:
+      OnImport();
+      return 0;
+    case 20014:
+      OnOptimize();
+      return 0;
+    case 20015:
+      OnBuildRuntimeLibrary();
+      return 0;
+    case 20112:
+      OnImportFolder();
       return 0;
     default:
       break;
@@ -136,6 +158,10 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
       return 0;
     case 20120:
       OnBuildDeployment();
+      return 0;
+    case 1456:
+    case 20025:
+      OnProperties();
       return 0;
     case 20092:
       OnDeploy();

@@ -1,5 +1,6 @@
-// painter_target_commands_test.cpp - the painter's build, run, debug, migrate, workspace and target commands on
-// the sample workspace with a second target, as a person gives them from the menus and item actions.
+// painter_target_commands_test.cpp - the painter's build, run, debug, migrate, workspace, target, preview,
+// project, deploy, properties and Remove Library commands on the sample workspace with a second target, as a
+// person gives them from the menus and item actions, and the replace question of the entry copy.
 #include <qxhost/workspace_files.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
@@ -12,41 +13,11 @@
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
+#include "testkit/fake_object_painter.h"
 #include "tree_fixture.h"
 
 namespace paintertest {
 namespace {
-
-// A painter window of an object in the IDE's client window: it answers message 1096 with its context.
-class TargetCommandsFakePainter {
- public:
-  TargetCommandsFakePainter(HWND client, IdeContext* context) {
-    static const ATOM registered = [] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.cbWndExtra = 2 * sizeof(LONG);
-      windowClass.lpszClassName = u"TargetCommandsFakePainter";
-      return RegisterClassW(&windowClass);
-    }();
-    (void)registered;
-    m_window = CreateWindowExW(0, u"TargetCommandsFakePainter", u"w_main", WS_CHILD, 0, 0, 100, 100, client, nullptr,
-                               nullptr, nullptr);
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
-  }
-  ~TargetCommandsFakePainter() { DestroyWindow(m_window); }
-  TargetCommandsFakePainter(const TargetCommandsFakePainter&) = delete;
-  TargetCommandsFakePainter& operator=(const TargetCommandsFakePainter&) = delete;
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == 1096 && lParam) {
-      *reinterpret_cast<IdeContext**>(lParam) = reinterpret_cast<IdeContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  HWND m_window = nullptr;
-};
 
 class TargetCommandsTest : public PainterTest {
  protected:
@@ -142,7 +113,7 @@ TEST_F(TargetCommandsTest, BuildsOfATargetBuildItAndMakeItCurrent) {
 TEST_F(TargetCommandsTest, TheWorkspaceBuildsEveryTargetUnlessAPainterIsOpen) {
   Select(u"");
   {
-    TargetCommandsFakePainter painter(m_context->clientWindow, ContextOf(u"app"));
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
     testkit::AutomationGuard guard;
     guard.OnMessageBox(u"QX cannot rebuild while painter is open.", IDOK);
     Told("");
@@ -215,7 +186,7 @@ TEST_F(TargetCommandsTest, RemovingATargetRewritesTheWorkspaceAndTheFirstRemaini
 TEST_F(TargetCommandsTest, ATargetWithAnOpenPainterOrAReadOnlyWorkspaceIsNotRemoved) {
   Select(u"other");
   {
-    TargetCommandsFakePainter painter(m_context->clientWindow, ContextOf(u"other"));
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"other"));
     testkit::AutomationGuard guard;
     guard.OnMessageBox(u"All painters in this target must be closed before the target can be removed.", IDOK);
     Command(20098);
@@ -385,7 +356,7 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
   ShowLibrary(u"shared.qxl");
   SelectEntries({u"j_build"});
   {
-    TargetCommandsFakePainter painter(m_context->clientWindow, ContextOf(u"app"));
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
     testkit::AutomationGuard guard;
     guard.OnMessageBox(u"Cannot create runtime when another painter is open.", IDOK);
     Told("");
@@ -395,16 +366,39 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
   }
   {
     // A painter of another application does not count.
-    TargetCommandsFakePainter painter(m_context->clientWindow, ContextOf(u"other"));
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"other"));
     Command(20300);
     EXPECT_EQ(1u, Told("Project.Run").size());
+  }
+}
+
+TEST_F(EntryRequestsTest, PropertiesShowTheLibrarysSheetOrTheEntrys) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> entries;  // none: the library selected in the tree
+    WORD command;
+    const char16_t* shown;
+  };
+  const Case cases[] = {{"library", {}, 1456, u"Sample application"}, {"entry", {u"w_main"}, 20025, u"w_main"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowLibrary(u"app.qxl");
+    if (!c.entries.empty()) SelectEntries(c.entries);
+    std::u16string sheet;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"", [&](const automation::Modal& shown) {
+      sheet = automation::Render(shown.window);
+      automation::ClickButton(shown.window, u"Cancel");
+    });
+    Command(c.command);
+    EXPECT_NE(std::u16string::npos, sheet.find(c.shown)) << text::ToUtf8(sheet);
   }
 }
 
 TEST_F(TargetCommandsTest, DeployingTheWorkspaceWaitsForEveryPainterToClose) {
   Select(u"");
   {
-    TargetCommandsFakePainter painter(m_context->clientWindow, nullptr);
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, nullptr);
     testkit::AutomationGuard guard;
     guard.OnMessageBox(u"Cannot create runtime when another painter is open.", IDOK);
     Told("");
