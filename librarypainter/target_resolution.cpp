@@ -174,10 +174,16 @@ void CPL_View::ActivateTargetOfItem(IUnknown* given) {
     item.AssignRaw(first.Get());
   }
   if (!item || IsWorkspacesItem(item.Get())) return;
+  InterfacePtr<IUnknown> found = TargetHoldingItem(item.Get(), workspace.Get());
+  if (InterfacePtr<IQX_Target> target = qxlib::AsSettingsTarget(found.Get())) workspace->ActivateTarget(target.Get());
+}
+
+InterfacePtr<IUnknown> CPL_View::TargetHoldingItem(IUnknown* item, IQX_Workspace* workspace) const {
   InterfacePtr<IUnknown> found;
   InterfacePtr<IUB_ProviderItem> root = RootOf(m_browser.Get());
   if (root && (IsWorkspacesItem(root.Get()) || IsTargetsItem(root.Get()))) {
-    InterfacePtr<IUnknown> at = item;
+    InterfacePtr<IUnknown> at;
+    at.AssignRaw(item);
     while (at && !IsTargetsItem(at.Get())) {
       InterfacePtr<IUB_ProviderItem> parent = ParentOf(m_browser.Get(), at.Get());
       at.Reset();
@@ -188,16 +194,16 @@ void CPL_View::ActivateTargetOfItem(IUnknown* given) {
     if (at && qxlib::ReadItemText(at.Get(), u"Label", label) &&
         SUCCEEDED(workspace->FindTarget(label.c_str(), target.Out())))
       found.AssignRaw(target.Get());
-  } else if (IsFoldersItem(item.Get()) || IsFileItem(item.Get())) {
+  } else if (IsFoldersItem(item) || IsFileItem(item)) {
     if (qxlib::QueryServiceAs<IPL_PainterService>(m_host.Get(), qxlib::kPainterService) && m_painter) {
       qxlib::ItemUtilities utilities(m_painter->Context(), m_host.Get());
-      if (!utilities.FindItemByPath(item.Get(), found.Out())) {
+      if (!utilities.FindItemByPath(item, found.Out())) {
         found.Reset();
-        utilities.FindTargetOfItem(item.Get(), found.Out());
+        utilities.FindTargetOfItem(item, found.Out());
       }
     }
   }
-  if (InterfacePtr<IQX_Target> target = qxlib::AsSettingsTarget(found.Get())) workspace->ActivateTarget(target.Get());
+  return found;
 }
 
 void CPL_View::UpdateCaption() {

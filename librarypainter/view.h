@@ -135,8 +135,71 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void BrowseToWorkspaceObject(LPCWSTR text);
   LONG ForwardToEngine(LONG command);
   void RunPluginCommand(LONG index);
+  // Rename, properties, export and import, library maintenance and files into targets.
+  void OnRename();
+  void OnEntryProperties();
+  void OnLibraryProperties();
+  void OnExport();
+  void OnImport();
+  // Non-zero when something was imported.
+  int ImportSourceFiles();
+  BOOL IsSourceLibraryItem(IUnknown* item) const;
+  void OnOptimize();
+  void OnBuildRuntimeLibrary();
+  void ImportFilesIntoTarget();
+  void OnImportFolder();
+  // Copies (moves) a file or a folder into the item's folder; the destination path (MAX_PATH characters) is
+  // written to the caller's buffer. 1 when done, 0 otherwise, with source and destination unchanged.
+  int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destination, LONG move);
+  // The folder of the target a "Targets" item names; empty when the workspace or the target has none.
+  void GetTargetFolder(IUnknown* item, StringObjectPtr& folder) const;
+  // 1 when the path lies in the folder of the item's target, compared by whole path components.
+  int IsPathInItemFolder(IUnknown* item, LPCWSTR path) const;
   // The menu state of the painter; built with the menu rules.
   virtual void UpdateMenu(HMENU menu) {}
+
+  // Build, run, debug, migrate, workspace, target, project, preview, deploy and Remove Library commands.
+  void OnFullBuild();
+  void OnIncrementalBuild();
+  void OnRun();
+  void OnDebug();
+  void OnMigrate();
+  void OnConvertToUnicode();
+  void OnConvertToAnsi();
+  // 1 when a painter window refused the command (its message shown), else 0.
+  LONG CheckNoPainterOpen();
+  LONG CheckNoPainterOpenFor(IdeContext* record);
+  LONG CheckNoPainterBuilding();
+  LONG WarnIfPainterOpen() { return CheckNoPainterOpen(); }
+  LONG WarnIfPainterOpenFor(IdeContext* record) { return CheckNoPainterOpenFor(record); }
+  void OnNew();
+  void OnOpenWorkspaceOrAddTarget(LONG addTarget);
+  void OnRemoveTarget();
+  void OnSetCurrentTarget();
+  void RemoveLibraryFromTarget(IUnknown* item);
+  void OnRunPreview();
+  void OnRunProject(WORD command);
+  void OnPublishProject();
+  void OnNewInProject();
+  void OnOpenProject(IUnknown* item);
+  void OnBuildDeployment();
+  // The property sheet of the first selected item: a library's, else the entry's, file's or folder's.
+  void OnProperties();
+  // 1 to go ahead with copying or moving the entry into the destination library, 0 when the user declined
+  // to replace the entry of that name there.
+  static LONG ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibrary, LPCWSTR destinationLibrary,
+                                  LPCWSTR entryName, LONG copy);
+  void OnDeploy();
+  void OnBuildFile();
+  void OnRemoveLibrary();
+  void OnDeployToEp();
+  void OnMigrateWeb();
+  // After a command changed what a target holds: the IDE reads the target of the selection again, then the
+  // browsers refresh (event 0x70000057 with the argument).
+  void RefreshTargetOfSelection(LPARAM argument = 0);
+  // The stored modification time of the library's entry as the IDE shows times; 31 December 1999 23:59:59 for
+  // a time that is no local time, empty without a library.
+  static std::u16string GetEntryModifiedText(HLIBRARY library, LPCWSTR entryName);
 
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
@@ -165,6 +228,28 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // becomes the current view of its kind on event 3 through MakeCurrent.
   bool OnPainterEvent(LONG event, LPARAM first);
   virtual void MakeCurrent() {}
+
+  // The workspace's target that holds the item as the browser shows it: up to its "Targets" item in a tree of
+  // a workspace or target, else for a folder or file the target whose folders hold it; empty when none.
+  InterfacePtr<IUnknown> TargetHoldingItem(IUnknown* item, IQX_Workspace* workspace) const;
+  // Helpers of the build, workspace, project and deploy commands.
+  static IdeContext* ContextRecordOf(IQX_Target* target);
+  InterfacePtr<IQX_Target> TargetOfItem(IUnknown* item, IQX_Workspace* workspace) const;
+  LONG ShowLibraryMessage(IdeContext* context, HWND owner, UINT id, LPCWSTR insert = nullptr) const;
+  HWND PainterOwner() const;
+  IdeContext* PainterContextRecord() const;
+  void RunBuild(LONG full);
+  void RunOrDebug(bool debug);
+  // 0 after telling the user that the record has no target (30518) or no project is open (30708), else 1.
+  LONG CheckWorkspaceOrProject(IdeContext* record) const;
+  // The current workspace's file path; empty when there is none.
+  std::u16string CurrentWorkspacePath() const;
+  // 1 after telling the user the current workspace file is read-only (30637), else 0.
+  LONG RefuseReadOnlyWorkspace() const;
+  // "Label", then the not-in-list message of the IDE frame for it.
+  void ShowNotInListMessage(IUnknown* item) const;
+  // The paths of the selection's items, in selection order, as an enumerator of string objects.
+  InterfacePtr<IEnumObjects> SelectedPathList() const;
 
   InterfacePtr<IQX_ServiceContainer> m_host;
   InterfacePtr<IVS_ViewSite> m_site;

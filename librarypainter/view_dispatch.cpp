@@ -15,11 +15,11 @@ constexpr LONG kLastPluginCommand = 20299;
 // Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
 // they are the view's, so they never reach the engine, and do nothing until those handlers exist.
 constexpr WORD kLaterCommands[] = {
-    1116,  1122,  1262,  1266,  1438,  1456,  1612,  1614,  1616,  1618,  1620,  1622,  1624,  1630,  1632,
-    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20014, 20015, 20016, 20022, 20023, 20025, 20026,
-    20027, 20028, 20030, 20036, 20037, 20056, 20057, 20058, 20061, 20062, 20089, 20090, 20092, 20093, 20094,
-    20095, 20096, 20097, 20098, 20100, 20101, 20102, 20103, 20104, 20105, 20106, 20109, 20110, 20111, 20112,
-    20113, 20114, 20115, 20116, 20117, 20118, 20120, 20121, 20122, 20123, 20300, 20303, 20306, 20307, 20310,
+    1116,  1262,  1266,  1438,  1612,  1618,  1620,  1622,  1624,  1630,  1632,
+    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20016, 20023,
+    20027, 20028, 20030, 20036, 20037, 20058, 20089, 20090,
+    20100, 20103, 20104, 20105, 20109, 20110, 20111,
+    20114, 20115, 20121, 20307,
     20311};
 
 bool IsLaterCommand(WORD id) { return std::binary_search(std::begin(kLaterCommands), std::end(kLaterCommands), id); }
@@ -73,6 +73,110 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
       return 0;
     case 30501:
       OnSetWorkingLibrary();
+      return 0;
+    // Rename, library properties, export and import, library maintenance, files into targets.
+    case 20101:
+      OnRename();
+      return 0;
+    case 20022:
+      OnLibraryProperties();
+      return 0;
+    case 1614:
+      OnExport();
+      return 0;
+    case 1616:
+      OnImport();
+      return 0;
+    case 20014:
+      OnOptimize();
+      return 0;
+    case 20015:
+      OnBuildRuntimeLibrary();
+      return 0;
+    case 20112:
+      OnImportFolder();
+      return 0;
+    default:
+      break;
+  }
+  // Build, run, migrate, workspace and target management, projects and previews, properties and deploy.
+  switch (id) {
+    case 20056:
+    case 20094:
+      OnFullBuild();
+      return 0;
+    case 20057:
+    case 20093:
+      OnIncrementalBuild();
+      return 0;
+    case 20095:
+      OnRun();
+      return 0;
+    case 20096:
+      OnDebug();
+      return 0;
+    case 20026:
+    case 20106:
+      OnMigrate();
+      return 0;
+    case 20061:
+      OnConvertToUnicode();
+      return 0;
+    case 20062:
+      OnConvertToAnsi();
+      return 0;
+    case 20097:
+      OnNew();
+      return 0;
+    case 20113:
+      OnOpenWorkspaceOrAddTarget(1);
+      return 0;
+    case 20098:
+      OnRemoveTarget();
+      return 0;
+    case 20306:
+      OnSetCurrentTarget();
+      return 0;
+    case 1122:
+      OnRunPreview();
+      return 0;
+    case 20300:
+    case 20303:
+      OnRunProject(id);
+      return 0;
+    case 20310:
+      OnPublishProject();
+      return 0;
+    case 20117:
+      OnNewInProject();
+      return 0;
+    case 20118:
+      if (IsActive()) {
+        InterfacePtr<IUB_ProviderItem> item;
+        if (SUCCEEDED(GetFirstSelectedItem(item.Out()))) OnOpenProject(item.Get());
+      }
+      return 0;
+    case 20120:
+      OnBuildDeployment();
+      return 0;
+    case 1456:
+    case 20025:
+      OnProperties();
+      return 0;
+    case 20092:
+      OnDeploy();
+      return 0;
+    case 20102:
+      OnBuildFile();
+      return 0;
+    case 20116:
+      OnRemoveLibrary();
+      return 0;
+    case 20122:
+      OnDeployToEp();
+      return 0;
+    case 20123:
+      OnMigrateWeb();
       return 0;
     default:
       break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ide_views.h>
+#include <qxshr190/services.h>
 
 #include <atomic>
 

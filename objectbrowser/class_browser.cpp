@@ -3,6 +3,7 @@
 #include "objectbrowser/class_browser.h"
 
 #include <qxshr190.h>
+#include <qxshr190/image_lists.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

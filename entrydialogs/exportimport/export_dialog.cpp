@@ -24,6 +24,8 @@ constexpr std::u16string_view kFilterLetters = u"adfjmpqsux";  // then any other
 constexpr int kExportTextCapacity = 256;
 constexpr size_t kExportFileCapacity = 260;
 constexpr size_t kProposedNameChars = 40;
+constexpr LONG kExportWritten = 1;
+constexpr LONG kExportCancelled = 2;
 constexpr int kDefaultAlignRow = 30;
 constexpr char16_t kEncodingSection[] = u"library";
 constexpr char16_t kEncodingKey[] = u"ExportEncodingDefault";
@@ -108,8 +110,8 @@ void KeepChosenEncoding(HWND box, IdeContext* context) {
 
 }  // namespace
 
-QX_ENTRY_EXPORT void ExportEntryWithDialog(PainterRecord* painter) {
-  if (!painter || !painter->entryName) return;
+QX_ENTRY_EXPORT LONG ExportEntryWithDialog(PainterRecord* painter) {
+  if (!painter || !painter->entryName) return kExportCancelled;
   std::u16string_view entry = text::View(painter->entryName);
   size_t dot = entry.rfind(u'.');
   std::u16string_view object = entry.substr(0, dot);
@@ -146,14 +148,18 @@ QX_ENTRY_EXPORT void ExportEntryWithDialog(PainterRecord* painter) {
     record.lpfnHook = PL_DlgExpBoxProc;
     record.lCustData = reinterpret_cast<LPARAM>(&hook);
     qxlib::ExportEncodingWord() = 0;
-    if (!ShrFileDialog(&record)) return;
+    if (!ShrFileDialog(&record)) return kExportCancelled;
 
     HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     int result = qxlib::WriteExportFile(painter, file, FALSE);
     if (result == qxlib::kExportFailed) PL_UtilMessageBoxId(painter->owner, kTextExportFailed, MB_OK | MB_ICONEXCLAMATION);
     SetCursor(cursor);
-    if (result != qxlib::kExportFailed && result != qxlib::kExportDeclined) return;
+    if (result != qxlib::kExportFailed && result != qxlib::kExportDeclined) return kExportWritten;
   }
+}
+
+extern "C" __attribute__((visibility("default"), weak)) LONG PL_LibExportEntries(PainterRecord* painter) {
+  return ExportEntryWithDialog(painter);
 }
 
 QX_ENTRY_EXPORT UINT_PTR PL_DlgExpBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,8 +9,11 @@
 #include "entrydialogs/painter/painter_record.h"
 
 // Exports the painter's current entry: asks for the file (again after a failure or a declined replacement)
-// and writes it.
-QX_ENTRY_EXPORT void ExportEntryWithDialog(PainterRecord* painter);
+// and writes it. 1 when written, 2 when the person cancelled the dialog.
+QX_ENTRY_EXPORT LONG ExportEntryWithDialog(PainterRecord* painter);
+// The painter's export of its current entry (its library handle, entry name and start folder), as
+// ExportEntryWithDialog. Weak: tests that follow what the optimizer hands over put a recording one in its place.
+extern "C" __attribute__((visibility("default"), weak)) LONG PL_LibExportEntries(PainterRecord* painter);
 // Hook of the export dialog's encoding box (template 8186).
 QX_ENTRY_EXPORT UINT_PTR PL_DlgExpBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -19,7 +22,8 @@ QX_ENTRY_EXPORT UINT_PTR PL_DlgImpBoxProc(HWND window, UINT message, WPARAM wPar
 // Procedure of "Import File Into Library Entry" (template 8116); the painter record is its parameter.
 QX_ENTRY_EXPORT INT_PTR PL_DlgImpBoxProc2(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Imports the painter's chosen files into the library given, or the one selected in list 10058 of the dialog.
-QX_ENTRY_EXPORT void PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath);
+// Non-zero when something was imported into the library.
+QX_ENTRY_EXPORT LONG PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath);
 
 // Imports the extension modules of the list (pool texts) into the library, one output line each in the tab
 // "Import QX Extension" of the output window "Default" when the context shows output.

@@ -157,13 +157,13 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
 
 }  // namespace qxlib
 
-QX_ENTRY_EXPORT void PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath) {
-  if (!painter) return;
+QX_ENTRY_EXPORT LONG PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath) {
+  if (!painter) return 0;
   std::u16string library(text::View(libraryPath));
   if (library.empty()) {
     LRESULT row = SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETCURSEL, 0, 0);
     LRESULT length = row == LB_ERR ? LB_ERR : SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETTEXTLEN, row, 0);
-    if (length == LB_ERR || length <= 0) return;
+    if (length == LB_ERR || length <= 0) return 0;
     library.resize(static_cast<size_t>(length) + 1);
     length = SendDlgItemMessageW(dialog, qxlib::kImportLibraryList, LB_GETTEXT, row, reinterpret_cast<LPARAM>(library.data()));
     library.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
@@ -181,12 +181,14 @@ QX_ENTRY_EXPORT void PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCW
   }
   VmResetSession(context ? context->vm : nullptr);
   // One refresh for every library the run touched, however many of its files went there.
-  if (painter->touchedLibraries && ShrTableFind(painter->touchedLibraries, LowerImportPath(library.c_str()).c_str()))
-    PL_LibRefresh(painter, painter->touchedLibraries, 1);
+  const bool imported =
+      painter->touchedLibraries && ShrTableFind(painter->touchedLibraries, LowerImportPath(library.c_str()).c_str());
+  if (imported) PL_LibRefresh(painter, painter->touchedLibraries, 1);
   ShrTableDestroy(painter->touchedLibraries);
   painter->touchedLibraries = nullptr;
   SetCursor(cursor);
   if (context) SysShowStatus(context, context->statusModule, kIdeReadyStatus, 0, nullptr);
+  return imported ? 1 : 0;
 }
 
 QX_ENTRY_EXPORT INT_PTR PL_DlgImpBoxProc2(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -65,8 +65,8 @@ QX_ENTRY_EXPORT LONG PL_LibDelete(PainterRecord* painter, LPCWSTR libraryPath) {
   return 1;
 }
 
-QX_ENTRY_EXPORT void PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath) {
-  if (!painter || !painter->context || !libraryPath) return;
+QX_ENTRY_EXPORT LONG PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath) {
+  if (!painter || !painter->context || !libraryPath) return 0;
   IdeContext* context = painter->context;
   HINSTANCE module = qxlib::ModuleInstance();
   WCHAR mainLibrary[DEV_PATH_CHARS] = {};
@@ -75,15 +75,15 @@ QX_ENTRY_EXPORT void PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath) {
     std::u16string caption = qxlib::LoadModuleText(kRemoveErrorCaption, 80);
     SysMessageBoxRes(context, painter->owner, caption.c_str(), MB_OK | MB_ICONEXCLAMATION, module, kCannotRemoveMain,
                      libraryPath);
-    return;
+    return 0;
   }
   std::u16string caption = qxlib::LoadModuleText(kRemoveLibraryCaption, 80);
   if (SysMessageBoxRes(context, painter->owner, caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, module,
                        kRemoveLibraryQuestion, Lower(libraryPath).c_str()) != IDYES)
-    return;
+    return IDNO;
   LONG count = 0;
   LPWSTR* libraries = VmGetLibraryList(context->vm, &count);
-  if (!libraries) return;
+  if (!libraries) return IDYES;
   std::u16string list;
   for (LONG i = 0; i < count; ++i) {
     if (text::EqualNoCase(text::View(libraries[i]), text::View(libraryPath))) continue;
@@ -93,4 +93,5 @@ QX_ENTRY_EXPORT void PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath) {
   VmFree(context->vm, libraries);
   DevSetLibraryList(context, mainLibrary, nullptr, list.c_str());
   DevApplyLibraryList(context, mainLibrary, nullptr, list.c_str(), 1);
+  return IDYES;
 }

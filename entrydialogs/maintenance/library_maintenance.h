@@ -23,10 +23,10 @@ QX_ENTRY_EXPORT LONG PL_ObjectMove(IdeContext* context, void* caller, LPCWSTR ba
                                    LPCWSTR targetLibrary, LONG kindCode);
 // 1 when the library file was deleted, else 0.
 QX_ENTRY_EXPORT LONG PL_LibDelete(PainterRecord* painter, LPCWSTR libraryPath);
-// Takes the library off the library list of the painter's target, after asking.
-QX_ENTRY_EXPORT void PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath);
-// The library's "Properties" sheet with its "General" page 8126.
-QX_ENTRY_EXPORT void PL_LibPropSheet(PainterRecord* painter);
+// Takes the library off the library list of the painter's target, after asking: IDYES when the user agreed.
+QX_ENTRY_EXPORT LONG PL_LibRemove(PainterRecord* painter, LPCWSTR libraryPath);
+// The library's "Properties" sheet with its "General" page 8126: 1 when it was closed with OK, else 0.
+QX_ENTRY_EXPORT LONG PL_LibPropSheet(PainterRecord* painter);
 QX_ENTRY_EXPORT INT_PTR PL_LibPropBoxProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Rewrites the library into a fresh file beside it and puts that in its place, keeping the old one as the

@@ -59,8 +59,8 @@ bool StoreComment(HWND page, PainterRecord& painter) {
 
 }  // namespace
 
-QX_ENTRY_EXPORT void PL_LibPropSheet(PainterRecord* painter) {
-  if (!painter) return;
+QX_ENTRY_EXPORT LONG PL_LibPropSheet(PainterRecord* painter) {
+  if (!painter) return 0;
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof(page);
   page.dwFlags = PSP_HASHELP;
@@ -76,7 +76,7 @@ QX_ENTRY_EXPORT void PL_LibPropSheet(PainterRecord* painter) {
   header.pszCaption = MAKEINTRESOURCEW(kPropertiesCaption);
   header.nPages = 1;
   header.ppsp = &page;
-  ShrPropertySheet(&header);
+  return ShrPropertySheet(&header) > 0 ? 1 : 0;
 }
 
 QX_ENTRY_EXPORT INT_PTR PL_LibPropBoxProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

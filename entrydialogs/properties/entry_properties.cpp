@@ -152,7 +152,7 @@ bool ApplyEntryChanges(HWND window, const qxlib::PropertyPageRecord& record) {
 
 }  // namespace
 
-QX_ENTRY_EXPORT void PL_DlgEntryProp(IdeContext* context, HWND owner, LPCWSTR objectName, LPCWSTR libraryPath,
+QX_ENTRY_EXPORT LONG PL_DlgEntryProp(IdeContext* context, HWND owner, LPCWSTR objectName, LPCWSTR libraryPath,
                                      LONG kindCode, LONG readOnly) {
   qxlib::PropertyPageRecord record{};
   record.editable = readOnly == 0;
@@ -161,7 +161,7 @@ QX_ENTRY_EXPORT void PL_DlgEntryProp(IdeContext* context, HWND owner, LPCWSTR ob
   record.kindCode = kindCode;
   record.context = context;
   record.pool = context ? context->pool : nullptr;
-  qxlib::RunPropertySheet(record, owner, qxlib::kEntryPropertyPage, PL_DlgEntryPropProc);
+  return qxlib::RunPropertySheet(record, owner, qxlib::kEntryPropertyPage, PL_DlgEntryPropProc) > 0 ? 1 : 0;
 }
 
 QX_ENTRY_EXPORT INT_PTR PL_DlgEntryPropProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,8 +11,8 @@
 struct PainterRecord;
 
 // Runs the sheet of an entry (page 8128) of the kind (a painter kind code) in the library; with readOnly
-// set, the page only shows.
-QX_ENTRY_EXPORT void PL_DlgEntryProp(IdeContext* context, HWND owner, LPCWSTR objectName, LPCWSTR libraryPath,
+// set, the page only shows. 0 when the person cancelled the sheet, else 1.
+QX_ENTRY_EXPORT LONG PL_DlgEntryProp(IdeContext* context, HWND owner, LPCWSTR objectName, LPCWSTR libraryPath,
                                      LONG kindCode, LONG readOnly);
 QX_ENTRY_EXPORT INT_PTR PL_DlgEntryPropProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The procedure of the box 8137; its creation parameter is the painter record, whose destination library
@@ -59,7 +59,8 @@ struct PropertyPageRecord {
 };
 
 // Runs a one-page sheet captioned "Properties" whose page (with a Help button) gets the record.
-void RunPropertySheet(PropertyPageRecord& record, HWND owner, UINT pageTemplate, DLGPROC pageProcedure);
+// What the sheet answers: at least 1 when it was closed with OK, 0 when cancelled, -1 on failure.
+INT_PTR RunPropertySheet(PropertyPageRecord& record, HWND owner, UINT pageTemplate, DLGPROC pageProcedure);
 
 // What one kind of page does with its record; the page's messages are handled alike otherwise.
 struct PropertyPageHandlers {

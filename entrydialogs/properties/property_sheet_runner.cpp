@@ -14,7 +14,7 @@ constexpr UINT kPropertiesCaptionId = 30148;
 
 }  // namespace
 
-void RunPropertySheet(PropertyPageRecord& record, HWND owner, UINT pageTemplate, DLGPROC pageProcedure) {
+INT_PTR RunPropertySheet(PropertyPageRecord& record, HWND owner, UINT pageTemplate, DLGPROC pageProcedure) {
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof(page);
   page.dwFlags = PSP_HASHELP;
@@ -32,7 +32,7 @@ void RunPropertySheet(PropertyPageRecord& record, HWND owner, UINT pageTemplate,
   header.nPages = 1;
   header.nStartPage = 0;
   header.ppsp = &page;
-  ShrPropertySheet(&header);
+  return ShrPropertySheet(&header);
 }
 
 INT_PTR HandlePropertyPage(const PropertyPageHandlers& handlers, HWND page, UINT message, WPARAM wParam,

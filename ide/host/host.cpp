@@ -12,6 +12,7 @@
 
 #include "config_registry.h"
 #include "control_classes.h"
+#include "deleted_objects.h"
 #include "drag_drop_service.h"
 #include "idle_service.h"
 #include "image_services.h"
@@ -158,6 +159,7 @@ struct IdeHost::State {
   std::vector<std::u16string> problems;
   std::vector<FrameMessage> frameMessages;
   std::vector<OpenedEntry> openedEntries;
+  std::vector<DeletedObject> deletedObjects;
   IdeWindowRecord windows = {};
   SystemTree systemTree;
 
@@ -173,6 +175,8 @@ struct IdeHost::State {
 
 namespace {
 
+// 1085: how many painters of objects are open.
+constexpr UINT kPaintersOpenMessage = 1085;
 // WM_USER+7 with a painter number: open the object of the request in that painter.
 constexpr UINT kOpenPainterMessage = WM_USER + 7;
 
@@ -246,12 +250,38 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
                                 std::u16string(text::View(request->entryName)),
                                 std::u16string(text::View(request->libraryPath)),
                                 request->value,
-                                std::u16string(text::View(request->extraText))};
+                                std::u16string(text::View(request->extraText)),
+                                0};
     qxsys::SetLastOpenedName(static_cast<LONG>(message), opened.entryName);
     ShrHeapFree(state->context.pool, request->extraText);
     ShrHeapFree(state->context.pool, request);
     std::lock_guard guard(state->lock);
     state->openedEntries.push_back(std::move(opened));
+    return 0;
+  }
+  if (state && message == kPaintersOpenMessage) {
+    // Whether painters of objects are open: children of the client without an owner or a painter word.
+    LRESULT open = 0;
+    for (HWND child = state->client ? GetWindow(state->client, GW_CHILD) : nullptr; child;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (!GetWindow(child, GW_OWNER) && GetWindowLongW(child, 4) == 0) ++open;
+    return open;
+  }
+  if (state && SysIsRunRequestMessage(message, wParam) && lParam) {
+    // Previews, publishing and deploying are the IDE's: the request is read and given back.
+    auto* request = reinterpret_cast<SysRunRequest*>(lParam);
+    IdeHost::OpenedEntry opened{message,
+                                wParam,
+                                std::u16string(text::View(request->objectName)),
+                                std::u16string(text::View(request->libraryPath)),
+                                request->kind,
+                                std::u16string(text::View(request->text)),
+                                request->message};
+    ShrHeapFree(state->context.pool, request->text);
+    ShrHeapFree(state->context.pool, request);
+    std::lock_guard guard(state->lock);
+    state->openedEntries.push_back(std::move(opened));
+    state->frameMessages.push_back({message, wParam, lParam});
     return 0;
   }
   if (state && message == kOpenPainterMessage && lParam) {
@@ -262,12 +292,21 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
                                 std::u16string(text::View(request->entryName)),
                                 std::u16string(text::View(request->libraryPath)),
                                 request->value,
-                                {}};
+                                {},
+                                0};
     if (const char16_t* suffix = PainterSuffix(wParam))
       qxsys::AddOpenPainter(opened.libraryPath + u"\\" + opened.entryName + u"." + suffix);
     ShrHeapFree(state->context.pool, request);
     std::lock_guard guard(state->lock);
     state->openedEntries.push_back(std::move(opened));
+    state->frameMessages.push_back({message, wParam, lParam});
+    return 0;
+  }
+  if (state && message == kObjectDeletedMessage && wParam == kObjectDeletedNotice) {
+    IdeHost::DeletedObject deleted;
+    const bool read = ReadDeletedObjectRecord(state->context, lParam, deleted);
+    std::lock_guard guard(state->lock);
+    if (read) state->deletedObjects.push_back(std::move(deleted));
     state->frameMessages.push_back({message, wParam, lParam});
     return 0;
   }
@@ -343,6 +382,16 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   context.host = host.get();
   context.openFile = [](IdeContext* record, LPCWSTR path) -> LONG {
     auto* self = static_cast<IdeHost*>(record->host);
+    // A target file joins the open workspace.
+    const std::u16string file(text::View(path));
+    if (file.size() > 4 && text::EqualNoCase(file.substr(file.size() - 4), u".qxt")) {
+      Ref<WorkspaceObject> workspace;
+      {
+        std::lock_guard guard(self->m_state->lock);
+        workspace = self->m_state->workspace;
+      }
+      return workspace && workspace->AddTarget(file).empty() ? 1 : 0;
+    }
     return self->OpenWorkspace(path).empty() ? 1 : 0;
   };
   context.closeWorkspace = [](IdeContext* record) -> LONG {
@@ -558,6 +607,11 @@ std::vector<IdeHost::OpenedEntry> IdeHost::TakeOpenedEntries() {
   std::vector<OpenedEntry> taken;
   taken.swap(m_state->openedEntries);
   return taken;
+}
+
+std::vector<IdeHost::DeletedObject> IdeHost::TakeDeletedObjects() {
+  std::lock_guard guard(m_state->lock);
+  return std::exchange(m_state->deletedObjects, {});
 }
 
 std::vector<IdeHost::FrameMessage> IdeHost::TakeFrameMessages() {

@@ -3,6 +3,7 @@
 
 #include <qxsys190/targets.h>
 
+#include <algorithm>
 #include <new>
 
 namespace qxhost {
@@ -290,7 +291,7 @@ HRESULT WorkspaceObject::GetImageIndex(LONG* index) {
 
 void* ProjectObject::Answer(REFIID riid) {
   if (IsSameIid(riid, IID_IQX_IdeProject)) return static_cast<IQX_IdeProject*>(this);
-  if (IsSameIid(riid, IID_IQX_ProjectInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
+  if (IsSameIid(riid, IID_IQX_ProjectInfo)) return static_cast<IQX_ProjectDeployment*>(this);
   return nullptr;
 }
 
@@ -325,7 +326,35 @@ HRESULT ApplicationObject::QueryInterface(REFIID riid, void** out) {
   return ComObject::QueryInterface(riid, out);
 }
 
-void* ApplicationObject::Answer(REFIID) { return nullptr; }
+void* ApplicationObject::Answer(REFIID riid) {
+  return IsSameIid(riid, IID_IQX_ValueStore) ? static_cast<IQX_ValueStore*>(this) : nullptr;
+}
+
+HRESULT ApplicationObject::GetValue(REFGUID id, IStringObject** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::u16string value;
+  {
+    std::lock_guard guard(m_lock);
+    auto found = std::find_if(m_values.begin(), m_values.end(), [&](const auto& kept) { return IsSameIid(kept.first, id); });
+    if (found == m_values.end()) return S_FALSE;
+    value = found->second;
+  }
+  return MakeText(value, out);
+}
+
+HRESULT ApplicationObject::SetValue(REFGUID id, LPCWSTR value) {
+  std::lock_guard guard(m_lock);
+  auto found = std::find_if(m_values.begin(), m_values.end(), [&](const auto& kept) { return IsSameIid(kept.first, id); });
+  if (!value) {
+    if (found != m_values.end()) m_values.erase(found);
+  } else if (found != m_values.end()) {
+    found->second = value;
+  } else {
+    m_values.emplace_back(id, value);
+  }
+  return S_OK;
+}
 
 HRESULT WorkspaceObject::FindTarget(LPCWSTR labelOrPath, IQX_Target** out) {
   if (!out) return E_POINTER;

@@ -44,6 +44,20 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT GetLibraryListFlag(LONG* offered) override;
   HRESULT GetFolder(IStringObject** out) override;
   HRESULT EditLibraryList(HWND owner) override;
+  // Builds, run and refresh (target_operations.cpp).
+  HRESULT IncrementalBuild() override { return Build(0); }
+  HRESULT FullBuild() override { return Build(1); }
+  HRESULT Refresh() override;
+  HRESULT Run() override;
+  // The application compiled in the target's context through the IDE's development library.
+  HRESULT Build(LONG full);
+  IdeContext* ContextRecord() { return m_environment ? m_environment->Record() : nullptr; }
+  // The folder's files the IDE builds and deploys; recorded with the paths, one a line.
+  HRESULT BuildFiles(IEnumObjects* paths) override { return RecordFiles("TargetFolder.BuildFiles", paths); }
+  HRESULT DeployFiles(IEnumObjects* paths) override { return RecordFiles("TargetFolder.DeployFiles", paths); }
+  HRESULT DeployFilesToEp(IEnumObjects* paths) override { return RecordFiles("TargetFolder.DeployFilesToEp", paths); }
+  HRESULT MigrateWeb(LONG value) override;
+  HRESULT RecordFiles(const char* call, IEnumObjects* paths);
   // The assemblies' dialog (operation 8 of the assemblies interface).
   HRESULT EditAssemblies(HWND owner);
   // One of the target's lists of files edited in the IDE's dialog; accepted, the file is written and read again.
@@ -81,9 +95,17 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT RereadTarget(IQX_Target* target) override;
   HRESULT GetCurrentTarget(IQX_Target** out) override;
   HRESULT GetCurrentTargetToo(IQX_Target** out) override { return GetCurrentTarget(out); }
-  // FIXME: the host builds nothing yet; deploying is refused rather than claimed.
+  // FIXME: the host builds no deployment of a single target yet; callers also use this slot to ready a target.
   HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
-  HRESULT DeployWorkspace() override { return E_NOTIMPL; }
+  // Deploying the workspace builds its targets' applications in full, in turn (target_operations.cpp).
+  HRESULT DeployWorkspace() override;
+  HRESULT RemoveTarget(IQX_Target* target) override;
+  HRESULT IncrementalBuildAll() override { return BuildAll(0); }
+  HRESULT FullBuildAll() override { return BuildAll(1); }
+  HRESULT DebugTarget(IQX_Target* target) override;
+  HRESULT BuildAll(LONG full);
+  // The workspace's own object for the target; empty when the target is not the workspace's.
+  Ref<TargetObject> Known(IQX_Target* target);
   HRESULT GetHostObject(IUnknown** out) override;
   HRESULT GetSccClient(IUnknown** out) override;
   HRESULT ActivateTarget(IQX_Target* target) override;
@@ -125,7 +147,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
 };
 
 // The open Gridlet project: its file and the libraries it lists.
-class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_WorkspaceInfo {
+class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_ProjectDeployment {
  public:
   explicit ProjectObject(ProjectDefinition definition) : m_definition(std::move(definition)) {}
   const ProjectDefinition& Definition() const { return m_definition; }
@@ -138,6 +160,8 @@ class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_Workspa
   HRESULT GetFilePath(IStringObject** out) override;
   HRESULT GetName(IStringObject** out) override;
   HRESULT GetImageIndex(LONG* index) override;
+  HRESULT Reserved6() override { return E_NOTIMPL; }
+  LONG BuildDeployment() override;
 
  protected:
   void* Answer(REFIID riid) override;
@@ -147,11 +171,14 @@ class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_Workspa
 };
 
 // The IDE's application object: it answers the open workspace and the open project, while they are open.
-class ApplicationObject final : public ComObject<IUnknown> {
+class ApplicationObject final : public ComObject<IQX_ValueStore> {
  public:
   void Set(Ref<WorkspaceObject> workspace, Ref<ProjectObject> project);
   // The workspace and project answer for themselves, each with a reference of its own.
   HRESULT QueryInterface(REFIID riid, void** out) override;
+  // IQX_ValueStore.
+  HRESULT GetValue(REFGUID id, IStringObject** out) override;
+  HRESULT SetValue(REFGUID id, LPCWSTR value) override;
 
  protected:
   void* Answer(REFIID riid) override;
@@ -160,6 +187,7 @@ class ApplicationObject final : public ComObject<IUnknown> {
   std::mutex m_lock;
   Ref<WorkspaceObject> m_workspace;
   Ref<ProjectObject> m_project;
+  std::vector<std::pair<GUID, std::u16string>> m_values;
 };
 
 // "sample (T:\demo)" for "T:\demo\sample.qxw".

@@ -12,11 +12,11 @@ namespace {
 std::atomic<bool> g_autoClear{true};
 std::atomic<LONG> g_sourceControlParam{0};
 
-std::mutex& PaintersLock() {
+std::mutex& OpenPainterPathsLock() {
   static std::mutex lock;
   return lock;
 }
-std::vector<std::u16string>& Painters() {
+std::vector<std::u16string>& OpenPainterPaths() {
   static auto* painters = new std::vector<std::u16string>;
   return *painters;
 }
@@ -25,12 +25,12 @@ std::vector<std::u16string>& Painters() {
 
 namespace qxsys {
 void AddOpenPainter(std::u16string path) {
-  std::lock_guard guard(PaintersLock());
-  Painters().push_back(std::move(path));
+  std::lock_guard guard(OpenPainterPathsLock());
+  OpenPainterPaths().push_back(std::move(path));
 }
 void RemoveOpenPainter(const std::u16string& path) {
-  std::lock_guard guard(PaintersLock());
-  auto& painters = Painters();
+  std::lock_guard guard(OpenPainterPathsLock());
+  auto& painters = OpenPainterPaths();
   auto found = std::find(painters.begin(), painters.end(), path);
   if (found != painters.end()) painters.erase(found);
 }
@@ -72,8 +72,8 @@ SYSAPI LONG QX_Refresh_Painter_SrcCtrl(IUnknown* workspace, void* painter) {
 // Each painter of the array is a copy of its path, so that the list stays valid while painters close.
 SYSAPI void** QX_GetPainters_SrcCtrl(IUnknown*, LONG* count) {
   if (count) *count = 0;
-  std::lock_guard guard(PaintersLock());
-  const auto& painters = Painters();
+  std::lock_guard guard(OpenPainterPathsLock());
+  const auto& painters = OpenPainterPaths();
   if (painters.empty() || !count) return nullptr;
   auto** list = new (std::nothrow) void*[painters.size()];
   if (!list) return nullptr;

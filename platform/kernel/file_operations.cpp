@@ -90,7 +90,12 @@ WINBASEAPI BOOL WINAPI DeleteFileW(LPCWSTR name) {
   if (!platform::HostPathOf(name, host)) return FALSE;
   std::lock_guard lock(ShareTable::Mutex());
   FileInfo info;
-  if (!platform::InfoOfPath(host, info)) return FailForPath(errno, host);
+  const bool named = platform::InfoOfPath(host, info);
+  // A link to a file (or to nothing) goes as a name, whatever it names; a link to a folder is a folder's.
+  struct stat own;
+  if ((!named || (info.symbolicLink && !info.directory)) && ::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+    return ::unlink(host.c_str()) == 0 ? TRUE : FailForPath(errno, host);
+  if (!named) return FailForPath(errno, host);
   if (info.directory || info.readOnly) return Fail(ERROR_ACCESS_DENIED);
   if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(info)) || ShareTable::DeniedDeleteElsewhere(host))
     return Fail(ERROR_SHARING_VIOLATION);
@@ -204,6 +209,8 @@ WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
   FileInfo info;
   if (!platform::InfoOfPath(host, info)) return FailForPath(errno, host);
   if (!info.directory) return Fail(ERROR_DIRECTORY);
+  // A link to a folder goes as a name; what it names stays.
+  if (info.symbolicLink) return ::unlink(host.c_str()) == 0 ? TRUE : FailForPath(errno, host);
   // Windows holds the current directory open, so it cannot go away.
   if (IsCurrentDirectory(info) || !ShareTable::AllowsDelete(ShareTable::IdentityOf(info)))
     return Fail(ERROR_SHARING_VIOLATION);

@@ -53,6 +53,8 @@ bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info) {
   if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
   if (!InfoFromStatx(sx, info)) return false;
   if (info.directory && !info.readOnly) info.readOnly = FolderMarkedReadOnly(dirFd, path, flags);
+  struct stat own;
+  info.symbolicLink = *path && ::fstatat(dirFd, path, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
   return true;
 }
 
@@ -115,6 +117,7 @@ DWORD AttributesOf(const FileInfo& info, std::string_view name) {
   DWORD attributes = info.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (info.readOnly) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (info.symbolicLink) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return attributes;
 }
 

@@ -54,6 +54,7 @@ struct FileInfo {
   dev_t device = 0;
   ino_t inode = 0;
   FILETIME creation{}, lastAccess{}, lastWrite{};
+  bool symbolicLink = false;  // the name is a link; the rest describes what it names (nothing when dangling)
 };
 // Follows links; errno tells why it failed.
 bool InfoOfPath(const std::string& host, FileInfo& info);

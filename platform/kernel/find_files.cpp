@@ -1,5 +1,6 @@
 // find_files.cpp - listing a folder through a pattern, as FindFirstFileW and FindNextFileW do.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +78,14 @@ class PatternMatcher {
 
 bool FillEntry(const std::string& folder, const std::string& hostName, WIN32_FIND_DATAW& data) {
   platform::FileInfo info;
-  if (!platform::InfoOfPath(folder == "/" ? "/" + hostName : folder + "/" + hostName, info)) return false;
+  const std::string full = folder == "/" ? "/" + hostName : folder + "/" + hostName;
+  if (!platform::InfoOfPath(full, info)) {
+    // A link whose target is gone is still a name in the folder, as Windows lists it.
+    struct stat own;
+    if (::lstat(full.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return false;
+    info = platform::FileInfo{};
+    info.symbolicLink = true;
+  }
   std::u16string name = text::FromUtf8(hostName);
   if (name.size() >= MAX_PATH) return false;
   data = WIN32_FIND_DATAW{};

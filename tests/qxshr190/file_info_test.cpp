@@ -90,6 +90,27 @@ TEST_F(FileInfoTest, FolderPathsRelativeToTheRoot) {
   EXPECT_EQ(nullptr, ShrStrJoin(nullptr, u"C:\\"));
 }
 
+// The folder of a path is the root a library's display text is made relative to.
+TEST_F(FileInfoTest, FolderOfAPathIsTheRootOfItsDisplayText) {
+  struct Case {
+    std::u16string_view path, folder;
+  };
+  const Case cases[] = {{u"C:\\sol\\app\\lib.qxl", u"C:\\sol\\app"}, {u"C:\\lib.qxl", u"C:"}, {u"lib.qxl", u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    LPWSTR folder = ShrStrNext(std::u16string(c.path).c_str());
+    ASSERT_NE(nullptr, folder);
+    EXPECT_EQ(c.folder, std::u16string_view(folder));
+    ShrFree(folder);
+  }
+  LPWSTR root = ShrStrNext(u"C:\\sol\\app\\lib.qxl");
+  LPWSTR shown = ShrStrJoin(u"C:\\sol\\app\\lib.qxl", root);
+  EXPECT_EQ(u"app\\lib.qxl", std::u16string(shown));
+  ShrFree(shown);
+  ShrFree(root);
+  EXPECT_EQ(nullptr, ShrStrNext(nullptr));
+}
+
 TEST_F(FileInfoTest, FolderLinesOfAListingAreMarked) {
   for (auto name : {"d/[notes].txt", "d/[x]", "d/plain.txt"}) WriteBytes(name, "x");
   std::filesystem::create_directory(Host("d/[box]"));

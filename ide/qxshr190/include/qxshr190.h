@@ -5,6 +5,7 @@
 #include "qxshr190/dates.h"
 #include "qxshr190/dialogs.h"
 #include "qxshr190/export.h"
+#include "qxshr190/file_delete.h"
 #include "qxshr190/file_info.h"
 #include "qxshr190/files.h"
 #include "qxshr190/fonts.h"

@@ -51,6 +51,7 @@
 #define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u  // a symbolic link (the name itself, not what it names)
 
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1

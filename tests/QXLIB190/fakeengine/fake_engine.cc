@@ -278,7 +278,12 @@ class FakeCompiler final : public SourceControlNS::ICompiler {
   LONG ImportObjects(LPCWSTR, LPCWSTR, LONG, BYTE, void*, void*) override { return -1; }
   LONG Reserved2() override { return -1; }
   LONG Reserved3() override { return -1; }
-  LONG DeleteObjectSource(LPCWSTR, LPCWSTR) override { return -1; }
+  // Records "<library>|<entry>" of the source file to remove; answers 0.
+  LONG DeleteObjectSource(LPCWSTR library, LPCWSTR entry) override {
+    TheScript().calls.push_back(
+        Call{"DeleteObjectSource", nullptr, 0, std::u16string(text::View(library)) + u"|" + std::u16string(text::View(entry))});
+    return 0;
+  }
   LONG ListObjects(LPCWSTR path, LPWSTR* names, LONG* count) override {
     Record("ListObjects");
     HLIBRARY library = path ? ShrLibraryOpen(nullptr, path, SHR_LIBRARY_READ, 0) : nullptr;

@@ -6,6 +6,9 @@
 
 #include "entrydialogs/painter/painter_record.h"
 
+// The painter's own export, declared here alone: its header declares this file's function weak.
+extern "C" LONG ExportEntryWithDialog(PainterRecord* painter);
+
 namespace fakes {
 
 ExportEntryFakes& ExportedEntries() {
@@ -24,6 +27,7 @@ extern "C" LONG PL_LibExportEntries(PainterRecord* painter) {
   seen.libraryHoldsIt = painter->library && ShrEntryFind(painter->library, painter->entryName) == 0;
   seen.exportDirectory = text::View(painter->exportDialogDirectory);
   fakes.calls.push_back(seen);
+  if (fakes.realExport) return ExportEntryWithDialog(painter);
   // The export moves the start folder on, as the real one does after a save.
   ShrHeapFree(painter->pool, painter->exportDialogDirectory);
   painter->exportDialogDirectory = ShrHeapStrDup(painter->pool, u"T:\\elsewhere", 0);

@@ -18,6 +18,7 @@ struct ExportedEntry {
 struct ExportEntryFakes {
   std::vector<ExportedEntry> calls;
   LONG answer = 1;  // 1 written, 2 cancelled
+  bool realExport = false;  // the painter's own export runs (its save dialog), after the call is recorded
 };
 
 ExportEntryFakes& ExportedEntries();

@@ -81,8 +81,18 @@ class QXHOST_API IdeHost {
     std::u16string libraryPath;
     WORD value;
     std::u16string extraText;
+    WORD requestMessage;  // the message a preview request names; 0 for other requests
   };
   std::vector<OpenedEntry> TakeOpenedEntries();
+  // The objects the frame was told were deleted (message 1033 with wParam 3), oldest first: label, path and
+  // object kind code of the record at lParam, a ShrAlloc block freed once read, or with lParam 0 of the record
+  // the context's notice field holds.
+  struct DeletedObject {
+    std::u16string label;
+    std::u16string path;
+    WORD kind;
+  };
+  std::vector<DeletedObject> TakeDeletedObjects();
 
   struct State;  // what the host keeps; opaque outside it
 

@@ -164,6 +164,15 @@ struct IQX_Target : IUnknown {
   // (the target file is written and read again), HRESULT_FROM_WIN32(ERROR_CANCELLED) when cancelled, E_FAIL
   // when the file cannot be written; E_NOTIMPL for a target bound to a folder, which has no list.
   virtual HRESULT EditLibraryList(HWND owner) = 0;
+
+  // Build, run and refresh of the target's application.
+  // 19 and 20: the application is compiled (only what changed, or everything) in the target's context; E_FAIL
+  // after compile errors, which the IDE presents.
+  virtual HRESULT IncrementalBuild() { return E_NOTIMPL; }
+  virtual HRESULT FullBuild() { return E_NOTIMPL; }
+  // 21: the target file is read again. 22: the IDE runs the target's application.
+  virtual HRESULT Refresh() { return E_NOTIMPL; }
+  virtual HRESULT Run() { return E_NOTIMPL; }
 };
 
 // The display interface of the open workspace or project.
@@ -187,6 +196,13 @@ struct IQX_IdeProject : IUnknown {
   virtual HRESULT Reserved4() = 0;
   // 5: the project file, referenced for the caller.
   virtual HRESULT GetFilePath(IStringObject** out) = 0;
+};
+
+// What the open project's display interface ({4D291CC7-...}) offers beyond IQX_WorkspaceInfo.
+struct IQX_ProjectDeployment : IQX_WorkspaceInfo {
+  virtual HRESULT Reserved6() = 0;
+  // 7: builds the deployment of the project's libraries: non-zero when it was built, 0 when not.
+  virtual LONG BuildDeployment() = 0;
 };
 
 // {4D291CC5-070B-11D3-810B-00104BA05E59}: the targets of the open workspace in an owner-drawn combo box; the
@@ -239,6 +255,28 @@ struct IQX_Workspace : IUnknown {
   // libraries. Both E_INVALIDARG for a target that is not the workspace's.
   virtual HRESULT ActivateTarget(IQX_Target*) { return E_NOTIMPL; }
   virtual HRESULT PrepareTarget(IQX_Target*) { return E_NOTIMPL; }
+
+  // Target management, builds and debugging.
+  // 25: the target leaves the workspace and the workspace file is written; E_INVALIDARG for a target that is
+  // not the workspace's.
+  virtual HRESULT RemoveTarget(IQX_Target*) { return E_NOTIMPL; }
+  // 26 and 27: every target is built in turn, in file order; E_FAIL when one had errors.
+  virtual HRESULT IncrementalBuildAll() { return E_NOTIMPL; }
+  virtual HRESULT FullBuildAll() { return E_NOTIMPL; }
+  // 28: the IDE's debugger starts on the target's application.
+  virtual HRESULT DebugTarget(IQX_Target*) { return E_NOTIMPL; }
+};
+
+// The application object's value store (file choosers, import and export commands): texts kept by
+// identifier for the IDE's session.
+// {DFCA5F01-A67C-11D2-BFC4-00104BA076BA}: the folder the IDE's file choosers last ended in.
+inline constexpr GUID kValueLastFileFolder = {0xDFCA5F01, 0xA67C, 0x11D2, {0xBF, 0xC4, 0x00, 0x10, 0x4B, 0xA0, 0x76, 0xBA}};
+inline constexpr IID IID_IQX_ValueStore = {0xDFCA5F00, 0xA67C, 0x11D2, {0xBF, 0xC4, 0x00, 0x10, 0x4B, 0xA0, 0x76, 0xBA}};
+struct IQX_ValueStore : IUnknown {
+  // 3: the value, referenced for the caller; S_FALSE and null when none was set.
+  virtual HRESULT GetValue(REFGUID id, IStringObject** out) = 0;
+  // 4: sets (a null value removes) the value.
+  virtual HRESULT SetValue(REFGUID id, LPCWSTR value) = 0;
 };
 
 // The menu extender is a plain object: its operations start at slot 0.

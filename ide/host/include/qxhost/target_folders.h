@@ -1,5 +1,5 @@
 // target_folders.h - what a target bound to a folder answers besides its own interface. The host's targets
-// are bound to no folder and answer neither.
+// answer both identifiers only when their file names a folder.
 #pragma once
 
 #include <qxshr190/objects.h>
@@ -15,4 +15,11 @@ inline constexpr IID IID_IQX_TargetDeployFolder = {
 struct IQX_TargetFolder : IUnknown {
   // 3: the folder, referenced for the caller.
   virtual HRESULT GetFolder(IStringObject** out) = 0;
+
+  // The IDE's work on files of the folder, each list an enumerator of path string objects: 4 builds them, 5
+  // deploys them, 6 deploys them to the EP server; 7 migrates the target's web files (the value is 0).
+  virtual HRESULT BuildFiles(IEnumObjects*) { return E_NOTIMPL; }
+  virtual HRESULT DeployFiles(IEnumObjects*) { return E_NOTIMPL; }
+  virtual HRESULT DeployFilesToEp(IEnumObjects*) { return E_NOTIMPL; }
+  virtual HRESULT MigrateWeb(LONG) { return E_NOTIMPL; }
 };

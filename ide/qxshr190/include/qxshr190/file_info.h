@@ -28,6 +28,10 @@ SHRAPI int ShrFileTimeToText(const SYSTEMTIME* time, ShrTime* out);
 // outside the root gives the empty text. A new text freed with ShrFree; null for a null argument or when
 // there is no memory.
 SHRAPI LPWSTR ShrStrJoin(LPCWSTR path, LPCWSTR root);
+// The folder that holds a path, without the backslash before the last component: C:\sol\app\lib.qxl gives
+// C:\sol\app, and C:\lib.qxl gives C:. The root for ShrStrJoin. A new text freed with ShrFree; the empty
+// text for a path without a folder; null for a null argument or when there is no memory.
+SHRAPI LPWSTR ShrStrNext(LPCWSTR path);
 
 // Whether the IDE lists targets of kind 4 (the kind it keeps for targets it does not show); this IDE
 // does not: 0.

@@ -23,6 +23,23 @@ struct SysOpenEntryRequest {
   BYTE reserved[6];
 };
 #pragma pack(pop)
+// The request of a preview (1050 window, 1060 Gridlet, wParam 0) and of a publish or deploy (1076, wParam 0):
+// the layout of SysOpenEntryRequest, with the message a preview is sent with behind the text. The IDE owns it
+// and its text once sent, and frees both from the IDE's pool.
+#pragma pack(push, 1)
+struct SysRunRequest {
+  WCHAR objectName[260];
+  WCHAR libraryPath[260];
+  WORD kind;         // 2
+  LPWSTR text;       // the entry's text, "1" to publish, null to deploy
+  WORD message;      // 1050 or 1060 for a preview, else 0
+  BYTE reserved[4];
+};
+#pragma pack(pop)
+static_assert(sizeof(SysRunRequest) == sizeof(SysOpenEntryRequest));
+inline bool SysIsRunRequestMessage(UINT message, WPARAM parameter) {
+  return parameter == 0 && (message == 1050 || message == 1060 || message == 1076);
+}
 // Whether the message and its first parameter are one of the open requests above (1000 with 1012, 1002 with
 // 1013, 1004 with 1014, 1006 with 0, 1008 with 1022, 1018 with 1015, 1022 with 1024, 1030 with 1027, 1032
 // with 1029, 1034 with 1028, 1064 with 1035, 1076 with 1036); the same numbers carry other things too.

@@ -1,0 +1,257 @@
+// painter_export_import_test.cpp - Export of the selected entries and Import of export files, run from the
+// painter's menus on the sample workspace, with the files and libraries read back as the product reads them.
+#include <qxshr190.h>
+#include <win/dlgs.h>
+
+#include <filesystem>
+
+#include "entrydialogs/painter/painter_record.h"
+#include "fakes/export_entry_fakes.h"
+#include "librarypainter/view.h"
+#include "painter_fixture.h"
+#include "testkit/automation_guard.h"
+
+namespace paintertest {
+namespace {
+
+class PainterExportImportTest : public PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    fakes::ResetExportEntryFakes();
+    fakes::ExportedEntries().realExport = true;
+    std::filesystem::create_directories(HostPath() / "out");
+  }
+  void TearDown() override {
+    fakes::ResetExportEntryFakes();
+    PainterTest::TearDown();
+  }
+  void OpenOnSample(DWORD flags = kContextWorkspace) {
+    StartHost(flags);
+    OpenPainter();
+    SelectSampleLibrary();
+  }
+  void SelectLibrary(const std::u16string& name) const {
+    HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
+    ASSERT_NE(nullptr, library);
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
+    automation::PumpMessages();
+  }
+  // An export file's text: UTF-16 after its byte-order mark.
+  std::u16string ExportText(const char* file) const {
+    std::string bytes = HostContents(file);
+    std::u16string text;
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2)
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    return text;
+  }
+  // Selects the rows of the entries in the list view as a person does, the first with a click, the others
+  // with Ctrl held.
+  void SelectEntries(const std::vector<std::u16string>& names) {
+    HWND list = ListControl();
+    for (size_t i = 0; i < names.size(); ++i) {
+      int row = automation::FindListRow(list, names[i]);
+      ASSERT_GE(row, 0) << text::ToUtf8(names[i]) << automation::RenderUtf8(list);
+      automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
+    }
+    automation::PumpMessages();
+  }
+  // Answers the next export dialog: keeps the name it proposes, then saves under it in T:\out (or cancels).
+  void AnswerExport(testkit::AutomationGuard& guard, bool save) {
+    guard.On(automation::ModalKind::FileDialog, u"", [this, save](const automation::Modal& chooser) {
+      WCHAR proposed[MAX_PATH] = {};
+      GetDlgItemTextW(chooser.window, edt1, proposed, MAX_PATH);
+      m_proposed.emplace_back(proposed);
+      if (save)
+        automation::ChooseFiles(chooser.window, {Path(u"out\\") + proposed});
+      else
+        chooser.cancel();
+    });
+  }
+  bool LibraryHolds(const std::u16string& library, const std::u16string& entry) const {
+    HLIBRARY open = ShrLibraryOpen(m_context->pool, library.c_str(), SHR_LIBRARY_READ, 0);
+    if (!open) return false;
+    bool found = ShrEntryFind(open, entry.c_str()) == 0;
+    ShrLibraryClose(open);
+    return found;
+  }
+  void DeleteEntry(const std::u16string& library, const std::u16string& entry) const {
+    HLIBRARY open = ShrLibraryOpen(m_context->pool, library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, open);
+    EXPECT_EQ(0, ShrEntryDelete(open, entry.c_str()));
+    ShrLibraryClose(open);
+  }
+  std::vector<std::u16string> m_proposed;
+};
+
+TEST_F(PainterExportImportTest, ExportWritesEachSelectedEntryUnderItsExportName) {
+  OpenOnSample();
+  SelectEntries({u"w_main"});
+  {
+    testkit::AutomationGuard guard;
+    AnswerExport(guard, true);
+    Command(1614);
+  }
+  SelectLibrary(u"shared.qxl");
+  SelectEntries({u"d_orders"});
+  {
+    testkit::AutomationGuard guard;
+    AnswerExport(guard, true);
+    Command(1614);
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"w_main.srw", u"d_orders.srd"}), m_proposed);
+  EXPECT_NE(std::u16string::npos, ExportText("out/w_main.srw").find(u"global type w_main from window"));
+  EXPECT_NE(std::u16string::npos, ExportText("out/d_orders.srd").find(u"Orders by customer"));
+  // The painter's record keeps no handle of a library it closed, nor its entry.
+  EXPECT_EQ(nullptr, Painter()->Record()->library);
+}
+
+TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndRestoresTheState) {
+  OpenOnSample();
+  PainterRecord* record = Painter()->Record();
+  record->lastExportDirectory = ShrHeapStrDup(record->pool, u"T:\\before", 0);
+  SelectEntries({u"w_main", u"s_order", u"f_total"});
+  qxsys::TakeIdeEvents();
+  {
+    testkit::AutomationGuard guard;  // a third dialog would fail the test
+    AnswerExport(guard, true);
+    AnswerExport(guard, false);
+    Command(1614);
+  }
+  ASSERT_EQ(2u, m_proposed.size());
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[0])));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[1])));
+  size_t files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(HostPath() / "out")) files += entry.is_regular_file();
+  EXPECT_EQ(1u, files);
+  EXPECT_EQ(u"T:\\before", std::u16string(text::View(record->lastExportDirectory)));
+  EXPECT_EQ(nullptr, record->library);
+  bool idleStatus = false, refreshed = false;
+  for (const auto& event : qxsys::TakeIdeEvents()) {
+    idleStatus = idleStatus || (event.call == "SysShowStatus" && event.message == 150);
+    refreshed = refreshed || event.call == "SysRefreshIde";
+  }
+  EXPECT_TRUE(idleStatus);
+  EXPECT_TRUE(refreshed);
+}
+
+TEST_F(PainterExportImportTest, ImportIntoTheSelectedLibraryBringsTheEntryBack) {
+  OpenOnSample();
+  SelectEntries({u"f_total"});
+  {
+    testkit::AutomationGuard guard;
+    AnswerExport(guard, true);
+    Command(1614);
+  }
+  const std::u16string app = Path(u"sample\\app.qxl");
+  DeleteEntry(app, u"f_total.srf");
+  DeleteEntry(app, u"f_total.fun");
+  ASSERT_FALSE(LibraryHolds(app, u"f_total.srf"));
+  SelectSampleLibrary();
+  std::u16string caption;
+  testkit::AutomationGuard guard;  // no destination box: the library is chosen already
+  guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& chooser) {
+    caption = chooser.caption;
+    automation::ChooseFiles(chooser.window, {Path(u"out\\f_total.srf")});
+  });
+  Command(1616);
+  EXPECT_EQ(u"Select Import Files", caption);
+  EXPECT_TRUE(LibraryHolds(app, u"f_total.srf"));
+  EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
+}
+
+TEST_F(PainterExportImportTest, AMissingFileOfThreeImportsNoneAndSaysWhich) {
+  OpenOnSample();
+  SelectEntries({u"f_total", u"u_toolbar", u"s_order"});
+  {
+    testkit::AutomationGuard guard;
+    for (int i = 0; i < 3; ++i) AnswerExport(guard, true);
+    Command(1614);
+  }
+  std::sort(m_proposed.begin(), m_proposed.end());
+  ASSERT_EQ((std::vector<std::u16string>{u"f_total.srf", u"s_order.srs", u"u_toolbar.sru"}), m_proposed);
+  const std::u16string shared = Path(u"sample\\shared.qxl");
+  SelectLibrary(u"shared.qxl");
+  std::u16string caption, message;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& chooser) {
+    automation::ChooseFiles(chooser.window, {Path(u"out\\f_total.srf"), u"s_order.srs", u"u_toolbar.sru"});
+    // Gone between the choice and the import.
+    std::filesystem::remove(HostPath() / "out" / "s_order.srs");
+  });
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    caption = box.caption;
+    message = box.text;
+    automation::Click(GetDlgItem(box.window, IDOK));
+  });
+  Command(1616);
+  EXPECT_EQ(u"Select Import Files", caption);
+  EXPECT_EQ(u"Import of file '" + Path(u"out\\s_order.srs") +
+                u"' failed. Please make sure the file exists and try again.",
+            message);
+  EXPECT_FALSE(LibraryHolds(shared, u"f_total.srf"));
+  EXPECT_FALSE(LibraryHolds(shared, u"u_toolbar.sru"));
+}
+
+TEST_F(PainterExportImportTest, ImportWithoutALibraryAsksForTheDestination) {
+  // The report-only edition needs no target: the painter's own context imports.
+  StartHost(0, false);
+  OpenPainter();
+  SelectSampleLibrary();
+  MakeFile("out/d_new.srd", "x");
+  SelectEntries({u"w_main"});  // an entry, not a library
+  std::u16string box;
+  testkit::AutomationGuard guard;
+  guard.OnFileDialog(u"Select Import Files", {Path(u"out\\d_new.srd")});
+  guard.OnDialog(u"", [&](const automation::Modal& dialog) {
+    box = dialog.caption;
+    automation::ClickButton(dialog.window, u"Cancel");
+  });
+  Command(1616);
+  EXPECT_EQ(u"Import File Into Library Entry", box);
+}
+
+TEST_F(PainterExportImportTest, ImportWithAnEntryInTheFullEditionNeedsATargetsSession) {
+  OpenOnSample();
+  SelectEntries({u"w_main"});
+  std::u16string message;
+  testkit::AutomationGuard guard;  // the painter's own context has no session here: no chooser
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    message = box.text;
+    automation::Click(GetDlgItem(box.window, IDOK));
+  });
+  Command(1616);
+  EXPECT_EQ(u"There must be an open workspace with Orvanta targets to complete this operation.", message);
+}
+
+TEST_F(PainterExportImportTest, TheReportOnlyEditionOffersGridletsAndNeedsNoWorkspace) {
+  StartHost(0, false);
+  OpenPainter();
+  SelectSampleLibrary();
+  std::u16string rendered;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::FileDialog, u"Select Import Files", [&](const automation::Modal& chooser) {
+    rendered = automation::Render(chooser.window);
+    chooser.cancel();
+  });
+  Command(1616);
+  EXPECT_NE(std::u16string::npos, rendered.find(u"Gridlets (*.srd)")) << text::ToUtf8(rendered);
+  EXPECT_EQ(std::u16string::npos, rendered.find(u"QX Export Files")) << text::ToUtf8(rendered);
+}
+
+TEST_F(PainterExportImportTest, ImportInTheFullEditionWithoutAWorkspaceSaysSo) {
+  StartHost(kContextWorkspace, false);
+  OpenPainter();
+  SelectSampleLibrary();
+  std::u16string message;
+  testkit::AutomationGuard guard;  // no chooser
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    message = box.caption + u": " + box.text;
+    automation::Click(GetDlgItem(box.window, IDOK));
+  });
+  Command(1616);
+  EXPECT_EQ(u"Library: There must be an open workspace with Orvanta targets to complete this operation.", message);
+}
+
+}  // namespace
+}  // namespace paintertest
