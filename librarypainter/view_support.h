@@ -3,6 +3,7 @@
 #pragma once
 
 #include <qxhost/services.h>
+#include <qxsys190/context.h>
 
 #include <string>
 
