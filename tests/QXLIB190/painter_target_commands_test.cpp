@@ -169,6 +169,21 @@ TEST_F(TargetCommandsTest, NewPresetsTheIdesDialogForTheSelection) {
   }
 }
 
+TEST_F(TargetCommandsTest, NewWithoutAWorkspaceAsksTheIdeForOne) {
+  SysWriteProfileString(m_context, u"qx", u"NewSelection", u"x");
+  ASSERT_TRUE(m_host->CloseWorkspace());
+  RootAtWorkspace();
+  ASSERT_EQ(u"(No Workspace)", RootLabel()) << automation::RenderUtf8(TreeControl());
+  Select(u"");
+  FrameCommands();
+  Command(20097);
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<UINT>{1120}), FrameCommands());
+  WCHAR preset[16] = {};
+  SysReadProfileString(m_context, u"qx", u"NewSelection", u"", preset, 16);
+  EXPECT_EQ(std::u16string(u"x"), preset);
+}
+
 TEST_F(TargetCommandsTest, RemovingATargetRewritesTheWorkspaceAndTheFirstRemainingBecomesCurrent) {
   Select(u"other");
   Command(20098);
@@ -418,6 +433,13 @@ TEST_F(TargetCommandsTest, RemoveLibraryAsksInTheTargetAndRefusesOutsideTheWorks
     guard.OnMessageBox(u"Remove library", IDNO);
     Command(20116);
     EXPECT_EQ(1u, guard.Seen().size());
+  }
+  {
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"All Object Painters of this target must be closed before the library can be removed.", IDOK);
+    Command(20116);
+    EXPECT_EQ(std::vector<std::string>{"message box: \"Library Remove Error\""}, guard.Seen());
   }
   StringObjectPtr computer(u"[file://?type=Computer]");
   ASSERT_EQ(S_OK, Tree()->LoadState(computer.Get()));
