@@ -14,6 +14,7 @@
 #include "librarypainter/command_queries.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
+#include "librarypainter/run_requests.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 
@@ -23,7 +24,7 @@ constexpr UINT kCopyCaption = 30295;
 constexpr UINT kMoveCaption = 30296;
 constexpr UINT kReplaceQuestion = 30345;
 constexpr UINT kDeployText = 30782;
-constexpr UINT kRemoveErrorCaption = 30690;
+constexpr UINT kRemoveLibraryErrorCaption = 30690;
 constexpr UINT kRemoveOutsideTreeText = 30693;
 constexpr UINT kMessageDeploy = 0x434;
 
@@ -134,12 +135,8 @@ void CPL_View::OnDeploy() {
     std::u16string label, library;
     qxlib::ReadItemText(item.Get(), u"Label", label);
     qxlib::ReadItemUrlPart(item.Get(), u"path", library);
-    auto* request = static_cast<SysRunRequest*>(ShrHeapAlloc(context->pool, sizeof(SysRunRequest), 0));
+    SysRunRequest* request = qxlib::NewRunRequest(context->pool, label, library);
     if (!request) return;
-    std::memset(request, 0, sizeof(SysRunRequest));
-    lstrcpynW(request->objectName, label.c_str(), 260);
-    lstrcpynW(request->libraryPath, library.c_str(), 260);
-    request->kind = 2;
     // The request is the IDE's once sent.
     SysSetBusy(context, 1);
     SysSendIdeMessage(context, kMessageDeploy, 0, reinterpret_cast<LPARAM>(request));
@@ -208,7 +205,7 @@ void CPL_View::OnRemoveLibrary() {
       InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
       InterfacePtr<IQX_Target> target;
       if (!workspace || FAILED(workspace->FindTarget(targetPath, target.Out())) || !target) {
-        const std::u16string caption = qxlib::PainterString(kRemoveErrorCaption);
+        const std::u16string caption = qxlib::PainterString(kRemoveLibraryErrorCaption);
         SysMessageBoxRes(painter->context, m_painter->Window(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK,
                          m_instance, kRemoveOutsideTreeText);
       } else {

@@ -12,6 +12,7 @@
 #include "librarypainter/command_queries.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
+#include "librarypainter/run_requests.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 
@@ -25,19 +26,7 @@ constexpr UINT kNoProjectLabel = 30704;
 constexpr UINT kMessagePreviewWindow = 1050;
 constexpr UINT kMessagePreviewGridlet = 1060;
 constexpr UINT kMessagePublish = 1076;
-constexpr WPARAM kFrameNew = 1108;
-
-// A zeroed request from the pool with the object's name, its library and the kind word; null when the pool
-// has no room.
-SysRunRequest* NewRunRequest(ShrPool* pool, const std::u16string& name, const std::u16string& library) {
-  auto* request = static_cast<SysRunRequest*>(ShrHeapAlloc(pool, sizeof(SysRunRequest), 0));
-  if (!request) return nullptr;
-  std::memset(request, 0, sizeof(SysRunRequest));
-  lstrcpynW(request->objectName, name.c_str(), 260);
-  lstrcpynW(request->libraryPath, library.c_str(), 260);
-  request->kind = 2;
-  return request;
-}
+constexpr WPARAM kFrameNewInProject = 1108;
 
 }  // namespace
 
@@ -80,7 +69,7 @@ void CPL_View::OnRunPreview() {
     UpdateEntryState(item.Get(), entry);
     std::u16string name(text::View(entry->name));
     name = name.substr(0, name.find(u'.'));
-    SysRunRequest* request = NewRunRequest(painter->pool, name, std::u16string(text::View(entry->key)));
+    SysRunRequest* request = qxlib::NewRunRequest(painter->pool, name, std::u16string(text::View(entry->key)));
     if (request) {
       request->text = ShrHeapStrDup(painter->pool, entry->entryText ? entry->entryText : u"", 0);
       request->message = static_cast<WORD>(message);
@@ -140,7 +129,7 @@ void CPL_View::OnPublishProject() {
   std::u16string label, library;
   qxlib::ReadItemText(item.Get(), u"Label", label);
   qxlib::ReadItemUrlPart(item.Get(), u"path", library);
-  SysRunRequest* request = NewRunRequest(record->pool, label, library);
+  SysRunRequest* request = qxlib::NewRunRequest(record->pool, label, library);
   if (!request) return;
   request->text = ShrHeapStrDup(record->pool, u"1", 0);
   SysSetBusy(record, 1);
@@ -161,7 +150,7 @@ void CPL_View::OnNewInProject() {
     // The project's environment is the IDE's own.
     if (IdeContext* environment = qxlib::IdeContextOf(m_host.Get())) frame = environment->frameWindow;
   }
-  if (frame) PostMessageW(frame, WM_COMMAND, kFrameNew, 0);
+  if (frame) PostMessageW(frame, WM_COMMAND, kFrameNewInProject, 0);
 }
 
 void CPL_View::OnOpenProject(IUnknown*) {

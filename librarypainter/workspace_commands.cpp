@@ -21,9 +21,9 @@ constexpr UINT kOpenWorkspaceTitle = 30633;
 constexpr UINT kNotWorkspaceText = 30645;
 constexpr UINT kTargetPaintersOpenText = 30636;
 constexpr UINT kReadOnlyWorkspaceText = 30637;
-constexpr UINT kRemoveErrorCaption = 30690;
+constexpr UINT kRemoveTargetLibraryCaption = 30690;
 constexpr UINT kLibraryPaintersOpenText = 30692;
-constexpr UINT kMessageContextQuery = 1096;
+constexpr UINT kTargetPaintersContextQuery = 1096;
 constexpr UINT kMessagePaintersOfTarget = 1085;
 constexpr WPARAM kFrameNewWorkspace = 112;
 constexpr WPARAM kFrameNew = 1108;
@@ -138,7 +138,7 @@ void CPL_View::OnRemoveTarget() {
     for (HWND child = GetWindow(record->clientWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (GetWindow(child, GW_OWNER)) continue;
       IdeContext* answered = nullptr;
-      SendMessageW(child, kMessageContextQuery, 0, reinterpret_cast<LPARAM>(&answered));
+      SendMessageW(child, kTargetPaintersContextQuery, 0, reinterpret_cast<LPARAM>(&answered));
       if (answered != record) continue;
       ShowLibraryMessage(record, PainterOwner(), kTargetPaintersOpenText);
       return;
@@ -172,7 +172,7 @@ void CPL_View::RemoveLibraryFromTarget(IUnknown* item) {
   IdeContext* record = painter->context;
   if (!record || !CheckWorkspaceOrProject(record)) return;
   if (SysPostIdeMessage(record, kMessagePaintersOfTarget, 0, 0)) {
-    const std::u16string caption = qxlib::PainterString(kRemoveErrorCaption);
+    const std::u16string caption = qxlib::PainterString(kRemoveTargetLibraryCaption);
     SysMessageBoxRes(record, PainterOwner(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK, m_instance,
                      kLibraryPaintersOpenText);
     return;

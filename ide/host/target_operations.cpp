@@ -91,14 +91,7 @@ HRESULT WorkspaceObject::RemoveTarget(IQX_Target* target) {
     std::erase_if(m_targets, [&](const Ref<TargetObject>& listed) { return listed.Get() == known.Get(); });
   }
   RecordTargetEvent("Workspace.RemoveTarget", 0, nullptr, known->Label());
-  // Whoever lists the targets reads the list again, outside the lock.
-  Ref<IQX_Publisher> publisher;
-  if (m_ide.serviceProvider &&
-      SUCCEEDED(m_ide.serviceProvider->QueryService(IID_IQX_IdeEventSource, reinterpret_cast<void**>(publisher.Out()))) &&
-      publisher) {
-    LONG reached = 0;
-    publisher->Publish(nullptr, kEventTargetListChanged, 0, &reached);
-  }
+  AnnounceTargetListChanged();
   return S_OK;
 }
 

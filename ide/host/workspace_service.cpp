@@ -212,6 +212,11 @@ std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
     m_targets.push_back(target);
   }
   // Whoever lists the targets hears of the new one, outside the lock: the list is read again.
+  AnnounceTargetListChanged();
+  return {};
+}
+
+void WorkspaceObject::AnnounceTargetListChanged() {
   Ref<IQX_Publisher> publisher;
   if (m_ide.serviceProvider &&
       SUCCEEDED(m_ide.serviceProvider->QueryService(IID_IQX_IdeEventSource, reinterpret_cast<void**>(publisher.Out()))) &&
@@ -219,7 +224,6 @@ std::u16string WorkspaceObject::AddTarget(const std::u16string& path) {
     LONG reached = 0;
     publisher->Publish(nullptr, kEventTargetListChanged, 0, &reached);
   }
-  return {};
 }
 
 HRESULT WorkspaceObject::FillCombo(HWND, HWND combo, LONG) {

@@ -106,6 +106,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT BuildAll(LONG full);
   // The workspace's own object for the target; empty when the target is not the workspace's.
   Ref<TargetObject> Known(IQX_Target* target);
+  // Whoever lists the targets reads the list again; called outside the lock.
+  void AnnounceTargetListChanged();
   HRESULT GetHostObject(IUnknown** out) override;
   HRESULT GetSccClient(IUnknown** out) override;
   HRESULT ActivateTarget(IQX_Target* target) override;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "librarypainter/view.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
@@ -166,6 +167,21 @@ TEST_F(TargetCommandsTest, NewPresetsTheIdesDialogForTheSelection) {
     EXPECT_EQ(std::u16string(c.preset), preset);
     EXPECT_EQ((std::vector<UINT>{11081}), FrameCommands());
   }
+}
+
+TEST_F(TargetCommandsTest, NewWithoutAWorkspaceAsksTheIdeForOne) {
+  SysWriteProfileString(m_context, u"qx", u"NewSelection", u"x");
+  ASSERT_TRUE(m_host->CloseWorkspace());
+  RootAtWorkspace();
+  ASSERT_EQ(u"(No Workspace)", RootLabel()) << automation::RenderUtf8(TreeControl());
+  Select(u"");
+  FrameCommands();
+  Command(20097);
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<UINT>{1120}), FrameCommands());
+  WCHAR preset[16] = {};
+  SysReadProfileString(m_context, u"qx", u"NewSelection", u"", preset, 16);
+  EXPECT_EQ(std::u16string(u"x"), preset);
 }
 
 TEST_F(TargetCommandsTest, RemovingATargetRewritesTheWorkspaceAndTheFirstRemainingBecomesCurrent) {
@@ -418,6 +434,13 @@ TEST_F(TargetCommandsTest, RemoveLibraryAsksInTheTargetAndRefusesOutsideTheWorks
     Command(20116);
     EXPECT_EQ(1u, guard.Seen().size());
   }
+  {
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"All Object Painters of this target must be closed before the library can be removed.", IDOK);
+    Command(20116);
+    EXPECT_EQ(std::vector<std::string>{"message box: \"Library Remove Error\""}, guard.Seen());
+  }
   StringObjectPtr computer(u"[file://?type=Computer]");
   ASSERT_EQ(S_OK, Tree()->LoadState(computer.Get()));
   SelectSampleLibrary();
@@ -461,6 +484,89 @@ TEST_F(ReplaceQuestionTest, TheQuestionNamesTheObjectAndBothTimesAndNoDeclines) 
                                                       u"w_main.win", c.copy));
     EXPECT_EQ(std::vector<std::string>{std::string("message box: \"") + c.caption + "\""}, guard.Seen());
   }
+}
+
+// A target bound to the folder "web" with three files, the workspace's current target.
+class FolderTargetTest : public TargetCommandsTest {
+ protected:
+  void SetUp() override {
+    TargetCommandsTest::SetUp();
+    std::filesystem::create_directories(HostPath() / "sample" / "web");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(HostPath() / "sample" / "web" / name) << name;
+    qxhost::TargetDefinition web{Path(u"sample\\web.qxt"), u"web", u"", {}, {}, 0, Path(u"sample\\web")};
+    ASSERT_TRUE(qxhost::WriteTargetFile(web));
+    ASSERT_TRUE(qxhost::WriteWorkspaceFile(
+        {Path(u"sample\\two.qxw"), {Path(u"sample\\app.qxt"), web.path}, web.path}));
+    ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\two.qxw")));
+    RootAtWorkspace();
+  }
+};
+
+// Counts the IDE's refresh events.
+class FolderTargetRefreshes final : public IQX_Subscriber {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = this;
+    return S_OK;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+    if (event == 0x70000057) ++count;
+    return 0;
+  }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  int count = 0;
+};
+
+TEST_F(FolderTargetTest, FileCommandsHandTheTargetThePathsInSelectionOrder) {
+  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+  ASSERT_TRUE(events);
+  FolderTargetRefreshes refreshes;
+  events->Subscribe(&refreshes);
+  struct Case {
+    const char* name;
+    WORD command;
+    std::vector<std::string> told;  // "<paths>" stands for the selected paths
+    int refreshes;
+  };
+  const Case cases[] = {
+      {"build", 20102, {"TargetFolder.BuildFiles <paths>", "TargetFolder.BuildFiles <paths>"}, 1},
+      {"deploy", 20092, {"TargetFolder.DeployFiles <paths>"}, 0},
+      {"deploy to EP", 20122, {"TargetFolder.DeployFilesToEp <paths>"}, 0},
+      {"migrate web", 20123, {"TargetFolder.MigrateWeb web"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(u"web");
+    HWND list = ListControl();
+    for (const char16_t* name : {u"c.txt", u"a.txt", u"b.txt"})
+      automation::SelectListRow(list, automation::FindListRow(list, name), name[0] == u'c' ? 0 : MK_CONTROL);
+    automation::PumpMessages();
+    CPL_View* view = Painter()->GetListView();
+    Painter()->SetActiveView(view);
+    std::string paths;
+    InterfacePtr<IEnumObjects> selection;
+    ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
+    for (IUnknown* item = nullptr; selection->Next(1, &item, nullptr) == S_OK && item; item = nullptr) {
+      std::u16string path;
+      qxlib::ReadItemUrlPart(item, u"path", path);
+      paths += (paths.empty() ? "" : "\n") + text::ToUtf8(path);
+      item->Release();
+    }
+    ASSERT_EQ(3, std::count(paths.begin(), paths.end(), '\n') + 1);
+    std::vector<std::string> told;
+    for (std::string line : c.told) {
+      if (size_t at = line.find("<paths>"); at != std::string::npos) line.replace(at, 7, paths);
+      told.push_back(line);
+    }
+    refreshes.count = 0;
+    Told("");
+    Command(c.command);
+    EXPECT_EQ(told, Told("TargetFolder."));
+    EXPECT_EQ(c.refreshes, refreshes.count);
+  }
+  events->Unsubscribe(&refreshes);
 }
 
 }  // namespace

@@ -96,17 +96,19 @@ TEST(ContextTest, RegisterAndRevokeThroughTheNumberedOperations) {
 TEST(ContextTest, IdeMessagesReachTheFrameAndAreRecorded) {
   auto host = qxhost::IdeHost::Create();
   qxsys::TakeIdeEvents();
-  int notice = 0;
+  // A publish request: the IDE reads it and gives it back to the pool.
+  auto* notice = static_cast<SysRunRequest*>(ShrHeapAlloc(host->Context()->pool, sizeof(SysRunRequest), 0));
+  ASSERT_NE(nullptr, notice);
   SysSetBusy(host->Context(), 1);
   EXPECT_EQ(1, host->Context()->busy);
-  SysSendIdeMessage(host->Context(), 1076, 0, reinterpret_cast<LPARAM>(&notice));
+  SysSendIdeMessage(host->Context(), 1076, 0, reinterpret_cast<LPARAM>(notice));
   SysSetBusy(host->Context(), 0);
   EXPECT_EQ(0, host->Context()->busy);
   SysNotifyIde(host->Context(), 0x409, 3);
   auto frame = host->TakeFrameMessages();
   ASSERT_EQ(1u, frame.size());
   EXPECT_EQ(1076u, frame[0].message);
-  EXPECT_EQ(reinterpret_cast<LPARAM>(&notice), frame[0].lParam);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(notice), frame[0].lParam);
   auto events = qxsys::TakeIdeEvents();
   ASSERT_EQ(4u, events.size());
   EXPECT_EQ("SysSetBusy", events[0].call);
