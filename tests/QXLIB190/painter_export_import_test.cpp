@@ -45,17 +45,6 @@ class PainterExportImportTest : public PainterTest {
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)));
     return text;
   }
-  // Selects the rows of the entries in the list view as a person does, the first with a click, the others
-  // with Ctrl held.
-  void SelectEntries(const std::vector<std::u16string>& names) {
-    HWND list = ListControl();
-    for (size_t i = 0; i < names.size(); ++i) {
-      int row = automation::FindListRow(list, names[i]);
-      ASSERT_GE(row, 0) << text::ToUtf8(names[i]) << automation::RenderUtf8(list);
-      automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
-    }
-    automation::PumpMessages();
-  }
   // Answers the next export dialog: keeps the name it proposes, then saves under it in T:\out (or cancels).
   void AnswerExport(testkit::AutomationGuard& guard, bool save) {
     guard.On(automation::ModalKind::FileDialog, u"", [this, save](const automation::Modal& chooser) {
