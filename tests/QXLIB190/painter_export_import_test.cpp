@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "entrydialogs/painter/painter_record.h"
+#include "browser_fixture.h"
 #include "fakes/export_entry_fakes.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
@@ -69,6 +71,16 @@ class PainterExportImportTest : public PainterTest {
     ASSERT_NE(nullptr, open);
     EXPECT_EQ(0, ShrEntryDelete(open, entry.c_str()));
     ShrLibraryClose(open);
+  }
+  // How often every open browser was told to refresh while the command ran.
+  long RefreshesDuring(WORD command) {
+    browsertest::EventRecorder recorder;
+    auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+    events->Subscribe(&recorder);
+    Command(command);
+    events->Unsubscribe(&recorder);
+    const auto heard = recorder.Events();
+    return std::count(heard.begin(), heard.end(), 0x70000057);
   }
   std::vector<std::u16string> m_proposed;
 };
@@ -143,7 +155,7 @@ TEST_F(PainterExportImportTest, ImportIntoTheSelectedLibraryBringsTheEntryBack) 
     caption = chooser.caption;
     automation::ChooseFiles(chooser.window, {Path(u"out\\f_total.srf")});
   });
-  Command(1616);
+  EXPECT_EQ(1, RefreshesDuring(1616));
   EXPECT_EQ(u"Select Import Files", caption);
   EXPECT_TRUE(LibraryHolds(app, u"f_total.srf"));
   EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
@@ -173,7 +185,7 @@ TEST_F(PainterExportImportTest, AMissingFileOfThreeImportsNoneAndSaysWhich) {
     message = box.text;
     automation::Click(GetDlgItem(box.window, IDOK));
   });
-  Command(1616);
+  EXPECT_EQ(0, RefreshesDuring(1616));
   EXPECT_EQ(u"Select Import Files", caption);
   EXPECT_EQ(u"Import of file '" + Path(u"out\\s_order.srs") +
                 u"' failed. Please make sure the file exists and try again.",
