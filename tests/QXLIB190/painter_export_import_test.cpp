@@ -53,6 +53,7 @@ class PainterExportImportTest : public PainterTest {
       WCHAR proposed[MAX_PATH] = {};
       GetDlgItemTextW(chooser.window, edt1, proposed, MAX_PATH);
       m_proposed.emplace_back(proposed);
+      m_startFolders.push_back(automation::FileDialogFolder(chooser.window));
       if (save)
         automation::ChooseFiles(chooser.window, {Path(u"out\\") + proposed});
       else
@@ -83,6 +84,7 @@ class PainterExportImportTest : public PainterTest {
     return std::count(heard.begin(), heard.end(), 0x70000057);
   }
   std::vector<std::u16string> m_proposed;
+  std::vector<std::u16string> m_startFolders;
 };
 
 TEST_F(PainterExportImportTest, ExportWritesEachSelectedEntryUnderItsExportName) {
@@ -111,6 +113,11 @@ TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndR
   OpenOnSample();
   PainterRecord* record = Painter()->Record();
   record->lastExportDirectory = ShrHeapStrDup(record->pool, u"T:\\before", 0);
+  // The IDE's last-used file folder is where each export dialog starts.
+  InterfacePtr<IQX_ValueStore> store;
+  m_context->application->QueryInterface(IID_IQX_ValueStore, reinterpret_cast<void**>(store.Out()));
+  ASSERT_TRUE(store);
+  store->SetValue(kValueLastFileFolder, Path(u"out").c_str());
   SelectEntries({u"w_main", u"s_order", u"f_total"});
   qxsys::TakeIdeEvents();
   {
@@ -120,6 +127,7 @@ TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndR
     Command(1614);
   }
   ASSERT_EQ(2u, m_proposed.size());
+  for (const auto& folder : m_startFolders) EXPECT_TRUE(text::EqualNoCase(Path(u"out"), folder)) << text::ToUtf8(folder);
   EXPECT_TRUE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[0])));
   EXPECT_FALSE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[1])));
   size_t files = 0;
