@@ -77,9 +77,11 @@ void CPL_View::OnEntryProperties() {
         qxlib::ReadItemText(parent.Get(), u"Type", type);
         asFile = type == u"Folders" || type == u"Drive" || type == u"Targets";
       }
-      // The IDE's own settings sheets of workspaces and targets are not offered here.
+      // FIXME: the IDE's settings sheets of workspaces, targets and projects are not offered yet: the host
+      // has none to run. Such an item ends the walk, as its sheet would.
       if (!asFile) break;
     }
+    if (IsGridletProjectItem(next)) break;
     if (asFile || IsFileItem(next) || IsFoldersItem(next)) {
       std::u16string path, label;
       qxlib::ReadItemUrlPart(next, u"path", path);

@@ -14,7 +14,7 @@ SHRAPI LPWSTR ShrStrNext(LPCWSTR path) {
   folder = slash == std::u16string_view::npos ? std::u16string_view() : folder.substr(0, slash);
   auto* copy = static_cast<LPWSTR>(ShrAlloc((folder.size() + 1) * sizeof(WCHAR)));
   if (!copy) return nullptr;
-  std::memcpy(copy, folder.data(), folder.size() * sizeof(WCHAR));
+  if (!folder.empty()) std::memcpy(copy, folder.data(), folder.size() * sizeof(WCHAR));
   copy[folder.size()] = 0;
   return copy;
 }

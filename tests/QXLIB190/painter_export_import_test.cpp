@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "entrydialogs/painter/painter_record.h"
+#include "browser_fixture.h"
 #include "fakes/export_entry_fakes.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
@@ -45,23 +47,13 @@ class PainterExportImportTest : public PainterTest {
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)));
     return text;
   }
-  // Selects the rows of the entries in the list view as a person does, the first with a click, the others
-  // with Ctrl held.
-  void SelectEntries(const std::vector<std::u16string>& names) {
-    HWND list = ListControl();
-    for (size_t i = 0; i < names.size(); ++i) {
-      int row = automation::FindListRow(list, names[i]);
-      ASSERT_GE(row, 0) << text::ToUtf8(names[i]) << automation::RenderUtf8(list);
-      automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
-    }
-    automation::PumpMessages();
-  }
   // Answers the next export dialog: keeps the name it proposes, then saves under it in T:\out (or cancels).
   void AnswerExport(testkit::AutomationGuard& guard, bool save) {
     guard.On(automation::ModalKind::FileDialog, u"", [this, save](const automation::Modal& chooser) {
       WCHAR proposed[MAX_PATH] = {};
       GetDlgItemTextW(chooser.window, edt1, proposed, MAX_PATH);
       m_proposed.emplace_back(proposed);
+      m_startFolders.push_back(automation::FileDialogFolder(chooser.window));
       if (save)
         automation::ChooseFiles(chooser.window, {Path(u"out\\") + proposed});
       else
@@ -81,7 +73,18 @@ class PainterExportImportTest : public PainterTest {
     EXPECT_EQ(0, ShrEntryDelete(open, entry.c_str()));
     ShrLibraryClose(open);
   }
+  // How often every open browser was told to refresh while the command ran.
+  long RefreshesDuring(WORD command) {
+    browsertest::EventRecorder recorder;
+    auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+    events->Subscribe(&recorder);
+    Command(command);
+    events->Unsubscribe(&recorder);
+    const auto heard = recorder.Events();
+    return std::count(heard.begin(), heard.end(), 0x70000057);
+  }
   std::vector<std::u16string> m_proposed;
+  std::vector<std::u16string> m_startFolders;
 };
 
 TEST_F(PainterExportImportTest, ExportWritesEachSelectedEntryUnderItsExportName) {
@@ -110,6 +113,11 @@ TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndR
   OpenOnSample();
   PainterRecord* record = Painter()->Record();
   record->lastExportDirectory = ShrHeapStrDup(record->pool, u"T:\\before", 0);
+  // The IDE's last-used file folder is where each export dialog starts.
+  InterfacePtr<IQX_ValueStore> store;
+  m_context->application->QueryInterface(IID_IQX_ValueStore, reinterpret_cast<void**>(store.Out()));
+  ASSERT_TRUE(store);
+  store->SetValue(kValueLastFileFolder, Path(u"out").c_str());
   SelectEntries({u"w_main", u"s_order", u"f_total"});
   qxsys::TakeIdeEvents();
   {
@@ -119,6 +127,7 @@ TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndR
     Command(1614);
   }
   ASSERT_EQ(2u, m_proposed.size());
+  for (const auto& folder : m_startFolders) EXPECT_TRUE(text::EqualNoCase(Path(u"out"), folder)) << text::ToUtf8(folder);
   EXPECT_TRUE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[0])));
   EXPECT_FALSE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(m_proposed[1])));
   size_t files = 0;
@@ -154,7 +163,7 @@ TEST_F(PainterExportImportTest, ImportIntoTheSelectedLibraryBringsTheEntryBack) 
     caption = chooser.caption;
     automation::ChooseFiles(chooser.window, {Path(u"out\\f_total.srf")});
   });
-  Command(1616);
+  EXPECT_EQ(1, RefreshesDuring(1616));
   EXPECT_EQ(u"Select Import Files", caption);
   EXPECT_TRUE(LibraryHolds(app, u"f_total.srf"));
   EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
@@ -184,7 +193,7 @@ TEST_F(PainterExportImportTest, AMissingFileOfThreeImportsNoneAndSaysWhich) {
     message = box.text;
     automation::Click(GetDlgItem(box.window, IDOK));
   });
-  Command(1616);
+  EXPECT_EQ(0, RefreshesDuring(1616));
   EXPECT_EQ(u"Select Import Files", caption);
   EXPECT_EQ(u"Import of file '" + Path(u"out\\s_order.srs") +
                 u"' failed. Please make sure the file exists and try again.",

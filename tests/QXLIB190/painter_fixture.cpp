@@ -130,4 +130,14 @@ void PainterTest::Command(WORD id) const {
   automation::PumpMessages();
 }
 
+void PainterTest::SelectEntries(const std::vector<std::u16string>& names) const {
+  HWND list = ListControl();
+  for (size_t i = 0; i < names.size(); ++i) {
+    int row = automation::FindListRow(list, names[i]);
+    ASSERT_GE(row, 0) << text::ToUtf8(names[i]) << automation::RenderUtf8(list);
+    automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
+  }
+  automation::PumpMessages();
+}
+
 }  // namespace paintertest

@@ -43,6 +43,9 @@ class PainterTest : public testkit::DriveSandbox {
   void SelectSampleLibrary() const;
   // A command as the menus send it to the painter window, with the posted messages pumped afterwards.
   void Command(WORD id) const;
+  // Selects the rows of the first list view by their labels as a person does: the first with a click, the
+  // others with Ctrl held.
+  void SelectEntries(const std::vector<std::u16string>& names) const;
 
   std::unique_ptr<qxhost::IdeHost> m_host;
   IdeContext* m_context = nullptr;

@@ -26,15 +26,6 @@ class PainterPropertiesTest : public PainterTest {
     ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), node));
     automation::PumpMessages();
   }
-  void SelectEntries(const std::vector<std::u16string>& names) {
-    HWND list = ListControl();
-    for (size_t i = 0; i < names.size(); ++i) {
-      int row = automation::FindListRow(list, names[i]);
-      ASSERT_GE(row, 0) << text::ToUtf8(names[i]) << automation::RenderUtf8(list);
-      automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
-    }
-    automation::PumpMessages();
-  }
   // The next property sheet: the text of its page kept, then the button pressed.
   void AnswerSheet(testkit::AutomationGuard& guard, const char16_t* button) {
     guard.OnDialog(u"", [this, button](const automation::Modal& sheet) {
