@@ -165,7 +165,7 @@ void CPL_View::EditSelectedEntries(LONG mode) {
       }
       if (open && PL_UtilChangeApplication) {
         IUnknown* targetObject = reinterpret_cast<IUnknown*>(target);
-        PL_UtilChangeApplication(painter, libraryPath.c_str(), objectName.c_str(), record->kindCode, 1, nullptr,
+        PL_UtilChangeApplication(painter->context, libraryPath.c_str(), objectName.c_str(), record->kindCode, 1, nullptr,
                                  mode == kEditSource ? kEditSourceOpenMode : 0, targetObject);
       }
     }

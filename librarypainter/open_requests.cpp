@@ -164,7 +164,7 @@ void CPL_View::OnOpenWorkspace(IUnknown* item) {
     ide->closeWorkspace(ide);
   open.Reset();
   InterfacePtr<IUnknown> opened;
-  if (FAILED(SysQueryObject(path.c_str(), ide->application, opened.Out())) || !opened) return;
+  if (FAILED(SysQueryObject(path.c_str(), application, opened.Out())) || !opened) return;
   InterfacePtr<IQX_WorkspaceInfo> info;
   StringObjectPtr name;
   if (SUCCEEDED(opened->QueryInterface(IID_IQX_WorkspaceInfo, reinterpret_cast<void**>(info.Out()))) && info &&
