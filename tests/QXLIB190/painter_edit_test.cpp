@@ -1,7 +1,6 @@
 // painter_edit_test.cpp - Edit, Edit Source, Inherit and the workspace switch from the painter's menus and
 // double clicks on the sample workspace: what the IDE is asked to open, and what is refused with which words.
 #include <qxhost/workspace_files.h>
-#include <qxscr190.h>
 #include <qxsys190/ide_messages.h>
 
 #include <algorithm>
