@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <qxhost/config_registry.h>
 #include <qxhost/host.h>
+#include <qxhost/workspace_files.h>
 
 #include <memory>
 #include <set>
@@ -110,14 +111,16 @@ int EntryCount(const std::u16string& path) {
   return static_cast<int>(count);
 }
 
-// The painter in the reduced edition (no workspace needed), its list view showing a fresh copy.
+// The painter on a workspace whose target lists the library, its list view showing a fresh copy.
 void PainterDelete(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::set<std::u16string> labels;
   for (int i : Chosen(n)) labels.insert(ObjectName(i));
-  qxhost::HostOptions options;
-  options.contextFlags = kContextReducedA;
-  auto host = qxhost::IdeHost::Create(options);
+  FreshCopy(u"painter.qxl");
+  qxhost::TargetDefinition target{u"B:\\bench.qxt", u"bench", u"B:\\painter.qxl", {u"B:\\painter.qxl"}};
+  qxhost::WorkspaceDefinition workspace{u"B:\\bench.qxw", {target.path}, target.path};
+  if (!qxhost::WriteTargetFile(target) || !qxhost::WriteWorkspaceFile(workspace)) std::exit(1);
+  auto host = qxhost::IdeHost::Create();
   InterfacePtr<IQX_ConfigurationRegistry> registry;
   host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
   registry->SetFunctionValue(kEntryBenchQxlProvider, u"CreateFunc",
@@ -125,6 +128,7 @@ void PainterDelete(benchmark::State& state) {
   registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
                              reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
   ShowWindow(host->Frame(), SW_SHOW);
+  if (!host->OpenWorkspace(workspace.path).empty()) std::exit(1);
   HWND painter = PL_Create(0, 0, 0, 0, host->Context());
   auto* object = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(painter));
   object->Record()->confirmOnDelete = 0;
@@ -137,15 +141,26 @@ void PainterDelete(benchmark::State& state) {
     std::u16string url = u"file://" + path + u"?type=Library";
     UB_CreateLibraryItem(object->Services(), StringObjectPtr(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
                          reinterpret_cast<void**>(library.Out()));
+    // Elsewhere first, so that the list reads the fresh copy.
+    InterfacePtr<IUB_ProviderItem> elsewhere;
+    FP_CreateFolderItem(object->Services(), u"file://B:\\?type=Folders", IID_IUB_ProviderItem,
+                        reinterpret_cast<void**>(elsewhere.Out()));
+    list->OpenRoot(elsewhere.Get());
     list->OpenRoot(library.Get());
-    if (SelectRows(list, labels) != n) state.SkipWithError("not every chosen entry is listed");
+    if (SelectRows(list, labels) != n) {
+      state.SkipWithError("not every chosen entry is listed");
+      break;
+    }
     object->SetActiveView(view);
     state.ResumeTiming();
     SendMessageW(painter, WM_COMMAND, 1266, 0);
     state.PauseTiming();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    if (EntryCount(path) != 2 * (kLibraryObjects - n)) state.SkipWithError("not every chosen entry was deleted");
+    if (EntryCount(path) != 2 * (kLibraryObjects - n)) {
+      state.SkipWithError("not every chosen entry was deleted");
+      break;
+    }
     state.ResumeTiming();
   }
   DestroyWindow(painter);
@@ -166,7 +181,10 @@ void LibraryDelete(benchmark::State& state) {
     }
     ShrLibraryClose(library);
     state.PauseTiming();
-    if (EntryCount(path) != 2 * (kLibraryObjects - n)) state.SkipWithError("not every chosen entry was deleted");
+    if (EntryCount(path) != 2 * (kLibraryObjects - n)) {
+      state.SkipWithError("not every chosen entry was deleted");
+      break;
+    }
     state.ResumeTiming();
   }
 }
