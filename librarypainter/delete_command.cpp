@@ -164,19 +164,7 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
     environment = QueryItemObject(workspace.Get());
   else
     environment = painter->context;
-  if (!environment) return 0;
-  const std::u16string libraryCaption = qxlib::PainterString(qxlib::kPainterTextLibrary);
-  if (!environment->targetRecord && (environment->ContextFlags & kContextFullMask)) {
-    SysMessageBoxRes(environment, painter->owner, libraryCaption.c_str(), MB_ICONEXCLAMATION | MB_OK, m_instance,
-                     qxlib::entrytext::kTextNoWorkspaceTargets);
-    return 0;
-  }
-  if ((environment->ContextFlags & kContextGridletProject) &&
-      !qxlib::QueryServiceAs<IUnknown>(m_host.Get(), IID_IQX_IdeProject)) {
-    SysMessageBoxRes(environment, painter->owner, libraryCaption.c_str(), MB_ICONEXCLAMATION | MB_OK, m_instance,
-                     qxlib::entrytext::kTextNoProject);
-    return 0;
-  }
+  if (!environment || !CheckWorkspaceOrProject(environment)) return 0;
 
   qxlib::PainterContextScope scope(painter, environment);
   WCHAR caption[121] = {};
@@ -430,19 +418,7 @@ void CPL_View::DeleteLibrary(IUnknown* item) {
     if (!environment) environment = QueryItemObject(workspace.Get());
   }
   if (!environment || !environment->targetRecord) environment = painter->context;
-  if (!environment) return;
-  const std::u16string caption = qxlib::PainterString(qxlib::kPainterTextLibrary);
-  if (!environment->targetRecord && (environment->ContextFlags & kContextFullMask)) {
-    SysMessageBoxRes(environment, painter->owner, caption.c_str(), MB_ICONEXCLAMATION | MB_OK, m_instance,
-                     qxlib::entrytext::kTextNoWorkspaceTargets);
-    return;
-  }
-  if ((environment->ContextFlags & kContextGridletProject) &&
-      !qxlib::QueryServiceAs<IUnknown>(m_host.Get(), IID_IQX_IdeProject)) {
-    SysMessageBoxRes(environment, painter->owner, caption.c_str(), MB_ICONEXCLAMATION | MB_OK, m_instance,
-                     qxlib::entrytext::kTextNoProject);
-    return;
-  }
+  if (!environment || !CheckWorkspaceOrProject(environment)) return;
   std::u16string path;
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
   qxlib::PainterContextScope scope(painter, environment);

@@ -31,8 +31,6 @@ enum EntryCommandText : UINT {
   kTextDeleteDirectory = 30558,
   kTextDirectoryAccessDenied = 30559,
   kTextDirectoryNotEmpty = 30560,
-  kTextNoWorkspaceTargets = 30518,
-  kTextNoProject = 30708,
   kTextInherit = 30519,
   kTextNoWorkspace = 30514,
   kTextEditDuringBuild = 30642,

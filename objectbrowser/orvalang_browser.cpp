@@ -27,7 +27,7 @@ namespace orvalang {
 namespace {
 
 constexpr UINT kRootText = 30593, kClassesText = 30594, kSystemFunctionsText = 30595, kEnumerationsText = 30596,
-               kDataTypesText = 30597, kOrvalangPropertiesText = 30598, kEventsText = 30599, kFunctionsText = 30600;
+               kDataTypesText = 30597, kPropertiesText = 30598, kEventsText = 30599, kFunctionsText = 30600;
 constexpr UINT kFirstDataType = 7101, kLastDataType = 7124;
 constexpr UINT kClosedFolderIcon = 8168, kOpenFolderIcon = 8167, kMemberBitmap = 8169;
 constexpr COLORREF kMaskColour = 0xFF00FF;
@@ -341,7 +341,7 @@ void CPL_OrvalangBrowser::FillClassFolders(OrvalangNode* node, OrvalangFill& fil
   // The node may go while its folders are made; its item and class are what the folders need.
   HTREEITEM item = node->item;
   DWORD classId = node->classId;
-  if (HTREEITEM folder = InsertNode(item, LoadText(kOrvalangPropertiesText).c_str(), kClosedFolder,
+  if (HTREEITEM folder = InsertNode(item, LoadText(kPropertiesText).c_str(), kClosedFolder,
                                     kOrvalangPropertiesFolder, nullptr, 0))
     FillProperties(folder, classId, fill);
   if (HTREEITEM folder =
