@@ -198,7 +198,8 @@ HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
       break;
     case qxlib::kListDoubleClick:
     case qxlib::kListEnter:
-      // Editing comes with the painter's entry commands; a container still opens in the list.
+      EditSelectedEntries(0);
+      // A container also opens in the list.
       if (item && !qxlib::ItemUtilities::IsLibraryEntryType(item.Get()) && !IsWorkspacesItem(item.Get()) && m_browser)
         m_browser->OpenRoot(item.Get());
       break;

@@ -4,6 +4,7 @@
 #include "framework/browser/notification_data.h"
 #include "framework/list/list_events.h"
 #include "framework/tree/tree_browser.h"
+#include "framework/utilities/item_utilities.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
@@ -87,8 +88,10 @@ HRESULT CPL_TreeBrowserView::LoadState(IStringObject* state) {
 }
 
 void CPL_TreeBrowserView::OnActivation(IUB_ProviderItem* item, LONG event, LONG* answer) {
-  // Opening entries for editing comes with the painter's entry commands; until then activation edits nothing.
-  // A double click on a "Workspaces" node is answered as handled.
+  // An item may say it has nothing to edit; a double click on a "Workspaces" node is answered as handled.
+  StringObjectPtr noEdit;
+  if (!item || !qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr(u"NoEditAction"), noEdit))
+    EditSelectedEntries(0);
   if (event == qxlib::kTreeDoubleClick && answer && IsWorkspacesItem(item)) *answer = 1;
 }
 

@@ -111,6 +111,31 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void ActivateTargetOfItem(IUnknown* item);
   void UpdateCaption();
 
+  // Delete, inherit, workspace switch, open requests and the edit commands.
+  void OnDelete();
+  // 1 when the entry (or one of its library entries) was deleted; sets *stop to end the walk and *state to 2
+  // once the user answered Yes to All.
+  LONG DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG report);
+  // The record of a form's numbered Gridlet part ("@3"): "w_main.win" gives "w_main@3.gto"; null without memory.
+  LibEntryRecord* MakePartRecord(LibEntryRecord* record, LPCWSTR partSuffix);
+  BOOL IsEntryOpenInPainter(IUnknown* item);
+  void DeleteFileOrTarget(IUnknown* item);
+  void DeleteFolder(IUnknown* item);
+  void DeleteLibrary(IUnknown* item);
+  // Deletes the directory of that name in the current directory, with all it holds; 1 when it is gone.
+  LONG DeleteDirectoryTree(LPCWSTR name);
+  void AnnounceDeletedObject(IUnknown* item);
+  void OnInherit();
+  void OnOpenWorkspace(IUnknown* item);
+  BOOL IsEntryInSqlSelectMode(IUnknown* item);
+  LONG OpenMemberInPainter(IUnknown* item);
+  LONG OpenObjectStructure(IUnknown* item);
+  void OpenEntryInScriptEditor(IUnknown* item);
+  // Mode 0 opens the selected objects in their painters (Edit), 1 their sources (Edit Source).
+  void EditSelectedEntries(LONG mode);
+  void OpenFileItem(IUnknown* item);
+  void OnOpenInQuillet();
+
   // Commands of the view.
   void ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value);
   void RefreshPainterMenu();

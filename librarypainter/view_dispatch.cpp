@@ -15,10 +15,8 @@ constexpr LONG kLastPluginCommand = 20299;
 // Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
 // they are the view's, so they never reach the engine, and do nothing until those handlers exist.
 constexpr WORD kLaterCommands[] = {
-    1116,  1262,  1266,  1438,  1612,  1618,  1620,  1622,  1624,  1630,  1632,
-    1634,  1642,  6000,  6001,  6007,  6009,  6026,  20012, 20016, 20023,
-    20027, 20028, 20030, 20036, 20037, 20058, 20089, 20090,
-    20100, 20103, 20104, 20105, 20109, 20110, 20111,
+    1262,  1438,  1612,  1618,  1620,  1622,  1624,  1632,  1634,  1642,  6000,  6001,  6007,  6009,
+    20016, 20023, 20027, 20028, 20030, 20036, 20037, 20058, 20089, 20090, 20104, 20110, 20111,
     20114, 20115, 20121, 20307,
     20311};
 
@@ -177,6 +175,39 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
       return 0;
     case 20123:
       OnMigrateWeb();
+      return 0;
+    default:
+      break;
+  }
+  // Delete, Inherit, Open Workspace, Edit and Edit Source.
+  switch (id) {
+    case 1266:
+    case 20012:
+    case 20105:
+      OnDelete();
+      return 0;
+    case 1116:
+      OnInherit();
+      return 0;
+    case 1630:
+    case 20103:
+      EditSelectedEntries(0);
+      return 0;
+    case 20109:
+      EditSelectedEntries(1);
+      return 0;
+    case 6026:
+      OnOpenInQuillet();
+      return 0;
+    case qxlib::kCommandOpenWorkspace:
+      if (IsActive()) {
+        InterfacePtr<IUB_ProviderItem> item, root;
+        if (FAILED(GetFirstSelectedItem(item.Out()))) return 0;
+        if (!m_browser || FAILED(m_browser->GetRootItem(root.Out())) || !root || root.Get() == item.Get())
+          OnOpenWorkspaceOrAddTarget(0);
+        else
+          OnOpenWorkspace(item.Get());
+      }
       return 0;
     default:
       break;

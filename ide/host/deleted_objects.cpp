@@ -3,6 +3,8 @@
 
 #include <win/text.h>
 
+#include <qxhost/workspace_files.h>
+
 #include <cstring>
 
 namespace qxhost {
@@ -29,6 +31,32 @@ bool ReadDeletedObjectRecord(IdeContext& context, LPARAM record, IdeHost::Delete
   std::memcpy(&out.kind, bytes + kDeletedKindOffset, sizeof(out.kind));
   if (record) ShrFree(reinterpret_cast<void*>(record));
   return true;
+}
+
+}  // namespace qxhost
+
+namespace qxhost {
+
+std::u16string TargetOfAddRequest(const std::u16string& request, std::u16string& target) {
+  static constexpr char16_t kPrefix[] = u"k00_existingapplication/";
+  const std::u16string_view prefix(kPrefix);
+  target = request;
+  if (request.size() <= prefix.size() || !text::EqualNoCase(std::u16string_view(request).substr(0, prefix.size()), prefix))
+    return {};
+  const std::u16string rest = request.substr(prefix.size());
+  const size_t slash = rest.rfind(u'\\');
+  if (slash == std::u16string::npos || slash + 1 >= rest.size()) return u"The request " + request + u" names no application.";
+  const std::u16string library = rest.substr(0, slash);
+  const std::u16string application = rest.substr(slash + 1);
+  const size_t folderEnd = library.rfind(u'\\');
+  target = (folderEnd == std::u16string::npos ? std::u16string() : library.substr(0, folderEnd + 1)) + application + u".qxt";
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+  if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) return u"The library " + library + u" does not exist.";
+  std::u16string lower = application;
+  CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+  TargetDefinition definition{target, lower, library, {library}};
+  if (!WriteTargetFile(definition)) return u"The target " + target + u" cannot be written.";
+  return {};
 }
 
 }  // namespace qxhost

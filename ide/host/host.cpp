@@ -425,7 +425,10 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
             std::lock_guard guard(self->m_state->lock);
             workspace = self->m_state->workspace;
           }
-          return workspace ? workspace->AddTarget(path) : std::u16string(u"No workspace is open.");
+          if (!workspace) return std::u16string(u"No workspace is open.");
+          std::u16string target = path;
+          if (std::u16string problem = TargetOfAddRequest(path, target); !problem.empty()) return problem;
+          return workspace->AddTarget(target);
         }));
   offer(IID_IQX_PainterSiteService, new (std::nothrow) PainterSiteService(self));
   // One store answers the settings of every edition.

@@ -59,6 +59,7 @@ LRESULT FakeObjectPainter::Answer(UINT message, WPARAM, LPARAM lParam) {
       auto* texts = reinterpret_cast<WCHAR*>(lParam);
       CopyAnswerText(texts, m_shown.objectName);
       CopyAnswerText(texts + 260, m_shown.library);
+      std::memcpy(reinterpret_cast<BYTE*>(lParam) + kObjectKindOffset, &m_shown.objectKind, sizeof(WORD));
       return 1;
     }
     case kContextQuery:

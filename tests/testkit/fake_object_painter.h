@@ -18,6 +18,7 @@ class FakeObjectPainter {
   struct Shown {
     std::u16string objectName;
     std::u16string library;
+    WORD objectKind = 1002;  // written at byte 1046 of the asker's record, as the IDE's painters answer
   };
 
   // The painter window, made as the last child of the client window (the IDE's painter area).
@@ -39,8 +40,8 @@ class FakeObjectPainter {
   static constexpr UINT kObjectQuery = 1079;
   static constexpr UINT kContextQuery = 1096;
   static constexpr UINT kSqlModeQuery = 1112;
-  // The bytes the 1079 answer fills: two texts of 260 characters.
-  static constexpr size_t kObjectAnswerBytes = 2 * 260 * sizeof(WCHAR);
+  // The bytes the 1079 answer fills: two texts of 260 characters, six more and the object kind.
+  static constexpr size_t kObjectKindOffset = 1046;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,297 @@
+// painter_delete_test.cpp - Delete from the painter's menus on the sample workspace, as a person does it: the
+// questions and their answers, the entries and files that go and those that stay, what the IDE and the
+// source-control engine are told.
+#include <qxshr190.h>
+#include <qxsys190/ide_messages.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fakeengine/fake_engine.h"
+#include "librarypainter/painter_texts.h"
+#include "painter_fixture.h"
+#include "testkit/automation_guard.h"
+#include "testkit/fake_object_painter.h"
+
+namespace paintertest {
+namespace {
+
+std::vector<std::u16string> DeleteTestEntriesOf(const std::u16string& path) {
+  std::vector<std::u16string> names;
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  if (!library) return names;
+  ShrLibraryListEntries(
+      library, u"^.*$",
+      [](const ShrEntryListRecord* record, void* into) {
+        static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
+        return 1;
+      },
+      &names);
+  ShrLibraryClose(library);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool DeleteTestHas(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class PainterDeleteTest : public PainterTest {
+ protected:
+  void OpenSample(bool prompt = true) {
+    StartHost();
+    if (!prompt) SysWriteSettingInt(m_context, u"Library", u"DeletePrompt", u"0");
+    OpenPainter();
+  }
+  // The library's entries in the list view, which becomes the active view.
+  void ShowLibrary(const std::u16string& name) {
+    HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
+    ASSERT_NE(nullptr, library) << automation::RenderUtf8(TreeControl());
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetListView());
+  }
+  // Clicks the rows by their labels, the later ones with Ctrl held.
+  void SelectRows(const std::vector<std::u16string>& labels) {
+    UINT keys = 0;
+    for (const std::u16string& label : labels) {
+      int row = automation::FindListRow(ListControl(), label);
+      ASSERT_GE(row, 0) << text::ToUtf8(label) << "\n" << automation::RenderUtf8(ListControl());
+      ASSERT_TRUE(automation::SelectListRow(ListControl(), row, keys));
+      keys = MK_CONTROL;
+    }
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetListView());
+  }
+  std::u16string App() const { return Path(u"sample\\app.qxl"); }
+  std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
+};
+
+TEST_F(PainterDeleteTest, OneEntryIsAskedYesNoCancelWithNoAsDefaultAndGoesWithYes) {
+  OpenSample();
+  fakeengine::FakeEngine engine(m_context);
+  ShowLibrary(u"app.qxl");
+  SelectRows({u"f_total"});
+  engine->Reset();
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Delete library entry f_total?", IDNO);
+    Command(1266);
+  }
+  EXPECT_TRUE(DeleteTestHas(DeleteTestEntriesOf(App()), u"f_total.fun")) << "No keeps it";
+  EXPECT_TRUE(m_host->TakeDeletedObjects().empty());
+  EXPECT_EQ(0, engine->CountOf("DeleteObjectSource"));
+
+  std::u16string shown;
+  UINT style = 0;
+  {
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+      shown = box.text;
+      ASSERT_TRUE(automation::Click(GetDlgItem(box.window, IDYES)));
+    });
+    qxsys::TakeIdeEvents();
+    Command(1266);
+    for (const auto& event : qxsys::TakeIdeEvents())
+      if (event.call == "SysMessageBoxRes" && event.message == 30090) style = static_cast<UINT>(event.wParam);
+  }
+  EXPECT_EQ(u"Delete library entry f_total?", shown);
+  EXPECT_EQ(UINT(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), style) << "No is the default";
+  auto entries = DeleteTestEntriesOf(App());
+  EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
+  EXPECT_FALSE(DeleteTestHas(entries, u"f_total.srf"));
+  EXPECT_TRUE(DeleteTestHas(entries, u"s_order.str")) << "only the selected entry";
+
+  auto notices = m_host->TakeDeletedObjects();
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_EQ(u"f_total", notices[0].label);
+  EXPECT_EQ(App(), notices[0].path);
+  EXPECT_EQ(1018, notices[0].kind);
+  auto removals = engine->CallsOf("DeleteObjectSource");
+  ASSERT_EQ(1u, removals.size());
+  EXPECT_EQ(App() + u"|f_total.fun", removals[0].text);
+  // The engine's compiler object is given back through its own last operation, after the removal.
+  auto& calls = engine->calls;
+  auto removal = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "DeleteObjectSource"; });
+  ASSERT_NE(calls.end(), removal);
+  ASSERT_NE(calls.end(), removal + 1);
+  EXPECT_EQ("Compiler.Release", (removal + 1)->name);
+  EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0) << "the list shows it gone";
+}
+
+TEST_F(PainterDeleteTest, SeveralEntriesGoWithYesToAllAndEachNoticeNamesItsOwnObject) {
+  OpenSample();
+  ShowLibrary(u"app.qxl");
+  SelectRows({u"f_total", u"s_order", u"m_orders"});
+  int asked = 0;
+  {
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Confirm library object delete", [&](const automation::Modal& box) {
+      ++asked;
+      EXPECT_NE(std::u16string::npos, box.text.find(u"Delete library entry ")) << text::ToUtf8(box.text);
+      EXPECT_TRUE(automation::ClickButton(box.window, u"Yes to &All"));
+    });
+    Command(1266);
+  }
+  EXPECT_EQ(1, asked) << "Yes to All asks no more";
+  auto entries = DeleteTestEntriesOf(App());
+  for (const char16_t* gone : {u"f_total.fun", u"s_order.str", u"m_orders.men"})
+    EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);
+  EXPECT_TRUE(DeleteTestHas(entries, u"w_main.win"));
+  auto notices = m_host->TakeDeletedObjects();
+  ASSERT_EQ(3u, notices.size());
+  std::vector<std::pair<std::u16string, WORD>> seen;
+  for (const auto& notice : notices) seen.emplace_back(notice.label, notice.kind);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ((std::vector<std::pair<std::u16string, WORD>>{{u"f_total", 1018}, {u"m_orders", 1004}, {u"s_order", 1008}}),
+            seen);
+}
+
+TEST_F(PainterDeleteTest, NoInTheYesToAllBoxStopsTheWholeWalk) {
+  OpenSample();
+  ShowLibrary(u"app.qxl");
+  SelectRows({u"f_total", u"s_order"});
+  {
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Confirm library object delete",
+                   [](const automation::Modal& box) { EXPECT_TRUE(automation::ClickButton(box.window, u"&No")); });
+    Command(1266);
+  }
+  auto entries = DeleteTestEntriesOf(App());
+  EXPECT_TRUE(DeleteTestHas(entries, u"f_total.fun"));
+  EXPECT_TRUE(DeleteTestHas(entries, u"s_order.str"));
+}
+
+TEST_F(PainterDeleteTest, WithoutThePromptNothingIsAskedButAnOpenObjectIsStillRefused) {
+  OpenSample(false);
+  ShowLibrary(u"app.qxl");
+  testkit::FakeObjectPainter open(m_context->clientWindow, {u"F_TOTAL", App()});
+  SelectRows({u"f_total", u"s_order"});
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"The object cannot be deleted while it is open in a painter.", IDOK);
+    Command(1266);
+  }
+  EXPECT_GE(open.ObjectQueries(), 1);
+  auto entries = DeleteTestEntriesOf(App());
+  EXPECT_TRUE(DeleteTestHas(entries, u"f_total.fun")) << "open in a painter";
+  EXPECT_FALSE(DeleteTestHas(entries, u"s_order.str")) << "deleted without a question";
+}
+
+TEST_F(PainterDeleteTest, AGridletTakesItsSourceAndCompanionEntriesAndDataEntriesReportAMissingSource) {
+  OpenSample(false);
+  fakeengine::FakeEngine engine(m_context);
+  ShowLibrary(u"shared.qxl");
+  ASSERT_TRUE(DeleteTestHas(DeleteTestEntriesOf(Shared()), u"d_orders.gto"));
+  SelectRows({u"d_orders"});
+  engine->Reset();
+  Command(1266);
+  auto entries = DeleteTestEntriesOf(Shared());
+  for (const char16_t* gone : {u"d_orders.gto", u"d_orders.srd", u"d_orders.bin"})
+    EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);
+  EXPECT_EQ(1u, m_host->TakeDeletedObjects().size());
+  EXPECT_EQ(1, engine->CountOf("DeleteObjectSource"));
+
+  SelectRows({u"p_copy"});
+  // Its source goes behind the painter's back: only the companion entry is left to delete.
+  {
+    HLIBRARY library = ShrLibraryOpen(nullptr, Shared().c_str(), SHR_LIBRARY_WRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryDelete(library, u"p_copy.srp"));
+    ShrLibraryClose(library);
+  }
+  engine->Reset();
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
+    Command(1266);
+  }
+  EXPECT_TRUE(m_host->TakeDeletedObjects().empty()) << "nothing was deleted: nobody hears of a deletion";
+  EXPECT_EQ(0, engine->CountOf("DeleteObjectSource"));
+}
+
+TEST_F(PainterDeleteTest, AFolderGoesWithEverythingInItAndALinkInItIsRemovedNotFollowed) {
+  OpenSample();
+  MakeFile("old/readme.txt", "x");
+  MakeFile("old/.hidden", "h");
+  MakeFile("old/deeper/notes.txt", "n");
+  MakeFile("kept/precious.txt", "keep");
+  std::filesystem::create_directory_symlink(HostPath() / "kept", HostPath() / "old" / "link");
+  std::filesystem::create_symlink(HostPath() / "kept" / "precious.txt", HostPath() / "old" / "filelink");
+  HTREEITEM folder = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/old");
+  ASSERT_NE(nullptr, folder) << automation::RenderUtf8(TreeControl());
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), folder));
+  automation::PumpMessages();
+  Painter()->SetActiveView(Painter()->GetTreeView());
+  int asked = 0;
+  {
+    testkit::AutomationGuard guard;
+    for (int level = 0; level < 2; ++level)
+      guard.On(automation::ModalKind::MessageBox, u"and all of its contents?", [&](const automation::Modal& box) {
+        ++asked;
+        EXPECT_TRUE(automation::Click(GetDlgItem(box.window, IDYES)));
+      });
+    Command(1266);
+  }
+  EXPECT_EQ(2, asked) << "once per directory level";
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "old"));
+  EXPECT_EQ("keep", HostContents("kept/precious.txt")) << "what the links named is intact";
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "sample" / "app.qxl"));
+}
+
+TEST_F(PainterDeleteTest, TheCurrentDirectoryAndATargetOfTheWorkspaceAreRefused) {
+  OpenSample();
+  MakeFile("inuse/a.txt", "a");
+  HTREEITEM folder = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/inuse");
+  ASSERT_NE(nullptr, folder);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), folder));
+  automation::PumpMessages();
+  Painter()->SetActiveView(Painter()->GetTreeView());
+  ASSERT_TRUE(SetCurrentDirectoryW(Path(u"inuse").c_str()));
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"has been loaded into current workspace.", IDOK);
+    Command(1266);
+  }
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "inuse" / "a.txt"));
+  ASSERT_TRUE(SetCurrentDirectoryW(Drive().c_str()));
+
+  // The tree rooted at the workspace's target file, as a person who set that root clicks it.
+  StringObjectPtr state((u"[file://" + Path(u"sample\\app.qxt") + u"?type=Targets]").c_str());
+  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
+  automation::PumpMessages();
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), TreeView_GetRoot(TreeControl())));
+  automation::PumpMessages();
+  Painter()->SetActiveView(Painter()->GetTreeView());
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Cannot delete a target that is in the current workspace.", IDOK);
+    Command(20105);
+  }
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "sample" / "app.qxt"));
+}
+
+TEST_F(PainterDeleteTest, APlainFileGoesAfterOneQuestion) {
+  OpenSample();
+  MakeFile("notes.txt", "n");
+  HTREEITEM drive = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)");
+  ASSERT_NE(nullptr, drive);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), drive));
+  automation::PumpMessages();
+  SelectRows({u"notes.txt"});
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Delete file " + Path(u"notes.txt") + u"?", IDNO);
+    Command(20105);
+  }
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "notes.txt"));
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Delete file " + Path(u"notes.txt") + u"?", IDYES);
+    Command(20105);
+  }
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "notes.txt"));
+}
+
+}  // namespace
+}  // namespace paintertest
