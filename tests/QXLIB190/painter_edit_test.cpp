@@ -206,8 +206,10 @@ TEST_F(PainterEditTest, InheritAsksTheIdeForAWindowMenuOrUserObjectAndNothingFor
     EXPECT_EQ(std::u16string(c.label), request->entryName);
     EXPECT_EQ(Path(u"sample\\app.qxl"), request->libraryPath);
     EXPECT_EQ(6, request->value);
-    ASSERT_NE(nullptr, request->extraText);
-    EXPECT_NE(std::u16string::npos, std::u16string(request->extraText).find(u"action=open"));
+    // The record is packed: its text pointer is copied out before a check binds a reference to it.
+    const LPWSTR extraText = request->extraText;
+    ASSERT_NE(nullptr, extraText);
+    EXPECT_NE(std::u16string::npos, std::u16string(extraText).find(u"action=open"));
   }
 }
 
