@@ -68,6 +68,15 @@ class PainterTargetFilesTest : public PainterTest {
     if (target) target->GetLabel(label.Out());
     return label ? std::u16string(text::View(StringObjectPtr::Share(label.Get()).GetText())) : u"";
   }
+  // The tree shows the target bound to T:\\app as its root, selected.
+  void SelectBoundTargetAsRoot() {
+    StringObjectPtr state((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
+    ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
+    automation::PumpMessages();
+    HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
+    automation::PumpMessages();
+  }
   std::vector<std::u16string> m_asked;
 };
 
@@ -229,12 +238,7 @@ TEST_F(PainterTargetFilesTest, ImportOnAFolderCopiesTheChosenFilesAndRecordsTheF
 
 TEST_F(PainterTargetFilesTest, ImportFolderCopiesTheChosenFolderIntoTheTargetAndMakesItCurrent) {
   MakeFile("in/res/r.txt", "r");
-  StringObjectPtr state((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
-  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
-  automation::PumpMessages();
-  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
-  automation::PumpMessages();
+  SelectBoundTargetAsRoot();
   ASSERT_EQ(u"app", CurrentTarget());
   {
     testkit::AutomationGuard guard;
@@ -264,12 +268,7 @@ TEST_F(PainterTargetFilesTest, NewFolderGoesUnderTheSelectedFolderOrIntoTheTarge
   EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "sample" / "New Folder (2)"));
   // A target bound to a folder: the folder is made there, not under the target's file, and the target becomes
   // the current one.
-  StringObjectPtr state((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
-  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
-  automation::PumpMessages();
-  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
-  automation::PumpMessages();
+  SelectBoundTargetAsRoot();
   ASSERT_EQ(u"app", CurrentTarget());
   Command(20111);
   EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "app" / "New Folder"));
