@@ -11,6 +11,7 @@ namespace {
 
 constexpr UINT kSignatureCaption = 30148;
 
+// The two texts of a page, upper box first.
 struct SignatureRecord {
   LPCWSTR prototype;
   LPCWSTR signature;
@@ -38,14 +39,13 @@ INT_PTR CALLBACK SignaturePageProc(HWND page, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-}  // namespace
-
-void ShowSignatureProperties(IdeContext*, HWND owner, LPCWSTR prototype, LPCWSTR signature) {
-  SignatureRecord record{prototype, signature};
+// Runs the one-page sheet of two read-only texts.
+void ShowTwoTextSheet(HWND owner, UINT pageTemplate, LPCWSTR upper, LPCWSTR lower) {
+  SignatureRecord record{upper, lower};
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof(page);
   page.hInstance = ModuleInstance();
-  page.pszTemplate = MAKEINTRESOURCEW(kSignaturePage);
+  page.pszTemplate = MAKEINTRESOURCEW(pageTemplate);
   page.pfnDlgProc = SignaturePageProc;
   page.lParam = reinterpret_cast<LPARAM>(&record);
   PROPSHEETHEADERW header{};
@@ -57,6 +57,36 @@ void ShowSignatureProperties(IdeContext*, HWND owner, LPCWSTR prototype, LPCWSTR
   header.nPages = 1;
   header.ppsp = &page;
   ShrPropertySheet(&header);
+}
+
+}  // namespace
+
+void ShowSignatureProperties(IdeContext*, HWND owner, LPCWSTR prototype, LPCWSTR signature) {
+  ShowTwoTextSheet(owner, kSignaturePage, prototype, signature);
+}
+
+void ShowDotNetItemProperties(HWND owner, const DotNetItemRecord* item) {
+  if (!item) return;
+  switch (item->detail) {
+    case 0:
+      ShowTwoTextSheet(owner, kDotNetFilePage, item->label, item->path);
+      break;
+    case 1:
+      ShowTwoTextSheet(owner, kDotNetTypePage, item->label, item->object);
+      break;
+    case 2:
+    case 3:
+      ShowTwoTextSheet(owner, kDotNetMemberPage, item->label, item->object);
+      break;
+    case 4:
+    case 5:
+    case 6:
+      ShowTwoTextSheet(owner, kDotNetNamePage, item->object, item->paste);
+      break;
+    default:
+      ShowTwoTextSheet(owner, kDotNetNamePage, item->label, nullptr);
+      break;
+  }
 }
 
 }  // namespace qxlib

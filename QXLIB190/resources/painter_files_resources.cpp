@@ -27,17 +27,27 @@ void RegisterPainterFilesResources(HINSTANCE instance) {
           {30731, u"Select QX Extension Files"},
           {30732, u"QX Extension Files (*.qxx;*.dll)|*.qxx;*.dll||"},
       });
-  platform::RegisterDialog(
-      instance, 8181,
-      {DS_SETFONT | WS_CHILD | WS_CAPTION, 0, 0, 0, 227, 120, u"General", u"Tahoma", 8, u"", {},
-       {
-           {u"Static", -1, u"Prototype", SS_LEFT | WS_VISIBLE, 7, 8, 100, 8},
-           {u"Edit", 10201, u"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 7, 19,
-            213, 36},
-           {u"Static", -1, u"Signature", SS_LEFT | WS_VISIBLE, 7, 62, 100, 8},
-           {u"Edit", 10202, u"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 7, 73,
-            213, 36},
-       }});
+  // The signature page and the .NET item sheet's pages: two read-only boxes under their labels.
+  struct TwoTextPage {
+    UINT id;
+    LPCWSTR upper;
+    LPCWSTR lower;
+  };
+  for (const TwoTextPage& page :
+       {TwoTextPage{8181, u"Prototype", u"Signature"}, TwoTextPage{30760, u"Name:", u"Filename:"},
+        TwoTextPage{30761, u"Name:", u"Full Name:"}, TwoTextPage{30762, u"Prototype:", u"Object:"},
+        TwoTextPage{30763, u"Prototype:", u"Object:"}})
+    platform::RegisterDialog(
+        instance, page.id,
+        {DS_SETFONT | WS_CHILD | WS_CAPTION, 0, 0, 0, 227, 120, u"General", u"Tahoma", 8, u"", {},
+         {
+             {u"Static", -1, page.upper, SS_LEFT | WS_VISIBLE, 7, 8, 100, 8},
+             {u"Edit", 10201, u"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 7,
+              19, 213, 36},
+             {u"Static", -1, page.lower, SS_LEFT | WS_VISIBLE, 7, 62, 100, 8},
+             {u"Edit", 10202, u"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 7,
+              73, 213, 36},
+         }});
 }
 
 const ResourceTable kPainterFilesTable(RegisterPainterFilesResources);

@@ -119,6 +119,52 @@ TEST_F(PainterPropertiesTest, TheSignatureSheetShowsBothTextsAndOffersCloseOnly)
   EXPECT_NE(std::u16string::npos, rendered.find(u"Close"));
 }
 
+TEST_F(PainterPropertiesTest, TheDotNetSheetShowsTheTwoTextsItsKindChooses) {
+  struct Case {
+    LONG detail;
+    const char16_t* upperLabel;
+    const char16_t* lowerLabel;
+    const char16_t* upper;
+    const char16_t* lower;  // null: the lower box stays empty
+  };
+  // path, label, paste, target, object of every case.
+  const Case cases[] = {
+      {0, u"Name:", u"Filename:", u"Orders", u"T:\\net\\orders.dll"},
+      {1, u"Prototype:", u"Object:", u"Orders", u"Shop.Orders"},
+      {3, u"Prototype:", u"Object:", u"Orders", u"Shop.Orders"},
+      {5, u"Name:", u"Full Name:", u"Shop.Orders", u"Orders.Add(x)"},
+      {9, u"Name:", u"Full Name:", u"Orders", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    qxlib::DotNetItemRecord item{c.detail, u"T:\\net\\orders.dll", u"Orders", u"Orders.Add(x)", u"T:\\app.qxt",
+                                 u"Shop.Orders"};
+    std::u16string upper, lower, rendered;
+    bool okShown = true;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Properties", [&](const automation::Modal& sheet) {
+      rendered = automation::Render(sheet.window);
+      HWND page = nullptr;
+      for (HWND child = GetWindow(sheet.window, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 10201)) page = child;
+      WCHAR text[MAX_PATH] = {};
+      GetDlgItemTextW(page, 10201, text, MAX_PATH);
+      upper = text;
+      GetDlgItemTextW(page, 10202, text, MAX_PATH);
+      lower = text;
+      okShown = IsWindowVisible(GetDlgItem(sheet.window, IDOK));
+      automation::ClickButton(sheet.window, u"Close");
+    });
+    qxlib::ShowDotNetItemProperties(m_host->Frame(), &item);
+    EXPECT_EQ(1u, guard.Seen().size());
+    EXPECT_FALSE(okShown);
+    EXPECT_EQ(c.upper, upper) << text::ToUtf8(rendered);
+    EXPECT_EQ(c.lower ? std::u16string(c.lower) : u"", lower);
+    EXPECT_NE(std::u16string::npos, rendered.find(c.upperLabel)) << text::ToUtf8(rendered);
+    EXPECT_NE(std::u16string::npos, rendered.find(c.lowerLabel));
+  }
+}
+
 TEST_F(PainterPropertiesTest, TheLibrarysItemActionsRunPropertiesAndTheRuntimeBuild) {
   SelectSampleLibrary();
   HTREEITEM library = automation::FindTreeItem(TreeControl(), u"Computer/Local Disk (T:)/sample/app.qxl");
