@@ -6,6 +6,8 @@
 #include <qxsys190/ide_messages.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,9 @@
 #include "fakes/sms_fakes.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/service_query.h"
+#include "entrydialogs/exportfile/export_file.h"
+#include "entrydialogs/records/entry_records.h"
+#include "librarypainter/scc_commands.h"
 #include "librarypainter/scc_frame.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
@@ -366,6 +371,107 @@ TEST_F(SccCommandsTest, RemovingAControlledTargetClearsItsReadOnlyAttribute) {
   EXPECT_EQ((Lines{u"Removing selected items from source control...", u"Successfully removed " + Sample(u"app.qxt"),
                    u"Operation Completed", u"Operation Completed"}),
             SccLog());
+}
+
+// --- rollback images and the status refresh ---
+
+TEST_F(SccCommandsTest, RollbackImagesOfSameNamedEntriesOfTwoLibrariesKeepApart) {
+  Open();
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"f_total.srf", nullptr, Sample(u"app.qxl").c_str(), Sample(u"shared.qxl").c_str()));
+  ShrPool* pool = Painter()->Record()->pool;
+  ShrList* records = ShrListCreate(pool, 0);
+  auto add = [&](const std::u16string& name, const std::u16string& library) {
+    auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
+    record->exportName = ShrHeapStrDup(pool, name.c_str(), 0);
+    record->libraryPath = ShrHeapStrDup(pool, library.c_str(), 0);
+    ShrListAppend(records, record);
+    return record;
+  };
+  SccFileRecord* app = add(u"f_total.srf", Sample(u"app.qxl"));
+  SccFileRecord* shared = add(u"f_total.srf", Sample(u"shared.qxl"));
+  SccFileRecord* missing = add(u"f_none.srf", Sample(u"app.qxl"));
+  SccFileRecord* noLibrary = add(u"f_total.srf", Sample(u"none.qxl"));
+  CPL_View* view = Painter()->GetTreeView();
+  view->CreateRollbackImages(records);
+  ASSERT_TRUE(app->rollbackPath && shared->rollbackPath);
+  EXPECT_NE(std::u16string(app->rollbackPath), std::u16string(shared->rollbackPath));
+  EXPECT_EQ(kSccRecordRollbackMade, app->flags);
+  EXPECT_EQ(kSccRecordRollbackMade, shared->flags);
+  EXPECT_EQ(kSccRecordNoSource, missing->flags);
+  EXPECT_EQ(nullptr, missing->rollbackPath);
+  EXPECT_EQ(qxlib::kSccTextLibraryNotWritable, noLibrary->messageId);
+  // Each image is its own library's source.
+  for (SccFileRecord* record : {app, shared}) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, record->libraryPath, 1, 0);
+    LPWSTR text = nullptr, comment = nullptr;
+    int bytes = 0;
+    PL_UtilReadEntrySource(nullptr, library, record->exportName, &text, &bytes, &comment);
+    ShrLibraryClose(library);
+    HANDLE file = CreateFileW(record->rollbackPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::vector<char> image(static_cast<size_t>(bytes) + 16);
+    DWORD read = 0;
+    ReadFile(file, image.data(), static_cast<DWORD>(image.size()), &read, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(static_cast<DWORD>(bytes), read);
+    EXPECT_EQ(0, std::memcmp(image.data(), text, static_cast<size_t>(bytes)));
+    ShrHeapFree(nullptr, text);
+    ShrHeapFree(nullptr, comment);
+  }
+  EXPECT_EQ(2, view->DeleteRollbackImages(nullptr, 4, records));
+  EXPECT_EQ(0, app->flags);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(shared->rollbackPath));
+  EXPECT_EQ(1, m_client->deleteAllowed) << "the connection's own setting is back";
+  PL_UtilFreeRecordList(pool, records);
+}
+
+TEST_F(SccCommandsTest, TheRefreshTimerLivesOnTheUserInterfaceThreadUntilTheLastWorkerEnds) {
+  Open();
+  m_client->queued = 3;
+  HANDLE release[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<int> entered{0};
+  m_client->onProcessQueue = [&] { WaitForSingleObject(release[entered++], INFINITE); };
+  auto block = [&]() {
+    auto* request = static_cast<SccStatusRequest*>(ShrHeapAlloc(m_context->pool, sizeof(SccStatusRequest), 0));
+    request->records = ShrListCreate(m_context->pool, 0);
+    request->keys = ShrTableCreate(0, nullptr, 0, 0, m_context->pool, 0);
+    return request;
+  };
+  qxsys::TakeIdeEvents();
+  ASSERT_TRUE(StartSccStatusRefresh(m_context, block()));
+  while (entered.load() < 1) Sleep(1);
+  ASSERT_TRUE(StartSccStatusRefresh(m_context, block()));
+  while (entered.load() < 2) Sleep(1);
+  auto statuses = [] {
+    std::vector<std::pair<UINT, std::u16string>> shown;
+    for (auto& event : qxsys::TakeIdeEvents())
+      if (event.call == "SysShowStatus") shown.push_back({event.message, event.text});
+    return shown;
+  };
+  auto pumpFor = [](DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+      automation::PumpMessages();
+      Sleep(10);
+    }
+  };
+  pumpFor(2300);
+  auto shown = statuses();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(qxlib::kSccTextQueued, shown.front().first);
+  SetEvent(release[0]);
+  pumpFor(300);
+  for (auto& status : statuses()) EXPECT_NE(qxlib::kSccTextIdle, status.first) << "one worker still runs";
+  SetEvent(release[1]);
+  pumpFor(500);
+  shown = statuses();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(qxlib::kSccTextIdle, shown.back().first);
+  pumpFor(2100);
+  EXPECT_TRUE(statuses().empty()) << "the timer is gone";
+  EXPECT_EQ(2u, SccCalls({"ProcessQueue"}).size());
+  CloseHandle(release[0]);
+  CloseHandle(release[1]);
 }
 
 // --- the view's own commands ---
