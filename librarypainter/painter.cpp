@@ -12,6 +12,7 @@
 #include "framework/module_instance.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
+#include "librarypainter/scc_commands.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view_factory.h"
@@ -36,9 +37,7 @@ constexpr LONG RecordSize() {
 
 }  // namespace
 
-// Subsystem 6 comes later: without its I/O objects the painter keeps none.
-extern "C" __attribute__((weak)) HRESULT QX_CreateSourceIOFile(IUnknown** out);
-extern "C" __attribute__((weak)) HRESULT QX_CreateSourceIOQXL(IQX_ServiceContainer* services, IUnknown** out);
+// Without the SCC client's I/O objects (weak references) the painter keeps none.
 
 CPL_Painter::CPL_Painter(IdeContext* context) : m_context(context) {
   ShrCreateServiceContainerOver(context ? context->serviceProvider : nullptr, m_services.Out());
@@ -120,6 +119,8 @@ CPL_LibraryPainter::CPL_LibraryPainter(IdeContext* context) : CPL_Painter(contex
 }
 
 CPL_LibraryPainter::~CPL_LibraryPainter() {
+  // Status refreshes still running end before the painter goes.
+  WaitForSccStatusRefreshes();
   // The views go with the layout manager while this part of the painter still answers them.
   if (m_layout) {
     if (m_services) m_services->RevokeService(IID_IVS_LayoutManager);

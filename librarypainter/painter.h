@@ -16,6 +16,8 @@
 #include "framework/holders/string_object_ptr.h"
 #include "framework/windows/qx_wnd.h"
 
+struct IQX_SourceControlIOObject;
+
 class CPL_View;
 
 class CPL_Painter : public IPL_PainterService, public QXWnd {
@@ -115,11 +117,13 @@ class CPL_LibraryPainter final : public CPL_Painter {
   static void SetDefaultMenuItem(HMENU menu, UINT command);
 
   PainterRecord* Record() const { return m_record; }
+  // Source-control commands: the I/O object over disk files; null without the SCC client.
+  IQX_SourceControlIOObject* SourceIOFile() const { return m_sourceIOFile; }
 
  private:
   PainterRecord* m_record = nullptr;
-  IUnknown* m_sourceIOFile = nullptr;
-  IUnknown* m_sourceIOLibrary = nullptr;
+  IQX_SourceControlIOObject* m_sourceIOFile = nullptr;
+  IQX_SourceControlIOObject* m_sourceIOLibrary = nullptr;
   StringObjectPtr m_typeConfiguration;
   CPL_View* m_treeView = nullptr;
   CPL_View* m_listView = nullptr;

@@ -5,6 +5,7 @@
 
 #include <ide_views.h>
 #include <qxhost/services.h>
+#include <qxshr190.h>
 #include <qxsys190/context.h>
 
 #include <atomic>
@@ -19,6 +20,9 @@
 
 class CPL_LibraryPainter;
 struct IQX_Workspace;
+struct IQX_SourceControl;
+struct IQX_SourceControlOperations;
+struct SccStatusRequest;
 struct IQX_Target;
 
 class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, public IQX_DropTarget {
@@ -232,6 +236,40 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // After a command changed what a target holds: the IDE reads the target of the selection again, then the
   // browsers refresh (event 0x70000057 with the argument).
   void RefreshTargetOfSelection(LPARAM argument = 0);
+
+  // Source-control commands over an SCC provider (add, remove and the frame the other commands share):
+  // the builders that turn the selection into files, the map updates, rollback images, the steps of Add and
+  // the view's own source-control commands.
+  LONG CollectSccFiles(ShrPool* pool, IEnumObjects* items, LPWSTR* itemPaths, LPWSTR* exportPaths, LONG* entryFlags,
+                       LONG* exportCount, ShrList* records, ShrList* libraries);
+  LONG CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceControl* client, IEnumObjects* items,
+                             ICollectionObject* others, LONG* entryFlags, LPWSTR* itemPaths, ShrList* batches);
+  LONG CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request);
+  HRESULT SccRunOnItems(LONG flag, IUnknown* host, IEnumObjects* items);
+  HRESULT SccRunOnItem(LONG commit);
+  BOOL IsSourceControlActive(IUnknown* host);
+  void CreateRollbackImages(ShrList* records);
+  LONG DeleteRollbackImages(IdeContext* context, LONG count, ShrList* records);
+  void ImportFromSourceControl(IdeContext* context, LONG count, ShrList* records);
+  LONG PrepareAddFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* outPaths,
+                       LONG* outFlags, const LONG* entryFlags, LONG* prepared, LONG count);
+  HRESULT AddAndCheckIn(IQX_SourceControlOperations* operations, ShrList* records, LPCWSTR* paths,
+                        LPWSTR* versions, LONG* fileFlags, LONG* statuses, LPCWSTR comment, void* options,
+                        LONG checkIn, LONG exportedEntries, LONG count);
+  void CheckAddedFiles(IEnumObjects* items, ICollectionObject* failed, ShrList* records, LPWSTR* paths,
+                       const LONG* statuses, const LONG* entryFlags, LONG* prepared, LONG count);
+  LONG ReportAddedFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* packed,
+                        LPWSTR* versions, const LONG* statuses, const LONG* entryFlags, const LONG* prepared,
+                        LONG count);
+  void OnAddToSourceControl();
+  void OnRemoveFromSourceControl();
+  void OnRunSccTool();
+  void OnBackupSccStatusCache();
+  void OnAddFromScc();
+  void OnSccAdvancedOptions();
+  // The IDE context in which a command ("Get", "ClearCheckOut", "CheckOut", "Refresh Target") works on the
+  // target of the selection; null when there is none. Neither freed nor released by the caller.
+  IdeContext* GetCommandTarget(LPCWSTR commandText);
 
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }

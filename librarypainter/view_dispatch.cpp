@@ -219,6 +219,30 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Source-control commands over an SCC provider: add, remove, the provider's tool, the status-cache backup,
+  // the objects registered in the repository and the provider's advanced options.
+  switch (id) {
+    case 20028:
+      OnAddToSourceControl();
+      return 0;
+    case 20030:
+      OnRemoveFromSourceControl();
+      return 0;
+    case 1634:
+      OnRunSccTool();
+      return 0;
+    case 20115:
+      OnBackupSccStatusCache();
+      return 0;
+    case 20089:
+      OnAddFromScc();
+      return 0;
+    case 20037:
+      OnSccAdvancedOptions();
+      return 0;
+    default:
+      break;
+  }
   if (IsLaterCommand(id)) return 0;
   // Every view receives the painter's commands; an engine command runs once, from the current tree view.
   if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;

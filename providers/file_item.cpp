@@ -63,7 +63,7 @@ struct SccConnection {
   }
   bool Multiple() const {
     LONG multiple = 0;
-    return client && SUCCEEDED(client->GetMultipleCheckout(&multiple)) && multiple;
+    return client && SUCCEEDED(client->IsMultiCheckout(&multiple)) && multiple;
   }
 };
 

@@ -53,7 +53,7 @@ DWORD SccConnection::Features() const {
 
 bool SccConnection::Multiple() const {
   LONG multiple = 0;
-  return m_client && SUCCEEDED(m_client->GetMultipleCheckout(&multiple)) && multiple;
+  return m_client && SUCCEEDED(m_client->IsMultiCheckout(&multiple)) && multiple;
 }
 
 LONG AddKeyedIcon(IQX_ServiceContainer* services, const GUID& key, WORD icon) {

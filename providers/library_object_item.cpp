@@ -194,7 +194,7 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
   utilities.ResolveItemContext(client.Get(), self, &status, version, 0);
   m_version.Assign(version[0] ? version : u" ");
   LONG multiple = 0;
-  if (FAILED(client->GetMultipleCheckout(&multiple))) multiple = 0;
+  if (FAILED(client->IsMultiCheckout(&multiple))) multiple = 0;
   m_stateImageIndex = StateImageOf(status, multiple != 0);
 }
 

@@ -248,7 +248,7 @@ HRESULT CUB_LibraryObjectItem::BuildCommands(ListObjectPtr& list) {
         menu.Add(AddToSourceControlAction);
       } else {
         LONG multiple = 0;
-        if (FAILED(client->GetMultipleCheckout(&multiple))) multiple = 0;
+        if (FAILED(client->IsMultiCheckout(&multiple))) multiple = 0;
         const bool mine = status & 0x1000, other = status & 0x4;
         menu.Add(LP_CreateGetLatestAction);
         menu.Add(LP_CreateCheckOutAction);

@@ -18,6 +18,7 @@
 #include "entrydialogs/log/sms_log.h"
 #include "entrydialogs/records/entry_records.h"
 #include "framework/utilities/source_control_properties.h"
+#include "tests/QXLIB190/fakes/scc_interface_defaults.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -59,7 +60,7 @@ void WriteLibrary(int64_t count) {
 }
 
 // The workspace's source-control properties as the log reads them: the log file and level 1.
-struct BenchProperties : IQX_SourceControlProperties {
+struct BenchProperties : fakes::SccPropertiesDefaults {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = this;
     return S_OK;
@@ -67,34 +68,11 @@ struct BenchProperties : IQX_SourceControlProperties {
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT GetLogFile(IStringObject** out) override { return ShrStringCreate(u"B:\\qxsms.log", out); }
-  HRESULT Reserved4() override { return E_NOTIMPL; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT Reserved6() override { return E_NOTIMPL; }
-  HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT GetUserId(IStringObject** out) override { return ShrStringCreate(u"bench", out); }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
-  HRESULT Reserved11() override { return E_NOTIMPL; }
-  HRESULT Reserved12() override { return E_NOTIMPL; }
-  HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT Reserved14() override { return E_NOTIMPL; }
-  HRESULT Reserved15() override { return E_NOTIMPL; }
-  HRESULT Reserved16() override { return E_NOTIMPL; }
-  HRESULT Reserved17() override { return E_NOTIMPL; }
-  HRESULT Reserved18() override { return E_NOTIMPL; }
-  HRESULT Reserved19() override { return E_NOTIMPL; }
-  HRESULT Reserved20() override { return E_NOTIMPL; }
-  HRESULT Reserved21() override { return E_NOTIMPL; }
-  HRESULT Reserved22() override { return E_NOTIMPL; }
-  HRESULT Reserved23() override { return E_NOTIMPL; }
-  HRESULT Reserved24() override { return E_NOTIMPL; }
-  HRESULT Reserved25() override { return E_NOTIMPL; }
-  HRESULT Reserved26() override { return E_NOTIMPL; }
   HRESULT GetLogLevel(LONG* level) override {
     *level = 1;
     return S_OK;
   }
-  HRESULT Reserved28() override { return E_NOTIMPL; }
   HRESULT GetUnattended(LONG* unattended) override {
     *unattended = 0;
     return S_OK;

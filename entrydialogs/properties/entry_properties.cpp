@@ -47,7 +47,7 @@ InterfacePtr<IQX_SourceControl> VersioningSourceControl(IdeContext* context) {
   InterfacePtr<IQX_SourceControlOperations> operations;
   LONG versions = 0;
   if (FAILED(client->QueryInterface(IID_IQX_SourceControlOperations, reinterpret_cast<void**>(operations.Out()))) ||
-      !operations || FAILED(operations->ProbeQueryInfoEx(&versions)) || !versions)
+      !operations || FAILED(operations->IsQueryInfoExSupported(&versions)) || !versions)
     return {};
   return client;
 }

@@ -82,7 +82,7 @@ void QueueStatusUpdate(IQX_ServiceContainer* services, const StringObjectPtr& pa
   if (FAILED(QX_GetSourceControl(services, client.Out())) || !client) return;
   QX_SccConnection* connection = nullptr;
   LONG pending = 0;
-  if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetPendingFlag(&pending))) return;
+  if (FAILED(client->GetConnection(&connection)) || !connection || FAILED(client->GetTag(&pending))) return;
   bool listsEntries = TypeIs(parentType, kTextLibrary) || TypeIs(parentType, kTextFolders);
   if (connection->connected == 1 && listsEntries && pending == 0) client->QueueControl(kQueueStatusRequest);
 }

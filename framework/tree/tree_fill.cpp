@@ -89,7 +89,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
     LONG pending = 1;
     if (SUCCEEDED(QX_GetSourceControl(m_tree->Services(), client.Out())) && client &&
         SUCCEEDED(client->GetConnection(&connection)) && connection && connection->connected == 1 &&
-        SUCCEEDED(client->GetPendingFlag(&pending)) && pending == 0)
+        SUCCEEDED(client->GetTag(&pending)) && pending == 0)
       client->QueueControl(kQueueOnFirstListing);
   }
 

@@ -3,6 +3,7 @@
 
 #include "target_settings.h"
 
+#include <qxhost/host.h>
 #include <qxsys190/targets.h>
 
 #include <algorithm>
@@ -438,11 +439,30 @@ HRESULT WorkspaceObject::GetHostObject(IUnknown** out) {
   return S_OK;
 }
 
-// No workspace of this host is bound to an SCC provider yet.
+namespace {
+std::mutex g_sccClientLock;
+IUnknown* g_sccClient = nullptr;
+}  // namespace
+
+void BindSccClient(IUnknown* client) {
+  if (client) client->AddRef();
+  IUnknown* old = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_sccClientLock);
+    old = g_sccClient;
+    g_sccClient = client;
+  }
+  if (old) old->Release();
+}
+
+// S_FALSE and null while no client is bound.
 HRESULT WorkspaceObject::GetSccClient(IUnknown** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  return S_FALSE;
+  std::lock_guard<std::mutex> hold(g_sccClientLock);
+  *out = g_sccClient;
+  if (!g_sccClient) return S_FALSE;
+  g_sccClient->AddRef();
+  return S_OK;
 }
 
 void* AddTargetService::Answer(REFIID riid) {

@@ -103,6 +103,14 @@ SYSAPI void SysShowStatus(IdeContext* context, HINSTANCE instance, UINT id, LONG
     SendMessageW(context->frameWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(status.c_str()));
 }
 
+SYSAPI void SysShowStatusText(IdeContext* context, UINT id, LPCWSTR text) {
+  std::u16string status = text ? text : u"";
+  Record("SysShowStatus", id, 0, 0, status);
+  context = ContextOrCurrent(context);
+  if (context && context->frameWindow && IsWindow(context->frameWindow))
+    SendMessageW(context->frameWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(status.c_str()));
+}
+
 SYSAPI void SysInitDialog(IdeContext*, HWND dialog) { Record("SysInitDialog", 0, reinterpret_cast<WPARAM>(dialog)); }
 
 SYSAPI void SysShowDialogHelp(IdeContext*, UINT helpId) { Record("SysShowDialogHelp", helpId); }

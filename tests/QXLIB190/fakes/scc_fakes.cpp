@@ -3,7 +3,10 @@
 #include "fakes/scc_fakes.h"
 
 #include "fakes/counted.h"
-#include "framework/utilities/source_control_client.h"
+#include <ide_objects.h>
+#include <qxshr190.h>
+
+#include "fakes/scc_interface_defaults.h"
 
 namespace fakes {
 namespace {
@@ -11,7 +14,7 @@ namespace {
 std::u16string TextOr(LPCWSTR text) { return text ? text : u"<null>"; }
 LPCWSTR TextOrNull(const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperations> {
+class Client final : public Counted<SccClientDefaults> {
  public:
   explicit Client(bool withOperations) : m_withOperations(withOperations) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
@@ -25,19 +28,11 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
     AddRef();
     return S_OK;
   }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT IsConnected(LONG* connected) override {
     *connected = Scc().isConnected;
     return S_OK;
   }
-  HRESULT Reserved5() override { return E_NOTIMPL; }  // of the operations interface
-  HRESULT Reserved6() override { return E_NOTIMPL; }
-  HRESULT Reserved7() override { return E_NOTIMPL; }
-  HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
-  HRESULT GetStatus(LPCWSTR path, LONG* status, LONG) override {
+  HRESULT GetStatus(LPCWSTR path, LONG* status, LPWSTR) override {
     Scc().statusPaths.push_back(TextOr(path));
     *status = Scc().cachedStatus;
     return S_OK;
@@ -46,13 +41,10 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
     Scc().statusUpdates.push_back({TextOr(path), status, TextOr(version)});
     return S_OK;
   }
-  HRESULT ProbeQueryInfoEx(LONG* available) override {
+  HRESULT IsQueryInfoExSupported(LONG* available) override {
     *available = Scc().queryInfoEx;
     return S_OK;
   }
-  HRESULT Reserved11() override { return E_NOTIMPL; }
-  HRESULT Reserved12() override { return E_NOTIMPL; }
-  HRESULT Reserved13() override { return E_NOTIMPL; }
   HRESULT GetConnection(QX_SccConnection** connection) override {
     if (!Scc().hasConnection) return E_FAIL;
     m_connection.connected = Scc().connected;
@@ -69,34 +61,14 @@ class Client final : public Counted<IQX_SourceControl, IQX_SourceControlOperatio
     Scc().queueRequests.push_back(request);
     return S_OK;
   }
-  HRESULT GetMultipleCheckout(LONG* multiple) override {
+  HRESULT IsMultiCheckout(LONG* multiple) override {
     *multiple = Scc().multipleCheckout;
     return S_OK;
   }
-  HRESULT GetPendingFlag(LONG* pending) override {
+  HRESULT GetTag(LONG* pending) override {
     *pending = Scc().pending;
     return S_OK;
   }
-#define SCC_FAKE_RESERVED(n) \
-  HRESULT Reserved##n() override { return E_NOTIMPL; }
-  SCC_FAKE_RESERVED(14)
-  SCC_FAKE_RESERVED(15)
-  SCC_FAKE_RESERVED(16)
-  SCC_FAKE_RESERVED(17)
-  SCC_FAKE_RESERVED(19)
-  SCC_FAKE_RESERVED(20)
-  SCC_FAKE_RESERVED(21)
-  SCC_FAKE_RESERVED(22)
-  SCC_FAKE_RESERVED(23)
-  SCC_FAKE_RESERVED(24)
-  SCC_FAKE_RESERVED(25)
-  SCC_FAKE_RESERVED(26)
-  SCC_FAKE_RESERVED(27)
-  SCC_FAKE_RESERVED(28)
-  SCC_FAKE_RESERVED(30)
-  SCC_FAKE_RESERVED(31)
-  SCC_FAKE_RESERVED(32)
-#undef SCC_FAKE_RESERVED
   HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
     Scc().cachedPaths.push_back(TextOr(path));
     *first = 3;
@@ -154,9 +126,22 @@ InterfacePtr<IPL_StatusView> NewStatusView() { return InterfacePtr<IPL_StatusVie
 
 }  // namespace fakes
 
+// As the client's entry point: the workspace service's slot 22 first (the scripted client, when a test bound
+// one to the host), then the recording client when the test asks for it.
 extern "C" HRESULT QX_GetSourceControl(IUnknown* object, IQX_SourceControl** out) {
   *out = nullptr;
   if (!object) return E_INVALIDARG;
+  InterfacePtr<IQX_ServiceContainer> services;
+  InterfacePtr<IQX_IdeWorkspace> workspace;
+  if (SUCCEEDED(object->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) &&
+      services)
+    services->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));
+  else
+    object->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));
+  InterfacePtr<IUnknown> bound;
+  if (workspace && workspace->GetSccClient(bound.Out()) == S_OK && bound &&
+      SUCCEEDED(bound->QueryInterface(IID_IQX_SourceControl, reinterpret_cast<void**>(out))) && *out)
+    return S_OK;
   if (!fakes::Scc().workspaceHasClient) return E_FAIL;
   *out = new fakes::Client(true);
   return S_OK;

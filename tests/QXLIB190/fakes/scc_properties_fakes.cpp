@@ -7,12 +7,12 @@
 #include <atomic>
 #include <new>
 
-#include "framework/utilities/source_control_properties.h"
+#include "fakes/scc_interface_defaults.h"
 
 namespace fakes {
 namespace {
 
-class Properties final : public IQX_SourceControlProperties {
+class Properties final : public SccPropertiesDefaults {
  public:
   HRESULT QueryInterface(REFIID, void** out) override {
     if (out) *out = nullptr;
@@ -44,13 +44,6 @@ class Properties final : public IQX_SourceControlProperties {
     *unattended = SccProperties().unattended;
     return S_OK;
   }
-#define FAKE_RESERVED(n) \
-  HRESULT Reserved##n() override { return E_NOTIMPL; }
-  FAKE_RESERVED(4) FAKE_RESERVED(5) FAKE_RESERVED(6) FAKE_RESERVED(7) FAKE_RESERVED(9) FAKE_RESERVED(10)
-  FAKE_RESERVED(11) FAKE_RESERVED(12) FAKE_RESERVED(13) FAKE_RESERVED(14) FAKE_RESERVED(15) FAKE_RESERVED(16)
-  FAKE_RESERVED(17) FAKE_RESERVED(18) FAKE_RESERVED(19) FAKE_RESERVED(20) FAKE_RESERVED(21) FAKE_RESERVED(22)
-  FAKE_RESERVED(23) FAKE_RESERVED(24) FAKE_RESERVED(25) FAKE_RESERVED(26) FAKE_RESERVED(28)
-#undef FAKE_RESERVED
 
  private:
   std::atomic<ULONG> m_references{1};
@@ -75,6 +68,14 @@ extern "C" HRESULT QX_GetSourceControlProperties(IUnknown* object, IQX_SourceCon
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!object) return E_INVALIDARG;
+  // A bound client answers its own properties.
+  IQX_SourceControl* client = nullptr;
+  if (QX_GetSourceControl && SUCCEEDED(QX_GetSourceControl(object, &client)) && client) {
+    HRESULT answered = client->QueryInterface(IID_IQX_SourceControlProperties, reinterpret_cast<void**>(out));
+    client->Release();
+    if (SUCCEEDED(answered) && *out) return S_OK;
+    *out = nullptr;
+  }
   if (!fakes::SccProperties().available) return E_FAIL;
   *out = new (std::nothrow) fakes::Properties();
   return *out ? S_OK : E_OUTOFMEMORY;

@@ -101,4 +101,8 @@ class QXHOST_API IdeHost {
   std::unique_ptr<State> m_state;
 };
 
+// Source-control commands: the SCC client every workspace of this process is bound to (its slot 22 hands it
+// out, referenced); null unbinds. The IDE makes the client; the host only keeps it.
+QXHOST_API void BindSccClient(IUnknown* client);
+
 }  // namespace qxhost

@@ -18,6 +18,7 @@
 // leaves its source alone.
 #pragma once
 
+#include "qxshr190/lists.h"
 #include "qxshr190/memory.h"
 
 struct LibraryHandle;
@@ -166,6 +167,13 @@ SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment)
 SHRAPI int ShrEntryGetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPWSTR buffer);
 SHRAPI int ShrEntrySetSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name, LPCWSTR version);
 SHRAPI int ShrEntryClearSccVersion(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name);
+
+// Source-control commands, after a provider with the extended status query: each record of the painter's
+// list (three texts, the entry's name first, then a version text in the fourth word) whose version is set
+// gives its entry that source-control version; and a removed entry's version is cleared. The number of
+// entries recorded, or the result of the clearing; callers use neither.
+SHRAPI int ShrLibraryCheckEntry(ShrPool* pool, LPCWSTR libraryPath, ShrList* records);
+SHRAPI int ShrEntrySetComment(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR name);
 
 // Deletes a library file; 0 on success. -1 with ERROR_FILE_NOT_FOUND when there is no such file,
 // ERROR_BAD_FORMAT when it is not a library (it stays), ERROR_ACCESS_DENIED when it is read-only.

@@ -62,6 +62,9 @@ SYSAPI int SysMessageBoxDontAsk(IdeContext* context, HWND owner, LPCWSTR text, L
                                 LPCWSTR section, LPCWSTR key);
 SYSAPI void SysShowStatus(IdeContext* context, HINSTANCE instance, UINT id, LONG reserved, LPCWSTR insert);
 SYSAPI void SysInitDialog(IdeContext* context, HWND dialog);
+// Source-control commands: a status text formatted by the caller (several inserts), shown as SysShowStatus
+// shows one and recorded under the id it came from.
+SYSAPI void SysShowStatusText(IdeContext* context, UINT id, LPCWSTR text);
 SYSAPI void SysShowDialogHelp(IdeContext* context, UINT helpId);
 SYSAPI void SysNotifyIde(IdeContext* context, UINT message, WPARAM wParam);
 SYSAPI void SysRefreshIde(IdeContext* context, HWND window);
