@@ -62,14 +62,6 @@ class PainterCopyMoveTest : public PainterTest {
     StartHost(flags, workspace);
     OpenPainter();
   }
-  // The library's entries in the list view, which becomes the active view.
-  void ShowLibrary(const std::u16string& name) {
-    HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
-    ASSERT_NE(nullptr, library) << automation::RenderUtf8(TreeControl());
-    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
-    automation::PumpMessages();
-    Painter()->SetActiveView(Painter()->GetListView());
-  }
   void SelectRows(const std::vector<std::u16string>& labels) {
     SelectEntries(labels);
     Painter()->SetActiveView(Painter()->GetListView());
@@ -99,21 +91,6 @@ class PainterCopyMoveTest : public PainterTest {
     testkit::AutomationGuard guard;
     CopyOrMoveInto(command, destination, guard);
   }
-  // The labels of the list's selection in the order the commands walk it.
-  std::vector<std::u16string> SelectionOrder() const {
-    std::vector<std::u16string> labels;
-    InterfacePtr<IEnumObjects> selection;
-    if (FAILED(Painter()->GetListView()->Browser()->GetSelection(selection.Out())) || !selection) return labels;
-    for (;;) {
-      IUnknown* next = nullptr;
-      if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
-      InterfacePtr<IUnknown> item = InterfacePtr<IUnknown>::Adopt(next);
-      std::u16string label;
-      qxlib::ReadItemText(item.Get(), u"Label", label);
-      labels.push_back(label);
-    }
-    return labels;
-  }
   std::u16string App() const { return Path(u"sample\\app.qxl"); }
   std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
 };
@@ -123,7 +100,7 @@ TEST_F(PainterCopyMoveTest, CopyLeavesTheEntriesWhereTheyWereAndMoveTakesThemAlo
   fakeengine::FakeEngine engine(m_context);
   const std::u16string copies = NewLibrary(u"copies.qxl");
   const std::u16string moved = NewLibrary(u"moved.qxl");
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
 
   struct Case {
     WORD command;
@@ -161,7 +138,7 @@ TEST_F(PainterCopyMoveTest, QueriesPipelinesAndProjectsGoUnderTheirExportedNameO
   OpenSample();
   fakeengine::FakeEngine engine(m_context);
   const std::u16string copies = NewLibrary(u"copies.qxl");
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"j_build", u"p_copy", u"q_orders"});
   engine->Reset();
   CopyOrMoveInto(kCopyMoveTestCopy, copies);
@@ -181,7 +158,7 @@ TEST_F(PainterCopyMoveTest, AGridletTakesItsExportedSourceAndCompiledEntryWhoseA
   const std::u16string more = NewLibrary(u"more.qxl");
   // A compiled companion beside the Gridlet's entries.
   CopyEntryAs(Shared(), u"d_orders.gto", Shared(), u"d_orders.bin");
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"d_orders"});
   CopyOrMoveInto(kCopyMoveTestCopy, copies);
   EXPECT_EQ((std::vector<std::u16string>{u"d_orders.bin", u"d_orders.gto", u"d_orders.srd"}), CopyMoveTestEntries(copies));
@@ -198,7 +175,7 @@ TEST_F(PainterCopyMoveTest, AGridletMovedWithoutItsExportedSourceIsReportedYetCo
   fakeengine::FakeEngine engine(m_context);
   const std::u16string moved = NewLibrary(u"moved.qxl");
   DeleteEntry(Shared(), u"d_orders.srd");
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"d_orders"});
   engine->Reset();
   {
@@ -220,7 +197,7 @@ TEST_F(PainterCopyMoveTest, AGridletMovedWithoutItsExportedSourceIsReportedYetCo
 TEST_F(PainterCopyMoveTest, ADestinationThatIsNoLibraryIsRefusedBeforeAnyEntryIsTouched) {
   OpenSample();
   fakeengine::FakeEngine engine(m_context);
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
   SelectRows({u"f_total"});
   const auto before = CopyMoveTestEntries(App());
   engine->Reset();
@@ -249,7 +226,7 @@ TEST_F(PainterCopyMoveTest, AnEntryTheDestinationHoldsIsReplacedOnlyAfterTheQues
     ShrLibraryClose(destination);
   }
   ASSERT_FALSE(existing.empty());
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
 
   struct Case {
     WORD command;
@@ -286,7 +263,7 @@ TEST_F(PainterCopyMoveTest, AnEntryTheDestinationHoldsIsReplacedOnlyAfterTheQues
 TEST_F(PainterCopyMoveTest, TheCurrentApplicationIsNotMovedAndNoStopsTheRest) {
   OpenSample();
   const std::u16string moved = NewLibrary(u"moved.qxl");
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
   struct Case {
     int answer;
     const char16_t* other;
@@ -295,7 +272,7 @@ TEST_F(PainterCopyMoveTest, TheCurrentApplicationIsNotMovedAndNoStopsTheRest) {
   for (const Case& c : {Case{IDNO, u"s_order", u"s_order.str"}, Case{IDYES, u"f_total", u"f_total.fun"}}) {
     SCOPED_TRACE(c.answer);
     SelectRows({u"orvdemo", c.other});
-    const auto order = SelectionOrder();
+    const auto order = ListSelectionOrder();
     {
       testkit::AutomationGuard guard;
       guard.OnMessageBox(u"Move of library entry failed. The current application\ncannot be moved. Continue?", c.answer);
@@ -312,7 +289,7 @@ TEST_F(PainterCopyMoveTest, TheCurrentApplicationIsNotMovedAndNoStopsTheRest) {
 TEST_F(PainterCopyMoveTest, SourceControlStatusDecidesWhatMayBeCopiedOrMoved) {
   OpenSample();
   fakes::Scc().workspaceHasClient = true;
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
   constexpr LONG kControlled = 0x1001;
   struct Case {
     const char* name;
@@ -346,7 +323,7 @@ TEST_F(PainterCopyMoveTest, SourceControlStatusDecidesWhatMayBeCopiedOrMoved) {
     const auto sourceBefore = CopyMoveTestEntries(App());
     fakes::Scc().status = c.status;
     SelectRows(c.rows);
-    const auto order = SelectionOrder();
+    const auto order = ListSelectionOrder();
     int refused = 0;
     {
       testkit::AutomationGuard guard;
@@ -378,7 +355,7 @@ TEST_F(PainterCopyMoveTest, SourceControlStatusDecidesWhatMayBeCopiedOrMoved) {
 TEST_F(PainterCopyMoveTest, ADroppedEntryGoesIntoTheLibraryOfTheTargetItem) {
   OpenSample();
   fakeengine::FakeEngine engine(m_context);
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
   CPL_View* view = Painter()->GetListView();
   // The drop target: the library item of another library of the target.
   InterfacePtr<IUB_ProviderItem> target;

@@ -72,13 +72,6 @@ class PainterRegenerateTest : public PainterTest {
     StartHost(flags, workspace);
     OpenPainter();
   }
-  void ShowLibrary(const std::u16string& name) {
-    HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
-    ASSERT_NE(nullptr, library) << automation::RenderUtf8(TreeControl());
-    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
-    automation::PumpMessages();
-    Painter()->SetActiveView(Painter()->GetListView());
-  }
   void SelectRows(const std::vector<std::u16string>& labels) {
     SelectEntries(labels);
     Painter()->SetActiveView(Painter()->GetListView());
@@ -117,20 +110,6 @@ class PainterRegenerateTest : public PainterTest {
       qxlib::ReadItemText(item.Get(), u"Label", label);
     return label;
   }
-  std::vector<std::u16string> SelectionOrder() const {
-    std::vector<std::u16string> labels;
-    InterfacePtr<IEnumObjects> selection;
-    if (FAILED(Painter()->GetListView()->Browser()->GetSelection(selection.Out())) || !selection) return labels;
-    for (;;) {
-      IUnknown* next = nullptr;
-      if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
-      InterfacePtr<IUnknown> item = InterfacePtr<IUnknown>::Adopt(next);
-      std::u16string label;
-      qxlib::ReadItemText(item.Get(), u"Label", label);
-      labels.push_back(label);
-    }
-    return labels;
-  }
   std::u16string App() const { return Path(u"sample\\app.qxl"); }
   std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
 };
@@ -146,14 +125,14 @@ TEST_F(PainterRegenerateTest, ALongSelectionResetsTheSessionOnTheWayAndTheSelect
     many.push_back(name);
   }
   OpenSample();
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   IdeContext* target = TargetContext();
   ASSERT_NE(nullptr, target);
   KeepRegeneratePage();
 
   SelectRows({u"q_r00", u"q_r01", u"q_r02"});
   std::vector<std::u16string> expected;
-  for (const auto& label : SelectionOrder()) expected.push_back(u"Regenerating Object " + label);
+  for (const auto& label : ListSelectionOrder()) expected.push_back(u"Regenerating Object " + label);
   std::u16string first = SelectedLabel();
   DWORD before = SessionGeneration(target);
   Command(kRegenerateTestCommand);
@@ -172,7 +151,7 @@ TEST_F(PainterRegenerateTest, ALongSelectionResetsTheSessionOnTheWayAndTheSelect
 
 TEST_F(PainterRegenerateTest, ThePageMadeForTheRunGoesWithIt) {
   OpenSample();
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"q_orders"});
   Command(kRegenerateTestCommand);
   for (const auto& tab : m_host->OutputTabs(u"Default")) EXPECT_NE(u"Regenerate", tab);
@@ -186,10 +165,10 @@ TEST_F(PainterRegenerateTest, NoOnTheFailureQuestionLeavesTheRestOfTheSelectionU
     RegenerateTestWrite(Shared(), name + u".gto", garbage);
   }
   OpenSample();
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"d_g1", u"d_g2", u"d_g3", u"d_g4", u"d_g5"});
   // The second in the walk's order cannot be regenerated.
-  const auto order = SelectionOrder();
+  const auto order = ListSelectionOrder();
   ASSERT_EQ(5u, order.size());
   RegenerateTestWrite(Shared(), order[1] + u".srd", u"gridlet(units=0\r\ncolumn(name=\r\n");
   {
@@ -205,7 +184,7 @@ TEST_F(PainterRegenerateTest, NoOnTheFailureQuestionLeavesTheRestOfTheSelectionU
 
 TEST_F(PainterRegenerateTest, QueriesAndPipelinesHaveNothingToRegenerate) {
   OpenSample();
-  ShowLibrary(u"shared.qxl");
+  ShowLibraryEntries(u"shared.qxl");
   KeepRegeneratePage();
   const auto before = RegenerateTestSnapshot(Shared());
   SelectRows({u"p_copy", u"q_orders"});
@@ -231,7 +210,7 @@ TEST_F(PainterRegenerateTest, MenusWhoseAncestorLostItemsAreAskedAboutAndOtherwi
        false},
   };
   OpenSample();
-  ShowLibrary(u"app.qxl");
+  ShowLibraryEntries(u"app.qxl");
   IdeContext* target = TargetContext();
   ASSERT_NE(nullptr, target);
   KeepRegeneratePage();
@@ -278,7 +257,7 @@ TEST_F(PainterRegenerateTest, AnEntryOfALibraryOutsideTheWorkspaceIsNamedAndLeft
   for (const char16_t* name : {u"f_total.fun", u"f_total.srf"})
     ASSERT_EQ(0, ShrEntryCopy(nullptr, name, nullptr, App().c_str(), other.c_str()));
   OpenSample();
-  ShowLibrary(u"other.qxl");
+  ShowLibraryEntries(u"other.qxl");
   const auto before = RegenerateTestSnapshot(other);
   SelectRows({u"f_total"});
   {
