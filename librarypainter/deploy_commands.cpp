@@ -10,6 +10,7 @@
 #include "entrydialogs/guards/library_guards.h"
 #include "entrydialogs/messages/entry_messages.h"
 #include "entrydialogs/painter/painter_record.h"
+#include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"
 #include "librarypainter/command_queries.h"
 #include "librarypainter/entry_modification_time.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr UINT kCopyCaption = 30295;
 constexpr UINT kMoveCaption = 30296;
 constexpr UINT kReplaceQuestion = 30345;
+// The question is longer than the painter's usual texts: loaded whole, its dates stay in it.
+constexpr int kReplaceQuestionChars = 512;
 constexpr UINT kDeployText = 30782;
 constexpr UINT kRemoveLibraryErrorCaption = 30690;
 constexpr UINT kRemoveOutsideTreeText = 30693;
@@ -92,7 +95,7 @@ LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibr
   object = object.substr(0, object.find(u'.'));
   if (object.size() > 259) object.resize(259);
   const std::u16string question =
-      text::Format(qxlib::PainterString(kReplaceQuestion).c_str(), destinationLibrary, object.c_str(), object.c_str(),
+      text::Format(qxlib::LoadModuleText(kReplaceQuestion, kReplaceQuestionChars).c_str(), destinationLibrary, object.c_str(), object.c_str(),
                    existing.c_str(), incoming.c_str());
   const int answer = MessageBoxW(owner, question.c_str(), caption.c_str(), MB_YESNO);
   ShrEntryClose(destination);

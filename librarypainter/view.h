@@ -19,6 +19,7 @@
 #include "framework/windows/qx_wnd.h"
 
 class CPL_LibraryPainter;
+struct PainterRecord;
 struct IQX_Workspace;
 struct IQX_SourceControl;
 struct IQX_SourceControlOperations;
@@ -271,6 +272,23 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // target of the selection; null when there is none. Neither freed nor released by the caller.
   IdeContext* GetCommandTarget(LPCWSTR commandText);
 
+  // Copy and Move of library entries (1262 copies, any other number moves), and Regenerate.
+  void OnCopyOrMoveEntries(WORD command);
+  void CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR destinationLibrary, LONG command);
+  // 1 when the item's entry (and its exported source) arrived; *cancel stops the rest of a selection,
+  // *changed tells that a library changed. askOnFailure 0 asks nothing when the entry fails.
+  LONG CopyMoveWithSccCheck(PainterRecord* painter, HWND owner, LPCWSTR destinationLibrary, LONG command,
+                            IUnknown* item, LONG* cancel, LONG* changed, LONG askOnFailure);
+  LONG CopyOrMoveGridletCompanion(PainterRecord* painter, HWND owner, LPCWSTR destinationLibrary, LONG command,
+                                  LibEntryRecord* record, LONG* cancel, LONG* changed, LONG askOnFailure);
+  LibEntryRecord* MakeCompanionRecord(LibEntryRecord* record, LPCWSTR partSuffix) {
+    return MakePartRecord(record, partSuffix);
+  }
+  // Into the library the target item's "path" names; the changed flag.
+  LONG MoveEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
+  LONG CopyEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
+  void OnRegenerate();
+
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
   static void UnbracketStateValue(std::u16string& text);
@@ -320,6 +338,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void ShowNotInListMessage(IUnknown* item) const;
   // The paths of the selection's items, in selection order, as an enumerator of string objects.
   InterfacePtr<IEnumObjects> SelectedPathList() const;
+  // Copy and Move: a dropped entry, and the context of the workspace's first target that lists a library.
+  LONG CopyOrMoveDroppedEntry(IUnknown* targetItem, IUnknown* sourceItem, LONG command);
+  IdeContext* TargetContextListing(LPCWSTR library) const;
 
   InterfacePtr<IQX_ServiceContainer> m_host;
   InterfacePtr<IVS_ViewSite> m_site;

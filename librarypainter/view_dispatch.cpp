@@ -243,6 +243,18 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Copy, Move and Regenerate of library entries.
+  switch (id) {
+    case 1262:
+    case 1618:
+      OnCopyOrMoveEntries(id);
+      return 0;
+    case 1620:
+      OnRegenerate();
+      return 0;
+    default:
+      break;
+  }
   if (IsLaterCommand(id)) return 0;
   // Every view receives the painter's commands; an engine command runs once, from the current tree view.
   if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;

@@ -22,6 +22,8 @@
 #include "providers/library_item.h"
 #include "providers/library_provider.h"
 #include "ratio_reporter.h"
+#include "source/compiled_entry.h"
+#include <automation.h>
 
 namespace {
 
@@ -189,10 +191,154 @@ void LibraryDelete(benchmark::State& state) {
   }
 }
 
+
+// Copy (1262): n function and structure entries of a library of 10,000 objects, selected in the painter's
+// list view, copied into a second library of 10,000 other objects; next to ShrEntryCopy of the same entries
+// (source and compiled) into another copy of that second library. The painter must take at most 3 times the
+// library's time, and grow no worse than 4.5 times from 250 to 1,000 entries. The objects are real sources,
+// compiled, since the painter compiles what it copies in the destination.
+std::u16string CopyBenchSource(const std::u16string& object, bool structure) {
+  if (structure) return u"global type " + object + u" from structure\r\nlong id\r\nlong amount\r\nend type\r\n";
+  return u"global type " + object + u" from globalfunction\r\nend type\r\n\r\nforward prototypes\r\nglobal function "
+         u"long " + object + u" (long al_value)\r\nend prototypes\r\n\r\nglobal function long " + object +
+         u" (long al_value)\r\nreturn al_value + 1\r\nend function\r\n";
+}
+
+std::u16string CopyBenchObject(char16_t prefix, int i) {
+  return std::u16string(1, static_cast<char16_t>(i % 2 ? prefix + 1 : prefix)) + ObjectName(i).substr(1);
+}
+
+// A library of 10,000 compiled objects whose names start with the prefix letter (functions) and the next one
+// (structures).
+std::u16string CopyBenchTemplate(const char16_t* name, char16_t prefix) {
+  const std::u16string made = std::u16string(u"B:\\") + name;
+  if (ShrLibraryCreate(nullptr, made.c_str(), u"bench") != 0) std::exit(1);
+  HLIBRARY library = ShrLibraryOpen(nullptr, made.c_str(), SHR_LIBRARY_READWRITE, 0);
+  if (!library || ShrLibraryBeginBatch(library) != 0) std::exit(1);
+  std::vector<std::u16string> sources;
+  for (int i = 0; i < kLibraryObjects; ++i) {
+    const std::u16string object = CopyBenchObject(prefix, i);
+    const std::u16string source = CopyBenchSource(object, i % 2);
+    sources.push_back(object + SourceSuffix(i));
+    ShrEntryOpen(library, sources.back().c_str(), SHR_ENTRY_WRITE, u"an entry of the benchmark");
+    ShrEntryWrite(library, source.data(), static_cast<DWORD>(source.size() * sizeof(char16_t)));
+    ShrEntryClose(library);
+  }
+  if (ShrLibraryEndBatch(library, TRUE) != 0) std::exit(1);
+  std::vector<std::pair<std::u16string, qxvm::SourceError>> failures;
+  if (qxvm::CompileSourceEntries(library, sources, {}, &failures) != kLibraryObjects) std::exit(1);
+  ShrLibraryClose(library);
+  return made;
+}
+
+const std::u16string& CopySourceLibrary() {
+  static const std::u16string path = (EntryBenchFolder(), CopyBenchTemplate(u"copy_source.qxl", u'f'));
+  return path;
+}
+
+const std::u16string& CopyDestinationTemplate() {
+  static const std::u16string path = (EntryBenchFolder(), CopyBenchTemplate(u"copy_destination.qxl", u'm'));
+  return path;
+}
+
+std::u16string FreshDestination(const char16_t* name) {
+  const std::u16string copy = std::u16string(u"B:\\") + name;
+  DeleteFileW(copy.c_str());
+  if (!CopyFileW(CopyDestinationTemplate().c_str(), copy.c_str(), FALSE)) std::exit(1);
+  return copy;
+}
+
+// The painter on a workspace whose target lists both libraries, its list view showing the source library; the
+// destination is chosen in the command's file dialog.
+void PainterCopy(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::set<std::u16string> labels;
+  for (int i : Chosen(n)) labels.insert(CopyBenchObject(u'f', i));
+  const std::u16string source = CopySourceLibrary();
+  const std::u16string destination = FreshDestination(u"painter_copies.qxl");
+  qxhost::TargetDefinition target{u"B:\\copy.qxt", u"copy", source, {source, destination}};
+  qxhost::WorkspaceDefinition workspace{u"B:\\copy.qxw", {target.path}, target.path};
+  if (!qxhost::WriteTargetFile(target) || !qxhost::WriteWorkspaceFile(workspace)) std::exit(1);
+  auto host = qxhost::IdeHost::Create();
+  InterfacePtr<IQX_ConfigurationRegistry> registry;
+  host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
+  registry->SetFunctionValue(kEntryBenchQxlProvider, u"CreateFunc",
+                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
+  registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
+                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
+  ShowWindow(host->Frame(), SW_SHOW);
+  if (!host->OpenWorkspace(workspace.path).empty()) std::exit(1);
+  HWND painter = PL_Create(0, 0, 0, 0, host->Context());
+  auto* object = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(painter));
+  CPL_View* view = object->GetListView();
+  IUB_Browser* list = view->Browser();
+  InterfacePtr<IUB_ProviderItem> library;
+  const std::u16string url = u"file://" + source + u"?type=Library";
+  UB_CreateLibraryItem(object->Services(), StringObjectPtr(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
+                       reinterpret_cast<void**>(library.Out()));
+  list->OpenRoot(library.Get());
+  // The file dialog is answered as a person would: the destination's path.
+  bool unanswered = false;
+  const int handler = automation::AddModalHandler([&](const automation::Modal& modal) {
+    if (modal.kind == automation::ModalKind::FileDialog) return automation::ChooseFiles(modal.window, {destination});
+    unanswered = true;
+    modal.cancel();
+    return true;
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshDestination(u"painter_copies.qxl");
+    list->ClearSelection();
+    if (SelectRows(list, labels) != n) {
+      state.SkipWithError("not every chosen entry is listed");
+      break;
+    }
+    object->SetActiveView(view);
+    state.ResumeTiming();
+    SendMessageW(painter, WM_COMMAND, 1262, 0);
+    state.PauseTiming();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (unanswered || EntryCount(destination) != 2 * (kLibraryObjects + n)) {
+      state.SkipWithError("not every chosen entry was copied");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  automation::RemoveModalHandler(handler);
+  DestroyWindow(painter);
+}
+
+// The baseline: the library copies the same entries, source and compiled, into another copy of the second
+// library.
+void LibraryCopy(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<int> chosen = Chosen(n);
+  const std::u16string source = CopySourceLibrary();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::u16string destination = FreshDestination(u"library_copies.qxl");
+    state.ResumeTiming();
+    for (int i : chosen) {
+      const std::u16string object = CopyBenchObject(u'f', i);
+      ShrEntryCopy(nullptr, (object + SourceSuffix(i)).c_str(), nullptr, source.c_str(), destination.c_str());
+      ShrEntryCopy(nullptr, (object + CompiledSuffix(i)).c_str(), nullptr, source.c_str(), destination.c_str());
+    }
+    state.PauseTiming();
+    if (EntryCount(destination) != 2 * (kLibraryObjects + n)) {
+      state.SkipWithError("not every chosen entry was copied");
+      break;
+    }
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(PainterDelete)->Name("PainterDelete")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryDelete)->Name("LibraryDelete")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterCopy)->Name("PainterCopy")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryCopy)->Name("LibraryCopy")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -202,6 +348,11 @@ int main(int argc, char** argv) {
       {"PainterDelete/250/iterations:3", "LibraryDelete/250/iterations:3", 3.0},
       {"PainterDelete/1000/iterations:3", "PainterDelete/250/iterations:3", 4.5},
       {"LibraryDelete/1000/iterations:3", "LibraryDelete/250/iterations:3", 0},
+      // Copy.
+      {"PainterCopy/1000/iterations:3", "LibraryCopy/1000/iterations:3", 3.0},
+      {"PainterCopy/250/iterations:3", "LibraryCopy/250/iterations:3", 3.0},
+      {"PainterCopy/1000/iterations:3", "PainterCopy/250/iterations:3", 4.5},
+      {"LibraryCopy/1000/iterations:3", "LibraryCopy/250/iterations:3", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -6,6 +6,8 @@
 #include "framework/providers/provider_manager.h"
 #include "providers/file_items.h"
 #include "providers/library_provider.h"
+#include "librarypainter/view.h"
+#include "librarypainter/view_support.h"
 
 namespace paintertest {
 namespace {
@@ -138,6 +140,29 @@ void PainterTest::SelectEntries(const std::vector<std::u16string>& names) const 
     automation::SelectListRow(list, row, i ? MK_CONTROL : 0);
   }
   automation::PumpMessages();
+}
+
+void PainterTest::ShowLibraryEntries(const std::u16string& name) {
+  HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
+  ASSERT_NE(nullptr, library) << automation::RenderUtf8(TreeControl());
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), library));
+  automation::PumpMessages();
+  Painter()->SetActiveView(Painter()->GetListView());
+}
+
+std::vector<std::u16string> PainterTest::ListSelectionOrder() const {
+  std::vector<std::u16string> labels;
+  InterfacePtr<IEnumObjects> selection;
+  if (FAILED(Painter()->GetListView()->Browser()->GetSelection(selection.Out())) || !selection) return labels;
+  for (;;) {
+    IUnknown* next = nullptr;
+    if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
+    InterfacePtr<IUnknown> item = InterfacePtr<IUnknown>::Adopt(next);
+    std::u16string label;
+    qxlib::ReadItemText(item.Get(), u"Label", label);
+    labels.push_back(label);
+  }
+  return labels;
 }
 
 }  // namespace paintertest

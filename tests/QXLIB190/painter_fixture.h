@@ -47,6 +47,11 @@ class PainterTest : public testkit::DriveSandbox {
   // others with Ctrl held.
   void SelectEntries(const std::vector<std::u16string>& names) const;
 
+  // Copy, Move and Regenerate: the library's entries in the first list view, which becomes the active view
+  // (the sample's library by file name); the labels of its selection in the order commands walk it.
+  void ShowLibraryEntries(const std::u16string& name);
+  std::vector<std::u16string> ListSelectionOrder() const;
+
   std::unique_ptr<qxhost::IdeHost> m_host;
   IdeContext* m_context = nullptr;
   HWND m_painter = nullptr;
