@@ -22,6 +22,7 @@
 #include "publisher.h"
 #include "settings_service.h"
 #include "system_tree.h"
+#include "target_settings.h"
 #include "workspace_service.h"
 
 namespace qxhost {
@@ -438,6 +439,18 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     settings->Release();
   }
   if (options.entryListing) offer(IID_IQX_EntryListingService, new (std::nothrow) EntryListingMarker());
+  // The current target's settings: the workspace's current target whenever asked.
+  offer(kTargetSettingsService, NewTargetSettings([self]() -> Ref<TargetEnvironment> {
+          Ref<WorkspaceObject> workspace;
+          {
+            std::lock_guard guard(self->m_state->lock);
+            workspace = self->m_state->workspace;
+          }
+          Ref<IQX_Target> current;
+          if (!workspace || FAILED(workspace->GetCurrentTarget(current.Out())) || !current) return {};
+          Ref<TargetObject> target = workspace->Known(current.Get());
+          return target ? target->Environment() : Ref<TargetEnvironment>();
+        }));
   SysSetContext(&context);
   return host;
 }

@@ -1,6 +1,8 @@
 // target_environment.cpp - a target's context record and the container that hands it out.
 #include "target_environment.h"
 
+#include "target_settings.h"
+
 #include <qxcmp190.h>
 
 #include <new>
@@ -75,6 +77,10 @@ TargetEnvironment::~TargetEnvironment() {
 }
 
 void TargetEnvironment::Update(const TargetDefinition& target) {
+  {
+    std::lock_guard guard(m_lock);
+    if (!target.path.empty()) m_path = target.path;
+  }
   if (!m_openSession || !m_putLibraryList || !m_setApplication) return;
   std::vector<LPCWSTR> libraries;
   for (const auto& library : target.libraries) libraries.push_back(library.c_str());
@@ -101,6 +107,7 @@ HRESULT TargetEnvironment::QueryService(REFGUID service, void** out) {
     *out = &m_record;
     return S_OK;
   }
+  if (IsSameIid(service, kTargetSettingsService)) return CreateTargetSettings(Ref<TargetEnvironment>::Share(this), out);
   return m_ide ? m_ide->QueryService(service, out) : E_NOINTERFACE;
 }
 

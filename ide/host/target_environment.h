@@ -12,6 +12,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "com_object.h"
 
@@ -27,6 +29,13 @@ class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
   // application when its library holds it.
   void Update(const TargetDefinition& target);
   IdeContext* Record() { return &m_record; }
+
+  // The target's settings (target_settings.cpp): its file and label as last updated, and the values the IDE
+  // keeps for it by name (without regard to case) while it is open.
+  std::u16string Path();
+  std::u16string Label();
+  void SetValue(const std::u16string& name, const std::u16string* value);
+  bool GetValue(const std::u16string& name, std::u16string& value);
 
   HRESULT QueryService(REFGUID service, void** out) override;
   HRESULT RegisterService(REFGUID service, IUnknown* object) override;
@@ -53,6 +62,9 @@ class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
   decltype(&VmOpenSession) m_openSession = nullptr;
   decltype(&VmPutLibraryList) m_putLibraryList = nullptr;
   decltype(&VmSetApplication) m_setApplication = nullptr;
+  // The target's settings.
+  std::u16string m_path;
+  std::vector<std::pair<std::u16string, std::u16string>> m_values;
 };
 
 }  // namespace qxhost

@@ -1,6 +1,8 @@
 // workspace_service.cpp - the workspace and target objects over their files.
 #include "workspace_service.h"
 
+#include "target_settings.h"
+
 #include <qxsys190/targets.h>
 
 #include <algorithm>
@@ -14,11 +16,15 @@ HRESULT MakeText(const std::u16string& value, IStringObject** out) {
   return ShrStringCreate(value.c_str(), out);
 }
 
+}  // namespace
+
 std::u16string FileLabel(const std::u16string& path) {
   std::u16string name = WithoutExtension(path);
   size_t slash = name.find_last_of(u"\\/");
   return slash == std::u16string::npos ? name : name.substr(slash + 1);
 }
+
+namespace {
 
 bool FileExists(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());

@@ -34,8 +34,9 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT GetServices(IQX_ServiceContainer** out) override;
   HRESULT GetLibraryList(ICollectionObject** out) override;
   HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
+  // The values are those of the target's settings (target_settings.cpp).
+  HRESULT SetValue(IStringObject* name, IStringObject* value) override;
+  HRESULT GetValue(IStringObject* name, IStringObject** value) override;
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT IncludeProject(LONG reserved, LPCWSTR entry, LPCWSTR library, LONG* include) override;
   HRESULT GetKind(LONG* kind) override;
@@ -52,6 +53,7 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   // The application compiled in the target's context through the IDE's development library.
   HRESULT Build(LONG full);
   IdeContext* ContextRecord() { return m_environment ? m_environment->Record() : nullptr; }
+  Ref<TargetEnvironment> Environment() { return m_environment; }
   // The folder's files the IDE builds and deploys; recorded with the paths, one a line.
   HRESULT BuildFiles(IEnumObjects* paths) override { return RecordFiles("TargetFolder.BuildFiles", paths); }
   HRESULT DeployFiles(IEnumObjects* paths) override { return RecordFiles("TargetFolder.DeployFiles", paths); }

@@ -148,8 +148,10 @@ struct IQX_Target : IUnknown {
   // 7: the library list, a collection of string objects, referenced for the caller.
   virtual HRESULT GetLibraryList(ICollectionObject** out) = 0;
   virtual HRESULT Reserved8() = 0;
-  virtual HRESULT Reserved9() = 0;
-  virtual HRESULT Reserved10() = 0;
+  // 9: keeps a value of the target by name (without regard to case) while it is open; a null value removes
+  // it. 10: the value kept, referenced for the caller (S_FALSE and null when none).
+  virtual HRESULT SetValue(IStringObject* name, IStringObject* value) = 0;
+  virtual HRESULT GetValue(IStringObject* name, IStringObject** value) = 0;
   virtual HRESULT Reserved11() = 0;
   // 12: whether a project entry of a library is listed; the host lists every project, so the flag that
   // comes in goes out.
