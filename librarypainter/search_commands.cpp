@@ -3,6 +3,7 @@
 // output window in the full IDE, the list of matches otherwise).
 #include <qxshr190.h>
 #include <qxsys190.h>
+#include <qxhost/target_settings.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
@@ -393,6 +394,14 @@ void CPL_View::RunSearchCommand(LONG scope) {
 
 namespace {
 
-std::u16string CurrentTargetName(IdeContext*) { return {}; }
+std::u16string CurrentTargetName(IdeContext* context) {
+  auto settings = qxlib::QueryServiceAs<IUnknown>(context ? context->serviceProvider : nullptr, kTargetSettingsService);
+  InterfacePtr<IQX_TargetName> target;
+  InterfacePtr<IStringObject> name;
+  if (!settings || FAILED(settings->QueryInterface(IID_IQX_TargetName, reinterpret_cast<void**>(target.Out()))) ||
+      !target || FAILED(target->GetName(name.Out())) || !name)
+    return {};
+  return std::u16string(text::View(StringObjectPtr::Share(name.Get()).GetText()));
+}
 
 }  // namespace

@@ -36,6 +36,13 @@ class PainterPrintTest : public PainterTest {
       automation::Click(GetDlgItem(dialog.window, IDOK));
     });
   }
+  // Answers the next message box with OK, keeping "caption: text".
+  static void AnswerMessageBox(testkit::AutomationGuard& guard, std::u16string& shown) {
+    guard.On(automation::ModalKind::MessageBox, u"", [&shown](const automation::Modal& box) {
+      shown = box.caption + u": " + box.text;
+      automation::Click(GetDlgItem(box.window, IDOK));
+    });
+  }
   std::string FrameCaption() const {
     WCHAR caption[256] = {};
     GetWindowTextW(m_host->Frame(), caption, 256);
@@ -79,10 +86,7 @@ TEST_F(PainterPrintTest, NothingIsPrintedWithoutAPrinterOrAfterCancel) {
   {
     // No "Print Options" without a printer.
     testkit::AutomationGuard guard;
-    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
-      shown = box.caption + u": " + box.text;
-      automation::Click(GetDlgItem(box.window, IDOK));
-    });
+    AnswerMessageBox(guard, shown);
     Command(20016);
   }
   EXPECT_EQ(u"Printer Error: Windows cannot print due to a problem with the current printer setup.", shown);
@@ -131,10 +135,7 @@ TEST_F(PainterPrintTest, WithoutAWorkspaceTargetEntriesAreNotPrinted) {
   SelectEntries({u"w_main"});
   std::u16string shown;
   testkit::AutomationGuard guard;
-  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
-    shown = box.caption + u": " + box.text;
-    automation::Click(GetDlgItem(box.window, IDOK));
-  });
+  AnswerMessageBox(guard, shown);
   Command(20016);
   EXPECT_EQ(u"Library: There must be an open workspace with Orvanta targets to complete this operation.", shown);
   EXPECT_TRUE(testkit::PrintedJobs().empty());

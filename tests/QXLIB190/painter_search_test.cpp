@@ -1,6 +1,7 @@
 // painter_search_test.cpp - the painter's Search commands on the sample as a person runs them: the dialog's
 // OK rule, the lines of the output window "Search" in the full IDE, the list of matches or the not-found
 // message in the other edition, and the libraries a search of a target or a library looks in.
+#include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <win/text.h>
 
@@ -57,11 +58,11 @@ class PainterSearchTest : public PainterTest {
     SelectSampleLibrary();
   }
   // The test program stands in for the file provider's library-list node: the sample target's real one.
-  void UseSampleTargetLibraryList() {
+  void UseTargetLibraryList(const char16_t* file = u"sample\\app.qxt") {
     InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host->Services());
     ASSERT_TRUE(workspace);
     InterfacePtr<IQX_Target> target;
-    ASSERT_EQ(S_OK, workspace->FindTarget(Path(u"sample\\app.qxt").c_str(), target.Out()));
+    ASSERT_EQ(S_OK, workspace->FindTarget(Path(file).c_str(), target.Out()));
     IdeContext* record = qxlib::ContextOfTarget(qxlib::AsSettingsTarget(target.Get()).Get());
     ASSERT_NE(nullptr, record);
     StringObjectPtr url(u"file://");
@@ -209,7 +210,7 @@ TEST_F(PainterSearchTest, TheOtherEditionListsMatchesOrSaysNoneWasFound) {
 
 TEST_F(PainterSearchTest, ALibrarySearchLooksInThatLibraryOnly) {
   OpenOnSample();
-  UseSampleTargetLibraryList();
+  UseTargetLibraryList();
   SearchChoice choice;
   choice.text = u"return";
   choice.controlName = choice.eventName = choice.lineNumber = choice.lineWhereFound = false;
@@ -233,6 +234,68 @@ TEST_F(PainterSearchTest, ALibrarySearchLooksInThatLibraryOnly) {
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::u16string& line) {
     return line.rfind(u"sample\\shared.qxl(", 0) == 0;
   }));
+}
+
+TEST_F(PainterSearchTest, ATargetSearchNamesItsTargetWhichThenBecomesCurrent) {
+  // A second target whose list names shared.qxl alone.
+  qxhost::TargetDefinition other{Path(u"sample\\other.qxt"), u"other", Path(u"sample\\shared.qxl"),
+                                 {Path(u"sample\\shared.qxl")}};
+  ASSERT_TRUE(qxhost::WriteTargetFile(other));
+  qxhost::WorkspaceDefinition two{Path(u"sample\\two.qxw"), {Path(u"sample\\app.qxt"), other.path}, {}};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(two));
+  StartHost(kContextWorkspace, false);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(two.path));
+  OpenPainter();
+  InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host->Services());
+  InterfacePtr<IQX_Target> app;
+  ASSERT_EQ(S_OK, workspace->FindTarget(u"app", app.Out()));
+  ASSERT_EQ(S_OK, workspace->ActivateTarget(app.Get()));
+  UseTargetLibraryList(u"sample\\other.qxt");
+  // The tree rooted at the other target's file, its root selected.
+  StringObjectPtr root((u"[file://" + other.path + u"?type=Targets]").c_str());
+  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(root.Get()));
+  automation::PumpMessages();
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), TreeView_GetRoot(TreeControl())));
+  automation::PumpMessages();
+
+  SearchChoice choice;
+  choice.text = u"return";
+  choice.controlName = choice.eventName = false;
+  testkit::AutomationGuard guard;
+  EXPECT_FALSE(Search(20090, choice, guard));
+  const SearchLines lines = Output();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(u"Searching Target other for 'return' ", lines[0]);
+  for (const std::u16string& line : MatchLines())
+    EXPECT_EQ(0u, line.rfind(u"sample\\shared.qxl(", 0)) << text::ToUtf8(line);
+  InterfacePtr<IQX_Target> current;
+  InterfacePtr<IStringObject> label;
+  ASSERT_EQ(S_OK, workspace->GetCurrentTarget(current.Out()));
+  ASSERT_EQ(S_OK, current->GetLabel(label.Out()));
+  EXPECT_EQ(u"other", std::u16string(text::View(StringObjectPtr::Share(label.Get()).GetText())));
+}
+
+TEST_F(PainterSearchTest, TheSearchedTargetsRecordAndFilterGoWithItsWorkspace) {
+  OpenOnSample();
+  UseTargetLibraryList();
+  IdeContext* home = State()->context;
+  SearchChoice choice;
+  choice.text = u"return";
+  testkit::AutomationGuard guard;
+  EXPECT_FALSE(Search(20090, choice, guard));
+  // The filter lives in the pool of the record searched, which stays the state's.
+  ASSERT_NE(home, State()->context);
+  EXPECT_EQ(State()->context->pool, State()->filterPool);
+  ASSERT_TRUE(m_host->CloseWorkspace());
+  EXPECT_EQ(home, State()->context);
+  EXPECT_EQ(nullptr, State()->libraryFilter);
+  EXPECT_EQ(nullptr, State()->filterPool);
+  // A search later starts from the painter's own record again.
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
+  UseTargetLibraryList();
+  SelectSampleLibrary();
+  EXPECT_FALSE(Search(20090, choice, guard));
+  EXPECT_NE(nullptr, State()->libraryFilter);
 }
 
 // The lines one match gives under the Display boxes, written as the full IDE writes them.
