@@ -12,6 +12,7 @@
 #include "entrydialogs/painter/painter_record.h"
 #include "framework/utilities/item_utilities.h"
 #include "librarypainter/command_queries.h"
+#include "librarypainter/entry_modification_time.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/run_requests.h"
@@ -39,8 +40,10 @@ InterfacePtr<IQX_TargetFolder> CurrentTargetFolder(IQX_Workspace* workspace, REF
 
 }  // namespace
 
-std::u16string CPL_View::GetEntryModifiedText(HLIBRARY library, LPCWSTR entryName) {
-  if (!library) return {};
+LPWSTR FormatEntryModificationTime(LPCWSTR entryName, HLIBRARY library) {
+  static WCHAR none[1] = {};
+  IdeContext* ide = SysGetContext();
+  if (!library || !ide || !ide->pool) return none;
   ShrEntryInfo info = {};
   ShrEntryGetInfo(library, entryName, &info);
   ShrTime time = {99, 11, 31, 23, 59, 59};
@@ -51,10 +54,26 @@ std::u16string CPL_View::GetEntryModifiedText(HLIBRARY library, LPCWSTR entryNam
     time = {local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
   WCHAR pattern[64] = {};
   ShrFormatDateTime(u"[SHORTDATE] [TIME]", pattern, 64);
-  WCHAR shown[65] = {};
-  int length = ShrFormatFileTime(&time, pattern, shown, 65);
-  return std::u16string(shown, static_cast<size_t>(length > 0 ? length : 0));
+  auto* shown = static_cast<LPWSTR>(ShrHeapAlloc(ide->pool, 64 * sizeof(WCHAR), 0));
+  if (!shown) return none;
+  shown[0] = 0;
+  ShrFormatFileTime(&time, pattern, shown, 64);
+  shown[63] = 0;
+  return shown;
 }
+
+namespace {
+
+// The time's text, its block given back to the pool.
+std::u16string EntryModificationText(LPCWSTR entryName, HLIBRARY library) {
+  LPWSTR shown = FormatEntryModificationTime(entryName, library);
+  std::u16string text(text::View(shown));
+  // Without a library the text is the static empty one, not a block.
+  if (shown != FormatEntryModificationTime(nullptr, nullptr)) ShrHeapFree(SysGetContext()->pool, shown);
+  return text;
+}
+
+}  // namespace
 
 LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibrary, LPCWSTR destinationLibrary,
                                    LPCWSTR entryName, LONG copy) {
@@ -64,9 +83,9 @@ LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibr
     ShrLibraryClose(destination);
     return 1;
   }
-  const std::u16string existing = GetEntryModifiedText(destination, entryName);
+  const std::u16string existing = EntryModificationText(entryName, destination);
   HLIBRARY source = ShrLibraryOpen(pool, sourceLibrary, 1, 0);
-  const std::u16string incoming = GetEntryModifiedText(source, entryName);
+  const std::u16string incoming = EntryModificationText(entryName, source);
   ShrLibraryClose(source);
   std::u16string caption = qxlib::PainterString(copy ? kCopyCaption : kMoveCaption);
   std::u16string object(text::View(entryName));

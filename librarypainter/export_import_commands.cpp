@@ -30,6 +30,8 @@ constexpr UINT kGridletImportFilter = 30222;
 constexpr UINT kImportFileMissing = 30337;
 constexpr UINT kImportNoTargets = 30518;
 constexpr UINT kImportNoProject = 30708;
+constexpr UINT kExtensionChooserTitle = 30731;
+constexpr UINT kExtensionFilter = 30732;
 constexpr UINT kExportIdleStatus = 150;
 constexpr LONG kExportCancelled = 2;
 // Explorer style, so that several names come back separated by nulls and a name with blanks stays whole.
@@ -126,7 +128,18 @@ void CPL_View::OnImport() {
     events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
 }
 
-int CPL_View::ImportSourceFiles() {
+void CPL_View::OnImportExtension() {
+  if (!IsActive() || !ImportExtensionFiles()) return;
+  ActivateTargetOfItem(nullptr);
+  if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
+    events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
+}
+
+int CPL_View::ImportSourceFiles() { return ImportChosenFiles(false); }
+
+int CPL_View::ImportExtensionFiles() { return ImportChosenFiles(true); }
+
+int CPL_View::ImportChosenFiles(bool extensions) {
   if (!m_painter || !m_painter->Record()) return 0;
   PainterRecord* record = m_painter->Record();
   if (!record->owner) record->owner = m_painter->Window();
@@ -159,8 +172,10 @@ int CPL_View::ImportSourceFiles() {
   }
 
   record->context = environment;
-  std::u16string title = qxlib::LoadModuleText(kImportChooserTitle, kImportTitleChars);
-  std::u16string filter = ImportChooserFilter(full ? kImportExportFilter : kGridletImportFilter);
+  std::u16string title =
+      qxlib::LoadModuleText(extensions ? kExtensionChooserTitle : kImportChooserTitle, kImportTitleChars);
+  std::u16string filter =
+      ImportChooserFilter(extensions ? kExtensionFilter : full ? kImportExportFilter : kGridletImportFilter);
   std::u16string files(kImportFileChars, u'\0');
   WCHAR fileTitle[kImportTitleChars] = {};
   FileDialogHookRecord hook{environment, environment->pool, 0, nullptr};
@@ -176,7 +191,7 @@ int CPL_View::ImportSourceFiles() {
   chooser.nMaxFileTitle = kImportTitleChars;
   chooser.lpstrTitle = title.c_str();
   chooser.Flags = kImportChooserFlags;
-  chooser.lpfnHook = PL_DlgImpBoxProc;
+  chooser.lpfnHook = extensions ? PL_ImportExtensionHookProc : PL_DlgImpBoxProc;
   chooser.lCustData = reinterpret_cast<LPARAM>(&hook);
 
   int result = 0;
@@ -191,6 +206,14 @@ int CPL_View::ImportSourceFiles() {
                          kImportFileMissing, static_cast<LPCWSTR>(node->data));
         allThere = false;
         break;
+      }
+      if (extensions) {
+        // The extension service reports each file itself; without a library nothing is imported.
+        if (allThere && !library.empty()) {
+          PL_ImportExtension(m_host.Get(), record, environment, library.c_str(), paths);
+          result = 1;
+        }
+        allThere = false;
       }
       ShrListDestroyAll(paths);
       if (allThere) {

@@ -1,6 +1,7 @@
 // project_commands.cpp - previews of window and Gridlet entries, running, debugging and publishing project
 // entries, and the commands of Gridlet projects: things that live in the IDE, handed to it as requests.
 #include <qxdev190.h>
+#include <qxhost/target_settings.h>
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
@@ -27,6 +28,28 @@ constexpr UINT kMessagePreviewWindow = 1050;
 constexpr UINT kMessagePreviewGridlet = 1060;
 constexpr UINT kMessagePublish = 1076;
 constexpr WPARAM kFrameNewInProject = 1108;
+
+// The target's settings remember the project run last, and its library relative to the target's folder.
+void RememberProjectRun(IdeContext* record, const std::u16string& label, const std::u16string& library) {
+  InterfacePtr<IQX_ServiceContainer> application;
+  if (!record || !record->application ||
+      FAILED(record->application->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(application.Out()))))
+    return;
+  InterfacePtr<IQX_TargetSettings> settings = qxlib::QueryServiceAs<IQX_TargetSettings>(application.Get(), kTargetSettingsService);
+  InterfacePtr<IUnknown> store;
+  InterfacePtr<IQX_TargetValues> values;
+  if (!settings || FAILED(settings->QueryInterface(IID_IQX_TargetSettingsStore, reinterpret_cast<void**>(store.Out()))) ||
+      FAILED(settings->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(values.Out()))))
+    return;
+  InterfacePtr<IStringObject> targetFile;
+  settings->GetPath(targetFile.Out());
+  values->SetValue(StringObjectPtr(u"RunProjectName").Get(), StringObjectPtr(label.c_str()).Get());
+  LPWSTR folder = ShrStrNext(targetFile ? StringObjectPtr::Share(targetFile.Get()).GetText() : u"");
+  LPWSTR relative = folder ? ShrStrJoin(library.c_str(), folder) : nullptr;
+  if (relative) values->SetValue(StringObjectPtr(u"RunProjectLib").Get(), StringObjectPtr(relative).Get());
+  ShrFree(relative);
+  ShrFree(folder);
+}
 
 }  // namespace
 
@@ -115,6 +138,7 @@ void CPL_View::OnRunProject(WORD command) {
     project->DebugProject();
   else
     project->RunProject();
+  RememberProjectRun(record, label, library);
 }
 
 void CPL_View::OnPublishProject() {

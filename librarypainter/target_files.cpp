@@ -12,6 +12,7 @@
 
 #include "framework/browser/browser.h"
 #include "framework/module_instance.h"
+#include "framework/url/item_url.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/last_file_folder.h"
@@ -231,4 +232,35 @@ void CPL_View::OnImportFolder() {
   ActivateTargetOfItem(item.Get());
   if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
     events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
+}
+
+HRESULT CPL_View::MakeDropTargetUrl(IUnknown* source, LPCWSTR path, IUnknown* destination, IStringObject** url) {
+  if (!url) return E_POINTER;
+  if (*url) (*url)->Release();
+  *url = nullptr;
+  if (!source) {
+    if (!path || !*path) return E_FAIL;
+    const DWORD attributes = GetFileAttributesW(path);
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    qxlib::ItemUrl made = qxlib::ItemUrl::Create();
+    made.Set(u"service", u"file");
+    made.Set(u"type", folder ? u"folders" : u"file");
+    made.Set(u"path", path);
+    return made.Format(url);
+  }
+  // The entry keeps its name and kind in the library it went to.
+  std::u16string destinationUrl, sourceUrl;
+  if (!qxlib::ReadItemText(destination, u"URL", destinationUrl) || !qxlib::ReadItemText(source, u"URL", sourceUrl))
+    return E_FAIL;
+  qxlib::ItemUrl made = qxlib::ItemUrl::Parse(destinationUrl.c_str());
+  qxlib::ItemUrl dragged = qxlib::ItemUrl::Parse(sourceUrl.c_str());
+  if (!made.IsValid() || !dragged.IsValid()) return E_FAIL;
+  for (LPCWSTR part : {u"object", u"type"}) {
+    if (LPCWSTR value = dragged.GetText(part))
+      made.Set(part, value);
+    else
+      made.Remove(part);
+  }
+  made.Set(u"service", u"qxl");
+  return made.Format(url);
 }

@@ -169,6 +169,11 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnImport();
   // Non-zero when something was imported.
   int ImportSourceFiles();
+  // Import QX Extension: the chosen extension modules into the selected library.
+  void OnImportExtension();
+  int ImportExtensionFiles();
+  // The import chooser and what follows it, for export files or extension modules.
+  int ImportChosenFiles(bool extensions);
   BOOL IsSourceLibraryItem(IUnknown* item) const;
   void OnOptimize();
   void OnBuildRuntimeLibrary();
@@ -181,6 +186,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void GetTargetFolder(IUnknown* item, StringObjectPtr& folder) const;
   // 1 when the path lies in the folder of the item's target, compared by whole path components.
   int IsPathInItemFolder(IUnknown* item, LPCWSTR path) const;
+  // The URL of what a drop made (a previous one in *url is released first): a dropped file or folder by its
+  // new path, or a dragged entry (source) in the destination library. E_FAIL when it cannot be built.
+  static HRESULT MakeDropTargetUrl(IUnknown* source, LPCWSTR path, IUnknown* destination, IStringObject** url);
   // The menu state of the painter; built with the menu rules.
   virtual void UpdateMenu(HMENU menu) {}
 
@@ -202,6 +210,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnOpenWorkspaceOrAddTarget(LONG addTarget);
   void OnRemoveTarget();
   void OnSetCurrentTarget();
+  // A new folder under each selected folder or target bound to a folder.
+  void OnNewFolder();
   void RemoveLibraryFromTarget(IUnknown* item);
   void OnRunPreview();
   void OnRunProject(WORD command);
@@ -223,9 +233,6 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // After a command changed what a target holds: the IDE reads the target of the selection again, then the
   // browsers refresh (event 0x70000057 with the argument).
   void RefreshTargetOfSelection(LPARAM argument = 0);
-  // The stored modification time of the library's entry as the IDE shows times; 31 December 1999 23:59:59 for
-  // a time that is no local time, empty without a library.
-  static std::u16string GetEntryModifiedText(HLIBRARY library, LPCWSTR entryName);
 
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }

@@ -135,6 +135,13 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     case 20306:
       OnSetCurrentTarget();
       return 0;
+    // Import QX Extension, New Folder.
+    case 1642:
+      OnImportExtension();
+      return 0;
+    case 20111:
+      OnNewFolder();
+      return 0;
     case 1122:
       OnRunPreview();
       return 0;

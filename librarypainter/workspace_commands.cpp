@@ -5,6 +5,7 @@
 
 #include "entrydialogs/maintenance/library_maintenance.h"
 #include "entrydialogs/painter/painter_record.h"
+#include "framework/browser/browser_item.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/command_queries.h"
 #include "librarypainter/last_file_folder.h"
@@ -164,6 +165,25 @@ void CPL_View::OnSetCurrentTarget() {
   SysWriteProfileString(record, u"qx", u"AutoSetCurrentTarget", u"1");
   ActivateTargetOfItem(nullptr);
   SysWriteProfileString(record, u"qx", u"AutoSetCurrentTarget", before);
+}
+
+void CPL_View::OnNewFolder() {
+  if (!IsActive() || !m_browser) return;
+  ActivateTargetOfItem(nullptr);
+  std::u16string browserType;
+  qxlib::ReadItemText(m_browser.Get(), u"BrowserType", browserType);
+  const LONG inList = browserType == u"List" ? 1 : 0;
+  InterfacePtr<IEnumObjects> selection;
+  if (FAILED(m_browser->GetSelection(selection.Out())) || !selection) return;
+  for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(selection.Get(), item);) {
+    if (IsFoldersItem(item.Get())) {
+      m_browser->NewFolder(item.Get(), inList, nullptr);
+    } else if (IsExtendedTargetItem(item.Get())) {
+      StringObjectPtr folder;
+      GetTargetFolder(item.Get(), folder);
+      m_browser->NewFolder(item.Get(), inList, folder ? folder.GetText() : nullptr);
+    }
+  }
 }
 
 void CPL_View::RemoveLibraryFromTarget(IUnknown* item) {

@@ -188,7 +188,7 @@ HRESULT CFP_File::BuildCommands(ICollectionObject* commands) {
       for (IUnknown* found : {byPath.Get(), ofItem.Get()}) {
         InterfacePtr<IQX_Target> target;
         if (found && SUCCEEDED(found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) && target)
-          workspace->DeployTarget(target.Get());
+          workspace->PrepareTarget(target.Get());
       }
     }
     SccConnection scc(services);

@@ -73,7 +73,7 @@ LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPC
   LPCWSTR targetName = url.GetText(qxlib::kUrlTarget);
   InterfacePtr<IQX_Target> target;
   if (!workspace || !targetName || FAILED(workspace->FindTarget(targetName, target.Out())) || !target) return 0;
-  workspace->DeployTarget(target.Get());
+  workspace->PrepareTarget(target.Get());
   workspace->RereadTarget(target.Get());
   InterfacePtr<IQX_ServiceContainer> targetServices;
   if (FAILED(target->GetServices(targetServices.Out())) || !targetServices) return 0;

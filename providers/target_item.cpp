@@ -146,7 +146,7 @@ HRESULT CFP_Target::BuildCommands(ICollectionObject* list) {
   InterfacePtr<IQX_Workspace> workspace = qxlib::QueryServiceAs<IQX_Workspace>(services, IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
   if (workspace && SUCCEEDED(workspace->FindTarget(m_label.GetText(), target.Out())) && target)
-    workspace->DeployTarget(target.Get());
+    workspace->PrepareTarget(target.Get());
   else
     target.Reset();
   const bool a = OffersLibraryList(target.Get());

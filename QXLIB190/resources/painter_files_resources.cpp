@@ -23,6 +23,9 @@ void RegisterPainterFilesResources(HINSTANCE instance) {
           {30622, u"Image Files (*.gif; *.jpg; *.jpeg; *.png),*.gif;*.jpg;*.jpeg;*.png,All Files (*.*),*.*"},
           {30639, u"Build Runtime Library"},
           {30708, u"There must be an open project to complete this operation."},
+          // Import QX Extension.
+          {30731, u"Select QX Extension Files"},
+          {30732, u"QX Extension Files (*.qxx;*.dll)|*.qxx;*.dll||"},
       });
   platform::RegisterDialog(
       instance, 8181,

@@ -85,7 +85,7 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   HRESULT GetWindow(HWND* window) override;
   HRESULT GetItemPropertyText(IUB_ProviderItem* item, LPCWSTR name, LPWSTR buffer, LONG size) override;
   HRESULT GetControl(HWND* control) override;
-  HRESULT NewFolder(IUB_ProviderItem* item, LONG inList, LONG reserved) override;
+  HRESULT NewFolder(IUB_ProviderItem* item, LONG inList, LPCWSTR targetFolder) override;
   HRESULT SetFileFilter(LPCWSTR filter) override;
   HRESULT ContainsItem(IUB_ProviderItem* item, LONG* contains) override;
   HRESULT SetUserData(LONG_PTR data) override;

@@ -53,11 +53,13 @@ HRESULT CUB_Browser::EditLabel(IUB_ProviderItem* item) {
   return S_OK;
 }
 
-HRESULT CUB_Browser::NewFolder(IUB_ProviderItem* item, LONG inList, LONG) {
+HRESULT CUB_Browser::NewFolder(IUB_ProviderItem* item, LONG inList, LPCWSTR targetFolder) {
   if (!item) return E_INVALIDARG;
   StringObjectPtr url;
   if (!CUB_BrowserItem::GetItemProperty(item, u"URL", url)) return E_FAIL;
-  StringObjectPtr parentPath = qxlib::ItemUrl::Parse(url.Get()).Get(qxlib::kUrlPath);
+  // A target's path is its file: its new folders go into the folder it is bound to.
+  StringObjectPtr parentPath =
+      targetFolder && *targetFolder ? StringObjectPtr(targetFolder) : qxlib::ItemUrl::Parse(url.Get()).Get(qxlib::kUrlPath);
   if (!parentPath) return E_FAIL;
 
   qxlib::NewFolderName made;

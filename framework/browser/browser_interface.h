@@ -77,7 +77,7 @@ struct IUB_Browser : IUnknown {
   virtual HRESULT GetControl(HWND* control) = 0;
   // 34: makes a new folder in the item's directory and starts editing its label; inList is nonzero
   // for a list browser.
-  virtual HRESULT NewFolder(IUB_ProviderItem* item, LONG inList, LONG reserved) = 0;
+  virtual HRESULT NewFolder(IUB_ProviderItem* item, LONG inList, LPCWSTR targetFolder) = 0;
   // 35: semicolon-separated patterns that names of files must match.
   virtual HRESULT SetFileFilter(LPCWSTR filter) = 0;
   // 36

@@ -63,7 +63,7 @@ void CUB_Browser::SyncWorkspaceSelection(IUB_ProviderItem* item) {
   InterfacePtr<IQX_Target> current;
   if (!found || FAILED(found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(current.Out())))) return;
   // Operation 14 makes the target the workspace's current one.
-  workspace->DeployTarget(current.Get());
+  workspace->PrepareTarget(current.Get());
 }
 
 BOOL CUB_Browser::IsLibraryListOrProjectItem(IUB_ProviderItem* item) {

@@ -186,7 +186,9 @@ HRESULT CUB_ListBrowser::Rebuild(LONG, IUB_ProviderItem*) {
   listed.Reset();
   for (const auto& item : selected) {
     StringObjectPtr url = ItemText(item.Get(), u"URL");
-    if (url) SelectURL(url.Get(), 0);
+    // Only what is still listed is selected again, found by its key: an item that went (a deleted entry) is
+    // dropped without searching the list along its path.
+    if (url && GetRecordFromURL(url.Get())) SelectURL(url.Get(), 0);
   }
   SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(m_list, nullptr, TRUE);

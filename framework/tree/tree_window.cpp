@@ -150,7 +150,7 @@ void CUB_TreeBrowser::SwitchTarget(qxlib::SwitchTargetRequest* request) {
   // Slot 6 of a target gives its IDE object.
   InterfacePtr<IQX_ServiceContainer> object;
   if (FAILED(target->GetServices(object.Out())) || !object) return;
-  workspace->DeployTarget(target.Get());
+  workspace->PrepareTarget(target.Get());
   InterfacePtr<IUnknown> context;
   if (FAILED(object->QueryInterface(IID_IQX_IdeContext, reinterpret_cast<void**>(context.Out())))) context.Reset();
   auto painter = qxlib::QueryServiceAs<IPL_PainterService>(Services(), qxlib::kPainterService);

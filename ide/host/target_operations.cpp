@@ -109,6 +109,13 @@ HRESULT WorkspaceObject::DebugTarget(IQX_Target* target) {
   return S_OK;
 }
 
+HRESULT WorkspaceObject::DeployTarget(IQX_Target* target) {
+  Ref<TargetObject> known = Known(target);
+  if (!known) return E_INVALIDARG;
+  RecordTargetEvent("Target.Deploy", 0, known->ContextRecord(), known->Label());
+  return known->Build(1);
+}
+
 HRESULT WorkspaceObject::DeployWorkspace() {
   qxsys::RecordIdeEvent({"Workspace.Deploy", 0, 0, 0, DisplayText(m_definition.path)});
   return BuildAll(1);

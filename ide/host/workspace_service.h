@@ -97,8 +97,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT RereadTarget(IQX_Target* target) override;
   HRESULT GetCurrentTarget(IQX_Target** out) override;
   HRESULT GetCurrentTargetToo(IQX_Target** out) override { return GetCurrentTarget(out); }
-  // FIXME: the host builds no deployment of a single target yet; callers also use this slot to ready a target.
-  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  // Deploying a target builds its application in full (target_operations.cpp).
+  HRESULT DeployTarget(IQX_Target* target) override;
   // Deploying the workspace builds its targets' applications in full, in turn (target_operations.cpp).
   HRESULT DeployWorkspace() override;
   HRESULT RemoveTarget(IQX_Target* target) override;

@@ -34,7 +34,7 @@ class RecordingWorkspace final : public IQX_Workspace {
   HRESULT RereadTarget(IQX_Target* target) override { return m_real->RereadTarget(target); }
   HRESULT GetCurrentTarget(IQX_Target** out) override { return m_real->GetCurrentTarget(out); }
   HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT DeployTarget(IQX_Target* target) override {
+  HRESULT PrepareTarget(IQX_Target* target) override {
     StringObjectPtr label;
     target->GetLabel(label.Out());
     madeCurrent.push_back(Text(label));

@@ -202,6 +202,34 @@ TEST_F(PainterExportImportTest, AMissingFileOfThreeImportsNoneAndSaysWhich) {
   EXPECT_FALSE(LibraryHolds(shared, u"u_toolbar.sru"));
 }
 
+TEST_F(PainterExportImportTest, ImportQxExtensionHandsTheChosenModulesToTheSelectedLibrary) {
+  OpenOnSample();
+  MakeFile("out/notes.qxx", "not a module at all");
+  std::u16string caption;
+  auto chooseNotes = [&](testkit::AutomationGuard& guard) {
+    guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& chooser) {
+      caption = chooser.caption;
+      automation::ChooseFiles(chooser.window, {Path(u"out\\notes.qxx")});
+    });
+  };
+  {
+    testkit::AutomationGuard guard;
+    chooseNotes(guard);
+    EXPECT_EQ(1, RefreshesDuring(1642));
+  }
+  EXPECT_EQ(u"Select QX Extension Files", caption);
+  EXPECT_EQ((std::vector<std::u16string>{u"Importing " + Path(u"out\\notes.qxx") +
+                                         u"  -  Error: The file is not a valid dll or qxx file."}),
+            m_host->OutputLines(u"Default", u"Import QX Extension"));
+  // An entry has no target's session to import into: refused before any chooser.
+  SelectEntries({u"f_total"});
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"There must be an open workspace with Orvanta targets to complete this operation.", IDOK);
+  EXPECT_EQ(0, RefreshesDuring(1642));
+  EXPECT_EQ(1u, guard.Seen().size());
+  EXPECT_EQ(1u, m_host->OutputLines(u"Default", u"Import QX Extension").size());
+}
+
 TEST_F(PainterExportImportTest, ImportWithoutALibraryAsksForTheDestination) {
   // The report-only edition needs no target: the painter's own context imports.
   StartHost(0, false);

@@ -93,6 +93,14 @@ class TargetCommandsTest : public PainterTest {
     qxlib::WorkspaceOf(m_host->Services())->FindTarget(label, target.Out());
     return qxlib::ContextOfTarget(target.Get());
   }
+  // A value the target keeps (its operation 10).
+  std::u16string TargetValue(const char16_t* label, const char16_t* name) const {
+    InterfacePtr<IQX_Target> target;
+    qxlib::WorkspaceOf(m_host->Services())->FindTarget(label, target.Out());
+    InterfacePtr<IStringObject> value;
+    if (!target || target->GetValue(StringObjectPtr(name).Get(), value.Out()) != S_OK || !value) return u"<unset>";
+    return std::u16string(text::View(StringObjectPtr::Share(value.Get()).GetText()));
+  }
   std::string WorkspaceFile() const {
     std::ifstream file(HostPath() / "sample" / "two.qxw");
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -266,6 +274,27 @@ TEST_F(TargetCommandsTest, OpenWorkspaceOpensAnotherWorkspaceOnlyAndRefusesOther
   }
 }
 
+TEST_F(TargetCommandsTest, OpeningNoWorkspaceOpensTheWorkspaceChooser) {
+  ASSERT_TRUE(m_host->CloseWorkspace());
+  RootAtWorkspace();
+  ASSERT_EQ(u"(No Workspace)", RootLabel()) << automation::RenderUtf8(TreeControl());
+  Select(u"");
+  InterfacePtr<IUB_ProviderItem> none;
+  ASSERT_EQ(S_OK, Tree()->Browser()->GetRootItem(none.Out()));
+  {
+    testkit::AutomationGuard guard;
+    guard.OnFileDialog(u"Open Workspace", {Path(u"sample\\sample.qxw")});
+    Tree()->OnOpenWorkspace(none.Get());
+    automation::PumpMessages();
+    EXPECT_EQ(1u, guard.Seen().size());
+  }
+  InterfacePtr<IStringObject> file;
+  auto workspace = qxlib::WorkspaceOf(m_host->Services());
+  ASSERT_TRUE(workspace);
+  workspace->GetFileObject(file.Out());
+  EXPECT_EQ(Path(u"sample\\sample.qxw"), text::View(StringObjectPtr::Share(file.Get()).GetText()));
+}
+
 TEST_F(TargetCommandsTest, AddTargetAddsTheChosenTargetFile) {
   qxhost::TargetDefinition third{Path(u"sample\\third.qxt"), u"third", Path(u"sample\\app.qxl"),
                                  {Path(u"sample\\app.qxl")}};
@@ -379,6 +408,7 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
     Command(20300);
     EXPECT_EQ(1u, guard.Seen().size());
     EXPECT_TRUE(Told("Project.").empty());
+    EXPECT_EQ(u"<unset>", TargetValue(u"app", u"RunProjectName"));
   }
   {
     // A painter of another application does not count.
@@ -386,6 +416,10 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
     Command(20300);
     EXPECT_EQ(1u, Told("Project.Run").size());
   }
+  // The run is remembered by the target that ran it, its library relative to the target's folder.
+  EXPECT_EQ(u"j_build", TargetValue(u"app", u"RunProjectName"));
+  EXPECT_EQ(u"sample\\shared.qxl", TargetValue(u"app", u"RunProjectLib"));
+  EXPECT_EQ(u"<unset>", TargetValue(u"other", u"RunProjectName"));
 }
 
 TEST_F(EntryRequestsTest, PropertiesShowTheLibrarysSheetOrTheEntrys) {
@@ -424,6 +458,29 @@ TEST_F(TargetCommandsTest, DeployingTheWorkspaceWaitsForEveryPainterToClose) {
   }
   Command(20092);
   EXPECT_EQ(1u, Told("Workspace.Deploy").size());
+}
+
+TEST_F(TargetCommandsTest, DeployingATargetBuildsItUnlessAPainterOfItsApplicationIsOpen) {
+  Select(u"other");
+  {
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"other"));
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Cannot create runtime when another painter is open.", IDOK);
+    Told("");
+    Command(20092);
+    EXPECT_EQ(1u, guard.Seen().size());
+    EXPECT_TRUE(Told("Target.").empty());
+  }
+  {
+    // A painter of the other target's application does not hold this one back.
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
+    Command(20092);
+    EXPECT_EQ((std::vector<std::string>{"Target.Deploy other", "Target.FullBuild other"}), Told("Target."));
+  }
+  // Only the selected target; the application really compiled in its context.
+  Select(u"app");
+  Command(20092);
+  EXPECT_EQ((std::vector<std::string>{"Target.Deploy app", "Target.FullBuild app"}), Told("Target."));
 }
 
 TEST_F(TargetCommandsTest, RemoveLibraryAsksInTheTargetAndRefusesOutsideTheWorkspaceTree) {

@@ -5,9 +5,11 @@
 #include <qxhost/workspace_files.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "browser_fixture.h"
 #include "fakes/browser_test_items.h"
+#include "framework/url/item_url.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
@@ -65,6 +67,15 @@ class PainterTargetFilesTest : public PainterTest {
     qxlib::WorkspaceOf(m_host->Services())->GetCurrentTarget(target.Out());
     if (target) target->GetLabel(label.Out());
     return label ? std::u16string(text::View(StringObjectPtr::Share(label.Get()).GetText())) : u"";
+  }
+  // The tree shows the target bound to T:\\app as its root, selected.
+  void SelectBoundTargetAsRoot() {
+    StringObjectPtr state((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
+    ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
+    automation::PumpMessages();
+    HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
+    automation::PumpMessages();
   }
   std::vector<std::u16string> m_asked;
 };
@@ -227,12 +238,7 @@ TEST_F(PainterTargetFilesTest, ImportOnAFolderCopiesTheChosenFilesAndRecordsTheF
 
 TEST_F(PainterTargetFilesTest, ImportFolderCopiesTheChosenFolderIntoTheTargetAndMakesItCurrent) {
   MakeFile("in/res/r.txt", "r");
-  StringObjectPtr state((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
-  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
-  automation::PumpMessages();
-  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
-  automation::PumpMessages();
+  SelectBoundTargetAsRoot();
   ASSERT_EQ(u"app", CurrentTarget());
   {
     testkit::AutomationGuard guard;
@@ -249,6 +255,64 @@ TEST_F(PainterTargetFilesTest, ImportFolderCopiesTheChosenFolderIntoTheTargetAnd
   Command(20112);
   EXPECT_EQ(1u, m_asked.size());
   EXPECT_EQ("r", HostContents("app/res/r.txt"));
+}
+
+TEST_F(PainterTargetFilesTest, NewFolderGoesUnderTheSelectedFolderOrIntoTheTargetsFolder) {
+  HTREEITEM sample = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample");
+  ASSERT_NE(nullptr, sample);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), sample));
+  automation::PumpMessages();
+  Command(20111);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "sample" / "New Folder"));
+  Command(20111);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "sample" / "New Folder (2)"));
+  // A target bound to a folder: the folder is made there, not under the target's file, and the target becomes
+  // the current one.
+  SelectBoundTargetAsRoot();
+  ASSERT_EQ(u"app", CurrentTarget());
+  Command(20111);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "app" / "New Folder"));
+  EXPECT_EQ(u"bound", CurrentTarget());
+}
+
+TEST_F(PainterTargetFilesTest, ADropsUrlNamesTheNewFileOrFolderOrTheEntryInItsNewLibrary) {
+  std::filesystem::create_directories(HostPath() / "in" / "sub");
+  {
+    std::ofstream(HostPath() / "in" / "a.txt") << "a";
+  }
+  auto library = Item(Path(u"sample\\shared.qxl"), u"Library");
+  auto entryNode = browsertest::MakeNode(Painter()->Services(),
+                                         (u"qxl://" + Path(u"sample\\app.qxl") + u"?object=w_main.win&type=Window").c_str(),
+                                         u"w_main", u"Window");
+  struct Case {
+    const char* name;
+    IUnknown* source;
+    std::u16string path;
+    const char16_t* service;
+    std::u16string expectedPath;
+    const char16_t* type;
+    const char16_t* object;
+  };
+  const Case cases[] = {
+      {"file", nullptr, Path(u"in\\a.txt"), u"file", Path(u"in\\a.txt"), u"file", nullptr},
+      {"folder", nullptr, Path(u"in\\sub"), u"file", Path(u"in\\sub"), u"folders", nullptr},
+      {"entry", static_cast<IUnknown*>(static_cast<IUB_ProviderItem*>(entryNode.Get())), u"", u"qxl",
+       Path(u"sample\\shared.qxl"), u"Window", u"w_main.win"},
+  };
+  IStringObject* url = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The previous case's URL goes first.
+    ASSERT_EQ(S_OK, CPL_View::MakeDropTargetUrl(c.source, c.path.c_str(), library.Get(), &url));
+    qxlib::ItemUrl made = qxlib::ItemUrl::Parse(url);
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(std::u16string(c.service), text::View(made.GetText(qxlib::kUrlService)));
+    EXPECT_EQ(c.expectedPath, text::View(made.GetText(qxlib::kUrlPath)));
+    EXPECT_EQ(std::u16string(c.type), text::View(made.GetText(qxlib::kUrlType)));
+    EXPECT_EQ(c.object ? std::u16string(c.object) : u"", text::View(made.GetText(qxlib::kUrlObject)));
+  }
+  EXPECT_EQ(E_FAIL, CPL_View::MakeDropTargetUrl(nullptr, u"", library.Get(), &url));
+  EXPECT_EQ(nullptr, url);
 }
 
 }  // namespace

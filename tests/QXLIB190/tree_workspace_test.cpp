@@ -275,7 +275,7 @@ class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, pu
   HRESULT GetFileObject(IStringObject** out) override { return ShrStringCreate(u"T:\\ws\\demo.qxw", out); }
   HRESULT EnumTargets(IEnumObjects**) override { return E_NOTIMPL; }
   HRESULT RereadTarget(IQX_Target*) override { return E_NOTIMPL; }
-  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT PrepareTarget(IQX_Target*) override { return E_NOTIMPL; }
   HRESULT GetHostObject(IUnknown**) override { return E_NOTIMPL; }
   HRESULT DeployWorkspace() override { return E_NOTIMPL; }
   HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }

@@ -38,8 +38,8 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
     return S_OK;
   }
   HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT SetValue(IStringObject*, IStringObject*) override { return E_NOTIMPL; }
+  HRESULT GetValue(IStringObject*, IStringObject**) override { return E_NOTIMPL; }
   HRESULT Reserved11() override { return E_NOTIMPL; }
   HRESULT IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG*) override { return E_NOTIMPL; }
   HRESULT GetKind(LONG* kind) override {
@@ -94,7 +94,7 @@ class Workspace final : public Counted<IQX_Workspace> {
   HRESULT RereadTarget(IQX_Target*) override { return E_NOTIMPL; }
   HRESULT GetCurrentTarget(IQX_Target**) override { return E_NOTIMPL; }
   HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT PrepareTarget(IQX_Target*) override { return E_NOTIMPL; }
   HRESULT GetCurrentTargetToo(IQX_Target**) override { return E_NOTIMPL; }
   HRESULT Reserved16() override { return E_NOTIMPL; }
   HRESULT Reserved17() override { return E_NOTIMPL; }

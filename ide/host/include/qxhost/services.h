@@ -247,7 +247,9 @@ struct IQX_Workspace : IUnknown {
   // 12 and 15: the current target.
   virtual HRESULT GetCurrentTarget(IQX_Target** out) = 0;
   virtual HRESULT Reserved13() = 0;
-  virtual HRESULT DeployTarget(IQX_Target* target) = 0;
+  // 14: the target is made ready for an operation on it (every caller that finds a target hands it here
+  // first); E_INVALIDARG for a target that is not the workspace's.
+  virtual HRESULT PrepareTarget(IQX_Target* target) = 0;
   virtual HRESULT GetCurrentTargetToo(IQX_Target** out) = 0;
   virtual HRESULT Reserved16() = 0;
   virtual HRESULT Reserved17() = 0;
@@ -258,10 +260,10 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT Reserved21() = 0;
   // 22: the SCC client the workspace is bound to; null when none.
   virtual HRESULT GetSccClient(IUnknown** out) = 0;
-  // 23: the target becomes the current one. 24: the target is made ready for an operation on its
-  // libraries. Both E_INVALIDARG for a target that is not the workspace's.
+  // 23: the target becomes the current one. 24: the target's application is deployed (built in full).
+  // Both E_INVALIDARG for a target that is not the workspace's.
   virtual HRESULT ActivateTarget(IQX_Target*) { return E_NOTIMPL; }
-  virtual HRESULT PrepareTarget(IQX_Target*) { return E_NOTIMPL; }
+  virtual HRESULT DeployTarget(IQX_Target*) { return E_NOTIMPL; }
 
   // Target management, builds and debugging.
   // 25: the target leaves the workspace and the workspace file is written; E_INVALIDARG for a target that is
