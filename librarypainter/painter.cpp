@@ -15,6 +15,7 @@
 #include "librarypainter/scc_commands.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter_texts.h"
+#include "librarypainter/search_output.h"
 #include "librarypainter/view_factory.h"
 #include "librarypainter/view_support.h"
 
@@ -211,6 +212,8 @@ void CPL_LibraryPainter::OnDestroy() {
   ReleasePainterRecord(m_record, m_services.Get());
   m_record = nullptr;
   PL_UtilFreeSearchResults(&m_painterContext);
+  // The filter may sit in a target's pool that outlives the painter.
+  qxlib::ReleaseSearchState(&m_painterContext);
 }
 
 LONG CPL_LibraryPainter::NotifyPainterSite(IQX_Subscriber* sender, LONG event, LPARAM value) {

@@ -20,6 +20,7 @@
 
 class CPL_LibraryPainter;
 struct PainterRecord;
+struct LibrarySearchState;
 struct IQX_Workspace;
 struct IQX_SourceControl;
 struct IQX_SourceControlOperations;
@@ -293,6 +294,16 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
   static void UnbracketStateValue(std::u16string& text);
 
+  // Search and print commands.
+  void OnSearchEntries();
+  void OnSearchLibraries();
+  // The selected library entries, each appended as one record to the list and to the state's list of
+  // entries to search; *names gets a pool text ",w_main,w_about" of their names without suffix.
+  void CollectSearchSelection(ShrList* entries, LibrarySearchState* state, LPWSTR* names);
+  void OnPrint();
+  void OnPrintEntries();
+  void OnPrintDirectory();
+
  protected:
   // The parts of SaveState and LoadState both views share: root and selection.
   HRESULT SaveRootAndSelection(std::u16string& state) const;
@@ -351,6 +362,10 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG m_dragging = 0;
   std::atomic<LONG> m_references{1};
   LONG m_building = 0;
+
+ private:
+  // The search commands' common steps; scope 0 searches the selected entries, 1 a target's libraries.
+  void RunSearchCommand(LONG scope);
 };
 
 // The number of items of an enumerator; it is reset before and after.

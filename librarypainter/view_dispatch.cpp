@@ -255,6 +255,26 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Search and print.
+  switch (id) {
+    case 1612:
+      OnSearchEntries();
+      return 0;
+    case 20090:
+      OnSearchLibraries();
+      return 0;
+    case 1438:
+      OnPrint();
+      return 0;
+    case 20016:
+      OnPrintEntries();
+      return 0;
+    case 20027:
+      OnPrintDirectory();
+      return 0;
+    default:
+      break;
+  }
   if (IsLaterCommand(id)) return 0;
   // Every view receives the painter's commands; an engine command runs once, from the current tree view.
   if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;

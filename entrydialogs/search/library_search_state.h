@@ -52,4 +52,13 @@ struct LibrarySearchState {
   LibEntryRecord* currentLibrary;  // the library whose entries are being listed
   ShrList* selection;      // LibEntryRecords to search; each links to its library's record (key: the path)
   ShrList* results;        // ResultListRecords, one per entry with matches
+
+  // The painter's Search commands: kept from one search to the next, as the pattern is (as the user typed
+  // it once a search of the painter is over).
+  LPWSTR libraryFilter;    // the one library a search of a library looks in, or null
+  ShrPool* filterPool;     // the pool libraryFilter came from: the record's that was searched then
+  IdeContext* homeContext; // the painter's own record: context again once the searched target has gone
+  LONG searchScope;        // 0: the selected entries; 1: the libraries of a target or one library
+  void* searchView;        // the CPL_View that runs the selected entries' search, while its dialog is up
+  void* searchPainter;     // the CPL_LibraryPainter, while a search dialog is up
 };

@@ -605,6 +605,19 @@ std::vector<std::u16string> IdeHost::OutputTabs(const std::u16string& window) co
   return names;
 }
 
+std::vector<std::u16string> IdeHost::OutputLocators(const std::u16string& window, const std::u16string& tab) const {
+  std::lock_guard guard(m_state->output->lock);
+  auto found = m_state->output->windows.find(window);
+  if (found == m_state->output->windows.end()) return {};
+  for (const auto& candidate : found->second.tabs) {
+    if (!text::EqualNoCase(candidate.name, tab)) continue;
+    std::vector<std::u16string> locators = candidate.locators;
+    locators.resize(candidate.lines.size());
+    return locators;
+  }
+  return {};
+}
+
 void IdeHost::RequestOutputStop(const std::u16string& window, bool stop) {
   std::lock_guard guard(m_state->output->lock);
   m_state->output->windows[window].stop = stop ? 1 : 0;

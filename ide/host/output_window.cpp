@@ -13,21 +13,32 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
   OutputWindow(std::shared_ptr<OutputStore> store, std::u16string name)
       : m_store(std::move(store)), m_name(std::move(name)) {}
 
-  HRESULT WriteLine(LPCWSTR line) override {
+  HRESULT WriteLine(LPCWSTR line) override { return WriteLocatedLine(line, nullptr, nullptr); }
+  HRESULT WriteLocatedLine(LPCWSTR line, IStringObject* locator, void*) override {
+    LPCWSTR place = nullptr;
+    if (locator) locator->GetBuffer(&place);
     std::lock_guard guard(m_store->lock);
     auto& tabs = Tabs();
-    if (tabs.empty()) tabs.push_back({u"", {}});
+    if (tabs.empty()) tabs.push_back(OutputTab{u"", {}, {}, false});
     size_t current = std::min(State().current, tabs.size() - 1);
-    tabs[current].lines.emplace_back(text::View(line));
-    if (m_store->echo) std::printf("%s\n", text::ToUtf8(text::View(line)).c_str());
+    AppendLine(tabs[current], text::View(line), text::View(place));
     return S_OK;
   }
-  HRESULT AddTab(LPCWSTR name, LONG) override {
+  HRESULT AddTab(LPCWSTR name, LPCWSTR header) override {
     if (!name) return E_POINTER;
     std::lock_guard guard(m_store->lock);
     auto& tabs = Tabs();
-    tabs.push_back({name, {}});
-    State().current = tabs.size() - 1;
+    auto found = header ? FindTab(name) : tabs.end();
+    if (found == tabs.end()) {
+      tabs.push_back(OutputTab{name, {}, {}, false});
+      found = tabs.end() - 1;
+    }
+    // A result list shows the latest output only.
+    found->lines.clear();
+    found->locators.clear();
+    found->resultList = header != nullptr;
+    if (header && *header) AppendLine(*found, text::View(header), {});
+    State().current = static_cast<size_t>(found - tabs.begin());
     State().added = name;
     return S_OK;
   }
@@ -47,22 +58,23 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
     if (State().added.empty()) return S_FALSE;
     auto& tabs = Tabs();
     auto found = FindTab(State().added);
-    if (found != tabs.end()) tabs.erase(found);
+    if (found != tabs.end() && !found->resultList) tabs.erase(found);
     State().added.clear();
     State().current = 0;
     return S_OK;
   }
-  HRESULT StartTab(LPCWSTR name, LPCWSTR) override {
+  HRESULT StartTab(LPCWSTR name, LPCWSTR title) override {
     if (!name) return E_POINTER;
     std::lock_guard guard(m_store->lock);
     auto& tabs = Tabs();
     auto found = FindTab(name);
     if (found == tabs.end()) {
-      tabs.push_back({name, {}});
+      tabs.push_back(OutputTab{name, {}, {}, false});
       found = tabs.end() - 1;
     }
     State().current = static_cast<size_t>(found - tabs.begin());
     State().stop = 0;
+    if (found->resultList && title) AppendLine(*found, text::View(title), {});
     return S_OK;
   }
   HRESULT GetStopValue(LONG* value) override {
@@ -76,7 +88,6 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
 #define QXHOST_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
   QXHOST_RESERVED(3)
-  QXHOST_RESERVED(5)
   QXHOST_RESERVED(6)
   QXHOST_RESERVED(7)
   QXHOST_RESERVED(8)
@@ -91,6 +102,12 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
  private:
   OutputWindowState& State() { return m_store->windows[m_name]; }
   std::vector<OutputTab>& Tabs() { return State().tabs; }
+  void AppendLine(OutputTab& tab, std::u16string_view line, std::u16string_view locator) {
+    tab.lines.emplace_back(line);
+    tab.locators.resize(tab.lines.size() - 1);
+    tab.locators.emplace_back(locator);
+    if (m_store->echo) std::printf("%s\n", text::ToUtf8(line).c_str());
+  }
   std::vector<OutputTab>::iterator FindTab(std::u16string_view name) {
     auto& tabs = Tabs();
     return std::find_if(tabs.begin(), tabs.end(), [&](const OutputTab& tab) { return text::EqualNoCase(tab.name, name); });

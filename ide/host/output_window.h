@@ -16,6 +16,9 @@ namespace qxhost {
 struct OutputTab {
   std::u16string name;
   std::vector<std::u16string> lines;
+  // Where each line leads (empty: nowhere); as many as lines.
+  std::vector<std::u16string> locators;
+  bool resultList = false;  // opened with a header: kept when its output ends
 };
 
 struct OutputWindowState {

@@ -103,7 +103,7 @@ TEST_F(ServicesTest, OutputWindowTabsByOperationNumber) {
   LONG value = -1;
   CallSlot<HRESULT>(window, 12, &value);
   EXPECT_EQ(0, value);  // no tab yet
-  CallSlot<HRESULT>(window, 11, static_cast<LPCWSTR>(u"Source Control"), LONG{0});
+  CallSlot<HRESULT>(window, 11, static_cast<LPCWSTR>(u"Source Control"), static_cast<LPCWSTR>(nullptr));
   CallSlot<HRESULT>(window, 12, &value);
   EXPECT_EQ(1, value);
   CallSlot<HRESULT>(window, 4, static_cast<LPCWSTR>(u"Commit started"));
@@ -124,6 +124,42 @@ TEST_F(ServicesTest, OutputWindowTabsByOperationNumber) {
   EXPECT_EQ(E_INVALIDARG, CallSlot<HRESULT>(output, 3, static_cast<LPCWSTR>(u""), LONG{0}, &unnamed));
   EXPECT_EQ(nullptr, unnamed);
   again->Release();
+  window->Release();
+  output->Release();
+}
+
+// The search's output: a tab opened with a header keeps its lines, with where each leads, after its output
+// ended; the next output with a header starts the tab again.
+TEST_F(ServicesTest, OutputResultListKeepsItsLinesAndLocators) {
+  auto* output = QueryService<IUnknown>(Services(), IID_IQX_OutputService);
+  ASSERT_NE(nullptr, output);
+  IUnknown* window = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(output, 3, static_cast<LPCWSTR>(u"Search"), LONG{0}, &window));
+  auto search = [&](LPCWSTR header, LPCWSTR summary, LPCWSTR line, LPCWSTR place) {
+    CallSlot<HRESULT>(window, 11, static_cast<LPCWSTR>(u"Search"), header);
+    CallSlot<HRESULT>(window, 15, static_cast<LPCWSTR>(u"Search"), summary);
+    IStringObject* locator = nullptr;
+    if (place) {
+      ASSERT_EQ(S_OK, ShrStringCreate(place, &locator));
+    }
+    CallSlot<HRESULT>(window, 5, line, locator, static_cast<void*>(nullptr));
+    if (locator) locator->Release();
+    CallSlot<HRESULT>(window, 18);
+    CallSlot<HRESULT>(window, 14);
+  };
+  search(u"Searching Object ,w_main for 'x' ", u"1 Match Found On \"x\":", u"app.qxl(w_main)   x = 1",
+         u"file://T:\\app.qxl?entry=w_main");
+  EXPECT_EQ((std::vector<std::u16string>{u"Search"}), m_host->OutputTabs(u"Search"));
+  EXPECT_EQ((std::vector<std::u16string>{u"Searching Object ,w_main for 'x' ", u"1 Match Found On \"x\":",
+                                         u"app.qxl(w_main)   x = 1"}),
+            m_host->OutputLines(u"Search", u"Search"));
+  EXPECT_EQ((std::vector<std::u16string>{u"", u"", u"file://T:\\app.qxl?entry=w_main"}),
+            m_host->OutputLocators(u"Search", u"Search"));
+  // No header line for an empty header; a line without a locator leads nowhere.
+  search(u"", u"0 Matches Found On \"y\":", u"plain", nullptr);
+  EXPECT_EQ((std::vector<std::u16string>{u"0 Matches Found On \"y\":", u"plain"}), m_host->OutputLines(u"Search", u"Search"));
+  EXPECT_EQ((std::vector<std::u16string>{u"", u""}), m_host->OutputLocators(u"Search", u"Search"));
+  EXPECT_EQ((std::vector<std::u16string>{u"Search"}), m_host->OutputTabs(u"Search"));
   window->Release();
   output->Release();
 }

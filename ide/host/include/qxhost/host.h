@@ -57,6 +57,8 @@ class QXHOST_API IdeHost {
   // Lines of an output window's tab (empty tab name: the window's first tab).
   std::vector<std::u16string> OutputLines(const std::u16string& window, const std::u16string& tab = {}) const;
   std::vector<std::u16string> OutputTabs(const std::u16string& window) const;
+  // Where each line of the tab leads (output window operation 5), as many as its lines; empty for none.
+  std::vector<std::u16string> OutputLocators(const std::u16string& window, const std::u16string& tab) const;
   // The user presses Stop on an output window (on false: the stop is taken back).
   void RequestOutputStop(const std::u16string& window, bool stop = true);
   // A layout manager for the views of a painter window (null: the frame), with a reference for the

@@ -59,21 +59,26 @@ struct IQX_OutputWindow : IUnknown {
   virtual HRESULT Reserved3() = 0;
   // 4: a line into the current tab.
   virtual HRESULT WriteLine(LPCWSTR line) = 0;
-  virtual HRESULT Reserved5() = 0;
+  // 5: a line into the current tab that the IDE can follow to where its locator (an item URL, or null)
+  // points; the context is the IDE context record of the target it belongs to.
+  virtual HRESULT WriteLocatedLine(LPCWSTR line, IStringObject* locator, void* context) = 0;
   virtual HRESULT Reserved6() = 0;
   virtual HRESULT Reserved7() = 0;
   virtual HRESULT Reserved8() = 0;
   virtual HRESULT Reserved9() = 0;
   virtual HRESULT Reserved10() = 0;
-  // 11: adds a tab and makes it current; remembered as the added tab.
-  virtual HRESULT AddTab(LPCWSTR name, LONG reserved) = 0;
+  // 11: adds a tab and makes it current; remembered as the added tab. With a header (null: none) the tab
+  // is a result list of its own: it starts again with the header line (no line for an empty header), 15
+  // writes its lines and 14 leaves it with its lines.
+  virtual HRESULT AddTab(LPCWSTR name, LPCWSTR header) = 0;
   // 12: 0 when the window has no tab, else the current tab's number counted from 1.
   virtual HRESULT CurrentTabValue(LONG* value) = 0;
   // 13: S_OK when the window has a tab of that name (without regard to case), else S_FALSE.
   virtual HRESULT HasTab(LPCWSTR name) = 0;
-  // 14: closes the tab that 11 added.
+  // 14: closes the tab that 11 added (a result list stays, only no longer current).
   virtual HRESULT CloseAddedTab() = 0;
-  // 15: makes the tab current, adding it when needed, and marks the output running.
+  // 15: makes the tab current, adding it when needed, and marks the output running; on a result list the
+  // title is written as its next line.
   virtual HRESULT StartTab(LPCWSTR name, LPCWSTR title) = 0;
   // 16: non-zero after the user pressed Stop on the output, until the next output starts.
   virtual HRESULT GetStopValue(LONG* value) = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ide_objects.h>
+#include <qxshr190.h>
 
 // {00E541C2-AF00-11D1-BB3E-000086095DDA}: the full IDE's settings; {00E541DB-...}: project mode's;
 // {00E541BA-...}: the other editions'. The host answers the three with the same store.
