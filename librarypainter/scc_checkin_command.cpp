@@ -17,6 +17,7 @@
 #include "framework/utilities/source_control_client.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/scc_frame.h"
+#include "librarypainter/scc_run_words.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 
@@ -31,20 +32,6 @@ constexpr UINT kCheckInVersion = 7085;
 constexpr UINT kCheckInDone = 7087;
 constexpr UINT kCheckInCompleted = 30602;
 constexpr HRESULT kCheckInProviderCancelled = 1;
-
-// n zeroed words from ShrAlloc; the texts the run put there are freed by their owner.
-template <typename T>
-struct CheckInWords {
-  explicit CheckInWords(LONG n) : count(n > 0 ? n : 1) {
-    words = static_cast<T*>(ShrAlloc(sizeof(T) * count));
-    if (words) std::memset(words, 0, sizeof(T) * count);
-  }
-  ~CheckInWords() { ShrFree(words); }
-  CheckInWords(const CheckInWords&) = delete;
-  CheckInWords& operator=(const CheckInWords&) = delete;
-  LONG count;
-  T* words;
-};
 
 // A target file can be checked in when someone has it checked out.
 bool CheckInTargetTest(LONG status, LONG) {
@@ -108,9 +95,9 @@ void CPL_View::OnCheckIn() {
   if (!run.records || !run.libraries || !run.FetchClient()) return;
 
   const LONG n = run.count;
-  CheckInWords<LPWSTR> paths(n);
-  CheckInWords<LPWSTR> exportPaths(n);
-  CheckInWords<LONG> entryFlags(n);
+  qxlib::SccRunWords<LPWSTR> paths(n);
+  qxlib::SccRunWords<LPWSTR> exportPaths(n);
+  qxlib::SccRunWords<LONG> entryFlags(n);
   LONG exportCount = 0;
   LONG m = 0;
   if (paths.words && exportPaths.words && entryFlags.words)
@@ -140,9 +127,9 @@ bool CPL_View::CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperatio
   operations->IsCheckinExSupported(&checkinEx);
   operations->IsQueryInfoExSupported(&queryInfoEx);
 
-  CheckInWords<LONG> statuses(m);
-  CheckInWords<LONG> answered(m);
-  CheckInWords<LPWSTR> versions(m);
+  qxlib::SccRunWords<LONG> statuses(m);
+  qxlib::SccRunWords<LONG> answered(m);
+  qxlib::SccRunWords<LPWSTR> versions(m);
   if (!statuses.words || !answered.words || !versions.words) return false;
   QueryInfoExCallbackRecord request{};
   request.pool = record->pool;

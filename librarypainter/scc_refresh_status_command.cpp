@@ -20,6 +20,7 @@
 #include "librarypainter/painter.h"
 #include "librarypainter/scc_commands.h"
 #include "librarypainter/scc_frame.h"
+#include "librarypainter/scc_run_words.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 
@@ -33,18 +34,6 @@ constexpr LONG kRefreshStatusMode = 5;
 constexpr DWORD kRefreshKeyKind = 0x79;
 constexpr size_t kRefreshTargetTextChars = 260;
 constexpr size_t kRefreshTargetListChars = 261;
-
-// n words from ShrAlloc, zeroed, freed with ShrFree.
-template <typename T>
-struct RefreshWords {
-  explicit RefreshWords(LONG n) : words(static_cast<T*>(ShrAlloc(sizeof(T) * (n > 0 ? n : 1)))) {
-    if (words) std::memset(words, 0, sizeof(T) * (n > 0 ? n : 1));
-  }
-  ~RefreshWords() { ShrFree(words); }
-  RefreshWords(const RefreshWords&) = delete;
-  RefreshWords& operator=(const RefreshWords&) = delete;
-  T* words;
-};
 
 }  // namespace
 
@@ -128,9 +117,9 @@ void CPL_View::OnRefreshStatus() {
   }
 
   // On this thread: one status request for every file.
-  RefreshWords<LPWSTR> itemPaths(n);
-  RefreshWords<LPWSTR> exportPaths(n);
-  RefreshWords<LONG> entryFlags(n);
+  qxlib::SccRunWords<LPWSTR> itemPaths(n);
+  qxlib::SccRunWords<LPWSTR> exportPaths(n);
+  qxlib::SccRunWords<LONG> entryFlags(n);
   ShrList* records = ShrListCreate(record->context->pool, 0);
   ShrList* libraries = ShrListCreate(record->context->pool, 0);
   LONG exportCount = 0;
@@ -143,9 +132,9 @@ void CPL_View::OnRefreshStatus() {
   InterfacePtr<IQX_SourceControlOperations> operations;
   if (m > 0 && QX_GetSourceControlOperations &&
       SUCCEEDED(QX_GetSourceControlOperations(hostObject.Get(), operations.Out())) && operations) {
-    RefreshWords<LONG> statuses(m);
-    RefreshWords<LPCWSTR> libraryPaths(m);
-    RefreshWords<LPCWSTR> exportNames(m);
+    qxlib::SccRunWords<LONG> statuses(m);
+    qxlib::SccRunWords<LPCWSTR> libraryPaths(m);
+    qxlib::SccRunWords<LPCWSTR> exportNames(m);
     if (statuses.words && libraryPaths.words && exportNames.words) {
       records->cursor = nullptr;
       for (LONG i = 0; i < m; ++i) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "entrydialogs/exportfile/export_file.h"
 #include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 
@@ -16,21 +15,7 @@ namespace {
 
 constexpr WORD kCheckInCommand = 1622;
 
-class SccCheckInTest : public SccViewTest {
- protected:
-  // The library's source of the sample entry, as the export file must hold it after the check in.
-  std::string CheckInLibrarySource(const std::u16string& exportName) {
-    HLIBRARY library = ShrLibraryOpen(m_context->pool, SamplePath(u"app.qxl").c_str(), SHR_LIBRARY_READ, 0);
-    EXPECT_NE(nullptr, library);
-    LPWSTR text = nullptr;
-    int bytes = 0;
-    PL_UtilReadEntrySource(m_context->pool, library, exportName.c_str(), &text, &bytes, nullptr);
-    ShrLibraryClose(library);
-    std::string source(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0);
-    ShrHeapFree(m_context->pool, text);
-    return source;
-  }
-};
+using SccCheckInTest = SccViewTest;
 
 TEST_F(SccCheckInTest, EntriesGoInWithTheVersionsTheProviderReports) {
   struct Case {
@@ -50,7 +35,7 @@ TEST_F(SccCheckInTest, EntriesGoInWithTheVersionsTheProviderReports) {
     CheckOutSampleFile(u"f_total.srf");
     m_client->checkinExSupported = c.checkinEx;
     m_client->queryInfoExSupported = c.queryInfoEx;
-    const std::string source = CheckInLibrarySource(u"w_main.srw");
+    const std::string source = SampleEntryText(u"w_main.srw");
     SelectSampleEntries({u"w_main", u"f_total"});
     fakes::AnswerSccDialog({true, {}, u"nightly", 0});
     SccCommand(kCheckInCommand);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "entrydialogs/exportfile/export_file.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
 
@@ -98,6 +99,18 @@ std::string SccViewTest::FetchedText(const std::u16string& path) {
   CloseHandle(file);
   bytes.resize(read);
   return bytes;
+}
+
+std::string SccViewTest::SampleEntryText(const std::u16string& exportName) const {
+  HLIBRARY library = ShrLibraryOpen(m_context->pool, SamplePath(u"app.qxl").c_str(), SHR_LIBRARY_READ, 0);
+  EXPECT_NE(nullptr, library);
+  LPWSTR text = nullptr;
+  int bytes = 0;
+  PL_UtilReadEntrySource(m_context->pool, library, exportName.c_str(), &text, &bytes, nullptr);
+  ShrLibraryClose(library);
+  std::string source(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(bytes) : 0);
+  ShrHeapFree(m_context->pool, text);
+  return source;
 }
 
 bool SccViewTest::IsReadOnly(const std::u16string& path) const {

@@ -35,6 +35,8 @@ class SccViewTest : public PainterTest {
   void RebindClient();
   // The file's latest version, fetched from the server as a get does, as bytes.
   std::string FetchedText(const std::u16string& path);
+  // The export text of an entry of the sample's app.qxl, as the library gives it (UTF-16, no byte-order mark).
+  std::string SampleEntryText(const std::u16string& exportName) const;
   bool IsReadOnly(const std::u16string& path) const;
   bool Exists(const std::u16string& path) const;
 
