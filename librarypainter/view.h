@@ -264,6 +264,12 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // target of the selection; null when there is none. Neither freed nor released by the caller.
   IdeContext* GetCommandTarget(LPCWSTR commandText);
 
+  // Check Out, Get Latest Version and Undo Check Out.
+  void OnCheckOut();
+  void OnGetLatestVersion();
+  void OnUndoCheckOut();
+  BOOL IsItemOpenInPainter(IUnknown* item) { return IsEntryOpenInPainter(item); }
+
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
   static void UnbracketStateValue(std::u16string& text);
