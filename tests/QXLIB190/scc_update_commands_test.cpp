@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "fakes/scc_scripted_client.h"
 #include "fakes/sms_fakes.h"
@@ -191,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SccUpdateCheckOutImport,
                                          SccUpdateImportCase{u"inc outofdate", false, u"CM_REBUILD_INCREMENTAL",
                                                              false, 0x28},
                                          SccUpdateImportCase{u"inc outofdate", true, u"CM_REBUILD_INCREMENTAL",
-                                                             false, 0x2a}));
+                                                             false, 0x2a}),
+                         [](const testing::TestParamInfo<SccUpdateImportCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 // The answer to the compile-failure question.
 class SccUpdateCompileFailure : public SccUpdateTest, public testing::WithParamInterface<int> {};
@@ -241,7 +245,10 @@ TEST_P(SccUpdateCompileFailure, OkKeepsTheImportCancelGivesTheEntriesBack) {
   EXPECT_FALSE(RollbackImage(u"w_orders.srw").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SccUpdateCompileFailure, testing::Values(IDOK, IDCANCEL));
+INSTANTIATE_TEST_SUITE_P(Answers, SccUpdateCompileFailure, testing::Values(IDOK, IDCANCEL),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == IDOK ? "Ok" : "Cancel");
+                         });
 
 TEST_F(SccUpdateTest, CheckOutStopsWhenAnEntryIsOpenInAPainter) {
   Open();
@@ -285,7 +292,10 @@ TEST_P(SccUpdateLock, WithoutLockTheCallDecidesNotTheStatus) {
   EXPECT_EQ(noLock != 0, EntryText(u"w_main.srw") == kSccUpdateMain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flag, SccUpdateLock, testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(Flag, SccUpdateLock, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<LONG>& info) {
+                           return std::string(info.param ? "WithoutLock" : "WithLock");
+                         });
 
 // --- Get Latest Version ---
 
@@ -314,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, SccUpdateGetPrefix,
                          testing::Values(SccUpdatePrefixCase{u"FULLY", u"CM_REBUILD_FULL"},
                                          SccUpdatePrefixCase{u"Incr", u"CM_REBUILD_INCREMENTAL"},
                                          SccUpdatePrefixCase{u"not full", nullptr},
-                                         SccUpdatePrefixCase{u"", nullptr}));
+                                         SccUpdatePrefixCase{u"", nullptr}),
+                         [](const testing::TestParamInfo<SccUpdatePrefixCase>& info) {
+                           return "Value" + std::to_string(info.index);
+                         });
 
 TEST_F(SccUpdateTest, GetLatestAsksBeforeOverwritingACheckedOutEntry) {
   Open();
@@ -393,7 +406,10 @@ TEST_P(SccUpdateUndoFetch, AMissingExportFileIsFetchedOrReported) {
   EXPECT_EQ(get == S_OK ? std::u16string(kSccUpdateMain) : before, EntryText(u"w_main.srw"));
 }
 
-INSTANTIATE_TEST_SUITE_P(GetResults, SccUpdateUndoFetch, testing::Values(S_OK, E_FAIL));
+INSTANTIATE_TEST_SUITE_P(GetResults, SccUpdateUndoFetch, testing::Values(S_OK, E_FAIL),
+                         [](const testing::TestParamInfo<HRESULT>& info) {
+                           return std::string(info.param == S_OK ? "Fetched" : "NotFetched");
+                         });
 
 // Whether the status query fails outright, or answers -1 for w_main.
 class SccUpdateUndoFailed : public SccUpdateTest, public testing::WithParamInterface<bool> {};
