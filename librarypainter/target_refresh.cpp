@@ -6,6 +6,12 @@
 #include "librarypainter/view_support.h"
 
 void CPL_View::RefreshTargetOfSelection(LPARAM argument) {
+  RereadTargetOfSelection();
+  if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
+    events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, argument, nullptr);
+}
+
+void CPL_View::RereadTargetOfSelection() {
   if (InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get())) {
     InterfacePtr<IUB_ProviderItem> item;
     // A workspace needs no target read again.
@@ -15,6 +21,4 @@ void CPL_View::RefreshTargetOfSelection(LPARAM argument) {
         workspace->RereadTarget(target.Get());
     }
   }
-  if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
-    events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, argument, nullptr);
 }

@@ -177,6 +177,16 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnBuildRuntimeLibrary();
   void ImportFilesIntoTarget();
   void OnImportFolder();
+  // Source-control Differences, History, Properties, Refresh Status, Refresh Target and Check In.
+  void OnShowDifferences();
+  // Mode 1 the history, 2 the properties of each selected file.
+  void OnHistoryOrProperties(LONG mode);
+  void OnRefreshStatus();
+  // After source control replaced a target file: the IDE reads the target again and gets its libraries.
+  void RefreshTarget(LPCWSTR targetPath);
+  void OnCheckIn();
+  // The first selected item's target is read again by the IDE, without a refresh event.
+  void RereadTargetOfSelection();
   // Copies (moves) a file or a folder into the item's folder; the destination path (MAX_PATH characters) is
   // written to the caller's buffer. 1 when done, 0 otherwise, with source and destination unchanged.
   int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destination, LONG move);
@@ -301,6 +311,17 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The workspace's target that holds the item as the browser shows it: up to its "Targets" item in a tree of
   // a workspace or target, else for a folder or file the target whose folders hold it; empty when none.
   InterfacePtr<IUnknown> TargetHoldingItem(IUnknown* item, IQX_Workspace* workspace) const;
+  // Helpers of the source-control Differences, History and Check In commands.
+  LONG CompareEntryWithArchive(IUnknown* hostObject, IQX_SourceControl* client, IUnknown* item,
+                               IdeContext* ideContext, LONG result);
+  void ReloadEntryFromSourceControl(IUnknown* hostObject, LPCWSTR exportPath, LPCWSTR libraryPath,
+                                    LPCWSTR exportName, LONG mode);
+  bool ExportCheckInEntries(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, const LONG* entryFlags,
+                            LONG n);
+  bool CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
+                    ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
+                    LPCWSTR comment, void* options);
+
   // Helpers of the build, workspace, project and deploy commands.
   static IdeContext* ContextRecordOf(IQX_Target* target);
   InterfacePtr<IQX_Target> TargetOfItem(IUnknown* item, IQX_Workspace* workspace) const;

@@ -250,6 +250,26 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Source-control Differences, History, Properties, Refresh Status and Check In.
+  switch (id) {
+    case 1632:
+      OnShowDifferences();
+      return 0;
+    case 20036:
+      OnHistoryOrProperties(1);
+      return 0;
+    case 20110:
+      OnHistoryOrProperties(2);
+      return 0;
+    case 20058:
+      OnRefreshStatus();
+      return 0;
+    case 1622:
+      OnCheckIn();
+      return 0;
+    default:
+      break;
+  }
   if (IsLaterCommand(id)) return 0;
   // Every view receives the painter's commands; an engine command runs once, from the current tree view.
   if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;

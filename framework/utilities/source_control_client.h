@@ -331,7 +331,7 @@ extern "C" __attribute__((weak)) LONG SMS_ParseEntryList(LPCWSTR targetPath, LPC
 // Reads a target file's library list, application library and name; 0 or above, -27 cannot open, -28 bad.
 extern "C" __attribute__((weak)) LONG SMS_ReadTargetFile(LPCWSTR targetPath, IStringObject** libraryList,
                                                         LPWSTR applicationLibrary, LPWSTR applicationName,
-                                                        IUnknown* projects);
+                                                        ShrList* projects);
 // Turns count status words into state letters: "x" not controlled, deleted or unknown, "d" checked out by
 // another user, "r" controlled, 0 checked out by the current user. Answers 1.
 extern "C" __attribute__((weak)) LONG SMS_StatusToChars(LONG count, const LONG* statuses, WCHAR* letters);

@@ -105,6 +105,10 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
   HRESULT History(LONG count, LPCWSTR* paths, void* options) override;
   HRESULT Properties(LPCWSTR path) override;
   HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LONG, LONG) override;
+  // Refresh Status (l4b): the status-list form; RefreshedEntries gives "<library>|<name>" of each entry file.
+  HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
+                            LONG flag, LONG* statuses, LPWSTR text) override;
+  std::vector<std::u16string> RefreshedEntries();
   HRESULT QueryInfo(LONG count, LPCWSTR* paths, LONG* statuses) override;
   HRESULT IsQueryInfoExSupported(LONG* available) override;
   HRESULT IsCheckoutExSupported(LONG* available) override;
@@ -155,6 +159,7 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
   std::map<std::string, std::deque<HRESULT>> m_scripts;
   std::vector<SccProviderCall> m_calls;
   std::vector<CacheUpdate> m_cacheUpdates;
+  std::vector<std::u16string> m_refreshedEntries;  // RefreshStatusList's entries (l4b)
   int m_nextId = 1;
   std::map<std::u16string, int> m_ids;
   SMS_Binding m_binding = {};

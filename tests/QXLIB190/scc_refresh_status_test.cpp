@@ -1,0 +1,137 @@
+// scc_refresh_status_test.cpp - Refresh Status from the painter over the scripted client: a single file at once,
+// a single target after the scope question, containers through the command dialog, and a library on a
+// worker while the IDE's status line counts the files still queued.
+#include <qxsys190.h>
+#include <win/sync.h>
+#include <win/text.h>
+
+#include "scc_view_fixture.h"
+#include "testkit/automation_guard.h"
+
+namespace paintertest {
+namespace {
+
+constexpr WORD kRefreshStatusCommand = 20058;
+
+class SccRefreshStatusTest : public SccViewTest {
+ protected:
+  int ProcessedQueues() {
+    int count = 0;
+    for (const auto& operation : m_client->Operations()) count += operation == "ProcessQueue";
+    return count;
+  }
+};
+
+TEST_F(SccRefreshStatusTest, OneEntryIsRefreshedInPlaceWithoutADialog) {
+  SelectSampleEntries({u"w_main"});
+  qxsys::TakeIdeEvents();
+  SccCommand(kRefreshStatusCommand);
+  auto calls = m_client->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("RefreshStatusList", calls.back().operation);
+  EXPECT_EQ(std::vector<std::u16string>{SamplePath(u"w_main.srw")}, calls.back().paths);
+  EXPECT_EQ((std::vector<std::u16string>{SamplePath(u"app.qxl") + u"|w_main.srw"}), m_client->RefreshedEntries());
+  EXPECT_TRUE(fakes::SccDialogCommands().empty());
+  bool idle = false;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    idle = idle || (event.call == "SysShowStatus" && event.message == 150);
+  EXPECT_TRUE(idle) << "the run ends with the IDE's idle text";
+}
+
+TEST_F(SccRefreshStatusTest, ASingleTargetAsksForItsScope) {
+  struct Case {
+    const char* name;
+    const char16_t* button;  // in the scope dialog
+    bool commandDialog;
+    bool refreshed;
+  };
+  const Case cases[] = {{"this one target file only", u"Perform operation on this one target file only", false, true},
+                        {"files of the target", u"Select multiple files contained in this target", true, true},
+                        {"cancel", nullptr, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RebindClient();
+    SelectSampleTarget();
+    testkit::AutomationGuard guard;
+    std::u16string caption;
+    guard.OnDialog(u"Refresh Status", [&](const automation::Modal& dialog) {
+      caption = dialog.caption;
+      if (!c.button) {
+        automation::ClickButton(dialog.window, u"Cancel");
+        return;
+      }
+      automation::ClickButton(dialog.window, c.button);
+      automation::ClickButton(dialog.window, u"OK");
+    });
+    if (c.commandDialog) fakes::AnswerSccDialog({true, {}, u"", 0});
+    SccCommand(kRefreshStatusCommand);
+    EXPECT_EQ(u"Refresh Status", caption);
+    EXPECT_EQ(c.commandDialog ? std::vector<LONG>{kSccCommandRefreshStatus} : std::vector<LONG>{},
+              fakes::SccDialogCommands());
+    auto operations = m_client->Operations();
+    const bool refreshed = !operations.empty() && operations.back() == "RefreshStatusList";
+    EXPECT_EQ(c.refreshed, refreshed);
+  }
+}
+
+TEST_F(SccRefreshStatusTest, ALibraryRefreshesOnAWorkerWhileTheStatusLineCounts) {
+  m_client->multiThreaded = 1;
+  m_client->queued = 7;
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  m_client->onProcessQueue = [release, entered] {
+    SetEvent(entered);
+    WaitForSingleObject(release, 10000);
+  };
+  SelectSampleLibrary();
+  fakes::AnswerSccDialog({true, {}, u"", 0});
+  fakes::AnswerSccDialog({true, {}, u"", 0});
+  qxsys::TakeIdeEvents();
+  SccCommand(kRefreshStatusCommand);
+  // The command came back while the client's refresh still runs.
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 5000));
+  // A second request meanwhile starts a second worker.
+  SccCommand(kRefreshStatusCommand);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 5000));
+  // One tick of the timer: the IDE's status text 161 with the count still queued.
+  const DWORD until = GetTickCount() + 2600;
+  while (GetTickCount() < until) automation::PumpMessages();
+  std::vector<qxsys::IdeEvent> shown;
+  for (auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysShowStatus") shown.push_back(event);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(161u, shown.front().message);
+  for (const auto& event : shown) EXPECT_NE(150u, event.message) << "idle before the workers ended";
+  SetEvent(release);
+  for (int i = 0; i < 200 && ProcessedQueues() < 2; ++i) {
+    Sleep(10);
+    automation::PumpMessages();
+  }
+  automation::PumpMessages();
+  EXPECT_EQ(2, ProcessedQueues());
+  bool idle = false;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    idle = idle || (event.call == "SysShowStatus" && event.message == 150);
+  EXPECT_TRUE(idle);
+  auto calls = m_client->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("ProcessQueue", calls.back().operation);
+  EXPECT_EQ(std::vector<std::u16string>{text::ToLower(SamplePath(u"app.qxl"))}, calls.back().paths);
+  CloseHandle(release);
+  CloseHandle(entered);
+}
+
+TEST_F(SccRefreshStatusTest, WithoutAClientTheCommandsAreSilent) {
+  fakes::BindScriptedScc(nullptr);
+  SelectSampleEntries({u"w_main"});
+  testkit::AutomationGuard guard;  // any box or dialog fails the test
+  for (WORD command : {WORD{1632}, WORD{20036}, WORD{20110}, WORD{20058}, WORD{1622}}) {
+    SCOPED_TRACE(command);
+    SccCommand(command);
+    EXPECT_TRUE(LogLines().empty());
+  }
+  EXPECT_TRUE(m_client->Calls().empty());
+}
+
+}  // namespace
+}  // namespace paintertest

@@ -1,0 +1,112 @@
+// scc_view_fixture.cpp - the source-control command tests' painter and client.
+#include "scc_view_fixture.h"
+
+#include <qxhost/services.h>
+#include <win/text.h>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/utilities/service_query.h"
+#include "librarypainter/view.h"
+
+namespace paintertest {
+
+void SccViewTest::SetUp() {
+  PainterTest::SetUp();
+  StartHost();
+  m_client = new fakes::ScriptedSccClient(Path(u"server"));
+  fakes::BindScriptedScc(m_client);
+  OpenPainter();
+  // A tab the log did not add keeps the "Source Control" lines after a run's last line.
+  auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Services(), IID_IQX_OutputService);
+  ASSERT_TRUE(service);
+  IQX_OutputWindow* window = nullptr;
+  ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
+  window->StartTab(u"Build", nullptr);
+  window->Release();
+}
+
+void SccViewTest::TearDown() {
+  fakes::BindScriptedScc(nullptr);
+  PainterTest::TearDown();
+  if (m_client) m_client->Release();
+  m_client = nullptr;
+}
+
+void SccViewTest::SccCommand(WORD id) {
+  m_logMark = m_host->OutputLines(u"Default", u"Source Control").size();
+  NewOperations();
+  Command(id);
+}
+
+std::vector<std::u16string> SccViewTest::LogLines() const {
+  std::vector<std::u16string> lines = m_host->OutputLines(u"Default", u"Source Control");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(m_logMark, lines.size())));
+  return lines;
+}
+
+std::vector<std::string> SccViewTest::NewOperations() {
+  std::vector<std::string> all = m_client->Operations();
+  std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(m_seenCalls, all.size())),
+                                 all.end());
+  m_seenCalls = all.size();
+  return fresh;
+}
+
+void SccViewTest::CheckOutSampleFile(const std::u16string& name, const std::string& text) {
+  if (!text.empty()) MakeFile("sample/" + text::ToUtf8(name), text);
+  const std::u16string path = SamplePath(name);
+  m_client->Control(path);
+  LPCWSTR paths[] = {path.c_str()};
+  ASSERT_EQ(S_OK, m_client->Checkout(1, paths, nullptr, nullptr));
+  NewOperations();
+}
+
+void SccViewTest::SelectTreeRoot(const std::u16string& url) {
+  StringObjectPtr state((u"[" + url + u"]").c_str());
+  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
+  automation::PumpMessages();
+  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  ASSERT_NE(nullptr, root);
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), root)) << automation::RenderUtf8(TreeControl());
+  automation::PumpMessages();
+}
+
+void SccViewTest::SelectSampleEntries(const std::vector<std::u16string>& names) {
+  SelectSampleLibrary();
+  SelectEntries(names);
+}
+
+void SccViewTest::RebindClient() {
+  fakes::BindScriptedScc(nullptr);
+  m_client->Release();
+  m_client = new fakes::ScriptedSccClient(Path(u"server" + text::FromUtf8(std::to_string(++m_servers))));
+  fakes::BindScriptedScc(m_client);
+  m_seenCalls = 0;
+}
+
+std::string SccViewTest::FetchedText(const std::u16string& path) {
+  LPCWSTR paths[] = {path.c_str()};
+  EXPECT_EQ(S_OK, m_client->Get(1, paths, nullptr));
+  NewOperations();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes(static_cast<size_t>(GetFileSize(file, nullptr)), '\0');
+  DWORD read = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+
+bool SccViewTest::IsReadOnly(const std::u16string& path) const {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool SccViewTest::Exists(const std::u16string& path) const {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace paintertest

@@ -1,0 +1,47 @@
+// scc_view_fixture.h - the painter on the sample workspace with the scripted SCC client bound to it: readers of
+// the "Source Control" log lines and of the client's calls, and the selections the source-control commands
+// act on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fakes/scc_scripted_client.h"
+#include "painter_fixture.h"
+
+namespace paintertest {
+
+class SccViewTest : public PainterTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The sample's file as the painter names it ("sample\\w_main.srw" gives "T:\\sample\\w_main.srw").
+  std::u16string SamplePath(const std::u16string& name) const { return Path(u"sample\\" + name); }
+  // A command as the menus send it, after noting where the log and the client's calls stand.
+  void SccCommand(WORD id);
+  // The lines the "Source Control" tab got since the last SccCommand.
+  std::vector<std::u16string> LogLines() const;
+  // The client's operations since the last call (probes are not operations).
+  std::vector<std::string> NewOperations();
+  // A file of the sample folder (an export file beside its library is written with the text; empty keeps the
+  // file as it is), put under control and checked out by this user.
+  void CheckOutSampleFile(const std::u16string& name, const std::string& text = "local text");
+  // Roots the tree view at the workspace's or a target's file and selects that root.
+  void SelectTreeRoot(const std::u16string& url);
+  void SelectSampleEntries(const std::vector<std::u16string>& names);
+  void SelectSampleTarget() { SelectTreeRoot(u"file://" + SamplePath(u"app.qxt") + u"?type=Targets"); }
+  // A new client over a new server folder, bound in place of the last one; the dialog answers are reset.
+  void RebindClient();
+  // The file's latest version, fetched from the server as a get does, as bytes.
+  std::string FetchedText(const std::u16string& path);
+  bool IsReadOnly(const std::u16string& path) const;
+  bool Exists(const std::u16string& path) const;
+
+  fakes::ScriptedSccClient* m_client = nullptr;
+  size_t m_seenCalls = 0;
+  size_t m_logMark = 0;
+  int m_servers = 0;
+};
+
+}  // namespace paintertest
