@@ -299,6 +299,11 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG MoveEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
   LONG CopyEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
   void OnRegenerate();
+  // Check Out, Get Latest Version and Undo Check Out.
+  void OnCheckOut();
+  void OnGetLatestVersion();
+  void OnUndoCheckOut();
+  BOOL IsItemOpenInPainter(IUnknown* item) { return IsEntryOpenInPainter(item); }
 
   // The view state's bracket groups.
   static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }

@@ -186,6 +186,20 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Check Out, Get Latest Version and Undo Check Out.
+  switch (id) {
+    case 1624:
+      OnCheckOut();
+      return 0;
+    case 20104:
+      OnGetLatestVersion();
+      return 0;
+    case 20023:
+      OnUndoCheckOut();
+      return 0;
+    default:
+      break;
+  }
   // Delete, Inherit, Open Workspace, Edit and Edit Source.
   switch (id) {
     case 1266:

@@ -1,0 +1,188 @@
+// scc_checkout_command.cpp - Check Out: the selected files out of the workspace's SCC provider, the entries'
+// checked-out sources imported into their libraries, with rollback images to undo it all after a compile
+// failure.
+#include <qxshr190.h>
+#include <qxsys190.h>
+#include <win/text.h>
+
+#include "entrydialogs/importrebuild/import_rebuild.h"
+#include "entrydialogs/painter/painter_record.h"
+#include "librarypainter/painter.h"
+#include "librarypainter/scc_update_commands.h"
+#include "librarypainter/view.h"
+
+namespace {
+
+constexpr UINT kCheckOutStartText = 30154;
+constexpr LONG kCheckOutFailed = 7088;
+constexpr LONG kCheckOutDiffStatusGiven = 0x28;
+constexpr LONG kCheckOutDiffVersions = 0x2;
+constexpr LONG kCheckOutStrategyVersions = 0x2;
+
+// A target that nobody holds, or that several may hold, can be checked out.
+bool CanCheckOutTarget(LONG status, LONG multiple) {
+  return status != kSccStatusInvalid && status != 0 && !(status & (kSccOutByUser | kSccOutExclusive)) &&
+         (multiple || !(status & (kSccCheckedOut | kSccOutOther)));
+}
+
+// Whether the workspace compares by version numbers.
+bool CheckOutComparesVersions(IQX_SourceControl* client) {
+  InterfacePtr<IQX_SourceControlProperties> properties;
+  LONG strategy = 0;
+  if (SUCCEEDED(client->QueryInterface(IID_IQX_SourceControlProperties, reinterpret_cast<void**>(properties.Out()))) &&
+      properties)
+    properties->GetDiffStrategy(&strategy);
+  return (strategy & kCheckOutStrategyVersions) != 0;
+}
+
+}  // namespace
+
+void CPL_View::OnCheckOut() {
+  if (!IsActive()) return;
+  {
+    InterfacePtr<IUnknown> hostObject;
+    if (FAILED(QueryHostObject(hostObject.Out())) || !hostObject || !IsSourceControlActive(hostObject.Get())) return;
+  }
+  qxlib::SccRun run(this);
+  if (!run.Begin({qxlib::kSccModeCheckout, kSccCommandCheckout, CanCheckOutTarget})) return;
+  if (qxlib::RefuseOpenSccItems(run, u"Check Out", u"Check Out failed", u"CheckOut")) return;
+  run.Start(kCheckOutStartText);
+  // Without the client's objects the run ends without its end line.
+  if (!run.FetchClient()) return;
+
+  qxlib::SccUpdateFiles files(run);
+  PainterRecord* painter = files.painter;
+  bool checkedOut = false;
+  bool rolledBack = false;
+  if (files.Collect() > 0) {
+    run.items.Reset();
+    CreateRollbackImages(run.records);
+    SysShowStatus(painter->context, files.instance, kCheckOutStartText, 0, u"Selected Objects");
+
+    LONG checkoutEx = 0;
+    LONG queryInfoEx = 0;
+    run.operations->IsCheckoutExSupported(&checkoutEx);
+    run.operations->IsQueryInfoExSupported(&queryInfoEx);
+    files.MakeStatuses();
+    HRESULT result;
+    if (checkoutEx) {
+      result = run.operations->CheckoutEx(files.files, files.Paths(), run.comment.c_str(), run.options,
+                                          files.MakeExtendedCall(files.MakeVersions()));
+      files.FreeExtendedCall();
+    } else {
+      result = run.operations->Checkout(files.files, files.Paths(), run.comment.c_str(), run.options);
+    }
+    if (!checkoutEx && queryInfoEx) {
+      run.operations->QueryInfoEx(files.files, files.Paths(), files.statuses,
+                                  files.MakeExtendedCall(files.MakeVersions()));
+      files.FreeExtendedCall();
+    } else {
+      run.operations->QueryInfo(files.files, files.Paths(), files.statuses);
+    }
+
+    IdeContext* target = nullptr;
+    qxlib::SccImportChoice choice;
+    bool byVersion = false;
+    if (files.entries > 0) {
+      target = GetCommandTarget(u"CheckOut");
+      WCHAR value[20] = {};
+      if (target) SysReadProfileString(target, u"library", u"sccCOimport", u"", value, 20);
+      choice = qxlib::ParseSccImportWords(value);
+      byVersion = choice.outOfDateOnly && (checkoutEx || queryInfoEx) && CheckOutComparesVersions(run.client.Get());
+    }
+    LONG withoutLock = 0;
+    run.client->IsCheckoutNoLock(&withoutLock);
+    // Without locks the provider's statuses say nothing about this user's check out.
+    const bool allCheckedOut = withoutLock && result == 0;
+
+    LONG imports = 0;
+    for (LONG i = 0; i < files.files; ++i) {
+      const LONG status = files.statuses[i];
+      const bool ok = allCheckedOut || (status & kSccOutByUser);
+      LPCWSTR path = files.paths[i];
+      if (!files.entryFlags[i]) {
+        if (!ok) {
+          files.Log(kCheckOutFailed, path);
+          continue;
+        }
+        LPCWSTR version = files.VersionOf(i);
+        files.SetReadOnly(path, 0);
+        run.client->SetRefreshStatus(path, status, version);
+        if (version)
+          files.Log(7084, path, version);
+        else
+          files.Log(7086, path);
+        if (qxlib::IsSccTargetFile(text::View(path))) RefreshTarget(path);
+        checkedOut = true;
+        continue;
+      }
+      SccFileRecord* record = files.NextRecord();
+      if (!record) continue;
+      if (!ok) {
+        record->messageId = kCheckOutFailed;
+        continue;
+      }
+      record->status = status;
+      if (record->version && record->version[0]) record->flags |= kSccRecordVersionKnown;
+      bool unchanged = false;
+      if (choice.outOfDateOnly) {
+        LONG flags = kCheckOutDiffStatusGiven;
+        if ((record->flags & kSccRecordVersionKnown) && byVersion) flags |= kCheckOutDiffVersions;
+        LONG compared = status;
+        unchanged = SUCCEEDED(run.operations->DiffEntries(record->fullPath, record->libraryPath, record->exportName,
+                                                          flags, &compared, record->version)) &&
+                    !(compared & (kSccOutOfDate | kSccDiffNotDone));
+      }
+      if (!unchanged) {
+        record->flags |= kSccRecordImport;
+        ++imports;
+      }
+      checkedOut = true;
+    }
+
+    if (files.entries > 0) {
+      IdeContext* saved = painter->context;
+      if (target && imports) {
+        painter->context = target;
+        if (!PL_UtilImportAndRebuild(target, painter->touchedLibraries, painter->owner, files.entries, run.records,
+                                     choice.rebuildMode) &&
+            qxlib::AskSccCompileFailure(run.pool, saved ? saved->frameWindow : nullptr, 7074) == IDCANCEL) {
+          // Only the entries go back to the server: the list holds their export paths alone.
+          run.operations->Uncheckout(files.entries, files.ExportPaths(), run.options);
+          ImportFromSourceControl(painter->context, files.entries, run.records);
+          rolledBack = true;
+        }
+      }
+      painter->context = saved;
+      if (checkoutEx || queryInfoEx) files.CheckLibraryEntries();
+      files.RewindRecords();
+      while (SccFileRecord* record = files.NextRecord()) {
+        switch (record->messageId) {
+          case 0: {
+            const std::u16string line = qxlib::SccRecordText(record);
+            run.client->SetRefreshStatus(record->fullPath, static_cast<LONG>(record->status), record->version);
+            if (record->version && record->version[0])
+              files.Log(7084, line.c_str(), record->version);
+            else
+              files.Log(7086, line.c_str());
+            break;
+          }
+          case 7077:
+          case 7078:
+          case 7079:
+            files.LogImportFailure(record);
+            break;
+          case kCheckOutFailed:
+            files.Log(kCheckOutFailed, record->fullPath);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+  }
+  files.LogCompleted();
+  files.DeleteExportFiles();
+  if (!rolledBack) DeleteRollbackImages(painter->context, files.entries, run.records);
+  if (checkedOut) run.Refresh(1);
+}

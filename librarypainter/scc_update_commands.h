@@ -1,0 +1,96 @@
+// scc_update_commands.h - what Check Out, Get Latest Version and Undo Check Out add to the source-control
+// frame: the edit-mode guard, one run's file arrays, the import settings and the lines the three write.
+#pragma once
+
+#include <qxshr190.h>
+#include <qxsys190/context.h>
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "framework/utilities/source_control_client.h"
+#include "librarypainter/scc_frame.h"
+
+class CPL_View;
+struct PainterRecord;
+
+namespace qxlib {
+
+// What a "sccCOimport", "sccUCimport" or "sccGLimport" value asks for after the files changed on disk.
+struct SccImportChoice {
+  LONG rebuildMode = 0;         // 0 import and compile, 1 incremental rebuild, 2 full rebuild
+  bool outOfDateOnly = false;   // import only the entries that differ from the library
+};
+// Check out and undo check out look for the words anywhere in the lower-cased value.
+SccImportChoice ParseSccImportWords(std::u16string_view value);
+// Get latest version decides by how the value begins.
+LONG ParseSccImportPrefix(std::u16string_view value);
+
+// True when the last three characters of the path are "qxt" in any case: a target file.
+bool IsSccTargetFile(std::u16string_view path);
+
+// "<library path>(<export file name>)", the library path cut to 519 characters.
+std::u16string SccRecordText(const SccFileRecord* record);
+
+// The edit-mode guard over the run's items: when one is open in a painter (or, with a command text given,
+// is a user object in use in that command's target) the user is told with the insert and caption, and true
+// comes back.
+bool RefuseOpenSccItems(SccRun& run, LPCWSTR insert, LPCWSTR caption, LPCWSTR userObjectCommand);
+// The compile-failure question after an import: the first text, then 7075; IDOK keeps, IDCANCEL rolls back.
+int AskSccCompileFailure(ShrPool* pool, HWND owner, UINT firstId);
+
+// The files of one check out, get or undo run: the frame's collector fills the arrays, the client's calls
+// fill statuses and versions. Everything is freed when it goes.
+class SccUpdateFiles {
+ public:
+  explicit SccUpdateFiles(SccRun& run);
+  ~SccUpdateFiles();
+  SccUpdateFiles(const SccUpdateFiles&) = delete;
+  SccUpdateFiles& operator=(const SccUpdateFiles&) = delete;
+
+  // The lists of the run and the arrays for its items, filled by the view's collector; the number of files.
+  LONG Collect();
+  // Zeroed statuses; the run's one zeroed version array.
+  void MakeStatuses();
+  LPWSTR* MakeVersions();
+  // The extended-call record over the files and the version array, until FreeExtendedCall.
+  QueryInfoExCallbackRecord* MakeExtendedCall(LPWSTR* versionArray);
+  void FreeExtendedCall();
+  // The version of file i: its text in the version array when there is one and it is not empty.
+  LPCWSTR VersionOf(LONG i) const;
+  // The next record of the list in file order; null after the last.
+  SccFileRecord* NextRecord();
+  // The next NextRecord gives the first record again.
+  void RewindRecords();
+  // The painter's disk-file I/O object switches the file's read-only attribute.
+  void SetReadOnly(LPCWSTR path, LONG readOnly) const;
+  // Every entry's export file goes, when the workspace allows it.
+  void DeleteExportFiles() const;
+  // Each library of the run with the record list to the IDE's library check.
+  void CheckLibraryEntries() const;
+  // A record's compile or import failure, with its library and export file name.
+  void LogImportFailure(const SccFileRecord* record) const;
+  void Log(UINT id, LPCWSTR first, LPCWSTR second = nullptr) const;
+  // The run's end line.
+  void LogCompleted() const;
+
+  LPCWSTR* Paths() const { return const_cast<LPCWSTR*>(paths); }
+  LPCWSTR* ExportPaths() const { return const_cast<LPCWSTR*>(exportPaths); }
+
+  SccRun& run;
+  PainterRecord* painter;
+  HINSTANCE instance;
+  LPWSTR* paths = nullptr;
+  LPWSTR* exportPaths = nullptr;
+  LONG* entryFlags = nullptr;
+  LONG* statuses = nullptr;
+  LPWSTR* versions = nullptr;
+  LONG files = 0;
+  LONG entries = 0;
+
+ private:
+  QueryInfoExCallbackRecord* m_extended = nullptr;
+};
+
+}  // namespace qxlib
