@@ -38,8 +38,6 @@ function(qx_add_tests module)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES TIMEOUT 300 LABELS ${module})
-  # Read by ctest after the discovered tests: the known long ones start first.
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake)
 endfunction()
 
 # The headers nearly every test source includes, parsed once per test program.
