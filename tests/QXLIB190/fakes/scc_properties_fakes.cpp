@@ -34,6 +34,12 @@ class Properties final : public IQX_SourceControlProperties {
     if (!out) return E_FAIL;
     return ShrStringCreate(SccProperties().userId.c_str(), out);
   }
+  HRESULT GetProviderName(IStringObject** out) override {
+    if (!out) return E_FAIL;
+    *out = nullptr;
+    if (SccProperties().providerName.empty()) return E_FAIL;
+    return ShrStringCreate(SccProperties().providerName.c_str(), out);
+  }
   HRESULT GetLogLevel(LONG* level) override {
     if (!level) return E_FAIL;
     *level = SccProperties().logLevel;
@@ -46,7 +52,7 @@ class Properties final : public IQX_SourceControlProperties {
   }
 #define FAKE_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
-  FAKE_RESERVED(4) FAKE_RESERVED(5) FAKE_RESERVED(6) FAKE_RESERVED(7) FAKE_RESERVED(9) FAKE_RESERVED(10)
+  FAKE_RESERVED(4) FAKE_RESERVED(5) FAKE_RESERVED(7) FAKE_RESERVED(9) FAKE_RESERVED(10)
   FAKE_RESERVED(11) FAKE_RESERVED(12) FAKE_RESERVED(13) FAKE_RESERVED(14) FAKE_RESERVED(15) FAKE_RESERVED(16)
   FAKE_RESERVED(17) FAKE_RESERVED(18) FAKE_RESERVED(19) FAKE_RESERVED(20) FAKE_RESERVED(21) FAKE_RESERVED(22)
   FAKE_RESERVED(23) FAKE_RESERVED(24) FAKE_RESERVED(25) FAKE_RESERVED(26) FAKE_RESERVED(28)
@@ -57,6 +63,10 @@ class Properties final : public IQX_SourceControlProperties {
 };
 
 }  // namespace
+
+IUnknown* NewSccPropertiesObject() {
+  return static_cast<IQX_SourceControlProperties*>(new (std::nothrow) Properties());
+}
 
 SccPropertiesFakes& SccProperties() {
   static SccPropertiesFakes fakes;
