@@ -41,12 +41,14 @@ class PainterMemberCommandsTest : public PainterTest {
     automation::PumpMessages();
     ASSERT_EQ(tree, Painter()->GetActiveView());
   }
-  // A member of the sample's app.qxl, selected below its library as the class browser shows it.
+  // A member of the sample's app.qxl below its library's functions, which the tree shows in the library itself.
   void SelectMember(const std::u16string& url) {
     const std::u16string library = u"file://" + Path(u"sample\\app.qxl") + u"?type=Library";
     m_library = browsertest::MakeNode(Painter()->Services(), library.c_str(), u"app.qxl", u"Library");
+    m_group = browsertest::MakeNode(Painter()->Services(), library.c_str(), u"Functions", u"Functions");
     m_node = browsertest::MakeNode(Painter()->Services(), url.c_str(), u"f_total", u"Function");
-    m_library->AddChild(static_cast<IUB_ProviderItem*>(m_node.Get()));
+    m_group->AddChild(static_cast<IUB_ProviderItem*>(m_node.Get()));
+    m_library->AddChild(static_cast<IUB_ProviderItem*>(m_group.Get()));
     CPL_View* tree = Painter()->GetTreeView();
     ASSERT_EQ(S_OK, tree->Browser()->OpenRoot(static_cast<IUB_ProviderItem*>(m_library.Get())));
     HTREEITEM member = ExpandPath(TreeControl(), u"app.qxl/f_total");
@@ -70,6 +72,33 @@ class PainterMemberCommandsTest : public PainterTest {
     Command(20114);
     return shown;
   }
+  // The session of the target that holds the selected member, and f_total's class and member number in it, as
+  // the class browser puts them in its items' URLs.
+  struct MemberClass {
+    IdeContext* target = nullptr;
+    WORD id = 0xFFFF;
+    DWORD handle = 0;
+    WORD member = 0xFFFF;
+  };
+  MemberClass TotalClass() {
+    MemberClass found;
+    InterfacePtr<IQX_Workspace> workspace;
+    m_host->Services()->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));
+    found.target = Painter()->GetTreeView()->ResolveTargetEnvironment(static_cast<IUB_ProviderItem*>(m_node.Get()),
+                                                                      workspace.Get(), nullptr, nullptr, nullptr);
+    if (!found.target) return found;
+    void* vm = found.target->vm;
+    found.id = VmFindClassByName(vm, Path(u"sample\\app.qxl").c_str(), u"f_total", 0x407D);
+    found.handle = VmGetClassHandle(vm, found.id, u"f_total");
+    for (WORD index = 0; index < 256 && found.member == 0xFFFF; ++index) {
+      LPCWSTR name = nullptr;
+      VmArgumentRecord* arguments = VmGetClassMember(vm, found.handle, index, nullptr, &name, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (arguments && name && std::u16string_view(name) == u"f_total") found.member = index;
+      if (arguments) VmFree(vm, arguments);
+    }
+    return found;
+  }
   std::vector<std::u16string> ExplorerParameters() const {
     std::vector<std::u16string> parameters;
     for (const platform::ShellRequest& request : platform::ShellRequests()) {
@@ -82,13 +111,17 @@ class PainterMemberCommandsTest : public PainterTest {
     return parameters;
   }
   InterfacePtr<browsertest::Node> m_node;
-  InterfacePtr<browsertest::Node> m_library;
+  InterfacePtr<browsertest::Node> m_library, m_group;
 };
 
 TEST_F(PainterMemberCommandsTest, MemberPropertiesShowThePrototypeAndTheClassSignature) {
+  SelectMember(u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=f_total&type=function");
+  const MemberClass total = TotalClass();
+  ASSERT_NE(0xFFFF, total.member);
+  const std::u16string number = text::FromUtf8(std::to_string(total.member));
   const std::u16string prototype = u"global function decimal f_total (readonly s_order astr_orders[], ref long al_count)";
   const std::u16string member = u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=f_total&type=function&text=" +
-                                prototype + u"&vtableid=0";
+                                prototype + u"&vtableid=" + number;
   struct Case {
     const char* name;
     std::u16string url;
@@ -97,10 +130,10 @@ TEST_F(PainterMemberCommandsTest, MemberPropertiesShowThePrototypeAndTheClassSig
   const Case kCases[] = {
       {"the class found by name", member, prototype, u"decimal(readonly s_order[],ref long)"},
       {"a type the lookup does not know", u"qxl://?path=" + Path(u"sample\\app.qxl") +
-                                              u"&object=f_total&type=pipeline&text=x&vtableid=0",
+                                              u"&object=f_total&type=pipeline&text=x&vtableid=" + number,
        u"<none>", u"<none>"},
       {"a class the library does not hold", u"qxl://?path=" + Path(u"sample\\app.qxl") +
-                                                u"&object=f_nowhere&type=function&text=x&vtableid=0",
+                                                u"&object=f_nowhere&type=function&text=x&vtableid=" + number,
        u"<none>", u"<none>"},
       {"a class id that marks no class", member + u"&classid=49152&classhnd=3,f_total", u"<none>", u"<none>"},
   };
@@ -113,21 +146,13 @@ TEST_F(PainterMemberCommandsTest, MemberPropertiesShowThePrototypeAndTheClassSig
 
 TEST_F(PainterMemberCommandsTest, AMemberWhoseUrlCarriesItsClassIsShownWithoutALookupByName) {
   // The URL's class is the one the lookup would find; the object name it also carries is no class at all.
-  SelectMember(u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=f_total&type=function&text=p&vtableid=0");
-  IdeContext* target = nullptr;
-  {
-    InterfacePtr<IQX_Workspace> workspace;
-    m_host->Services()->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));
-    target = Painter()->GetTreeView()->ResolveTargetEnvironment(static_cast<IUB_ProviderItem*>(m_node.Get()),
-                                                                 workspace.Get(), nullptr, nullptr, nullptr);
-  }
-  ASSERT_NE(nullptr, target);
-  const WORD id = VmFindClassByName(target->vm, Path(u"sample\\app.qxl").c_str(), u"f_total", 0x407D);
-  ASSERT_NE(0xFFFF, id);
-  const DWORD handle = VmGetClassHandle(target->vm, id, u"f_total");
-  SelectMember(u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=no_such_class&type=function&text=p&vtableid=0" +
-               u"&classid=" + text::FromUtf8(std::to_string(id)) + u"&classhnd=" +
-               text::FromUtf8(std::to_string(LOWORD(handle))) + u",no_such_class");
+  SelectMember(u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=f_total&type=function");
+  const MemberClass total = TotalClass();
+  ASSERT_NE(0xFFFF, total.member);
+  SelectMember(u"qxl://?path=" + Path(u"sample\\app.qxl") + u"&object=no_such_class&type=function&text=p" +
+               u"&vtableid=" + text::FromUtf8(std::to_string(total.member)) + u"&classid=" +
+               text::FromUtf8(std::to_string(total.id)) + u"&classhnd=" +
+               text::FromUtf8(std::to_string(LOWORD(total.handle))) + u",no_such_class");
   EXPECT_EQ(std::make_pair(std::u16string(u"p"), std::u16string(u"decimal(readonly s_order[],ref long)")),
             MemberSheet(true));
 }
