@@ -293,7 +293,7 @@ void CPL_View::UpdateMenu(HMENU menu) {
     InterfacePtr<IQX_SourceControlProperties> properties;
     StringObjectPtr name;
     if (FAILED(client->QueryInterface(IID_IQX_SourceControlProperties, reinterpret_cast<void**>(properties.Out()))) ||
-        !properties || FAILED(properties->GetProviderName(name.Out())) || !name) {
+        !properties || FAILED(properties->GetProvider(name.Out())) || !name) {
       SetMenuRules(menu, {kSccRun, kSccProperties}, false);
     } else {
       std::u16string provider(text::View(name.GetText()));

@@ -69,7 +69,7 @@ struct BenchProperties : IQX_SourceControlProperties {
   HRESULT GetLogFile(IStringObject** out) override { return ShrStringCreate(u"B:\\qxsms.log", out); }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT GetProviderName(IStringObject**) override { return E_NOTIMPL; }
+  HRESULT GetProvider(IStringObject**) override { return E_NOTIMPL; }
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT GetUserId(IStringObject** out) override { return ShrStringCreate(u"bench", out); }
   HRESULT Reserved9() override { return E_NOTIMPL; }

@@ -6,17 +6,17 @@
 #include <qxshr190.h>
 #include <windows.h>
 
-// {6F7E5E31-990A-11D3-9DA2-00104BA05EBE}: asked of the SCC client.
+// {D1A20970-88A8-11D3-9D8F-00104BA05EBE}: asked of the SCC client.
 inline constexpr IID IID_IQX_SourceControlProperties = {
-    0x6F7E5E31, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
+    0xD1A20970, 0x88A8, 0x11D3, {0x9D, 0x8F, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
 
 struct IQX_SourceControlProperties : IUnknown {
   // 3: the log file, referenced for the caller; fails with null when none is set.
   virtual HRESULT GetLogFile(IStringObject** out) = 0;
   virtual HRESULT Reserved4() = 0;
   virtual HRESULT Reserved5() = 0;
-  // 6: the provider's name, referenced for the caller.
-  virtual HRESULT GetProviderName(IStringObject** out) = 0;
+  // 6: the provider's name, such as the menus show it; referenced for the caller.
+  virtual HRESULT GetProvider(IStringObject** out) = 0;
   virtual HRESULT Reserved7() = 0;
   // 8: the user id; its text is the user name.
   virtual HRESULT GetUserId(IStringObject** out) = 0;

@@ -34,7 +34,7 @@ class Properties final : public IQX_SourceControlProperties {
     if (!out) return E_FAIL;
     return ShrStringCreate(SccProperties().userId.c_str(), out);
   }
-  HRESULT GetProviderName(IStringObject** out) override {
+  HRESULT GetProvider(IStringObject** out) override {
     if (!out) return E_FAIL;
     *out = nullptr;
     if (SccProperties().providerName.empty()) return E_FAIL;
