@@ -145,16 +145,27 @@ void CPL_View::UpdateMenu(HMENU menu) {
   const bool selected = SUCCEEDED(GetFirstSelectedItem(first.Out())) && first;
   const bool hasRoot = SUCCEEDED(m_browser->GetRootItem(root.Out())) && root;
   IUnknown* s = selected ? first.Get() : root.Get();
+  std::u16string browserType;
+  qxlib::ReadItemText(m_browser.Get(), u"BrowserType", browserType);
+  const bool list = browserType == u"List";
+  // One pass over the selection, each item's type read once: a list of thousands of rows is walked on every
+  // menu update.
   MenuSelectionFacts walk;
   InterfacePtr<IEnumObjects> selection;
   if (selected && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
+    const std::u16string libraryType = qxlib::PainterString(30431), proxyType = qxlib::PainterString(30455);
+    std::u16string type;
     for (;;) {
       IUnknown* next = nullptr;
       if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
       InterfacePtr<IUnknown> held = InterfacePtr<IUnknown>::Adopt(next);
       ++walk.count;
-      if (IsLibraryItem(next)) ++walk.libraries;
-      if (IsProxyItem(next) || IsRuntimeLibraryEntry(next)) walk.proxyOrRuntime = true;
+      type.clear();
+      qxlib::ReadItemText(next, u"Type", type);
+      if (type == libraryType) ++walk.libraries;
+      // Only a list asks whether a proxy or a runtime entry is among the items.
+      if (list && !walk.proxyOrRuntime && (type == proxyType || IsRuntimeLibraryEntry(next)))
+        walk.proxyOrRuntime = true;
     }
   }
   const bool multiLibrary = walk.libraries >= 2;
@@ -170,9 +181,6 @@ void CPL_View::UpdateMenu(HMENU menu) {
   const bool file = selected && IsFileItem(s);
   const bool folders = selected && IsFoldersItem(s);
 
-  std::u16string browserType;
-  qxlib::ReadItemText(m_browser.Get(), u"BrowserType", browserType);
-  const bool list = browserType == u"List";
   bool noProxy = true;
   if (!list) {
     if (selected) SetMenuRule(menu, 1268, sourceLibrary);
