@@ -205,7 +205,24 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // new path, or a dragged entry (source) in the destination library. E_FAIL when it cannot be built.
   static HRESULT MakeDropTargetUrl(IUnknown* source, LPCWSTR path, IUnknown* destination, IStringObject** url);
   // The menu state of the painter; built with the menu rules.
-  virtual void UpdateMenu(HMENU menu) {}
+  virtual void UpdateMenu(HMENU menu);
+  // Member properties, the C# solution and models, containing folders and .NET item properties.
+  void OnMemberProperties();
+  void OnImportCSharpSolution();
+  void OnRemoveCSharpSolution();
+  void OnOpenContainingFolder();
+  void OnShowInExplorer();
+  void OnGenerateCSharpModels();
+  void OnDotNetProperties();
+  // The first selected item's URL "path" as a new text of the shared allocator (ShrFree), or null.
+  LPWSTR GetSelectedItemPath();
+  // The open workspace's file name without folder and extension (empty without one) and its file object.
+  void GetWorkspaceName(StringObjectPtr& name, StringObjectPtr& file) const;
+  static StringObjectPtr GetTargetOfUrl(LPCWSTR url);
+  static StringObjectPtr GetLibraryOfUrl(LPCWSTR url);
+  static StringObjectPtr GetObjectOfUrl(LPCWSTR url);
+  void DescribeGridletItem(LPCWSTR url, StringObjectPtr& workspace, StringObjectPtr& target, StringObjectPtr& library,
+                           StringObjectPtr& object) const;
 
   // Build, run, debug, migrate, workspace, target, project, preview, deploy and Remove Library commands.
   void OnFullBuild();

@@ -97,6 +97,32 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
+  // Member properties, the C# solution and models, containing folders, .NET item properties.
+  switch (id) {
+    case 20114:
+      OnMemberProperties();
+      return 0;
+    case 6000:
+      OnImportCSharpSolution();
+      return 0;
+    case 6001:
+      OnRemoveCSharpSolution();
+      return 0;
+    case 6007:
+      OnOpenContainingFolder();
+      return 0;
+    case 20311:
+      OnShowInExplorer();
+      return 0;
+    case 6009:
+      OnGenerateCSharpModels();
+      return 0;
+    case 20307:
+      OnDotNetProperties();
+      return 0;
+    default:
+      break;
+  }
   // Build, run, migrate, workspace and target management, projects and previews, properties and deploy.
   switch (id) {
     case 20056:

@@ -34,6 +34,14 @@ bool ReadItemUrlPart(IUnknown* item, LPCWSTR part, std::u16string& out) {
 
 std::u16string PainterString(UINT id) { return LoadModuleText(id, 121); }
 
+LONG DecimalValue(std::u16string_view text) {
+  LONG value = 0;
+  size_t at = !text.empty() && text[0] == u'-' ? 1 : 0;
+  for (size_t digit = at; digit < text.size() && text[digit] >= u'0' && text[digit] <= u'9'; ++digit)
+    value = value * 10 + (text[digit] - u'0');
+  return at ? -value : value;
+}
+
 InterfacePtr<IQX_Workspace> WorkspaceOf(IQX_ServiceContainer* services) {
   return QueryServiceAs<IQX_Workspace>(services, IID_IQX_IdeWorkspace);
 }

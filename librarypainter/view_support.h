@@ -20,6 +20,8 @@ bool ReadItemUrlPart(IUnknown* item, LPCWSTR part, std::u16string& out);
 bool ReadUrlPart(const std::u16string& url, LPCWSTR part, std::u16string& out);
 // The module's string, loaded into room for 120 characters.
 std::u16string PainterString(UINT id);
+// The number at the start of a decimal text (an optional "-" first); 0 when it has none.
+LONG DecimalValue(std::u16string_view text);
 // The IDE's workspace the container answers; empty when none.
 InterfacePtr<IQX_Workspace> WorkspaceOf(IQX_ServiceContainer* services);
 // The object as a target with settings (a library list); empty when it is none.

@@ -11,7 +11,9 @@ const MenuEntry kSeparator = {u"", 0, MF_SEPARATOR};
 MenuEntry LibraryMenu() {
   return {u"&Library", 0, 0,
           {{u"&Create...", 1610}, {u"&Delete", 20012}, {u"&Optimize", 20014}, {u"Build Runtime &Library...", 20015},
-           kSeparator, {u"&Search...", 20090}, {u"&Print Directory", 20027}, {u"P&roperties...", 20022}}};
+           kSeparator, {u"&Search...", 20090}, {u"&Print Directory", 20027}, {u"P&roperties...", 20022},
+           // Folders and files of the targets.
+           {u"Re&name", 20101}}};
 }
 
 MenuEntry EntryMenu() {
@@ -35,7 +37,9 @@ MenuEntry TargetMenu() {
   return {u"&Target", 0, 0,
           {{u"&Full Build", 20056}, {u"&Incremental Build", 20057}, {u"&Deploy", 20092}, {u"&Migrate...", 20026},
            {u"R&un", 20095}, {u"D&ebug", 20096}, kSeparator, {u"Im&port Folder...", 20112},
-           {u"Create E&xecutable...", 2288}}};
+           {u"Create E&xecutable...", 2288},
+           // Web targets.
+           {u"&Migrate Web", 20123}}};
 }
 
 MenuEntry ViewMenu() {

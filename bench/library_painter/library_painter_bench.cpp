@@ -1,6 +1,7 @@
 // library_painter_bench.cpp - the library painter opening a library of n windows in its list view and running
-// Select All (1268), next to a list browser alone opening the same library item and selecting all. The painter
-// must take at most 1.5 times the browser's time, and grow no worse than 4.5 times from 2,500 to 10,000 entries.
+// Select All (1268) with the menu update it asks for, next to a list browser alone opening the same library item
+// and selecting all. The painter must take at most 1.5 times the browser's time, and grow no worse than 4.5 times
+// from 2,500 to 10,000 entries.
 //
 // Each library is made once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
 #include <benchmark/benchmark.h>
@@ -68,6 +69,12 @@ InterfacePtr<IUB_ProviderItem> FolderItem(IQX_ServiceContainer* services) {
   return item;
 }
 
+// What Select All posted: the frame's menu update, which runs the painter's menu rules over the selection.
+void RunPostedMenuUpdate() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 int Selected(IUB_Browser* browser) {
   HWND control = nullptr;
   browser->GetControl(&control);
@@ -88,12 +95,15 @@ void PainterSelectAll(benchmark::State& state) {
   // larger size, timed in a single iteration, would be that first opening alone.
   list->OpenRoot(library.Get());
   SendMessageW(painter, WM_COMMAND, 1268, 0);
+  RunPostedMenuUpdate();
   for (auto _ : state) {
     state.PauseTiming();
     list->OpenRoot(elsewhere.Get());
+    RunPostedMenuUpdate();
     state.ResumeTiming();
     list->OpenRoot(library.Get());
     SendMessageW(painter, WM_COMMAND, 1268, 0);
+    RunPostedMenuUpdate();
     if (Selected(list) != windows) state.SkipWithError("not every window is selected");
   }
   state.SetComplexityN(windows);

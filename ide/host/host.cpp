@@ -117,7 +117,17 @@ class MenuExtender final : public IQX_MenuExtender {
  public:
   LONG Reserved0() override { return 0; }
   LONG Request(LONG number, void*) override { return Record("Request", number); }
-  LONG Notify(LONG code, void*) override { return Record("Notify", code); }
+  LONG Notify(LONG code, void* request) override {
+    // Generate models: the workspace file and the selection's description, one line each.
+    if (code == 200 && request) {
+      auto* models = static_cast<IQX_ModelRequest*>(request);
+      qxsys::RecordIdeEvent({"MenuExtender.Notify", static_cast<UINT>(code), static_cast<WPARAM>(models->code), 0,
+                             std::u16string(text::View(models->workspacePath)) + u"\n" +
+                                 std::u16string(text::View(models->description))});
+      return 1;
+    }
+    return Record("Notify", code);
+  }
   LONG Refresh() override { return Record("Refresh", 0); }
   LONG Reserved4() override { return 0; }
   LONG SolutionChanged(LPCWSTR path, LONG removed) override {

@@ -193,6 +193,7 @@ void* WorkspaceObject::Answer(REFIID riid) {
   if (IsSameIid(riid, IID_IQX_IdeWorkspace)) return static_cast<IQX_Workspace*>(this);
   if (IsSameIid(riid, IID_IQX_WorkspaceInfo)) return static_cast<IQX_WorkspaceInfo*>(this);
   if (IsSameIid(riid, IID_IQX_TargetListService)) return static_cast<IQX_TargetListService*>(this);
+  if (IsSameIid(riid, IID_IQX_WorkspaceFolder)) return static_cast<IQX_WorkspaceFolder*>(&m_solution);
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "com_object.h"
 #include "target_assemblies.h"
 #include "target_environment.h"
+#include "workspace_solution.h"
 
 namespace qxhost {
 
@@ -148,6 +149,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   std::function<void(const std::u16string&)> m_report;
   const IdeContext& m_ide;  // the host's, which outlives its workspaces
   HWND m_targetCombo = nullptr;  // the combo box the target list filled last
+  // The workspace's C# solution.
+  WorkspaceSolution m_solution{static_cast<IQX_Workspace*>(this)};
 };
 
 // The open Gridlet project: its file and the libraries it lists.

@@ -1,11 +1,13 @@
 // painters.cpp - the painter windows the IDE hosts, with the record it keeps for each and the painter that
 // receives the frame's commands.
 #include <qxsys190/painters.h>
+#include <win/text.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +18,7 @@ struct HostedPainter {
   HWND window;
   void* record;
   HACCEL accelerators;
+  WORD toolbarId;
 };
 
 std::mutex& PaintersLock() {
@@ -81,7 +84,7 @@ HWND CreatePainter(IdeContext* context, const PainterRegistration* registration,
   HACCEL accelerators = registration->acceleratorId
                             ? LoadAcceleratorsW(registration->instance, MAKEINTRESOURCEW(registration->acceleratorId))
                             : nullptr;
-  HostedPainter hosted{nullptr, record, accelerators};
+  HostedPainter hosted{nullptr, record, accelerators, registration->toolbarId};
   {
     std::lock_guard guard(PaintersLock());
     Painters().DropGone();
@@ -150,4 +153,37 @@ SYSAPI HACCEL SysGetPainterAccelerators(HWND painter) {
   for (const HostedPainter& hosted : Painters().painters)
     if (hosted.window == painter) return hosted.accelerators;
   return nullptr;
+}
+
+// Toolbars: the frame shows one toolbar window per toolbar set, made when a painter of that set first asks
+// for it; its buttons' states are kept on the window.
+namespace {
+
+std::u16string ButtonStateName(UINT command) {
+  return u"ToolbarButton" + text::FromUtf8(std::to_string(command));
+}
+
+}  // namespace
+
+SYSAPI HWND SysGetPainterToolbar(IdeContext* context, HWND painter) {
+  WORD toolbarId = 0;
+  {
+    std::lock_guard guard(PaintersLock());
+    for (const HostedPainter& hosted : Painters().painters)
+      if (hosted.window == painter) toolbarId = hosted.toolbarId;
+  }
+  if (!toolbarId || !context || !context->frameWindow) return nullptr;
+  if (HWND toolbar = GetDlgItem(context->frameWindow, toolbarId)) return toolbar;
+  return CreateWindowExW(0, u"Static", u"Toolbar", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, context->frameWindow,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(toolbarId)), nullptr, nullptr);
+}
+
+SYSAPI void SysSetToolbarButtonState(IdeContext*, HWND toolbar, UINT command, LONG state) {
+  if (toolbar)
+    SetPropW(toolbar, ButtonStateName(command).c_str(), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(state + 1)));
+}
+
+SYSAPI LONG SysGetToolbarButtonState(HWND toolbar, UINT command) {
+  if (!toolbar) return -1;
+  return static_cast<LONG>(reinterpret_cast<INT_PTR>(GetPropW(toolbar, ButtonStateName(command).c_str()))) - 1;
 }

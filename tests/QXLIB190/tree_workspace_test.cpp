@@ -267,6 +267,8 @@ class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, pu
     *index = -1;
     return S_OK;
   }
+  HRESULT AddSolution(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveSolution() override { return E_NOTIMPL; }
   HRESULT GetFolderName(LPWSTR* name) override { return Copy(u"Sources", name); }
   HRESULT GetFolderPath(LPWSTR* path) override { return Copy(u"T:\\src", path); }
   HRESULT FindTarget(LPCWSTR, IQX_Target** out) override { return None(out); }

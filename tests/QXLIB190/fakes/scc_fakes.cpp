@@ -7,6 +7,9 @@
 #include <qxshr190.h>
 
 #include "fakes/scc_interface_defaults.h"
+#include "fakes/scc_properties_fakes.h"
+#include "framework/utilities/source_control_client.h"
+#include "framework/utilities/source_control_properties.h"
 
 namespace fakes {
 namespace {
@@ -23,6 +26,9 @@ class Client final : public Counted<SccClientDefaults> {
       *out = static_cast<IQX_SourceControl*>(this);
     else if (m_withOperations && IsEqualIID(riid, IID_IQX_SourceControlOperations))
       *out = static_cast<IQX_SourceControlOperations*>(this);
+    // The menu rules: the client's properties, asked by interface id.
+    else if (IsEqualIID(riid, IID_IQX_SourceControlProperties))
+      return (*out = NewSccPropertiesObject()) ? S_OK : E_OUTOFMEMORY;
     else
       return E_NOINTERFACE;
     AddRef();
@@ -81,7 +87,9 @@ class Client final : public Counted<SccClientDefaults> {
     Scc().refreshes.push_back({TextOr(paths[0]), libraryPaths ? TextOr(libraryPaths[0]) : u"<null>",
                                objectNames ? TextOr(objectNames[0]) : u"<null>", mode, flag});
     if (FAILED(Scc().refreshResult)) return Scc().refreshResult;
-    *status = Scc().status;
+    // The menu rules: a status per file where the test gave one.
+    auto own = Scc().fileStatus.find(TextOr(paths[0]));
+    *status = own != Scc().fileStatus.end() ? own->second : Scc().status;
     lstrcpynW(text, Scc().versionText.c_str(), 260);
     return S_OK;
   }

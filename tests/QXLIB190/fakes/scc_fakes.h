@@ -1,6 +1,7 @@
 // scc_fakes.h - an SCC client that records the status requests of the item utilities, and a status view.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ struct SccFakes {
   std::u16string reportTitle;
   std::u16string reportLabel;
   std::u16string reportFile;
+  // The menu rules: the status RefreshStatusList answers for a file, by its path; others get status.
+  std::map<std::u16string, LONG> fileStatus;
 };
 
 SccFakes& Scc();

@@ -34,6 +34,12 @@ class Properties final : public SccPropertiesDefaults {
     if (!out) return E_FAIL;
     return ShrStringCreate(SccProperties().userId.c_str(), out);
   }
+  HRESULT GetProvider(IStringObject** out) override {
+    if (!out) return E_FAIL;
+    *out = nullptr;
+    if (SccProperties().providerName.empty()) return E_FAIL;
+    return ShrStringCreate(SccProperties().providerName.c_str(), out);
+  }
   HRESULT GetLogLevel(LONG* level) override {
     if (!level) return E_FAIL;
     *level = SccProperties().logLevel;
@@ -50,6 +56,10 @@ class Properties final : public SccPropertiesDefaults {
 };
 
 }  // namespace
+
+IUnknown* NewSccPropertiesObject() {
+  return static_cast<IQX_SourceControlProperties*>(new (std::nothrow) Properties());
+}
 
 SccPropertiesFakes& SccProperties() {
   static SccPropertiesFakes fakes;

@@ -14,9 +14,13 @@ struct SccPropertiesFakes {
   LONG logLevel = 0;            // 0 while logging is off
   std::u16string userId;
   LONG unattended = 0;
+  // The menu rules' properties of the client: the provider's name (empty: it cannot be read).
+  std::u16string providerName;
 };
 
 SccPropertiesFakes& SccProperties();
+// A properties object over SccProperties() with one reference, as the client hands it out when asked by id.
+IUnknown* NewSccPropertiesObject();
 void ResetSccPropertiesFakes();
 // As the client does when logging is switched on or off: the level is the profile's "sccloglevel" of section
 // "library" (default 1) as it stands now, or 0.

@@ -288,6 +288,26 @@ struct IQX_ValueStore : IUnknown {
   virtual HRESULT SetValue(REFGUID id, LPCWSTR value) = 0;
 };
 
+// {A8E5757D-ADB3-47D1-B970-4E5F0FDA6946}, asked of the workspace: its C# solution, whose folder a workspace
+// tree shows beside the targets. Reached by slot: 0 QueryInterface, 1 AddRef, 2 Release, then these.
+inline constexpr IID IID_IQX_WorkspaceFolder = {
+    0xA8E5757D, 0xADB3, 0x47D1, {0xB9, 0x70, 0x4E, 0x5F, 0x0F, 0xDA, 0x69, 0x46}};
+struct IQX_WorkspaceFolder : IUnknown {
+  // 3, 4: the solution file becomes the workspace's; the workspace has none afterwards.
+  virtual HRESULT AddSolution(LPCWSTR path) = 0;
+  virtual HRESULT RemoveSolution() = 0;
+  // 5, 6: a new text from the shared allocator, which the caller frees with ShrFree; fails without a solution.
+  virtual HRESULT GetFolderName(LPWSTR* name) = 0;
+  virtual HRESULT GetFolderPath(LPWSTR* path) = 0;
+};
+
+// What the menu extender's Notify 200 (generate models) receives; both texts are the caller's.
+struct IQX_ModelRequest {
+  LONG code;
+  LPWSTR workspacePath;
+  LPWSTR description;
+};
+
 // The menu extender is a plain object: its operations start at slot 0.
 struct IQX_MenuExtender {
   virtual LONG Reserved0() = 0;

@@ -36,3 +36,10 @@ SYSAPI void* SysGetPainterWindow(LONG reserved, HWND painter);
 SYSAPI HWND SysGetActivePainter(IdeContext* context);
 // The accelerator table the IDE loaded for the painter window; null when none.
 SYSAPI HACCEL SysGetPainterAccelerators(HWND painter);
+// The toolbar window the frame shows for the painter window's toolbar set, made on first use; null when the
+// painter has no toolbar set.
+SYSAPI HWND SysGetPainterToolbar(IdeContext* context, HWND painter);
+// A toolbar button's state: 0 enabled, 2 disabled.
+SYSAPI void SysSetToolbarButtonState(IdeContext* context, HWND toolbar, UINT command, LONG state);
+// The state last set for the button; -1 when none was.
+SYSAPI LONG SysGetToolbarButtonState(HWND toolbar, UINT command);
