@@ -357,7 +357,7 @@ void CPL_View::UpdateMenu(HMENU menu) {
   } else if (status & kStatusOutOther) {
     LONG multiple = 0;
     SetMenuRule(menu, kSccGet, true);
-    SetMenuRule(menu, kSccCheckOut, SUCCEEDED(client->GetMultipleCheckout(&multiple)) && multiple);
+    SetMenuRule(menu, kSccCheckOut, SUCCEEDED(client->IsMultiCheckout(&multiple)) && multiple);
     SetMenuRules(menu, {kSccCheckIn, kSccUndo, kSccRemove, kSccAdd}, false);
   } else if (status & kStatusControlled) {
     SetMenuRules(menu, {kSccGet, kSccCheckOut, kSccRemove}, true);

@@ -9,6 +9,7 @@
 
 #include "fakeengine/fake_engine.h"
 #include "fakes/scc_fakes.h"
+#include "librarypainter/entry_modification_time.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 #include "providers/library_item.h"
@@ -17,6 +18,14 @@
 
 namespace paintertest {
 namespace {
+
+// The entry's time as the replace question shows it, its block given back to the IDE context's pool.
+std::u16string CopyMoveModifiedText(HLIBRARY library, LPCWSTR entry) {
+  LPWSTR shown = FormatEntryModificationTime(entry, library);
+  std::u16string text = shown ? reinterpret_cast<const char16_t*>(shown) : u"";
+  if (shown != FormatEntryModificationTime(nullptr, nullptr)) ShrHeapFree(SysGetContext()->pool, shown);
+  return text;
+}
 
 constexpr WORD kCopyMoveTestCopy = 1262;
 constexpr WORD kCopyMoveTestMove = 1618;
@@ -220,8 +229,8 @@ TEST_F(PainterCopyMoveTest, AnEntryTheDestinationHoldsIsReplacedOnlyAfterTheQues
   {
     HLIBRARY destination = ShrLibraryOpen(nullptr, copies.c_str(), SHR_LIBRARY_READ, 0);
     HLIBRARY source = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READ, 0);
-    existing = CPL_View::GetEntryModifiedText(destination, u"f_total.fun");
-    incoming = CPL_View::GetEntryModifiedText(source, u"f_total.fun");
+    existing = CopyMoveModifiedText(destination, u"f_total.fun");
+    incoming = CopyMoveModifiedText(source, u"f_total.fun");
     ShrLibraryClose(source);
     ShrLibraryClose(destination);
   }
