@@ -3,6 +3,7 @@
 #include "settings_sheets.h"
 
 #include <qxshr190.h>
+#include <qxsys190/targets.h>
 #include <win/property_sheet.h>
 #include <win/resources.h>
 
@@ -39,27 +40,6 @@ HINSTANCE SettingsSheetInstance() {
     return module;
   }();
   return instance;
-}
-
-std::u16string SettingsWindowText(HWND window) {
-  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// The lines of the edited list, trimmed, blank ones dropped.
-std::vector<std::u16string> SettingsLines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = text.substr(start, end - start);
-    size_t first = line.find_first_not_of(u" \t");
-    if (first != std::u16string::npos) lines.push_back(line.substr(first, line.find_last_not_of(u" \t") + 1 - first));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The page's run: the sheet, and whether OK took a change.
@@ -100,7 +80,7 @@ void ApplySettingsPage(HWND page, SettingsRun& run) {
     run.changed = true;
     return;
   }
-  std::vector<std::u16string> edited = SettingsLines(SettingsWindowText(GetDlgItem(page, kSettingsLines)));
+  std::vector<std::u16string> edited = qxsys::EditedPaths(GetDlgItem(page, kSettingsLines));
   if (edited == sheet.items) return;
   sheet.items = std::move(edited);
   run.changed = true;

@@ -117,39 +117,51 @@ class SettingsSheetsTest : public PainterTest {
     return label ? std::u16string(text::View(StringObjectPtr::Share(label.Get()).GetText())) : u"";
   }
 
+  void RunSheetCases(const std::u16string& below, const char16_t* caption, const std::vector<std::u16string>& shown,
+                     const std::function<void(HWND)>& change, const std::function<void(bool kept)>& check);
+
   SettingsSheetNotices m_notices;
   std::u16string m_shown;
 };
 
 void ChooseSecondTarget(HWND page) { SendDlgItemMessageW(page, kSettingsChoiceList, LB_SETCURSEL, 1, 0); }
 
-TEST_F(SettingsSheetsTest, TheWorkspaceSheetChoosesTheCurrentTargetKeptInTheWorkspaceFile) {
+// Properties on the node below the workspace's root, the sheet of the caption answered three ways: Cancel after
+// the change, OK unchanged, OK after the change; the sheet showed every text, and check sees whether the change
+// was kept.
+void SettingsSheetsTest::RunSheetCases(const std::u16string& below, const char16_t* caption,
+                                       const std::vector<std::u16string>& shown,
+                                       const std::function<void(HWND)>& change,
+                                       const std::function<void(bool kept)>& check) {
   struct Case {
     const char* name;
     const char16_t* button;
-    std::function<void(HWND)> change;
-    bool kept;
+    bool changed;
   };
-  const Case cases[] = {
-      {"cancel after a change", u"Cancel", ChooseSecondTarget, false},
-      {"OK unchanged", u"OK", nullptr, false},
-      {"OK after a change", u"OK", ChooseSecondTarget, true},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : {Case{"cancel after a change", u"Cancel", true}, Case{"OK unchanged", u"OK", false},
+                        Case{"OK after a change", u"OK", true}}) {
     SCOPED_TRACE(c.name);
-    SelectInWorkspace(u"");
+    SelectInWorkspace(below);
     m_notices.refreshes = 0;
     {
       testkit::AutomationGuard guard;
-      AnswerSheet(guard, u"Workspace Properties", c.change, c.button);
+      AnswerSheet(guard, caption, c.changed ? change : nullptr, c.button);
       Command(20025);
     }
-    EXPECT_NE(std::u16string::npos, m_shown.find(Path(u"sample\\two.qxw"))) << text::ToUtf8(m_shown);
-    EXPECT_NE(std::u16string::npos, m_shown.find(u"other")) << text::ToUtf8(m_shown);
-    EXPECT_EQ(c.kept ? 1 : 0, m_notices.refreshes);
-    const std::string file = SettingsFileText(HostPath() / "sample" / "two.qxw");
-    EXPECT_EQ(c.kept, file.find("other.qxt") != file.rfind("other.qxt")) << file;  // listed, and named current
+    for (const auto& text : shown) EXPECT_NE(std::u16string::npos, m_shown.find(text)) << text::ToUtf8(m_shown);
+    const bool kept = c.changed && std::u16string(c.button) == u"OK";
+    EXPECT_EQ(kept ? 1 : 0, m_notices.refreshes);
+    check(kept);
   }
+}
+
+TEST_F(SettingsSheetsTest, TheWorkspaceSheetChoosesTheCurrentTargetKeptInTheWorkspaceFile) {
+  RunSheetCases(u"", u"Workspace Properties", {Path(u"sample\\two.qxw"), u"other"}, ChooseSecondTarget,
+                [this](bool kept) {
+                  const std::string file = SettingsFileText(HostPath() / "sample" / "two.qxw");
+                  // Listed, and named current.
+                  EXPECT_EQ(kept, file.find("other.qxt") != file.rfind("other.qxt")) << file;
+                });
   qxhost::WorkspaceDefinition read;
   ASSERT_EQ(u"", qxhost::ReadWorkspaceFile(Path(u"sample\\two.qxw"), read));
   EXPECT_EQ(Path(u"sample\\other.qxt"), read.currentTarget);
@@ -157,39 +169,17 @@ TEST_F(SettingsSheetsTest, TheWorkspaceSheetChoosesTheCurrentTargetKeptInTheWork
 
 TEST_F(SettingsSheetsTest, TheTargetSheetEditsTheLibraryListAndAnAcceptedChangeMakesTheTargetCurrent) {
   std::filesystem::copy_file(HostPath() / "sample" / "app.qxl", HostPath() / "sample" / "extra.qxl");
-  const std::u16string extra = Path(u"sample\\extra.qxl");
-  auto addLibrary = [this, extra](HWND page) {
-    const std::u16string lines = Path(u"sample\\app.qxl") + u"\r\n" + extra;
+  auto addLibrary = [this](HWND page) {
+    const std::u16string lines = Path(u"sample\\app.qxl") + u"\r\n" + Path(u"sample\\extra.qxl");
     SetDlgItemTextW(page, kSettingsLinesBox, lines.c_str());
   };
-  struct Case {
-    const char* name;
-    const char16_t* button;
-    std::function<void(HWND)> change;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"cancel after a change", u"Cancel", addLibrary, false},
-      {"OK unchanged", u"OK", nullptr, false},
-      {"OK after a change", u"OK", addLibrary, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SelectInWorkspace(u"other");
-    m_notices.refreshes = 0;
-    {
-      testkit::AutomationGuard guard;
-      AnswerSheet(guard, u"Target Properties", c.change, c.button);
-      Command(20025);
-    }
-    EXPECT_NE(std::u16string::npos, m_shown.find(Path(u"sample\\other.qxt"))) << text::ToUtf8(m_shown);
-    EXPECT_NE(std::u16string::npos, m_shown.find(Path(u"sample\\app.qxl"))) << text::ToUtf8(m_shown);
-    EXPECT_EQ(c.kept ? 1 : 0, m_notices.refreshes);
-    EXPECT_EQ(c.kept ? u"other" : u"app", CurrentTarget());
-    qxhost::TargetDefinition read;
-    ASSERT_EQ(u"", qxhost::ReadTargetFile(Path(u"sample\\other.qxt"), read));
-    EXPECT_EQ(c.kept ? 2u : 1u, read.libraries.size());
-  }
+  RunSheetCases(u"other", u"Target Properties", {Path(u"sample\\other.qxt"), Path(u"sample\\app.qxl")}, addLibrary,
+                [this](bool kept) {
+                  EXPECT_EQ(kept ? u"other" : u"app", CurrentTarget());
+                  qxhost::TargetDefinition read;
+                  ASSERT_EQ(u"", qxhost::ReadTargetFile(Path(u"sample\\other.qxt"), read));
+                  EXPECT_EQ(kept ? 2u : 1u, read.libraries.size());
+                });
   // The target object took the list that was written.
   InterfacePtr<IQX_Target> target;
   ASSERT_EQ(S_OK, qxlib::WorkspaceOf(m_host->Services())->FindTarget(u"other", target.Out()));
