@@ -22,7 +22,8 @@ endfunction()
 
 # qx_add_tests(<module> [LINK <targets>...])
 # One GoogleTest program per module, every .cpp of the calling folder; each test is its own CTest case
-# so that ctest -j runs them in parallel and each gets a fresh process.
+# so that ctest -j runs them in parallel and each gets a fresh process. With QX_TESTS_PER_SUITE (the
+# sanitizer presets) each suite is one case instead.
 function(qx_add_tests module)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -36,8 +37,23 @@ function(qx_add_tests module)
   if(QX_GTEST_FILTER_${module})
     set(filter TEST_FILTER ${QX_GTEST_FILTER_${module}})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
-                       PROPERTIES TIMEOUT 300 LABELS ${module})
+  if(QX_TESTS_PER_SUITE)
+    # One case per suite, listed when ctest runs (cmake/TestSuites.cmake).
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+         "set(QX_SUITE_PROGRAM \"$<TARGET_FILE:${target}>\")
+set(QX_SUITE_PREFIX \"${target}\")
+set(QX_SUITE_FILTER \"${QX_GTEST_FILTER_${module}}\")
+set(QX_SUITE_LABEL \"${module}\")
+set(QX_SUITE_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(QX_SUITE_TIMEOUT 300)
+include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
+                         PROPERTIES TIMEOUT 300 LABELS ${module})
+  endif()
 endfunction()
 
 # The headers nearly every test source includes, parsed once per test program.
