@@ -86,9 +86,16 @@ TEST_F(WorkspaceTest, RoundTripThroughTheService) {
   ICollectionObject* list = nullptr;
   CallSlot<HRESULT>(app, 7, &list);
   EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxl"), Path(u"shared.qxl")}), Texts(list));
-  LONG include = 1;
-  EXPECT_EQ(S_OK, CallSlot<HRESULT>(app, 12, LONG{0}, static_cast<LPCWSTR>(u"p.jjj"), static_cast<LPCWSTR>(u"x.qxl"), &include));
-  EXPECT_EQ(1, include);
+  // 12: a project is listed when its library is one of the target's, whatever the flag held before.
+  const struct {
+    std::u16string library;
+    LONG before, include;
+  } projectCases[] = {{u"x.qxl", 1, 0}, {Path(u"SHARED.QXL"), 0, 1}, {Path(u"app.qxl"), 1, 1}};
+  for (const auto& c : projectCases) {
+    LONG include = c.before;
+    EXPECT_EQ(S_OK, CallSlot<HRESULT>(app, 12, LONG{0}, static_cast<LPCWSTR>(u"p"), c.library.c_str(), &include));
+    EXPECT_EQ(c.include, include) << text::ToUtf8(c.library);
+  }
   IUnknown* byPath = nullptr;
   ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, Path(u"APP.QXT").c_str(), &byPath));
   EXPECT_EQ(app, byPath);
