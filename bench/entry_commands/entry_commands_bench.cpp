@@ -113,6 +113,25 @@ int EntryCount(const std::u16string& path) {
   return static_cast<int>(count);
 }
 
+// A host with the library providers and the workspace open, and the painter the IDE opens on it.
+struct EntryBenchPainter {
+  explicit EntryBenchPainter(const std::u16string& workspace) : host(qxhost::IdeHost::Create()) {
+    InterfacePtr<IQX_ConfigurationRegistry> registry;
+    host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
+    registry->SetFunctionValue(kEntryBenchQxlProvider, u"CreateFunc",
+                               reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
+    registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
+                               reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
+    ShowWindow(host->Frame(), SW_SHOW);
+    if (!host->OpenWorkspace(workspace).empty()) std::exit(1);
+    window = PL_Create(0, 0, 0, 0, host->Context());
+    painter = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(window));
+  }
+  std::unique_ptr<qxhost::IdeHost> host;
+  HWND window = nullptr;
+  CPL_LibraryPainter* painter = nullptr;
+};
+
 // The painter on a workspace whose target lists the library, its list view showing a fresh copy.
 void PainterDelete(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -122,17 +141,9 @@ void PainterDelete(benchmark::State& state) {
   qxhost::TargetDefinition target{u"B:\\bench.qxt", u"bench", u"B:\\painter.qxl", {u"B:\\painter.qxl"}};
   qxhost::WorkspaceDefinition workspace{u"B:\\bench.qxw", {target.path}, target.path};
   if (!qxhost::WriteTargetFile(target) || !qxhost::WriteWorkspaceFile(workspace)) std::exit(1);
-  auto host = qxhost::IdeHost::Create();
-  InterfacePtr<IQX_ConfigurationRegistry> registry;
-  host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
-  registry->SetFunctionValue(kEntryBenchQxlProvider, u"CreateFunc",
-                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
-  registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
-                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
-  ShowWindow(host->Frame(), SW_SHOW);
-  if (!host->OpenWorkspace(workspace.path).empty()) std::exit(1);
-  HWND painter = PL_Create(0, 0, 0, 0, host->Context());
-  auto* object = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(painter));
+  EntryBenchPainter bench(workspace.path);
+  HWND painter = bench.window;
+  CPL_LibraryPainter* object = bench.painter;
   object->Record()->confirmOnDelete = 0;
   CPL_View* view = object->GetListView();
   IUB_Browser* list = view->Browser();
@@ -259,17 +270,9 @@ void PainterCopy(benchmark::State& state) {
   qxhost::TargetDefinition target{u"B:\\copy.qxt", u"copy", source, {source, destination}};
   qxhost::WorkspaceDefinition workspace{u"B:\\copy.qxw", {target.path}, target.path};
   if (!qxhost::WriteTargetFile(target) || !qxhost::WriteWorkspaceFile(workspace)) std::exit(1);
-  auto host = qxhost::IdeHost::Create();
-  InterfacePtr<IQX_ConfigurationRegistry> registry;
-  host->Services()->QueryService(IID_IQX_ConfigurationRegistry, reinterpret_cast<void**>(registry.Out()));
-  registry->SetFunctionValue(kEntryBenchQxlProvider, u"CreateFunc",
-                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
-  registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
-                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
-  ShowWindow(host->Frame(), SW_SHOW);
-  if (!host->OpenWorkspace(workspace.path).empty()) std::exit(1);
-  HWND painter = PL_Create(0, 0, 0, 0, host->Context());
-  auto* object = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(painter));
+  EntryBenchPainter bench(workspace.path);
+  HWND painter = bench.window;
+  CPL_LibraryPainter* object = bench.painter;
   CPL_View* view = object->GetListView();
   IUB_Browser* list = view->Browser();
   InterfacePtr<IUB_ProviderItem> library;

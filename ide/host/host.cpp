@@ -161,6 +161,26 @@ struct IdeHost::State {
   }
   Ref<WorkspaceObject> workspace;
   Ref<ProjectObject> project;
+  // Project mode: while a project is open the IDE's own record runs a session over the project's libraries,
+  // with that session's compiler and target record; without one it has none (and its own compiler again).
+  Ref<TargetEnvironment> projectSession;
+  void* ownCompiler = nullptr;
+  void UpdateProjectSession(const ProjectObject* opened) {
+    context.vm = nullptr;
+    context.targetRecord = nullptr;
+    context.compiler = ownCompiler;
+    projectSession = {};
+    if (!opened) return;
+    projectSession = TargetEnvironment::Create(context);
+    if (!projectSession) return;
+    TargetDefinition libraries;
+    libraries.libraries = opened->Definition().libraries;
+    projectSession->Update(libraries);
+    IdeContext* record = projectSession->Record();
+    context.vm = record->vm;
+    context.compiler = record->compiler;
+    context.targetRecord = record->targetRecord;
+  }
   Ref<ApplicationObject> application = Ref<ApplicationObject>(new (std::nothrow) ApplicationObject());
   MenuExtender menuExtender;
   HWND frame = nullptr;
@@ -385,6 +405,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
     auto createCompiler = reinterpret_cast<decltype(&CmpCreateCompiler)>(
         reinterpret_cast<void (*)()>(GetProcAddress(state.compilerModule, "CmpCreateCompiler")));
     if (createCompiler && context.pool) context.compiler = createCompiler(context.pool, nullptr);
+    state.ownCompiler = context.compiler;
   }
   context.ContextFlags = options.contextFlags;
   context.windows = &state.windows;
@@ -475,6 +496,7 @@ IdeHost::~IdeHost() {
   if (m_state->application) m_state->application->Set({}, {});
   m_state->workspace = {};
   m_state->project = {};
+  m_state->UpdateProjectSession(nullptr);
   if (m_state->context.pool) ShrHeapDestroy(m_state->context.pool);
   if (m_state->compilerModule) FreeLibrary(m_state->compilerModule);
 }
@@ -559,6 +581,7 @@ std::u16string IdeHost::OpenProject(const std::u16string& path) {
   }
   state->services->RegisterService(IID_IQX_IdeProject, static_cast<IQX_IdeProject*>(project.Get()));
   state->UpdateApplication();
+  state->UpdateProjectSession(project.Get());
   return {};
 }
 
@@ -571,6 +594,7 @@ bool IdeHost::CloseProject() {
   if (!closed) return false;
   m_state->services->RevokeService(IID_IQX_IdeProject);
   m_state->UpdateApplication();
+  m_state->UpdateProjectSession(nullptr);
   return true;
 }
 

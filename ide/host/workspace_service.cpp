@@ -5,6 +5,7 @@
 
 #include <qxhost/host.h>
 #include <qxsys190/targets.h>
+#include <win/text.h>
 
 #include <algorithm>
 #include <new>
@@ -103,7 +104,20 @@ HRESULT TargetObject::GetLibraryList(ICollectionObject** out) {
   return S_OK;
 }
 
-HRESULT TargetObject::IncludeProject(LONG, LPCWSTR, LPCWSTR, LONG* include) { return include ? S_OK : E_POINTER; }
+// A project belongs to the target when its library is one of the target's: the flag is answered, never
+// passed back as the caller set it.
+HRESULT TargetObject::IncludeProject(LONG, LPCWSTR entry, LPCWSTR library, LONG* include) {
+  if (!include) return E_POINTER;
+  *include = 0;
+  if (!entry || !*entry || !library) return S_OK;
+  std::lock_guard guard(m_lock);
+  const auto& listed = m_definition.libraries;
+  bool found = std::any_of(listed.begin(), listed.end(),
+                           [&](const std::u16string& path) { return text::EqualNoCase(path, library); }) ||
+               text::EqualNoCase(m_definition.applicationLibrary, library);
+  *include = found ? 1 : 0;
+  return S_OK;
+}
 
 HRESULT TargetObject::GetKind(LONG* kind) {
   if (!kind) return E_POINTER;

@@ -30,30 +30,14 @@ std::u16string CopyMoveModifiedText(HLIBRARY library, LPCWSTR entry) {
 constexpr WORD kCopyMoveTestCopy = 1262;
 constexpr WORD kCopyMoveTestMove = 1618;
 
-std::vector<std::u16string> CopyMoveTestEntries(const std::u16string& path) {
-  std::vector<std::u16string> names;
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
-  if (!library) return names;
-  ShrLibraryListEntries(
-      library, u"^.*$",
-      [](const ShrEntryListRecord* record, void* into) {
-        static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
-        return 1;
-      },
-      &names);
-  ShrLibraryClose(library);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool CopyMoveTestHas(const std::u16string& path, const std::u16string& name) {
-  const auto names = CopyMoveTestEntries(path);
+  const auto names = LibraryEntryNames(path);
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::string CopyMoveTestListed(const std::u16string& path) {
   std::string listed;
-  for (const auto& name : CopyMoveTestEntries(path)) listed += text::ToUtf8(name) + " ";
+  for (const auto& name : LibraryEntryNames(path)) listed += text::ToUtf8(name) + " ";
   return listed;
 }
 
@@ -170,13 +154,13 @@ TEST_F(PainterCopyMoveTest, AGridletTakesItsExportedSourceAndCompiledEntryWhoseA
   ShowLibraryEntries(u"shared.qxl");
   SelectRows({u"d_orders"});
   CopyOrMoveInto(kCopyMoveTestCopy, copies);
-  EXPECT_EQ((std::vector<std::u16string>{u"d_orders.bin", u"d_orders.gto", u"d_orders.srd"}), CopyMoveTestEntries(copies));
+  EXPECT_EQ((std::vector<std::u16string>{u"d_orders.bin", u"d_orders.gto", u"d_orders.srd"}), LibraryEntryNames(copies));
 
   // Without its compiled entry it still counts as copied: no question.
   DeleteEntry(Shared(), u"d_orders.bin");
   SelectRows({u"d_orders"});
   CopyOrMoveInto(kCopyMoveTestCopy, more);
-  EXPECT_EQ((std::vector<std::u16string>{u"d_orders.gto", u"d_orders.srd"}), CopyMoveTestEntries(more));
+  EXPECT_EQ((std::vector<std::u16string>{u"d_orders.gto", u"d_orders.srd"}), LibraryEntryNames(more));
 }
 
 TEST_F(PainterCopyMoveTest, AGridletMovedWithoutItsExportedSourceIsReportedYetCountsAndTheEngineHearsOfIt) {
@@ -208,14 +192,14 @@ TEST_F(PainterCopyMoveTest, ADestinationThatIsNoLibraryIsRefusedBeforeAnyEntryIs
   fakeengine::FakeEngine engine(m_context);
   ShowLibraryEntries(u"app.qxl");
   SelectRows({u"f_total"});
-  const auto before = CopyMoveTestEntries(App());
+  const auto before = LibraryEntryNames(App());
   engine->Reset();
   {
     testkit::AutomationGuard guard;
     guard.OnMessageBox(u"The target file is not a valid Orvanta library.", IDOK);
     CopyOrMoveInto(kCopyMoveTestMove, Path(u"sample\\app.qxt"), guard);
   }
-  EXPECT_EQ(before, CopyMoveTestEntries(App()));
+  EXPECT_EQ(before, LibraryEntryNames(App()));
   EXPECT_EQ(0, engine->CountOf("ExportObjects"));
 }
 
@@ -329,7 +313,7 @@ TEST_F(PainterCopyMoveTest, SourceControlStatusDecidesWhatMayBeCopiedOrMoved) {
     SCOPED_TRACE(c.name);
     const std::u16string destination =
         c.ownLibrary ? App() : NewLibrary(u"row" + text::FromUtf8(std::to_string(index++)) + u".qxl");
-    const auto sourceBefore = CopyMoveTestEntries(App());
+    const auto sourceBefore = LibraryEntryNames(App());
     fakes::Scc().status = c.status;
     SelectRows(c.rows);
     const auto order = ListSelectionOrder();
@@ -350,11 +334,11 @@ TEST_F(PainterCopyMoveTest, SourceControlStatusDecidesWhatMayBeCopiedOrMoved) {
     }
     EXPECT_EQ(c.refusals, refused);
     if (c.refusal) {
-      EXPECT_EQ(sourceBefore, CopyMoveTestEntries(App()));
+      EXPECT_EQ(sourceBefore, LibraryEntryNames(App()));
     }
     if (!c.ownLibrary) {
       std::vector<std::u16string> arrived;
-      for (const auto& name : CopyMoveTestEntries(destination))
+      for (const auto& name : LibraryEntryNames(destination))
         if (name.size() > 4 && name.compare(name.size() - 4, 3, u".sr") != 0) arrived.push_back(name);
       EXPECT_EQ(c.arrived, arrived);
     }

@@ -16,22 +16,6 @@
 namespace paintertest {
 namespace {
 
-std::vector<std::u16string> DeleteTestEntriesOf(const std::u16string& path) {
-  std::vector<std::u16string> names;
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
-  if (!library) return names;
-  ShrLibraryListEntries(
-      library, u"^.*$",
-      [](const ShrEntryListRecord* record, void* into) {
-        static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
-        return 1;
-      },
-      &names);
-  ShrLibraryClose(library);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool DeleteTestHas(const std::vector<std::u16string>& names, const std::u16string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -78,7 +62,7 @@ TEST_F(PainterDeleteTest, OneEntryIsAskedYesNoCancelWithNoAsDefaultAndGoesWithYe
     guard.OnMessageBox(u"Delete library entry f_total?", IDNO);
     Command(1266);
   }
-  EXPECT_TRUE(DeleteTestHas(DeleteTestEntriesOf(App()), u"f_total.fun")) << "No keeps it";
+  EXPECT_TRUE(DeleteTestHas(LibraryEntryNames(App()), u"f_total.fun")) << "No keeps it";
   EXPECT_TRUE(m_host->TakeDeletedObjects().empty());
   EXPECT_EQ(0, engine->CountOf("DeleteObjectSource"));
 
@@ -97,7 +81,7 @@ TEST_F(PainterDeleteTest, OneEntryIsAskedYesNoCancelWithNoAsDefaultAndGoesWithYe
   }
   EXPECT_EQ(u"Delete library entry f_total?", shown);
   EXPECT_EQ(UINT(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), style) << "No is the default";
-  auto entries = DeleteTestEntriesOf(App());
+  auto entries = LibraryEntryNames(App());
   EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
   EXPECT_FALSE(DeleteTestHas(entries, u"f_total.srf"));
   EXPECT_TRUE(DeleteTestHas(entries, u"s_order.str")) << "only the selected entry";
@@ -134,7 +118,7 @@ TEST_F(PainterDeleteTest, SeveralEntriesGoWithYesToAllAndEachNoticeNamesItsOwnOb
     Command(1266);
   }
   EXPECT_EQ(1, asked) << "Yes to All asks no more";
-  auto entries = DeleteTestEntriesOf(App());
+  auto entries = LibraryEntryNames(App());
   for (const char16_t* gone : {u"f_total.fun", u"s_order.str", u"m_orders.men"})
     EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);
   EXPECT_TRUE(DeleteTestHas(entries, u"w_main.win"));
@@ -157,7 +141,7 @@ TEST_F(PainterDeleteTest, NoInTheYesToAllBoxStopsTheWholeWalk) {
                    [](const automation::Modal& box) { EXPECT_TRUE(automation::ClickButton(box.window, u"&No")); });
     Command(1266);
   }
-  auto entries = DeleteTestEntriesOf(App());
+  auto entries = LibraryEntryNames(App());
   EXPECT_TRUE(DeleteTestHas(entries, u"f_total.fun"));
   EXPECT_TRUE(DeleteTestHas(entries, u"s_order.str"));
 }
@@ -173,7 +157,7 @@ TEST_F(PainterDeleteTest, WithoutThePromptNothingIsAskedButAnOpenObjectIsStillRe
     Command(1266);
   }
   EXPECT_GE(open.ObjectQueries(), 1);
-  auto entries = DeleteTestEntriesOf(App());
+  auto entries = LibraryEntryNames(App());
   EXPECT_TRUE(DeleteTestHas(entries, u"f_total.fun")) << "open in a painter";
   EXPECT_FALSE(DeleteTestHas(entries, u"s_order.str")) << "deleted without a question";
 }
@@ -182,11 +166,11 @@ TEST_F(PainterDeleteTest, AGridletTakesItsSourceAndCompanionEntriesAndDataEntrie
   OpenSample(false);
   fakeengine::FakeEngine engine(m_context);
   ShowLibrary(u"shared.qxl");
-  ASSERT_TRUE(DeleteTestHas(DeleteTestEntriesOf(Shared()), u"d_orders.gto"));
+  ASSERT_TRUE(DeleteTestHas(LibraryEntryNames(Shared()), u"d_orders.gto"));
   SelectRows({u"d_orders"});
   engine->Reset();
   Command(1266);
-  auto entries = DeleteTestEntriesOf(Shared());
+  auto entries = LibraryEntryNames(Shared());
   for (const char16_t* gone : {u"d_orders.gto", u"d_orders.srd", u"d_orders.bin"})
     EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);
   EXPECT_EQ(1u, m_host->TakeDeletedObjects().size());

@@ -2,6 +2,9 @@
 #include "painter_fixture.h"
 
 #include <qxhost/config_registry.h>
+#include <qxshr190.h>
+
+#include <algorithm>
 
 #include "framework/providers/provider_manager.h"
 #include "providers/file_items.h"
@@ -10,6 +13,22 @@
 #include "librarypainter/view_support.h"
 
 namespace paintertest {
+
+std::vector<std::u16string> LibraryEntryNames(const std::u16string& path) {
+  std::vector<std::u16string> names;
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  if (!library) return names;
+  ShrLibraryListEntries(
+      library, u"^.*$",
+      [](const ShrEntryListRecord* record, void* into) {
+        static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
+        return 1;
+      },
+      &names);
+  ShrLibraryClose(library);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 namespace {
 
 // {1A2A6035-D948-11D1-988E-0060B01AC697}: the library provider of "qxl" URLs.

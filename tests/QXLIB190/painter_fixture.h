@@ -16,6 +16,9 @@
 
 namespace paintertest {
 
+// The names of the library file's entries, sorted; none when it does not open.
+std::vector<std::u16string> LibraryEntryNames(const std::u16string& path);
+
 class PainterTest : public testkit::DriveSandbox {
  protected:
   void SetUp() override;

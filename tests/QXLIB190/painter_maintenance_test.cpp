@@ -15,21 +15,7 @@ namespace {
 
 class PainterMaintenanceTest : public PainterTest {
  protected:
-  std::vector<std::u16string> Entries(const std::u16string& library) const {
-    std::vector<std::u16string> names;
-    HLIBRARY open = ShrLibraryOpen(m_context->pool, library.c_str(), SHR_LIBRARY_READ, 0);
-    if (!open) return names;
-    ShrLibraryListEntries(
-        open, u".*",
-        [](const ShrEntryListRecord* entry, void* context) {
-          static_cast<std::vector<std::u16string>*>(context)->emplace_back(entry->name);
-          return 1;
-        },
-        &names);
-    ShrLibraryClose(open);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::u16string> Entries(const std::u16string& library) { return LibraryEntryNames(library); }
 };
 
 TEST_F(PainterMaintenanceTest, ARuntimeLibraryTakesNeitherCommandWhateverTheCaseOfItsSuffix) {

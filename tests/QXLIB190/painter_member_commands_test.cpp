@@ -272,6 +272,58 @@ TEST_F(PainterMemberCommandsTest, TheCSharpSolutionIsAddedAndRemovedThroughTheWo
   EXPECT_EQ(std::vector<std::u16string>{}, solutionChanges());
 }
 
+// The .NET items the painter shows under a target that references an assembly: the first of the target's
+// children whose "Type" is wanted, selected as a person clicks it; null when none is.
+HTREEITEM DotNetPropertiesSelectChild(HWND tree, HTREEITEM parent, CPL_View* view, std::u16string_view type) {
+  for (HTREEITEM child = TreeView_GetChild(tree, parent); child; child = TreeView_GetNextSibling(tree, child)) {
+    if (!automation::SelectTreeItem(tree, child)) return nullptr;
+    automation::PumpMessages();
+    InterfacePtr<IUB_ProviderItem> item;
+    std::u16string itemType;
+    if (SUCCEEDED(view->GetFirstSelectedItem(item.Out())) && qxlib::ReadItemText(item.Get(), u"Type", itemType) &&
+        itemType == type)
+      return child;
+  }
+  return nullptr;
+}
+
+TEST_F(PainterMemberCommandsTest, DotNetPropertiesShowTheSelectedAssemblysNameAndFile) {
+  // Below the tree's root, the app target's "Files" node lists its libraries and its assembly.
+  InterfacePtr<IUB_ProviderItem> files;
+  const std::u16string url = u"file://" + Path(u"sample\\app.qxt");
+  ASSERT_EQ(S_OK, FP_CreateFileExpansions(Painter()->Services(), StringObjectPtr(url.c_str()).Get(),
+                                          IID_IUB_ProviderItem, reinterpret_cast<void**>(files.Out())));
+  m_node = browsertest::MakeNode(Painter()->Services(), url.c_str(), u"app", u"Test Root");
+  m_node->AddChild(files.Get());
+  ASSERT_EQ(S_OK, Painter()->GetTreeView()->Browser()->OpenRoot(static_cast<IUB_ProviderItem*>(m_node.Get())));
+  automation::PumpMessages();
+  HWND tree = TreeControl();
+  HTREEITEM root = TreeView_GetRoot(tree);
+  ASSERT_NE(nullptr, root);
+  m_host->RunIdle();
+  automation::ExpandTreeItem(tree, root);
+  m_host->RunIdle();
+  HTREEITEM assembly = DotNetPropertiesSelectChild(tree, root, Painter()->GetTreeView(), u".NET Assembly");
+  ASSERT_NE(nullptr, assembly) << automation::RenderUtf8(tree);
+  ASSERT_EQ(Painter()->GetTreeView(), Painter()->GetActiveView());
+
+  std::u16string caption, name, file;
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Properties", [&](const automation::Modal& sheet) {
+    HWND page = automation::CurrentPropertyPage(sheet.window);
+    WCHAR text[512] = {};
+    GetDlgItemTextW(page, 10201, text, 512);
+    name = text;
+    GetDlgItemTextW(page, 10202, text, 512);
+    file = text;
+    automation::ClickButton(sheet.window, u"Close");
+  });
+  Command(20307);
+  ASSERT_EQ(1u, guard.Seen().size());
+  EXPECT_EQ(u"orders.qxm", name);
+  EXPECT_EQ(Path(u"sample\\orders.qxm"), file);
+}
+
 }  // namespace
 }  // namespace paintertest
 

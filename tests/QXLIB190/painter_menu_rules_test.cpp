@@ -175,6 +175,38 @@ TEST_F(PainterMenuRulesTest, ItemsAreGrayedAsTheSelectionAllows) {
   }
 }
 
+TEST_F(PainterMenuRulesTest, ATargetCountsAsOneOnlyInATreeRootedAtTheWorkspaceOrATarget) {
+  const std::u16string targetUrl = u"file://" + Path(u"sample\\app.qxt") + u"?type=Targets";
+  const std::set<UINT> builds = {20057, 20056, 20026, 20090, 20092, 20096, 20095, 1640};
+  std::set<UINT> asRoot = builds;
+  asRoot.insert(20025);
+  struct Case {
+    const char* name;
+    bool underFolder;
+    std::set<UINT> enabled;  // of kMenuRuleItems
+  };
+  // Below a folder it is still the IDE's target, yet no Targets item: its Properties stay grayed.
+  for (const Case& c : {Case{"the target as the root", false, asRoot}, Case{"the target below a folder", true, builds}}) {
+    SCOPED_TRACE(c.name);
+    InterfacePtr<browsertest::Node> target =
+        browsertest::MakeNode(Painter()->Services(), targetUrl.c_str(), u"app", u"Targets");
+    InterfacePtr<browsertest::Node> folder = browsertest::MakeNode(
+        Painter()->Services(), (u"file://" + Path(u"sample") + u"?type=Folders").c_str(), u"sample", u"Folders");
+    InterfacePtr<browsertest::Node> group = browsertest::MakeNode(
+        Painter()->Services(), (u"file://" + Path(u"sample") + u"?type=Files").c_str(), u"Files", u"Files");
+    group->AddChild(static_cast<IUB_ProviderItem*>(target.Get()));
+    folder->AddChild(static_cast<IUB_ProviderItem*>(group.Get()));
+    InterfacePtr<browsertest::Node>& root = c.underFolder ? folder : target;
+    ASSERT_EQ(S_OK, Painter()->GetTreeView()->Browser()->OpenRoot(static_cast<IUB_ProviderItem*>(root.Get())));
+    HTREEITEM node = ExpandPath(TreeControl(), c.underFolder ? u"sample/app" : u"app");
+    ASSERT_NE(nullptr, node) << automation::RenderUtf8(TreeControl());
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), node));
+    automation::PumpMessages();
+    OpenMenu();
+    EXPECT_EQ(c.enabled, EnabledAmong(kMenuRuleItems));
+  }
+}
+
 TEST_F(PainterMenuRulesTest, BuildItemsAreAlwaysEnabledInTheProjectModes) {
   for (DWORD mode : {DWORD{0x02}, DWORD{0x08}}) {
     SCOPED_TRACE(mode);

@@ -1,6 +1,10 @@
 // painter_recent_test.cpp - Most Recent Object (1640): the head of the IDE's list of recent objects, kept in
 // its settings, shown in the list view and in the single tree view of the single-view mode.
 #include <qxhost/settings.h>
+#include <qxhost/workspace_files.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
@@ -72,6 +76,26 @@ TEST_F(PainterRecentTest, TheSingleTreeViewOpensAtTheMostRecentObject) {
   // The painter runs the command itself as it opens.
   ASSERT_NE(nullptr, OpenPainter(qxlib::kSingleViewMode));
   EXPECT_EQ(u"w_orders", Shown(Painter()->GetTreeView(), false));
+}
+
+TEST_F(PainterRecentTest, AFileOfATargetWithoutLibraryListOpensTheTargetInTheList) {
+  std::filesystem::create_directories(HostPath() / "app");
+  std::ofstream(HostPath() / "app" / "notes.txt") << "notes\n";
+  qxhost::TargetDefinition bound{Path(u"sample\\bound.qxt"), u"bound", u"", {}, {}, 0, Path(u"app")};
+  ASSERT_TRUE(qxhost::WriteTargetFile(bound));
+  qxhost::WorkspaceDefinition workspace{Path(u"sample\\two.qxw"), {Path(u"sample\\app.qxt"), bound.path}, {}};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(workspace));
+  StartHost(kContextWorkspace, false);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace.path));
+  RememberObjects({{u"a", u"file://?entry=notes.txt&service=File&path=" + Path(u"app\\notes.txt") +
+                              u"&target=" + bound.path}});
+  OpenPainter();
+  CPL_View* list = Painter()->GetListView();
+  ASSERT_EQ(list, Painter()->GetActiveView());
+  Command(1640);
+  // The target item, made from the stored target, is labelled with its path; it lists its folder's file.
+  EXPECT_EQ(bound.path, Shown(list, true));
+  EXPECT_GE(automation::FindListRow(ListControl(), u"notes.txt"), 0) << automation::RenderUtf8(ListControl());
 }
 
 }  // namespace

@@ -182,15 +182,25 @@ TEST_F(PainterRegenerateTest, NoOnTheFailureQuestionLeavesTheRestOfTheSelectionU
   for (size_t i = 2; i < order.size(); ++i) EXPECT_EQ(stale, entries.at(order[i] + u".gto")) << text::ToUtf8(order[i]);
 }
 
-TEST_F(PainterRegenerateTest, QueriesAndPipelinesHaveNothingToRegenerate) {
+TEST_F(PainterRegenerateTest, QueriesPipelinesAndProjectsHaveNothingToRegenerate) {
+  struct Case {
+    std::vector<std::u16string> rows;
+    size_t lines;  // the page's lines afterwards
+  };
+  // The project alone first: its target is found through the target's project test.
+  const Case cases[] = {{{u"j_build"}, 1}, {{u"p_copy", u"q_orders", u"j_build"}, 4}};
   OpenSample();
   ShowLibraryEntries(u"shared.qxl");
   KeepRegeneratePage();
   const auto before = RegenerateTestSnapshot(Shared());
-  SelectRows({u"p_copy", u"q_orders"});
-  Command(kRegenerateTestCommand);
-  EXPECT_EQ(before, RegenerateTestSnapshot(Shared()));
-  EXPECT_EQ(2u, RegenerateLines().size()) << "each entry is reported, none is asked about";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.rows.front()));
+    SelectRows(c.rows);
+    Command(kRegenerateTestCommand);
+    EXPECT_EQ(before, RegenerateTestSnapshot(Shared()));
+    EXPECT_EQ(c.lines, RegenerateLines().size()) << "each entry is reported, none is asked about";
+  }
+  EXPECT_EQ(u"Regenerating Object j_build", RegenerateLines().front());
 }
 
 TEST_F(PainterRegenerateTest, MenusWhoseAncestorLostItemsAreAskedAboutAndOtherwiseLeftAlone) {

@@ -1,8 +1,10 @@
 // workspace_test.cpp - workspaces and targets written by the host and read back by it, through the
 // workspace service's numbered operations, and files the host must refuse or report.
 #include <string>
+#include <vector>
 
 #include <qxhost/target_folders.h>
+#include <qxshr190.h>
 
 #include "host_fixture.h"
 
@@ -86,9 +88,16 @@ TEST_F(WorkspaceTest, RoundTripThroughTheService) {
   ICollectionObject* list = nullptr;
   CallSlot<HRESULT>(app, 7, &list);
   EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxl"), Path(u"shared.qxl")}), Texts(list));
-  LONG include = 1;
-  EXPECT_EQ(S_OK, CallSlot<HRESULT>(app, 12, LONG{0}, static_cast<LPCWSTR>(u"p.jjj"), static_cast<LPCWSTR>(u"x.qxl"), &include));
-  EXPECT_EQ(1, include);
+  // 12: a project is listed when its library is one of the target's, whatever the flag held before.
+  const struct {
+    std::u16string library;
+    LONG before, include;
+  } projectCases[] = {{u"x.qxl", 1, 0}, {Path(u"SHARED.QXL"), 0, 1}, {Path(u"app.qxl"), 1, 1}};
+  for (const auto& c : projectCases) {
+    LONG include = c.before;
+    EXPECT_EQ(S_OK, CallSlot<HRESULT>(app, 12, LONG{0}, static_cast<LPCWSTR>(u"p"), c.library.c_str(), &include));
+    EXPECT_EQ(c.include, include) << text::ToUtf8(c.library);
+  }
   IUnknown* byPath = nullptr;
   ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, Path(u"APP.QXT").c_str(), &byPath));
   EXPECT_EQ(app, byPath);
@@ -303,6 +312,40 @@ TEST_F(WorkspaceTest, AProjectOpensInProjectModeAndTheApplicationObjectAnswersIt
   EXPECT_EQ(nullptr, m_host->Context()->application);
   IUnknown* none = nullptr;
   EXPECT_NE(S_OK, Services()->QueryService(IID_IQX_IdeProject, reinterpret_cast<void**>(&none)));
+}
+
+TEST_F(WorkspaceTest, AnOpenProjectGivesTheIdesRecordASessionOverItsLibraries) {
+  MakeFile("gt/gt.gtp", "a.qxl\nb.qxl\n");
+  for (const char16_t* name : {u"a.qxl", u"b.qxl"})
+    ASSERT_EQ(0, ShrLibraryCreate(nullptr, Path(u"gt\\" + std::u16string(name)).c_str(), u"a project library"));
+  IdeContext* context = m_host->Context();
+  context->ContextFlags = kContextGridletProject;
+  void* ownCompiler = context->compiler;
+  EXPECT_EQ(nullptr, context->vm);
+  ASSERT_EQ(u"", m_host->OpenProject(Path(u"gt\\gt.gtp")));
+  ASSERT_NE(nullptr, context->vm);
+  EXPECT_NE(nullptr, context->targetRecord);
+  EXPECT_NE(ownCompiler, context->compiler) << "the session's own compiler";
+  HMODULE machine = LoadLibraryW(u"qxvm190.dll");
+  ASSERT_NE(nullptr, machine);
+  using ListFunction = LPWSTR* (*)(void*, LONG*);
+  using FreeFunction = void (*)(void*, void*);
+  auto list = reinterpret_cast<ListFunction>(reinterpret_cast<void (*)()>(GetProcAddress(machine, "VmGetLibraryList")));
+  auto release = reinterpret_cast<FreeFunction>(reinterpret_cast<void (*)()>(GetProcAddress(machine, "VmFree")));
+  ASSERT_TRUE(list && release);
+  LONG count = 0;
+  LPWSTR* libraries = list(context->vm, &count);
+  std::vector<std::u16string> listed;
+  for (LONG i = 0; libraries && i < count; ++i) listed.emplace_back(libraries[i]);
+  release(context->vm, libraries);
+  FreeLibrary(machine);
+  ASSERT_LE(2u, listed.size());
+  EXPECT_EQ(Path(u"gt\\a.qxl"), listed[0]);
+  EXPECT_EQ(Path(u"gt\\b.qxl"), listed[1]);
+  EXPECT_TRUE(m_host->CloseProject());
+  EXPECT_EQ(nullptr, context->vm);
+  EXPECT_EQ(nullptr, context->targetRecord);
+  EXPECT_EQ(ownCompiler, context->compiler);
 }
 
 }  // namespace
