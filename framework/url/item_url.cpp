@@ -1,6 +1,8 @@
 // item_url.cpp - parsing, reading, changing and writing item URLs through the IDE's URL service.
 #include "framework/url/item_url.h"
 
+#include <win/text.h>
+
 namespace qxlib {
 
 ItemUrl ItemUrl::Parse(IStringObject* url) {
@@ -76,7 +78,14 @@ HRESULT ItemUrl::Format(IStringObject** out) const {
 bool ItemUrl::NamesSameItem(const ItemUrl& other) const {
   if (!IsValid() || !other.IsValid()) return false;
   for (LPCWSTR part : kItemIdentityParts) {
-    // Absent on both sides counts as equal; absent on one side only does not.
+    // Absent on both sides counts as equal; absent on one side only does not. Type words are compared
+    // without regard to case wherever they are read, so a "file" asked for is the "File" a provider shows.
+    if (part == kUrlType) {
+      LPCWSTR mine = GetText(part);
+      LPCWSTR theirs = other.GetText(part);
+      if (!mine != !theirs || (mine && !text::EqualNoCase(mine, theirs))) return false;
+      continue;
+    }
     if (!Get(part).Equals(other.Get(part))) return false;
   }
   return true;
@@ -85,7 +94,7 @@ bool ItemUrl::NamesSameItem(const ItemUrl& other) const {
 std::u16string ItemUrl::IdentityKey() const {
   std::u16string key;
   if (!IsValid()) return key;
-  // The parts compare exactly, so their texts in a fixed order make the key: "-" for an absent part, "+"
+  // The parts compare exactly (the type upper-cased, as NamesSameItem compares it), so their texts in a fixed order make the key: "-" for an absent part, "+"
   // and the text up to a NUL (which no part holds) for a present one.
   for (LPCWSTR part : kItemIdentityParts) {
     LPCWSTR value = GetText(part);
@@ -94,7 +103,7 @@ std::u16string ItemUrl::IdentityKey() const {
       continue;
     }
     key += u'+';
-    key += value;
+    key += part == kUrlType ? text::ToUpper(value) : std::u16string(value);
     key += u'\0';
   }
   return key;

@@ -78,7 +78,7 @@ TEST_F(PainterRecentTest, TheSingleTreeViewOpensAtTheMostRecentObject) {
   EXPECT_EQ(u"w_orders", Shown(Painter()->GetTreeView(), false));
 }
 
-TEST_F(PainterRecentTest, AFileOfATargetWithoutLibraryListOpensTheTargetInTheList) {
+TEST_F(PainterRecentTest, AFileOfATargetWithoutLibraryListOpensTheTargetInTheListAndIsSelected) {
   std::filesystem::create_directories(HostPath() / "app");
   std::ofstream(HostPath() / "app" / "notes.txt") << "notes\n";
   qxhost::TargetDefinition bound{Path(u"sample\\bound.qxt"), u"bound", u"", {}, {}, 0, Path(u"app")};
@@ -95,7 +95,11 @@ TEST_F(PainterRecentTest, AFileOfATargetWithoutLibraryListOpensTheTargetInTheLis
   Command(1640);
   // The target item, made from the stored target, is labelled with its path; it lists its folder's file.
   EXPECT_EQ(bound.path, Shown(list, true));
-  EXPECT_GE(automation::FindListRow(ListControl(), u"notes.txt"), 0) << automation::RenderUtf8(ListControl());
+  const int row = automation::FindListRow(ListControl(), u"notes.txt");
+  ASSERT_GE(row, 0) << automation::RenderUtf8(ListControl());
+  // The file is asked for as type "file"; the target lists it as "File".
+  EXPECT_NE(0u, SendMessageW(ListControl(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
+      << "the file is selected";
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST(ItemUrlIdentity, ComparesTheEightPartsOnly) {
       {"path differs", u"file://C:\\a.qxl", u"file://C:\\b.qxl", false},
       {"object differs", u"qxl://C:\\a.qxl?object=w_a", u"qxl://C:\\a.qxl?object=w_b", false},
       {"type differs", u"file://C:\\x?type=Folder", u"file://C:\\x?type=File", false},
+      {"type differs in case only", u"file://C:\\x?type=file", u"file://C:\\x?type=File", true},
+      {"type on one side only", u"file://C:\\x?type=File", u"file://C:\\x", false},
       {"target differs", u"file://C:\\l.qxl?target=C:\\a.qxt", u"file://C:\\l.qxl?target=C:\\b.qxt", false},
       {"browse differs", u"qxl://C:\\a.qxl?object=w&browse=Events", u"qxl://C:\\a.qxl?object=w&browse=Functions",
        false},
