@@ -1,5 +1,6 @@
 // rename_properties_commands.cpp - renaming files and folders in place, and the property sheets of the
 // selected entries, files, folders and libraries.
+#include <qxhost/target_settings.h>
 #include <qxsys190.h>
 #include <win/text.h>
 
@@ -9,6 +10,8 @@
 #include "entrydialogs/painter/painter_record.h"
 #include "entrydialogs/properties/property_pages.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/service_query.h"
+#include "librarypainter/command_queries.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view.h"
@@ -36,6 +39,30 @@ LONG EntryPropertyPageKind(LONG kindCode) {
 }
 
 }  // namespace
+
+// The IDE's own settings sheet of a workspace, target or Gridlet project item; a change accepted there
+// refreshes the painter (and makes a target the active one).
+void CPL_View::RunIdeSettingsSheet(IUnknown* item) {
+  HWND owner = m_painter->Window();
+  LONG changed = 0;
+  if (IsWorkspacesItem(item)) {
+    InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
+    if (auto settings = qxlib::QueryAs<IQX_WorkspaceInfo>(workspace.Get(), IID_IQX_WorkspaceInfo))
+      changed = settings->RunSettingsSheet(owner);
+  } else if (IsTargetsItem(item)) {
+    InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
+    InterfacePtr<IQX_Target> target = TargetOfItem(item, workspace.Get());
+    auto settings = qxlib::QueryAs<IQX_TargetName>(target.Get(), IID_IQX_TargetName);
+    if (!settings || !settings->RunSettingsSheet(owner)) return;
+    workspace->ActivateTarget(target.Get());
+    changed = 1;
+  } else {
+    auto project = qxlib::QueryServiceAs<IQX_IdeProject>(m_host.Get(), IID_IQX_IdeProject);
+    if (auto settings = qxlib::QueryAs<IQX_ProjectDeployment>(project.Get(), IID_IQX_ProjectInfo))
+      changed = settings->RunSettingsSheet(owner);
+  }
+  if (changed) ForwardToPainter(nullptr, qxlib::kPainterEventRefresh, 3);
+}
 
 void CPL_View::OnRename() {
   if (!IsActive() || !m_browser) return;
@@ -77,11 +104,15 @@ void CPL_View::OnEntryProperties() {
         qxlib::ReadItemText(parent.Get(), u"Type", type);
         asFile = type == u"Folders" || type == u"Drive" || type == u"Targets";
       }
-      // FIXME: the IDE's settings sheets of workspaces, targets and projects are not offered yet: the host
-      // has none to run. Such an item ends the walk, as its sheet would.
-      if (!asFile) break;
+      if (!asFile) {
+        RunIdeSettingsSheet(next);
+        break;
+      }
     }
-    if (IsGridletProjectItem(next)) break;
+    if (IsGridletProjectItem(next)) {
+      RunIdeSettingsSheet(next);
+      break;
+    }
     if (asFile || IsFileItem(next) || IsFoldersItem(next)) {
       std::u16string path, label;
       qxlib::ReadItemUrlPart(next, u"path", path);

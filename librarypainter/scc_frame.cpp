@@ -127,7 +127,7 @@ SccRun::~SccRun() {
     SysShowStatus(record->context, record->context->statusModule, kSccTextIdle, 0, nullptr);
 }
 
-bool SccRun::Begin(const SccCommandSpec& spec) {
+bool SccRun::Begin(const SccCommandRules& rules) {
   if (!view || !view->IsActive() || !view->Browser() || !pool) return false;
   if (FAILED(view->QueryHostObject(host.Out())) || !host) return false;
   InterfacePtr<IEnumObjects> selection;
@@ -141,7 +141,7 @@ bool SccRun::Begin(const SccCommandSpec& spec) {
   for (InterfacePtr<IUB_ProviderItem> item; seen < 2 && NextItem(selection.Get(), item);) {
     ++seen;
     singleTarget = view->IsTargetsItem(item.Get());
-    if (!singleTarget || !spec.targetTest) continue;
+    if (!singleTarget || !rules.targetTest) continue;
     std::u16string path = GetItemPath(item.Get());
     LPCWSTR paths[] = {path.c_str()};
     LONG status = 0;
@@ -154,13 +154,13 @@ bool SccRun::Begin(const SccCommandSpec& spec) {
     if (QX_GetSourceControl && SUCCEEDED(QX_GetSourceControl(host.Get(), probeClient.Out())) && probeClient &&
         FAILED(probeClient->IsMultiCheckout(&multiple)))
       multiple = 0;
-    if (spec.targetTest(status, multiple)) probe = true;
+    if (rules.targetTest(status, multiple)) probe = true;
   }
   selection->Reset();
 
   if (seen == 1 && singleTarget && probe) {
     INT_PTR scope = ShrDialogBoxModal(ModuleInstance(), kSccScopeDialog, view->Painter()->Record()->owner,
-                                      SccScopeDialogProc, spec.scopeMode);
+                                      SccScopeDialogProc, rules.scopeMode);
     if (scope == IDCANCEL) return false;
     if (scope == kSccScopeTargetFile) {
       items = selection;
@@ -172,7 +172,7 @@ bool SccRun::Begin(const SccCommandSpec& spec) {
     if (!SCC_RunCommandDialog) return false;
     InterfacePtr<IEnumObjects> checked;
     StringObjectPtr text;
-    LONG confirmed = SCC_RunCommandDialog(host.Get(), view, selection.Get(), spec.commandCode, checked.Out(),
+    LONG confirmed = SCC_RunCommandDialog(host.Get(), view, selection.Get(), rules.commandCode, checked.Out(),
                                           text.Out(), &options);
     selection.Reset();
     if (!confirmed || !checked) return false;

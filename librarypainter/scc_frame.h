@@ -59,7 +59,7 @@ inline constexpr char16_t kSccPerforceProvider[] = u"Perforce SCM";
 void SccLog(HINSTANCE instance, LONG mode, UINT id, LPCWSTR first = nullptr, LPCWSTR second = nullptr);
 
 // What a command gives the frame.
-struct SccCommandSpec {
+struct SccCommandRules {
   LONG scopeMode;
   LONG commandCode;
   // The command's test on a single target's status (multiple: the client allows several check outs);
@@ -78,7 +78,7 @@ class SccRun {
 
   // The guard, the host object and the selection, the target probe, the target scope dialog, the command
   // dialog and the count of the item set. False: the command ends here without a word.
-  bool Begin(const SccCommandSpec& spec);
+  bool Begin(const SccCommandRules& rules);
   // The host object's operations and client; false when either is missing.
   bool FetchClient();
   // The client's provider is "Perforce SCM".

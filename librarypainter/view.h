@@ -169,6 +169,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Rename, properties, export and import, library maintenance and files into targets.
   void OnRename();
   void OnEntryProperties();
+  // The properties of a workspace, target or Gridlet project item: the IDE's settings sheet.
+  void RunIdeSettingsSheet(IUnknown* item);
   void OnLibraryProperties();
   void OnExport();
   void OnImport();

@@ -3,6 +3,7 @@
 
 #include <qxhost/services.h>
 #include <qxhost/target_folders.h>
+#include <qxhost/target_settings.h>
 #include <qxhost/workspace_files.h>
 
 #include <functional>
@@ -17,7 +18,9 @@
 namespace qxhost {
 
 // A target bound to a folder also answers the folder interfaces, whose one operation is GetFolder.
-class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder, public IQX_IdeTargetSettings {
+// It answers the target-file interface (IQX_TargetName) too, whose slot 6 runs its settings sheet.
+class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder, public IQX_TargetName,
+                           public IQX_IdeTargetSettings {
  public:
   // The target's context record starts from the IDE's.
   TargetObject(std::u16string path, std::function<void(const std::u16string&)> report, const IdeContext& ide);
@@ -46,6 +49,9 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT GetLibraryListFlag(LONG* offered) override;
   HRESULT GetFolder(IStringObject** out) override;
   HRESULT EditLibraryList(HWND owner) override;
+  // The target-file interface: its label, and its settings sheet (settings_sheet_runs.cpp).
+  HRESULT GetName(IStringObject** out) override { return GetLabel(out); }
+  LONG RunSettingsSheet(HWND owner) override;
   // Builds, run and refresh (target_operations.cpp).
   HRESULT IncrementalBuild() override { return Build(0); }
   HRESULT FullBuild() override { return Build(1); }
@@ -123,6 +129,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT PrepareTarget(IQX_Target* target) override;
   HRESULT GetName(IStringObject** out) override;
   HRESULT GetImageIndex(LONG* index) override;
+  // The current target chosen in the workspace's settings sheet (settings_sheet_runs.cpp).
+  LONG RunSettingsSheet(HWND owner) override;
   // The target list.
   HRESULT FillCombo(HWND dialog, HWND combo, LONG flags) override;
   HRESULT MeasureItem(MEASUREITEMSTRUCT* measure) override;
@@ -173,8 +181,9 @@ class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_Project
   HRESULT GetFilePath(IStringObject** out) override;
   HRESULT GetName(IStringObject** out) override;
   HRESULT GetImageIndex(LONG* index) override;
-  HRESULT Reserved6() override { return E_NOTIMPL; }
   LONG BuildDeployment() override;
+  // The project's library list (settings_sheet_runs.cpp).
+  LONG RunSettingsSheet(HWND owner) override;
 
  protected:
   void* Answer(REFIID riid) override;

@@ -162,6 +162,8 @@ HRESULT ChooseTarget(HWND owner, LPCWSTR operation, LPCWSTR title, ICollectionOb
   return result;
 }
 
+std::vector<std::u16string> EditedPaths(HWND edit) { return Lines(WindowText(edit)); }
+
 bool EditTargetPaths(HWND owner, LPCWSTR caption, std::vector<std::u16string>& paths) {
   std::vector<std::u16string> edited;
   DialogRun run{caption ? caption : u"",

@@ -413,8 +413,10 @@ TEST_F(SccCommandsTest, RollbackImagesOfSameNamedEntriesOfTwoLibrariesKeepApart)
     DWORD read = 0;
     ReadFile(file, image.data(), static_cast<DWORD>(image.size()), &read, nullptr);
     CloseHandle(file);
-    EXPECT_EQ(static_cast<DWORD>(bytes), read);
-    EXPECT_EQ(0, std::memcmp(image.data(), text, static_cast<size_t>(bytes)));
+    // A byte-order mark first, so that importing the image back reads it as UTF-16.
+    ASSERT_EQ(static_cast<DWORD>(bytes) + 2, read);
+    EXPECT_EQ(0, std::memcmp(image.data(), "\xFF\xFE", 2));
+    EXPECT_EQ(0, std::memcmp(image.data() + 2, text, static_cast<size_t>(bytes)));
     ShrHeapFree(nullptr, text);
     ShrHeapFree(nullptr, comment);
   }

@@ -109,9 +109,17 @@ TEST_F(SccRefreshStatusTest, ALibraryRefreshesOnAWorkerWhileTheStatusLineCounts)
   }
   automation::PumpMessages();
   EXPECT_EQ(2, ProcessedQueues());
+  // The last worker's end reaches the timer procedure through the queue: pump until it has (a loaded machine
+  // may run the worker's last steps after its count went up).
   bool idle = false;
-  for (const auto& event : qxsys::TakeIdeEvents())
-    idle = idle || (event.call == "SysShowStatus" && event.message == 150);
+  for (int i = 0; i < 3000 && !idle; ++i) {
+    for (const auto& event : qxsys::TakeIdeEvents())
+      idle = idle || (event.call == "SysShowStatus" && event.message == 150);
+    if (!idle) {
+      Sleep(10);
+      automation::PumpMessages();
+    }
+  }
   EXPECT_TRUE(idle);
   auto calls = m_client->Calls();
   ASSERT_FALSE(calls.empty());

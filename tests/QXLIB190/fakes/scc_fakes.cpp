@@ -4,6 +4,7 @@
 
 #include "fakes/counted.h"
 #include <ide_objects.h>
+#include <qxhost/services.h>
 #include <qxshr190.h>
 
 #include "fakes/scc_interface_defaults.h"
@@ -140,7 +141,8 @@ extern "C" HRESULT QX_GetSourceControl(IUnknown* object, IQX_SourceControl** out
   *out = nullptr;
   if (!object) return E_INVALIDARG;
   InterfacePtr<IQX_ServiceContainer> services;
-  InterfacePtr<IQX_IdeWorkspace> workspace;
+  // The host's own workspace interface: the object the service gives is of that type.
+  InterfacePtr<IQX_Workspace> workspace;
   if (SUCCEEDED(object->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) &&
       services)
     services->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));

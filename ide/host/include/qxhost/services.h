@@ -207,6 +207,9 @@ struct IQX_WorkspaceInfo : IUnknown {
   virtual HRESULT GetName(IStringObject** out) = 0;
   // 5: the image index of the workspace or project; -1 when the IDE has none of its own.
   virtual HRESULT GetImageIndex(LONG* index) = 0;
+  // 6: the IDE's settings sheet of the workspace or project, owned by the window: non-zero when the user
+  // changed a setting and accepted it (the file is then written), 0 when not.
+  virtual LONG RunSettingsSheet(HWND) { return 0; }
 };
 
 // {4D291CC6-070B-11D3-810B-00104BA05E59}: the open Gridlet project; {4D291CC7-...}: its display interface,
@@ -223,7 +226,6 @@ struct IQX_IdeProject : IUnknown {
 
 // What the open project's display interface ({4D291CC7-...}) offers beyond IQX_WorkspaceInfo.
 struct IQX_ProjectDeployment : IQX_WorkspaceInfo {
-  virtual HRESULT Reserved6() = 0;
   // 7: builds the deployment of the project's libraries: non-zero when it was built, 0 when not.
   virtual LONG BuildDeployment() = 0;
 };

@@ -9,7 +9,7 @@
 inline constexpr GUID kTargetSettingsService = {0x4D291CC2, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 // {D590ACC1-00AE-442F-9507-85EC4991C1E5}: answered by a settings object that keeps values.
 inline constexpr IID IID_IQX_TargetSettingsStore = {0xD590ACC1, 0x00AE, 0x442F, {0x95, 0x07, 0x85, 0xEC, 0x49, 0x91, 0xC1, 0xE5}};
-// {4D291CC3-070B-11D3-810B-00104BA05E59}: the name of the target the settings belong to.
+// {4D291CC3-070B-11D3-810B-00104BA05E59}: the target-file interface, of the settings object and of a target.
 inline constexpr IID IID_IQX_TargetName = {0x4D291CC3, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 
 // What the settings object answers as itself (kTargetSettingsService and IID_IQX_TargetSettingsStore).
@@ -25,6 +25,11 @@ struct IQX_TargetSettings : IUnknown {
 struct IQX_TargetName : IUnknown {
   // 3: the target's label (its file name without extension), referenced for the caller.
   virtual HRESULT GetName(IStringObject** out) = 0;
+  virtual HRESULT Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT Reserved5() { return E_NOTIMPL; }
+  // 6: the IDE's settings sheet of the target, owned by the window: non-zero when the user changed a setting
+  // and accepted it (the target file is then written and read again), 0 when not. Only a target runs it.
+  virtual LONG RunSettingsSheet(HWND) { return 0; }
 };
 
 // IID_IQX_Target asked of the settings object: the target's values, laid out at the slots the target

@@ -35,6 +35,8 @@ inline constexpr int kTargetPathsEdit = 1001;
 // and the paths unchanged on Cancel.
 __attribute__((visibility("default"))) bool EditTargetPaths(HWND owner, LPCWSTR caption,
                                                             std::vector<std::u16string>& paths);
+// The paths an edit shows one a line, as such a dialog takes them (trimmed, blank lines dropped).
+__attribute__((visibility("default"))) std::vector<std::u16string> EditedPaths(HWND edit);
 
 // Frees the target records of every context but the one kept (null: all).
 void FreeTargetRecords(IdeContext* keep);
