@@ -21,6 +21,7 @@
 #include "librarypainter/scc_frame.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
+#include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 
 namespace paintertest {
@@ -39,31 +40,8 @@ Lines SccSorted(Lines lines) {
   return lines;
 }
 
-class SccCommandsTest : public PainterTest {
+class SccCommandsTest : public SccClientTest {
  protected:
-  void SetUp() override {
-    PainterTest::SetUp();
-    m_client = new fakes::ScriptedSccClient(Path(u"server"));
-    fakes::BindScriptedScc(m_client);
-    fakes::ResetSmsFakes();
-  }
-  void TearDown() override {
-    if (m_painter) ClosePainter();
-    fakes::BindScriptedScc(nullptr);
-    m_client->Release();
-    PainterTest::TearDown();
-  }
-  void Open() {
-    StartHost();
-    OpenPainter();
-    // A tab the log did not add, so that the end of a run keeps the "Source Control" lines to look at.
-    auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Context()->serviceProvider, IID_IQX_OutputService);
-    ASSERT_TRUE(service);
-    IQX_OutputWindow* window = nullptr;
-    ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
-    window->AddTab(u"Build", 0);
-    window->Release();
-  }
   // The library's entries in the list view, which becomes the active view.
   void SccShowLibrary(const std::u16string& name) {
     HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
@@ -118,8 +96,6 @@ class SccCommandsTest : public PainterTest {
     std::filesystem::permissions(host, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     std::filesystem::remove(host);
   }
-
-  fakes::ScriptedSccClient* m_client = nullptr;
 };
 
 // --- the target scope dialog ---

@@ -17,6 +17,7 @@
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
+#include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 #include "testkit/fake_object_painter.h"
 #include "tree_fixture.h"
@@ -33,30 +34,8 @@ constexpr char16_t kSccUpdateMain[] = u"global type w_main from window\r\nend ty
 constexpr char16_t kSccUpdateOrders[] = u"global type w_orders from window\r\nend type\r\n";
 constexpr char16_t kSccUpdateBroken[] = u"global type w_main from window\r\nend type\r\nthis is not orvalang\r\n";
 
-class SccUpdateTest : public PainterTest {
+class SccUpdateTest : public SccClientTest {
  protected:
-  void SetUp() override {
-    PainterTest::SetUp();
-    m_client = new fakes::ScriptedSccClient(Path(u"server"));
-    fakes::BindScriptedScc(m_client);
-    fakes::ResetSmsFakes();
-  }
-  void TearDown() override {
-    if (m_painter) ClosePainter();
-    fakes::BindScriptedScc(nullptr);
-    m_client->Release();
-    PainterTest::TearDown();
-  }
-  void Open() {
-    StartHost();
-    OpenPainter();
-    // An output window that shows a tab already keeps the log's tab when a run ends, so it can be read.
-    auto output = qxlib::QueryServiceAs<IQX_OutputService>(m_context->serviceProvider, IID_IQX_OutputService);
-    ASSERT_TRUE(output);
-    InterfacePtr<IQX_OutputWindow> window;
-    ASSERT_EQ(S_OK, output->GetWindow(u"Default", 0, window.Out()));
-    window->StartTab(u"Build", nullptr);
-  }
   // The app library's entries in the list view, the rows selected as a person clicks them.
   void SelectAppEntries(const std::vector<std::u16string>& labels) {
     HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/app.qxl");
@@ -187,8 +166,6 @@ class SccUpdateTest : public PainterTest {
     if (!paths.empty() && paths.back().ends_with(u"qxvm190.dll")) paths.pop_back();
     return paths;
   }
-
-  fakes::ScriptedSccClient* m_client = nullptr;
 };
 
 // --- Check Out ---
