@@ -197,14 +197,7 @@ TEST_F(SccCommandsTest, TwoSelectedItemsNeverAskTheScope) {
 TEST_F(SccCommandsTest, ThisTargetFileOnlyAddsItWithoutCommandDialogOrComment) {
   Open();
   SccSelectTarget();
-  {
-    testkit::AutomationGuard guard;
-    guard.OnDialog(u"SCC Add To Source Control", [](const automation::Modal& modal) {
-      automation::ClickButton(modal.window, u"Perform operation on this one target file only");
-      automation::ClickButton(modal.window, u"OK");
-    });
-    Command(20028);
-  }
+  RunOnTargetFileOnly(u"SCC Add To Source Control", [this] { Command(20028); });
   EXPECT_EQ(std::vector<LONG>{}, fakes::SccDialogCommands());
   auto calls = SccCalls({"Add"});
   ASSERT_EQ(1u, calls.size());
@@ -421,14 +414,7 @@ TEST_P(SccPlainAddTest, RefreshesOnlyWhenAFileWasAdded) {
   SccSelectTarget();
   SccCommandsRefreshes refreshes;
   events->Subscribe(&refreshes);
-  {
-    testkit::AutomationGuard guard;
-    guard.OnDialog(u"SCC Add To Source Control", [](const automation::Modal& modal) {
-      automation::ClickButton(modal.window, u"Perform operation on this one target file only");
-      automation::ClickButton(modal.window, u"OK");
-    });
-    Command(20028);
-  }
+  RunOnTargetFileOnly(u"SCC Add To Source Control", [this] { Command(20028); });
   events->Unsubscribe(&refreshes);
   EXPECT_EQ(c.refreshes, refreshes.count);
   EXPECT_EQ((Lines{u"Adding selected items to source control...", c.line + Sample(u"app.qxt"), u"Operation Completed"}),

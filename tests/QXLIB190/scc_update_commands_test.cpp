@@ -334,17 +334,7 @@ TEST_F(SccUpdateTargetTest, ACheckedOutTargetFileRefreshesItsTarget) {
   ASSERT_FALSE(std::filesystem::exists(HostPath() / "sample" / "a.qxl"));
   ASSERT_FALSE(std::filesystem::exists(HostPath() / "sample" / "b.qxl"));
   qxsys::TakeIdeEvents();
-  std::u16string caption;
-  {
-    testkit::AutomationGuard guard;
-    guard.OnDialog(u"SCC Check Out ", [&](const automation::Modal& dialog) {
-      caption = dialog.caption;
-      automation::ClickButton(dialog.window, u"Perform operation on this one target file only");
-      automation::ClickButton(dialog.window, u"OK");
-    });
-    Command(kSccUpdateCheckOut);
-  }
-  EXPECT_EQ(u"SCC Check Out ", caption);
+  EXPECT_EQ(u"SCC Check Out ", RunOnTargetFileOnly(u"SCC Check Out ", [this] { Command(kSccUpdateCheckOut); }));
   EXPECT_TRUE(fakes::SccDialogCommands().empty()) << "the command dialog was shown";
   ASSERT_EQ(1u, CallsOf("Checkout").size());
   EXPECT_EQ(std::vector<std::u16string>{targetFile}, CallsOf("Checkout")[0].paths);

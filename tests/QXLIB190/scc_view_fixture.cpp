@@ -11,6 +11,7 @@
 #include "fakes/sms_fakes.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
+#include "testkit/automation_guard.h"
 
 namespace paintertest {
 
@@ -38,6 +39,19 @@ void SccClientTest::Open() {
   ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
   window->StartTab(u"Build", nullptr);
   window->Release();
+}
+
+std::u16string SccClientTest::RunOnTargetFileOnly(const std::u16string& caption,
+                                                  const std::function<void()>& command) {
+  std::u16string shown;
+  testkit::AutomationGuard guard;
+  guard.OnDialog(caption, [&shown](const automation::Modal& dialog) {
+    shown = dialog.caption;
+    automation::ClickButton(dialog.window, u"Perform operation on this one target file only");
+    automation::ClickButton(dialog.window, u"OK");
+  });
+  command();
+  return shown;
 }
 
 void SccViewTest::SetUp() {

@@ -3,6 +3,7 @@
 // act on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class SccClientTest : public PainterTest {
   // Starts the host and the painter; the output window shows a tab the log did not add, so that the end of a
   // run keeps the "Source Control" lines to look at.
   void Open();
+  // Gives the command and answers its target scope dialog (the caption as the guard matches it) with "this one
+  // target file only"; the caption the dialog showed.
+  std::u16string RunOnTargetFileOnly(const std::u16string& caption, const std::function<void()>& command);
 
   fakes::ScriptedSccClient* m_client = nullptr;
 };
