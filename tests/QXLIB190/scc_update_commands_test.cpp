@@ -315,8 +315,8 @@ class SccUpdateTargetTest : public SccUpdateTest {
 // missing, the target's session takes the list and its settings the projects.
 TEST_F(SccUpdateTargetTest, ACheckedOutTargetFileRefreshesItsTarget) {
   Open();
-  const std::vector<std::u16string> opened = AppTargetSession();
-  ASSERT_FALSE(opened.empty());
+  // The target's session is made now, from the file the workspace was opened with.
+  ASSERT_FALSE(AppTargetSession().empty());
   const std::u16string targetFile = Export(u"app.qxt");
   const std::u16string first = Export(u"a.qxl"), second = Export(u"b.qxl");
   const std::filesystem::path local = HostPath() / "sample" / "app.qxt";
