@@ -176,11 +176,15 @@ SHRAPI void* ShrHeapRealloc(ShrPool* pool, void* block, SIZE_T size) {
     return nullptr;
   }
   SIZE_T oldSize = header->size;
+  // The old address leaves the table before realloc may free it; a failed move puts it back.
+  pool->blocks.erase(header);
   auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
-  if (!moved) return nullptr;
+  if (!moved) {
+    pool->blocks.insert(header);
+    return nullptr;
+  }
   if (size > oldSize) std::memset(reinterpret_cast<char*>(moved + 1) + oldSize, 0, size - oldSize);
   moved->size = size;
-  pool->blocks.erase(header);
   pool->blocks.insert(moved);
   return moved + 1;
 }
