@@ -155,30 +155,9 @@ void CPL_View::OnCheckOut() {
       }
       painter->context = saved;
       if (checkoutEx || queryInfoEx) files.CheckLibraryEntries();
-      files.RewindRecords();
-      while (SccFileRecord* record = files.NextRecord()) {
-        switch (record->messageId) {
-          case 0: {
-            const std::u16string line = qxlib::SccRecordText(record);
-            run.client->SetRefreshStatus(record->fullPath, static_cast<LONG>(record->status), record->version);
-            if (record->version && record->version[0])
-              files.Log(7084, line.c_str(), record->version);
-            else
-              files.Log(7086, line.c_str());
-            break;
-          }
-          case 7077:
-          case 7078:
-          case 7079:
-            files.LogImportFailure(record);
-            break;
-          case kCheckOutFailed:
-            files.Log(kCheckOutFailed, record->fullPath);
-            break;
-          default:
-            break;
-        }
-      }
+      files.LogRecords(7084, 7086, [&files](const SccFileRecord* record) {
+        if (record->messageId == kCheckOutFailed) files.Log(kCheckOutFailed, record->fullPath);
+      });
     }
   }
   files.LogCompleted();

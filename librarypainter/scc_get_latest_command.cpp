@@ -130,15 +130,8 @@ void CPL_View::OnGetLatestVersion() {
       if (!rolledBack) {
         if (queryInfoEx) files.CheckLibraryEntries();
         files.RewindRecords();
-        while (SccFileRecord* record = files.NextRecord()) {
-          if (record->messageId) continue;
-          const std::u16string line = qxlib::SccRecordText(record);
-          run.client->SetRefreshStatus(record->fullPath, static_cast<LONG>(record->status), record->version);
-          if (record->version && record->version[0])
-            files.Log(7092, line.c_str(), record->version);
-          else
-            files.Log(7091, line.c_str());
-        }
+        while (SccFileRecord* record = files.NextRecord())
+          if (!record->messageId) files.LogDoneRecord(record, 7092, 7091);
       }
     }
   }

@@ -167,8 +167,10 @@ void CPL_View::RefreshTarget(LPCWSTR targetPath) {
   if (!workspace) return;
   InterfacePtr<IQX_Target> found;
   if (FAILED(workspace->FindTarget(targetPath, found.Out())) || !found) return;
-  InterfacePtr<IQX_Target> target;
-  if (FAILED(found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) return;
+  InterfacePtr<IQX_IdeTargetSettings> settings;
+  if (FAILED(found->QueryInterface(IID_IQX_IdeTargetSettings, reinterpret_cast<void**>(settings.Out()))) ||
+      !settings)
+    return;
 
   ShrList* projects = ShrListCreate(record->pool, 0);
   WCHAR applicationLibrary[kRefreshTargetTextChars] = {};
@@ -205,6 +207,7 @@ void CPL_View::RefreshTarget(LPCWSTR targetPath) {
       record->context = context;
       DevCreateLibrary(record->context, applicationLibrary, applicationName, list.c_str());
       DevAddLibrary(record->context, applicationLibrary, applicationName, list.c_str(), 0);
+      settings->SetProjects(projects);
       record->context = kept;
     }
   }

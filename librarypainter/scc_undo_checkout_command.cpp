@@ -136,23 +136,8 @@ void CPL_View::OnUndoCheckOut() {
                                 choice.rebuildMode);
         painter->context = saved;
       }
-      files.RewindRecords();
-      while (SccFileRecord* record = files.NextRecord()) {
+      files.LogRecords(7090, 7089, [&files](const SccFileRecord* record) {
         switch (record->messageId) {
-          case 0: {
-            const std::u16string line = qxlib::SccRecordText(record);
-            run.client->SetRefreshStatus(record->fullPath, static_cast<LONG>(record->status), record->version);
-            if (record->version && record->version[0])
-              files.Log(7090, line.c_str(), record->version);
-            else
-              files.Log(7089, line.c_str());
-            break;
-          }
-          case 7077:
-          case 7078:
-          case 7079:
-            files.LogImportFailure(record);
-            break;
           case kUndoStillCheckedOut: {
             std::u16string name(text::View(record->exportName));
             if (name.size() > kUndoNameChars) name.resize(kUndoNameChars);
@@ -165,7 +150,7 @@ void CPL_View::OnUndoCheckOut() {
           default:
             break;
         }
-      }
+      });
     }
   }
   files.LogCompleted();

@@ -194,6 +194,35 @@ void SccUpdateFiles::LogImportFailure(const SccFileRecord* record) const {
 
 void SccUpdateFiles::Log(UINT id, LPCWSTR first, LPCWSTR second) const { SccLog(instance, 1, id, first, second); }
 
+void SccUpdateFiles::LogDoneRecord(const SccFileRecord* record, UINT withVersion, UINT withoutVersion) const {
+  const std::u16string line = SccRecordText(record);
+  run.client->SetRefreshStatus(record->fullPath, static_cast<LONG>(record->status), record->version);
+  if (record->version && record->version[0])
+    Log(withVersion, line.c_str(), record->version);
+  else
+    Log(withoutVersion, line.c_str());
+}
+
+void SccUpdateFiles::LogRecords(UINT withVersion, UINT withoutVersion,
+                                const std::function<void(const SccFileRecord* record)>& otherLine) {
+  RewindRecords();
+  while (SccFileRecord* record = NextRecord()) {
+    switch (record->messageId) {
+      case 0:
+        LogDoneRecord(record, withVersion, withoutVersion);
+        break;
+      case 7077:
+      case 7078:
+      case 7079:
+        LogImportFailure(record);
+        break;
+      default:
+        otherLine(record);
+        break;
+    }
+  }
+}
+
 void SccUpdateFiles::LogCompleted() const { SccLog(instance, 2, kSccTextOperationCompleted); }
 
 }  // namespace qxlib

@@ -6,6 +6,7 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,13 @@ class SccUpdateFiles {
   // A record's compile or import failure, with its library and export file name.
   void LogImportFailure(const SccFileRecord* record) const;
   void Log(UINT id, LPCWSTR first, LPCWSTR second = nullptr) const;
+  // A record without error hands its status and version to the client and gets the first text (with the
+  // version) or the second (without one).
+  void LogDoneRecord(const SccFileRecord* record, UINT withVersion, UINT withoutVersion) const;
+  // Each record's line in file order: LogDoneRecord for one without error, an import failure its own; any
+  // other message goes to the command's writer.
+  void LogRecords(UINT withVersion, UINT withoutVersion,
+                  const std::function<void(const SccFileRecord* record)>& otherLine);
   // The run's end line.
   void LogCompleted() const;
 

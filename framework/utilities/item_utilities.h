@@ -77,8 +77,8 @@ class ItemUtilities {
   // the text empty unless the IDE works with workspaces and the object offers the client's operations.
   // The text holds kEntryPartCapacity characters. The flag asks for mode 5 instead of 4.
   void ResolveItemContext(IUnknown* sourceControl, IUnknown* item, LONG* status, LPWSTR text, LONG flag);
-  // The status the workspace's SCC client last read for the same file.
-  void ResolveItemLocation(IUnknown* item, LONG* first, LONG* second);
+  // The status and version (a buffer of 260, or null) the workspace's SCC client has cached for the same file.
+  void ResolveItemLocation(IUnknown* item, LONG* status, LPWSTR version);
 
  private:
   // The file of the item for the status operations; entry says whether library and object were filled.

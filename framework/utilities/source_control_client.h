@@ -154,8 +154,9 @@ struct IQX_SourceControl : IUnknown {
   // 8: the status word of a file from the client's status cache (version buffer of 260 or null); negative
   // on failure.
   virtual HRESULT GetStatus(LPCWSTR path, LONG* status, LPWSTR version) = 0;
-  // 9: the status the client last read for a path.
-  virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) = 0;
+  // 9: the status and version the client's status cache holds for a path (version buffer of 260 or null);
+  // 0x80000001 when the path is not cached.
+  virtual HRESULT GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) = 0;
   // 10: stores a file's status and, when given, its version text in the client's status cache.
   virtual HRESULT SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) = 0;
   // 11: " Status: " and the status with the names of its bits.

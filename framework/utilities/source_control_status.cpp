@@ -69,7 +69,7 @@ void ItemUtilities::ResolveItemContext(IUnknown* sourceControl, IUnknown* item, 
   }
 }
 
-void ItemUtilities::ResolveItemLocation(IUnknown* item, LONG* first, LONG* second) {
+void ItemUtilities::ResolveItemLocation(IUnknown* item, LONG* status, LPWSTR version) {
   if (!QX_GetSourceControl) return;
   InterfacePtr<IQX_SourceControl> client;
   if (FAILED(QX_GetSourceControl(m_services.Get(), client.Out())) || !client) return;
@@ -77,7 +77,7 @@ void ItemUtilities::ResolveItemLocation(IUnknown* item, LONG* first, LONG* secon
   bool entry = false;
   bool workspaceOrTarget = false;
   if (!StatusPathOf(item, path, nullptr, nullptr, entry, workspaceOrTarget)) return;
-  client->GetCachedStatus(path.c_str(), first, second);
+  client->GetCachedStatus(path.c_str(), status, version);
 }
 
 }  // namespace qxlib

@@ -65,6 +65,17 @@ HRESULT TargetObject::RecordFiles(const char* call, IEnumObjects* paths) {
   return S_OK;
 }
 
+HRESULT TargetObject::SetProjects(ShrList* projects) {
+  if (!projects) return E_POINTER;
+  std::u16string lines;
+  for (ShrListNode* node = projects->first; node; node = node->next) {
+    if (!lines.empty()) lines += u'\n';
+    if (node->data) lines += text::View(static_cast<LPCWSTR>(node->data));
+  }
+  RecordTargetEvent("TargetSettings.SetProjects", 0, ContextRecord(), lines);
+  return S_OK;
+}
+
 HRESULT TargetObject::MigrateWeb(LONG value) {
   RecordTargetEvent("TargetFolder.MigrateWeb", static_cast<UINT>(value), ContextRecord(), Label());
   return S_OK;

@@ -47,6 +47,7 @@ void* TargetObject::Answer(REFIID riid) {
     std::lock_guard guard(m_lock);
     return m_definition.folder.empty() ? nullptr : static_cast<IQX_TargetFolder*>(this);
   }
+  if (IsSameIid(riid, IID_IQX_IdeTargetSettings)) return static_cast<IQX_IdeTargetSettings*>(this);
   if (IsSameIid(riid, IID_IQX_TargetName)) return static_cast<IQX_TargetName*>(this);
   return IsSameIid(riid, IID_IQX_Target) ? static_cast<IQX_Target*>(this) : nullptr;
 }

@@ -19,7 +19,8 @@ namespace qxhost {
 
 // A target bound to a folder also answers the folder interfaces, whose one operation is GetFolder.
 // It answers the target-file interface (IQX_TargetName) too, whose slot 6 runs its settings sheet.
-class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder, public IQX_TargetName {
+class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder, public IQX_TargetName,
+                           public IQX_IdeTargetSettings {
  public:
   // The target's context record starts from the IDE's.
   TargetObject(std::u16string path, std::function<void(const std::u16string&)> report, const IdeContext& ide);
@@ -66,6 +67,12 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT DeployFilesToEp(IEnumObjects* paths) override { return RecordFiles("TargetFolder.DeployFilesToEp", paths); }
   HRESULT MigrateWeb(LONG value) override;
   HRESULT RecordFiles(const char* call, IEnumObjects* paths);
+  // The settings interface (IQX_IdeTargetSettings); 5 and 9 are IQX_Target's own.
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  HRESULT Reserved6() override { return E_NOTIMPL; }
+  // The projects are recorded with their names, one a line.
+  HRESULT SetProjects(ShrList* projects) override;
   // The assemblies' dialog (operation 8 of the assemblies interface).
   HRESULT EditAssemblies(HWND owner);
   // One of the target's lists of files edited in the IDE's dialog; accepted, the file is written and read again.

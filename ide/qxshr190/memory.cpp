@@ -5,7 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,90 @@ struct alignas(16) BlockHeader {
   ULONG_PTR serial;  // allocation order within the pool, for ShrHeapReleaseMark
 };
 
+namespace {
+
+// The live blocks of a pool, by address: open addressing over one array, so that keeping a block costs no
+// allocation of its own and a look-up reads one or two neighbouring slots, however many blocks the pool holds.
+// The blocks themselves are never read to decide whether they are the pool's: a freed block is gone.
+class BlockSet {
+ public:
+  bool contains(BlockHeader* header) const { return !m_slots.empty() && m_slots[Find(header)] == header; }
+  // Room for one more block, so that the next insert cannot fail; throws std::bad_alloc.
+  void Reserve() {
+    if ((m_used + 1) * 4 > m_slots.size() * 3) Rehash(std::max<size_t>(16, NextPower((m_size + 1) * 2)));
+  }
+  void insert(BlockHeader* header) {
+    Reserve();
+    size_t at = Find(header);
+    if (m_slots[at] == header) return;
+    if (m_slots[at] == nullptr) ++m_used;  // a slot a removed block left is taken again without counting
+    m_slots[at] = header;
+    ++m_size;
+  }
+  bool erase(BlockHeader* header) {
+    if (m_slots.empty()) return false;
+    size_t at = Find(header);
+    if (m_slots[at] != header) return false;
+    m_slots[at] = Removed();
+    --m_size;
+    return true;
+  }
+  // Calls keep(header) for every block; those it answers false for are taken out.
+  template <typename F>
+  void Filter(F&& keep) {
+    for (BlockHeader*& slot : m_slots) {
+      if (slot == nullptr || slot == Removed() || keep(slot)) continue;
+      slot = Removed();
+      --m_size;
+    }
+  }
+
+ private:
+  static BlockHeader* Removed() { return reinterpret_cast<BlockHeader*>(alignof(BlockHeader)); }
+  static size_t NextPower(size_t n) {
+    size_t power = 1;
+    while (power < n) power <<= 1;
+    return power;
+  }
+  size_t Home(BlockHeader* header) const {
+    // Fibonacci hashing: the high bits of the product spread neighbouring addresses over the table.
+    const uint64_t key = reinterpret_cast<uintptr_t>(header) >> 4;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(m_slots.size())));
+  }
+  // The slot that holds the block; else the slot an insert takes (the first removed one on the way, or the
+  // empty one that ends the search).
+  size_t Find(BlockHeader* header) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t free = SIZE_MAX;
+    for (size_t at = Home(header);; at = (at + 1) & mask) {
+      BlockHeader* slot = m_slots[at];
+      if (slot == header) return at;
+      if (slot == nullptr) return free == SIZE_MAX ? at : free;
+      if (slot == Removed() && free == SIZE_MAX) free = at;
+    }
+  }
+  void Rehash(size_t capacity) {
+    std::vector<BlockHeader*> old(capacity, nullptr);
+    old.swap(m_slots);
+    m_used = m_size;
+    for (BlockHeader* slot : old) {
+      if (slot == nullptr || slot == Removed()) continue;
+      size_t at = Home(slot);
+      while (m_slots[at] != nullptr) at = (at + 1) & (m_slots.size() - 1);
+      m_slots[at] = slot;
+    }
+  }
+
+  std::vector<BlockHeader*> m_slots;
+  size_t m_size = 0;  // blocks held
+  size_t m_used = 0;  // slots not empty: blocks and the marks of removed ones
+};
+
+}  // namespace
+
 struct ShrPool {
   std::mutex mutex;
-  std::unordered_set<BlockHeader*> blocks;
+  BlockSet blocks;
   std::vector<std::pair<void (*)(void*), void*>> cleanups;
   ULONG_PTR nextSerial = 1;
 };
@@ -49,7 +131,10 @@ SHRAPI void ShrHeapDestroy(ShrPool* pool) {
   // A cleanup may still free blocks of the pool, so each runs before the blocks go.
   auto cleanups = std::move(pool->cleanups);
   for (auto [cleanup, data] : cleanups) cleanup(data);
-  for (BlockHeader* header : pool->blocks) std::free(header);
+  pool->blocks.Filter([](BlockHeader* header) {
+    std::free(header);
+    return false;
+  });
   delete pool;
 }
 
@@ -82,18 +167,25 @@ SHRAPI void* ShrHeapRealloc(ShrPool* pool, void* block, SIZE_T size) {
   pool = Resolve(pool);
   if (!SizeFits(size)) return nullptr;
   std::lock_guard lock(pool->mutex);
-  auto found = pool->blocks.find(HeaderOf(block));
-  if (found == pool->blocks.end()) return nullptr;
-  BlockHeader* header = *found;
+  BlockHeader* header = HeaderOf(block);
+  if (!pool->blocks.contains(header)) return nullptr;
+  // The room is made first: once the block has moved, keeping it cannot fail.
+  try {
+    pool->blocks.Reserve();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   SIZE_T oldSize = header->size;
+  // The old address leaves the table before realloc may free it; a failed move puts it back.
+  pool->blocks.erase(header);
   auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
-  if (!moved) return nullptr;
+  if (!moved) {
+    pool->blocks.insert(header);
+    return nullptr;
+  }
   if (size > oldSize) std::memset(reinterpret_cast<char*>(moved + 1) + oldSize, 0, size - oldSize);
   moved->size = size;
-  // Reusing the set's node cannot fail: nothing is allocated and the count does not change.
-  auto node = pool->blocks.extract(found);
-  node.value() = moved;
-  pool->blocks.insert(std::move(node));
+  pool->blocks.insert(moved);
   return moved + 1;
 }
 
@@ -138,12 +230,9 @@ SHRAPI ULONG_PTR ShrHeapMark(ShrPool* pool) {
 SHRAPI void ShrHeapReleaseMark(ShrPool* pool, ULONG_PTR mark) {
   pool = Resolve(pool);
   std::lock_guard lock(pool->mutex);
-  for (auto at = pool->blocks.begin(); at != pool->blocks.end();) {
-    if ((*at)->serial >= mark) {
-      std::free(*at);
-      at = pool->blocks.erase(at);
-    } else {
-      ++at;
-    }
-  }
+  pool->blocks.Filter([mark](BlockHeader* header) {
+    if (header->serial < mark) return true;
+    std::free(header);
+    return false;
+  });
 }

@@ -76,15 +76,7 @@ TEST_F(SccCheckInTest, EntriesGoInWithTheVersionsTheProviderReports) {
 TEST_F(SccCheckInTest, ATargetCheckedOutByTheUserMayGoInAloneAndEndsReadOnly) {
   CheckOutSampleFile(u"app.qxt", "");
   SelectSampleTarget();
-  testkit::AutomationGuard guard;
-  std::u16string caption;
-  guard.OnDialog(u"SCC Check In", [&](const automation::Modal& dialog) {
-    caption = dialog.caption;
-    automation::ClickButton(dialog.window, u"Perform operation on this one target file only");
-    automation::ClickButton(dialog.window, u"OK");
-  });
-  SccCommand(kCheckInCommand);
-  EXPECT_EQ(u"SCC Check In", caption);
+  EXPECT_EQ(u"SCC Check In", RunOnTargetFileOnly(u"SCC Check In", [this] { SccCommand(kCheckInCommand); }));
   EXPECT_TRUE(fakes::SccDialogCommands().empty()) << "the command dialog was shown";
   auto calls = m_client->Calls();
   ASSERT_FALSE(calls.empty());

@@ -21,6 +21,7 @@
 #include "librarypainter/scc_frame.h"
 #include "librarypainter/view.h"
 #include "painter_fixture.h"
+#include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 
 namespace paintertest {
@@ -39,31 +40,8 @@ Lines SccSorted(Lines lines) {
   return lines;
 }
 
-class SccCommandsTest : public PainterTest {
+class SccCommandsTest : public SccClientTest {
  protected:
-  void SetUp() override {
-    PainterTest::SetUp();
-    m_client = new fakes::ScriptedSccClient(Path(u"server"));
-    fakes::BindScriptedScc(m_client);
-    fakes::ResetSmsFakes();
-  }
-  void TearDown() override {
-    if (m_painter) ClosePainter();
-    fakes::BindScriptedScc(nullptr);
-    m_client->Release();
-    PainterTest::TearDown();
-  }
-  void Open() {
-    StartHost();
-    OpenPainter();
-    // A tab the log did not add, so that the end of a run keeps the "Source Control" lines to look at.
-    auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Context()->serviceProvider, IID_IQX_OutputService);
-    ASSERT_TRUE(service);
-    IQX_OutputWindow* window = nullptr;
-    ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
-    window->AddTab(u"Build", 0);
-    window->Release();
-  }
   // The library's entries in the list view, which becomes the active view.
   void SccShowLibrary(const std::u16string& name) {
     HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/" + name);
@@ -118,8 +96,6 @@ class SccCommandsTest : public PainterTest {
     std::filesystem::permissions(host, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     std::filesystem::remove(host);
   }
-
-  fakes::ScriptedSccClient* m_client = nullptr;
 };
 
 // --- the target scope dialog ---
@@ -221,14 +197,7 @@ TEST_F(SccCommandsTest, TwoSelectedItemsNeverAskTheScope) {
 TEST_F(SccCommandsTest, ThisTargetFileOnlyAddsItWithoutCommandDialogOrComment) {
   Open();
   SccSelectTarget();
-  {
-    testkit::AutomationGuard guard;
-    guard.OnDialog(u"SCC Add To Source Control", [](const automation::Modal& modal) {
-      automation::ClickButton(modal.window, u"Perform operation on this one target file only");
-      automation::ClickButton(modal.window, u"OK");
-    });
-    Command(20028);
-  }
+  RunOnTargetFileOnly(u"SCC Add To Source Control", [this] { Command(20028); });
   EXPECT_EQ(std::vector<LONG>{}, fakes::SccDialogCommands());
   auto calls = SccCalls({"Add"});
   ASSERT_EQ(1u, calls.size());
@@ -372,6 +341,90 @@ TEST_F(SccCommandsTest, RemovingAControlledTargetClearsItsReadOnlyAttribute) {
                    u"Operation Completed", u"Operation Completed"}),
             SccLog());
 }
+
+TEST_F(SccCommandsTest, ThePerforceFormChecksTheRemoveInAndTakesTheEntriesOutOfTheirMap) {
+  Open();
+  m_client->providerName = u"Perforce SCM";
+  const std::u16string window = Sample(u"w_main.srw"), function = Sample(u"f_total.srf");
+  SccControlled(window);
+  SccControlled(function);
+  SccShowLibrary(u"app.qxl");
+  SccSelectRows({u"w_main", u"f_total"});
+  fakes::AnswerSccDialog(fakes::SccDialogAnswer::Confirm(u"gone"));
+  Command(20030);
+  auto calls = SccCalls({"Remove", "Checkin", "UpdateItemMaps", "CloseAllMaps"});
+  ASSERT_EQ(4u, calls.size());
+  EXPECT_EQ("Remove", calls[0].operation);
+  EXPECT_EQ(u"gone", calls[0].comment);
+  EXPECT_EQ(SccSorted({function, window}), SccSorted(calls[0].paths));
+  EXPECT_EQ("Checkin", calls[1].operation);
+  EXPECT_EQ(u"Remove objects.", calls[1].comment);
+  EXPECT_EQ(calls[0].paths, calls[1].paths);
+  // Every item leaves its map after the provider's work, and the maps are checked in.
+  EXPECT_EQ("UpdateItemMaps", calls[2].operation);
+  EXPECT_EQ(0, calls[2].flags);
+  EXPECT_EQ(SccSorted({u"f_total", u"w_main"}), SccSorted(calls[2].paths));
+  EXPECT_EQ("CloseAllMaps", calls[3].operation);
+  EXPECT_EQ(1, calls[3].flags);
+  EXPECT_TRUE(fakes::SccBatches().empty());
+  EXPECT_EQ(0, m_client->StatusOf(window));
+  EXPECT_EQ(0, m_client->StatusOf(function));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "sample" / "w_main.srw"));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "sample" / "f_total.srf"));
+  EXPECT_EQ(SccSortedInner({u"Removing selected items from source control...", u"Successfully removed " + window,
+                            u"Successfully removed " + function, u"Operation Completed"}),
+            SccSortedInner(SccLog()));
+}
+
+// Counts the refresh broadcasts a run ends with.
+class SccCommandsRefreshes final : public IQX_Subscriber {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = this;
+    return S_OK;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT OnNotify(LONG event, LPARAM, LPARAM) override {
+    if (event == qxlib::kRefreshBroadcastEvent) ++count;
+    return 0;
+  }
+  HRESULT Reserved4() override { return E_NOTIMPL; }
+  int count = 0;
+};
+
+// With no library entry in the run, the plain files alone decide whether the add succeeded and the views
+// are refreshed.
+struct SccPlainAddCase {
+  const char* name;
+  bool refused;
+  int refreshes;
+  const char16_t* line;
+};
+void PrintTo(const SccPlainAddCase& c, std::ostream* out) { *out << c.name; }
+
+class SccPlainAddTest : public SccCommandsTest, public testing::WithParamInterface<SccPlainAddCase> {};
+
+TEST_P(SccPlainAddTest, RefreshesOnlyWhenAFileWasAdded) {
+  const SccPlainAddCase& c = GetParam();
+  Open();
+  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+  ASSERT_TRUE(events);
+  if (c.refused) m_client->FailFile(Sample(u"app.qxt"));
+  SccSelectTarget();
+  SccCommandsRefreshes refreshes;
+  events->Subscribe(&refreshes);
+  RunOnTargetFileOnly(u"SCC Add To Source Control", [this] { Command(20028); });
+  events->Unsubscribe(&refreshes);
+  EXPECT_EQ(c.refreshes, refreshes.count);
+  EXPECT_EQ((Lines{u"Adding selected items to source control...", c.line + Sample(u"app.qxt"), u"Operation Completed"}),
+            SccLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(SccCommands, SccPlainAddTest,
+                         testing::Values(SccPlainAddCase{"added", false, 1, u"Successfully added "},
+                                         SccPlainAddCase{"refused", true, 0, u"Failed to add "}),
+                         [](const testing::TestParamInfo<SccPlainAddCase>& info) { return info.param.name; });
 
 // --- rollback images and the status refresh ---
 

@@ -9,12 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include <qxhost/workspace_files.h>
+#include <qxvm190.h>
+
 #include "fakes/scc_scripted_client.h"
 #include "fakes/sms_fakes.h"
 #include "framework/utilities/service_query.h"
+#include "librarypainter/view.h"
 #include "painter_fixture.h"
+#include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 #include "testkit/fake_object_painter.h"
+#include "tree_fixture.h"
 
 namespace paintertest {
 namespace {
@@ -28,30 +34,8 @@ constexpr char16_t kSccUpdateMain[] = u"global type w_main from window\r\nend ty
 constexpr char16_t kSccUpdateOrders[] = u"global type w_orders from window\r\nend type\r\n";
 constexpr char16_t kSccUpdateBroken[] = u"global type w_main from window\r\nend type\r\nthis is not orvalang\r\n";
 
-class SccUpdateTest : public PainterTest {
+class SccUpdateTest : public SccClientTest {
  protected:
-  void SetUp() override {
-    PainterTest::SetUp();
-    m_client = new fakes::ScriptedSccClient(Path(u"server"));
-    fakes::BindScriptedScc(m_client);
-    fakes::ResetSmsFakes();
-  }
-  void TearDown() override {
-    if (m_painter) ClosePainter();
-    fakes::BindScriptedScc(nullptr);
-    m_client->Release();
-    PainterTest::TearDown();
-  }
-  void Open() {
-    StartHost();
-    OpenPainter();
-    // An output window that shows a tab already keeps the log's tab when a run ends, so it can be read.
-    auto output = qxlib::QueryServiceAs<IQX_OutputService>(m_context->serviceProvider, IID_IQX_OutputService);
-    ASSERT_TRUE(output);
-    InterfacePtr<IQX_OutputWindow> window;
-    ASSERT_EQ(S_OK, output->GetWindow(u"Default", 0, window.Out()));
-    window->StartTab(u"Build", nullptr);
-  }
   // The app library's entries in the list view, the rows selected as a person clicks them.
   void SelectAppEntries(const std::vector<std::u16string>& labels) {
     HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/app.qxl");
@@ -140,7 +124,48 @@ class SccUpdateTest : public PainterTest {
     ASSERT_EQ(S_OK, m_client->Checkout(2, paths, nullptr, nullptr));
   }
 
-  fakes::ScriptedSccClient* m_client = nullptr;
+  // The app target under the open workspace at the tree view's root, selected; the tree is the active view.
+  void SelectAppTarget() {
+    StringObjectPtr state((u"[file://" + Export(u"sample.qxw") + u"?type=Workspaces]").c_str());
+    ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(state.Get()));
+    m_host->RunIdle();
+    automation::PumpMessages();
+    WCHAR label[MAX_PATH] = {};
+    TVITEMW root{};
+    root.mask = TVIF_TEXT;
+    root.hItem = TreeView_GetRoot(TreeControl());
+    root.pszText = label;
+    root.cchTextMax = MAX_PATH;
+    SendMessageW(TreeControl(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&root));
+    HTREEITEM target = ExpandPath(TreeControl(), std::u16string(label) + u"/app");
+    ASSERT_NE(nullptr, target) << automation::RenderUtf8(TreeControl());
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), target)) << automation::RenderUtf8(TreeControl());
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetTreeView());
+  }
+  // The app target's own context record; null when the workspace has no such target.
+  IdeContext* AppTargetContext() const {
+    auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(m_context->serviceProvider, IID_IQX_IdeWorkspace);
+    InterfacePtr<IQX_Target> target;
+    InterfacePtr<IQX_ServiceContainer> services;
+    IdeContext* context = nullptr;
+    if (!workspace || FAILED(workspace->FindTarget(Export(u"app.qxt").c_str(), target.Out())) || !target ||
+        FAILED(target->GetServices(services.Out())) || !services)
+      return nullptr;
+    services->QueryService(IID_IQX_IdeContext, reinterpret_cast<void**>(&context));
+    return context;
+  }
+  // The libraries of the app target's session, the machine's own left out.
+  std::vector<std::u16string> AppTargetSession() const {
+    IdeContext* context = AppTargetContext();
+    if (!context) return {};
+    LONG count = 0;
+    LPWSTR* list = VmGetLibraryList(context->vm, &count);
+    std::vector<std::u16string> paths(list, list + count);
+    VmFree(context->vm, list);
+    if (!paths.empty() && paths.back().ends_with(u"qxvm190.dll")) paths.pop_back();
+    return paths;
+  }
 };
 
 // --- Check Out ---
@@ -271,6 +296,63 @@ TEST_F(SccUpdateTest, CheckOutStopsWhenAnEntryIsOpenInAPainter) {
   EXPECT_TRUE(CallsOf("Checkout").empty());
   EXPECT_FALSE(m_client->StatusOf(Export(u"w_orders.srw")) & kSccOutByUser);
   EXPECT_TRUE(Log().empty());
+}
+
+// The tree rooted at the open workspace needs the module's own workspace items.
+class SccUpdateTargetTest : public SccUpdateTest {
+ protected:
+  void SetUp() override {
+    SccUpdateTest::SetUp();
+    treetest::g_moduleWorkspaceItems = true;
+  }
+  void TearDown() override {
+    SccUpdateTest::TearDown();
+    treetest::g_moduleWorkspaceItems = false;
+  }
+};
+
+// A target file that comes out of the server refreshes its target: the libraries its list names are made when
+// missing, the target's session takes the list and its settings the projects.
+TEST_F(SccUpdateTargetTest, ACheckedOutTargetFileRefreshesItsTarget) {
+  Open();
+  // The target's session is made now, from the file the workspace was opened with.
+  ASSERT_FALSE(AppTargetSession().empty());
+  const std::u16string targetFile = Export(u"app.qxt");
+  const std::u16string first = Export(u"a.qxl"), second = Export(u"b.qxl");
+  const std::filesystem::path local = HostPath() / "sample" / "app.qxt";
+  std::ifstream original(local, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  original.close();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(qxhost::WriteTargetFile({targetFile, u"app", first, {first, second}}));
+  m_client->Control(targetFile);
+  // The disk keeps the file the workspace was opened with until the check out brings the server's.
+  std::filesystem::permissions(local, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  std::ofstream(local, std::ios::binary | std::ios::trunc) << before;
+  SelectAppTarget();
+  ASSERT_NE((std::vector<std::u16string>{first, second}), AppTargetSession());
+  ASSERT_FALSE(std::filesystem::exists(HostPath() / "sample" / "a.qxl"));
+  ASSERT_FALSE(std::filesystem::exists(HostPath() / "sample" / "b.qxl"));
+  qxsys::TakeIdeEvents();
+  EXPECT_EQ(u"SCC Check Out ", RunOnTargetFileOnly(u"SCC Check Out ", [this] { Command(kSccUpdateCheckOut); }));
+  EXPECT_TRUE(fakes::SccDialogCommands().empty()) << "the command dialog was shown";
+  ASSERT_EQ(1u, CallsOf("Checkout").size());
+  EXPECT_EQ(std::vector<std::u16string>{targetFile}, CallsOf("Checkout")[0].paths);
+  EXPECT_EQ((SccUpdateLines{u"Checking out selected items...", u"Successfully checked out " + targetFile,
+                            u"Operation Completed"}),
+            Log());
+  // The libraries the list names were made, as libraries that open.
+  for (const std::u16string& library : {first, second}) {
+    HLIBRARY made = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+    EXPECT_NE(nullptr, made) << text::ToUtf8(library);
+    if (made) ShrLibraryClose(made);
+  }
+  EXPECT_EQ((std::vector<std::u16string>{first, second}), AppTargetSession());
+  // The target's settings take the projects its file names (none here), in the target's own context.
+  std::vector<LPARAM> projectCalls;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "TargetSettings.SetProjects") projectCalls.push_back(event.lParam);
+  EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(AppTargetContext())}, projectCalls);
 }
 
 // The client's flag for check outs without lock.

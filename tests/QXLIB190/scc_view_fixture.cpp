@@ -8,18 +8,31 @@
 #include <string>
 
 #include "entrydialogs/exportfile/export_file.h"
+#include "fakes/sms_fakes.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view.h"
+#include "testkit/automation_guard.h"
 
 namespace paintertest {
 
-void SccViewTest::SetUp() {
+void SccClientTest::SetUp() {
   PainterTest::SetUp();
-  StartHost();
   m_client = new fakes::ScriptedSccClient(Path(u"server"));
   fakes::BindScriptedScc(m_client);
+  fakes::ResetSmsFakes();
+}
+
+void SccClientTest::TearDown() {
+  if (m_painter) ClosePainter();
+  fakes::BindScriptedScc(nullptr);
+  PainterTest::TearDown();
+  if (m_client) m_client->Release();
+  m_client = nullptr;
+}
+
+void SccClientTest::Open() {
+  StartHost();
   OpenPainter();
-  // A tab the log did not add keeps the "Source Control" lines after a run's last line.
   auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Services(), IID_IQX_OutputService);
   ASSERT_TRUE(service);
   IQX_OutputWindow* window = nullptr;
@@ -28,11 +41,22 @@ void SccViewTest::SetUp() {
   window->Release();
 }
 
-void SccViewTest::TearDown() {
-  fakes::BindScriptedScc(nullptr);
-  PainterTest::TearDown();
-  if (m_client) m_client->Release();
-  m_client = nullptr;
+std::u16string SccClientTest::RunOnTargetFileOnly(const std::u16string& caption,
+                                                  const std::function<void()>& command) {
+  std::u16string shown;
+  testkit::AutomationGuard guard;
+  guard.OnDialog(caption, [&shown](const automation::Modal& dialog) {
+    shown = dialog.caption;
+    automation::ClickButton(dialog.window, u"Perform operation on this one target file only");
+    automation::ClickButton(dialog.window, u"OK");
+  });
+  command();
+  return shown;
+}
+
+void SccViewTest::SetUp() {
+  SccClientTest::SetUp();
+  Open();
 }
 
 void SccViewTest::SccCommand(WORD id) {

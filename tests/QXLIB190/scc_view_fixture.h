@@ -3,6 +3,7 @@
 // act on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,24 @@
 
 namespace paintertest {
 
-class SccViewTest : public PainterTest {
+// The scripted client bound behind the host's workspace; the test opens the painter when its files are ready.
+class SccClientTest : public PainterTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Starts the host and the painter; the output window shows a tab the log did not add, so that the end of a
+  // run keeps the "Source Control" lines to look at.
+  void Open();
+  // Gives the command and answers its target scope dialog (the caption as the guard matches it) with "this one
+  // target file only"; the caption the dialog showed.
+  std::u16string RunOnTargetFileOnly(const std::u16string& caption, const std::function<void()>& command);
+
+  fakes::ScriptedSccClient* m_client = nullptr;
+};
+
+class SccViewTest : public SccClientTest {
+ protected:
+  void SetUp() override;
 
   // The sample's file as the painter names it ("sample\\w_main.srw" gives "T:\\sample\\w_main.srw").
   std::u16string SamplePath(const std::u16string& name) const { return Path(u"sample\\" + name); }
@@ -40,7 +55,6 @@ class SccViewTest : public PainterTest {
   bool IsReadOnly(const std::u16string& path) const;
   bool Exists(const std::u16string& path) const;
 
-  fakes::ScriptedSccClient* m_client = nullptr;
   size_t m_seenCalls = 0;
   size_t m_logMark = 0;
   int m_servers = 0;

@@ -106,19 +106,20 @@ TEST_F(SourceControlStatusTest, AnItemWithoutFileIsNotAskedAbout) {
 }
 
 TEST_F(SourceControlStatusTest, CachedStatusOfTheSameFileFromTheWorkspacesClient) {
-  LONG first = 0;
-  LONG second = 0;
-  m_utilities->ResolveItemLocation(WorkspaceItem().Get(), &first, &second);
+  LONG status = 0;
+  WCHAR version[260] = {};
+  m_utilities->ResolveItemLocation(WorkspaceItem().Get(), &status, version);
   EXPECT_TRUE(fakes::Scc().cachedPaths.empty());  // the workspace has no client
 
   fakes::Scc().workspaceHasClient = true;
-  m_utilities->ResolveItemLocation(WorkspaceItem().Get(), &first, &second);
+  m_utilities->ResolveItemLocation(WorkspaceItem().Get(), &status, version);
   m_utilities->ResolveItemLocation(Item(u"Window", u"x", u"qxl://T:\\libs\\app.qxl?object=w_main&type=Window").Get(),
-                                   &first, &second);
-  m_utilities->ResolveItemLocation(Item(u"Computer", u"x", u"file://?type=Computer").Get(), &first, &second);
+                                   &status, nullptr);
+  m_utilities->ResolveItemLocation(Item(u"Computer", u"x", u"file://?type=Computer").Get(), &status, version);
   EXPECT_EQ((std::vector<std::u16string>{u"T:\\work\\demo.qxw", u"T:\\libs\\w_main.srw"}), fakes::Scc().cachedPaths);
-  EXPECT_EQ(3, first);
-  EXPECT_EQ(4, second);
+  EXPECT_EQ(3, status);
+  // The version text goes to the caller's buffer, which may be left out.
+  EXPECT_EQ(u"4", std::u16string(version));
 }
 
 }  // namespace

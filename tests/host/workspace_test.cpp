@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <qxhost/services.h>
 #include <qxhost/target_folders.h>
 #include <qxshr190.h>
+#include <qxsys190/ide_messages.h>
 
 #include "host_fixture.h"
 
@@ -117,6 +119,59 @@ TEST_F(WorkspaceTest, RoundTripThroughTheService) {
 
   EXPECT_TRUE(m_host->CloseWorkspace());
   EXPECT_EQ(nullptr, Workspace());  // no workspace: no service
+}
+
+// {4D291CC4-...} is the target's settings interface, laid out apart from IQX_Target: 5 the library list as
+// one text, 7 the projects of the target's file (recorded by name), 9 a value kept by name.
+TEST_F(WorkspaceTest, ATargetsSettingsInterfaceIsItsOwn) {
+  WriteSample();
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"demo.qxw")));
+  IUnknown* workspace = Workspace();
+  ASSERT_NE(nullptr, workspace);
+  IUnknown* app = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(workspace, 9, static_cast<LPCWSTR>(u"app"), &app));
+  const IID settingsId = {0x4D291CC4, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+  IUnknown* settings = nullptr;
+  ASSERT_EQ(S_OK, app->QueryInterface(settingsId, reinterpret_cast<void**>(&settings)));
+  IQX_Target* target = nullptr;
+  ASSERT_EQ(S_OK, settings->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(&target)));
+  EXPECT_NE(static_cast<void*>(target), static_cast<void*>(settings));
+
+  IStringObject* text = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(settings, 5, &text));
+  EXPECT_EQ(Path(u"app.qxl") + u";" + Path(u"shared.qxl"), TextOf(text));
+
+  ShrList* projects = ShrListCreate(nullptr, 0);
+  const std::u16string first = u"orders.gtp", second = u"billing.gtp";
+  ShrListAppend(projects, const_cast<char16_t*>(first.c_str()));
+  ShrListAppend(projects, const_cast<char16_t*>(second.c_str()));
+  qxsys::TakeIdeEvents();
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(settings, 7, projects));
+  ShrListDestroy(projects);
+  std::vector<std::u16string> recorded;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "TargetSettings.SetProjects") recorded.push_back(event.text);
+  EXPECT_EQ(std::vector<std::u16string>{u"orders.gtp\nbilling.gtp"}, recorded);
+  // The target's own slot 7 still gives the library list.
+  ICollectionObject* list = nullptr;
+  ASSERT_EQ(S_OK, CallSlot<HRESULT>(target, 7, &list));
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"app.qxl"), Path(u"shared.qxl")}), Texts(list));
+
+  IStringObject* name = nullptr;
+  IStringObject* value = nullptr;
+  ASSERT_EQ(S_OK, ShrStringCreate(u"Comment", &name));
+  ASSERT_EQ(S_OK, ShrStringCreate(u"nightly", &value));
+  EXPECT_EQ(S_OK, CallSlot<HRESULT>(settings, 9, name, value));
+  IStringObject* kept = nullptr;
+  EXPECT_EQ(S_OK, target->GetValue(name, &kept));
+  EXPECT_EQ(u"nightly", TextOf(kept));
+  value->Release();
+  name->Release();
+
+  target->Release();
+  settings->Release();
+  app->Release();
+  workspace->Release();
 }
 
 TEST_F(WorkspaceTest, FilesHaveTheFormTheSystemReads) {

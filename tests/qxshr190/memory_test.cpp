@@ -147,3 +147,32 @@ TEST(Pool, AMarkReleasesOnlyWhatCameAfterItAndMarksNest) {
   EXPECT_TRUE(PoolOwns(pool, before));
   ShrHeapDestroy(pool);
 }
+
+// Thousands of blocks, half of them freed and their places taken again: the pool keeps track of every one.
+TEST(Pool, ManyBlocksFreedAndAllocatedAgainStayKnown) {
+  constexpr int kManyBlocks = 6000;
+  ShrPool* pool = ShrHeapCreate(0);
+  std::vector<void*> blocks(kManyBlocks);
+  for (int i = 0; i < kManyBlocks; ++i) {
+    blocks[i] = ShrHeapAlloc(pool, sizeof(int), 0);
+    ASSERT_NE(nullptr, blocks[i]);
+    *static_cast<int*>(blocks[i]) = i;
+  }
+  for (int i = 1; i < kManyBlocks; i += 2) ShrHeapFree(pool, blocks[i]);
+  for (int i = 1; i < kManyBlocks; i += 2) ShrHeapFree(pool, blocks[i]);  // second frees are ignored
+  for (int i = 0; i < kManyBlocks; ++i) {
+    const bool kept = i % 2 == 0;
+    ASSERT_EQ(kept, PoolOwns(pool, blocks[i])) << i;
+    if (kept) {
+      ASSERT_EQ(i, *static_cast<int*>(blocks[i])) << i;
+    }
+  }
+  std::vector<void*> again(kManyBlocks);
+  for (void*& block : again) {
+    block = ShrHeapAlloc(pool, 16, 0);
+    ASSERT_NE(nullptr, block);
+  }
+  for (int i = 0; i < kManyBlocks; i += 2) ASSERT_TRUE(PoolOwns(pool, blocks[i])) << i;
+  for (void*& block : again) ASSERT_TRUE(PoolOwns(pool, block));
+  ShrHeapDestroy(pool);  // frees what is left: the leak checker of the sanitize build proves it
+}

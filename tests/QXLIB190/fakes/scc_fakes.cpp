@@ -76,10 +76,10 @@ class Client final : public Counted<SccClientDefaults> {
     *pending = Scc().pending;
     return S_OK;
   }
-  HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override {
+  HRESULT GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) override {
     Scc().cachedPaths.push_back(TextOr(path));
-    *first = 3;
-    *second = 4;
+    *status = 3;
+    if (version) lstrcpynW(version, u"4", 260);
     return S_OK;
   }
   HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,

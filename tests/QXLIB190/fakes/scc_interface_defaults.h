@@ -21,7 +21,7 @@ class SccClientDefaults : public IQX_SourceControl, public IQX_SourceControlOper
     return E_FAIL;
   }
   HRESULT GetStatus(LPCWSTR, LONG*, LPWSTR) override { return E_NOTIMPL; }
-  HRESULT GetCachedStatus(LPCWSTR, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetCachedStatus(LPCWSTR, LONG*, LPWSTR) override { return E_NOTIMPL; }
   HRESULT SetRefreshStatus(LPCWSTR, LONG, LPCWSTR) override { return E_NOTIMPL; }
   HRESULT FormatStatusText(LONG, LPWSTR, LONG) override { return E_NOTIMPL; }
   HRESULT MarkStatusStale(LPCWSTR) override { return E_NOTIMPL; }

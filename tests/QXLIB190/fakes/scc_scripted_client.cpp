@@ -395,10 +395,8 @@ HRESULT ScriptedSccClient::GetStatus(LPCWSTR path, LONG* status, LPWSTR version)
   return S_OK;
 }
 
-HRESULT ScriptedSccClient::GetCachedStatus(LPCWSTR path, LONG* first, LONG*) {
-  std::lock_guard hold(m_lock);
-  *first = StatusLocked(path);
-  return S_OK;
+HRESULT ScriptedSccClient::GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) {
+  return GetStatus(path, status, version);
 }
 
 HRESULT ScriptedSccClient::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) {

@@ -79,7 +79,7 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
   HRESULT IsConnected(LONG* connected) override;
   HRESULT GetConnection(QX_SccConnection** out) override;
   HRESULT GetStatus(LPCWSTR path, LONG* status, LPWSTR version) override;
-  HRESULT GetCachedStatus(LPCWSTR path, LONG* first, LONG* second) override;
+  HRESULT GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) override;
   HRESULT SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) override;
   HRESULT UpdateItemMaps(IUnknown* owner, IEnumObjects* items, LONG flags) override;
   HRESULT CloseAllMaps(LONG commit) override;

@@ -8,7 +8,8 @@
 
 // {4D291CC0-070B-11D3-810B-00104BA05E59} is IID_IQX_IdeWorkspace; the context is IID_IQX_IdeContext.
 inline constexpr IID IID_IQX_WorkspaceInfo = {0x4D291CC1, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
-inline constexpr IID IID_IQX_Target = {0x4D291CC4, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+// The host's own target interface; a target also answers the settings interface {4D291CC4-...} (below).
+inline constexpr IID IID_IQX_Target = {0x6E3B52A1, 0x94C7, 0x4F0D, {0xA2, 0x5B, 0x17, 0x8C, 0x3E, 0x60, 0xD9, 0x4F}};
 inline constexpr IID IID_IQX_OutputService = {0x4D291CD0, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
 inline constexpr IID IID_IQX_ImageService = {0x64077670, 0xA7C2, 0x11D1, {0xBB, 0x2A, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
 inline constexpr IID IID_IQX_ImageListService = {0xC025C04A, 0x9402, 0x11D1, {0x98, 0x47, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}};
@@ -180,6 +181,21 @@ struct IQX_Target : IUnknown {
   // 21: the target file is read again. 22: the IDE runs the target's application.
   virtual HRESULT Refresh() { return E_NOTIMPL; }
   virtual HRESULT Run() { return E_NOTIMPL; }
+};
+
+// Source-control refresh of a target (L4): the settings interface a target answers besides IQX_Target.
+inline constexpr IID IID_IQX_IdeTargetSettings = {0x4D291CC4, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
+struct IQX_IdeTargetSettings : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  // 5: the library list as one text, the libraries separated by ";", referenced for the caller.
+  virtual HRESULT GetLibraryListText(IStringObject** out) = 0;
+  virtual HRESULT Reserved6() = 0;
+  // 7: the projects the target's file names (a list of texts); read during the call, not kept.
+  virtual HRESULT SetProjects(ShrList* projects) = 0;
+  virtual HRESULT Reserved8() = 0;
+  // 9: as IQX_Target's operation 9.
+  virtual HRESULT SetValue(IStringObject* name, IStringObject* value) = 0;
 };
 
 // The display interface of the open workspace or project.
