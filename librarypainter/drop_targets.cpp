@@ -3,14 +3,17 @@
 #include <ide_property_set.h>
 #include <ide_views.h>
 #include <win/shell.h>
+#include <win/text.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/browser/browser.h"
 #include "framework/browser/painter_service.h"
+#include "framework/url/item_url.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
+#include "entrydialogs/painter/painter_record.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/drag_sources.h"
 #include "librarypainter/painter.h"
@@ -76,6 +79,18 @@ std::u16string FirstDroppedName(IDataObject* files) {
   if (!DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, name, MAX_PATH)) name[0] = 0;
   ReleaseStgMedium(&medium);
   return name;
+}
+
+// The URL of a dropped file or folder with the type its item shows ("File", "Folders"): the browsers match
+// the type exactly, and the drop's URL names it in lower case.
+StringObjectPtr ShownFileUrl(const StringObjectPtr& url) {
+  qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get());
+  LPCWSTR type = parsed.IsValid() ? parsed.GetText(qxlib::kUrlType) : nullptr;
+  if (!type) return url;
+  const std::u16string shown = qxlib::PainterString(text::EqualNoCase(text::View(type), u"folders") ? 30428 : 30511);
+  parsed.Set(qxlib::kUrlType, shown.c_str());
+  StringObjectPtr rewritten;
+  return SUCCEEDED(parsed.Format(rewritten.Out())) && rewritten ? rewritten : url;
 }
 
 bool IsRuntimeOrNull(IUnknown* item) { return item && CPL_View::IsRuntimeLibraryEntry(item); }
@@ -170,7 +185,7 @@ void CPL_View::DropFiles(IUnknown* data, DWORD keyState, LONG x, LONG y, DWORD a
   BroadcastDropRefresh();
   SetFocus();
   m_browser->ClearSelection();
-  m_browser->SelectURL(made.front().Get(), 0);
+  m_browser->SelectURL(ShownFileUrl(made.front()).Get(), 0);
 }
 
 DWORD CPL_View::DropEntryInto(IUnknown* library, IUnknown* entry, DWORD* keyState, DWORD* allowed,
@@ -185,10 +200,17 @@ DWORD CPL_View::DropEntryInto(IUnknown* library, IUnknown* entry, DWORD* keyStat
     chosen = DropEntryRule(*keyState, *allowed);
   }
   LONG done = 0;
-  if (chosen == DROPEFFECT_MOVE)
-    done = MoveEntryTo(library, entry);
-  else if (chosen == DROPEFFECT_COPY)
-    done = CopyEntryTo(library, entry);
+  if (chosen == DROPEFFECT_MOVE || chosen == DROPEFFECT_COPY) {
+    // As the Copy and Move commands do: the entry is compiled in the session of the workspace's current
+    // target, not in the IDE's own context, which has no target.
+    PainterRecord* record = m_painter ? m_painter->Record() : nullptr;
+    IdeContext* remembered = record ? record->context : nullptr;
+    InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
+    IdeContext* session = workspace ? QueryItemObject(workspace.Get()) : nullptr;
+    if (record && session) record->context = session;
+    done = chosen == DROPEFFECT_MOVE ? MoveEntryTo(library, entry) : CopyEntryTo(library, entry);
+    if (record) record->context = remembered;
+  }
   if (done) {
     *changed = true;
     StringObjectPtr url;
