@@ -16,6 +16,7 @@
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
+#include "tree_fixture.h"
 
 namespace paintertest {
 namespace {
@@ -47,7 +48,14 @@ class PainterDragDropTest : public PainterTest {
  protected:
   void SetUp() override {
     PainterTest::SetUp();
+    // Workspace and target files show as the module's own items.
+    treetest::g_moduleWorkspaceItems = true;
     for (const char* folder : {"in", "dest", "app"}) std::filesystem::create_directories(HostPath() / folder);
+  }
+  void TearDown() override {
+    if (m_second && IsWindow(m_second)) DestroyWindow(m_second);
+    PainterTest::TearDown();
+    treetest::g_moduleWorkspaceItems = false;
   }
   // The sample workspace, or one with a second target bound to T:\\app.
   void Open(bool boundTarget) {
@@ -125,6 +133,16 @@ class PainterDragDropTest : public PainterTest {
     if (selected) SendMessageW(TreeControl(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     return label;
   }
+  // Every library of the sample folder with its entries, to show that a drop changed nothing.
+  std::vector<std::vector<std::u16string>> SampleLibraries() const {
+    std::vector<std::vector<std::u16string>> all;
+    for (const auto& file : std::filesystem::directory_iterator(HostPath() / "sample")) {
+      const std::string name = file.path().filename().string();
+      if (name.ends_with(".qxl") || name.ends_with(".qxd"))
+        all.push_back(DndLibraryEntries(Path(u"sample\\" + text::FromUtf8(name))));
+    }
+    return all;
+  }
   std::u16string App() const { return Path(u"sample\\app.qxl"); }
   std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
   std::u16string NewLibrary(const std::u16string& name) const {
@@ -132,6 +150,7 @@ class PainterDragDropTest : public PainterTest {
     EXPECT_EQ(0, ShrLibraryCreate(nullptr, path.c_str(), u"a destination"));
     return path;
   }
+  HWND m_second = nullptr;
 };
 
 TEST_F(PainterDragDropTest, FilesOntoAFolderOrATargetCopyOrMoveByTheKeysHeld) {
@@ -328,6 +347,155 @@ TEST_F(PainterDragDropTest, EntriesOntoALibraryOfTheTreeCopyAndMoveUnderShift) {
     }
     EXPECT_TRUE(DndHasEntry(App(), u"w_main.win")) << "only the selection";
   }
+}
+
+TEST_F(PainterDragDropTest, TheRightButtonAsksOnceForTheWholeSelectionAndItsChoiceGoesForEveryEntry) {
+  const std::u16string copies = NewLibrary(u"copies.qxl");
+  const std::u16string moved = NewLibrary(u"moved.qxl");
+  struct Case {
+    const char* name;
+    UINT answer;
+    std::u16string library;
+    const char16_t* node;
+    bool staysInSource;
+  };
+  const Case cases[] = {
+      {"Copy Here", 20087, copies, u"sample/copies.qxl", true},
+      {"Move Here", 20086, moved, u"sample/moved.qxl", false},
+  };
+  Open(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowInList(u"sample/app.qxl");
+    HTREEITEM library = Node(c.node);
+    testkit::AutomationGuard guard;
+    guard.OnPopupMenu(c.answer);
+    DragRows(guard, {u"f_total", u"s_order", u"m_main"}, true, [&] { DropOnNode(library, 0); });
+    for (const char16_t* name : {u"f_total.fun", u"s_order.str", u"m_main.men"}) {
+      EXPECT_TRUE(DndHasEntry(c.library, name)) << text::ToUtf8(name);
+      EXPECT_EQ(c.staysInSource, DndHasEntry(App(), name)) << text::ToUtf8(name);
+    }
+  }
+}
+
+TEST_F(PainterDragDropTest, DropsThatAreRefusedChangeNoLibrary) {
+  Open(false);
+  NewLibrary(u"copies.qxl");
+  std::filesystem::copy_file(HostPath() / "sample" / "shared.qxl", HostPath() / "sample" / "runtime.qxd");
+  struct Case {
+    const char* name;
+    std::function<DWORD(testkit::AutomationGuard&)> drag;
+  };
+  const Case cases[] = {
+      {"entries within the same list",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample/app.qxl");
+         DWORD effect = 9;
+         DragRows(guard, {u"f_total"}, false, [&] {
+           automation::DragOver(ListControl(), RowPoint(u"w_main"));
+           effect = automation::DropOn(ListControl(), ListSpace());
+         });
+         return effect;
+       }},
+      {"an entry of a runtime library",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample/runtime.qxd");
+         HTREEITEM library = Node(u"sample/copies.qxl");
+         DWORD effect = 9;
+         DragRows(guard, {u"f_round"}, false, [&] { effect = DropOnNode(library, 0); });
+         return effect;
+       }},
+      {"an entry onto a runtime library",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample/app.qxl");
+         HTREEITEM library = Node(u"sample/runtime.qxd");
+         DWORD effect = 9;
+         DragRows(guard, {u"f_total"}, false, [&] { effect = DropOnNode(library, 0); });
+         return effect;
+       }},
+      {"a Gridlet entry alone, which travels as a Gridlet object",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample/shared.qxl");
+         HTREEITEM library = Node(u"sample/copies.qxl");
+         DWORD effect = 9;
+         DragRows(guard, {u"d_orders"}, false, [&] { effect = DropOnNode(library, 0); });
+         return effect;
+       }},
+      {"a workspace item onto the tree",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample");
+         HTREEITEM library = Node(u"sample/copies.qxl");
+         DWORD effect = 9;
+         DragRows(guard, {u"sample.qxw"}, false, [&] { effect = DropOnNode(library, 0); });
+         EXPECT_EQ(u"sample", TreeSelection()) << "the tree keeps its selection";
+         return effect;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = SampleLibraries();
+    testkit::AutomationGuard guard;
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), c.drag(guard));
+    EXPECT_EQ(before, SampleLibraries());
+  }
+}
+
+TEST_F(PainterDragDropTest, ADriveFromTheListIsSelectedInTheTree) {
+  Open(false);
+  ShowInList(u"sample");
+  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), ExpandPath(TreeControl(), u"Computer")));
+  automation::PumpMessages();
+  HTREEITEM library = Node(u"sample/app.qxl");
+  DWORD effect = 0;
+  testkit::AutomationGuard guard;
+  DragRows(guard, {u"Local Disk (T:)"}, false, [&] { effect = DropOnNode(library, 0); });
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_LINK), effect);
+  EXPECT_EQ(u"Local Disk (T:)", TreeSelection());
+}
+
+TEST_F(PainterDragDropTest, EntriesOnTheListsEmptySpaceGoIntoTheLibraryItShows) {
+  Open(false);
+  const std::u16string copies = NewLibrary(u"copies.qxl");
+  ShowInList(u"sample/copies.qxl");
+  HTREEITEM entry = Node(u"sample/app.qxl/f_total");
+  DWORD effect = 0;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::Drag, u"", [&](const automation::Modal&) {
+    automation::DragOver(ListControl(), ListSpace());
+    effect = automation::DropOn(ListControl(), ListSpace());
+  });
+  ASSERT_TRUE(automation::DragTreeItem(TreeControl(), entry));
+  automation::PumpMessages();
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+  EXPECT_TRUE(DndHasEntry(copies, u"f_total.fun"));
+  EXPECT_TRUE(DndHasEntry(App(), u"f_total.fun"));
+  EXPECT_GE(automation::FindListRow(ListControl(), u"f_total"), 0) << automation::RenderUtf8(ListControl());
+}
+
+TEST_F(PainterDragDropTest, ALibraryFromAnotherPainterOpensInTheListWhoseCaptionFollows) {
+  Open(false);
+  m_second = PL_Create(0, 0, 0, 0, m_context);
+  ASSERT_NE(nullptr, m_second);
+  automation::PumpMessages();
+  HWND otherTree = automation::FindControlByClass(m_second, u"QXTreeView32_100");
+  HWND otherList = automation::FindControlByClass(m_second, u"QXListView32_100");
+  HTREEITEM sample = ExpandPath(otherTree, u"Computer/Local Disk (T:)/sample");
+  ASSERT_TRUE(automation::SelectTreeItem(otherTree, sample));
+  automation::PumpMessages();
+  ShowInList(u"in");
+  DWORD effect = 0;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::Drag, u"", [&](const automation::Modal&) {
+    automation::DragOver(ListControl(), ListSpace());
+    effect = automation::DropOn(ListControl(), ListSpace());
+  });
+  ASSERT_TRUE(automation::DragListRow(otherList, automation::FindListRow(otherList, u"shared.qxl")));
+  automation::PumpMessages();
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_LINK), effect);
+  EXPECT_GE(automation::FindListRow(ListControl(), u"d_orders"), 0) << automation::RenderUtf8(ListControl());
+  const auto views = Views();
+  ASSERT_EQ(2u, views.size());
+  EXPECT_NE(std::u16string::npos, views[1].title.find(u"shared.qxl")) << text::ToUtf8(views[1].title);
 }
 
 }  // namespace
