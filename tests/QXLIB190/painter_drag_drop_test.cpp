@@ -4,14 +4,17 @@
 // product's own reads of the libraries.
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
+#include <win/shell.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "librarypainter/browser_views.h"
+#include "librarypainter/drag_sources.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
@@ -43,6 +46,90 @@ bool DndHasEntry(const std::u16string& library, const std::u16string& name) {
 }
 
 POINT DndCentre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+// A file list as another program drops it: its own data object with a wide DROPFILES block.
+class DndOutsideFiles final : public IDataObject, public IDropSource {
+ public:
+  explicit DndOutsideFiles(std::vector<std::u16string> names) : m_names(std::move(names)) {}
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualIID(riid, IID_IDropSource))
+      *out = static_cast<IDropSource*>(this);
+    else if (IsEqualIID(riid, IID_IDataObject) || IsEqualIID(riid, IID_IUnknown))
+      *out = static_cast<IDataObject*>(this);
+    else
+      *out = nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (FAILED(QueryGetData(format))) return DV_E_FORMATETC;
+    size_t characters = 1;
+    for (const auto& name : m_names) characters += name.size() + 1;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + 2 * characters);
+    auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    std::memcpy(bytes, &header, sizeof header);
+    size_t at = sizeof header;
+    for (const auto& name : m_names) {
+      std::memcpy(bytes + at, name.c_str(), 2 * (name.size() + 1));
+      at += 2 * (name.size() + 1);
+    }
+    GlobalUnlock(block);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+  HRESULT QueryContinueDrag(BOOL escape, DWORD keys) override { return escape ? DRAGDROP_S_CANCEL : S_OK; }
+  HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  std::vector<std::u16string> m_names;
+};
+
+// Another program's window that keeps what is dropped on it, as a drop target may.
+class DndKeepingTarget final : public IDropTarget {
+ public:
+  ~DndKeepingTarget() {
+    if (kept) kept->Release();
+  }
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = IsEqualIID(riid, IID_IDropTarget) || IsEqualIID(riid, IID_IUnknown) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT DragLeave() override { return S_OK; }
+  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    if (kept) kept->Release();
+    kept = data;
+    kept->AddRef();
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  IDataObject* kept = nullptr;
+};
 
 class PainterDragDropTest : public PainterTest {
  protected:
@@ -496,6 +583,79 @@ TEST_F(PainterDragDropTest, ALibraryFromAnotherPainterOpensInTheListWhoseCaption
   const auto views = Views();
   ASSERT_EQ(2u, views.size());
   EXPECT_NE(std::u16string::npos, views[1].title.find(u"shared.qxl")) << text::ToUtf8(views[1].title);
+}
+
+TEST_F(PainterDragDropTest, FilesFromAnotherProgramOntoATargetAreCopiedIntoItsFolder) {
+  Open(true);
+  MakeFile("in/a.txt", "a");
+  MakeFile("in/b.txt", "b");
+  StringObjectPtr rooted((u"[file://" + Path(u"sample\\bound.qxt") + u"?type=Targets]").c_str());
+  ASSERT_EQ(S_OK, Painter()->GetTreeView()->LoadState(rooted.Get()));
+  automation::PumpMessages();
+  auto target = reinterpret_cast<HTREEITEM>(SendMessageW(TreeControl(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  DndOutsideFiles files({Path(u"in\\a.txt"), Path(u"in\\b.txt")});
+  DWORD offered = 0;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::Drag, u"", [&](const automation::Modal&) {
+    offered = automation::DragOver(TreeControl(), NodePoint(target));
+    automation::DropOn(TreeControl(), NodePoint(target));
+  });
+  DWORD effect = 0;
+  EXPECT_EQ(DRAGDROP_S_DROP, DoDragDrop(&files, &files, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect));
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), offered);
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+  EXPECT_EQ("a", HostContents("app/a.txt"));
+  EXPECT_EQ("b", HostContents("app/b.txt"));
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "in" / "a.txt"));
+}
+
+TEST_F(PainterDragDropTest, ADataObjectKeptAfterTheDragStillAnswers) {
+  Open(false);
+  MakeFile("in/a.txt", "a");
+  HWND other = CreateWindowExW(0, u"STATIC", u"another program", WS_VISIBLE, 400, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  DndKeepingTarget keeper;
+  ASSERT_EQ(S_OK, RegisterDragDrop(other, &keeper));
+  struct Case {
+    const char* name;
+    const char16_t* folder;
+    const char16_t* row;
+    UINT format;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"a file list", u"in", u"a.txt", CF_HDROP, Path(u"in\\a.txt")},
+      {"a Gridlet object", u"sample/shared.qxl", u"d_orders", RegisterClipboardFormatW(kGridletObjectFormat),
+       u"qxl://" + Path(u"sample\\shared.qxl") + u"?object=d_orders&type=Gridlet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowInList(c.folder);
+    {
+      testkit::AutomationGuard guard;
+      DragRows(guard, {c.row}, false, [&] { automation::DropOn(other, {5, 5}); });
+    }
+    ASSERT_NE(nullptr, keeper.kept);
+    // The list moves on: what it handed to the drag is gone.
+    ShowInList(u"dest");
+    FORMATETC format = {static_cast<CLIPFORMAT>(c.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    ASSERT_EQ(S_OK, keeper.kept->GetData(&format, &medium));
+    if (c.format == CF_HDROP) {
+      WCHAR name[MAX_PATH] = {};
+      DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, name, MAX_PATH);
+      EXPECT_EQ(c.text, std::u16string(name));
+    } else {
+      EXPECT_EQ(c.text, std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))));
+      GlobalUnlock(medium.hGlobal);
+      STGMEDIUM shortcut = {};
+      ASSERT_EQ(S_OK, keeper.kept->GetData(nullptr, &shortcut));
+      EXPECT_EQ(c.text, std::u16string(reinterpret_cast<const StringObjectPtr*>(shortcut.hGlobal)->GetText()));
+    }
+    ReleaseStgMedium(&medium);
+  }
+  RevokeDragDrop(other);
+  DestroyWindow(other);
 }
 
 }  // namespace
