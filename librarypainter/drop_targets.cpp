@@ -228,16 +228,24 @@ bool CPL_View::SelectDroppedItem(IUnknown* item) {
   return selected;
 }
 
+const DragItemBlock* CPL_View::HandleFileDrag(bool drop, DWORD kind, void* data, DWORD keyState, LONG x, LONG y,
+                                              DWORD allowed, DWORD* effect) {
+  if (!effect) return nullptr;
+  *effect = DROPEFFECT_NONE;
+  if (!m_browser) return nullptr;
+  if (kind == kDragKindOle) {
+    if (drop)
+      DropFiles(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
+    else
+      DragFilesOver(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
+    return nullptr;
+  }
+  return DraggedBlock(kind, data);
+}
+
 HRESULT CPL_TreeBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed,
                                       DWORD* effect) {
-  if (!effect) return S_OK;
-  *effect = DROPEFFECT_NONE;
-  if (!m_browser) return S_OK;
-  if (kind == kDragKindOle) {
-    DragFilesOver(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
-    return S_OK;
-  }
-  const DragItemBlock* block = DraggedBlock(kind, data);
+  const DragItemBlock* block = HandleFileDrag(false, kind, data, keyState, x, y, allowed, effect);
   if (!block) return S_OK;
   InterfacePtr<IUnknown> first = FirstDraggedItem(block->items);
   if (!first || IsWorkspacesItem(first.Get()) || IsTargetsItem(first.Get()) || IsLibraryItem(first.Get())) return S_OK;
@@ -266,14 +274,7 @@ HRESULT CPL_TreeBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LO
 
 HRESULT CPL_TreeBrowserView::Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed,
                                   DWORD* effect) {
-  if (!effect) return S_OK;
-  *effect = DROPEFFECT_NONE;
-  if (!m_browser) return S_OK;
-  if (kind == kDragKindOle) {
-    DropFiles(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
-    return S_OK;
-  }
-  const DragItemBlock* block = DraggedBlock(kind, data);
+  const DragItemBlock* block = HandleFileDrag(true, kind, data, keyState, x, y, allowed, effect);
   if (!block) return S_OK;
   // As with OLE, a drop lands only where the drag was accepted.
   DWORD accepted = DROPEFFECT_NONE;
@@ -313,14 +314,7 @@ HRESULT CPL_TreeBrowserView::Drop(DWORD kind, void* data, DWORD keyState, LONG x
 
 HRESULT CPL_ListBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed,
                                       DWORD* effect) {
-  if (!effect) return S_OK;
-  *effect = DROPEFFECT_NONE;
-  if (!m_browser) return S_OK;
-  if (kind == kDragKindOle) {
-    DragFilesOver(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
-    return S_OK;
-  }
-  const DragItemBlock* block = DraggedBlock(kind, data);
+  const DragItemBlock* block = HandleFileDrag(false, kind, data, keyState, x, y, allowed, effect);
   if (!block || m_dragging) return S_OK;
   InterfacePtr<IUnknown> first = FirstDraggedItem(block->items);
   if (!first) return S_OK;
@@ -344,14 +338,7 @@ HRESULT CPL_ListBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LO
 
 HRESULT CPL_ListBrowserView::Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed,
                                   DWORD* effect) {
-  if (!effect) return S_OK;
-  *effect = DROPEFFECT_NONE;
-  if (!m_browser) return S_OK;
-  if (kind == kDragKindOle) {
-    DropFiles(static_cast<IUnknown*>(data), keyState, x, y, allowed, effect);
-    return S_OK;
-  }
-  const DragItemBlock* block = DraggedBlock(kind, data);
+  const DragItemBlock* block = HandleFileDrag(true, kind, data, keyState, x, y, allowed, effect);
   if (!block || m_dragging) return S_OK;
   DWORD accepted = DROPEFFECT_NONE;
   DragOver(kind, data, keyState, x, y, allowed, &accepted);

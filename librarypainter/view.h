@@ -406,6 +406,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   IdeContext* TargetContextListing(LPCWSTR library) const;
 
   // Drop targets: the steps both views share.
+  // The effect cleared, an OLE file drag handled (over or dropped); the block of an IDE drag of items, else null.
+  const struct DragItemBlock* HandleFileDrag(bool drop, DWORD kind, void* data, DWORD keyState, LONG x, LONG y,
+                                             DWORD allowed, DWORD* effect);
   // The browser's hit flags at the screen point (0 when the test fails) and the item there.
   UINT DropHitTest(LONG x, LONG y, InterfacePtr<IUB_ProviderItem>& item) const;
   void ShowDropHighlight(IUB_ProviderItem* item) const;
