@@ -405,6 +405,28 @@ TEST_F(PainterDragDropTest, FilesOnAFileOrOnEmptySpaceDoNothing) {
   }
 }
 
+TEST_F(PainterDragDropTest, AfterADragTheListPassesItsSelectionsOnAgain) {
+  Open(false);
+  std::filesystem::create_directories(HostPath() / "in" / "sub");
+  MakeFile("in/a.txt", "a");
+  ShowInList(u"in");
+  DWORD effect = 0;
+  testkit::AutomationGuard guard;
+  // Over a folder of the same list the drop highlight holds the list's selections back while the drag runs.
+  DragRows(guard, {u"a.txt"}, false, [&] {
+    automation::DragOver(ListControl(), RowPoint(u"sub"));
+    LONG held = 0;
+    Painter()->GetListView()->Browser()->GetOpenRequest(&held);
+    EXPECT_EQ(1, held);
+    effect = automation::DropOn(ListControl(), RowPoint(u"sub"));
+  });
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+  EXPECT_EQ("a", HostContents("in/sub/a.txt"));
+  LONG held = 1;
+  Painter()->GetListView()->Browser()->GetOpenRequest(&held);
+  EXPECT_EQ(0, held);
+}
+
 TEST_F(PainterDragDropTest, EntriesOntoALibraryOfTheTreeCopyAndMoveUnderShift) {
   const std::u16string copies = NewLibrary(u"copies.qxl");
   const std::u16string moved = NewLibrary(u"moved.qxl");
