@@ -20,6 +20,9 @@ class CPL_TreeBrowserView final : public CPL_View {
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
   void Activate() override;
   void MakeCurrent() override;
+  // Drops: files into folders and targets, entries into libraries, other painter items selected.
+  HRESULT DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+  HRESULT Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
 
  private:
   using CPL_View::CPL_View;
@@ -47,8 +50,14 @@ class CPL_ListBrowserView final : public CPL_View {
   void ResetColumns();
   // The "ColumnLayout" and "ColumnWidths" texts for the display options of the record.
   static void BuildColumns(const struct PainterRecord& record, std::u16string& layout, std::u16string& widths);
+  // Drops: files into folders and targets, entries into the library under the cursor or shown, other painter
+  // items opened.
+  HRESULT DragOver(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
+  HRESULT Drop(DWORD kind, void* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect) override;
 
  private:
   using CPL_View::CPL_View;
   ~CPL_ListBrowserView() override;
+  // A dropped painter item opened as the list's root; DROPEFFECT_LINK when shown, else none.
+  DWORD OpenDroppedItem(IUnknown* dragged, CPL_LibraryPainter* source);
 };

@@ -163,6 +163,11 @@ HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
       // The target of the tree's selection, or none: the list's commands work in it.
       if (m_painter->GetListView() == this && m_browser) m_browser->SetUserData(first);
       return 0;
+    // Drags begun in this list take the whole selection, with either button.
+    case qxlib::kListBeginDrag:
+    case qxlib::kListBeginRightDrag:
+      BeginDragOfSelection(first);
+      return 0;
     default:
       break;
   }

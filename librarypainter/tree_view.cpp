@@ -119,6 +119,11 @@ HRESULT CPL_TreeBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
     case qxlib::kTreeRefreshKey:
       m_painter->NotifyPainterSite(nullptr, qxlib::kPainterEventRefresh, 1);
       return 0;
+    // Drags begun in this tree, with either button.
+    case qxlib::kTreeBeginDrag:
+    case qxlib::kTreeBeginRightDrag:
+      BeginDragOfItem(first);
+      return 0;
     default:
       break;
   }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "framework/browser/browser_interface.h"
 #include "framework/holders/interface_ptr.h"
@@ -338,6 +339,12 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnPrintEntries();
   void OnPrintDirectory();
 
+  // Drag and drop: the drag start of both views (the flag set while it runs), begun from a tree
+  // notification's item or from the list's selection.
+  void OnBeginDrag(IEnumObjects* items);
+  void BeginDragOfItem(LPARAM notification);
+  void BeginDragOfSelection(LPARAM notification);
+
  protected:
   // The parts of SaveState and LoadState both views share: root and selection.
   HRESULT SaveRootAndSelection(std::u16string& state) const;
@@ -397,6 +404,29 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Copy and Move: a dropped entry, and the context of the workspace's first target that lists a library.
   LONG CopyOrMoveDroppedEntry(IUnknown* targetItem, IUnknown* sourceItem, LONG command);
   IdeContext* TargetContextListing(LPCWSTR library) const;
+
+  // Drop targets: the steps both views share.
+  // The effect cleared, an OLE file drag handled (over or dropped); the block of an IDE drag of items, else null.
+  const struct DragItemBlock* HandleFileDrag(bool drop, DWORD kind, void* data, DWORD keyState, LONG x, LONG y,
+                                             DWORD allowed, DWORD* effect);
+  // The browser's hit flags at the screen point (0 when the test fails) and the item there.
+  UINT DropHitTest(LONG x, LONG y, InterfacePtr<IUB_ProviderItem>& item) const;
+  void ShowDropHighlight(IUB_ProviderItem* item) const;
+  // A Folders item, or a target item whose target the host resolves.
+  BOOL IsFileDestination(IUnknown* item) const;
+  // Event 0x70000057 through the IDE's event service (workspace mode) or the painter's publisher.
+  void BroadcastDropRefresh() const;
+  // A dragged OLE data object with a file list; empty otherwise.
+  static InterfacePtr<IDataObject> DroppedFileList(IUnknown* data);
+  DWORD FileDropEffect(IDataObject* files, IUnknown* destination, DWORD keyState, DWORD allowed) const;
+  void DragFilesOver(IUnknown* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect);
+  void DropFiles(IUnknown* data, DWORD keyState, LONG x, LONG y, DWORD allowed, DWORD* effect);
+  // Copy or move of one dropped entry into the library item, as chosen for the drop (the menu asked once);
+  // the new URL joins the list when the library changed.
+  DWORD DropEntryInto(IUnknown* library, IUnknown* entry, DWORD* keyState, DWORD* allowed,
+                      std::vector<StringObjectPtr>& made, bool* changed);
+  // The item's "URL" selected in the browser, its notifications off meanwhile; false when that fails.
+  bool SelectDroppedItem(IUnknown* item);
 
   InterfacePtr<IQX_ServiceContainer> m_host;
   InterfacePtr<IVS_ViewSite> m_site;
