@@ -81,18 +81,6 @@ std::u16string FirstDroppedName(IDataObject* files) {
   return name;
 }
 
-// The URL of a dropped file or folder with the type its item shows ("File", "Folders"): the browsers match
-// the type exactly, and the drop's URL names it in lower case.
-StringObjectPtr ShownFileUrl(const StringObjectPtr& url) {
-  qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(url.Get());
-  LPCWSTR type = parsed.IsValid() ? parsed.GetText(qxlib::kUrlType) : nullptr;
-  if (!type) return url;
-  const std::u16string shown = qxlib::PainterString(text::EqualNoCase(text::View(type), u"folders") ? 30428 : 30511);
-  parsed.Set(qxlib::kUrlType, shown.c_str());
-  StringObjectPtr rewritten;
-  return SUCCEEDED(parsed.Format(rewritten.Out())) && rewritten ? rewritten : url;
-}
-
 bool IsRuntimeOrNull(IUnknown* item) { return item && CPL_View::IsRuntimeLibraryEntry(item); }
 
 }  // namespace
@@ -185,7 +173,7 @@ void CPL_View::DropFiles(IUnknown* data, DWORD keyState, LONG x, LONG y, DWORD a
   BroadcastDropRefresh();
   SetFocus();
   m_browser->ClearSelection();
-  m_browser->SelectURL(ShownFileUrl(made.front()).Get(), 0);
+  m_browser->SelectURL(made.front().Get(), 0);
 }
 
 DWORD CPL_View::DropEntryInto(IUnknown* library, IUnknown* entry, DWORD* keyState, DWORD* allowed,
