@@ -1,0 +1,47 @@
+// source_control_exports.h - the settings side of the SCC client: the workspace's "SourceControl" settings
+// and the functions through which the rest of the IDE finds a workspace's client.
+#pragma once
+
+#include <qxshr190.h>
+#include <windows.h>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/utilities/source_control_client.h"
+
+// The client's options as one record, in the order the properties keep them.
+struct SCC_OptionSettings {
+  LONG logging;
+  LONG checkinComments;
+  LONG offline;
+  LONG deleteGeneratedFiles;
+  LONG logAppend;
+  LONG refreshRate;
+  LONG diffFiles;
+  IStringObject* logFile;  // held with a reference; null when the section names none
+  LONG logLevel;
+  LONG clobberFiles;
+  LONG maxArraySize;
+  LONG connectionChanged;
+};
+
+extern "C" {
+// A null workspace path means the current workspace. Texts go out as pool copies, null when missing.
+LONG SCC_ReadConnectionSettings(ShrPool* pool, LPCWSTR workspacePath, LPWSTR* provider, LPWSTR* userId,
+                                LPWSTR* project, LPWSTR* auxProject, LPWSTR* localRoot);
+HRESULT SCC_ReadOptionSettings(LPCWSTR workspacePath, SCC_OptionSettings* options);
+HRESULT SCC_WriteOptionSettings(LPCWSTR workspacePath, const SCC_OptionSettings* options);
+LONG SCC_StoreConnectionSettings(LPCWSTR workspacePath, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
+                                 LPCWSTR auxProject, LPCWSTR localRoot);
+LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode);
+LONG SCC_FreeItemCallback(void* item, ShrPool* pool);
+void* SCC_ItemKeyCallback(void* record);
+}
+
+namespace qxlib {
+
+// The client of the current workspace, referenced; empty when there is none.
+InterfacePtr<IQX_SourceControl> WorkspaceSourceControl();
+// Whether the record is the connection of the current workspace's own client.
+bool IsWorkspaceClientConnection(const SMS_Connection* connection);
+
+}  // namespace qxlib
