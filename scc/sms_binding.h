@@ -47,13 +47,13 @@ struct SMS_ListItem {
 struct SMS_BuildListContext {
   LONG fileCount;
   LPCWSTR* fileNames;          // the caller's, borrowed
-  LONG flags;                  // 0x2: the names are directories
+  LONG flags;                  // SCC_PL_DIR: the names are directories
   ShrList* results;            // of SMS_ListItem, owned until handed to the caller
   LONG* nameLengths;           // one per name, owned
   ICollectionObject* suffixes;  // string objects, borrowed; null for none
 };
 
-inline constexpr LONG kSmsListDirectories = 0x2;
+inline constexpr LONG kSmsListDirectories = SCC_PL_DIR;
 
 extern "C" {
 LONG SMS_Connect(SMS_Connection* connection, LPCWSTR provider, LPCWSTR userId, LPCWSTR project, LPCWSTR auxProject,

@@ -16,11 +16,10 @@
 extern "C" __attribute__((weak)) LONG QX_CompilerGetQxlEntryInfo(void* first, void* second, void* third,
                                                                  void* fourth, void* fifth);
 
-namespace {
+namespace qxlib {
 
-// {10605061-A381-43F2-97DF-69782F6A00EA}: an open-library-API session, which owns a client of its own.
-constexpr IID kVexaSourceControlId = {0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
-
+// Implemented in another module: outside an anonymous namespace, so that the compiler never takes this
+// file for the only place its implementations could come from.
 struct VexaSessionSlots : IUnknown {
   virtual HRESULT Reserved3() = 0;
   virtual HRESULT Reserved4() = 0;
@@ -29,6 +28,13 @@ struct VexaSessionSlots : IUnknown {
   // 7: the session's client, referenced for the caller.
   virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
 };
+
+}  // namespace qxlib
+
+namespace {
+
+// {10605061-A381-43F2-97DF-69782F6A00EA}: an open-library-API session, which owns a client of its own.
+constexpr IID kVexaSourceControlId = {0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
 
 constexpr size_t kSourcePathCapacity = 260;
 
@@ -59,7 +65,7 @@ HRESULT FindClient(IUnknown* object, IQX_SourceControl** out, bool& onWorkspace)
     }
     return S_OK;
   }
-  InterfacePtr<VexaSessionSlots> session;
+  InterfacePtr<qxlib::VexaSessionSlots> session;
   if (FAILED(object->QueryInterface(kVexaSourceControlId, reinterpret_cast<void**>(session.Out()))) || !session)
     return E_FAIL;
   return session->GetSourceControl(out);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <qxshr190.h>
+#include <qxsys190/context.h>
 #include <windows.h>
 
 #include "framework/holders/interface_ptr.h"
@@ -33,6 +34,16 @@ HRESULT SCC_WriteOptionSettings(LPCWSTR workspacePath, const SCC_OptionSettings*
 LONG SCC_StoreConnectionSettings(LPCWSTR workspacePath, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
                                  LPCWSTR auxProject, LPCWSTR localRoot);
 LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode);
+// Exported: whether the context's workspace has a "SourceControl" section; whether the workspace file (of a
+// workspace object or a service container's workspace) may be edited: 0 when it is read-only.
+__attribute__((visibility("default"))) LONG QX_IsSourceControlConfigured(IdeContext* context);
+__attribute__((visibility("default"))) LONG QX_IsWorkspaceEditable(IQX_ServiceContainer* object);
+// The library's exported source folder below the current workspace's folder, into a buffer of 260
+// characters; E_FAIL (the buffer untouched) outside that folder or when it would not fit.
+__attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQXLSrcPath(LPCWSTR libraryPath, LPWSTR buffer);
+// The library-entry information of the Git/SVN user interface's compiler object; E_FAIL without it.
+__attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQxlEntryInfo(void* first, void* second,
+                                                                               void* third, void* fourth, void* fifth);
 LONG SCC_FreeItemCallback(void* item, ShrPool* pool);
 void* SCC_ItemKeyCallback(void* record);
 }

@@ -126,17 +126,16 @@ std::string SettingsFileOf(const std::u16string& fullPath) {
 
 bool IsWriteAccess(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
 
-class WorkspaceSettingsKey final : public IQX_WorkspaceSettingsKey {
+// The reference count and query of the store's objects; Answers says which further ids an object takes.
+template <typename Interface>
+class SettingsObject : public Interface {
  public:
-  WorkspaceSettingsKey(std::string file, std::u16string key, bool writable)
-      : m_file(std::move(file)), m_key(text::ToUpper(key)), m_writable(writable) {}
-
   HRESULT QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsSameIid(riid, IID_IUnknown)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
+    if (!IsSameIid(riid, IID_IUnknown) && !Answers(riid)) return E_NOINTERFACE;
+    *out = static_cast<Interface*>(this);
+    this->AddRef();
     return S_OK;
   }
   ULONG AddRef() override { return ++m_references; }
@@ -145,6 +144,19 @@ class WorkspaceSettingsKey final : public IQX_WorkspaceSettingsKey {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  virtual ~SettingsObject() = default;
+  virtual bool Answers(REFIID) const { return false; }
+
+ private:
+  std::atomic<ULONG> m_references{1};
+};
+
+class WorkspaceSettingsKey final : public SettingsObject<IQX_WorkspaceSettingsKey> {
+ public:
+  WorkspaceSettingsKey(std::string file, std::u16string key, bool writable)
+      : m_file(std::move(file)), m_key(text::ToUpper(key)), m_writable(writable) {}
 
   HRESULT GetText(LPCWSTR name, IStringObject** out) override {
     if (!out) return E_POINTER;
@@ -191,29 +203,11 @@ class WorkspaceSettingsKey final : public IQX_WorkspaceSettingsKey {
   std::string m_file;
   std::u16string m_key;
   bool m_writable;
-  std::atomic<ULONG> m_references{1};
 };
 
-class WorkspaceSettingsStore final : public IQX_WorkspaceSettings {
+class WorkspaceSettingsStore final : public SettingsObject<IQX_WorkspaceSettings> {
  public:
   WorkspaceSettingsStore(std::string file, bool writable) : m_file(std::move(file)), m_writable(writable) {}
-
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    bool known = IsSameIid(riid, IID_IUnknown) || IsSameIid(riid, IID_IQX_WorkspaceSettingsRead) ||
-                 (m_writable && IsSameIid(riid, IID_IQX_WorkspaceSettingsWrite));
-    if (!known) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT OpenKey(LPCWSTR name, REGSAM access, IQX_WorkspaceSettingsKey** out) override {
     if (!out) return E_POINTER;
@@ -259,9 +253,12 @@ class WorkspaceSettingsStore final : public IQX_WorkspaceSettings {
     return S_OK;
   }
 
+  bool Answers(REFIID riid) const override {
+    return IsSameIid(riid, IID_IQX_WorkspaceSettingsRead) || (m_writable && IsSameIid(riid, IID_IQX_WorkspaceSettingsWrite));
+  }
+
   std::string m_file;
   bool m_writable;
-  std::atomic<ULONG> m_references{1};
 };
 
 // The workspace file the object names, through its workspace interface.
