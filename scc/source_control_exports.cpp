@@ -3,6 +3,7 @@
 #include "scc/source_control_exports.h"
 
 #include <ide_objects.h>
+#include <qxhost/services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 
@@ -16,31 +17,14 @@
 extern "C" __attribute__((weak)) LONG QX_CompilerGetQxlEntryInfo(void* first, void* second, void* third,
                                                                  void* fourth, void* fifth);
 
-namespace qxlib {
-
-// Implemented in another module: outside an anonymous namespace, so that the compiler never takes this
-// file for the only place its implementations could come from.
-struct VexaSessionSlots : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT Reserved6() = 0;
-  // 7: the session's client, referenced for the caller.
-  virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
-};
-
-}  // namespace qxlib
 
 namespace {
-
-// {10605061-A381-43F2-97DF-69782F6A00EA}: an open-library-API session, which owns a client of its own.
-constexpr IID kVexaSourceControlId = {0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
 
 constexpr size_t kSourcePathCapacity = 260;
 
 // The IDE workspace an object leads to: a service container's workspace service, or the object itself.
-InterfacePtr<IQX_IdeWorkspace> WorkspaceOf(IUnknown* object) {
-  InterfacePtr<IQX_IdeWorkspace> workspace;
+InterfacePtr<IQX_Workspace> WorkspaceOf(IUnknown* object) {
+  InterfacePtr<IQX_Workspace> workspace;
   InterfacePtr<IQX_ServiceContainer> services;
   if (SUCCEEDED(object->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) && services) {
     if (FAILED(services->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out())))) workspace.Reset();
@@ -55,7 +39,7 @@ HRESULT FindClient(IUnknown* object, IQX_SourceControl** out, bool& onWorkspace)
   *out = nullptr;
   onWorkspace = false;
   if (!object) return E_INVALIDARG;
-  if (InterfacePtr<IQX_IdeWorkspace> workspace = WorkspaceOf(object)) {
+  if (InterfacePtr<IQX_Workspace> workspace = WorkspaceOf(object)) {
     onWorkspace = true;
     InterfacePtr<IUnknown> client;
     if (FAILED(workspace->GetSccClient(client.Out())) || !client) return E_FAIL;
@@ -65,8 +49,8 @@ HRESULT FindClient(IUnknown* object, IQX_SourceControl** out, bool& onWorkspace)
     }
     return S_OK;
   }
-  InterfacePtr<qxlib::VexaSessionSlots> session;
-  if (FAILED(object->QueryInterface(kVexaSourceControlId, reinterpret_cast<void**>(session.Out()))) || !session)
+  InterfacePtr<IQX_VexaSourceControl> session;
+  if (FAILED(object->QueryInterface(IID_IQX_VexaSourceControl, reinterpret_cast<void**>(session.Out()))) || !session)
     return E_FAIL;
   return session->GetSourceControl(out);
 }
@@ -87,8 +71,8 @@ HRESULT FindClientInterface(IUnknown* object, REFIID id, Interface** out) {
   return result;
 }
 
-std::u16string FileNameOf(IQX_IdeWorkspace* workspace) {
-  InterfacePtr<IQX_TextObject> file;
+std::u16string FileNameOf(IQX_Workspace* workspace) {
+  InterfacePtr<IStringObject> file;
   LPCWSTR text = nullptr;
   if (!workspace || FAILED(workspace->GetFileObject(file.Out())) || !file || FAILED(file->GetBuffer(&text)) || !text)
     return {};

@@ -5,6 +5,7 @@
 #include <qxsys190/workspace_settings.h>
 
 #include <ide_objects.h>
+#include <qxhost/services.h>
 #include <win/paths.h>
 #include <win/text.h>
 
@@ -264,9 +265,9 @@ class WorkspaceSettingsStore final : public SettingsObject<IQX_WorkspaceSettings
 // The workspace file the object names, through its workspace interface.
 std::u16string WorkspaceFileOf(IUnknown* workspace) {
   if (!workspace) return {};
-  IQX_IdeWorkspace* ide = nullptr;
+  IQX_Workspace* ide = nullptr;
   if (FAILED(workspace->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(&ide))) || !ide) return {};
-  IQX_TextObject* file = nullptr;
+  IStringObject* file = nullptr;
   std::u16string path;
   LPCWSTR text = nullptr;
   if (SUCCEEDED(ide->GetFileObject(&file)) && file && SUCCEEDED(file->GetBuffer(&text)) && text) path = text;

@@ -211,22 +211,13 @@ TEST_F(ClientSettingsTest, FindingTheClientAnswersEachWay) {
 }
 
 // An open-library-API session: not a workspace, it hands out the client it owns through slot 7.
-struct SessionSlots : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT Reserved6() = 0;
-  virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
-};
-
-class SessionObject final : public fakes::Counted<SessionSlots> {
+class SessionObject final : public fakes::Counted<IQX_VexaSourceControl> {
  public:
   explicit SessionObject(IQX_SourceControl* client) : m_client(client) {}
   HRESULT QueryInterface(REFIID riid, void** out) override {
-    static constexpr IID kSession = {0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
     *out = nullptr;
-    if (!IsEqualIID(riid, kSession)) return E_NOINTERFACE;
-    *out = static_cast<SessionSlots*>(this);
+    if (!IsEqualIID(riid, IID_IQX_VexaSourceControl)) return E_NOINTERFACE;
+    *out = static_cast<IQX_VexaSourceControl*>(this);
     AddRef();
     return S_OK;
   }
