@@ -67,8 +67,7 @@ TEST_F(BindingTest, RegistryAndModuleFailuresAreLoggedOnceAndLeaveNothingLoaded)
     c.arrange();
     size_t before = PaneLines().size();
     EXPECT_EQ(c.result, Connect(c.provider));
-    std::vector<std::u16string> lines = PaneLines();
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<std::u16string> lines = PaneLinesSince(before);
     EXPECT_EQ(c.lines, lines) << Join(lines);
     ASSERT_TRUE(m_connection.binding);
     EXPECT_EQ(nullptr, m_connection.binding->module);
@@ -114,8 +113,7 @@ TEST_F(BindingTest, InitialiseAndOpenFailuresGiveTheirCodesAndOfflineTexts) {
     Inject(c.inject);
     size_t before = PaneLines().size();
     EXPECT_EQ(c.result, Connect(kProvider, 1, 1, c.user, c.project));
-    std::vector<std::u16string> lines = PaneLines();
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<std::u16string> lines = PaneLinesSince(before);
     // The offline texts end with a second line, "Source control is in offline mode.".
     std::vector<std::u16string> expected;
     if (!c.line.empty()) expected.push_back(c.line);
@@ -191,8 +189,7 @@ TEST_F(BindingTest, CloseProjectFailuresAreLoggedInTheirWords) {
     Inject(c.result ? "SccCloseProject 1 " + std::to_string(c.result) + "\n" : "");
     size_t before = PaneLines().size();
     EXPECT_EQ(c.result, SMS_CloseProject(&m_connection, m_connection.binding->settings, nullptr));
-    std::vector<std::u16string> lines = PaneLines();
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<std::u16string> lines = PaneLinesSince(before);
     EXPECT_EQ(c.line.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.line}, lines) << Join(lines);
     EXPECT_EQ(c.open, SMS_IsProjectOpen(&m_connection));
     SMS_Disconnect(&m_connection);
@@ -216,8 +213,7 @@ TEST_F(BindingTest, AnOutdatedNativeProviderGetsTheUpgradeHint) {
     SetRegistryText(key, u"SCCServerPath", &path);
     size_t before = PaneLines().size();
     EXPECT_EQ(0, Connect(kProvider, 0));
-    std::vector<std::u16string> lines = PaneLines();
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<std::u16string> lines = PaneLinesSince(before);
     std::vector<std::u16string> expected;
     if (c.hint)
       expected = {u"To upgrade to the current DU Dovezi release: ",

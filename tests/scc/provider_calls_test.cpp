@@ -8,15 +8,10 @@
 
 #include "entrydialogs/log/sms_log.h"
 #include "testkit/automation_guard.h"
-#include "testkit/scc_server.h"
 #include "scc_fixture.h"
 
 namespace scctest {
 namespace {
-
-std::vector<std::u16string> NewLines(const std::vector<std::u16string>& lines, size_t before) {
-  return std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())), lines.end());
-}
 
 std::vector<std::u16string> ListedNames(ShrList* list) {
   std::vector<std::u16string> names;
@@ -50,9 +45,7 @@ TEST_F(ProviderCallsTest, DiffFlagsFollowTheModeAndTheProviderName) {
     EXPECT_EQ("SccDiff\t1\t" + std::to_string(c.flags) + "\t0", journal[0]);
     MakeFile("alice/a.srw", "two\r\n");
     EXPECT_EQ(2, SMS_Diff(&m_connection, file.c_str(), 0, 1));
-    SMS_Disconnect(&m_connection);
-    std::filesystem::remove_all(HostPath() / "server" / "proj");
-    testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "proj");
+    RemakeServer();
   }
 }
 
@@ -77,7 +70,7 @@ TEST_F(ProviderCallsTest, DiffFailuresAreLoggedByMode) {
     SCOPED_TRACE(c.name);
     size_t before = PaneLines().size();
     EXPECT_EQ(-1, SMS_Diff(&m_connection, c.path.c_str(), 0, c.mode));
-    EXPECT_EQ(c.lines, NewLines(PaneLines(), before));
+    EXPECT_EQ(c.lines, PaneLinesSince(before));
   }
 }
 
@@ -111,9 +104,7 @@ TEST_F(ProviderCallsTest, TheWaitBoxFollowsProvidersThatReportOnTheirOwn) {
       });
     EXPECT_EQ(1, SMS_Diff(&m_connection, file.c_str(), 0, 0));
     EXPECT_EQ(c.box, shown);
-    SMS_Disconnect(&m_connection);
-    std::filesystem::remove_all(HostPath() / "server" / "proj");
-    testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "proj");
+    RemakeServer();
   }
 }
 
@@ -136,7 +127,7 @@ TEST_F(ProviderCallsTest, DeleteFileAndFileErrorsAreReportedExceptAMissingFile) 
   ASSERT_EQ(0, Connect());
   size_t before = PaneLines().size();
   EXPECT_EQ(0, SMS_DeleteFile(&m_connection, Path(u"alice\\none.srw").c_str()));
-  EXPECT_EQ(std::vector<std::u16string>{}, NewLines(PaneLines(), before));
+  EXPECT_EQ(std::vector<std::u16string>{}, PaneLinesSince(before));
   struct Case {
     UINT operation;
     DWORD error;
@@ -151,7 +142,7 @@ TEST_F(ProviderCallsTest, DeleteFileAndFileErrorsAreReportedExceptAMissingFile) 
     before = PaneLines().size();
     SetLastError(c.error);
     SMS_ReportFileError(&m_connection, c.operation);
-    EXPECT_EQ(c.lines, NewLines(PaneLines(), before)) << c.operation << " " << c.error;
+    EXPECT_EQ(c.lines, PaneLinesSince(before)) << c.operation << " " << c.error;
   }
 }
 
@@ -204,7 +195,7 @@ TEST_F(ProviderCallsTest, BuildListWithoutTheListCapabilityOrAfterAFailureGivesN
   size_t before = PaneLines().size();
   EXPECT_EQ(0, SMS_BuildList(&m_connection, 0, nullptr, 0, nullptr, &list));
   EXPECT_EQ(nullptr, list);
-  EXPECT_EQ(std::vector<std::u16string>{u"Nonspecific Error Performing SccPopulateList()"}, NewLines(PaneLines(), before));
+  EXPECT_EQ(std::vector<std::u16string>{u"Nonspecific Error Performing SccPopulateList()"}, PaneLinesSince(before));
 }
 
 TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedText) {
@@ -221,12 +212,12 @@ TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedText) 
   for (const Case& c : cases) {
     size_t before = PaneLines().size();
     EXPECT_EQ(SCC_MSG_RTN_OK, SMS_TextOut("  listed \r\n", c.kind));
-    EXPECT_EQ(std::vector<std::u16string>{c.line}, NewLines(PaneLines(), before)) << c.kind;
+    EXPECT_EQ(std::vector<std::u16string>{c.line}, PaneLinesSince(before)) << c.kind;
   }
   qxhost::BindSccClient(nullptr);
   size_t before = PaneLines().size();
   EXPECT_EQ(SCC_MSG_RTN_OK, SMS_TextOut("nobody hears this", 1));
-  EXPECT_EQ(std::vector<std::u16string>{}, NewLines(PaneLines(), before));
+  EXPECT_EQ(std::vector<std::u16string>{}, PaneLinesSince(before));
 }
 
 TEST(SccStatusLetters, EachStatusGivesItsLetter) {

@@ -88,6 +88,18 @@ std::vector<std::u16string> SccFixture::PaneLines() {
   return m_host->OutputLines(u"Default", u"Source Control");
 }
 
+std::vector<std::u16string> SccFixture::PaneLinesSince(size_t before) {
+  std::vector<std::u16string> lines = PaneLines();
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  return lines;
+}
+
+void SccFixture::RemakeServer() {
+  SMS_Disconnect(&m_connection);
+  std::filesystem::remove_all(HostPath() / "server" / "proj");
+  testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "proj");
+}
+
 std::vector<std::u16string> SccFixture::LogLines() const {
   std::error_code error;
   if (!std::filesystem::exists(HostPath() / "log" / "scc.log", error)) return {};

@@ -61,11 +61,15 @@ class SccFixture : public testkit::DriveSandbox {
 
   // Lines of the output window's "Source Control" tab, and of the log file (UTF-16 lines).
   std::vector<std::u16string> PaneLines();
+  // The pane's lines after the first `before` of them.
+  std::vector<std::u16string> PaneLinesSince(size_t before);
   std::vector<std::u16string> LogLines() const;
   // The provider's journal lines ("function\tfiles\tflags\tresult") since the last call, and its injections.
   std::vector<std::string> TakeJournal();
   void Inject(const std::string& lines);
 
+  // Disconnects and makes the server again with an empty project.
+  void RemakeServer();
   // A file in alice's folder, put under control by the provider when asked.
   std::u16string AliceFile(const std::string& name, const std::string& bytes = "text\r\n", bool add = false);
 
