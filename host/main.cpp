@@ -13,12 +13,13 @@
 #include "painter_command.h"
 #include "objects_command.h"
 #include "scc_server_command.h"
+#include "sample_scc_settings.h"
 
 namespace {
 
 constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
-    "       orvanta sample DIR\n"
+    "       orvanta sample DIR [--scc SERVER --user NAME]\n"
     "       orvanta browse PATH [TREEPATH]\n"
     "       orvanta painter WORKSPACE [--command N]...\n"
     "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]\n"
@@ -36,6 +37,8 @@ constexpr char kHelp[] =
     "               the metadata of a .NET assembly that the target references. Nothing is\n"
     "               written when any of those files exists already.\n"
     "               It also writes sample.gtp, a Gridlet project of app.qxl and shared.qxl.\n"
+    "               With --scc and --user, the workspace's source-control settings name the\n"
+    "               folder server SERVER (made by scc-server with --project sample) and the user.\n"
     "  browse PATH [TREEPATH]\n"
     "               shows PATH in a tree browser and a list browser over the painter's providers:\n"
     "               a .qxw file as the open workspace, a .gtp file as the open project (in project\n"
@@ -171,8 +174,10 @@ int main(int argc, char** argv) {
     return RunObjectsCommand(path, argument(1), argument(2), argument(3), rtfPath);
   }
   if (argc > 1 && !std::strcmp(argv[1], "sample")) {
-    if (argc != 3) {
-      std::fputs("orvanta: sample needs a folder: orvanta sample DIR\n", stderr);
+    // Source control for the sample: --scc SERVER --user NAME, both or neither.
+    bool withScc = argc == 7 && !std::strcmp(argv[3], "--scc") && !std::strcmp(argv[5], "--user");
+    if (argc != 3 && !withScc) {
+      std::fputs("orvanta: sample needs a folder: orvanta sample DIR [--scc SERVER --user NAME]\n", stderr);
       return 2;
     }
     std::u16string folder = WindowsPathOf(argv[2]);
@@ -184,6 +189,15 @@ int main(int argc, char** argv) {
     if (!problem.empty()) {
       std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
       return 1;
+    }
+    if (withScc) {
+      std::u16string server = WindowsPathOf(argv[4]);
+      problem = server.empty() ? u"the server folder lies on no drive the IDE knows"
+                               : WriteSampleSccSettings(folder + u"\\sample.qxw", server, text::FromUtf8(argv[6]));
+      if (!problem.empty()) {
+        std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
+        return 1;
+      }
     }
     std::printf("Sample workspace written to %s\n", argv[2]);
     return 0;

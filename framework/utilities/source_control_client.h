@@ -50,8 +50,8 @@ struct SMS_Binding {
   void* spareBlock;
   WCHAR serverName[261];
   WCHAR serverPath[261];
-  WCHAR providerName[31];   // "0" when the provider gave none
-  WCHAR auxPathLabel[31];
+  WCHAR providerName[32];   // at most 31 characters; "0" when the provider gave none
+  WCHAR auxPathLabel[32];
   LONG capabilities;        // the provider's SCC_CAP_ bits
   LONG checkoutCommentLength;
   LONG commentLength;

@@ -3,6 +3,9 @@
 
 #include <win/text.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 bool IsTrimmedSpace(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -56,4 +59,16 @@ SHRAPI LPWSTR ShrMbToWide(ShrPool* pool, LPCSTR text) {
     return nullptr;
   }
   return wide;
+}
+
+SHRAPI LPSTR ShrWideToMb(ShrPool* pool, LPCWSTR text, BOOL* lost) {
+  if (lost) *lost = FALSE;
+  if (!text) return nullptr;
+  bool lossy = false;
+  std::string bytes = text::ToAnsi(text, &lossy);
+  if (lost) *lost = lossy ? TRUE : FALSE;
+  auto* copy = static_cast<LPSTR>(ShrHeapAlloc(pool, bytes.size() + 1, 0));
+  if (!copy) return nullptr;
+  std::memcpy(copy, bytes.c_str(), bytes.size() + 1);
+  return copy;
 }

@@ -54,6 +54,7 @@ void Context::ReadSettings() {
   if (ReadNumber(key, u"ReverseCallbacks", number)) settings.reverseCallbacks = number != 0;
   if (ReadNumber(key, u"SkipCallbacks", number)) settings.skipCallbacks = number;
   if (ReadNumber(key, u"Extended", number)) settings.extended = number != 0;
+  if (ReadNumber(key, u"InitializeResult", number)) settings.initializeResult = static_cast<LONG>(number);
   RegCloseKey(key);
 }
 

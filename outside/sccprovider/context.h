@@ -26,6 +26,7 @@ struct ProviderSettings {
   DWORD skipCallbacks = 0;  // the last n files of a call get no callback
   bool extended = true;     // "Extended" 0: the Ex calls answer -14
   DWORD lockWait = 10000;   // milliseconds a change waits for the server lock
+  LONG initializeResult = 0;  // "InitializeResult": SccInitialize fails with it when not 0 (a test aid)
 };
 
 // Every capability bit the client tests.

@@ -19,11 +19,12 @@ namespace {
 
 // Runs one export: the lock, the injected result or delay, the body, the journal line.
 template <typename Body>
-SCCRTN RunCall(LPVOID handle, const char* function, LONG files, LONG flags, Body body) {
+SCCRTN RunCall(LPVOID handle, const char* function, LONG files, LONG flags, Body body,
+               const std::string& closedRoot = {}) {
   Context* context = AsContext(handle);
   if (!context) return SCC_E_NONSPECIFICERROR;
   std::lock_guard<std::recursive_mutex> hold(context->lock);
-  std::optional<long> injected = ApplyInjection(*context, function);
+  std::optional<long> injected = ApplyInjection(*context, function, closedRoot);
   long result = injected ? *injected : body(*context);
   WriteJournal(*context, function, files, flags, result);
   return static_cast<SCCRTN>(result);
@@ -176,6 +177,11 @@ SCCRTN SccInitialize(LPVOID* handle, HWND, LPCSTR, LPSTR providerName, LPLONG ca
   if (!handle) return SCC_E_INITIALIZEFAILED;
   auto* context = new Context();
   context->ReadSettings();
+  if (LONG failure = context->settings.initializeResult) {
+    delete context;
+    *handle = nullptr;
+    return failure;
+  }
   *handle = context;
   CopyOut(providerName, 32, context->settings.name);
   CopyOut(auxPathLabel, 32, context->settings.auxLabel);
@@ -206,6 +212,9 @@ SCCRTN SccSetCredentials(LPVOID handle, LPCSTR user, LPCSTR password, LPCSTR, LP
 
 SCCRTN SccOpenProject(LPVOID handle, HWND window, LPSTR user, LPSTR project, LPCSTR localPath, LPSTR auxPath,
                       LPCSTR, LPTEXTOUTPROC textOut, LONG flags) {
+  // Before a project is open, its injections come from the server folder the call names.
+  std::string injectionRoot;
+  if (auxPath) platform::ToHostPath(text::FromAnsi(auxPath), injectionRoot);
   return RunCall(handle, "SccOpenProject", 0, flags, [&](Context& context) -> long {
     if (context.open) return SCC_E_PROJECTALREADYOPEN;
     context.textOut = textOut;
@@ -245,7 +254,7 @@ SCCRTN SccOpenProject(LPVOID handle, HWND window, LPSTR user, LPSTR project, LPC
     context.open = true;
     context.Report(SCC_MSG_INFO, "project " + context.project + " opened for " + name);
     return SCC_OK;
-  });
+  }, injectionRoot);
 }
 
 SCCRTN SccCloseProject(LPVOID handle) {

@@ -17,16 +17,17 @@
 
 namespace sccprovider {
 
-std::optional<long> ApplyInjection(Context& context, const std::string& function) {
+std::optional<long> ApplyInjection(Context& context, const std::string& function, const std::string& closedRoot) {
   int call = ++context.calls[function];
-  if (!context.server) return std::nullopt;
-  std::string path = context.server->Root() + "/inject";
+  if (!context.server && closedRoot.empty()) return std::nullopt;
+  std::string root = context.server ? context.server->Root() : closedRoot;
+  std::string path = root + "/inject";
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   std::optional<long> result;
   long delay = 0;
   {
-    ServerLock lock(context.server->Root(), static_cast<int>(context.settings.lockWait));
+    ServerLock lock(root, static_cast<int>(context.settings.lockWait));
     std::string bytes;
     if (!lock.Held() || !ReadWholeFile(path, bytes)) return std::nullopt;
     std::istringstream in(bytes);

@@ -8,8 +8,9 @@
 
 namespace sccprovider {
 
-// Counts the call; a matching "inject" line answers for it (or delays it) once.
-std::optional<long> ApplyInjection(Context& context, const std::string& function);
+// Counts the call; a matching "inject" line answers for it (or delays it) once. The server folder is the
+// open project's, or the given one while none is open (SccOpenProject names it).
+std::optional<long> ApplyInjection(Context& context, const std::string& function, const std::string& closedRoot = {});
 void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result);
 
 }  // namespace sccprovider

@@ -16,6 +16,7 @@
 #include "qxshr190/objects.h"
 #include "qxshr190/patterns.h"
 #include "qxshr190/printing.h"
+#include "qxshr190/registry.h"
 #include "qxshr190/services.h"
 #include "qxshr190/text.h"
 #include "qxshr190/trees.h"

@@ -12,3 +12,4 @@
 #include "qxsys190/painters.h"
 #include "qxsys190/profile.h"
 #include "qxsys190/targets.h"
+#include "qxsys190/workspace_settings.h"

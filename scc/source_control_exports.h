@@ -1,0 +1,70 @@
+// source_control_exports.h - the settings side of the SCC client: the workspace's "SourceControl" settings
+// and the functions through which the rest of the IDE finds a workspace's client.
+#pragma once
+
+#include <qxshr190.h>
+#include <qxsys190/context.h>
+#include <windows.h>
+
+#include "framework/holders/interface_ptr.h"
+#include "framework/utilities/source_control_client.h"
+
+// {10605061-A381-43F2-97DF-69782F6A00EA}: an open-library-API session, which owns a client of its own.
+inline constexpr IID IID_IQX_VexaSourceControl = {
+    0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
+struct IQX_VexaSourceControl : IUnknown {
+  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
+  virtual HRESULT Reserved6() = 0;
+  // 7: the session's client, referenced for the caller.
+  virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
+};
+
+// The client's options as one record, in the order the properties keep them.
+struct SCC_OptionSettings {
+  LONG logging;
+  LONG checkinComments;
+  LONG offline;
+  LONG deleteGeneratedFiles;
+  LONG logAppend;
+  LONG refreshRate;
+  LONG diffFiles;
+  IStringObject* logFile;  // held with a reference; null when the section names none
+  LONG logLevel;
+  LONG clobberFiles;
+  LONG maxArraySize;
+  LONG connectionChanged;
+};
+
+extern "C" {
+// A null workspace path means the current workspace. Texts go out as pool copies, null when missing.
+LONG SCC_ReadConnectionSettings(ShrPool* pool, LPCWSTR workspacePath, LPWSTR* provider, LPWSTR* userId,
+                                LPWSTR* project, LPWSTR* auxProject, LPWSTR* localRoot);
+HRESULT SCC_ReadOptionSettings(LPCWSTR workspacePath, SCC_OptionSettings* options);
+HRESULT SCC_WriteOptionSettings(LPCWSTR workspacePath, const SCC_OptionSettings* options);
+LONG SCC_StoreConnectionSettings(LPCWSTR workspacePath, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
+                                 LPCWSTR auxProject, LPCWSTR localRoot);
+LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode);
+// Exported: whether the context's workspace has a "SourceControl" section; whether the workspace file (of a
+// workspace object or a service container's workspace) may be edited: 0 when it is read-only.
+__attribute__((visibility("default"))) LONG QX_IsSourceControlConfigured(IdeContext* context);
+__attribute__((visibility("default"))) LONG QX_IsWorkspaceEditable(IQX_ServiceContainer* object);
+// The library's exported source folder below the current workspace's folder, into a buffer of 260
+// characters; E_FAIL (the buffer untouched) outside that folder or when it would not fit.
+__attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQXLSrcPath(LPCWSTR libraryPath, LPWSTR buffer);
+// The library-entry information of the Git/SVN user interface's compiler object; E_FAIL without it.
+__attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQxlEntryInfo(void* first, void* second,
+                                                                               void* third, void* fourth, void* fifth);
+LONG SCC_FreeItemCallback(void* item, ShrPool* pool);
+void* SCC_ItemKeyCallback(void* record);
+}
+
+namespace qxlib {
+
+// The client of the current workspace, referenced; empty when there is none.
+InterfacePtr<IQX_SourceControl> WorkspaceSourceControl();
+// Whether the record is the connection of the current workspace's own client.
+bool IsWorkspaceClientConnection(const SMS_Connection* connection);
+
+}  // namespace qxlib
