@@ -238,7 +238,7 @@ extern "C" LONG PL_EntrySccRefresh(IUnknown* host, PainterRecord* painter) {
   SMS_Connection* connection = qxlib::GetSourceControlStatusObject(host);
   if (!connection || !SMS_ShowAdvancedOptions) return 0;
   if (painter) connection->painterRecord = painter;
-  LONG options = 0;
+  void* options = nullptr;
   return SMS_ShowAdvancedOptions(connection, kSccAdvancedOptionsRequest, &options);
 }
 

@@ -85,7 +85,7 @@ QX_ENTRY_EXPORT LONG PL_EntrySccDiff(IUnknown* ideObject, HWND owner, LPCWSTR fi
 QX_ENTRY_EXPORT void PL_SccShowAdvancedOptions(IUnknown* ideObject) {
   qxlib::SccProviderAccess access(ideObject);
   if (!access.Connected() || !access.Provider() || !SMS_ShowAdvancedOptions) return;
-  LONG options = 0;
+  void* options = nullptr;
   SMS_ShowAdvancedOptions(access.Provider(), kAdvancedOptionsCommand, &options);
 }
 

@@ -26,7 +26,8 @@ QX_ENTRY_EXPORT void PL_SccSetOwnerWindow(IUnknown* ideObject, HWND window);
 
 // The SCC client's provider calls; weak, so that the module links without the client. Callers check them.
 extern "C" __attribute__((weak)) LONG SMS_Diff(void* provider, LPCWSTR filePath, LONG reserved, LONG options);
-extern "C" __attribute__((weak)) LONG SMS_ShowAdvancedOptions(void* provider, LONG command, LONG* options);
+// The client writes the provider's options pointer into `options`: the slot must be pointer-sized.
+extern "C" __attribute__((weak)) LONG SMS_ShowAdvancedOptions(void* provider, LONG command, void** options);
 extern "C" __attribute__((weak)) void SMS_NoOp(void* provider);
 
 namespace qxlib {

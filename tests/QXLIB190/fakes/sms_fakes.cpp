@@ -1,6 +1,8 @@
 // sms_fakes.cpp - the recorded provider calls; the module's references to them are weak.
 #include "fakes/sms_fakes.h"
 
+#include <cstdint>
+
 #include "framework/utilities/source_control_client.h"
 
 namespace fakes {
@@ -25,8 +27,10 @@ extern "C" LONG SMS_Diff(void* provider, LPCWSTR filePath, LONG reserved, LONG o
   return fakes::Sms().diffAnswer;
 }
 
-extern "C" LONG SMS_ShowAdvancedOptions(void* provider, LONG command, LONG* options) {
-  fakes::Sms().calls.push_back({"SMS_ShowAdvancedOptions", OwnerOf(provider), {}, command, options ? *options : -99});
+extern "C" LONG SMS_ShowAdvancedOptions(void* provider, LONG command, void** options) {
+  // As the client does: the whole pointer-sized slot is written.
+  if (options) *options = reinterpret_cast<void*>(~uintptr_t{0});
+  fakes::Sms().calls.push_back({"SMS_ShowAdvancedOptions", OwnerOf(provider), {}, command, options ? 0 : -99});
   return 0;
 }
 
