@@ -182,6 +182,27 @@ TEST_F(ProviderCallsTest, BuildListKeepsFilesDirectlyInsideTheFoldersThatPassThe
   }
 }
 
+TEST_F(ProviderCallsTest, BuildListPassesCommandElevenOnlyToAProviderNamedExactlyLodestack) {
+  struct Case {
+    std::u16string provider;
+    const char* command;
+  };
+  const Case cases[] = {{u"Lodestack", "11"}, {u"lodestack", "0"}, {u"Lodestack 2", "0"}, {kProvider, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.provider));
+    Register(c.provider);
+    ASSERT_EQ(0, Connect(c.provider));
+    TakeJournal();
+    ShrList* list = nullptr;
+    ASSERT_EQ(1, SMS_BuildList(&m_connection, 0, nullptr, 0, nullptr, &list));
+    SMS_FreeList(&m_connection, list);
+    EXPECT_EQ((std::vector<std::string>{std::string("SccPopulateList\tcommand\t") + c.command,
+                                        "SccPopulateList\t0\t0\t0"}),
+              TakeJournal());
+    SMS_Disconnect(&m_connection);
+  }
+}
+
 TEST_F(ProviderCallsTest, BuildListWithoutTheListCapabilityOrAfterAFailureGivesNothing) {
   Register(kProvider, {{u"Capabilities", 0x04FF}});
   ASSERT_EQ(0, Connect());
