@@ -219,21 +219,30 @@ TEST_F(ProviderCallsTest, BuildListWithoutTheListCapabilityOrAfterAFailureGivesN
   EXPECT_EQ(std::vector<std::u16string>{u"Nonspecific Error Performing SccPopulateList()"}, PaneLinesSince(before));
 }
 
-TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedText) {
+TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedTextAndShowsAStatusInTheStatusBar) {
   BindClient();
   struct Case {
     DWORD kind;
     std::u16string line;
+    std::vector<std::u16string> statusBar;  // the texts the status bar was given
   };
   const Case cases[] = {
-      {1, u"SCC Folder Server Info: listed"},   {2, u"SCC Folder Server Warning: listed"},
-      {3, u"SCC Folder Server Error: listed"},  {4, u"SCC Folder Server Status: listed"},
-      {7, u"SCC Folder Server : listed"},
+      {1, u"SCC Folder Server Info: listed", {}},   {2, u"SCC Folder Server Warning: listed", {}},
+      {3, u"SCC Folder Server Error: listed", {}},  {4, u"SCC Folder Server Status: listed", {u"listed"}},
+      {7, u"SCC Folder Server : listed", {}},
   };
   for (const Case& c : cases) {
     size_t before = PaneLines().size();
+    qxsys::TakeIdeEvents();
     EXPECT_EQ(SCC_MSG_RTN_OK, SMS_TextOut("  listed \r\n", c.kind));
     EXPECT_EQ(std::vector<std::u16string>{c.line}, PaneLinesSince(before)) << c.kind;
+    std::vector<std::u16string> statusBar;
+    for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents()) {
+      if (event.call != "SysShowStatus") continue;
+      EXPECT_EQ(7073u, event.message) << c.kind;
+      statusBar.push_back(event.text);
+    }
+    EXPECT_EQ(c.statusBar, statusBar) << c.kind;
   }
   qxhost::BindSccClient(nullptr);
   size_t before = PaneLines().size();
