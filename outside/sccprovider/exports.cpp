@@ -398,9 +398,15 @@ SCCRTN SccGetCommandOptions(LPVOID handle, HWND window, LONG command, LPCMDOPTS*
   });
 }
 
-// The command number changes nothing here.
-SCCRTN SccPopulateList(LPVOID handle, LONG, LONG count, LPCSTR* names, POPLISTFUNC callback,
+// The command number changes nothing here; the journal shows it.
+SCCRTN SccPopulateList(LPVOID handle, LONG command, LONG count, LPCSTR* names, POPLISTFUNC callback,
                        LPVOID callerData, LPLONG statuses, LONG flags) {
+  std::unique_lock<std::recursive_mutex> hold;
+  if (Context* context = AsContext(handle)) {
+    // Held through the call's own line, so that the two lines stay together.
+    hold = std::unique_lock<std::recursive_mutex>(context->lock);
+    WriteJournalCommand(*context, "SccPopulateList", command);
+  }
   return RunCall(handle, "SccPopulateList", count, flags, [&](Context& context) -> long {
     if (!context.open) return SCC_E_PROJNOTOPEN;
     if (!callback || count < 0 || (count > 0 && !names)) return SCC_E_NONSPECIFICERROR;

@@ -3,6 +3,7 @@
 //   inject:  FUNCTION CALL RESULT        e.g. "SccCheckin 2 -8"
 //            FUNCTION CALL delay MS      e.g. "SccGet 1 delay 300"
 //   journal: FUNCTION<tab>FILES<tab>FLAGS<tab>RESULT
+//            FUNCTION<tab>command<tab>NUMBER   before the line of a call given a command number
 #include "test_aids.h"
 
 #include <fcntl.h>
@@ -55,17 +56,28 @@ std::optional<long> ApplyInjection(Context& context, const std::string& function
   return result;
 }
 
-void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result) {
+namespace {
+
+void AppendJournalLine(const Context& context, const std::string& line) {
   if (!context.server) return;
   std::string path = context.server->Root() + "/journal";
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
-  std::string line = function + "\t" + std::to_string(files) + "\t" + std::to_string(flags) + "\t" +
-                     std::to_string(result) + "\n";
   // One write with O_APPEND: lines of several processes never interleave.
   ssize_t ignored = ::write(fd, line.data(), line.size());
   (void)ignored;
   ::close(fd);
+}
+
+}  // namespace
+
+void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result) {
+  AppendJournalLine(context, function + "\t" + std::to_string(files) + "\t" + std::to_string(flags) + "\t" +
+                                 std::to_string(result) + "\n");
+}
+
+void WriteJournalCommand(const Context& context, const std::string& function, long command) {
+  AppendJournalLine(context, function + "\tcommand\t" + std::to_string(command) + "\n");
 }
 
 }  // namespace sccprovider

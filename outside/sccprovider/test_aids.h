@@ -12,5 +12,7 @@ namespace sccprovider {
 // open project's, or the given one while none is open (SccOpenProject names it).
 std::optional<long> ApplyInjection(Context& context, const std::string& function, const std::string& closedRoot = {});
 void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result);
+// The command number a call was given, on a line of its own before the call's line.
+void WriteJournalCommand(const Context& context, const std::string& function, long command);
 
 }  // namespace sccprovider

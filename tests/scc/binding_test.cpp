@@ -1,5 +1,6 @@
 // binding_test.cpp - connecting to the provider: the registry, loading, initialising, opening and closing
 // its project, the titles, the hints, the function table and the flags the connection carries.
+#include <automation.h>
 #include <win/registry.h>
 #include <win/text.h>
 
@@ -7,6 +8,7 @@
 
 #include "scc/source_control_exports.h"
 #include "scc_fixture.h"
+#include "testkit/automation_guard.h"
 
 namespace scctest {
 namespace {
@@ -296,6 +298,53 @@ TEST_F(BindingTest, AdvancedOptionFlagsComeFromTheProbeOfEachCommand) {
   for (const Case& c : cases) EXPECT_EQ(c.flag, SMS_HasAdvancedOptions(&m_connection, c.command)) << c.command;
   SMS_Disconnect(&m_connection);
   EXPECT_EQ(0, SMS_HasAdvancedOptions(&m_connection, 0));
+}
+
+TEST_F(BindingTest, AdvancedOptionsAreShownInTheProvidersWindowOverTheActiveWindow) {
+  ASSERT_EQ(0, Connect());
+  HWND owner = CreateWindowExW(0, u"Static", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, owner);
+  SetActiveWindow(owner);
+  ASSERT_EQ(owner, GetActiveWindow());
+  struct Case {
+    const char* name;
+    LONG command;
+    std::u16string caption;  // empty: no window
+    std::u16string button;
+    LONG shown;
+    long result;  // the provider's answer in its journal
+  };
+  const Case cases[] = {
+      {"get, confirmed", SCC_COMMAND_GET, u"Get Options", u"OK", 1, SCC_OK},
+      {"check in, cancelled", SCC_COMMAND_CHECKIN, u"Check In Options", u"Cancel", 0, SCC_I_OPERATIONCANCELED},
+      {"the options command", SCC_COMMAND_OPTIONS, u"Source Control Options", u"OK", 1, SCC_OK},
+      {"a command without options", 11, u"", u"", 0, SCC_E_OPNOTSUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeJournal();
+    LPCMDOPTS options = nullptr;
+    {
+      testkit::AutomationGuard guard;
+      HWND shownOver = nullptr;
+      if (!c.caption.empty())
+        guard.OnDialog(c.caption, [&](const automation::Modal& modal) {
+          shownOver = modal.owner;
+          EXPECT_TRUE(automation::ClickButton(modal.window, c.button));
+        });
+      EXPECT_EQ(c.shown, SMS_ShowAdvancedOptions(&m_connection, c.command, &options));
+      EXPECT_EQ(c.caption.empty() ? nullptr : owner, shownOver);
+    }
+    EXPECT_EQ(c.shown == 1, options != nullptr);
+    EXPECT_EQ(std::vector<std::string>{"SccGetCommandOptions\t0\t" + std::to_string(c.command) + "\t" +
+                                       std::to_string(c.result)},
+              TakeJournal());
+  }
+  DestroyWindow(owner);
+  SMS_Disconnect(&m_connection);
+  LPCMDOPTS options = nullptr;
+  EXPECT_EQ(0, SMS_ShowAdvancedOptions(&m_connection, SCC_COMMAND_GET, &options));
 }
 
 TEST_F(BindingTest, ATextOutsideTheCodePageNeverReachesTheProvider) {

@@ -182,6 +182,27 @@ TEST_F(ProviderCallsTest, BuildListKeepsFilesDirectlyInsideTheFoldersThatPassThe
   }
 }
 
+TEST_F(ProviderCallsTest, BuildListPassesCommandElevenOnlyToAProviderNamedExactlyLodestack) {
+  struct Case {
+    std::u16string provider;
+    const char* command;
+  };
+  const Case cases[] = {{u"Lodestack", "11"}, {u"lodestack", "0"}, {u"Lodestack 2", "0"}, {kProvider, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.provider));
+    Register(c.provider);
+    ASSERT_EQ(0, Connect(c.provider));
+    TakeJournal();
+    ShrList* list = nullptr;
+    ASSERT_EQ(1, SMS_BuildList(&m_connection, 0, nullptr, 0, nullptr, &list));
+    SMS_FreeList(&m_connection, list);
+    EXPECT_EQ((std::vector<std::string>{std::string("SccPopulateList\tcommand\t") + c.command,
+                                        "SccPopulateList\t0\t0\t0"}),
+              TakeJournal());
+    SMS_Disconnect(&m_connection);
+  }
+}
+
 TEST_F(ProviderCallsTest, BuildListWithoutTheListCapabilityOrAfterAFailureGivesNothing) {
   Register(kProvider, {{u"Capabilities", 0x04FF}});
   ASSERT_EQ(0, Connect());
@@ -198,21 +219,30 @@ TEST_F(ProviderCallsTest, BuildListWithoutTheListCapabilityOrAfterAFailureGivesN
   EXPECT_EQ(std::vector<std::u16string>{u"Nonspecific Error Performing SccPopulateList()"}, PaneLinesSince(before));
 }
 
-TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedText) {
+TEST_F(ProviderCallsTest, TextOutWritesTheProviderNameTheKindAndTheTrimmedTextAndShowsAStatusInTheStatusBar) {
   BindClient();
   struct Case {
     DWORD kind;
     std::u16string line;
+    std::vector<std::u16string> statusBar;  // the texts the status bar was given
   };
   const Case cases[] = {
-      {1, u"SCC Folder Server Info: listed"},   {2, u"SCC Folder Server Warning: listed"},
-      {3, u"SCC Folder Server Error: listed"},  {4, u"SCC Folder Server Status: listed"},
-      {7, u"SCC Folder Server : listed"},
+      {1, u"SCC Folder Server Info: listed", {}},   {2, u"SCC Folder Server Warning: listed", {}},
+      {3, u"SCC Folder Server Error: listed", {}},  {4, u"SCC Folder Server Status: listed", {u"listed"}},
+      {7, u"SCC Folder Server : listed", {}},
   };
   for (const Case& c : cases) {
     size_t before = PaneLines().size();
+    qxsys::TakeIdeEvents();
     EXPECT_EQ(SCC_MSG_RTN_OK, SMS_TextOut("  listed \r\n", c.kind));
     EXPECT_EQ(std::vector<std::u16string>{c.line}, PaneLinesSince(before)) << c.kind;
+    std::vector<std::u16string> statusBar;
+    for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents()) {
+      if (event.call != "SysShowStatus") continue;
+      EXPECT_EQ(7073u, event.message) << c.kind;
+      statusBar.push_back(event.text);
+    }
+    EXPECT_EQ(c.statusBar, statusBar) << c.kind;
   }
   qxhost::BindSccClient(nullptr);
   size_t before = PaneLines().size();

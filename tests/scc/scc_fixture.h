@@ -64,7 +64,8 @@ class SccFixture : public testkit::DriveSandbox {
   // The pane's lines after the first `before` of them.
   std::vector<std::u16string> PaneLinesSince(size_t before);
   std::vector<std::u16string> LogLines() const;
-  // The provider's journal lines ("function\tfiles\tflags\tresult") since the last call, and its injections.
+  // The provider's journal lines ("function\tfiles\tflags\tresult"; a call's command number on a line
+  // "function\tcommand\tnumber" before it) since the last call, and its injections.
   std::vector<std::string> TakeJournal();
   void Inject(const std::string& lines);
 

@@ -140,4 +140,38 @@ TEST_F(SccTargetFileTest, MissingLibrariesAreCreatedAndFailuresCollected) {
   EXPECT_EQ(S_OK, failed->Find(paths[2].Get()));
 }
 
+// The read-only mark of a folder guards only the folder itself: its read-only target is read, and a missing
+// library of the list is still created inside it.
+TEST_F(SccTargetFileTest, AReadOnlyFolderStillGivesItsTargetAndTakesItsMissingLibraries) {
+  MakeFile("ro/app.qxt", "appname \"app\";\r\napplib \"app.qxl\";\r\nliblist \"app.qxl;old.qxl\";\r\n");
+  MakeFile("ro/old.qxl", "keep");
+  const std::u16string folder = Path(u"ro"), target = Path(u"ro\\app.qxt");
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_NE(0u, GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  TargetRead read = ReadPath(target, true);
+  EXPECT_EQ(0, read.result);
+  EXPECT_EQ(u"app.qxl;old.qxl;", read.list);
+  EXPECT_EQ(u"app.qxl", read.library);
+  EXPECT_EQ(u"app", read.name);
+
+  InterfacePtr<ICollectionObject> libraries, failed;
+  ASSERT_EQ(S_OK, ShrCollectionCreate(libraries.Out()));
+  ASSERT_EQ(S_OK, ShrCollectionCreate(failed.Out()));
+  WCHAR application[260] = u"app.qxl";
+  ASSERT_EQ(0, SMS_ParseEntryList(target.c_str(), read.list.c_str(), libraries.Get(), application));
+  InterfacePtr<IEnumObjects> items;
+  ASSERT_EQ(S_OK, libraries->Enumerate(items.Out()));
+  EXPECT_EQ(0, SMS_CreateRefreshedEntry(target.c_str(), items.Get(), failed.Get(), m_pool));
+  EXPECT_TRUE(std::filesystem::is_regular_file(HostPath() / "ro" / "app.qxl"));
+  EXPECT_EQ("keep", HostContents("ro/old.qxl"));
+  ULONG count = 1;
+  failed->Count(&count);
+  EXPECT_EQ(0u, count);
+  EXPECT_NE(0u, GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) << "the target is left as it was";
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace

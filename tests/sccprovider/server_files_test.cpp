@@ -107,6 +107,19 @@ TEST_F(ServerFiles, QuietComparisonAndHistoryLinesWithoutAWindow) {
 
 BOOL KeepListing(LPVOID, BOOL, LONG, LPCSTR) { return TRUE; }
 
+// The command number stands on its own line before the call's, an injected answer or not.
+TEST_F(ServerFiles, TheJournalShowsTheCommandAListingWasGiven) {
+  alice = Connect("alice");
+  WriteServerFile("journal", "");
+  WriteServerFile("inject", "SccPopulateList 2 -8\n");
+  EXPECT_EQ(SCC_OK, SccPopulateList(alice.context, 11, 0, nullptr, KeepListing, nullptr, nullptr, 0));
+  EXPECT_EQ(SCC_E_ACCESSFAILURE,
+            SccPopulateList(alice.context, SCC_COMMAND_GET, 0, nullptr, KeepListing, nullptr, nullptr, 0));
+  EXPECT_EQ("SccPopulateList\tcommand\t11\nSccPopulateList\t0\t0\t0\n"
+            "SccPopulateList\tcommand\t0\nSccPopulateList\t0\t0\t-8\n",
+            ServerFile("journal"));
+}
+
 TEST_F(ServerFiles, TextOutGetsInformationWarningsErrorsAndStatus) {
   alice = Connect("alice");
   EXPECT_EQ((std::vector<std::string>{"1: project proj opened for alice"}), TextOutLines());
