@@ -24,24 +24,8 @@
 namespace paintertest {
 namespace {
 
-std::vector<std::u16string> DndLibraryEntries(const std::u16string& path) {
-  std::vector<std::u16string> names;
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
-  if (!library) return names;
-  ShrLibraryListEntries(
-      library, u"^.*$",
-      [](const ShrEntryListRecord* record, void* into) {
-        static_cast<std::vector<std::u16string>*>(into)->emplace_back(record->name);
-        return 1;
-      },
-      &names);
-  ShrLibraryClose(library);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool DndHasEntry(const std::u16string& library, const std::u16string& name) {
-  const auto names = DndLibraryEntries(library);
+  const auto names = LibraryEntryNames(library);
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -226,7 +210,7 @@ class PainterDragDropTest : public PainterTest {
     for (const auto& file : std::filesystem::directory_iterator(HostPath() / "sample")) {
       const std::string name = file.path().filename().string();
       if (name.ends_with(".qxl") || name.ends_with(".qxd"))
-        all.push_back(DndLibraryEntries(Path(u"sample\\" + text::FromUtf8(name))));
+        all.push_back(LibraryEntryNames(Path(u"sample\\" + text::FromUtf8(name))));
     }
     return all;
   }
