@@ -50,8 +50,8 @@ IQX_Workspace* QueryWorkspace(IdeContext* context) {
   return workspace;
 }
 
-HWND Left(BrowserDialogRecord* record) { return LeftPane(record->panes); }
-HWND Right(BrowserDialogRecord* record) { return RightPane(record->panes); }
+HWND Left(BrowserDialogRecord* record) { return record->leftPane; }
+HWND Right(BrowserDialogRecord* record) { return record->rightPane; }
 
 int CurrentTab(BrowserDialogRecord* record) { return TabCtrl_GetCurSel(record->tabs); }
 
@@ -406,13 +406,13 @@ void OnMenuCommand(HWND dialog, BrowserDialogRecord* record, HWND sender, UINT c
 LRESULT OnTreeNotify(HWND dialog, BrowserDialogRecord* record, NMHDR* header) {
   BrowserState* state = record->state;
   HWND left = Left(record), right = Right(record);
-  int tab = CurrentTab(record);
   if (header->code == TVN_DELETEITEMW) {
     if (header->hwndFrom == right && state)
       BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
     return 0;
   }
   UpdatePasteItem(record);
+  int tab = CurrentTab(record);
   switch (header->code) {
     case TVN_ITEMEXPANDINGW: {
       auto* expanding = reinterpret_cast<NMTREEVIEWW*>(header);
@@ -635,6 +635,8 @@ void InitDialog(HWND dialog, BrowserState* state) {
   }
   PL_RegisterMultiTreeClasses(Instance());
   record->panes = CreateWindowExW(0, kMultiTreeClass, u"", 0x52000000, 0, 0, 0, 0, dialog, nullptr, Instance(), state);
+  record->leftPane = LeftPane(record->panes);
+  record->rightPane = RightPane(record->panes);
   BrowserSetIcon(state->context, dialog);
   BrowserPreparePanes(dialog);
   globals.sizeGrip =
@@ -670,6 +672,8 @@ void OnDestroy(HWND dialog, BrowserDialogRecord* record) {
   ShrBitmapRelease(record->usesImages);
   record->leftImages = record->legendImages = record->usesImages = nullptr;
   if (state->currentKind == kTabOle) VmReleaseObject(Left(record), Right(record));
+  // The control is gone before its panes: their last notices name no pane of ours.
+  record->leftPane = record->rightPane = nullptr;
   DestroyWindow(record->panes);
   record->panes = nullptr;
   PL_UnregisterMultiTreeClass(Instance());

@@ -5,6 +5,7 @@
 #include <qxsys190.h>
 #include <qxvm190.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -137,14 +138,26 @@ void BrowserLegendText(HWND tree, HTREEITEM item, LPWSTR buffer, int capacity) {
   }
 }
 
+namespace {
+
+// The headings' texts, read once for a pass over the headings rather than once for each line.
+std::array<std::u16string, 9> ExpandedHeadingTexts() {
+  std::array<std::u16string, 9> texts;
+  for (int i = 0; i < 9; ++i) texts[i] = LoadText(kHeadingStrings[i], 150);
+  return texts;
+}
+
+}  // namespace
+
 LONG BrowserSaveExpandedHeadings(HWND tree, BrowserExpandedHeadings* headings) {
   *headings = BrowserExpandedHeadings{};
   LONG any = 0;
+  const std::array<std::u16string, 9> texts = ExpandedHeadingTexts();
   for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
     std::u16string text = BrowserTree_ItemText(tree, item);
     UINT state = TreeView_GetItemState(tree, item, TVIS_EXPANDED);
     for (int i = 0; i < 9; ++i) {
-      if (text != LoadText(kHeadingStrings[i], 150) || !(state & TVIS_EXPANDED)) continue;
+      if (text != texts[i] || !(state & TVIS_EXPANDED)) continue;
       headings->expanded[i] = 1;
       any = 1;
     }
@@ -153,10 +166,11 @@ LONG BrowserSaveExpandedHeadings(HWND tree, BrowserExpandedHeadings* headings) {
 }
 
 void BrowserRestoreExpandedHeadings(HWND tree, const BrowserExpandedHeadings* headings) {
+  const std::array<std::u16string, 9> texts = ExpandedHeadingTexts();
   for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
     std::u16string text = BrowserTree_ItemText(tree, item);
     for (int i = 0; i < 9; ++i) {
-      if (!headings->expanded[i] || text != LoadText(kHeadingStrings[i], 150)) continue;
+      if (!headings->expanded[i] || text != texts[i]) continue;
       TreeView_SelectItem(tree, item);
       TreeView_Expand(tree, item, TVE_EXPAND);
     }
@@ -236,15 +250,17 @@ HTREEITEM BrowserTree_GetRoot(HWND tree, HTREEITEM item) {
 
 HTREEITEM BrowserTree_InsertLine(HWND tree, HTREEITEM parent, LONG image, LPCWSTR text, BrowserListNode* data,
                                  LONG children) {
-  std::u16string shown = image == kEmptyImage ? LoadText(kEmptyListString) : std::u16string(text ? text : u"");
+  // The tree keeps a copy of the text: a line's own text is passed as it is.
+  std::u16string empty = image == kEmptyImage ? LoadText(kEmptyListString) : std::u16string();
+  LPCWSTR shown = image == kEmptyImage ? empty.c_str() : text ? text : u"";
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   insert.item.iImage = insert.item.iSelectedImage = image;
-  if (!shown.empty()) {
+  if (shown[0]) {
     insert.item.mask |= TVIF_TEXT;
-    insert.item.pszText = shown.data();
+    insert.item.pszText = const_cast<LPWSTR>(shown);
   }
   if (data) {
     insert.item.mask |= TVIF_PARAM;

@@ -109,6 +109,10 @@ struct BrowserDialogRecord {
   HIMAGELIST usesImages;
   IUnknown* subscriber;  // the update subscriber, freed with the dialog when no publisher took it
   HWND hostedView;
+  // The panes of the control, kept while it lives: notices name them for every line, and asking the control
+  // each time costs a window message apiece.
+  HWND leftPane;
+  HWND rightPane;
 };
 
 struct BrowserSettings {

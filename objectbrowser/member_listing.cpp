@@ -14,9 +14,14 @@ namespace {
 
 void* VmOf(BrowserState* state) { return state->context ? state->context->vm : nullptr; }
 
+// PL_SortAlpha's order, code unit by code unit, in one pass: a class's lines share long beginnings, and
+// sorting them measured both texts' lengths for every pair.
 int CompareMemberNodes(void* a, void* b) {
   LPCWSTR first = static_cast<BrowserListNode*>(a)->text, second = static_cast<BrowserListNode*>(b)->text;
-  return PL_SortAlpha(&first, &second);
+  if (!first) first = u"";
+  if (!second) second = u"";
+  while (*first && *first == *second) ++first, ++second;
+  return *first < *second ? -1 : *first > *second ? 1 : 0;
 }
 
 bool ShowInherited(HWND right) { return SendMessageW(right, MTM_GETMENUSTATE, 20053, MF_CHECKED) != 0; }
@@ -86,13 +91,13 @@ ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LO
     buffer[0] = 0;
     PL_UtilFormatFunction(state->context, buffer, name, argCount, arguments, result);
     VmFree(vm, arguments);
-    std::u16string line = buffer;
-    if (events && PL_IsCreateDestroyPrototype(line.c_str())) continue;
+    if (events && PL_IsCreateDestroyPrototype(buffer)) continue;
     LONG throwsCount = 0;
     WCHAR throwsText[kThrowsTextCapacity] = {};
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
-    BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, index);
+    std::u16string line;  // made only for a throws clause; the prototype alone is the buffer
+    if (throwsCount > 0) line = buffer + (u" throws " + std::u16string(throwsText));
+    BrowserListNode* node = BrowserNewListNode(state, list, throwsCount > 0 ? line.c_str() : buffer, nullptr, 0, index);
     if (node) node->image = MemberImage(access, isInherited);
   }
   VmFree(vm, indexes);

@@ -122,6 +122,11 @@ void ShowRightPane(HWND window, MultiTreeState* state, WPARAM show) {
 }
 
 LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The panes' notices, one for each line they add or drop, pass on without looking up the control's state.
+  if (message == WM_NOTIFY) {
+    SendMessageW(GetParent(window), WM_NOTIFY, wParam, lParam);
+    return 0;
+  }
   auto* state = static_cast<MultiTreeState*>(ShrDialogGetContext(window));
   switch (message) {
     case WM_CREATE: {
@@ -154,9 +159,6 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (state) PaintFrames(window, state);
       return result;
     }
-    case WM_NOTIFY:
-      SendMessageW(GetParent(window), WM_NOTIFY, wParam, lParam);
-      return 0;
     case WM_MOUSEMOVE: {
       if (!state) return 0;
       int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
@@ -258,8 +260,21 @@ void ReportClick(HWND pane, LPARAM lParam) {
   if (PtInRect(&text, at)) Notify(pane, &g_clickNotice, 0, MTN_PANECLICK, false);
 }
 
+// The messages that use a pane's state; the tree's own, several for each line, go on without looking it up.
+bool UsesPaneState(UINT message) {
+  switch (message) {
+    case WM_DESTROY:
+    case WM_RBUTTONDOWN:
+    case MTM_SETMENUTEXT:
+    case MTM_CHECKMENUITEM:
+    case MTM_GETMENUSTATE:
+    case MTM_ENABLEMENUITEM: return true;
+    default: return false;
+  }
+}
+
 LRESULT PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = static_cast<TreePaneState*>(ShrDialogGetContext(pane));
+  auto* state = UsesPaneState(message) ? static_cast<TreePaneState*>(ShrDialogGetContext(pane)) : nullptr;
   switch (message) {
     case WM_CREATE: {
       auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
