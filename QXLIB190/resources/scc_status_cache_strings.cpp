@@ -11,6 +11,7 @@ void RegisterSccStatusCacheStrings(HINSTANCE instance) {
                                           {30664, u"Restoring SCC Offline Status Cache from last backup."},
                                           {30665, u"%ld entries restored to SCC offline status cache."},
                                           {30666, u"Unable to initialize SCC status cache from backup %s."},
+                                          {30783, u"Refreshing source control status........"},
                                           {30784, u"Source control is ready."},
                                       });
 }

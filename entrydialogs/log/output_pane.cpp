@@ -177,7 +177,7 @@ void DeliverPaneRequests(IdeContext* context, const std::u16string& tab, std::ve
   HWND post = nullptr;
   {
     std::lock_guard guard(relay.lock);
-    for (PaneRequest& request : requests) relay.pending.push_back({*context, tab, std::move(request)});
+    for (PaneRequest& request : requests) relay.pending.push_back({*context, tab, std::move(request), {}});
     if (relay.thread == ui) post = relay.window;
   }
   // A relay on another thread than the frame's (the module was loaded off the UI thread) cannot be posted
