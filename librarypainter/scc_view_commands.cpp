@@ -59,7 +59,7 @@ HRESULT CPL_View::SccRunOnItems(LONG flag, IUnknown* host, IEnumObjects* items) 
   InterfacePtr<IQX_SourceControl> client = SccClientOf(host);
   if (!client) return E_FAIL;
   if (items) items->Reset();
-  return client->UpdateItemMaps(host, items, flag == 1 ? 1 : 0);
+  return client->MapLookupForItem(host, items, flag == 1 ? 1 : 0);
 }
 
 HRESULT CPL_View::SccRunOnItem(LONG commit) {
@@ -67,7 +67,7 @@ HRESULT CPL_View::SccRunOnItem(LONG commit) {
   if (FAILED(QueryHostObject(host.Out()))) return E_FAIL;
   InterfacePtr<IQX_SourceControl> client = SccClientOf(host.Get());
   if (!client) return E_FAIL;
-  return client->CloseAllMaps(commit);
+  return client->MapLookup(commit);
 }
 
 BOOL CPL_View::IsSourceControlActive(IUnknown* host) { return qxlib::GetSourceControlStatusObject(host) != nullptr; }
@@ -201,7 +201,7 @@ void CPL_View::OnRunSccTool() {
   if (FAILED(QueryHostObject(host.Out())) || !QX_GetSourceControlOperations ||
       FAILED(QX_GetSourceControlOperations(host.Get(), operations.Out())) || !operations)
     return;
-  operations->RunScc(0, nullptr);
+  operations->RunScc();
 }
 
 void CPL_View::OnBackupSccStatusCache() {

@@ -37,7 +37,8 @@ WCHAR StateOfEntry(IQX_SourceControl* client, LPCWSTR libraryPath, LPCWSTR entry
   LPCWSTR names[] = {file.c_str()};
   LONG status = -1;
   WCHAR version[260] = {};
-  if (FAILED(operations->RefreshStatusList(1, paths, libraries, names, kStatusListMode, 1, &status, version)))
+  LPWSTR versions[] = {version};
+  if (FAILED(operations->RefreshStatusList(1, paths, libraries, names, kStatusListMode, 1, &status, versions)))
     return u'x';
   WCHAR letter = u'x';
   if (SMS_StatusToChars) SMS_StatusToChars(1, &status, &letter);

@@ -14,6 +14,9 @@ inline constexpr IID IID_IQX_SourceControl = {
 // {6F7E5E30-990A-11D3-9DA2-00104BA05EBE}
 inline constexpr IID IID_IQX_SourceControlOperations = {
     0x6F7E5E30, 0x990A, 0x11D3, {0x9D, 0xA2, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
+// {F0673095-E96F-11D3-8C46-00C04F7947D3}
+inline constexpr IID IID_IQX_RefreshStatusCacheNode = {
+    0xF0673095, 0xE96F, 0x11D3, {0x8C, 0x46, 0x00, 0xC0, 0x4F, 0x79, 0x47, 0xD3}};
 // {299FC270-5EE9-11D3-9D7B-00104BA05EBE}
 inline constexpr IID IID_IQX_SourceControlIOObject = {
     0x299FC270, 0x5EE9, 0x11D3, {0x9D, 0x7B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
@@ -166,12 +169,14 @@ struct IQX_SourceControl : IUnknown {
   // 13
   virtual HRESULT OpenProject(LONG closeFirst, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
                               LPCWSTR auxProject, LPCWSTR localPath) = 0;
-  // 14: adds the items (flags 1) to, or takes them out of, the maps of their libraries or targets; the maps
-  // stay open until CloseAllMaps. Negative when a map could not be opened or changed.
-  virtual HRESULT UpdateItemMaps(IUnknown* owner, IEnumObjects* items, LONG flags) = 0;
+  // 14: adds the items (flags 1) to, or takes them out of, the maps of their libraries or targets, through the
+  // painter the owner leads to; the maps stay open until MapLookup. Negative when a map could not be opened or
+  // changed.
+  virtual HRESULT MapLookupForItem(IUnknown* owner, IEnumObjects* items, LONG flags) = 0;
   // 15: closes every open map, checking each changed one in when commit is 1.
-  virtual HRESULT CloseAllMaps(LONG commit) = 0;
-  // 16
+  virtual HRESULT MapLookup(LONG commit) = 0;
+  // 16: the status of every import record of the list; the mode word gains 0x20 when check-out states were
+  // refreshed.
   virtual HRESULT DiffEntryList(ShrList* entries, IUnknown* target, LONG* flags) = 0;
   // 17: writes a local file (flags 1 may replace, 2 report failures): 1 created, 2 replaced, negative when
   // it could not be written.
@@ -183,7 +188,7 @@ struct IQX_SourceControl : IUnknown {
   // 20: refreshes the status of the block's records (a pair of record list and key table) on the calling
   // thread; the client owns the block afterwards.
   virtual HRESULT ProcessQueue(void* block) = 0;
-  // 21, 22: the count of files still queued for a status refresh.
+  // 21, 22: the percentage of the running queue drain.
   virtual HRESULT SetProgress(SHORT progress) = 0;
   virtual HRESULT GetProgress(SHORT* progress) = 0;
   // 23, 24
@@ -191,7 +196,7 @@ struct IQX_SourceControl : IUnknown {
   virtual HRESULT GetRefreshThread(HANDLE* thread) = 0;
   // 25: the profile's "sccmultithread".
   virtual HRESULT IsMultiThreaded(LONG* multithreaded) = 0;
-  // 26, 27
+  // 26; 27: the name with its folder as spelled on disk (buffer of 300 characters).
   virtual HRESULT IsCaseSensitive(LONG* sensitive) = 0;
   virtual HRESULT GetCaseSensitiveFileName(LPCWSTR name, LPWSTR buffer) = 0;
   // 28
@@ -206,6 +211,8 @@ struct IQX_SourceControl : IUnknown {
   // 33, 34: a value kept for callers; the browsers read it as the pending flag.
   virtual HRESULT GetTag(LONG* value) = 0;
   virtual HRESULT SetTag(LONG value) = 0;
+  // 35: destroys the object; flags 1 also frees its block.
+  virtual void DeletingDestructor(UINT flags) = 0;
 };
 
 // Results: 0 success, 1 the user cancelled in the provider, negative on failure. Options are the provider's
@@ -218,8 +225,8 @@ struct IQX_SourceControlOperations : IUnknown {
   virtual HRESULT Uncheckout(LONG count, LPCWSTR* paths, void* options) = 0;
   virtual HRESULT Add(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options, LONG* fileFlags) = 0;
   virtual HRESULT Remove(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) = 0;
-  // 9
-  virtual HRESULT Diff(LPCWSTR path, LONG flags) = 0;
+  // 9: 0 the file matches its archive, 1 it differs (mode 1 quick, 0 with the provider's report).
+  virtual HRESULT Diff(LPCWSTR path, LONG deleteAfter, LONG mode) = 0;
   // 10: compares a library entry with its file under source control by the strategy in the flags; the
   // status gets 0x20 when they differ and 0x4000 when no comparison was made.
   virtual HRESULT DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, LPCWSTR exportName, LONG flags,
@@ -227,14 +234,15 @@ struct IQX_SourceControlOperations : IUnknown {
   // 11, 12: the low 16 bits of the result carry the provider's answer (4: it changed the local file).
   virtual HRESULT History(LONG count, LPCWSTR* paths, void* options) = 0;
   virtual HRESULT Properties(LPCWSTR path) = 0;
-  // 13: one status word per file.
-  virtual HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LONG reserved1,
-                                LONG reserved2) = 0;
+  // 13: one status word per file; versions and sccVersions, each optional, hold optional buffers of 260
+  // characters for the cached and the provider's version texts.
+  virtual HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR* versions,
+                                LPWSTR* sccVersions) = 0;
   // 14: refreshes the status of count files (workspace, target or entry source files; for entries also
-  // their libraries and object names) with the mode; the status of the first and its text (at most 260
-  // characters with the terminator) go out.
+  // their libraries and object names, each array optional) with the mode and difference mode; one status
+  // word per file, and one version text per file into the optional array of optional 260-character buffers.
   virtual HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames,
-                                    LONG mode, LONG flag, LONG* status, LPWSTR text) = 0;
+                                    LONG mode, LONG diffMode, LONG* statuses, LPWSTR* versions) = 0;
   // 15: one status word per file; negative when the provider call fails.
   virtual HRESULT QueryInfo(LONG count, LPCWSTR* paths, LONG* statuses) = 0;
   // 16 to 19: whether the provider has the extended status query, check out, check in and undo.
@@ -249,13 +257,29 @@ struct IQX_SourceControlOperations : IUnknown {
   virtual HRESULT CheckoutEx(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options,
                              QueryInfoExCallbackRecord* request) = 0;
   virtual HRESULT UncheckoutEx(LONG count, LPCWSTR* paths, void* options, QueryInfoExCallbackRecord* request) = 0;
-  // 24
-  virtual HRESULT RunScc(LONG count, LPCWSTR* paths) = 0;
-  // 25
-  virtual HRESULT CompareEntryWithFile(LPCWSTR libraryPath, LPCWSTR entryName, LPCWSTR filePath, LONG* differs) = 0;
+  // 24: the provider's own tool.
+  virtual HRESULT RunScc() = 0;
+  // 25: sets 0x20 in the status when the entry's text and the file differ.
+  virtual HRESULT CompareEntryWithFile(LPCWSTR libraryPath, LPCWSTR entryName, LPCWSTR filePath, LONG* status) = 0;
   // 26, 27: multibyte copies of the names in the client's pool, and their release.
   virtual HRESULT BuildFileArray(LONG count, LPCWSTR* names, char*** out) = 0;
   virtual HRESULT FreeFileArray(LONG count, char** array) = 0;
+};
+
+// A file's entry in the client's status cache: status word, version text, stale flag and the time of the last
+// status change.
+struct IQX_RefreshStatusCacheNode : IUnknown {
+  // 3: the time stamp object, referenced for the caller; E_FAIL without one.
+  virtual HRESULT GetTimeStamp(IUnknown** stamp) = 0;
+  // 4: the status and, into a buffer of 260 characters or null, the version (empty when there is none).
+  virtual HRESULT GetNodeStatus(LONG* status, LPWSTR version) = 0;
+  // 5: a negative status fails; otherwise stored, the node current again and stamped now.
+  virtual HRESULT SetNodeStatus(LONG status) = 0;
+  // 6: as 5, then the version replaced by a copy of the text (null: none).
+  virtual HRESULT SetNodeStatusAndVersion(LONG status, LPCWSTR version) = 0;
+  // 7, 8
+  virtual HRESULT MarkStale() = 0;
+  virtual HRESULT IsStale(LONG* stale) = 0;
 };
 
 // The read-only flag and the attributes of a source: a disk file, or (not supported) a library entry.

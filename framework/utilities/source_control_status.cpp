@@ -60,9 +60,9 @@ void ItemUtilities::ResolveItemContext(IUnknown* sourceControl, IUnknown* item, 
   LPCWSTR libraries[] = {library};
   LPCWSTR objects[] = {object};
   WCHAR ownText[kEntryPartCapacity] = {};
+  LPWSTR versions[] = {text ? text : ownText};
   HRESULT result = operations->RefreshStatusList(1, paths, entry ? libraries : nullptr, entry ? objects : nullptr,
-                                                 flag ? kStatusModeFlagged : kStatusMode, 1, status,
-                                                 text ? text : ownText);
+                                                 flag ? kStatusModeFlagged : kStatusMode, 1, status, versions);
   if (SUCCEEDED(result) && workspaceOrTarget && m_statusView) {
     LONG answer = 0;
     m_statusView->StatusRefreshed(path.c_str(), 0, &answer);

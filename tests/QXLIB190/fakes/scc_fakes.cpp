@@ -83,7 +83,7 @@ class Client final : public Counted<SccClientDefaults> {
     return S_OK;
   }
   HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
-                            LONG flag, LONG* status, LPWSTR text) override {
+                            LONG flag, LONG* status, LPWSTR* versions) override {
     if (count != 1) return E_INVALIDARG;
     Scc().refreshes.push_back({TextOr(paths[0]), libraryPaths ? TextOr(libraryPaths[0]) : u"<null>",
                                objectNames ? TextOr(objectNames[0]) : u"<null>", mode, flag});
@@ -91,7 +91,7 @@ class Client final : public Counted<SccClientDefaults> {
     // The menu rules: a status per file where the test gave one.
     auto own = Scc().fileStatus.find(TextOr(paths[0]));
     *status = own != Scc().fileStatus.end() ? own->second : Scc().status;
-    lstrcpynW(text, Scc().versionText.c_str(), 260);
+    if (versions && versions[0]) lstrcpynW(versions[0], Scc().versionText.c_str(), 260);
     return S_OK;
   }
 

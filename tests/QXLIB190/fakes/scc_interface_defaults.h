@@ -26,8 +26,8 @@ class SccClientDefaults : public IQX_SourceControl, public IQX_SourceControlOper
   HRESULT FormatStatusText(LONG, LPWSTR, LONG) override { return E_NOTIMPL; }
   HRESULT MarkStatusStale(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT OpenProject(LONG, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT UpdateItemMaps(IUnknown*, IEnumObjects*, LONG) override { return E_NOTIMPL; }
-  HRESULT CloseAllMaps(LONG) override { return E_NOTIMPL; }
+  HRESULT MapLookupForItem(IUnknown*, IEnumObjects*, LONG) override { return E_NOTIMPL; }
+  HRESULT MapLookup(LONG) override { return E_NOTIMPL; }
   HRESULT DiffEntryList(ShrList*, IUnknown*, LONG*) override { return E_NOTIMPL; }
   HRESULT WriteLocalFile(LPCWSTR, const void*, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT QueueControl(LONG) override { return E_NOTIMPL; }
@@ -47,6 +47,8 @@ class SccClientDefaults : public IQX_SourceControl, public IQX_SourceControlOper
   HRESULT GetIdeWindow(HWND*) override { return E_NOTIMPL; }
   HRESULT GetTag(LONG*) override { return E_NOTIMPL; }
   HRESULT SetTag(LONG) override { return E_NOTIMPL; }
+  // A fake is deleted by its last Release.
+  void DeletingDestructor(UINT) override {}
   // IQX_SourceControlOperations
   HRESULT Get(LONG, LPCWSTR*, void*) override { return E_NOTIMPL; }
   HRESULT Checkout(LONG, LPCWSTR*, LPCWSTR, void*) override { return E_NOTIMPL; }
@@ -54,12 +56,12 @@ class SccClientDefaults : public IQX_SourceControl, public IQX_SourceControlOper
   HRESULT Uncheckout(LONG, LPCWSTR*, void*) override { return E_NOTIMPL; }
   HRESULT Add(LONG, LPCWSTR*, LPCWSTR, void*, LONG*) override { return E_NOTIMPL; }
   HRESULT Remove(LONG, LPCWSTR*, LPCWSTR, void*) override { return E_NOTIMPL; }
-  HRESULT Diff(LPCWSTR, LONG) override { return E_NOTIMPL; }
+  HRESULT Diff(LPCWSTR, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT DiffEntries(LPCWSTR, LPCWSTR, LPCWSTR, LONG, LONG*, LPCWSTR) override { return E_NOTIMPL; }
   HRESULT History(LONG, LPCWSTR*, void*) override { return E_NOTIMPL; }
   HRESULT Properties(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT RefreshStatus(LONG, LPCWSTR*, LONG, LONG*, LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT RefreshStatusList(LONG, LPCWSTR*, LPCWSTR*, LPCWSTR*, LONG, LONG, LONG*, LPWSTR) override {
+  HRESULT RefreshStatus(LONG, LPCWSTR*, LONG, LONG*, LPWSTR*, LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT RefreshStatusList(LONG, LPCWSTR*, LPCWSTR*, LPCWSTR*, LONG, LONG, LONG*, LPWSTR*) override {
     return E_NOTIMPL;
   }
   HRESULT QueryInfo(LONG, LPCWSTR*, LONG*) override { return E_NOTIMPL; }
@@ -71,7 +73,7 @@ class SccClientDefaults : public IQX_SourceControl, public IQX_SourceControlOper
   HRESULT CheckinEx(LONG, LPCWSTR*, LPCWSTR, void*, QueryInfoExCallbackRecord*) override { return E_NOTIMPL; }
   HRESULT CheckoutEx(LONG, LPCWSTR*, LPCWSTR, void*, QueryInfoExCallbackRecord*) override { return E_NOTIMPL; }
   HRESULT UncheckoutEx(LONG, LPCWSTR*, void*, QueryInfoExCallbackRecord*) override { return E_NOTIMPL; }
-  HRESULT RunScc(LONG, LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT RunScc() override { return E_NOTIMPL; }
   HRESULT CompareEntryWithFile(LPCWSTR, LPCWSTR, LPCWSTR, LONG*) override { return E_NOTIMPL; }
   HRESULT BuildFileArray(LONG, LPCWSTR*, char***) override { return E_NOTIMPL; }
   HRESULT FreeFileArray(LONG, char**) override { return E_NOTIMPL; }

@@ -406,7 +406,7 @@ HRESULT ScriptedSccClient::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR v
   return S_OK;
 }
 
-HRESULT ScriptedSccClient::UpdateItemMaps(IUnknown*, IEnumObjects* items, LONG flags) {
+HRESULT ScriptedSccClient::MapLookupForItem(IUnknown*, IEnumObjects* items, LONG flags) {
   std::vector<std::u16string> labels;
   if (items) {
     items->Reset();
@@ -424,7 +424,7 @@ HRESULT ScriptedSccClient::UpdateItemMaps(IUnknown*, IEnumObjects* items, LONG f
   return result;
 }
 
-HRESULT ScriptedSccClient::CloseAllMaps(LONG commit) {
+HRESULT ScriptedSccClient::MapLookup(LONG commit) {
   std::lock_guard hold(m_lock);
   m_calls.push_back({"CloseAllMaps", {}, u"<null>", 0, commit});
   HRESULT result = S_OK;
@@ -512,9 +512,9 @@ HRESULT ScriptedSccClient::UpdateOfflineStatusCache(LONG openingMode, LONG closi
   return S_OK;
 }
 
-HRESULT ScriptedSccClient::RunScc(LONG count, LPCWSTR* paths) {
+HRESULT ScriptedSccClient::RunScc() {
   std::lock_guard hold(m_lock);
-  Record("RunScc", count, paths, nullptr, nullptr, 0);
+  Record("RunScc", 0, nullptr, nullptr, nullptr, 0);
   return S_OK;
 }
 
@@ -585,7 +585,7 @@ HRESULT ScriptedSccClient::Properties(LPCWSTR path) {
   return result;
 }
 
-HRESULT ScriptedSccClient::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LONG, LONG) {
+HRESULT ScriptedSccClient::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR*, LPWSTR*) {
   std::lock_guard hold(m_lock);
   Record("RefreshStatus", count, paths, nullptr, nullptr, mode);
   HRESULT result = S_OK;

@@ -81,8 +81,8 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
   HRESULT GetStatus(LPCWSTR path, LONG* status, LPWSTR version) override;
   HRESULT GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) override;
   HRESULT SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR version) override;
-  HRESULT UpdateItemMaps(IUnknown* owner, IEnumObjects* items, LONG flags) override;
-  HRESULT CloseAllMaps(LONG commit) override;
+  HRESULT MapLookupForItem(IUnknown* owner, IEnumObjects* items, LONG flags) override;
+  HRESULT MapLookup(LONG commit) override;
   HRESULT WriteLocalFile(LPCWSTR path, const void* text, LONG size, LONG flags) override;
   HRESULT ProcessQueue(void* block) override;
   HRESULT GetProgress(SHORT* progress) override;
@@ -92,7 +92,7 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
   HRESULT IsMultiCheckout(LONG* value) override;
   HRESULT IsCheckoutNoLock(LONG* value) override;
   HRESULT UpdateOfflineStatusCache(LONG openingMode, LONG closingMode) override;
-  HRESULT RunScc(LONG count, LPCWSTR* paths) override;
+  HRESULT RunScc() override;
   // IQX_SourceControlOperations
   HRESULT Get(LONG count, LPCWSTR* paths, void* options) override;
   HRESULT Checkout(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) override;
@@ -104,10 +104,10 @@ class ScriptedSccClient final : public Counted<SccClientDefaults, SccPropertiesD
                       LPCWSTR version) override;
   HRESULT History(LONG count, LPCWSTR* paths, void* options) override;
   HRESULT Properties(LPCWSTR path) override;
-  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LONG, LONG) override;
+  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR*, LPWSTR*) override;
   // Refresh Status (l4b): the status-list form; RefreshedEntries gives "<library>|<name>" of each entry file.
   HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
-                            LONG flag, LONG* statuses, LPWSTR text) override;
+                            LONG flag, LONG* statuses, LPWSTR* versions) override;
   std::vector<std::u16string> RefreshedEntries();
   HRESULT QueryInfo(LONG count, LPCWSTR* paths, LONG* statuses) override;
   HRESULT IsQueryInfoExSupported(LONG* available) override;

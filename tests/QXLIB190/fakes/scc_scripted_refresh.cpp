@@ -1,13 +1,13 @@
 // scc_scripted_refresh.cpp - the scripted client's status-list refresh in the form Refresh Status calls it on
-// the user-interface thread (a status array, no text): one status word per file from the server, and the
-// entries it was named with. The browsers' single-item form (with a text) stays refused, as before.
+// the user-interface thread (a status array, no versions): one status word per file from the server, and the
+// entries it was named with. The browsers' single-item form (with versions) stays refused, as before.
 #include "fakes/scc_scripted_client.h"
 
 namespace fakes {
 
 HRESULT ScriptedSccClient::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames,
-                                             LONG mode, LONG, LONG* statuses, LPWSTR text) {
-  if (text) return E_NOTIMPL;
+                                             LONG mode, LONG, LONG* statuses, LPWSTR* versions) {
+  if (versions) return E_NOTIMPL;
   std::lock_guard hold(m_lock);
   Record("RefreshStatusList", count, paths, nullptr, nullptr, mode);
   for (LONG i = 0; i < count; ++i)
