@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
 #include "framework/holders/shared_allocation.h"
 #include "framework/utilities/source_control_client.h"
@@ -15,7 +16,10 @@
 class CQX_SourceControlProperties;
 class RequestQueue;   // scc/request_queue.h
 struct SccCaseMap;    // scc/case_map.cpp
-struct SccMapCache;   // the target-map cache: one word until the maps are built
+// The target-map cache: one word until the maps are built.
+struct SccMapCache {
+  void* maps;
+};
 
 // Messages the client posts to the IDE frame window. Each post holds a reference to the client, which the
 // handler releases: 0x45F hands a request queue (second parameter) to the user-interface thread, which
@@ -164,6 +168,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   // scc/source_control.cpp (c2a): runs only from the last Release.
   ~CQX_SourceControl();
 
+  // scc/source_control.cpp (c2a): the workspace's file name; empty when it has none.
+  std::u16string WorkspaceFile() const;
   // scc/source_control_connect.cpp (c2a)
   void WriteLogHeader();
   void ApplyDiffStrategyQuirk(LPCWSTR provider);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <new>
 #include <utility>
@@ -30,6 +31,7 @@ struct PendingCall {
   IdeContext context;
   std::u16string tab;
   PaneRequest request;
+  std::function<void(IdeContext*)> run;  // another UI call, in place of the pane request
 };
 
 struct Relay {
@@ -137,8 +139,29 @@ void RunPendingPaneCalls() {
       call = std::move(relay.pending.front());
       relay.pending.pop_front();
     }
-    RunRequest(&call.context, call.tab, call.request);
+    if (call.run)
+      call.run(&call.context);
+    else
+      RunRequest(&call.context, call.tab, call.request);
   }
+}
+
+void RunOnUiThread(IdeContext* context, std::function<void(IdeContext*)> call) {
+  DWORD ui = UiThreadOf(context);
+  if (ui == 0 || ui == GetCurrentThreadId()) {
+    if (ui != 0) EnsureRelay();
+    RunPendingPaneCalls();
+    call(context);
+    return;
+  }
+  Relay& relay = TheRelay();
+  HWND post = nullptr;
+  {
+    std::lock_guard guard(relay.lock);
+    relay.pending.push_back({*context, {}, {}, std::move(call)});
+    if (relay.thread == ui) post = relay.window;
+  }
+  if (post) PostMessageW(post, kRunPendingMessage, 0, 0);
 }
 
 void DeliverPaneRequests(IdeContext* context, const std::u16string& tab, std::vector<PaneRequest> requests) {
@@ -154,7 +177,7 @@ void DeliverPaneRequests(IdeContext* context, const std::u16string& tab, std::ve
   HWND post = nullptr;
   {
     std::lock_guard guard(relay.lock);
-    for (PaneRequest& request : requests) relay.pending.push_back({*context, tab, std::move(request)});
+    for (PaneRequest& request : requests) relay.pending.push_back({*context, tab, std::move(request), {}});
     if (relay.thread == ui) post = relay.window;
   }
   // A relay on another thread than the frame's (the module was loaded off the UI thread) cannot be posted

@@ -5,6 +5,8 @@
 #include <qxsys190/context.h>
 #include <windows.h>
 
+#include <functional>
+
 #define QX_LOG_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Levels decide file and pane: 0 file only (whenever a file is named), 1 file at configured level 1 or more
@@ -31,5 +33,8 @@ namespace qxlib {
 // Runs the pane calls that other threads handed to this thread's output window; the UI thread does so
 // whenever it writes to the log itself.
 void RunPendingPaneCalls();
+// Runs the call on the thread of the context's frame window, after the pane calls handed over before it: now
+// when that is this thread (or there is no frame), else queued for it (with a copy of the context) in order.
+void RunOnUiThread(IdeContext* context, std::function<void(IdeContext*)> call);
 
 }  // namespace qxlib

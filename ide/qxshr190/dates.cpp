@@ -167,8 +167,13 @@ SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, i
   return text.Finish();
 }
 
+namespace shr {
+bool ReadClockSource(ShrTime* out);
+}
+
 SHRAPI void ShrGetLocalTime(ShrTime* out) {
   if (!out) return;
+  if (shr::ReadClockSource(out)) return;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

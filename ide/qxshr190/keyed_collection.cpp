@@ -3,15 +3,21 @@
 #include "object_map.h"
 #include "string_object.h"
 
+#include <unordered_map>
+
 namespace shr {
 namespace {
 
 class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKeyedCollectionObject> {
  public:
+  explicit KeyedCollection(bool foldCase) : m_foldCase(foldCase) {}
+
   HRESULT Insert(IStringObject* key, IUnknown* value) override {
     if (!key || !value) return E_POINTER;
     return Guarded([&] {
-      m_map.Set(TextOf(key), value);
+      std::u16string stored = KeyOf(key);
+      m_map.Set(stored, value);
+      if (m_foldCase) m_spellings.try_emplace(std::move(stored), TextOf(key));
       return S_OK;
     });
   }
@@ -20,7 +26,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     *value = nullptr;
     if (!key) return E_POINTER;
     return Guarded([&] {
-      IUnknown* found = m_map.Find(TextOf(key));
+      IUnknown* found = m_map.Find(KeyOf(key));
       if (!found) return E_FAIL;
       found->AddRef();
       *value = found;
@@ -29,7 +35,11 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
   }
   HRESULT Remove(IStringObject* key) override {
     if (!key) return E_POINTER;
-    return Guarded([&] { return m_map.Remove(TextOf(key)) ? S_OK : S_FALSE; });
+    return Guarded([&] {
+      std::u16string stored = KeyOf(key);
+      m_spellings.erase(stored);
+      return m_map.Remove(stored) ? S_OK : S_FALSE;
+    });
   }
   HRESULT Enumerate(IEnumObjects** out) override {
     if (!out) return E_POINTER;
@@ -47,18 +57,49 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     return S_OK;
   }
   HRESULT RemoveAll() override {
+    m_spellings.clear();
     m_map.Clear();
     return S_OK;
   }
+  HRESULT EnumerateKeys(IEnumObjects** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return Guarded([&] {
+      std::vector<IUnknown*> keys;
+      keys.reserve(m_map.Size());
+      HRESULT made = S_OK;
+      m_map.ForEach([&](const std::u16string& stored, IUnknown*) {
+        auto spelled = m_spellings.find(stored);
+        IStringObject* key = nullptr;
+        if (SUCCEEDED(made)) made = ShrStringCreate((spelled != m_spellings.end() ? spelled->second : stored).c_str(), &key);
+        if (key) keys.push_back(key);
+      });
+      if (SUCCEEDED(made)) made = MakeEnumerator(keys, out);
+      for (IUnknown* key : keys) key->Release();
+      return made;
+    });
+  }
 
  private:
+  // Keys as stored: the text itself, or its lower-case form when letter case does not count.
+  std::u16string KeyOf(IStringObject* key) const {
+    std::u16string text(TextOf(key));
+    if (m_foldCase && !text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+  }
+
+  bool m_foldCase;
   ObjectMap m_map;
+  // Folded keys: the spelling each key was first inserted with, which EnumerateKeys gives back.
+  std::unordered_map<std::u16string, std::u16string> m_spellings;
 };
 
 }  // namespace
 }  // namespace shr
 
-SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG, DWORD) { return new (std::nothrow) shr::KeyedCollection; }
+SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG, DWORD flags) {
+  return new (std::nothrow) shr::KeyedCollection((flags & kShrKeysIgnoreCase) != 0);
+}
 
 SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags) {
   return ShrObjectTableCreate(buckets, flags);

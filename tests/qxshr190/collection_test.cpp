@@ -147,7 +147,7 @@ TEST(PropertySet, SetReplacesInPlaceRemoveAndClearRelease) {
 }
 
 TEST(KeyedCollection, InsertLookupReplaceAndEnumerateValues) {
-  ComRef<IKeyedCollectionObject> table(ShrObjectTableCreate(101, 1));
+  ComRef<IKeyedCollectionObject> table(ShrObjectTableCreate(101, 0));
   ASSERT_TRUE(table);
   ASSERT_EQ(S_OK, table->Insert(Str(u"c:\\ws\\a.srw").Get(), Str(u"A").Get()));
   ASSERT_EQ(S_OK, table->Insert(Str(u"c:\\ws\\b.srw").Get(), Str(u"B").Get()));
@@ -163,13 +163,38 @@ TEST(KeyedCollection, InsertLookupReplaceAndEnumerateValues) {
   ComRef<IEnumObjects> e;
   ASSERT_EQ(S_OK, table->Enumerate(e.Out()));
   EXPECT_EQ((std::vector<std::u16string>{u"A2", u"B"}), Drain(e.Get()));
+  ASSERT_EQ(S_OK, table->EnumerateKeys(e.Out()));
+  EXPECT_EQ((std::vector<std::u16string>{u"c:\\ws\\a.srw", u"c:\\ws\\b.srw"}), Drain(e.Get()));
   EXPECT_EQ(S_OK, table->Remove(Str(u"c:\\ws\\b.srw").Get()));
   EXPECT_EQ(S_FALSE, table->Remove(Str(u"c:\\ws\\b.srw").Get()));
   table->RemoveAll();
   table->Count(&count);
   EXPECT_EQ(0u, count);
-  ComRef<IKeyedCollectionObject> other(ShrKeyedCollectionCreate(101, 1));
-  EXPECT_TRUE(other);
+}
+
+TEST(KeyedCollection, FlagOneComparesKeysWithoutRegardToCase) {
+  for (auto create : {ShrObjectTableCreate, ShrKeyedCollectionCreate}) {
+    ComRef<IKeyedCollectionObject> table(create(101, kShrKeysIgnoreCase));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(S_OK, table->Insert(Str(u"T:\\Alice\\W_Main.SRW").Get(), Str(u"A").Get()));
+    ASSERT_EQ(S_OK, table->Insert(Str(u"t:\\alice\\w_main.srw").Get(), Str(u"A2").Get()));
+    ULONG count = 0;
+    table->Count(&count);
+    EXPECT_EQ(1u, count) << "two spellings of one key";
+    ComRef<IUnknown> value;
+    ASSERT_EQ(S_OK, table->Lookup(Str(u"T:\\ALICE\\W_MAIN.SRW").Get(), value.Out()));
+    EXPECT_EQ(u"A2", TextOf(value.Get()));
+    EXPECT_EQ(E_FAIL, table->Lookup(Str(u"T:\\ALICE\\W_MAIN.SR").Get(), value.Out()));
+    ASSERT_EQ(S_OK, table->Insert(Str(u"T:\\b.srd").Get(), Str(u"B").Get()));
+    ComRef<IEnumObjects> keys;
+    ASSERT_EQ(S_OK, table->EnumerateKeys(keys.Out()));
+    EXPECT_EQ((std::vector<std::u16string>{u"T:\\Alice\\W_Main.SRW", u"T:\\b.srd"}), Drain(keys.Get()))
+        << "keys as first spelled";
+    EXPECT_EQ(S_OK, table->Remove(Str(u"t:\\B.SRD").Get()));
+    EXPECT_EQ(S_OK, table->Remove(Str(u"t:\\ALICE\\w_main.srw").Get()));
+    table->Count(&count);
+    EXPECT_EQ(0u, count);
+  }
 }
 
 TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {

@@ -19,5 +19,6 @@
 #include "qxshr190/registry.h"
 #include "qxshr190/services.h"
 #include "qxshr190/text.h"
+#include "qxshr190/time_stamp.h"
 #include "qxshr190/trees.h"
 #include "qxshr190/url.h"

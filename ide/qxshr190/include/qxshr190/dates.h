@@ -21,7 +21,7 @@ SHRAPI int ShrFormatDateTime(LPCWSTR templateText, LPWSTR out, int capacity);
 // the hour, "mm"/"m" after an hour or before seconds the minute, "ss"/"s" the second; two letters give two
 // digits. Other characters are kept. Returns the length written, as ShrFormatDateTime.
 SHRAPI int ShrFormatFileTime(const ShrTime* time, LPCWSTR pattern, LPWSTR out, int capacity);
-// The current local time.
+// The current local time; from the clock ShrSetClockSource set, when one is set.
 SHRAPI void ShrGetLocalTime(ShrTime* out);
 // Reads a date as the IDE's general date pattern writes it, "yyyy-mm-dd", optionally followed by a time
 // "hh:mm" or "hh:mm:ss"; blanks around it are allowed. Nonzero when the text names a real date and time,

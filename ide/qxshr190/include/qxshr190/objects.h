@@ -109,7 +109,7 @@ struct IPropertySetObject : IUnknown {
   virtual HRESULT Clear() = 0;
 };
 
-// String-object keys (compared exactly) to object references.
+// String-object keys (compared as the table was made) to object references.
 struct IKeyedCollectionObject : IUnknown {
   // 3: takes its own reference to the value; replaces the value of a key that is present.
   virtual HRESULT Insert(IStringObject* key, IUnknown* value) = 0;
@@ -123,6 +123,8 @@ struct IKeyedCollectionObject : IUnknown {
   virtual HRESULT Count(ULONG* count) = 0;
   // 8
   virtual HRESULT RemoveAll() = 0;
+  // 9: the keys as string objects, in the order of Enumerate, as first spelled, as they are now.
+  virtual HRESULT EnumerateKeys(IEnumObjects** out) = 0;
 };
 
 // A string object with a copy of the text. E_POINTER for a null text or out.
@@ -130,8 +132,9 @@ SHRAPI HRESULT ShrStringCreate(LPCWSTR text, IStringObject** out);
 SHRAPI HRESULT ShrStringCreateEmpty(IStringObject** out);
 SHRAPI HRESULT ShrCollectionCreate(ICollectionObject** out);
 SHRAPI HRESULT ShrPropertySetCreate(IPropertySetObject** out);
-// Two role names for one service: a keyed table of objects, or null. The bucket count is a sizing hint; no
-// flag changes how keys compare.
+// Two role names for one service: a keyed table of objects, or null. The bucket count is a sizing hint; with
+// the flag kShrKeysIgnoreCase keys compare without regard to letter case, else exactly.
+inline constexpr DWORD kShrKeysIgnoreCase = 0x1;
 SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG buckets, DWORD flags);
 SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags);
 

@@ -1,0 +1,346 @@
+// request_queue.cpp - the request queue, its thread, and the client's queue control and drain.
+#include "scc/request_queue.h"
+
+#include <qxsys190/ide_messages.h>
+#include <win/threads.h>
+
+#include <memory>
+#include <vector>
+
+#include "entrydialogs/log/sms_log.h"
+#include "entrydialogs/records/entry_records.h"
+#include "framework/module_instance.h"
+#include "scc/source_control.h"
+#include "scc/source_control_properties.h"
+
+namespace {
+
+constexpr UINT kTextRefreshingStatus = 30783;
+constexpr UINT kTextCompletedFinding = 150;
+constexpr UINT kTextSourceControlReady = 30784;
+constexpr UINT kIdeNotifySourceControl = 0x431;
+constexpr LONG kRefreshListMode = 0x25;
+constexpr LONG kDefaultBatchSize = 25;
+
+std::atomic<DWORD> g_queueWaitStep{1000};
+
+class CriticalSectionGuard {
+ public:
+  explicit CriticalSectionGuard(CRITICAL_SECTION* section) : m_section(section) { EnterCriticalSection(section); }
+  ~CriticalSectionGuard() { LeaveCriticalSection(m_section); }
+  CriticalSectionGuard(const CriticalSectionGuard&) = delete;
+  CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
+
+ private:
+  CRITICAL_SECTION* m_section;
+};
+
+// Status texts reach the user-interface thread behind the log lines written before them, and a thread
+// that is not the UI thread never waits for it.
+void ShowQueueStatus(IdeContext* context, UINT id) {
+  qxlib::RunOnUiThread(context, [id](IdeContext* uiContext) {
+    SysShowStatus(uiContext, qxlib::ModuleInstance(), id, 0, nullptr);
+  });
+}
+
+void LogReady(IdeContext* context) {
+  qxlib::RunOnUiThread(context, [](IdeContext*) {
+    PL_UtilLogMessageId(qxlib::ModuleInstance(), 4, 2, kTextSourceControlReady);
+  });
+}
+
+LPWSTR PoolCopy(ShrPool* pool, LPCWSTR text) { return text ? ShrHeapStrDup(pool, text, 0) : nullptr; }
+
+}  // namespace
+
+RequestQueue::RequestQueue(CQX_SourceControl* owner) : m_owner(owner) {
+  m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+RequestQueue::~RequestQueue() {
+  if (m_thread) CloseHandle(m_thread);
+  if (m_wake) CloseHandle(m_wake);
+}
+
+void RequestQueue::Release() {
+  if (--m_references == 0) delete this;
+}
+
+DWORD RequestQueue::WaitStep() { return g_queueWaitStep.load(); }
+
+void RequestQueue::SetWaitStep(DWORD milliseconds) { g_queueWaitStep.store(milliseconds); }
+
+LONG RequestQueue::Add(LPCWSTR fileName, LPCWSTR second, LPCWSTR first) {
+  if (!fileName) return E_FAIL;
+  ShrPool* pool = m_owner->IdePool();
+  // The key is a lower-case copy: the caller's buffer is its own.
+  std::u16string key = text::ToLower(fileName);
+  CriticalSectionGuard guard(&m_owner->m_queueLock);
+  if (!m_requests) m_requests = ShrListCreate(pool, 0);
+  if (!m_keys) m_keys = ShrTableCreate(121, nullptr, 0, 0, pool, 0);
+  if (!m_requests || !m_keys) return E_OUTOFMEMORY;
+  int inserted = ShrTableInsert(m_keys, key.c_str());
+  if (inserted == 2) return 1;
+  if (inserted != 1) return E_OUTOFMEMORY;
+  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
+  if (!record) return E_OUTOFMEMORY;
+  record->exportName = PoolCopy(pool, first);
+  record->libraryPath = PoolCopy(pool, second);
+  record->fullPath = PoolCopy(pool, key.c_str());
+  if (!record->fullPath || !ShrListAppend(m_requests, record)) {
+    for (LPWSTR text : {record->exportName, record->libraryPath, record->fullPath})
+      if (text) ShrHeapFree(pool, text);
+    ShrHeapFree(pool, record);
+    return E_OUTOFMEMORY;
+  }
+  ++m_count;
+  return 0;
+}
+
+void RequestQueue::TakeRequests(ShrList** requests, ShrTable** keys) {
+  *requests = m_requests;
+  *keys = m_keys;
+  m_requests = nullptr;
+  m_keys = nullptr;
+  m_count = 0;
+}
+
+void RequestQueue::FreeRequests(ShrPool* pool, ShrList* requests, ShrTable* keys) {
+  if (requests) PL_UtilFreeRecordList(pool, requests);
+  if (keys) ShrTableDestroy(keys);
+}
+
+bool RequestQueue::StartThread() {
+  if (m_thread) {
+    if (WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT) return true;  // the running thread hands over all
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+  }
+  m_lastCount = 0;
+  uintptr_t thread = _beginthreadex(nullptr, 0, QueueWorker, this, 0, nullptr);
+  m_thread = reinterpret_cast<HANDLE>(thread);
+  return m_thread != nullptr;
+}
+
+unsigned WINAPI RequestQueue::QueueWorker(void* argument) {
+  auto* queue = static_cast<RequestQueue*>(argument);
+  CQX_SourceControl* owner = queue->m_owner;
+  // A burst of requests from the views becomes one drain: wait until the queue stops growing.
+  WaitForSingleObject(queue->m_wake, WaitStep());
+  while (!owner->StopRequested()) {
+    LONG count = static_cast<LONG>(queue->Count());
+    if (count <= queue->m_lastCount) break;
+    queue->m_lastCount = count;
+    WaitForSingleObject(queue->m_wake, WaitStep());
+  }
+  if (owner->StopRequested()) return 0;
+  if (owner->m_multithreaded.load()) {
+    owner->QueueControl(1);
+    return 0;
+  }
+  // The user-interface thread drains it; the post holds a reference to the client and to the queue.
+  HWND window = nullptr;
+  owner->GetIdeWindow(&window);
+  owner->AddRef();
+  queue->AddRef();
+  if (!window || !PostMessageW(window, kSccMessageProcessQueue, 0, reinterpret_cast<LPARAM>(queue))) {
+    queue->Release();
+    owner->Release();
+  }
+  return 0;
+}
+
+RequestQueue* CQX_SourceControl::EnsureRequestQueue() {
+  if (!m_requestQueue) m_requestQueue = new (std::nothrow) RequestQueue(this);
+  return m_requestQueue;
+}
+
+bool CQX_SourceControl::IsQueueThreadRunning() const {
+  return m_requestQueue && m_requestQueue->m_thread &&
+         WaitForSingleObject(m_requestQueue->m_thread, 0) == WAIT_TIMEOUT;
+}
+
+void CQX_SourceControl::JoinQueueThread() {
+  if (!m_requestQueue || !m_requestQueue->m_thread) return;
+  if (m_requestQueue->m_wake) SetEvent(m_requestQueue->m_wake);
+  WaitForSingleObject(m_requestQueue->m_thread, INFINITE);
+  CloseHandle(m_requestQueue->m_thread);
+  m_requestQueue->m_thread = nullptr;
+}
+
+void CQX_SourceControl::DestroyRequestQueue() {
+  RequestQueue* queue = m_requestQueue;
+  if (!queue) return;
+  // The thread must not hand the queue over any more, nor hold the client up.
+  m_stopFlag = 1;
+  JoinQueueThread();
+  ShrList* requests = nullptr;
+  ShrTable* keys = nullptr;
+  {
+    // A drain on another thread finishes first.
+    std::lock_guard drain(queue->m_drainLock);
+    CriticalSectionGuard guard(&m_queueLock);
+    queue->TakeRequests(&requests, &keys);
+    m_requestQueue = nullptr;
+  }
+  RequestQueue::FreeRequests(IdePool(), requests, keys);
+  queue->Release();
+}
+
+HRESULT CQX_SourceControl::QueueControl(LONG request) {
+  if (!m_connection) return S_OK;
+  switch (request) {
+    case 0:
+    case 3: {
+      {
+        CriticalSectionGuard guard(&m_stateLock);
+        if (request == 3 && m_connection->connected != kSccStateIdle) return S_OK;
+        m_connection->connected = kSccStateRefreshing;
+      }
+      RequestQueue* queue = EnsureRequestQueue();
+      ShowQueueStatus(m_ideContext, kTextRefreshingStatus);
+      if (queue) queue->StartThread();
+      if (request == 3) SysNotifyIde(m_ideContext, kIdeNotifySourceControl, 1);
+      return S_OK;
+    }
+    case 1: {
+      if (State() != kSccStateRefreshing) return S_OK;
+      if (StopRequested()) {
+        CriticalSectionGuard guard(&m_stateLock);
+        m_connection->connected = kSccStateIdle;
+        return S_OK;
+      }
+      DrainQueue();
+      if (!m_multithreaded.load()) QueueControl(2);
+      return S_OK;
+    }
+    case 2: {
+      {
+        CriticalSectionGuard guard(&m_stateLock);
+        LONG state = m_connection->connected;
+        if (state != kSccStateRefreshing && state != kSccStateRefreshed) return S_OK;
+        m_connection->connected = kSccStateIdle;
+      }
+      ShowQueueStatus(m_ideContext, kTextCompletedFinding);
+      if (m_announceReady.exchange(0) == 1) LogReady(m_ideContext);
+      return S_OK;
+    }
+    default:
+      return S_OK;
+  }
+}
+
+HRESULT CQX_SourceControl::ProcessQueue(void* block) {
+  auto* pair = static_cast<SccStatusRequest*>(block);
+  ShrList* requests = pair ? pair->records : nullptr;
+  ShrTable* keys = pair ? pair->keys : nullptr;
+  bool taken = false;
+  if (m_connection) {
+    CriticalSectionGuard state(&m_stateLock);
+    if (m_connection->connected == kSccStateIdle) {
+      m_connection->connected = kSccStateRefreshing;
+      if (RequestQueue* queue = EnsureRequestQueue()) {
+        CriticalSectionGuard guard(&m_queueLock);
+        if (!queue->m_requests && !queue->m_keys) {
+          queue->m_requests = requests;
+          queue->m_keys = keys;
+          queue->m_count = requests ? ShrListCount(requests) : 0;
+          taken = true;
+        }
+      }
+      // A busy queue: the drain under way keeps the state.
+      if (!taken) m_connection->connected = kSccStateIdle;
+    }
+  }
+  if (!taken) {
+    RequestQueue::FreeRequests(IdePool(), requests, keys);
+    return E_FAIL;
+  }
+  SysNotifyIde(m_ideContext, kIdeNotifySourceControl, 1);
+  DrainQueue();
+  return S_OK;
+}
+
+HRESULT CQX_SourceControl::DrainQueue() {
+  RequestQueue* queue = m_requestQueue;
+  if (!queue || !m_connection) return S_OK;
+  ShrPool* pool = IdePool();
+  std::unique_lock drain(queue->m_drainLock);
+  ShrList* moved = nullptr;
+  ShrTable* keys = nullptr;
+  bool counted = false;
+  {
+    CriticalSectionGuard state(&m_stateLock);
+    CriticalSectionGuard guard(&m_queueLock);
+    if (queue->m_requests) {
+      m_connection->connected = kSccStateRefreshing;
+      ++m_refreshBusy;
+      counted = true;
+      queue->TakeRequests(&moved, &keys);
+    }
+  }
+  if (keys) ShrTableDestroy(keys);
+
+  LONG batchSize = kDefaultBatchSize;
+  if (m_properties) m_properties->GetMaxArraySize(&batchSize);
+  if (batchSize <= 0) batchSize = kDefaultBatchSize;
+  std::vector<LPCWSTR> names(batchSize), seconds(batchSize), firsts(batchSize);
+  std::vector<LONG> statuses(batchSize);
+
+  HRESULT result = S_OK;
+  LONG total = moved ? static_cast<LONG>(ShrListCount(moved)) : 0;
+  LONG processed = 0;
+  ShrListNode* node = moved ? moved->first : nullptr;
+  while (node && !StopRequested()) {
+    LONG count = 0;
+    for (; node && count < batchSize; node = node->next, ++count) {
+      auto* record = static_cast<SccFileRecord*>(node->data);
+      names[count] = record->fullPath;
+      seconds[count] = record->libraryPath;
+      firsts[count] = record->exportName;
+      statuses[count] = 0;
+    }
+    result = RefreshStatusList(count, names.data(), seconds.data(), firsts.data(), kRefreshListMode, 1,
+                               statuses.data(), nullptr);
+    processed += count;
+    SetProgress(static_cast<SHORT>(processed * 100 / total));
+  }
+  if (counted) --m_refreshBusy;
+  SetProgress(0);
+  {
+    CriticalSectionGuard state(&m_stateLock);
+    m_connection->connected = kSccStateRefreshed;
+  }
+  QueueControl(2);
+  drain.unlock();
+  RequestQueue::FreeRequests(pool, moved, nullptr);
+
+  HWND frame = nullptr;
+  if (!StopRequested() && processed > 0 && SUCCEEDED(GetIdeWindow(&frame)) && frame) {
+    // The handler redraws the status images and releases the reference the post holds.
+    AddRef();
+    if (!PostMessageW(frame, kSccMessageStatusRefreshed, reinterpret_cast<WPARAM>(static_cast<IQX_SourceControl*>(this)),
+                      processed))
+      Release();
+  } else {
+    SysNotifyIde(m_ideContext, kIdeNotifySourceControl, 1);
+  }
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT QX_LaunchProcessSccQueue(void* queueArgument) {
+  auto* queue = static_cast<RequestQueue*>(queueArgument);
+  if (!queue) return S_OK;
+  // The post held a reference to the queue and to its client; a client that let the queue go since has
+  // nothing left for it to drain.
+  CQX_SourceControl* owner = queue->Owner();
+  if (owner->Queue() == queue) {
+    owner->DrainQueue();
+    LONG multithreaded = 1;
+    owner->IsMultiThreaded(&multithreaded);
+    if (!multithreaded) owner->QueueControl(2);
+  }
+  queue->Release();
+  owner->Release();
+  return S_OK;
+}
