@@ -4,7 +4,6 @@
 #include <win/text.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "entrydialogs/log/sms_log.h"
@@ -49,7 +48,7 @@ struct FileOpRow {
   HRESULT initialResult;        // before the first chunk
   bool successSetsResult;       // Get: a good chunk leaves the result as it is
   FileOpCancel cancel;
-  std::initializer_list<long> ownCodes;  // the provider codes with their own message; others take 7014
+  long ownCodes[8];  // the provider codes with their own message, 0 after the last; others take 7014
   bool marksStale;
 };
 
@@ -72,7 +71,7 @@ void FileOpLog(UINT id, LPCWSTR first, LPCWSTR second = nullptr) {
 
 bool FileOpOwnCode(const FileOpRow& row, long code) {
   for (long own : row.ownCodes)
-    if (own == code) return true;
+    if (own != 0 && own == code) return true;
   return false;
 }
 
@@ -186,46 +185,44 @@ static HRESULT RunFileOperation(CQX_SourceControl& client, const FileOpRow& row,
   return result;
 }
 
+// The call of a provider function that takes a comment and an options word (0) after the files.
 template <typename Function>
-static Function FileOpFunction(const SMS_Binding* binding, SmsFunction which) {
-  return qxlib::SmsProviderFunction<Function>(binding, which);
+static auto FileOpWithComment(SmsFunction which) {
+  return [which](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR text, LPCMDOPTS chosen,
+                 LONG) -> long {
+    return qxlib::SmsProviderFunction<Function>(binding, which)(binding->providerContext, window, n, files, text, 0,
+                                                                 chosen);
+  };
+}
+
+// The call of a provider function that takes only an options word (0) after the files.
+template <typename Function>
+static auto FileOpWithoutComment(SmsFunction which) {
+  return [which](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR, LPCMDOPTS chosen,
+                 LONG) -> long {
+    return qxlib::SmsProviderFunction<Function>(binding, which)(binding->providerContext, window, n, files, 0, chosen);
+  };
 }
 
 HRESULT CQX_SourceControl::Get(LONG count, LPCWSTR* paths, void* options) {
   return RunFileOperation(*this, kFileOpGet, count, paths, nullptr, options,
-                          [](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR, LPCMDOPTS chosen,
-                             LONG) -> long {
-                            return FileOpFunction<decltype(&SccGet)>(binding, kSccGet)(binding->providerContext,
-                                                                                       window, n, files, 0, chosen);
-                          });
+                          FileOpWithoutComment<decltype(&SccGet)>(kSccGet));
 }
 
 HRESULT CQX_SourceControl::Checkout(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) {
   return RunFileOperation(*this, kFileOpCheckout, count, paths, comment, options,
-                          [](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR text,
-                             LPCMDOPTS chosen, LONG) -> long {
-                            return FileOpFunction<decltype(&SccCheckout)>(binding, kSccCheckout)(
-                                binding->providerContext, window, n, files, text, 0, chosen);
-                          });
+                          FileOpWithComment<decltype(&SccCheckout)>(kSccCheckout));
 }
 
 // The files are never kept checked out: the options word stays 0.
 HRESULT CQX_SourceControl::Checkin(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) {
   return RunFileOperation(*this, kFileOpCheckin, count, paths, comment, options,
-                          [](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR text,
-                             LPCMDOPTS chosen, LONG) -> long {
-                            return FileOpFunction<decltype(&SccCheckin)>(binding, kSccCheckin)(
-                                binding->providerContext, window, n, files, text, 0, chosen);
-                          });
+                          FileOpWithComment<decltype(&SccCheckin)>(kSccCheckin));
 }
 
 HRESULT CQX_SourceControl::Uncheckout(LONG count, LPCWSTR* paths, void* options) {
   return RunFileOperation(*this, kFileOpUncheckout, count, paths, nullptr, options,
-                          [](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR,
-                             LPCMDOPTS chosen, LONG) -> long {
-                            return FileOpFunction<decltype(&SccUncheckout)>(binding, kSccUncheckout)(
-                                binding->providerContext, window, n, files, 0, chosen);
-                          });
+                          FileOpWithoutComment<decltype(&SccUncheckout)>(kSccUncheckout));
 }
 
 // Each chunk gets the slice of the caller's per-file flags that matches its files.
@@ -233,7 +230,7 @@ HRESULT CQX_SourceControl::Add(LONG count, LPCWSTR* paths, LPCWSTR comment, void
   return RunFileOperation(*this, kFileOpAdd, count, paths, comment, options,
                           [fileFlags](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR text,
                                       LPCMDOPTS chosen, LONG done) -> long {
-                            return FileOpFunction<decltype(&SccAdd)>(binding, kSccAdd)(
+                            return qxlib::SmsProviderFunction<decltype(&SccAdd)>(binding, kSccAdd)(
                                 binding->providerContext, window, n, files, text, fileFlags ? fileFlags + done : nullptr,
                                 chosen);
                           });
@@ -241,11 +238,7 @@ HRESULT CQX_SourceControl::Add(LONG count, LPCWSTR* paths, LPCWSTR comment, void
 
 HRESULT CQX_SourceControl::Remove(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) {
   return RunFileOperation(*this, kFileOpRemove, count, paths, comment, options,
-                          [](const SMS_Binding* binding, HWND window, LONG n, LPCSTR* files, LPSTR text,
-                             LPCMDOPTS chosen, LONG) -> long {
-                            return FileOpFunction<decltype(&SccRemove)>(binding, kSccRemove)(
-                                binding->providerContext, window, n, files, text, 0, chosen);
-                          });
+                          FileOpWithComment<decltype(&SccRemove)>(kSccRemove));
 }
 
 HRESULT CQX_SourceControl::BuildFileArray(LONG count, LPCWSTR* names, char*** out) {
