@@ -92,6 +92,11 @@ class ClientConnectTest : public SccFixture {
     return client;
   }
 
+  // Online: idle, or the first status refresh that an interactive connection starts still running.
+  static bool Online(IQX_SourceControl* client) {
+    const LONG state = StateOf(client);
+    return state == kSccStateIdle || state == kSccStateRefreshing || state == kSccStateRefreshed;
+  }
   static LONG StateOf(IQX_SourceControl* client) {
     QX_SccConnection* pair = nullptr;
     return client && SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->connected : -1;
@@ -140,13 +145,18 @@ TEST_F(ClientConnectTest, TheConnectDialogChoosesOnlineOrOffline) {
     InterfacePtr<IQX_SourceControl> client = OpenConfigured();
     ASSERT_TRUE(client);
     EXPECT_TRUE(onlineCheckedFirst);
-    EXPECT_EQ(c.state, StateOf(client.Get()));
+    EXPECT_EQ(c.state == kSccStateIdle, Online(client.Get()));
+    EXPECT_EQ(c.state == kSccStateOffline, StateOf(client.Get()) == kSccStateOffline);
     LONG connected = 0;
     EXPECT_EQ(S_OK, client->IsConnected(&connected));
     EXPECT_EQ(1, connected);
     // Connecting again changes nothing.
+    QX_SccConnection* pair = nullptr;
+    client->GetConnection(&pair);
+    SMS_Connection* record = pair ? pair->provider : nullptr;
     EXPECT_EQ(S_OK, client->Connect());
-    EXPECT_EQ(c.state, StateOf(client.Get()));
+    EXPECT_EQ(c.state == kSccStateOffline, StateOf(client.Get()) == kSccStateOffline);
+    EXPECT_EQ(record, pair ? pair->provider : nullptr) << "no second connection";
     TakeJournal();
     m_host->CloseWorkspace();
     EXPECT_EQ(kSccStateNotConnected, StateOf(client.Get()));
@@ -201,7 +211,7 @@ TEST_F(ClientConnectTest, AConnectionLogsItsBlockAndKeepsItsSettingsForThisClien
   Configure({});
   InterfacePtr<IQX_SourceControl> client = OpenConfigured();
   ASSERT_TRUE(client);
-  EXPECT_EQ(kSccStateIdle, StateOf(client.Get()));
+  EXPECT_TRUE(Online(client.Get()));
   QX_SccConnection* pair = nullptr;
   ASSERT_EQ(S_OK, client->GetConnection(&pair));
   ASSERT_TRUE(pair->provider && pair->provider->binding);
@@ -264,7 +274,7 @@ TEST_F(ClientConnectTest, ProviderQuirksFollowTheNameAndTheProfile) {
     Configure(options);
     InterfacePtr<IQX_SourceControl> client = OpenConfigured();
     ASSERT_TRUE(client);
-    ASSERT_EQ(kSccStateIdle, StateOf(client.Get()));
+    ASSERT_TRUE(Online(client.Get()));
     LONG multiple = -1, noLock = -1, sensitive = -1, threaded = -1;
     EXPECT_EQ(S_OK, client->IsMultiCheckout(&multiple));
     EXPECT_EQ(S_OK, client->IsCheckoutNoLock(&noLock));
@@ -346,7 +356,7 @@ TEST_F(ClientConnectTest, ReconnectingMakesANewClient) {
   ASSERT_TRUE(second);
   EXPECT_NE(first.Get(), second.Get());
   EXPECT_EQ(kSccStateNotConnected, StateOf(first.Get()));
-  EXPECT_EQ(kSccStateIdle, StateOf(second.Get()));
+  EXPECT_TRUE(Online(second.Get()));
 }
 
 TEST_F(ClientConnectTest, ANewProviderOrProjectClearsTheOldLocalDataWhenTheUserAgrees) {
@@ -411,7 +421,7 @@ TEST_F(ClientConnectTest, AWorkspaceWithoutAnExtensionHasNoBackupAndStillResets)
   InterfacePtr<IQX_SourceControl> client = OpenConfigured(workspace);
   ASSERT_TRUE(client);
   EXPECT_EQ(u"New SCC Connection: " + workspace, caption);
-  EXPECT_EQ(kSccStateIdle, StateOf(client.Get()));
+  EXPECT_TRUE(Online(client.Get()));
 }
 
 TEST_F(ClientConnectTest, FormatStatusTextNamesTheBits) {
