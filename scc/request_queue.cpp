@@ -4,6 +4,7 @@
 #include <qxsys190/ide_messages.h>
 #include <win/threads.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -122,16 +123,27 @@ bool RequestQueue::StartThread() {
   return m_thread != nullptr;
 }
 
+void RequestQueue::WaitOneStep() {
+  // In short slices: a client that stops (its stop flag set) is not kept waiting for a whole step.
+  constexpr DWORD kSlice = 50;
+  DWORD step = WaitStep();
+  for (DWORD start = GetTickCount(); !m_owner->StopRequested();) {
+    DWORD waited = GetTickCount() - start;
+    if (waited >= step) return;
+    if (WaitForSingleObject(m_wake, std::min(kSlice, step - waited)) == WAIT_OBJECT_0) return;
+  }
+}
+
 unsigned WINAPI RequestQueue::QueueWorker(void* argument) {
   auto* queue = static_cast<RequestQueue*>(argument);
   CQX_SourceControl* owner = queue->m_owner;
   // A burst of requests from the views becomes one drain: wait until the queue stops growing.
-  WaitForSingleObject(queue->m_wake, WaitStep());
+  queue->WaitOneStep();
   while (!owner->StopRequested()) {
     LONG count = static_cast<LONG>(queue->Count());
     if (count <= queue->m_lastCount) break;
     queue->m_lastCount = count;
-    WaitForSingleObject(queue->m_wake, WaitStep());
+    queue->WaitOneStep();
   }
   if (owner->StopRequested()) return 0;
   if (owner->m_multithreaded.load()) {

@@ -38,6 +38,8 @@ class RequestQueue {
   ~RequestQueue();
 
   static unsigned WINAPI QueueWorker(void* argument);
+  // One wait of the thread: a step, or less when the client stops.
+  void WaitOneStep();
   // Starts the queue thread unless one runs; false when it could not be started.
   bool StartThread();
   // The queue's list and key table (under the client's queue lock): given away, the queue left empty.

@@ -128,8 +128,13 @@ ULONG CQX_SourceControl::AddRef() { return static_cast<ULONG>(++m_references); }
 
 ULONG CQX_SourceControl::Release() {
   const LONG left = --m_references;
-  if (left == 0) delete this;
+  if (left == 0) DeletingDestructor(1);
   return static_cast<ULONG>(left);
+}
+
+void CQX_SourceControl::DeletingDestructor(UINT flags) {
+  this->~CQX_SourceControl();
+  if (flags & 1) ShrFree(this);
 }
 
 std::u16string CQX_SourceControl::WorkspaceFile() const { return WorkspaceFileName(m_workspace); }
@@ -168,9 +173,9 @@ HRESULT CQX_SourceControl::GetTargetMap(IUnknown*, IStringObject*, LONG, IQX_Sou
   return E_NOTIMPL;
 }
 
-HRESULT CQX_SourceControl::UpdateItemMaps(IUnknown*, IEnumObjects*, LONG) { return E_NOTIMPL; }
+HRESULT CQX_SourceControl::MapLookupForItem(IUnknown*, IEnumObjects*, LONG) { return E_NOTIMPL; }
 
-HRESULT CQX_SourceControl::CloseAllMaps(LONG) { return E_NOTIMPL; }
+HRESULT CQX_SourceControl::MapLookup(LONG) { return E_NOTIMPL; }
 
 // Version comparisons and list refreshes come with the version services.
 HRESULT CQX_SourceControl::DiffEntryList(ShrList*, IUnknown*, LONG*) { return E_NOTIMPL; }

@@ -92,6 +92,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT GetIdeWindow(HWND* window) override;
   HRESULT GetTag(LONG* value) override;
   HRESULT SetTag(LONG value) override;
+  void DeletingDestructor(UINT flags) override;
   // scc/local_file.cpp (c2a)
   HRESULT WriteLocalFile(LPCWSTR path, const void* text, LONG size, LONG flags) override;
   // scc/case_map.cpp (c2a)
@@ -123,8 +124,10 @@ class CQX_SourceControl final : public IQX_SourceControl,
                       LPCWSTR version) override;
   HRESULT History(LONG count, LPCWSTR* paths, void* options) override;
   HRESULT Properties(LPCWSTR path) override;
-  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR* versions, LPWSTR* sccVersions) override;
-  HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode, LONG diffMode, LONG* statuses, LPWSTR* versions) override;
+  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR* versions,
+                        LPWSTR* sccVersions) override;
+  HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
+                            LONG diffMode, LONG* statuses, LPWSTR* versions) override;
   HRESULT QueryInfo(LONG count, LPCWSTR* paths, LONG* statuses) override;
   HRESULT IsQueryInfoExSupported(LONG* available) override;
   HRESULT IsCheckoutExSupported(LONG* available) override;

@@ -75,7 +75,7 @@ IShrTimeStamp* CQX_RefreshStatusCacheNode::StampNow() {
   return SUCCEEDED(ShrTimeStampCreate(&now, &stamp)) ? stamp : nullptr;
 }
 
-HRESULT CQX_RefreshStatusCacheNode::GetTimeStamp(IShrTimeStamp** out) {
+HRESULT CQX_RefreshStatusCacheNode::GetTimeStamp(IUnknown** out) {
   if (!out) return E_FAIL;
   std::lock_guard guard(m_lock);
   *out = m_timeStamp;
@@ -170,10 +170,14 @@ HRESULT ReadCachedStatus(IKeyedCollectionObject* cache, LPCWSTR path, LONG* stat
 }
 
 LONG StatusNodeAge(IQX_RefreshStatusCacheNode* node, const ShrTime& now) {
+  InterfacePtr<IUnknown> held;
   InterfacePtr<IShrTimeStamp> stamp;
   ShrTime then{};
-  // A node without a stamp has no known age: treat it as just made old enough to be asked again.
-  if (FAILED(node->GetTimeStamp(stamp.Out())) || FAILED(stamp->GetTime(&then))) return std::numeric_limits<LONG>::max();
+  // A node without a stamp has no known age: it is asked again.
+  if (FAILED(node->GetTimeStamp(held.Out())) ||
+      FAILED(held->QueryInterface(IID_IShrTimeStamp, reinterpret_cast<void**>(stamp.Out()))) ||
+      FAILED(stamp->GetTime(&then)))
+    return std::numeric_limits<LONG>::max();
   return ShrMinutesBetween(&then, &now);
 }
 

@@ -18,23 +18,6 @@ inline constexpr HRESULT kSccStatusTooOld = static_cast<HRESULT>(0x80000000);
 inline constexpr HRESULT kSccNotCached = static_cast<HRESULT>(0x80000001);
 inline constexpr HRESULT kSccStatusStale = static_cast<HRESULT>(0x80000002);
 
-// {F0673095-E96F-11D3-8C46-00C04F7947D3}
-inline constexpr IID IID_IQX_RefreshStatusCacheNode = {
-    0xF0673095, 0xE96F, 0x11D3, {0x8C, 0x46, 0x00, 0xC0, 0x4F, 0x79, 0x47, 0xD3}};
-
-struct IQX_RefreshStatusCacheNode : IUnknown {
-  // 3: the time of the last status change, referenced.
-  virtual HRESULT GetTimeStamp(IShrTimeStamp** out) = 0;
-  // 4: the status and, into a buffer of 260 characters when one is given, the version ("" when none).
-  virtual HRESULT GetNodeStatus(LONG* status, LPWSTR version) = 0;
-  // 5: a new status (not negative), trusted and stamped now; the version stays.
-  virtual HRESULT SetNodeStatus(LONG status) = 0;
-  // 6: as 5, and the version replaced (null: none).
-  virtual HRESULT SetNodeStatusAndVersion(LONG status, LPCWSTR version) = 0;
-  // 7, 8
-  virtual HRESULT MarkStale() = 0;
-  virtual HRESULT IsStale(LONG* stale) = 0;
-};
 
 // One file's cached status. Readers and the drain's thread meet on a node, so its fields change under its
 // own lock.
@@ -43,7 +26,7 @@ class CQX_RefreshStatusCacheNode final : public IQX_RefreshStatusCacheNode {
   HRESULT QueryInterface(REFIID riid, void** out) override;
   ULONG AddRef() override;
   ULONG Release() override;
-  HRESULT GetTimeStamp(IShrTimeStamp** out) override;
+  HRESULT GetTimeStamp(IUnknown** out) override;
   HRESULT GetNodeStatus(LONG* status, LPWSTR version) override;
   HRESULT SetNodeStatus(LONG status) override;
   HRESULT SetNodeStatusAndVersion(LONG status, LPCWSTR version) override;

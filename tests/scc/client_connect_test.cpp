@@ -5,8 +5,14 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "fakes/counted.h"
 #include "framework/utilities/service_query.h"
@@ -29,6 +35,7 @@ struct ConnectTestOptions {
   LONG offline = 0;
   LONG logging = 1;
   LONG logAppend = 1;
+  LONG clobber = 0;
   const char16_t* lastProvider = nullptr;  // none stored
 };
 
@@ -63,6 +70,7 @@ class ClientConnectTest : public SccFixture {
     key->SetNumber(u"LogAppend", options.logAppend);
     key->SetNumber(u"Offline", options.offline);
     key->SetNumber(u"DelGenFiles", 1);
+    key->SetNumber(u"ClobberFiles", options.clobber);
     if (options.lastProvider) {
       key->SetText(u"LastProvider", options.lastProvider);
       key->SetText(u"LastProject", u"proj");
@@ -84,6 +92,11 @@ class ClientConnectTest : public SccFixture {
     return client;
   }
 
+  // Online: idle, or the first status refresh that an interactive connection starts still running.
+  static bool Online(IQX_SourceControl* client) {
+    const LONG state = StateOf(client);
+    return state == kSccStateIdle || state == kSccStateRefreshing || state == kSccStateRefreshed;
+  }
   static LONG StateOf(IQX_SourceControl* client) {
     QX_SccConnection* pair = nullptr;
     return client && SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->connected : -1;
@@ -132,13 +145,18 @@ TEST_F(ClientConnectTest, TheConnectDialogChoosesOnlineOrOffline) {
     InterfacePtr<IQX_SourceControl> client = OpenConfigured();
     ASSERT_TRUE(client);
     EXPECT_TRUE(onlineCheckedFirst);
-    EXPECT_EQ(c.state, StateOf(client.Get()));
+    EXPECT_EQ(c.state == kSccStateIdle, Online(client.Get()));
+    EXPECT_EQ(c.state == kSccStateOffline, StateOf(client.Get()) == kSccStateOffline);
     LONG connected = 0;
     EXPECT_EQ(S_OK, client->IsConnected(&connected));
     EXPECT_EQ(1, connected);
     // Connecting again changes nothing.
+    QX_SccConnection* pair = nullptr;
+    client->GetConnection(&pair);
+    SMS_Connection* record = pair ? pair->provider : nullptr;
     EXPECT_EQ(S_OK, client->Connect());
-    EXPECT_EQ(c.state, StateOf(client.Get()));
+    EXPECT_EQ(c.state == kSccStateOffline, StateOf(client.Get()) == kSccStateOffline);
+    EXPECT_EQ(record, pair ? pair->provider : nullptr) << "no second connection";
     TakeJournal();
     m_host->CloseWorkspace();
     EXPECT_EQ(kSccStateNotConnected, StateOf(client.Get()));
@@ -193,7 +211,7 @@ TEST_F(ClientConnectTest, AConnectionLogsItsBlockAndKeepsItsSettingsForThisClien
   Configure({});
   InterfacePtr<IQX_SourceControl> client = OpenConfigured();
   ASSERT_TRUE(client);
-  EXPECT_EQ(kSccStateIdle, StateOf(client.Get()));
+  EXPECT_TRUE(Online(client.Get()));
   QX_SccConnection* pair = nullptr;
   ASSERT_EQ(S_OK, client->GetConnection(&pair));
   ASSERT_TRUE(pair->provider && pair->provider->binding);
@@ -256,7 +274,7 @@ TEST_F(ClientConnectTest, ProviderQuirksFollowTheNameAndTheProfile) {
     Configure(options);
     InterfacePtr<IQX_SourceControl> client = OpenConfigured();
     ASSERT_TRUE(client);
-    ASSERT_EQ(kSccStateIdle, StateOf(client.Get()));
+    ASSERT_TRUE(Online(client.Get()));
     LONG multiple = -1, noLock = -1, sensitive = -1, threaded = -1;
     EXPECT_EQ(S_OK, client->IsMultiCheckout(&multiple));
     EXPECT_EQ(S_OK, client->IsCheckoutNoLock(&noLock));
@@ -338,7 +356,7 @@ TEST_F(ClientConnectTest, ReconnectingMakesANewClient) {
   ASSERT_TRUE(second);
   EXPECT_NE(first.Get(), second.Get());
   EXPECT_EQ(kSccStateNotConnected, StateOf(first.Get()));
-  EXPECT_EQ(kSccStateIdle, StateOf(second.Get()));
+  EXPECT_TRUE(Online(second.Get()));
 }
 
 TEST_F(ClientConnectTest, ANewProviderOrProjectClearsTheOldLocalDataWhenTheUserAgrees) {
@@ -403,7 +421,7 @@ TEST_F(ClientConnectTest, AWorkspaceWithoutAnExtensionHasNoBackupAndStillResets)
   InterfacePtr<IQX_SourceControl> client = OpenConfigured(workspace);
   ASSERT_TRUE(client);
   EXPECT_EQ(u"New SCC Connection: " + workspace, caption);
-  EXPECT_EQ(kSccStateIdle, StateOf(client.Get()));
+  EXPECT_TRUE(Online(client.Get()));
 }
 
 TEST_F(ClientConnectTest, FormatStatusTextNamesTheBits) {
@@ -446,6 +464,159 @@ TEST_F(ClientConnectTest, TheFrameReleasesTheReferenceARefreshPostHolds) {
   const ULONG after = client->AddRef();
   client->Release();
   EXPECT_EQ(held - 1, after);
+}
+
+// The text of a local file as the client wrote it; "<none>" when there is none.
+std::u16string ConnectTestReadLocal(const std::u16string& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return u"<none>";
+  std::u16string text;
+  DWORD encoding = SHR_ENCODING_DETECT;
+  void* block = nullptr;
+  for (int n; (n = ShrFileReadText(nullptr, 0, file, &block, 4096, 1, &encoding, 0)) > 0;)
+    text.append(static_cast<const char16_t*>(block), static_cast<size_t>(n));
+  ShrHeapFree(nullptr, block);
+  CloseHandle(file);
+  return text;
+}
+
+bool ConnectTestReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(ClientConnectTest, WriteLocalFileReplacesOnlyWhatItMayAndKeepsTheAttributes) {
+  struct Case {
+    const char* name;
+    const char* existing;  // null: no file
+    bool readOnly;
+    LONG flags;
+    LONG clobber;
+    bool unattended;
+    int answer;  // 0: no question
+    HRESULT result;
+    bool replaced;
+    bool readOnlyAfter;
+  };
+  const Case cases[] = {
+      {"new", nullptr, false, 0, 0, false, 0, kSccWriteCreated, true, false},
+      {"writable", "old", false, 0, 0, false, 0, kSccWriteCreated, true, false},
+      {"read-only, not allowed", "old", true, kSccWriteReportErrors, 0, false, 0, kSccWriteCannotCreate, false, true},
+      {"read-only, confirmed", "old", true, kSccWriteMayReplace, 0, false, IDOK, kSccWriteReplaced, true, true},
+      {"read-only, cancelled", "old", true, kSccWriteMayReplace, 0, false, IDCANCEL, kSccWriteCancelled, false, true},
+      {"read-only, clobber", "old", true, kSccWriteMayReplace, 1, false, 0, kSccWriteReplaced, true, true},
+      {"read-only, unattended", "old", true, kSccWriteMayReplace, 0, true, 0, kSccWriteReplaced, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectTestOptions options;
+    options.clobber = c.clobber;
+    Configure(options);
+    InterfacePtr<IQX_SourceControl> client = OpenConfigured();
+    ASSERT_TRUE(client);
+    InterfacePtr<IQX_SourceControlProperties> properties;
+    ASSERT_EQ(S_OK, client->QueryInterface(IID_IQX_SourceControlProperties, reinterpret_cast<void**>(properties.Out())));
+    properties->SetUnattended(c.unattended ? 1 : 0, 0);
+    const std::u16string path = Path(u"alice\\w_main.srw");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(HostPath() / "alice" / "w_main.srw");
+    if (c.existing) {
+      MakeFile("alice/w_main.srw", c.existing);
+      if (c.readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    const std::u16string before = ConnectTestReadLocal(path);
+    testkit::AutomationGuard guard;
+    std::u16string asked;
+    if (c.answer) {
+      guard.On(automation::ModalKind::MessageBox, u"already exists in the local project path", [&](const automation::Modal& box) {
+        asked = box.text;
+        automation::Click(GetDlgItem(box.window, c.answer));
+      });
+    }
+    const std::u16string text = u"forward w_main\r\nend forward\r\n";
+    EXPECT_EQ(c.result, client->WriteLocalFile(path.c_str(), text.c_str(), static_cast<LONG>(text.size() * 2), c.flags));
+    EXPECT_EQ(c.replaced ? text : before, ConnectTestReadLocal(path));
+    EXPECT_EQ(c.readOnlyAfter, ConnectTestReadOnly(path));
+    if (c.answer) {
+      EXPECT_EQ(path + u" already exists in the local project path.\r\nPress OK to overwrite or press Cancel to cancel the "
+                       u"operation.",
+                asked);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(HostPath() / "alice"))
+      EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".~qx")) << "no file left beside";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    m_host->CloseWorkspace();
+  }
+  EXPECT_TRUE(LogHas(u"Operating System Error 5 occurred performing CreateFile."));
+}
+
+TEST_F(ClientConnectTest, AWriteKilledHalfwayLeavesTheOldFile) {
+  Configure({});
+  InterfacePtr<IQX_SourceControl> client = OpenConfigured();
+  ASSERT_TRUE(client);
+  MakeFile("alice/big.srw", "old text");
+  const std::u16string path = Path(u"alice\\big.srw");
+  const std::u16string text(8u << 20, u'x');
+  const pid_t child = fork();
+  if (child == 0) {
+    client->WriteLocalFile(path.c_str(), text.c_str(), static_cast<LONG>(text.size() * 2), 0);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  // Killed as soon as the new text is being written beside the file.
+  const auto started = std::chrono::steady_clock::now();
+  bool writing = false;
+  while (!writing && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+    for (const auto& entry : std::filesystem::directory_iterator(HostPath() / "alice"))
+      writing = writing || entry.path().filename().string().find(".~qx") != std::string::npos;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(writing);
+  const std::u16string now = ConnectTestReadLocal(path);
+  EXPECT_TRUE(now == u"old text" || now == text) << "whole, old or new; " << now.size() << " characters";
+}
+
+TEST_F(ClientConnectTest, TheCaseMapSpellsFoldersAsTheDiskDoes) {
+  SysWriteProfileString(nullptr, u"library", u"scccasesensitive", u"1");
+  SysWriteProfileString(nullptr, u"library", u"sccloglevel", u"3");
+  std::filesystem::create_directories(HostPath() / "alice" / "Src" / "MixedCase" / "Deep");
+  std::filesystem::create_directory_symlink(HostPath() / "alice", HostPath() / "alice" / "Src" / "Loop");
+  Configure({});
+  InterfacePtr<IQX_SourceControl> client = OpenConfigured();
+  ASSERT_TRUE(client);
+  LONG sensitive = 0;
+  ASSERT_EQ(S_OK, client->IsCaseSensitive(&sensitive));
+  ASSERT_EQ(1, sensitive);
+  std::filesystem::create_directories(HostPath() / "alice" / "Later" / "Sub");
+  WCHAR before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  struct Case {
+    std::u16string name;
+    HRESULT result;
+    std::u16string answer;
+  };
+  const Case cases[] = {
+      {Path(u"ALICE\\src\\mixedcase\\deep\\File.TXT"), S_OK, Path(u"alice\\Src\\MixedCase\\Deep\\File.TXT")},
+      {Path(u"alice\\later\\SUB\\x.srw"), S_OK, Path(u"alice\\Later\\Sub\\x.srw")},
+      {Path(u"alice\\missing\\x.srw"), E_FAIL, Path(u"alice\\missing\\x.srw")},
+      {u"x.srw", E_FAIL, u"x.srw"},
+  };
+  for (const Case& c : cases) {
+    WCHAR buffer[300] = {};
+    EXPECT_EQ(c.result, client->GetCaseSensitiveFileName(c.name.c_str(), buffer)) << text::ToUtf8(c.name);
+    EXPECT_EQ(c.answer, std::u16string(buffer));
+  }
+  WCHAR after[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_EQ(std::u16string(before), std::u16string(after));
+  EXPECT_TRUE(LogHas(u"Adding Case Sensitivity Path: " + Path(u"alice\\Src\\MixedCase\\Deep")));
+  EXPECT_TRUE(LogHas(u"GetCaseSensitiveFileName: " + Path(u"alice\\Later\\Sub\\x.srw")));
+  EXPECT_TRUE(LogHas(u"GetCaseSensitiveFileName error: " + Path(u"alice\\missing\\x.srw")));
+  for (const std::u16string& line : LogLines())
+    EXPECT_EQ(std::u16string::npos, line.find(u"Loop")) << "a link is not followed: " << text::ToUtf8(line);
 }
 
 }  // namespace

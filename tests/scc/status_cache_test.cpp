@@ -74,8 +74,10 @@ TEST_F(StatusCacheTest, NodeKeepsStatusVersionStaleFlagAndStamp) {
   node->GetNodeStatus(&status, version);
   EXPECT_EQ(0x801, status);
   EXPECT_EQ(std::u16string(u"1.4"), version) << "the version stays";
+  InterfacePtr<IUnknown> held;
   InterfacePtr<IShrTimeStamp> stamp;
-  ASSERT_EQ(S_OK, node->GetTimeStamp(stamp.Out()));
+  ASSERT_EQ(S_OK, node->GetTimeStamp(held.Out()));
+  ASSERT_EQ(S_OK, held->QueryInterface(IID_IShrTimeStamp, reinterpret_cast<void**>(stamp.Out())));
   LONG minute = 0;
   stamp->GetMinute(&minute);
   EXPECT_EQ(30, minute) << "stamped when the status changed";
@@ -164,7 +166,7 @@ TEST_F(StatusCacheTest, BackupRoundTripSkipsTheWorkspaceAndSourceVersionsOnline)
   qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\notes.txt", 0x1001, nullptr);
   qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\app.qxl", 1, u"7");
   qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\odd,name.txt", 1, nullptr);
-  qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\" + std::u16string(280, u'x')).c_str(), 1, u"1.1");
+  qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\" + std::u16string(300, u'x')).c_str(), 1, u"1.1");
   LONG lines = 0;
   std::u16string file = qxlib::FormatStatusBackup(m_cache.Get(), &lines);
   EXPECT_EQ(u"\xFEFF"

@@ -1,0 +1,180 @@
+// scc_cache_bench - the client's GetStatus over 1,000 and 5,000 files from a status cache restored from its
+// backup file, beside SccQueryInfo of the same files on the folder-server provider in batches of 25: the
+// cache must answer at least 20 times faster; saving and restoring the backup may grow at most 5.5 times
+// from 1,000 to 5,000 files.
+#include <benchmark/benchmark.h>
+#include <scc_api.h>
+#include <stdlib.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ratio_reporter.h"
+#include "scc/source_control.h"
+#include "scc/status_cache.h"
+#include "server_setup.h"
+
+namespace {
+
+constexpr int kBatch = 25;
+const int kSizes[] = {1000, 5000};
+
+struct Project {
+  LPVOID context = nullptr;
+  std::vector<std::string> names;  // multibyte Windows paths
+  std::vector<std::u16string> wide;
+  std::u16string backup;           // the saved status cache of the project's files
+};
+
+std::filesystem::path g_folder;
+Project g_projects[2];
+
+// An offline client: its cache alone answers.
+CQX_SourceControl* NewOfflineClient() {
+  auto* client = new CQX_SourceControl(nullptr, u"Bench", u"bench", u"p", u"B:\\server", u"B:\\", nullptr);
+  QX_SccConnection* pair = nullptr;
+  client->GetConnection(&pair);
+  if (pair) pair->connected = kSccStateOffline;
+  return client;
+}
+
+bool MakeProject(int index, int files) {
+  std::string name = "p" + std::to_string(files);
+  std::filesystem::path local = g_folder / name;
+  std::filesystem::create_directories(local);
+  Project& project = g_projects[index];
+  char provider[32], label[32];
+  LONG caps = 0, a = 0, b = 0;
+  if (SccInitialize(&project.context, nullptr, "bench", provider, &caps, label, &a, &b) != SCC_OK) return false;
+  std::string user = "bench", projectName = name, aux = "B:\\server", localPath = "B:\\" + name;
+  user.resize(66);
+  projectName.resize(261);
+  aux.resize(261);
+  if (SccOpenProject(project.context, nullptr, user.data(), projectName.data(), localPath.c_str(), aux.data(),
+                     nullptr, nullptr, SCC_OP_CREATEIFNEW) != SCC_OK)
+    return false;
+  for (int i = 0; i < files; ++i) {
+    std::string file = "entry" + std::to_string(i) + ".srw";
+    std::ofstream(local / file) << "source of " << file << "\n";
+    project.names.push_back(localPath + "\\" + file);
+    project.wide.push_back(text::FromAnsi(project.names.back()));
+  }
+  std::vector<LPCSTR> pointers;
+  for (const auto& path : project.names) pointers.push_back(path.c_str());
+  std::vector<LONG> flags(pointers.size(), 0);
+  for (size_t done = 0; done < pointers.size(); done += 100) {
+    LONG count = static_cast<LONG>(std::min<size_t>(100, pointers.size() - done));
+    if (SccAdd(project.context, nullptr, count, pointers.data() + done, "bench", flags.data(), nullptr) != SCC_OK)
+      return false;
+  }
+  project.backup = u"B:\\" + text::FromAnsi(name) + u".qxc";
+  return true;
+}
+
+bool Prepare() {
+  std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  g_folder = base / ("scc-cache-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(g_folder / "home");
+  ::setenv("ORVANTA_HOME", (g_folder / "home").c_str(), 1);
+  platform::MapDrive(u'B', g_folder.string());
+  std::string problem;
+  if (!sccprovider::MakeServer((g_folder / "server").string(), {{"bench", std::nullopt}}, "p1000", {}, problem) ||
+      !sccprovider::RegisterProvider(u"Bench", u"B:\\none.so", {}, problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return false;
+  }
+  return MakeProject(0, kSizes[0]) && MakeProject(1, kSizes[1]);
+}
+
+// A cache of the project's files, as the client keeps it, saved to the project's backup file.
+void SaveBackup(benchmark::State& state) {
+  Project& project = g_projects[state.range(0)];
+  auto cache = ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase);
+  for (const auto& path : project.wide) qxlib::StoreRefreshStatus(cache, path.c_str(), 1, u"1.1");
+  for (auto _ : state) {
+    LONG lines = 0;
+    std::u16string file = qxlib::FormatStatusBackup(cache, &lines);
+    if (lines != static_cast<LONG>(project.wide.size()) || qxlib::ReplaceFileWithText(project.backup.c_str(), file))
+      state.SkipWithError("not saved");
+  }
+  cache->Release();
+}
+
+void RestoreBackup(benchmark::State& state) {
+  Project& project = g_projects[state.range(0)];
+  for (auto _ : state) {
+    CQX_SourceControl* client = NewOfflineClient();
+    if (client->RestoreStatusCache(project.backup.c_str(), 1) != S_OK) state.SkipWithError("not restored");
+    client->Release();
+  }
+}
+
+void GetStatus(benchmark::State& state) {
+  Project& project = g_projects[state.range(0)];
+  CQX_SourceControl* client = NewOfflineClient();
+  if (client->RestoreStatusCache(project.backup.c_str(), 1) != S_OK) state.SkipWithError("not restored");
+  LONG status = 0;
+  WCHAR version[MAX_PATH];
+  for (auto _ : state) {
+    for (const auto& path : project.wide)
+      if (client->GetStatus(path.c_str(), &status, version) != S_OK) state.SkipWithError("not cached");
+  }
+  if (status != SCC_STATUS_CONTROLLED) state.SkipWithError("unexpected status");
+  client->Release();
+}
+
+void QueryInfo(benchmark::State& state) {
+  Project& project = g_projects[state.range(0)];
+  std::vector<LPCSTR> pointers;
+  for (const auto& path : project.names) pointers.push_back(path.c_str());
+  std::vector<LONG> statuses(pointers.size());
+  for (auto _ : state) {
+    for (size_t done = 0; done < pointers.size(); done += kBatch) {
+      LONG count = static_cast<LONG>(std::min<size_t>(kBatch, pointers.size() - done));
+      if (SccQueryInfo(project.context, count, pointers.data() + done, statuses.data() + done) != SCC_OK)
+        state.SkipWithError("SccQueryInfo failed");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bool prepared = Prepare();
+  if (prepared) {
+    for (int index : {0, 1}) {
+      std::string files = std::to_string(kSizes[index]);
+      // Saved first: the others read the file it writes. Repeated, so that the ratios compare means.
+      for (auto [name, function] : {std::pair{"SaveBackup/", SaveBackup}, {"RestoreBackup/", RestoreBackup},
+                                    {"GetStatus/", GetStatus}, {"QueryInfo/", QueryInfo}})
+        benchmark::RegisterBenchmark((name + files).c_str(), function)
+            ->Arg(index)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+  }
+  bench::RatioReporter reporter({
+      // The cache at least 20 times faster than the provider: at most 0.05 of its time.
+      {"GetStatus/1000/0/repeats:5", "QueryInfo/1000/0/repeats:5", 0.05},
+      {"GetStatus/5000/1/repeats:5", "QueryInfo/5000/1/repeats:5", 0.05},
+      {"SaveBackup/5000/1/repeats:5", "SaveBackup/1000/0/repeats:5", 5.5},
+      {"RestoreBackup/5000/1/repeats:5", "RestoreBackup/1000/0/repeats:5", 5.5},
+      {"GetStatus/5000/1/repeats:5", "GetStatus/1000/0/repeats:5", 0},
+  });
+  if (prepared) benchmark::RunSpecifiedBenchmarks(&reporter);
+  bool met = prepared && reporter.PrintRatios();
+  for (Project& project : g_projects)
+    if (project.context) SccUninitialize(project.context);
+  std::error_code ignored;
+  std::filesystem::remove_all(g_folder, ignored);
+  benchmark::Shutdown();
+  if (!prepared) std::fprintf(stderr, "cannot prepare the projects\n");
+  return met ? 0 : 2;
+}
