@@ -10,26 +10,21 @@
 
 namespace qxhost {
 
-// {DF567F30-3477-11D3-9D63-00104BA05EBE}: the client's first interface, reached here by its slots only. Not
-// file-local: the client module implements it, and the compiler must not assume otherwise.
-constexpr IID kSccClientInterface = {0xDF567F30, 0x3477, 0x11D3, {0x9D, 0x63, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
-struct SccClientSlots : IUnknown {
-  virtual HRESULT Connect() = 0;     // 3
-  virtual HRESULT Disconnect() = 0;  // 4
-  virtual HRESULT Slot5() = 0;
-  virtual HRESULT Slot6() = 0;
-  virtual HRESULT Slot7() = 0;
-  virtual HRESULT Slot8() = 0;
-  virtual HRESULT Slot9() = 0;
-  virtual HRESULT Slot10() = 0;
-  virtual HRESULT Slot11() = 0;
-  virtual HRESULT Slot12() = 0;
-  // 13
-  virtual HRESULT OpenProject(LONG closeFirst, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
-                              LPCWSTR auxProject, LPCWSTR localPath) = 0;
-};
-
 namespace {
+
+// {DF567F30-3477-11D3-9D63-00104BA05EBE}: the client's first interface, called here by slot as the IDE does:
+// 3 Connect, 4 Disconnect, 13 OpenProject.
+constexpr IID kSccClientInterface = {0xDF567F30, 0x3477, 0x11D3, {0x9D, 0x63, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xBE}};
+constexpr int kSccSlotConnect = 3;
+constexpr int kSccSlotDisconnect = 4;
+constexpr int kSccSlotOpenProject = 13;
+
+template <typename... Args>
+HRESULT CallSccSlot(IUnknown* client, int slot, Args... args) {
+  using Function = HRESULT (*)(IUnknown*, Args...);
+  void** table = *reinterpret_cast<void***>(client);
+  return reinterpret_cast<Function>(table[slot])(client, args...);
+}
 
 std::mutex g_sccEntriesLock;
 SccClientEntries g_sccEntries = {};
@@ -68,10 +63,11 @@ bool NamesSccProvider(IUnknown* workspace) {
   return named;
 }
 
-SccClientSlots* SlotsOf(IUnknown* client) {
+// The client's first interface, referenced; null when it has none.
+IUnknown* SlotsOf(IUnknown* client) {
   void* slots = nullptr;
   if (!client || FAILED(client->QueryInterface(kSccClientInterface, &slots))) return nullptr;
-  return static_cast<SccClientSlots*>(slots);
+  return static_cast<IUnknown*>(slots);
 }
 
 }  // namespace
@@ -96,8 +92,8 @@ void WorkspaceObject::OpenSccClient() {
     std::lock_guard hold(m_sccLock);
     m_sccClient = client;
   }
-  if (SccClientSlots* slots = SlotsOf(client)) {
-    slots->Connect();
+  if (IUnknown* slots = SlotsOf(client)) {
+    CallSccSlot(slots, kSccSlotConnect);
     slots->Release();
   }
 }
@@ -109,8 +105,8 @@ void WorkspaceObject::CloseSccClient() {
     client = m_sccClient;
   }
   if (!client) return;
-  if (SccClientSlots* slots = SlotsOf(client)) {
-    slots->Disconnect();
+  if (IUnknown* slots = SlotsOf(client)) {
+    CallSccSlot(slots, kSccSlotDisconnect);
     slots->Release();
   }
   {
@@ -135,10 +131,10 @@ HRESULT WorkspaceObject::OpenSourceControlProject(LONG closeFirst, LPCWSTR provi
     client = m_sccClient;
     if (client) client->AddRef();
   }
-  SccClientSlots* slots = SlotsOf(client);
+  IUnknown* slots = SlotsOf(client);
   if (client) client->Release();
   if (!slots) return E_FAIL;
-  HRESULT result = slots->OpenProject(closeFirst, provider, userId, project, auxProject, localPath);
+  HRESULT result = CallSccSlot(slots, kSccSlotOpenProject, closeFirst, provider, userId, project, auxProject, localPath);
   slots->Release();
   return result;
 }
