@@ -202,9 +202,8 @@ HRESULT CQX_SourceControl::UpdateOfflineStatusCache(LONG openingMode, LONG closi
   LONG lines = 0;
   std::u16string file;
   {
-    EnterCriticalSection(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_stateLock);
     file = qxlib::FormatStatusBackup(m_statusCache, &lines);
-    LeaveCriticalSection(&m_stateLock);
   }
   if (DWORD error = qxlib::ReplaceFileWithText(m_backupPath, file)) return HRESULT_FROM_WIN32(error);
   PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, closingMode, kTextEntriesSaved, static_cast<long>(lines),
@@ -237,9 +236,8 @@ HRESULT CQX_SourceControl::RestoreStatusCache(LPCWSTR path, LONG versionsAllowed
   }
   LONG restored = 0;
   {
-    EnterCriticalSection(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_stateLock);
     restored = qxlib::ApplyStatusBackup(m_statusCache, lines, versionsAllowed != 0);
-    LeaveCriticalSection(&m_stateLock);
   }
   if (offline) PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 1, kTextEntriesRestored, static_cast<long>(restored));
   return S_OK;
