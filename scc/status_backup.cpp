@@ -58,6 +58,10 @@ std::u16string FormatStatusBackup(IKeyedCollectionObject* cache, LONG* lines) {
   std::u16string file(1, kByteOrderMark);
   InterfacePtr<IEnumObjects> keys;
   if (!cache || FAILED(cache->EnumerateKeys(keys.Out())) || !keys) return file;
+  ULONG entries = 0;
+  cache->Count(&entries);
+  // Lines are mostly short paths: one reservation spares the text its regrowth.
+  file.reserve(1 + static_cast<size_t>(entries) * 64);
   for (;;) {
     InterfacePtr<IUnknown> item;
     ULONG fetched = 0;
