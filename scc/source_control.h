@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
 #include "framework/holders/shared_allocation.h"
 #include "framework/utilities/source_control_client.h"
@@ -15,7 +16,10 @@
 class CQX_SourceControlProperties;
 class RequestQueue;   // scc/request_queue.h
 struct SccCaseMap;    // scc/case_map.cpp
-struct SccMapCache;   // the target-map cache: one word until the maps are built
+// The target-map cache: one word until the maps are built.
+struct SccMapCache {
+  void* maps;
+};
 
 // Messages the client posts to the IDE frame window. Each post holds a reference to the client, which the
 // handler releases: 0x45F hands a request queue (second parameter) to the user-interface thread, which
@@ -73,8 +77,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT GetTargetMap(IUnknown* owner, IStringObject* path, LONG flags, IQX_SourceControlMap** out) override;
   HRESULT GetConnection(QX_SccConnection** connection) override;
   HRESULT FormatStatusText(LONG status, LPWSTR buffer, LONG size) override;
-  HRESULT UpdateItemMaps(IUnknown* owner, IEnumObjects* items, LONG flags) override;
-  HRESULT CloseAllMaps(LONG commit) override;
+  HRESULT MapLookupForItem(IUnknown* owner, IEnumObjects* items, LONG flags) override;
+  HRESULT MapLookup(LONG commit) override;
   HRESULT DiffEntryList(ShrList* entries, IUnknown* target, LONG* flags) override;
   HRESULT SetProgress(SHORT progress) override;
   HRESULT GetProgress(SHORT* progress) override;
@@ -88,6 +92,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT GetIdeWindow(HWND* window) override;
   HRESULT GetTag(LONG* value) override;
   HRESULT SetTag(LONG value) override;
+  void DeletingDestructor(UINT flags) override;
   // scc/local_file.cpp (c2a)
   HRESULT WriteLocalFile(LPCWSTR path, const void* text, LONG size, LONG flags) override;
   // scc/case_map.cpp (c2a)
@@ -114,15 +119,15 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT BuildFileArray(LONG count, LPCWSTR* names, char*** out) override;
   HRESULT FreeFileArray(LONG count, char** array) override;
   // scc/operations_pending.cpp (c2c)
-  HRESULT Diff(LPCWSTR path, LONG flags) override;
+  HRESULT Diff(LPCWSTR path, LONG deleteAfter, LONG mode) override;
   HRESULT DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, LPCWSTR exportName, LONG flags, LONG* status,
                       LPCWSTR version) override;
   HRESULT History(LONG count, LPCWSTR* paths, void* options) override;
   HRESULT Properties(LPCWSTR path) override;
-  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LONG reserved1,
-                        LONG reserved2) override;
+  HRESULT RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, LONG* statuses, LPWSTR* versions,
+                        LPWSTR* sccVersions) override;
   HRESULT RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR* libraryPaths, LPCWSTR* objectNames, LONG mode,
-                            LONG flag, LONG* status, LPWSTR text) override;
+                            LONG diffMode, LONG* statuses, LPWSTR* versions) override;
   HRESULT QueryInfo(LONG count, LPCWSTR* paths, LONG* statuses) override;
   HRESULT IsQueryInfoExSupported(LONG* available) override;
   HRESULT IsCheckoutExSupported(LONG* available) override;
@@ -134,8 +139,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT CheckoutEx(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options,
                      QueryInfoExCallbackRecord* request) override;
   HRESULT UncheckoutEx(LONG count, LPCWSTR* paths, void* options, QueryInfoExCallbackRecord* request) override;
-  HRESULT RunScc(LONG count, LPCWSTR* paths) override;
-  HRESULT CompareEntryWithFile(LPCWSTR libraryPath, LPCWSTR entryName, LPCWSTR filePath, LONG* differs) override;
+  HRESULT RunScc() override;
+  HRESULT CompareEntryWithFile(LPCWSTR libraryPath, LPCWSTR entryName, LPCWSTR filePath, LONG* status) override;
 
   // For the client's own files (the queue, the operations, the host's handlers); not part of an interface.
   // scc/source_control.cpp (c2a)
@@ -166,6 +171,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   // scc/source_control.cpp (c2a): runs only from the last Release.
   ~CQX_SourceControl();
 
+  // scc/source_control.cpp (c2a): the workspace's file name; empty when it has none.
+  std::u16string WorkspaceFile() const;
   // scc/source_control_connect.cpp (c2a)
   void WriteLogHeader();
   void ApplyDiffStrategyQuirk(LPCWSTR provider);

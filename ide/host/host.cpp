@@ -208,6 +208,9 @@ namespace {
 
 // 1085: how many painters of objects are open.
 constexpr UINT kPaintersOpenMessage = 1085;
+// The SCC client's posts to the frame.
+constexpr UINT kSccProcessQueueMessage = 0x45F;
+constexpr UINT kSccStatusRefreshedMessage = 0x44D;
 // WM_USER+7 with a painter number: open the object of the request in that painter.
 constexpr UINT kOpenPainterMessage = WM_USER + 7;
 
@@ -340,6 +343,16 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     if (read) state->deletedObjects.push_back(std::move(deleted));
     state->frameMessages.push_back({message, wParam, lParam});
     return 0;
+  }
+  // The SCC client's request queue, handed over by its queue thread (a reference to the client goes with
+  // it); and a status refresh that ended: the painters redraw their status images, and the reference the
+  // post held goes.
+  if (state && message == kSccProcessQueueMessage) LaunchSccQueue(reinterpret_cast<void*>(lParam));
+  if (state && message == kSccStatusRefreshedMessage) {
+    for (HWND child = state->client ? GetWindow(state->client, GW_CHILD) : nullptr; child;
+         child = GetWindow(child, GW_HWNDNEXT))
+      InvalidateRect(child, nullptr, TRUE);
+    if (auto* client = reinterpret_cast<IUnknown*>(wParam)) client->Release();
   }
   if (state && message >= WM_USER) {
     std::lock_guard guard(state->lock);
@@ -487,6 +500,8 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
 }
 
 IdeHost::~IdeHost() {
+  // The SCC client holds its workspace: it lets go when disconnected, while the context still leads to it.
+  if (m_state->workspace) m_state->workspace->CloseSccClient();
   if (SysGetContext() == &m_state->context) SysSetContext(nullptr);
   CloseScriptEditor();
   m_state->systemTree.Close();
@@ -555,6 +570,7 @@ std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
   state->services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace.Get()));
   state->UpdateApplication();
   state->services->RegisterService(IID_IQX_TargetListService, static_cast<IQX_TargetListService*>(workspace.Get()));
+  workspace->OpenSccClient();
   return {};
 }
 
@@ -605,6 +621,7 @@ bool IdeHost::CloseWorkspace() {
     std::swap(closed, m_state->workspace);
   }
   if (!closed) return false;
+  closed->CloseSccClient();
   m_state->services->RevokeService(IID_IQX_IdeWorkspace);
   m_state->UpdateApplication();
   m_state->services->RevokeService(IID_IQX_TargetListService);

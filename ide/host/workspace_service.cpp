@@ -475,6 +475,15 @@ void BindSccClient(IUnknown* client) {
 // S_FALSE and null while no client is bound.
 HRESULT WorkspaceObject::GetSccClient(IUnknown** out) {
   if (!out) return E_POINTER;
+  // A configured workspace's own client comes first.
+  {
+    std::lock_guard hold(m_sccLock);
+    if (m_sccClient) {
+      *out = m_sccClient;
+      m_sccClient->AddRef();
+      return S_OK;
+    }
+  }
   std::lock_guard<std::mutex> hold(g_sccClientLock);
   *out = g_sccClient;
   if (!g_sccClient) return S_FALSE;

@@ -137,6 +137,14 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HRESULT DrawItem(const DRAWITEMSTRUCT* draw) override;
   HRESULT GetSelectedTarget(IQX_Target** out) override;
 
+  // The SCC client of a configured workspace (workspace_scc_client.cpp): made and connected when the
+  // workspace opens, disconnected and released when it closes.
+  void OpenSccClient();
+  void CloseSccClient();
+  HRESULT ReconnectSourceControl() override;
+  HRESULT OpenSourceControlProject(LONG closeFirst, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
+                                   LPCWSTR auxProject, LPCWSTR localPath) override;
+
 #define QXHOST_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
   QXHOST_RESERVED(3)
@@ -165,7 +173,13 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   HWND m_targetCombo = nullptr;  // the combo box the target list filled last
   // The workspace's C# solution.
   WorkspaceSolution m_solution{static_cast<IQX_Workspace*>(this)};
+  // The workspace's own SCC client; null when the workspace names no provider.
+  IUnknown* m_sccClient = nullptr;
+  std::mutex m_sccLock;
 };
+
+// Drains the SCC client's request queue that its queue thread posted to the frame (workspace_scc_client.cpp).
+void LaunchSccQueue(void* queue);
 
 // The open Gridlet project: its file and the libraries it lists.
 class ProjectObject final : public ComObject<IQX_IdeProject>, public IQX_ProjectDeployment {

@@ -55,6 +55,7 @@ void Context::ReadSettings() {
   if (ReadNumber(key, u"SkipCallbacks", number)) settings.skipCallbacks = number;
   if (ReadNumber(key, u"Extended", number)) settings.extended = number != 0;
   if (ReadNumber(key, u"InitializeResult", number)) settings.initializeResult = static_cast<LONG>(number);
+  if (ReadNumber(key, u"JournalArguments", number)) settings.journalArguments = number != 0;
   RegCloseKey(key);
 }
 

@@ -27,6 +27,7 @@ struct ProviderSettings {
   bool extended = true;     // "Extended" 0: the Ex calls answer -14
   DWORD lockWait = 10000;   // milliseconds a change waits for the server lock
   LONG initializeResult = 0;  // "InitializeResult": SccInitialize fails with it when not 0 (a test aid)
+  bool journalArguments = false;  // "JournalArguments" 1: the file calls journal their arguments (a test aid)
 };
 
 // Every capability bit the client tests.

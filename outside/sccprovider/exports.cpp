@@ -38,6 +38,15 @@ void CopyOut(LPSTR buffer, size_t size, const std::string& value) {
   buffer[length] = 0;
 }
 
+// A file call's arguments in the journal, when the provider key asks for them.
+void JournalArguments(LPVOID handle, const char* function, HWND window, LONG count, LPCSTR* names, LPCSTR comment,
+                      const LONG* fileFlags, LPCMDOPTS options) {
+  Context* context = AsContext(handle);
+  if (!context) return;
+  std::lock_guard<std::recursive_mutex> hold(context->lock);
+  WriteJournalArguments(*context, function, window, count, names, comment, fileFlags, options);
+}
+
 std::string CommentText(LPCSTR comment) { return comment ? text::ToUtf8(text::FromAnsi(comment)) : std::string(); }
 
 // Calls back once per controlled file: in order or reversed, the last n files left out when asked.
@@ -265,7 +274,8 @@ SCCRTN SccCloseProject(LPVOID handle) {
   });
 }
 
-SCCRTN SccGet(LPVOID handle, HWND, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS) {
+SCCRTN SccGet(LPVOID handle, HWND window, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS options) {
+  JournalArguments(handle, "SccGet", window, count, names, nullptr, nullptr, options);
   return RunCall(handle, "SccGet", count, flags, [&](Context& context) -> long {
     CommandOptions options = context.TakeOptions(SCC_COMMAND_GET);
     std::vector<Revision> revisions;
@@ -275,28 +285,35 @@ SCCRTN SccGet(LPVOID handle, HWND, LONG count, LPCSTR* names, LONG flags, LPCMDO
   });
 }
 
-SCCRTN SccCheckout(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR, LONG flags, LPCMDOPTS) {
+SCCRTN SccCheckout(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG flags,
+                   LPCMDOPTS options) {
+  JournalArguments(handle, "SccCheckout", window, count, names, comment, nullptr, options);
   return RunCall(handle, "SccCheckout", count, flags, [&](Context& context) -> long {
     std::vector<Revision> revisions;
     return Checkout(context, count, names, revisions);
   });
 }
 
-SCCRTN SccCheckin(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS) {
+SCCRTN SccCheckin(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG flags,
+                  LPCMDOPTS options) {
+  JournalArguments(handle, "SccCheckin", window, count, names, comment, nullptr, options);
   return RunCall(handle, "SccCheckin", count, flags, [&](Context& context) -> long {
     std::vector<Revision> revisions;
     return Checkin(context, count, names, comment, revisions);
   });
 }
 
-SCCRTN SccUncheckout(LPVOID handle, HWND, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS) {
+SCCRTN SccUncheckout(LPVOID handle, HWND window, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS options) {
+  JournalArguments(handle, "SccUncheckout", window, count, names, nullptr, nullptr, options);
   return RunCall(handle, "SccUncheckout", count, flags, [&](Context& context) -> long {
     std::vector<Revision> revisions;
     return Uncheckout(context, count, names, revisions);
   });
 }
 
-SCCRTN SccAdd(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LONG*, LPCMDOPTS) {
+SCCRTN SccAdd(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG* fileFlags,
+              LPCMDOPTS options) {
+  JournalArguments(handle, "SccAdd", window, count, names, comment, fileFlags, options);
   return RunCall(handle, "SccAdd", count, 0, [&](Context& context) -> long {
     context.TakeOptions(SCC_COMMAND_ADD);
     std::string text = CommentText(comment);
@@ -306,7 +323,9 @@ SCCRTN SccAdd(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LO
   });
 }
 
-SCCRTN SccRemove(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS) {
+SCCRTN SccRemove(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG flags,
+                 LPCMDOPTS options) {
+  JournalArguments(handle, "SccRemove", window, count, names, comment, nullptr, options);
   return RunCall(handle, "SccRemove", count, flags, [&](Context& context) -> long {
     context.TakeOptions(SCC_COMMAND_REMOVE);
     std::string text = CommentText(comment);

@@ -4,6 +4,8 @@
 //            FUNCTION CALL delay MS      e.g. "SccGet 1 delay 300"
 //   journal: FUNCTION<tab>FILES<tab>FLAGS<tab>RESULT
 //            FUNCTION<tab>command<tab>NUMBER   before the line of a call given a command number
+//            FUNCTION<tab>arguments<tab>window=0|1<tab>options=0|1<tab>comment=TEXT or (null)
+//              <tab>files=NAME|NAME...[<tab>flags=N|N...]   before a file call's line, with "JournalArguments"
 #include "test_aids.h"
 
 #include <fcntl.h>
@@ -78,6 +80,24 @@ void WriteJournal(const Context& context, const std::string& function, long file
 
 void WriteJournalCommand(const Context& context, const std::string& function, long command) {
   AppendJournalLine(context, function + "\tcommand\t" + std::to_string(command) + "\n");
+}
+
+void WriteJournalArguments(const Context& context, const std::string& function, HWND window, LONG count,
+                           LPCSTR* names, LPCSTR comment, const LONG* fileFlags, const void* options) {
+  if (!context.settings.journalArguments) return;
+  std::string line = function + "\targuments\twindow=" + (window ? "1" : "0") + "\toptions=" + (options ? "1" : "0") +
+                     "\tcomment=" + (comment ? comment : "(null)") + "\tfiles=";
+  // The names without their folders: the tests' files all lie in one folder.
+  for (LONG i = 0; i < count && names; ++i) {
+    std::string name = names[i] ? names[i] : "(null)";
+    size_t slash = name.find_last_of("\\/");
+    line += (i ? "|" : "") + (slash == std::string::npos ? name : name.substr(slash + 1));
+  }
+  if (fileFlags) {
+    line += "\tflags=";
+    for (LONG i = 0; i < count; ++i) line += (i ? "|" : "") + std::to_string(fileFlags[i]);
+  }
+  AppendJournalLine(context, line + "\n");
 }
 
 }  // namespace sccprovider

@@ -14,5 +14,8 @@ std::optional<long> ApplyInjection(Context& context, const std::string& function
 void WriteJournal(const Context& context, const std::string& function, long files, long flags, long result);
 // The command number a call was given, on a line of its own before the call's line.
 void WriteJournalCommand(const Context& context, const std::string& function, long command);
+// With "JournalArguments" set: a file call's arguments, on a line of their own before the call's line.
+void WriteJournalArguments(const Context& context, const std::string& function, HWND window, LONG count,
+                           LPCSTR* names, LPCSTR comment, const LONG* fileFlags, const void* options);
 
 }  // namespace sccprovider

@@ -107,4 +107,13 @@ class QXHOST_API IdeHost {
 // out, referenced); null unbinds. The IDE makes the client; the host only keeps it.
 QXHOST_API void BindSccClient(IUnknown* client);
 
+// Where the SCC client of a configured workspace comes from: the client module's QX_CreateSourceControl and
+// QX_LaunchProcessSccQueue. By default both are looked up in "QXLIB190.dll" when first needed; a program that
+// links the client itself names its own. Null entries go back to the default.
+struct SccClientEntries {
+  HRESULT (*create)(IUnknown* workspace, IUnknown** client);
+  HRESULT (*launchQueue)(void* queue);
+};
+QXHOST_API void SetSccClientEntries(const SccClientEntries& entries);
+
 }  // namespace qxhost

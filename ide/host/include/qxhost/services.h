@@ -292,6 +292,17 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT FullBuildAll() { return E_NOTIMPL; }
   // 28: the IDE's debugger starts on the target's application.
   virtual HRESULT DebugTarget(IQX_Target*) { return E_NOTIMPL; }
+
+  // The workspace's SCC client (slot 22 hands it out).
+  // 29: reserved. 30: the client is disconnected and released, and a new one made from the workspace's
+  // settings and connected in its place (slot 23 holds ActivateTarget here).
+  virtual HRESULT Reserved29() { return E_NOTIMPL; }
+  virtual HRESULT ReconnectSourceControl() { return E_NOTIMPL; }
+  // 31: the client's OpenProject with these values; E_FAIL without a client.
+  virtual HRESULT OpenSourceControlProject(LONG closeFirst, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
+                                           LPCWSTR auxProject, LPCWSTR localPath) {
+    return E_NOTIMPL;
+  }
 };
 
 // The application object's value store (file choosers, import and export commands): texts kept by

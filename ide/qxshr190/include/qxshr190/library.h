@@ -199,3 +199,8 @@ SHRAPI int ShrLibraryPathChanged(ShrPool* pool, LPCWSTR path, LONG replaced);
 // cannot be read, ERROR_FILENAME_EXCED_RANGE for a name longer than an entry name, ERROR_INVALID_NAME for one
 // with ";", ERROR_ARITHMETIC_OVERFLOW for a file over 64 MB, or the library's error.
 SHRAPI int ShrAddResourceFile(void* context, HWND owner, LPCWSTR runtimeLibrary, LPCWSTR resourceFile);
+
+// The SCC client's new-connection reset: every source-control version the library's entries record is
+// cleared, in one transaction. 0 on success (also for a library that records none); -1 with last error (the
+// library's open error for a file that is missing or not a library).
+SHRAPI int ShrLibraryDeleteSccData(LPCWSTR libraryPath);
