@@ -13,6 +13,7 @@
 #include "framework/module_instance.h"
 #include "scc/source_control.h"
 #include "scc/source_control_properties.h"
+#include "scc/status_cache.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ constexpr LONG kRefreshListMode = 0x25;
 constexpr LONG kDefaultBatchSize = 25;
 
 std::atomic<DWORD> g_queueWaitStep{1000};
-
-class CriticalSectionGuard {
- public:
-  explicit CriticalSectionGuard(CRITICAL_SECTION* section) : m_section(section) { EnterCriticalSection(section); }
-  ~CriticalSectionGuard() { LeaveCriticalSection(m_section); }
-  CriticalSectionGuard(const CriticalSectionGuard&) = delete;
-  CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
-
- private:
-  CRITICAL_SECTION* m_section;
-};
 
 // Status texts reach the user-interface thread behind the log lines written before them, and a thread
 // that is not the UI thread never waits for it.
@@ -76,7 +66,7 @@ LONG RequestQueue::Add(LPCWSTR fileName, LPCWSTR second, LPCWSTR first) {
   ShrPool* pool = m_owner->IdePool();
   // The key is a lower-case copy: the caller's buffer is its own.
   std::u16string key = text::ToLower(fileName);
-  CriticalSectionGuard guard(&m_owner->m_queueLock);
+  qxlib::SccLockGuard guard(&m_owner->m_queueLock);
   if (!m_requests) m_requests = ShrListCreate(pool, 0);
   if (!m_keys) m_keys = ShrTableCreate(121, nullptr, 0, 0, pool, 0);
   if (!m_requests || !m_keys) return E_OUTOFMEMORY;
@@ -191,7 +181,7 @@ void CQX_SourceControl::DestroyRequestQueue() {
   {
     // A drain on another thread finishes first.
     std::lock_guard drain(queue->m_drainLock);
-    CriticalSectionGuard guard(&m_queueLock);
+    qxlib::SccLockGuard guard(&m_queueLock);
     queue->TakeRequests(&requests, &keys);
     m_requestQueue = nullptr;
   }
@@ -205,7 +195,7 @@ HRESULT CQX_SourceControl::QueueControl(LONG request) {
     case 0:
     case 3: {
       {
-        CriticalSectionGuard guard(&m_stateLock);
+        qxlib::SccLockGuard guard(&m_stateLock);
         if (request == 3 && m_connection->connected != kSccStateIdle) return S_OK;
         m_connection->connected = kSccStateRefreshing;
       }
@@ -218,7 +208,7 @@ HRESULT CQX_SourceControl::QueueControl(LONG request) {
     case 1: {
       if (State() != kSccStateRefreshing) return S_OK;
       if (StopRequested()) {
-        CriticalSectionGuard guard(&m_stateLock);
+        qxlib::SccLockGuard guard(&m_stateLock);
         m_connection->connected = kSccStateIdle;
         return S_OK;
       }
@@ -228,7 +218,7 @@ HRESULT CQX_SourceControl::QueueControl(LONG request) {
     }
     case 2: {
       {
-        CriticalSectionGuard guard(&m_stateLock);
+        qxlib::SccLockGuard guard(&m_stateLock);
         LONG state = m_connection->connected;
         if (state != kSccStateRefreshing && state != kSccStateRefreshed) return S_OK;
         m_connection->connected = kSccStateIdle;
@@ -248,11 +238,11 @@ HRESULT CQX_SourceControl::ProcessQueue(void* block) {
   ShrTable* keys = pair ? pair->keys : nullptr;
   bool taken = false;
   if (m_connection) {
-    CriticalSectionGuard state(&m_stateLock);
+    qxlib::SccLockGuard state(&m_stateLock);
     if (m_connection->connected == kSccStateIdle) {
       m_connection->connected = kSccStateRefreshing;
       if (RequestQueue* queue = EnsureRequestQueue()) {
-        CriticalSectionGuard guard(&m_queueLock);
+        qxlib::SccLockGuard guard(&m_queueLock);
         if (!queue->m_requests && !queue->m_keys) {
           queue->m_requests = requests;
           queue->m_keys = keys;
@@ -282,8 +272,8 @@ HRESULT CQX_SourceControl::DrainQueue() {
   ShrTable* keys = nullptr;
   bool counted = false;
   {
-    CriticalSectionGuard state(&m_stateLock);
-    CriticalSectionGuard guard(&m_queueLock);
+    qxlib::SccLockGuard state(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_queueLock);
     if (queue->m_requests) {
       m_connection->connected = kSccStateRefreshing;
       ++m_refreshBusy;
@@ -320,7 +310,7 @@ HRESULT CQX_SourceControl::DrainQueue() {
   if (counted) --m_refreshBusy;
   SetProgress(0);
   {
-    CriticalSectionGuard state(&m_stateLock);
+    qxlib::SccLockGuard state(&m_stateLock);
     m_connection->connected = kSccStateRefreshed;
   }
   QueueControl(2);

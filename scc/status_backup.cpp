@@ -58,6 +58,10 @@ std::u16string FormatStatusBackup(IKeyedCollectionObject* cache, LONG* lines) {
   std::u16string file(1, kByteOrderMark);
   InterfacePtr<IEnumObjects> keys;
   if (!cache || FAILED(cache->EnumerateKeys(keys.Out())) || !keys) return file;
+  ULONG entries = 0;
+  cache->Count(&entries);
+  // Lines are mostly short paths: one reservation spares the text its regrowth.
+  file.reserve(1 + static_cast<size_t>(entries) * 64);
   for (;;) {
     InterfacePtr<IUnknown> item;
     ULONG fetched = 0;
@@ -202,9 +206,8 @@ HRESULT CQX_SourceControl::UpdateOfflineStatusCache(LONG openingMode, LONG closi
   LONG lines = 0;
   std::u16string file;
   {
-    EnterCriticalSection(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_stateLock);
     file = qxlib::FormatStatusBackup(m_statusCache, &lines);
-    LeaveCriticalSection(&m_stateLock);
   }
   if (DWORD error = qxlib::ReplaceFileWithText(m_backupPath, file)) return HRESULT_FROM_WIN32(error);
   PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, closingMode, kTextEntriesSaved, static_cast<long>(lines),
@@ -237,9 +240,8 @@ HRESULT CQX_SourceControl::RestoreStatusCache(LPCWSTR path, LONG versionsAllowed
   }
   LONG restored = 0;
   {
-    EnterCriticalSection(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_stateLock);
     restored = qxlib::ApplyStatusBackup(m_statusCache, lines, versionsAllowed != 0);
-    LeaveCriticalSection(&m_stateLock);
   }
   if (offline) PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 1, kTextEntriesRestored, static_cast<long>(restored));
   return S_OK;

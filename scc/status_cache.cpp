@@ -24,18 +24,6 @@ LPWSTR CopyVersionText(LPCWSTR version) {
 
 constexpr LONG kDefaultRefreshRate = 5;
 
-// Readers and the drain's thread share the cache: every read and store holds the client's state lock.
-class StatusCacheGuard {
- public:
-  explicit StatusCacheGuard(CRITICAL_SECTION* section) : m_section(section) { EnterCriticalSection(section); }
-  ~StatusCacheGuard() { LeaveCriticalSection(m_section); }
-  StatusCacheGuard(const StatusCacheGuard&) = delete;
-  StatusCacheGuard& operator=(const StatusCacheGuard&) = delete;
-
- private:
-  CRITICAL_SECTION* m_section;
-};
-
 InterfacePtr<IStringObject> StatusCacheKey(LPCWSTR path) {
   InterfacePtr<IStringObject> key;
   if (FAILED(ShrStringCreate(path, key.Out()))) key.Reset();
@@ -230,7 +218,8 @@ HRESULT CQX_SourceControl::GetStatus(LPCWSTR path, LONG* status, LPWSTR version)
 
 HRESULT CQX_SourceControl::GetCachedStatus(LPCWSTR path, LONG* status, LPWSTR version) {
   if (!m_statusCache || !status || !path) return E_FAIL;
-  StatusCacheGuard guard(&m_stateLock);
+  // Readers and the drain's thread share the cache: reads hold the state lock too.
+  qxlib::SccLockGuard guard(&m_stateLock);
   return qxlib::ReadCachedStatus(m_statusCache, path, status, version);
 }
 
@@ -239,7 +228,7 @@ HRESULT CQX_SourceControl::QueryStatus(LPCWSTR path, LONG* status, LPWSTR versio
   if (State() == kSccStateOffline) return GetCachedStatus(path, status, version);
   ShrTime now{};
   ShrGetLocalTime(&now);
-  StatusCacheGuard guard(&m_stateLock);
+  qxlib::SccLockGuard guard(&m_stateLock);
   return qxlib::ReadFreshStatus(m_statusCache, path, status, version, maximumAge, now);
 }
 
@@ -247,7 +236,7 @@ HRESULT CQX_SourceControl::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR v
   if (!m_statusCache || !path) return S_OK;
   bool versionChanged = false;
   {
-    StatusCacheGuard guard(&m_stateLock);
+  qxlib::SccLockGuard guard(&m_stateLock);
     versionChanged = qxlib::StoreRefreshStatus(m_statusCache, path, status, version);
   }
   if (LogLevel() > 2) {
@@ -267,6 +256,6 @@ HRESULT CQX_SourceControl::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR v
 
 HRESULT CQX_SourceControl::MarkStatusStale(LPCWSTR path) {
   if (!m_statusCache || !path) return E_FAIL;
-  StatusCacheGuard guard(&m_stateLock);
+  qxlib::SccLockGuard guard(&m_stateLock);
   return qxlib::MarkCachedStatusStale(m_statusCache, path);
 }

@@ -55,6 +55,18 @@ HRESULT CreateStatusNode(LONG status, LPCWSTR version, IQX_RefreshStatusCacheNod
 
 namespace qxlib {
 
+// Holds one of the client's critical sections for a scope.
+class SccLockGuard {
+ public:
+  explicit SccLockGuard(CRITICAL_SECTION* section) : m_section(section) { EnterCriticalSection(section); }
+  ~SccLockGuard() { LeaveCriticalSection(m_section); }
+  SccLockGuard(const SccLockGuard&) = delete;
+  SccLockGuard& operator=(const SccLockGuard&) = delete;
+
+ private:
+  CRITICAL_SECTION* m_section;
+};
+
 // The node cached under the path, referenced; kSccNotCached when there is none.
 HRESULT LookupStatusNode(IKeyedCollectionObject* cache, LPCWSTR path, IQX_RefreshStatusCacheNode** node);
 // The cached status and version; 0 and "" first. kSccNotCached when the path is not cached.

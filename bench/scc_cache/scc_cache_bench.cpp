@@ -3,31 +3,25 @@
 // cache must answer at least 20 times faster; saving and restoring the backup may grow at most 5.5 times
 // from 1,000 to 5,000 files.
 #include <benchmark/benchmark.h>
-#include <scc_api.h>
-#include <stdlib.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ratio_reporter.h"
 #include "scc/source_control.h"
 #include "scc/status_cache.h"
-#include "server_setup.h"
+#include "scc_bench_projects.h"
 
 namespace {
 
 constexpr int kBatch = 25;
 const int kSizes[] = {1000, 5000};
 
-struct Project {
-  LPVOID context = nullptr;
-  std::vector<std::string> names;  // multibyte Windows paths
-  std::vector<std::u16string> wide;
-  std::u16string backup;           // the saved status cache of the project's files
+struct Project : bench::SccBenchProject {
+  std::u16string backup;  // the saved status cache of the project's files
 };
 
 std::filesystem::path g_folder;
@@ -42,52 +36,13 @@ CQX_SourceControl* NewOfflineClient() {
   return client;
 }
 
-bool MakeProject(int index, int files) {
-  std::string name = "p" + std::to_string(files);
-  std::filesystem::path local = g_folder / name;
-  std::filesystem::create_directories(local);
-  Project& project = g_projects[index];
-  char provider[32], label[32];
-  LONG caps = 0, a = 0, b = 0;
-  if (SccInitialize(&project.context, nullptr, "bench", provider, &caps, label, &a, &b) != SCC_OK) return false;
-  std::string user = "bench", projectName = name, aux = "B:\\server", localPath = "B:\\" + name;
-  user.resize(66);
-  projectName.resize(261);
-  aux.resize(261);
-  if (SccOpenProject(project.context, nullptr, user.data(), projectName.data(), localPath.c_str(), aux.data(),
-                     nullptr, nullptr, SCC_OP_CREATEIFNEW) != SCC_OK)
-    return false;
-  for (int i = 0; i < files; ++i) {
-    std::string file = "entry" + std::to_string(i) + ".srw";
-    std::ofstream(local / file) << "source of " << file << "\n";
-    project.names.push_back(localPath + "\\" + file);
-    project.wide.push_back(text::FromAnsi(project.names.back()));
-  }
-  std::vector<LPCSTR> pointers;
-  for (const auto& path : project.names) pointers.push_back(path.c_str());
-  std::vector<LONG> flags(pointers.size(), 0);
-  for (size_t done = 0; done < pointers.size(); done += 100) {
-    LONG count = static_cast<LONG>(std::min<size_t>(100, pointers.size() - done));
-    if (SccAdd(project.context, nullptr, count, pointers.data() + done, "bench", flags.data(), nullptr) != SCC_OK)
-      return false;
-  }
-  project.backup = u"B:\\" + text::FromAnsi(name) + u".qxc";
-  return true;
-}
-
 bool Prepare() {
-  std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  g_folder = base / ("scc-cache-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(g_folder / "home");
-  ::setenv("ORVANTA_HOME", (g_folder / "home").c_str(), 1);
-  platform::MapDrive(u'B', g_folder.string());
-  std::string problem;
-  if (!sccprovider::MakeServer((g_folder / "server").string(), {{"bench", std::nullopt}}, "p1000", {}, problem) ||
-      !sccprovider::RegisterProvider(u"Bench", u"B:\\none.so", {}, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return false;
+  if (!bench::PrepareSccBenchServer("scc-cache-bench-", &g_folder)) return false;
+  for (int index : {0, 1}) {
+    if (!bench::MakeSccBenchProject(g_folder, kSizes[index], &g_projects[index])) return false;
+    g_projects[index].backup = u"B:\\p" + text::FromUtf8(std::to_string(kSizes[index])) + u".qxc";
   }
-  return MakeProject(0, kSizes[0]) && MakeProject(1, kSizes[1]);
+  return true;
 }
 
 // A cache of the project's files, as the client keeps it, saved to the project's backup file.
@@ -151,9 +106,13 @@ int main(int argc, char** argv) {
     for (int index : {0, 1}) {
       std::string files = std::to_string(kSizes[index]);
       // Saved first: the others read the file it writes. Repeated, so that the ratios compare means.
-      for (auto [name, function] : {std::pair{"SaveBackup/", SaveBackup}, {"RestoreBackup/", RestoreBackup},
-                                    {"GetStatus/", GetStatus}, {"QueryInfo/", QueryInfo}})
-        benchmark::RegisterBenchmark((name + files).c_str(), function)
+      struct Named {
+        const char* name;
+        void (*function)(benchmark::State&);
+      };
+      for (const Named& run : {Named{"SaveBackup/", SaveBackup}, Named{"RestoreBackup/", RestoreBackup},
+                               Named{"GetStatus/", GetStatus}, Named{"QueryInfo/", QueryInfo}})
+        benchmark::RegisterBenchmark((run.name + files).c_str(), run.function)
             ->Arg(index)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true)

@@ -13,67 +13,22 @@
 #include <vector>
 
 #include "ratio_reporter.h"
-#include "server_setup.h"
+#include "scc_bench_projects.h"
 
 namespace {
 
 constexpr int kBatch = 25;
 const int kSizes[] = {1000, 5000};
 
-struct Project {
-  LPVOID context = nullptr;
-  std::vector<std::string> names;  // multibyte Windows paths
-  std::vector<std::u16string> wide;
-};
+using Project = bench::SccBenchProject;
 
 std::filesystem::path g_folder;
 Project g_projects[2];
 
-bool MakeProject(int index, int files) {
-  std::string name = "p" + std::to_string(files);
-  std::filesystem::path local = g_folder / name;
-  std::filesystem::create_directories(local);
-  Project& project = g_projects[index];
-  char provider[32], label[32];
-  LONG caps = 0, a = 0, b = 0;
-  if (SccInitialize(&project.context, nullptr, "bench", provider, &caps, label, &a, &b) != SCC_OK) return false;
-  std::string user = "bench", projectName = name, aux = "B:\\server", localPath = "B:\\" + name;
-  user.resize(66);
-  projectName.resize(261);
-  aux.resize(261);
-  if (SccOpenProject(project.context, nullptr, user.data(), projectName.data(), localPath.c_str(), aux.data(),
-                     nullptr, nullptr, SCC_OP_CREATEIFNEW) != SCC_OK)
-    return false;
-  for (int i = 0; i < files; ++i) {
-    std::string file = "entry" + std::to_string(i) + ".srw";
-    std::ofstream(local / file) << "source of " << file << "\n";
-    project.names.push_back(localPath + "\\" + file);
-    project.wide.push_back(text::FromAnsi(project.names.back()));
-  }
-  std::vector<LPCSTR> pointers;
-  for (const auto& path : project.names) pointers.push_back(path.c_str());
-  std::vector<LONG> flags(pointers.size(), 0);
-  for (size_t done = 0; done < pointers.size(); done += 100) {
-    LONG count = static_cast<LONG>(std::min<size_t>(100, pointers.size() - done));
-    if (SccAdd(project.context, nullptr, count, pointers.data() + done, "bench", flags.data(), nullptr) != SCC_OK)
-      return false;
-  }
-  return true;
-}
-
 bool Prepare() {
-  std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  g_folder = base / ("sccprovider-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(g_folder / "home");
-  ::setenv("ORVANTA_HOME", (g_folder / "home").c_str(), 1);
-  platform::MapDrive(u'B', g_folder.string());
-  std::string problem;
-  if (!sccprovider::MakeServer((g_folder / "server").string(), {{"bench", std::nullopt}}, "p1000", {}, problem) ||
-      !sccprovider::RegisterProvider(u"Bench", u"B:\\none.so", {}, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return false;
-  }
-  return MakeProject(0, kSizes[0]) && MakeProject(1, kSizes[1]);
+  return bench::PrepareSccBenchServer("sccprovider-bench-", &g_folder) &&
+         bench::MakeSccBenchProject(g_folder, kSizes[0], &g_projects[0]) &&
+         bench::MakeSccBenchProject(g_folder, kSizes[1], &g_projects[1]);
 }
 
 void QueryInfo(benchmark::State& state) {
