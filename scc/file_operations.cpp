@@ -173,7 +173,8 @@ static HRESULT RunFileOperation(CQX_SourceControl& client, const FileOpRow& row,
       result = E_FAIL;
     }
   }
-  // A good chunk after a failed one does not hide the failure; a cancel answers as cancelled.
+  // A good chunk after a failed one does not hide the failure, unless the user cancelled: then the answer
+  // stands as the chunks left it (1, or for Remove the last chunk's).
   if (failed && !cancelled) result = E_FAIL;
 
   if (providerComment) ShrHeapFree(pool, providerComment);
