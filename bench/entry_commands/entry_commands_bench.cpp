@@ -297,10 +297,13 @@ void PainterCopy(benchmark::State& state) {
       break;
     }
     object->SetActiveView(view);
+    // Each row selected posted a menu update that walks the whole list; they belong to the selecting, so they
+    // run here, not in the command's file dialog, whose modal loop would otherwise dispatch them timed.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     state.ResumeTiming();
     SendMessageW(painter, WM_COMMAND, 1262, 0);
     state.PauseTiming();
-    MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     if (unanswered || EntryCount(destination) != 2 * (kLibraryObjects + n)) {
       state.SkipWithError("not every chosen entry was copied");

@@ -159,17 +159,19 @@ void BrowserSelectAll(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Two seconds each: at the default half second the 10,000 case timed one or two iterations against several of
+// 2,500, so one busy moment of a shared machine decided the growth.
+BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter({
-      {"PainterSelectAll/10000", "BrowserSelectAll/10000", 1.5},
-      {"PainterSelectAll/2500", "BrowserSelectAll/2500", 1.5},
-      {"PainterSelectAll/10000", "PainterSelectAll/2500", 4.5},
-      {"BrowserSelectAll/10000", "BrowserSelectAll/2500", 0},
+      {"PainterSelectAll/10000/min_time:2.000", "BrowserSelectAll/10000/min_time:2.000", 1.5},
+      {"PainterSelectAll/2500/min_time:2.000", "BrowserSelectAll/2500/min_time:2.000", 1.5},
+      {"PainterSelectAll/10000/min_time:2.000", "PainterSelectAll/2500/min_time:2.000", 4.5},
+      {"BrowserSelectAll/10000/min_time:2.000", "BrowserSelectAll/2500/min_time:2.000", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();
