@@ -1,6 +1,7 @@
 // status_backup.cpp - the status cache's backup file: UTF-16LE lines "name,status[,version]" after a
 // byte-order mark, written beside the old file and renamed over it.
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "entrydialogs/log/sms_log.h"
@@ -197,6 +198,17 @@ bool ReadStatusBackupFile(LPCWSTR path, std::string* bytes, DWORD* error) {
   return read;
 }
 
+// Moves a backup that could not be read out of the way, under a name no file has yet
+// ("<backup>.corrupt-<seconds>-<process>[-n]"), so the next save does not write over what it held.
+void SetStatusBackupAside(LPCWSTR path) {
+  std::u16string base = std::u16string(path) + u".corrupt-" + text::FromUtf8(std::to_string(std::time(nullptr))) +
+                        u"-" + text::FromUtf8(std::to_string(GetCurrentProcessId()));
+  std::u16string aside = base;
+  for (int n = 1; GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+    aside = base + u"-" + text::FromUtf8(std::to_string(n));
+  MoveFileExW(path, aside.c_str(), 0);
+}
+
 }  // namespace
 
 HRESULT CQX_SourceControl::UpdateOfflineStatusCache(LONG openingMode, LONG closingMode) {
@@ -235,6 +247,7 @@ HRESULT CQX_SourceControl::RestoreStatusCache(LPCWSTR path, LONG versionsAllowed
   }
   std::vector<qxlib::StatusBackupLine> lines;
   if (!qxlib::ParseStatusBackup(bytes, offline, &lines)) {
+    SetStatusBackupAside(path);
     PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 1, kTextCannotRestore, path);
     return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
   }

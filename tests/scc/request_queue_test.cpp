@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -346,6 +347,16 @@ TEST_F(RequestQueueTest, TheBackupGoesBesideTheWorkspaceAndComesBackOffline) {
     WCHAR version[MAX_PATH];
     offline->GetStatus(u"t:\\alice\\W_MAIN.srw", &status, version);
     EXPECT_EQ(c.mainStatus, status);
+    if (!c.bytes.empty()) {
+      // Set aside whole, so the next save does not write over it.
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(backup.c_str()));
+      std::vector<std::filesystem::path> aside;
+      for (const auto& entry : std::filesystem::directory_iterator(HostPath() / "ws"))
+        if (entry.path().filename().string().rfind("app.qxc.corrupt-", 0) == 0) aside.push_back(entry.path());
+      ASSERT_EQ(1u, aside.size());
+      EXPECT_EQ(c.bytes, HostContents(std::filesystem::relative(aside.front(), HostPath())));
+      std::filesystem::remove(aside.front());
+    }
     offline->Disconnect();
     offline->Release();
   }
