@@ -32,7 +32,13 @@ function(qx_add_tests module)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} testkit ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
   qx_precompile_test_headers(${target})
-  # QX_GTEST_FILTER_<module> registers only the tests it matches (a GoogleTest filter).
+  qx_register_tests(${target} ${module})
+endfunction()
+
+# qx_register_tests(<program> <label>): registers a GoogleTest program's tests with CTest under the label: each
+# test its own case, or with QX_TESTS_PER_SUITE each suite. QX_GTEST_FILTER_<label> registers only the tests
+# it matches (a GoogleTest filter).
+function(qx_register_tests target module)
   set(filter)
   if(QX_GTEST_FILTER_${module})
     set(filter TEST_FILTER ${QX_GTEST_FILTER_${module}})
