@@ -143,7 +143,13 @@ TEST_P(SvnCancelTest, WritesThePartsLinesAtOnce) {
   // dialog, which answers once the files it waits for are found.
   m_answeredAt = Clock::now();
   EXPECT_EQ(c.lines, Without(Run(c.command, &m_selections[0]), u"Finding file: "));
-  EXPECT_LT(Clock::now() - m_answeredAt, std::chrono::milliseconds(2500));
+  // The sanitizers slow every step several times over; the bound stays a bound on waiting, not on speed.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr std::chrono::milliseconds kEndsWithin(10000);
+#else
+  constexpr std::chrono::milliseconds kEndsWithin(2500);
+#endif
+  EXPECT_LT(Clock::now() - m_answeredAt, kEndsWithin);
   EXPECT_EQ("0\n", Tool("svnlook youngest repo"));
 }
 
