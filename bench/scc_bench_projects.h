@@ -72,4 +72,13 @@ inline bool MakeSccBenchProject(const std::filesystem::path& folder, int files, 
   return true;
 }
 
+// Ends each project's provider session and removes the benchmark's folder.
+template <typename Project, size_t N>
+void EndSccBench(Project (&projects)[N], const std::filesystem::path& folder) {
+  for (SccBenchProject& project : projects)
+    if (project.context) SccUninitialize(project.context);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace bench

@@ -86,10 +86,7 @@ int main(int argc, char** argv) {
   });
   if (prepared) benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = prepared && reporter.PrintRatios();
-  for (Project& project : g_projects)
-    if (project.context) SccUninitialize(project.context);
-  std::error_code ignored;
-  std::filesystem::remove_all(g_folder, ignored);
+  bench::EndSccBench(g_projects, g_folder);
   benchmark::Shutdown();
   if (!prepared) std::fprintf(stderr, "cannot prepare the projects\n");
   return met ? 0 : 2;
