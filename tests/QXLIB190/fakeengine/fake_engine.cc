@@ -28,6 +28,10 @@ void Record(const char* name, IUnknown* subject = nullptr, LONG value = 0) {
   TheScript().calls.push_back(Call{name, subject, value, {}});
 }
 
+void RecordText(const char* name, LPCWSTR text, LONG value) {
+  TheScript().calls.push_back(Call{name, nullptr, value, text ? std::u16string(text) : std::u16string()});
+}
+
 std::u16string TextOf(IStringObject* text) {
   LPCWSTR buffer = nullptr;
   return text && SUCCEEDED(text->GetBuffer(&buffer)) && buffer ? std::u16string(buffer) : std::u16string();
@@ -236,20 +240,25 @@ class FakeHelper final : public SourceControlNS::IHelper {
   LONG CanShowSvnDiff(IUnknown*, IUnknown* item) override { return Note("CanShowSvnDiff", item); }
   LONG CanShowSvnLog(IUnknown*, IUnknown* item) override { return Note("CanShowSvnLog", item); }
   LONG SvnDelete(LPCWSTR) override { return Note("SvnDelete"); }
-  void ShowSvnDiff(LPCWSTR, LONG mode) override { Record("ShowSvnDiff", nullptr, mode); }
+  void ShowSvnDiff(LPCWSTR path, LONG mode) override { RecordText("ShowSvnDiff", path, mode); }
   LONG TestGitConnection(LPCWSTR, LPCWSTR, LPCWSTR) override { return Note("TestGitConnection"); }
+  // The message without a terminating zero, as the engine writes it.
   LONG GetGitMergeMessage(LPWSTR buffer) override {
-    if (buffer) *buffer = 0;
-    return Note("GetGitMergeMessage");
+    const fakeengine::Script& script = TheScript();
+    if (script.mergePending && buffer) script.mergeMessage.copy(buffer, script.mergeMessage.size());
+    Record("GetGitMergeMessage");
+    return script.mergePending ? 1 : 0;
   }
   LONG GetGitMergeMessageLength(LONG* length) override {
-    if (length) *length = 0;
-    return Note("GetGitMergeMessageLength");
+    const fakeengine::Script& script = TheScript();
+    if (length) *length = script.mergePending ? static_cast<LONG>(script.mergeMessage.size()) : 0;
+    Record("GetGitMergeMessageLength");
+    return script.mergePending ? 1 : 0;
   }
   LONG CanShowGitDiff(IUnknown*, IUnknown* item) override { return Note("CanShowGitDiff", item); }
   LONG CanShowGitLog(IUnknown*, IUnknown* item) override { return Note("CanShowGitLog", item); }
   LONG GitDelete(LPCWSTR) override { return Note("GitDelete"); }
-  void ShowGitDiff(LPCWSTR, LONG mode) override { Record("ShowGitDiff", nullptr, mode); }
+  void ShowGitDiff(LPCWSTR path, LONG mode) override { RecordText("ShowGitDiff", path, mode); }
   LONG IsItemInWorkspace(IUnknown*, IUnknown* item) override { return Note("IsItemInWorkspace", item); }
   // A single instance, as the engine's helper is.
   void Release() override { Record("Helper.Release"); }
@@ -311,6 +320,31 @@ class FakeCompiler final : public SourceControlNS::ICompiler {
   }
 };
 
+// Made per call and freed by its last operation, as the engine's configuration object is.
+class FakeConfig final : public SourceControlNS::IConfig {
+ public:
+  LONG GetAppendOverwrite(LONG* value) override {
+    if (value) *value = 0;
+    return 0;
+  }
+  LONG GetLogFilePath(LPWSTR buffer, LONG size) override {
+    if (buffer && size > 0) *buffer = 0;
+    return 0;
+  }
+  LONG GetComments() override {
+    Record("GetComments");
+    return TheScript().commentsRequired;
+  }
+  LONG GetLogAllActivity() override { return 0; }
+  LONG ApplyServerInfo() override { return 0; }
+  LONG GetProperty(LONG, LONG, void*, LONG) override { return 0; }
+  LONG SetProperty(LONG, LONG, const void*, LONG) override { return 0; }
+  void Release() override {
+    Record("Config.Release");
+    delete this;
+  }
+};
+
 // Type 0: records each command with the view host it came with and the items selected.
 class FakeSourceControl final : public SourceControlNS::ISourceControl {
  public:
@@ -354,6 +388,7 @@ FAKE_EXPORT void* CreateSourceControlInterface(SHORT type) {
   const fakeengine::Script& script = TheScript();
   if (type == 0 && script.handsOutSourceControl) return static_cast<SourceControlNS::ISourceControl*>(&g_sourceControl);
   if (type == 1 && script.handsOutState) return static_cast<SourceControlNS::IState*>(&g_state);
+  if (type == 2 && script.handsOutConfig) return static_cast<SourceControlNS::IConfig*>(new FakeConfig);
   if (type == 3 && script.handsOutHelper) return static_cast<SourceControlNS::IHelper*>(&g_helper);
   if (type == 4 && script.handsOutCompiler) return static_cast<SourceControlNS::ICompiler*>(new FakeCompiler);
   return nullptr;

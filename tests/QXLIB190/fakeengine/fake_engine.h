@@ -52,6 +52,13 @@ struct Script {
   LONG system = 0;
   // The helper's IsBusy.
   LONG busy = 0;
+  // Type 2, a configuration object per call (freed by its Release, recorded as "Config.Release"): its
+  // GetComments answers commentsRequired.
+  bool handsOutConfig = true;
+  LONG commentsRequired = 0;
+  // The helper's Git merge message: with a merge pending, both forms answer 1 and give the message.
+  bool mergePending = false;
+  std::u16string mergeMessage;
   // GetContextMenu appends the menu of the state's system (0 stands for the plain source-control menu) and
   // answers S_OK; E_FAIL for a null item or a system without a menu here. A set answer is returned instead,
   // with nothing appended.
