@@ -118,6 +118,7 @@ INT_PTR CCommitDialogBase::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       OnSize(static_cast<UINT>(wParam));
       return 0;
     case WM_DESTROY:
+      m_animation.Stop();
       m_fileTree.Clear();
       return 0;
     default:
@@ -142,6 +143,8 @@ void CCommitDialogBase::OnInitDialog() {
   SysInitDialog(m_owner, m_dialog);
   for (HWND child : m_children) EnableWindow(child, FALSE);
   EnableWindow(Control(IDCANCEL), TRUE);
+  // Without the animation resource the dialog works the same, only without the busy picture.
+  if (m_animation.Create(m_tree)) m_animation.Start();
   SetTimer(m_dialog, kListTimer, kListPeriod, nullptr);
 }
 
@@ -172,6 +175,7 @@ void CCommitDialogBase::OnListTimer() {
   KillTimer(m_dialog, kListTimer);
   m_listRoot = static_cast<FileStatusNode*>(m_taskData->GetList());
   for (HWND child : m_children) EnableWindow(child, TRUE);
+  m_animation.Stop();
   if (!m_fileTree.GetRoot()) m_fileTree.SetRoot(m_listRoot);
   m_fileTree.SetExpandAll(m_expandAll);
   m_fileTree.Fill();

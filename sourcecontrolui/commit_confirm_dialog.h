@@ -13,6 +13,7 @@
 #include "framework/windows/qx_dialog.h"
 #include "sourcecontrol_interfaces.h"
 #include "sourcecontrolui/commit_file_tree.h"
+#include "sourcecontrolui/gif_ctrl.h"
 
 namespace SourceControlNS {
 
@@ -70,6 +71,7 @@ class CCommitDialogBase : public QXDialog {
   std::vector<HWND> m_children;
   CCommitFileTree m_fileTree;
   HWND m_selectAll = nullptr;
+  CGifCtrl m_animation;
   LONG m_titleId = 0;
   HMODULE m_engineModule;
   BOOL m_expandAll = 0;
