@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <qxsys190/context.h>
+
 #include "framework/holders/list_object_ptr.h"
 #include "framework/items/object_item.h"
 #include "providers/library_provider.h"
@@ -19,6 +21,19 @@ struct PreparedEntry {
   IStringObject* label;
   const PreparedParents* parents;
 };
+
+// What a project entry's menu offers by the kind of target the project builds: Publish (greyed while the
+// target's project says it cannot publish), Run and Debug.
+struct ProjectCommands {
+  bool publishable = false;
+  LONG published = 0;
+  bool run = false;
+  bool debug = false;
+};
+ProjectCommands ReadProjectCommands(IQX_ServiceContainer* services, IStringObject* url, LPCWSTR library,
+                                    LPCWSTR label);
+// The IDE's "LPPREVIEWNOTWORK" setting, read once per process.
+int PreviewSwitch(IdeContext* context);
 
 }  // namespace qxlib
 

@@ -54,19 +54,6 @@ struct MenuDevProject : IUnknown {
 constexpr UINT kTextProxy = 30455, kTextProject = 30453, kTextWindow = 30437, kTextUserObject = 30439,
                kTextMenu = 30435, kTextGridlet = 30445;
 
-std::atomic<int> g_previewSwitch{-1};  // "LPPREVIEWNOTWORK", read once per process
-
-int PreviewSwitch(IdeContext* context) {
-  int value = g_previewSwitch.load();
-  if (value >= 0) return value;
-  WCHAR text[2] = {};
-  SysReadProfileString(context, u"QX", u"LPPREVIEWNOTWORK", u"0", text, 2);
-  value = static_cast<int>(std::u16string_view(text) == u"" ? 0 : text[0] - u'0');
-  if (value < 0 || value > 9) value = 0;
-  g_previewSwitch = value;
-  return value;
-}
-
 // The publish state of a project of a TC target: any failure leaves it 0.
 LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPCWSTR library, LPCWSTR label) {
   InterfacePtr<IQX_Workspace> workspace = qxlib::QueryServiceAs<IQX_Workspace>(services, IID_IQX_IdeWorkspace);
@@ -144,7 +131,37 @@ class EntryMenu {
   HRESULT m_result = S_OK;
 };
 
+std::atomic<int> g_previewSwitch{-1};  // "LPPREVIEWNOTWORK", read once per process
+
 }  // namespace
+
+int qxlib::PreviewSwitch(IdeContext* context) {
+  int value = g_previewSwitch.load();
+  if (value >= 0) return value;
+  WCHAR text[2] = {};
+  SysReadProfileString(context, u"QX", u"LPPREVIEWNOTWORK", u"0", text, 2);
+  value = static_cast<int>(std::u16string_view(text) == u"" ? 0 : text[0] - u'0');
+  if (value < 0 || value > 9) value = 0;
+  g_previewSwitch = value;
+  return value;
+}
+
+qxlib::ProjectCommands qxlib::ReadProjectCommands(IQX_ServiceContainer* services, IStringObject* url,
+                                                  LPCWSTR library, LPCWSTR label) {
+  ProjectCommands commands;
+  GUID kind = {};
+  IdeModule application(kApplicationModule);
+  IdeModule machine(kVirtualMachineModule);
+  const bool known = ProjectTargetKind(application, library, label, &kind);
+  commands.publishable = known && TargetKindsEqual(machine, kind, kKindTC);
+  if (commands.publishable) commands.published = PublishState(services, ItemUrl::Parse(url), library, label);
+  auto is = [&](const GUID& other) { return TargetKindsEqual(machine, kind, other); };
+  commands.run = known && (TargetKindsMatch(machine, kind, kKindTA) || is(kKindTB) || is(kKindTC) || is(kKindTD) ||
+                           is(kKindTE) || is(kKindTF) || is(kKindTG) || is(kKindTH) || is(kKindTI) || is(kKindTJ));
+  commands.debug = commands.run &&
+                   !(TargetKindsMatch(machine, kind, kKindTA) || is(kKindTH) || is(kKindTI) || is(kKindTJ));
+  return commands;
+}
 
 HRESULT CUB_LibraryObjectItem::GetCommands(IEnumObjects** out) {
   if (!out) return E_POINTER;
@@ -161,7 +178,7 @@ HRESULT CUB_LibraryObjectItem::BuildCommands(ListObjectPtr& list) {
   IdeContext* context = qxlib::IdeContextOf(services);
   const DWORD flags = context ? context->ContextFlags : 0;
   const bool full = flags & qxlib::kFlagsFullIde, fullOrGridlet = flags & qxlib::kFlagsFullOrGridlet;
-  const int previewSwitch = PreviewSwitch(context);
+  const int previewSwitch = qxlib::PreviewSwitch(context);
   qxlib::ItemUtilities utilities(context, services);
   IUnknown* self = static_cast<IUB_ProviderItem*>(this);
   const bool painter = qxlib::HasService(services, qxlib::kPainterService);
@@ -194,27 +211,18 @@ HRESULT CUB_LibraryObjectItem::BuildCommands(ListObjectPtr& list) {
       menu.Separator();
     }
     if (typeKnown && project) {
-      GUID kind = {};
-      qxlib::IdeModule application(qxlib::kApplicationModule);
-      qxlib::IdeModule machine(qxlib::kVirtualMachineModule);
-      const bool known = qxlib::ProjectTargetKind(application, library.c_str(), m_label.GetText(), &kind);
-      const bool tc = known && qxlib::TargetKindsEqual(machine, kind, kKindTC);
-      LONG published = tc ? PublishState(services, url, library.c_str(), m_label.GetText()) : 0;
+      const qxlib::ProjectCommands commands =
+          qxlib::ReadProjectCommands(services, m_url.Get(), library.c_str(), m_label.GetText());
       menu.Add(30516, 20092);
-      if (!tc) menu.Separator();
-      if (tc) {
+      if (!commands.publishable) menu.Separator();
+      if (commands.publishable) {
         menu.Add(AddPublishAction);
         menu.Separator();
-        menu.Grey(published == 0);
+        menu.Grey(commands.published == 0);
       }
-      auto is = [&](const GUID& other) { return qxlib::TargetKindsEqual(machine, kind, other); };
-      const bool runnable = known && (qxlib::TargetKindsMatch(machine, kind, kKindTA) || is(kKindTB) || is(kKindTC) ||
-                                      is(kKindTD) || is(kKindTE) || is(kKindTF) || is(kKindTG) || is(kKindTH) ||
-                                      is(kKindTI) || is(kKindTJ));
-      if (runnable) {
+      if (commands.run) {
         menu.Add(AddRunObjectAction);
-        const bool noDebug = qxlib::TargetKindsMatch(machine, kind, kKindTA) || is(kKindTH) || is(kKindTI) || is(kKindTJ);
-        if (!noDebug) menu.Add(AddDebugObjectAction);
+        if (commands.debug) menu.Add(AddDebugObjectAction);
         menu.Separator();
       }
     } else if (typeKnown && (qxlib::EqualsText(m_type, kTextWindow) || qxlib::EqualsText(m_type, kTextUserObject) ||

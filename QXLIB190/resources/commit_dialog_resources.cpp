@@ -1,5 +1,4 @@
-// commit_dialog_resources.cpp - the commit confirmation dialogs: templates 103 (with comment) and 104
-// (without), their header labels and list captions, and the blank-comment message.
+// commit_dialog_resources.cpp - the commit confirmation dialogs' templates: 103 with comment, 104 without.
 #include "resources/register.h"
 
 namespace qxlib {
@@ -15,30 +14,6 @@ constexpr DWORD kPathStyle = ES_READONLY | ES_AUTOHSCROLL | kTab;
 constexpr DWORD kCheckStyle = BS_AUTOCHECKBOX | kTab;
 
 void RegisterCommitDialogResources(HINSTANCE instance) {
-  platform::RegisterStrings(
-      instance,
-      {
-          {175, u"Source Control"},
-          {190, u"Comment cannot be empty or blank. Please enter some visible characters in it."},
-          // Header labels by the dialog's use.
-          {248, u"Add to corresponding folders in the repository:"},
-          {249, u"Create local working repository and add folders and files in it:"},
-          {250, u"Commit to corresponding folders in the repository:"},
-          {251, u"Commit to corresponding folders in the repository:"},
-          {252, u"Revert corresponding folders in the repository:"},
-          {253, u"Revert corresponding folders in the repository:"},
-          {254, u"Resolve corresponding folders in the repository:"},
-          {255, u"Resolve corresponding folders in the repository:"},
-          {256, u"Push corresponding folders in the repository:"},
-          {257, u"Upload to corresponding folders in the repository:"},
-          {258, u"Lock corresponding folders in the repository:"},
-          {261, u"Release lock on corresponding folders in the repository:"},
-          // List captions.
-          {259, u"Files with changes:"},
-          {260, u"Select the files you want to lock:"},
-          {262, u"Select the files you want to release lock:"},
-      });
-
   platform::RegisterDialog(
       instance, 103,
       {kDialogStyle, 0, 0, 0, 369, 333, u"Add to Souce Control", u"Tahoma", 8, u"", {},

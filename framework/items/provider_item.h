@@ -57,15 +57,20 @@ class CUB_ProviderItem
   static LONG LiveItemCount();
   static LONG DefaultImageIndex(int which);
 
+  // What the source-control menus read of an item, borrowed.
+  IQX_ServiceContainer* Services() const { return m_services.Get(); }
+  IStringObject* UrlObject() const { return m_url.Get(); }
+  IStringObject* LabelObject() const { return m_label.Get(); }
+  IStringObject* TypeObject() const { return m_type.Get(); }
+  // Appends the commands that registered plug-in services offer for the kind of item ("Workspace",
+  // "Library", "Target" or "QXObject"); the item's "PluginURL" maps each command back to its service.
+  void AppendServiceCommands(ICollectionObject* commands, LPCWSTR contextKind);
+
  protected:
   ~CUB_ProviderItem() override;
 
   // The type from a string resource of this module, also written into the URL's "type".
   HRESULT SetTypeFromString(UINT resourceId);
-  // Appends the commands that registered plug-in services offer for the kind of item ("Workspace",
-  // "Library", "Target" or "QXObject"); the item's "PluginURL" maps each command back to its service.
-  void AppendServiceCommands(ICollectionObject* commands, LPCWSTR contextKind);
-
   // Library listing through the virtual machine's module; nothing is called through an entry point the
   // module lacks. The path object's reference is taken over. *library is null when it did not open.
   HRESULT OpenLibraryManager(StringObjectPtr path, void** library, HMODULE vm);

@@ -331,6 +331,9 @@ extern "C" __attribute__((weak)) HRESULT QX_GetSourceControlOperations(IUnknown*
 // The I/O object over disk files, and the one over library entries; the caller holds the only reference.
 extern "C" __attribute__((weak)) HRESULT QX_CreateSourceIOFile(IQX_SourceControlIOObject** out);
 extern "C" __attribute__((weak)) HRESULT QX_CreateSourceIOQXL(IUnknown* host, IQX_SourceControlIOObject** out);
+// The library's folder of exported sources in the current workspace's working copy, into a buffer of 260
+// characters; negative (the buffer untouched) when it has none.
+extern "C" __attribute__((weak)) HRESULT QX_SourceControl_GetQXLSrcPath(LPCWSTR libraryPath, LPWSTR buffer);
 
 // The source-control command dialog (8164) for the command code, with the items as a check list. Nonzero
 // when the user confirmed: the items left checked, the comment and the provider's options go out. 0 when

@@ -206,9 +206,9 @@ TEST_F(CommitDialogTest, WaitsWithOnlyCancelThenShowsTheListAndHandsBackTicksAnd
   EXPECT_TRUE(animationGone);
   EXPECT_LT(shownAfter, std::chrono::milliseconds(600));
   EXPECT_EQ((std::vector<std::u16string>{u"T:\\ws [3]", u"  T:\\ws\\app.qxl.src [3]",
-                                         u"    T:\\ws\\app.qxl.src\\w_main.srw(modified) [3]",
-                                         u"    T:\\ws\\app.qxl.src\\f_new.srf(added) [3]",
-                                         u"  T:\\ws\\old.qxt(deleted) [3]"}),
+                                         u"    T:\\ws\\app.qxl.src\\w_main.srw (modified) [3]",
+                                         u"    T:\\ws\\app.qxl.src\\f_new.srf (added) [3]",
+                                         u"  T:\\ws\\old.qxt (deleted) [3]"}),
             rows);
   EXPECT_TRUE(okEnabled);
   EXPECT_EQ(u"Commit to corresponding folders in the repository:", header);
@@ -267,8 +267,9 @@ TEST_F(CommitDialogTest, LabelsByCaptionId) {
     EXPECT_EQ(c.header, header);
     EXPECT_EQ(c.listCaption, listCaption);
     EXPECT_EQ(c.keepLocksShown, keepLocksShown);
-    // Expanded all the way, every file shows; otherwise the top folder's children only.
-    EXPECT_EQ(c.expandAll ? 5u : 3u, rows.size());
+    // Expanded all the way, every file has its item; otherwise the top folder's children, a folder among
+    // them holding only the placeholder that gives it its expand button.
+    EXPECT_EQ(c.expandAll ? 5u : 4u, rows.size());
     EXPECT_EQ(c.withComment ? SourceControlNS::CommitDialogExpandsAll(c.titleId)
                             : SourceControlNS::NoCommentDialogExpandsAll(c.titleId),
               c.expandAll ? TRUE : FALSE);
@@ -377,7 +378,7 @@ TEST_F(CommitDialogTest, KeepLocksIsOfferedOnlyWithALockedFile) {
     EXPECT_EQ(1, answer);
     EXPECT_EQ(locked, enabled);
     EXPECT_EQ(locked ? 1 : 0, m_keepLocks);
-    EXPECT_EQ(locked ? u"  T:\\ws\\a.srw(locked) [3]" : u"  T:\\ws\\a.srw [3]", rows.at(1));
+    EXPECT_EQ(locked ? u"  T:\\ws\\a.srw (locked) [3]" : u"  T:\\ws\\a.srw [3]", rows.at(1));
   }
 }
 
@@ -437,7 +438,7 @@ TEST_F(CommitDialogTest, DoubleClickOnAFileStartsTheDiffOfItsSystem) {
       HWND tree = GetDlgItem(dialog, 1013);
       ASSERT_TRUE(automation::DoubleClickTreeItem(tree, automation::FindTreeItem(tree, u"T:\\ws/T:\\ws\\app.qxl.src")));
       ASSERT_TRUE(automation::DoubleClickTreeItem(
-          tree, automation::FindTreeItem(tree, u"T:\\ws/T:\\ws\\app.qxl.src/T:\\ws\\app.qxl.src\\w_main.srw(modified)")));
+          tree, automation::FindTreeItem(tree, u"T:\\ws/T:\\ws\\app.qxl.src/T:\\ws\\app.qxl.src\\w_main.srw (modified)")));
       ASSERT_TRUE(automation::ClickButton(dialog, u"Cancel"));
     });
     auto diffs = (*m_engine)->CallsOf("ShowGitDiff");

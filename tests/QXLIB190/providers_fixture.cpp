@@ -136,6 +136,12 @@ std::vector<MenuLine> ProvidersTest::Commands(IUB_ProviderItem* item, HRESULT* r
   HRESULT answer = item->GetCommands(commands.Out());
   if (result) *result = answer;
   if (FAILED(answer) || !commands) return lines;
+  return CommandLines(commands.Get());
+}
+
+std::vector<MenuLine> ProvidersTest::CommandLines(IEnumObjects* commands) {
+  std::vector<MenuLine> lines;
+  if (!commands) return lines;
   for (InterfacePtr<IUnknown> command; commands->Next(1, command.Out(), nullptr) == S_OK;) {
     InterfacePtr<IQX_PropertySet> properties;
     if (FAILED(command->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out())))) continue;

@@ -63,6 +63,8 @@ class ProvidersTest : public testkit::DriveSandbox {
   static void ExpectEmptyExpansion(IUB_ProviderItem* node);
   static std::vector<std::u16string> Column(const Items& items, const char16_t* property);
   static std::vector<MenuLine> Commands(IUB_ProviderItem* item, HRESULT* result = nullptr);
+  // The lines of a command list as a menu shows them.
+  static std::vector<MenuLine> CommandLines(IEnumObjects* commands);
   static std::vector<std::u16string> Labels(const std::vector<MenuLine>& lines);
 
   std::unique_ptr<qxhost::IdeHost> m_host;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "source_control_fixture.h"
+#include "source_control_painter_fixture.h"
 #include "testkit/automation_guard.h"
 
 namespace sctest {
@@ -147,7 +147,7 @@ TEST_F(GitCommitTest, FromTheWorkspaceCommitsExactlyTheTickedFilesWithTheComment
   Edit("ws_objects/app.qxl.src/n_added.sru", "global type n_added from nonvisualobject");
   testkit::AutomationGuard guard;
   DialogVisit visit;
-  AnswerCommit(guard, text::FromUtf8(function.substr(function.rfind('/') + 1)) + u"(modified)",
+  AnswerCommit(guard, text::FromUtf8(function.substr(function.rfind('/') + 1)) + u" (modified)",
                u"Changed the window, added n_added", visit);
   Run(guard, PainterItem(u"sample"), u"Git Commit");
   EXPECT_TRUE(visit.enabledWhileWaiting.empty());

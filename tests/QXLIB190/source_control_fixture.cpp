@@ -1,143 +1,75 @@
-// source_control_fixture.cpp - the sample under source control with the real engine and painter.
+// source_control_fixture.cpp - the workspace, host, painter service and engine of the Git/Subversion user
+// interface's tests.
 #include "source_control_fixture.h"
 
-#include <qxshr190.h>
+#include <qxhost/workspace_files.h>
 
-#include <fstream>
+#include "fakes/scc_fakes.h"
+#include "framework/browser/painter_service.h"
+#include "providers/workspace_items.h"
 
-#include "entrydialogs/exportfile/export_file.h"
-#include "framework/utilities/find_export.h"
+namespace providerstest {
 
-namespace sctest {
-namespace {
-
-// The engine's setting ids and value kinds that the upload fills.
-enum : LONG { kType = 0, kName = 1, kPassword = 2, kServerUrl = 3, kLocalPath = 4, kAuthor = 10, kEmail = 11 };
-constexpr LONG kText = 0;
-
-std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
-
-}  // namespace
-
-void SourceControlPainterTest::SetUp() {
-  PainterTest::SetUp();
-  m_tools = std::make_unique<testkit::ToolEnvironment>(Home());
-  WriteSampleSources();
+void SourceControlWorkspaceTest::SetUp() {
+  FileProviderTest::SetUp();
+  fakes::ResetSccFakes();
+  treetest::g_moduleWorkspaceItems = true;
 }
 
-void SourceControlPainterTest::TearDown() {
-  if (m_painter && IsWindow(m_painter)) DestroyWindow(m_painter);
-  m_painter = nullptr;
-  automation::PumpMessages();
-  if (m_engine) {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
-    if (auto* control = create ? static_cast<SourceControlNS::ISourceControl*>(create(0)) : nullptr) {
-      control->CancelAllTasks();
-      control->Release();
-    }
-    if (m_helper) m_helper->Uninitialize();
-    if (m_context) m_context->engineModule = m_previousEngine;
+void SourceControlWorkspaceTest::TearDown() {
+  m_engine.reset();
+  if (m_painter) {
+    Services()->RevokeService(qxlib::kPainterService);
+    m_painter->Release();
+    m_painter = nullptr;
   }
-  m_server.reset();
-  PainterTest::TearDown();
-  m_tools.reset();
+  fakes::ResetSccFakes();
+  treetest::g_moduleWorkspaceItems = false;
+  FileProviderTest::TearDown();
 }
 
-// The sources of the sample's library below ws_objects, as the workspace keeps them beside the library.
-void SourceControlPainterTest::WriteSampleSources() {
-  const std::u16string library = Path(u"sample\\app.qxl");
-  const std::filesystem::path folder = HostPath() / "sample" / "ws_objects" / "app.qxl.src";
-  std::filesystem::create_directories(folder);
-  HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
-  ASSERT_NE(nullptr, opened);
-  ShrPool* pool = ShrHeapCreate(0);
-  for (const std::u16string& entry : paintertest::LibraryEntryNames(library)) {
-    // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names.
-    const size_t dot = entry.rfind(u'.');
-    if (dot == std::u16string::npos || entry.size() != dot + 4 || entry.compare(dot + 1, 2, u"sr") != 0) continue;
-    LPWSTR text = nullptr;
-    int bytes = 0;
-    if (PL_UtilReadEntrySource(pool, opened, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) continue;
-    std::ofstream(folder / text::ToUtf8(entry), std::ios::binary)
-        << text::ToUtf8(std::u16string_view(text, static_cast<size_t>(bytes) / 2));
-  }
-  ShrHeapDestroy(pool);
-  ShrLibraryClose(opened);
-  ASSERT_FALSE(std::filesystem::is_empty(folder));
+void SourceControlWorkspaceTest::StartWorkspace(DWORD flags) {
+  StartFileHost(flags);
+  MakeFolder("demo/site");
+  MakeFolder("other");
+  MakeLibrary(u"demo\\app.qxl", {{u"w_main.win", u""}, {u"p_app.jjj", u""}, {u"x_proxy.xxy", u""}});
+  MakeLibrary(u"demo\\shared.qxl", {{u"f_tax.fun", u""}});
+  MakeLibrary(u"demo\\run.qxd", {{u"w_main.win", u""}});
+  MakeLibrary(u"other\\other.qxl", {{u"w_other.win", u""}});
+  qxhost::TargetDefinition app{Path(u"demo\\app.qxt"), u"app", Path(u"demo\\app.qxl"),
+                               {Path(u"demo\\app.qxl"), Path(u"demo\\shared.qxl")}};
+  qxhost::TargetDefinition site{Path(u"demo\\site.qxt"), u"site", {}, {}};
+  site.folder = Path(u"demo\\site");
+  ASSERT_TRUE(qxhost::WriteTargetFile(app));
+  ASSERT_TRUE(qxhost::WriteTargetFile(site));
+  qxhost::WorkspaceDefinition workspace{Path(u"demo\\demo.qxw"), {app.path, site.path}, app.path};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(workspace));
+  qxhost::WorkspaceDefinition elsewhere{Path(u"other\\other.qxw"), {}, {}};
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(elsewhere));
+  ASSERT_EQ(u"", m_host->OpenWorkspace(workspace.path));
+  m_painter = new treetest::FakePainter();
+  Services()->RegisterService(qxlib::kPainterService, m_painter);
+  m_engine = std::make_unique<fakeengine::FakeEngine>(Context());
+  ASSERT_TRUE(m_engine->Loaded()) << "qxtestengine.so must lie beside the test program";
 }
 
-void SourceControlPainterTest::UseGit() {
-  testkit::MakeGitSample(HostPath(), HostPath() / "sample");
-  StartHost(kContextWorkspace, false);
-  ASSERT_EQ(u"", m_host->OpenWorkspace(Workspace()));
-  AttachEngine(SourceControlNS::kSystemGit, Path(u"remote.git"), u"", u"");
-  ASSERT_TRUE(OpenPainter(1025));
+InterfacePtr<IUB_ProviderItem> SourceControlWorkspaceTest::WorkspaceItem(const std::u16string& path) {
+  InterfacePtr<IUB_ProviderItem> item;
+  EXPECT_EQ(S_OK, FP_CreateWorkspaceItem(Services(), Str((u"file://" + path).c_str()).Get(), 0, IID_IUB_ProviderItem,
+                                         reinterpret_cast<void**>(item.Out())));
+  return item;
 }
 
-void SourceControlPainterTest::UseSvn(bool throughServer) {
-  testkit::MakeSvnSample(HostPath(), HostPath() / "sample");
-  std::u16string url = Utf16(testkit::SvnFileUrl(HostPath()));
-  std::u16string user, password;
-  if (throughServer) {
-    m_server = std::make_unique<testkit::SvnServer>(HostPath() / "repo",
-                                                    std::vector<std::pair<std::string, std::string>>{
-                                                        {"ann", "ann-secret"}, {"bob", "bob-secret"}});
-    ASSERT_TRUE(m_server->Running());
-    url = m_server->Url();
-    user = u"ann";
-    password = u"ann-secret";
-    testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), "relocate " + testkit::SvnFileUrl(HostPath()) + " " +
-                                                                       text::ToUtf8(url)));
-  }
-  StartHost(kContextWorkspace, false);
-  ASSERT_EQ(u"", m_host->OpenWorkspace(Workspace()));
-  AttachEngine(SourceControlNS::kSystemSubversion, url, user, password);
-  ASSERT_TRUE(OpenPainter(1025));
+InterfacePtr<IUB_ProviderItem> SourceControlWorkspaceTest::TargetItem(const std::u16string& path) {
+  InterfacePtr<IUB_ProviderItem> item;
+  EXPECT_EQ(S_OK, FP_CreateTargetItem(Services(), Str((u"file://" + path).c_str()).Get(), -1, 0, IID_IUB_ProviderItem,
+                                      reinterpret_cast<void**>(item.Out())));
+  return item;
 }
 
-// What the workspace upload leaves: the engine initialised on the IDE, the workspace's settings stored under
-// the IDE's key and applied, which sets the workspace up with its client.
-void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& url, const std::u16string& user,
-                                            const std::u16string& password) {
-  m_engine = LoadLibraryW(u"QXSourceControl190.dll");
-  ASSERT_NE(nullptr, m_engine) << "QXSourceControl190.so must lie beside the test program";
-  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
-  ASSERT_NE(nullptr, create);
-  m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
-  ASSERT_NE(nullptr, m_helper);
-  m_record.config = m_host->Services();
-  ASSERT_EQ(0, m_helper->Initialize(&m_record));
-  ASSERT_EQ(0, m_helper->CreateRegInfo(HKEY_CURRENT_USER, kSettingsKey));
-  m_previousEngine = m_context->engineModule;
-  m_context->engineModule = m_engine;
-
-  auto* config = static_cast<SourceControlNS::IConfig*>(create(2));
-  ASSERT_NE(nullptr, config);
-  const std::u16string type = system == SourceControlNS::kSystemGit ? u"Git" : u"Subversion (SVN)";
-  const std::u16string folder = Path(u"ws");
-  const std::u16string author = Utf16(testkit::kSampleAuthor), email = Utf16(testkit::kSampleEmail);
-  const std::pair<LONG, const std::u16string*> settings[] = {
-      {kType, &type},         {kServerUrl, &url},   {kLocalPath, &folder}, {kName, &user},
-      {kPassword, &password}, {kAuthor, &author}, {kEmail, &email}};
-  for (const auto& [id, value] : settings)
-    EXPECT_EQ(0, config->SetProperty(id, kText, value->c_str(), static_cast<LONG>(value->size() + 1))) << id;
-  EXPECT_EQ(0, config->ApplyServerInfo());
-  config->Release();
-  auto* state = static_cast<SourceControlNS::IState*>(create(1));
-  ASSERT_NE(nullptr, state);
-  ASSERT_EQ(system, state->GetSystemType());
+InterfacePtr<IUB_ProviderItem> SourceControlWorkspaceTest::EntryItem(const std::u16string& library,
+                                                                     const char16_t* object, const char16_t* type) {
+  return ItemOf(u"qxl://" + library + u"?object=" + object + u"&type=" + type);
 }
 
-std::string SourceControlPainterTest::Git(const std::string& arguments) const {
-  return testkit::RunTool(HostPath() / "ws", "git " + arguments);
-}
-
-std::string SourceControlPainterTest::Svn(const std::string& arguments) const {
-  return testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), arguments));
-}
-
-void SourceControlPainterTest::Edit(const std::string& relative, const std::string& line) const {
-  std::ofstream(HostPath() / "ws" / relative, std::ios::app | std::ios::binary) << "\r\n" << line << "\r\n";
-}
-
-}  // namespace sctest
+}  // namespace providerstest

@@ -1,53 +1,34 @@
-// source_control_fixture.h - the sample workspace under Git or Subversion, the real engine attached to the
-// IDE with the settings the workspace upload leaves, and the library painter open in single-view mode 1025:
-// what a person has in front of them before a source-control command.
+// source_control_fixture.h - a workspace on the test's drive, open in a host with the painter's service and
+// the scripted source-control engine, for the Git/Subversion user interface's tests.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "painter_fixture.h"
-#include "sourcecontrol_interfaces.h"
-#include "testkit/sample_repositories.h"
-#include "testkit/svn_server.h"
+#include "fakeengine/fake_engine.h"
+#include "file_provider_fixture.h"
+#include "tree_fixture.h"
 
-namespace sctest {
+namespace providerstest {
 
-// The registry key under which the IDE keeps the engine's workspace settings.
-inline constexpr char16_t kSettingsKey[] = u"Software\\Orvanta\\190\\SourceControl";
-
-class SourceControlPainterTest : public paintertest::PainterTest {
+class SourceControlWorkspaceTest : public FileProviderTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The workspace T:\ws\sample.qxw is a clone of T:\remote.git, opened with the engine on Git.
-  void UseGit();
-  // The workspace T:\ws\sample.qxw is a working copy of T:\repo, by file:// or, with a server, through
-  // svnserve as "ann" (users "ann" and "bob").
-  void UseSvn(bool throughServer = false);
+  // demo.qxw with the targets app (libraries app.qxl and shared.qxl) and site (bound to the folder site),
+  // open in a host of the flags; other\other.qxl and other\other.qxw lie outside it, demo\run.qxd is a runtime
+  // library.
+  void StartWorkspace(DWORD flags);
+  fakeengine::Script& Engine() { return **m_engine; }
 
-  std::u16string Workspace() const { return Path(u"ws\\sample.qxw"); }
-  // Runs git or svn in the clone or working copy; the output.
-  std::string Git(const std::string& arguments) const;
-  std::string Svn(const std::string& arguments) const;
-  // Appends a line to a file of the clone or working copy, as an edit would.
-  void Edit(const std::string& relative, const std::string& line = "// changed") const;
+  InterfacePtr<IUB_ProviderItem> WorkspaceItem(const std::u16string& path);
+  InterfacePtr<IUB_ProviderItem> TargetItem(const std::u16string& path);
+  InterfacePtr<IUB_ProviderItem> EntryItem(const std::u16string& library, const char16_t* object,
+                                           const char16_t* type);
 
-  HMODULE Engine() const { return m_engine; }
-  SourceControlNS::IHelper* Helper() const { return m_helper; }
-
- private:
-  void WriteSampleSources();
-  void AttachEngine(LONG system, const std::u16string& url, const std::u16string& user,
-                    const std::u16string& password);
-
-  std::unique_ptr<testkit::ToolEnvironment> m_tools;
-  std::unique_ptr<testkit::SvnServer> m_server;
-  HMODULE m_engine = nullptr;
-  HMODULE m_previousEngine = nullptr;
-  SourceControlNS::IHelper* m_helper = nullptr;
-  SourceControlNS::SourceControlHostRecord m_record{};
+  treetest::FakePainter* m_painter = nullptr;
+  std::unique_ptr<fakeengine::FakeEngine> m_engine;
 };
 
-}  // namespace sctest
+}  // namespace providerstest

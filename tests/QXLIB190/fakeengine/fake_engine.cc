@@ -216,6 +216,7 @@ class FakeHelper final : public SourceControlNS::IHelper {
     fakeengine::Script& script = TheScript();
     Record("GetContextMenu", item, script.system);
     if (script.menuAnswer) return *script.menuAnswer;
+    if (script.painterFactory) return PainterMenu(script, item, actions);
     auto menu = script.menus.find(script.system);
     if (!item || menu == script.menus.end()) return E_FAIL;
     ICollectionObject* list = nullptr;
@@ -233,8 +234,8 @@ class FakeHelper final : public SourceControlNS::IHelper {
   LONG ListSvnRepository(LPCWSTR, LPCWSTR, LPCWSTR) override { return Note("ListSvnRepository"); }
   LONG SvnUrlHasWorkspace(LPCWSTR, LPCWSTR, LPCWSTR) override { return Note("SvnUrlHasWorkspace"); }
   LONG GetSvnLockInfo(IUnknown*, IUnknown* item, LPWSTR, BYTE* lockable, BYTE* locked) override {
-    if (lockable) *lockable = 0;
-    if (locked) *locked = 0;
+    if (lockable) *lockable = TheScript().lockable;
+    if (locked) *locked = TheScript().locked;
     return Note("GetSvnLockInfo", item);
   }
   LONG CanShowSvnDiff(IUnknown*, IUnknown* item) override { return Note("CanShowSvnDiff", item); }
@@ -270,10 +271,21 @@ class FakeHelper final : public SourceControlNS::IHelper {
   LONG UnregisterTreeviewObserver(IUnknown* owner) override { return Note("UnregisterTreeviewObserver", owner); }
 
  private:
-  // Records the call and answers 0, what the engine answers for success.
+  // The painter's menu of the state's system, as the engine asks its user-interface callbacks.
+  static HRESULT PainterMenu(const fakeengine::Script& script, IUnknown* item, IUnknown* actions) {
+    auto* ui = static_cast<SourceControlNS::ISourceControlUserUI*>(script.painterFactory(0));
+    if (!ui) return E_FAIL;
+    HRESULT result = script.system == 1   ? ui->GetSvnMenu(item, actions)
+                     : script.system == 2 ? ui->GetGitMenu(item, actions)
+                                          : ui->GetPubWorkspaceMenu(item, actions);
+    ui->Release();
+    return result;
+  }
+  // Records the call and answers what the script sets for it, else 0, what the engine answers for success.
   static LONG Note(const char* name, IUnknown* subject = nullptr) {
     Record(name, subject);
-    return 0;
+    auto answer = TheScript().helperAnswers.find(name);
+    return answer == TheScript().helperAnswers.end() ? 0 : answer->second;
   }
 };
 

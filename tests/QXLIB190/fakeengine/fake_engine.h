@@ -64,6 +64,14 @@ struct Script {
   // with nothing appended.
   std::map<LONG, std::vector<Command>> menus;
   std::optional<HRESULT> menuAnswer;
+  // When set, GetContextMenu asks the painter's user-interface callbacks that this factory makes instead, by
+  // the system, as the engine does.
+  void* (*painterFactory)(SHORT type) = nullptr;
+  // What the helper's operations answer by name ("IsItemInWorkspace", "CanShowGitDiff", ...); 0 when unset.
+  // GetSvnLockInfo also gives these two flags.
+  std::map<std::string, LONG> helperAnswers;
+  BYTE lockable = 0;
+  BYTE locked = 0;
   // Where an executed command posts WM_COMMAND with its "MenuCommandID", as the painter's commands do; none
   // when null.
   HWND commandWindow = nullptr;

@@ -1,0 +1,143 @@
+// source_control_painter_fixture.cpp - the sample under source control with the real engine and painter.
+#include "source_control_painter_fixture.h"
+
+#include <qxshr190.h>
+
+#include <fstream>
+
+#include "entrydialogs/exportfile/export_file.h"
+#include "framework/utilities/find_export.h"
+
+namespace sctest {
+namespace {
+
+// The engine's setting ids and value kinds that the upload fills.
+enum : LONG { kType = 0, kName = 1, kPassword = 2, kServerUrl = 3, kLocalPath = 4, kAuthor = 10, kEmail = 11 };
+constexpr LONG kText = 0;
+
+std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
+
+}  // namespace
+
+void SourceControlPainterTest::SetUp() {
+  PainterTest::SetUp();
+  m_tools = std::make_unique<testkit::ToolEnvironment>(Home());
+  WriteSampleSources();
+}
+
+void SourceControlPainterTest::TearDown() {
+  if (m_painter && IsWindow(m_painter)) DestroyWindow(m_painter);
+  m_painter = nullptr;
+  automation::PumpMessages();
+  if (m_engine) {
+    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    if (auto* control = create ? static_cast<SourceControlNS::ISourceControl*>(create(0)) : nullptr) {
+      control->CancelAllTasks();
+      control->Release();
+    }
+    if (m_helper) m_helper->Uninitialize();
+    if (m_context) m_context->engineModule = m_previousEngine;
+  }
+  m_server.reset();
+  PainterTest::TearDown();
+  m_tools.reset();
+}
+
+// The sources of the sample's library below ws_objects, as the workspace keeps them beside the library.
+void SourceControlPainterTest::WriteSampleSources() {
+  const std::u16string library = Path(u"sample\\app.qxl");
+  const std::filesystem::path folder = HostPath() / "sample" / "ws_objects" / "app.qxl.src";
+  std::filesystem::create_directories(folder);
+  HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, opened);
+  ShrPool* pool = ShrHeapCreate(0);
+  for (const std::u16string& entry : paintertest::LibraryEntryNames(library)) {
+    // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names.
+    const size_t dot = entry.rfind(u'.');
+    if (dot == std::u16string::npos || entry.size() != dot + 4 || entry.compare(dot + 1, 2, u"sr") != 0) continue;
+    LPWSTR text = nullptr;
+    int bytes = 0;
+    if (PL_UtilReadEntrySource(pool, opened, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) continue;
+    std::ofstream(folder / text::ToUtf8(entry), std::ios::binary)
+        << text::ToUtf8(std::u16string_view(text, static_cast<size_t>(bytes) / 2));
+  }
+  ShrHeapDestroy(pool);
+  ShrLibraryClose(opened);
+  ASSERT_FALSE(std::filesystem::is_empty(folder));
+}
+
+void SourceControlPainterTest::UseGit() {
+  testkit::MakeGitSample(HostPath(), HostPath() / "sample");
+  StartHost(kContextWorkspace, false);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Workspace()));
+  AttachEngine(SourceControlNS::kSystemGit, Path(u"remote.git"), u"", u"");
+  ASSERT_TRUE(OpenPainter(1025));
+}
+
+void SourceControlPainterTest::UseSvn(bool throughServer) {
+  testkit::MakeSvnSample(HostPath(), HostPath() / "sample");
+  std::u16string url = Utf16(testkit::SvnFileUrl(HostPath()));
+  std::u16string user, password;
+  if (throughServer) {
+    m_server = std::make_unique<testkit::SvnServer>(HostPath() / "repo",
+                                                    std::vector<std::pair<std::string, std::string>>{
+                                                        {"ann", "ann-secret"}, {"bob", "bob-secret"}});
+    ASSERT_TRUE(m_server->Running());
+    url = m_server->Url();
+    user = u"ann";
+    password = u"ann-secret";
+    testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), "relocate " + testkit::SvnFileUrl(HostPath()) + " " +
+                                                                       text::ToUtf8(url)));
+  }
+  StartHost(kContextWorkspace, false);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Workspace()));
+  AttachEngine(SourceControlNS::kSystemSubversion, url, user, password);
+  ASSERT_TRUE(OpenPainter(1025));
+}
+
+// What the workspace upload leaves: the engine initialised on the IDE, the workspace's settings stored under
+// the IDE's key and applied, which sets the workspace up with its client.
+void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& url, const std::u16string& user,
+                                            const std::u16string& password) {
+  m_engine = LoadLibraryW(u"QXSourceControl190.dll");
+  ASSERT_NE(nullptr, m_engine) << "QXSourceControl190.so must lie beside the test program";
+  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+  ASSERT_NE(nullptr, create);
+  m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
+  ASSERT_NE(nullptr, m_helper);
+  m_record.config = m_host->Services();
+  ASSERT_EQ(0, m_helper->Initialize(&m_record));
+  ASSERT_EQ(0, m_helper->CreateRegInfo(HKEY_CURRENT_USER, kSettingsKey));
+  m_previousEngine = m_context->engineModule;
+  m_context->engineModule = m_engine;
+
+  auto* config = static_cast<SourceControlNS::IConfig*>(create(2));
+  ASSERT_NE(nullptr, config);
+  const std::u16string type = system == SourceControlNS::kSystemGit ? u"Git" : u"Subversion (SVN)";
+  const std::u16string folder = Path(u"ws");
+  const std::u16string author = Utf16(testkit::kSampleAuthor), email = Utf16(testkit::kSampleEmail);
+  const std::pair<LONG, const std::u16string*> settings[] = {
+      {kType, &type},         {kServerUrl, &url},   {kLocalPath, &folder}, {kName, &user},
+      {kPassword, &password}, {kAuthor, &author}, {kEmail, &email}};
+  for (const auto& [id, value] : settings)
+    EXPECT_EQ(0, config->SetProperty(id, kText, value->c_str(), static_cast<LONG>(value->size() + 1))) << id;
+  EXPECT_EQ(0, config->ApplyServerInfo());
+  config->Release();
+  auto* state = static_cast<SourceControlNS::IState*>(create(1));
+  ASSERT_NE(nullptr, state);
+  ASSERT_EQ(system, state->GetSystemType());
+}
+
+std::string SourceControlPainterTest::Git(const std::string& arguments) const {
+  return testkit::RunTool(HostPath() / "ws", "git " + arguments);
+}
+
+std::string SourceControlPainterTest::Svn(const std::string& arguments) const {
+  return testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), arguments));
+}
+
+void SourceControlPainterTest::Edit(const std::string& relative, const std::string& line) const {
+  std::ofstream(HostPath() / "ws" / relative, std::ios::app | std::ios::binary) << "\r\n" << line << "\r\n";
+}
+
+}  // namespace sctest
