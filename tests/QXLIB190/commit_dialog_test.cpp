@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commit_dialog_reading.h"
 #include "fakeengine/fake_engine.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 #include "sourcecontrolui/commit_dialog_slots.h"
@@ -75,43 +76,13 @@ class NodeList {
   std::vector<std::unique_ptr<FileStatusNode>> m_nodes;
 };
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 3000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    automation::PumpMessages();
-    Sleep(5);
-  }
-  return true;
-}
+using committest::Rows;
+using committest::WaitUntil;
 
 std::u16string TextOf(HWND window) {
   WCHAR text[1024] = {};
   GetWindowTextW(window, text, 1024);
   return text;
-}
-
-// Every item of the tree, depth first, indented by level, with its state image: "  b.srw (modified) [3]".
-void CollectRows(HWND tree, HTREEITEM item, int depth, std::vector<std::u16string>& rows) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    WCHAR text[300] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT | TVIF_STATE;
-    data.stateMask = TVIS_STATEIMAGEMASK;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = 300;
-    TreeView_GetItem(tree, &data);
-    std::u16string state(1, static_cast<char16_t>(u'0' + ((data.state & TVIS_STATEIMAGEMASK) >> 12)));
-    rows.push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') + text + u" [" + state + u"]");
-    CollectRows(tree, TreeView_GetChild(tree, item), depth + 1, rows);
-  }
-}
-
-std::vector<std::u16string> Rows(HWND tree) {
-  std::vector<std::u16string> rows;
-  CollectRows(tree, TreeView_GetRoot(tree), 0, rows);
-  return rows;
 }
 
 class CommitDialogTest : public testkit::Sandbox {
@@ -155,7 +126,7 @@ class CommitDialogTest : public testkit::Sandbox {
   // Delivers the list at once and waits for the dialog to show it.
   void Deliver(HWND dialog, FileStatusNode* list) {
     m_handOver.Deliver(list);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, SourceControlNS::kCommitTree)); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, SourceControlNS::kCommitTree)); }));
   }
   std::u16string Comment() const { return m_comment.c_str(); }
 
@@ -186,7 +157,7 @@ TEST_F(CommitDialogTest, WaitsWithOnlyCancelThenShowsTheListAndHandsBackTicksAnd
     Sleep(300);  // a few polls find nothing
     automation::PumpMessages();
     m_handOver.Deliver(m_root);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(tree); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(tree); }));
     shownAfter = Clock::now() - m_handOver.DeliveredAt();
     animationGone = !picture || !IsWindowVisible(picture);
     rows = Rows(tree);

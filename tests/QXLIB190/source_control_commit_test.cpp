@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commit_dialog_reading.h"
 #include "source_control_painter_fixture.h"
 #include "testkit/automation_guard.h"
 
@@ -20,41 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
-  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    automation::PumpMessages();
-    Sleep(5);
-  }
-  return true;
-}
-
-std::u16string ItemText(HWND tree, HTREEITEM item) {
-  WCHAR text[300] = {};
-  TVITEMW data{};
-  data.mask = TVIF_TEXT | TVIF_STATE;
-  data.hItem = item;
-  data.pszText = text;
-  data.cchTextMax = 300;
-  TreeView_GetItem(tree, &data);
-  return text;
-}
-
-LONG StateImage(HWND tree, HTREEITEM item) {
-  return static_cast<LONG>((TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) >> 12);
-}
-
-// The commit dialog's tree item whose text ends with the text.
-HTREEITEM FindEndingWith(HWND tree, HTREEITEM item, const std::u16string& ending) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    std::u16string text = ItemText(tree, item);
-    if (text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
-      return item;
-    if (HTREEITEM found = FindEndingWith(tree, TreeView_GetChild(tree, item), ending)) return found;
-  }
-  return nullptr;
-}
+using committest::FindEndingWith;
+using committest::ItemText;
+using committest::StateImage;
+using committest::WaitUntil;
 
 void CollectTexts(HWND tree, HTREEITEM item, std::vector<std::u16string>& texts) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "testkit/sample_repositories.h"
 #include "clients/git_client.h"
 #include "settings/reg_info.h"
 #include "clients/status_converters.h"
@@ -25,44 +26,18 @@ class RealClientTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // Neither the tools nor the libraries may read or write the user's own configuration.
-    const std::string home = Home().string();
-    const std::pair<const char*, std::string> environment[] = {
-        {"HOME", home},
-        {"XDG_CONFIG_HOME", home + "/.config"},
-        {"GIT_CONFIG_NOSYSTEM", "1"},
-        {"GIT_CONFIG_GLOBAL", home + "/gitconfig"},
-        {"GIT_TERMINAL_PROMPT", "0"},
-    };
-    for (const auto& [name, value] : environment) {
-      const char* old = std::getenv(name);
-      m_savedEnvironment.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name, value.c_str(), 1);
-    }
+    m_tools = std::make_unique<testkit::ToolEnvironment>(Home());
   }
 
   void TearDown() override {
     EngineTest::TearDown();
-    for (const auto& [name, value] : m_savedEnvironment) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
+    m_tools.reset();
   }
 
   // Runs a tool in the drive's folder; the test fails when it fails.
-  std::string Tool(const std::string& command) {
-    const std::string line = "cd '" + HostPath().string() + "' && " + command + " 2>&1";
-    FILE* pipe = ::popen(line.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = pipe ? ::pclose(pipe) : -1;
-    EXPECT_EQ(0, status) << line << "\n" << output;
-    return output;
-  }
+  std::string Tool(const std::string& command) { return testkit::RunTool(HostPath(), command); }
   std::string Svn(const std::string& arguments) {
-    return Tool("svn --non-interactive --config-dir '" + (Home() / "svn-tool").string() + "' " + arguments);
+    return Tool(testkit::SvnCommand(Home(), arguments));
   }
   std::string SvnUrl(const std::string& inside = "") const {
     const std::string url = "file://" + (HostPath() / "repo").string();
@@ -114,7 +89,7 @@ class RealClientTest : public EngineTest {
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+  std::unique_ptr<testkit::ToolEnvironment> m_tools;
 };
 
 class RealGitTest : public RealClientTest {
