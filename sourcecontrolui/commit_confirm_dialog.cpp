@@ -2,6 +2,8 @@
 #include "sourcecontrolui/commit_confirm_dialog.h"
 
 #include <qxsys190/ide_messages.h>
+#include <win/tree_view_changes.h>
+#include <win/uxtheme.h>
 
 #include <algorithm>
 #include <vector>
@@ -134,6 +136,7 @@ void CCommitDialogBase::OnInitDialog() {
   if (LPCWSTR title = m_title.GetText()) SetWindowTextW(m_dialog, title);
   SetLabels();
   if (LPCWSTR path = m_pathText.GetText()) SetDlgItemTextW(m_dialog, kCommitPathLine, path);
+  SetWindowTheme(m_tree, u"Explorer", nullptr);
   m_fileTree.Attach(nullptr, m_tree, m_instance);
   CheckDlgButton(m_dialog, kCommitAutoSelect, BST_CHECKED);
   CheckDlgButton(m_dialog, kCommitSelectAll, BST_CHECKED);
@@ -236,6 +239,9 @@ LRESULT CCommitDialogBase::OnNotify(const NMHDR* header) {
     }
     case NM_CLICK:
       if (HTREEITEM item = HitTestCursor(TVHT_ONITEMSTATEICON)) OnStateIconClick(item);
+      return 0;
+    case TVN_ITEMCHANGEDW:
+      if (HTREEITEM item = HitTestCursor(TVHT_ONITEMSTATEICON)) m_fileTree.ResyncItem(item);
       return 0;
     case NM_DBLCLK:
       if (HTREEITEM item = HitTestCursor(TVHT_ONITEMLABEL)) OnDoubleClick(item);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -57,8 +58,6 @@ class CPictureEx {
   std::mutex& CanvasLock() { return m_canvasLock; }
 
  private:
-  struct ScreenDescriptor;
-
   static unsigned ThreadProc(void* self);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ThreadLoop();
@@ -69,7 +68,9 @@ class CPictureEx {
   int ChainLength(UINT position) const;
   int SkipExtensionsToGraphic();
   void FillCanvas(const RECT& area);
-  void DisposeFrame(const FrameInfo& frame, HDC* savedDC, HBITMAP* savedBitmap, HBITMAP* savedPrevious);
+  void DisposeFrame(const FrameInfo& frame);
+  void ReleaseSavedArea();
+  void DecodeWhole(HGLOBAL block, DWORD size);
   void RenderFrame(const FrameInfo& frame);
   void OnPaint(HWND window);
 
@@ -82,8 +83,9 @@ class CPictureEx {
   UINT m_position;
   UINT m_globalTableSize;
   BOOL m_isGif;
-  volatile LONG m_running;
-  volatile LONG m_exit;
+  // Written by one thread, read by the other.
+  std::atomic<LONG> m_running;
+  std::atomic<LONG> m_exit;
   BOOL m_ready;
   HDC m_canvasDC;
   HDC m_savedDC;
@@ -98,7 +100,7 @@ class CPictureEx {
   const BYTE* m_lockedData;
   const BYTE* m_screen;
   std::vector<FrameInfo> m_frames;
-  HWND m_window;
+  std::atomic<HWND> m_window;
   WNDPROC m_previousProc;
   // One lock around the thread's drawing and the window's copy of the canvas.
   mutable std::mutex m_canvasLock;

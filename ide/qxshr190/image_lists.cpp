@@ -80,6 +80,11 @@ SHRAPI BOOL ShrImageListGetIconSize(HIMAGELIST list, int* width, int* height) {
   return list && width && height ? ImageList_GetIconSize(list, width, height) : FALSE;
 }
 
+SHRAPI int ShrImageListAddIcon(HIMAGELIST list, int index, HICON icon) {
+  if (!list || !icon) return -1;
+  return ImageList_ReplaceIcon(list, index, icon);
+}
+
 SHRAPI void ShrBitmapRelease(HIMAGELIST list) {
   if (list) ImageList_Destroy(list);
 }

@@ -292,6 +292,20 @@ bool Close(HWND window) {
   return true;
 }
 
+bool ResizeWindow(HWND window, int width, int height) {
+  if (!IsWindow(window)) return false;
+  SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  gestures::Settle();
+  return IsWindow(window) != FALSE;
+}
+
+bool MaximizeWindow(HWND window) {
+  if (!IsWindow(window)) return false;
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  gestures::Settle();
+  return IsWindow(window) != FALSE;
+}
+
 void PumpMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -120,25 +120,30 @@ bool RightClickTreeItem(HWND tree, HTREEITEM item) {
   return true;
 }
 
-bool CheckTreeItem(HWND tree, HTREEITEM item, bool checked) {
-  int wanted = checked ? 2 : 1;
+bool ClickTreeItemStateIcon(HWND tree, HTREEITEM item) {
   HIMAGELIST states = TreeView_GetImageList(tree, TVSIL_STATE);
   int cx = 0, cy = 0;
   if (!TreeReady(tree, item) || !states || !ImageList_GetIconSize(states, &cx, &cy) || StateImageOfTree(tree, item) == 0)
     return false;
-  for (int clicks = 0; clicks < 3 && StateImageOfTree(tree, item) != wanted; ++clicks) {
-    POINT label{};
-    if (!LabelPoint(tree, item, &label)) return false;
-    RECT text{};
-    TreeView_GetItemRect(tree, item, &text, TRUE);
-    int icons = 0;
-    if (HIMAGELIST normal = TreeView_GetImageList(tree, TVSIL_NORMAL)) {
-      int nx = 0, ny = 0;
-      if (ImageList_GetIconSize(normal, &nx, &ny)) icons = nx;
-    }
-    gestures::Click(tree, {text.left - icons - cx / 2, label.y}, MK_LBUTTON);
-    if (!IsWindow(tree) || !TreeReady(tree, item)) return false;
+  POINT label{};
+  if (!LabelPoint(tree, item, &label)) return false;
+  RECT text{};
+  TreeView_GetItemRect(tree, item, &text, TRUE);
+  int icons = 0;
+  if (HIMAGELIST normal = TreeView_GetImageList(tree, TVSIL_NORMAL)) {
+    int nx = 0, ny = 0;
+    if (ImageList_GetIconSize(normal, &nx, &ny)) icons = nx;
   }
+  gestures::Click(tree, {text.left - icons - cx / 2, label.y}, MK_LBUTTON);
+  return IsWindow(tree) != FALSE;
+}
+
+bool CheckTreeItem(HWND tree, HTREEITEM item, bool checked) {
+  int wanted = checked ? 2 : 1;
+  if (!TreeReady(tree, item) || !TreeView_GetImageList(tree, TVSIL_STATE) || StateImageOfTree(tree, item) == 0)
+    return false;
+  for (int clicks = 0; clicks < 3 && StateImageOfTree(tree, item) != wanted; ++clicks)
+    if (!ClickTreeItemStateIcon(tree, item) || !TreeReady(tree, item)) return false;
   return StateImageOfTree(tree, item) == wanted;
 }
 

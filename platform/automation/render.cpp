@@ -4,6 +4,7 @@
 #include "automation.h"
 #include "automation/gestures.h"
 #include "automation/render_controls.h"
+#include "gdi/gdi_table.h"
 #include "user/dialog_manager.h"
 #include "user/menu_model.h"
 #include "user/popup_menu.h"
@@ -197,6 +198,31 @@ void RenderWindow(HWND w, int depth, std::u16string& out) {
 }
 
 }  // namespace
+
+bool ReadWindowCanvas(HWND window, WindowCanvas* out) {
+  platform::gdi::WindowSurface surface;
+  if (!out || !platform::gdi::WindowSurfaceOf(window, &surface)) return false;
+  out->width = surface.width;
+  out->height = surface.height;
+  out->bgra = std::move(surface.bgra);
+  out->paintTimes = std::move(surface.copyTimes);
+  // FNV-1a over the colour bytes: equal pictures, equal digests.
+  unsigned long long digest = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < out->bgra.size(); ++i) {
+    if (i % 4 == 3) continue;
+    digest = (digest ^ out->bgra[i]) * 0x100000001b3ULL;
+  }
+  out->digest = digest;
+  return true;
+}
+
+std::u16string WindowTheme(HWND window) {
+  auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(window, u"platform.WindowTheme")));
+  if (!atom) return {};
+  WCHAR name[256] = {};
+  UINT length = GlobalGetAtomNameW(atom, name, 256);
+  return std::u16string(name, length);
+}
 
 std::u16string Render(HWND window) {
   if (!IsWindow(window)) return u"(no window)\n";

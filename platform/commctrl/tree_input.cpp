@@ -1,5 +1,6 @@
 // tree_input.cpp - what a person does with a tree view: clicks, double clicks, drags, keys and scrolling.
 #include "commctrl/tree_view.h"
+#include "win/tree_view_changes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,12 +19,22 @@ void MakeCheckBoxImages(TreeState& st) {
 
 namespace {
 
+// Steps the state image to the next one of the state list, past its last back to 1, and tells the parent.
 void ToggleCheck(TreeState& st, HTREEITEM handle) {
   TreeItem* item = st.model.Find(handle);
   if (!item) return;
-  int index = StateIndexOf(item);
-  st.model.SetState(item, (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2));
+  int next = StateIndexOf(item) + 1;
+  if (next >= std::max(3, ImageList_GetImageCount(st.stateImages))) next = 1;
+  UINT oldState = item->state;
+  st.model.SetState(item, (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(next));
+  NMTVITEMCHANGE change{};
+  change.uChanged = TVIF_STATE;
+  change.hItem = handle;
+  change.uStateNew = item->state;
+  change.uStateOld = oldState;
+  change.lParam = item->param;
   Refresh(st);
+  SendNotify(st.window, TVN_ITEMCHANGEDW, change);
 }
 
 }  // namespace

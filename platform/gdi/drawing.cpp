@@ -104,15 +104,65 @@ WINBASEAPI BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
 
 WINBASEAPI COLORREF WINAPI SetPixel(HDC dc, int, int, COLORREF color) { return CheckDc(dc) ? color : CLR_INVALID; }
 
+namespace {
+
+// The bitmap selected into a memory DC, when it holds pixels. With the lock held.
+Object* PixelBitmapOf(HDC dc) {
+  DeviceContext* context = FindDc(dc);
+  if (!context || !context->memory || !context->state.bitmap) return nullptr;
+  Object* bitmap = FindObject(context->state.bitmap);
+  return bitmap && bitmap->bitsPerPixel == 32 && !bitmap->bits.empty() ? bitmap : nullptr;
+}
+
+// A rectangle of a memory DC's pixels, opaque, cut at the bitmap's edges (what lies outside stays
+// transparent); false when the DC's bitmap holds none.
+bool CopyPixelsOf(HDC dc, int x, int y, int width, int height, Pixels* out) {
+  std::lock_guard lock(Mutex());
+  Object* bitmap = PixelBitmapOf(dc);
+  if (!bitmap || width <= 0 || height <= 0) return false;
+  out->width = width;
+  out->height = height;
+  out->bgra.assign(static_cast<size_t>(width) * height * 4, 0);
+  for (int row = 0; row < height; ++row) {
+    int sy = y + row;
+    if (sy < 0 || sy >= bitmap->height) continue;
+    for (int column = 0; column < width; ++column) {
+      int sx = x + column;
+      if (sx < 0 || sx >= bitmap->width) continue;
+      BYTE* to = out->bgra.data() + (static_cast<size_t>(row) * width + column) * 4;
+      std::copy_n(bitmap->bits.data() + (static_cast<size_t>(sy) * bitmap->width + sx) * 4, 3, to);
+      to[3] = 0xFF;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 WINBASEAPI COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
   if (!CheckDc(dc)) return CLR_INVALID;
+  {
+    std::lock_guard lock(Mutex());
+    if (Object* bitmap = PixelBitmapOf(dc)) {
+      if (x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height) return CLR_INVALID;
+      const BYTE* pixel = bitmap->bits.data() + (static_cast<size_t>(y) * bitmap->width + x) * 4;
+      return RGB(pixel[2], pixel[1], pixel[0]);
+    }
+  }
   RECT box;
   if (GetClipBox(dc, &box) == RGN_ERROR || !PtInRect(&box, POINT{x, y})) return CLR_INVALID;
   return GetBkColor(dc);  // nothing was ever drawn: every pixel shows the background
 }
 
-WINBASEAPI BOOL WINAPI BitBlt(HDC dst, int, int, int, int, HDC src, int, int, DWORD) {
-  return CheckDc(dst) && (!src || CheckDc(src));
+WINBASEAPI BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  if (!CheckDc(dst) || (src && !CheckDc(src))) return FALSE;
+  // Copies between bitmaps that hold pixels; other devices show nothing.
+  Pixels pixels;
+  if (src && rop == SRCCOPY && CopyPixelsOf(src, srcX, srcY, width, height, &pixels)) {
+    PaintPixels(dst, x, y, pixels);
+    platform::gdi::NoteWindowCopy(dst, x, y, pixels);
+  }
+  return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI StretchBlt(HDC dst, int, int, int, int, HDC src, int, int, int, int, DWORD) {

@@ -105,3 +105,18 @@ bool BitmapPixels(HBITMAP bitmap, Pixels* out);
 void PaintPixels(HDC dc, int x, int y, const Pixels& pixels);
 
 }  // namespace platform::gdi
+
+namespace platform::gdi {
+
+// What was copied onto a window from bitmaps that hold pixels, for automation to read: the client area's
+// pixels and the times (GetTickCount) of the copies. Call without the lock.
+struct WindowSurface {
+  int width = 0;
+  int height = 0;
+  std::vector<BYTE> bgra;
+  std::vector<DWORD> copyTimes;
+};
+void NoteWindowCopy(HDC dc, int x, int y, const Pixels& pixels);
+bool WindowSurfaceOf(HWND window, WindowSurface* out);
+
+}  // namespace platform::gdi

@@ -71,6 +71,10 @@ PLATFORM_API bool Close(HWND window);
 PLATFORM_API bool MousePress(HWND window, POINT at, bool rightButton = false);
 PLATFORM_API bool MouseMove(HWND window, POINT at);
 PLATFORM_API bool MouseRelease(HWND window, POINT at, bool rightButton = false);
+// As a person drags the window's border to that outer size (the window's tracking limits apply), or presses its
+// maximize box; false when the window is gone.
+PLATFORM_API bool ResizeWindow(HWND window, int width, int height);
+PLATFORM_API bool MaximizeWindow(HWND window);
 // Handles every message that is waiting, through the dialog manager of the window it is for.
 PLATFORM_API void PumpMessages();
 
@@ -82,6 +86,8 @@ PLATFORM_API bool ExpandTreeItem(HWND tree, HTREEITEM item, bool expand = true);
 PLATFORM_API bool SelectTreeItem(HWND tree, HTREEITEM item);
 PLATFORM_API bool DoubleClickTreeItem(HWND tree, HTREEITEM item);
 PLATFORM_API bool RightClickTreeItem(HWND tree, HTREEITEM item);
+// One click on the item's state image; false when the item shows none.
+PLATFORM_API bool ClickTreeItemStateIcon(HWND tree, HTREEITEM item);
 // Clicks the state image until the item shows state image 2 (checked) or 1 (unchecked).
 PLATFORM_API bool CheckTreeItem(HWND tree, HTREEITEM item, bool checked);
 // Edits the label as F2 would (the tree asks its parent first), types the text and presses Enter.
@@ -130,6 +136,26 @@ PLATFORM_API bool Drop(DWORD effect);
 PLATFORM_API DWORD DragOver(HWND window, POINT client, DWORD keyState = 0);
 // Releases the running drag there; the target's effect is the drag's result. The drag is over afterwards.
 PLATFORM_API DWORD DropOn(HWND window, POINT client, DWORD keyState = 0);
+
+// What was copied onto a window from pixel bitmaps, as a canvas-painted control paints itself: its client size,
+// its pixels (blue, green, red, unused; white where nothing was copied), a digest of them and the times of the
+// copies (GetTickCount), oldest first. False when nothing was ever copied onto the window.
+struct WindowCanvas {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> bgra;
+  unsigned long long digest = 0;
+  std::vector<DWORD> paintTimes;
+  COLORREF PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+    const unsigned char* pixel = bgra.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return RGB(pixel[2], pixel[1], pixel[0]);
+  }
+};
+PLATFORM_API bool ReadWindowCanvas(HWND window, WindowCanvas* out);
+
+// The visual theme SetWindowTheme gave the window; empty for the default look.
+PLATFORM_API std::u16string WindowTheme(HWND window);
 
 // A text rendering of a window and its children: class, id, text, the states that matter, list rows.
 PLATFORM_API std::u16string Render(HWND window);

@@ -1,6 +1,8 @@
 // notify_log.cpp - the notification recorder of the common-control tests.
 #include "notify_log.h"
 
+#include "win/tree_view_changes.h"
+
 #include <algorithm>
 
 namespace notifylog {
@@ -14,6 +16,7 @@ std::string CodeName(UINT code) {
       {TVN_ITEMEXPANDEDW, "TVN_ITEMEXPANDED"}, {TVN_BEGINDRAGW, "TVN_BEGINDRAG"}, {TVN_BEGINRDRAGW, "TVN_BEGINRDRAG"},
       {TVN_DELETEITEMW, "TVN_DELETEITEM"}, {TVN_BEGINLABELEDITW, "TVN_BEGINLABELEDIT"},
       {TVN_ENDLABELEDITW, "TVN_ENDLABELEDIT"}, {TVN_KEYDOWN, "TVN_KEYDOWN"},
+      {TVN_ITEMCHANGEDW, "TVN_ITEMCHANGED"},
       {LVN_ITEMCHANGING, "LVN_ITEMCHANGING"}, {LVN_ITEMCHANGED, "LVN_ITEMCHANGED"},
       {LVN_INSERTITEM, "LVN_INSERTITEM"}, {LVN_DELETEITEM, "LVN_DELETEITEM"},
       {LVN_DELETEALLITEMS, "LVN_DELETEALLITEMS"}, {LVN_COLUMNCLICK, "LVN_COLUMNCLICK"},

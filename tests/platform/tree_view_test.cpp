@@ -2,6 +2,9 @@
 // hit tests, sorting and the notifications a parent gets, in the order it gets them.
 #include <windows.h>
 
+#include <automation.h>
+#include <win/tree_view_changes.h>
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -98,6 +101,11 @@ class TreeTest : public notifylog::NotifyTest {
         return Name(info->item.hItem) + " " + (info->item.pszText ? text::ToUtf8(info->item.pszText) : "(null)");
       }
       case TVN_KEYDOWN: return std::to_string(reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey);
+      case TVN_ITEMCHANGEDW: {
+        auto* change = reinterpret_cast<NMTVITEMCHANGE*>(header);
+        return Name(change->hItem) + " " + std::to_string(STATEIMAGEMASKTOINDEX(change->uStateOld)) + ">" +
+               std::to_string(STATEIMAGEMASKTOINDEX(change->uStateNew));
+      }
       default: return "";
     }
   }
@@ -249,6 +257,39 @@ TEST_F(TreeTest, CheckBoxesStartUncheckedAndToggleByClickAndSpace) {
   SetFocus(m_tree);
   SendMessageW(m_tree, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(0u, TreeView_GetCheckState(m_tree, item));
+}
+
+TEST_F(TreeTest, StateImagesOfAListOfItsOwnStepThroughItAndReportTheChange) {
+  MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
+  // No box, unchecked, partly checked, checked: a click steps 1, 2, 3 and back to 1.
+  HIMAGELIST states = ImageList_Create(15, 15, ILC_COLOR32, 4, 4);
+  ImageList_SetImageCount(states, 4);
+  TreeView_SetImageList(m_tree, states, TVSIL_STATE);
+  HTREEITEM item = Add(TVI_ROOT, u"ws");
+  TVITEMW set = Item(TVIF_STATE, item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+  ASSERT_TRUE(TreeView_SetItem(m_tree, &set));
+  Only({NM_CLICK, TVN_ITEMCHANGEDW});
+  const Seq kSteps[] = {{"NM_CLICK", "TVN_ITEMCHANGED ws 1>2"},
+                        {"NM_CLICK", "TVN_ITEMCHANGED ws 2>3"},
+                        {"NM_CLICK", "TVN_ITEMCHANGED ws 3>1"}};
+  for (const Seq& expected : kSteps) {
+    ClearSeen();
+    ASSERT_TRUE(automation::ClickTreeItemStateIcon(m_tree, item));
+    EXPECT_EQ(expected, Seen());
+  }
+  // The parent may put its own image back when told of the change; that image stays.
+  Answer(TVN_ITEMCHANGEDW, [&](NMHDR*) {
+    TVITEMW back = Item(TVIF_STATE, item, INDEXTOSTATEIMAGEMASK(3), TVIS_STATEIMAGEMASK);
+    TreeView_SetItem(m_tree, &back);
+    return 0;
+  });
+  ASSERT_TRUE(automation::ClickTreeItemStateIcon(m_tree, item));
+  EXPECT_EQ(3u, STATEIMAGEMASKTOINDEX(State(item)));
+  TVITEMW none = Item(TVIF_STATE, item, 0, TVIS_STATEIMAGEMASK);
+  ASSERT_TRUE(TreeView_SetItem(m_tree, &none));
+  EXPECT_FALSE(automation::ClickTreeItemStateIcon(m_tree, item)) << "an item without state image has no icon";
+  TreeView_SetImageList(m_tree, nullptr, TVSIL_STATE);
+  ImageList_Destroy(states);
 }
 
 TEST_F(TreeTest, ExpansionNotifiesAsWindowsDoes) {

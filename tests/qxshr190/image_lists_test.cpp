@@ -38,6 +38,39 @@ TEST(ImageLists, BitmapsAreCutIntoImagesOfTheListsSize) {
   ImageList_Destroy(list);
 }
 
+TEST(ImageLists, IconsAreAppendedOrReplaceAnImage) {
+  platform::RegisterIcon(ThisModule(), 61010, {15, 15});
+  HICON icon = LoadIconW(ThisModule(), MAKEINTRESOURCEW(61010));
+  ASSERT_NE(nullptr, icon);
+  HIMAGELIST list = ShrImageListCreate(15, 15, ILC_COLOR32, 4, 4);
+  ASSERT_NE(nullptr, list);
+  struct Case {
+    const char* name;
+    HIMAGELIST list;
+    int index;
+    HICON icon;
+    int result;
+    int count;  // in the list afterwards
+  };
+  const Case kCases[] = {
+      {"appended", list, -1, icon, 0, 1},
+      {"appended again", list, -1, icon, 1, 2},
+      {"replacing image 0", list, 0, icon, 0, 2},
+      {"an index past the end", list, 5, icon, -1, 2},
+      {"no icon", list, -1, nullptr, -1, 2},
+      {"no list", nullptr, -1, icon, -1, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result, ShrImageListAddIcon(c.list, c.index, c.icon));
+    EXPECT_EQ(c.count, ImageList_GetImageCount(list));
+  }
+  platform::ImageInfo info;
+  EXPECT_TRUE(platform::DescribeImage(icon, &info)) << "the caller still owns the icon";
+  DestroyIcon(icon);
+  ImageList_Destroy(list);
+}
+
 TEST(ImageLists, ImagesAndBitmapsAreDrawnWhereTheyExist) {
   platform::RegisterBitmap(ThisModule(), 61003, {16, 15});
   HBITMAP bitmap = LoadBitmapW(ThisModule(), MAKEINTRESOURCEW(61003));

@@ -11,6 +11,9 @@ SHRAPI HIMAGELIST ShrImageListCreate(int width, int height, UINT flags, int init
 // Adds the images of a bitmap resource of the module, the mask colour standing for transparent pixels.
 // The index of the first image added, or -1 when the bitmap or the list is missing.
 SHRAPI int ShrImageListAddMasked(HIMAGELIST list, HINSTANCE instance, UINT bitmapId, COLORREF mask);
+// Puts an icon into the list at `index`, or appends it for -1 (ImageList_ReplaceIcon); the caller keeps the
+// icon. The index of the image, or -1 when the list or the icon is missing or the index is out of range.
+SHRAPI int ShrImageListAddIcon(HIMAGELIST list, int index, HICON icon);
 // Draws image `image` of the list at (x, y) of the device context, its mask leaving the background. FALSE
 // when the list, the image or the device context is missing.
 SHRAPI BOOL ShrDrawText(HIMAGELIST list, int image, HDC dc, int x, int y);
