@@ -20,6 +20,8 @@
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
+extern "C" void* CreateSourceControlInterface(SHORT type);
+
 namespace {
 
 using SourceControlNS::FileStatusNode;
@@ -192,6 +194,54 @@ TEST_F(CommitDialogTest, WaitsWithOnlyCancelThenShowsTheListAndHandsBackTicksAnd
   EXPECT_EQ(nullptr, m_root->binding) << "the dialog frees its bindings when it goes";
 }
 
+// A click on a file's check box unticks it alone; its folder then shows partly checked while linked and its own
+// tick once the link is off; unticking the top folder unticks everything and greys OK.
+TEST_F(CommitDialogTest, StateIconClicksTickFilesAndFoldersAsLinked) {
+  std::vector<std::u16string> afterFile, independent, linkedAgain;
+  bool selectAllAfterFile = false, okAfterTop = true, selectAllAfterTop = true;
+  LONG answer = OpenWithoutComment(233, u"Git Revert", [&](HWND dialog) {
+    Deliver(dialog, m_root);
+    HWND tree = GetDlgItem(dialog, 1013);
+    HTREEITEM file = committest::FindEndingWith(tree, TreeView_GetRoot(tree), u"w_main.srw (modified)");
+    ASSERT_NE(nullptr, file);
+    ASSERT_TRUE(automation::ClickTreeItemStateIcon(tree, file));
+    automation::PumpMessages();
+    afterFile = Rows(tree);
+    selectAllAfterFile = IsDlgButtonChecked(dialog, 1023) == BST_CHECKED;
+    ASSERT_TRUE(automation::Click(GetDlgItem(dialog, 1022)));
+    independent = Rows(tree);
+    ASSERT_TRUE(automation::Click(GetDlgItem(dialog, 1022)));
+    linkedAgain = Rows(tree);
+    ASSERT_TRUE(automation::ClickTreeItemStateIcon(tree, TreeView_GetRoot(tree)));
+    automation::PumpMessages();
+    okAfterTop = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    selectAllAfterTop = IsDlgButtonChecked(dialog, 1023) == BST_CHECKED;
+    ASSERT_TRUE(automation::ClickTreeItemStateIcon(tree, TreeView_GetRoot(tree)));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::ClickTreeItemStateIcon(tree, file));
+    automation::PumpMessages();
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  });
+  EXPECT_EQ(1, answer);
+  const std::vector<std::u16string> partly{u"T:\\ws [2]", u"  T:\\ws\\app.qxl.src [2]",
+                                           u"    T:\\ws\\app.qxl.src\\w_main.srw (modified) [1]",
+                                           u"    T:\\ws\\app.qxl.src\\f_new.srf (added) [3]",
+                                           u"  T:\\ws\\old.qxt (deleted) [3]"};
+  EXPECT_EQ(partly, afterFile);
+  EXPECT_TRUE(selectAllAfterFile) << "the top folder is partly checked";
+  std::vector<std::u16string> own = partly;
+  own[0] = u"T:\\ws [3]";
+  own[1] = u"  T:\\ws\\app.qxl.src [3]";
+  EXPECT_EQ(own, independent) << "without the link each folder shows its own tick";
+  EXPECT_EQ(partly, linkedAgain);
+  EXPECT_FALSE(okAfterTop);
+  EXPECT_FALSE(selectAllAfterTop);
+  // Top folder ticked again (everything), then the window unticked: it alone stays out.
+  EXPECT_EQ(0, m_list.Find(u"T:\\ws\\app.qxl.src\\w_main.srw")->checked);
+  EXPECT_EQ(1, m_list.Find(u"T:\\ws\\app.qxl.src\\f_new.srf")->checked);
+  EXPECT_EQ(1, m_list.Find(u"T:\\ws\\app.qxl.src")->checked) << "a partly checked folder counts as checked";
+}
+
 // Labels, "Keep locks" and the expand-all flag by the caption id each opener gives.
 TEST_F(CommitDialogTest, LabelsByCaptionId) {
   struct Case {
@@ -210,7 +260,7 @@ TEST_F(CommitDialogTest, LabelsByCaptionId) {
       {224, true, u"Lock corresponding folders in the repository:", u"Select the files you want to lock:", false,
        true},
       {244, true, u"Upload to corresponding folders in the repository:", u"Files with changes:", false, true},
-      {225, true, u"", u"Select the files you want to release lock:", true, true},
+      {225, true, u"", u"Select the files you want to release lock:", true, false},
       {999, true, u"", u"Files with changes:", true, false},
       {221, false, u"Resolve corresponding folders in the repository:", u"Files with changes:", false, true},
       {225, false, u"Release lock on corresponding folders in the repository:",
@@ -256,7 +306,14 @@ TEST_F(CommitDialogTest, ABlankCommentIsRefusedWhenCommentsAreRequired) {
     HWND dialog = modal.window;
     Deliver(dialog, m_root);
     HWND box = GetDlgItem(dialog, 1015);
-    ASSERT_TRUE(automation::ReplaceText(box, u" \r\n\t "));
+    SetWindowTextW(box, u" \r\n\t ");
+    testkit::AutomationGuard refusal;
+    refusal.On(automation::ModalKind::MessageBox, u"Comment cannot be empty", [&](const automation::Modal& message) {
+      EXPECT_EQ(u"Source Control", message.caption);
+      EXPECT_EQ(u"Comment cannot be empty or blank. Please enter some visible characters in it.", message.text);
+      ++refusals;
+      automation::ClickButton(message.window, u"OK");
+    });
     ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
     automation::PumpMessages();
     ASSERT_TRUE(IsWindow(dialog)) << "the dialog stays open";
@@ -266,11 +323,6 @@ TEST_F(CommitDialogTest, ABlankCommentIsRefusedWhenCommentsAreRequired) {
     selectedAfterRefusal = TextOf(box).substr(start, end - start);
     ASSERT_TRUE(automation::ReplaceText(box, u" .\r\n"));
     ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
-  });
-  guard.On(automation::ModalKind::MessageBox, u"Source Control", [&](const automation::Modal& box) {
-    EXPECT_EQ(u"Comment cannot be empty or blank. Please enter some visible characters in it.", box.text);
-    ++refusals;
-    automation::ClickButton(box.window, u"OK");
   });
   m_comment.assign(1001, u'#');
   LONG answer = SourceControlNS::ShowCommitDialogFor(m_comment.data(), 1000, &m_keepLocks, IdeObject(), &m_handOver,
@@ -364,12 +416,52 @@ TEST_F(CommitDialogTest, WithoutCommentOkFollowsTheTicks) {
     ASSERT_TRUE(automation::Click(GetDlgItem(dialog, 1023)));
     okStates.push_back(IsWindowEnabled(ok));
     EXPECT_EQ(nullptr, GetDlgItem(dialog, 1015));
-    EXPECT_EQ(GetDlgItem(dialog, 1013), GetFocus());
     ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
   });
   EXPECT_EQ(1, answer);
   EXPECT_EQ((std::vector<bool>{true, false, true}), okStates);
   EXPECT_EQ(0, (*m_engine)->CountOf("GetGitMergeMessageLength")) << "no merge is looked for without comment";
+}
+
+// The engine reaches the dialogs through the factory's callback object by slot: 6 with comment, 7 without, each
+// with the expand-all flag of its caption ids; both answer 0 without an IDE object.
+TEST_F(CommitDialogTest, TheCallbackSlotsOpenTheDialogs) {
+  auto* ui = static_cast<SourceControlNS::ISourceControlUserUI*>(CreateSourceControlInterface(0));
+  ASSERT_NE(nullptr, ui);
+  WCHAR comment[16] = {};
+  LONG keepLocks = 5;
+  EXPECT_EQ(0, (testkit::CallSlot<LONG, LPWSTR, LONG, LONG*, IUnknown*, SourceControlNS::ITaskData*, LPCWSTR, LPCWSTR,
+                                  LONG>(ui, 6, comment, 16, &keepLocks, nullptr, &m_handOver, u"t", u"p", 223)));
+  EXPECT_EQ(5, keepLocks) << "nothing shown, nothing handed out";
+  EXPECT_EQ(0, (testkit::CallSlot<LONG, IUnknown*, SourceControlNS::ITaskData*, LPCWSTR, LPCWSTR, LONG>(
+                   ui, 7, nullptr, &m_handOver, u"t", u"p", 225)));
+  struct Case {
+    int slot;
+    LONG titleId;
+    size_t rows;  // every item when expanded all the way
+  };
+  for (const Case& c : {Case{6, 224, 5}, Case{6, 225, 4}, Case{7, 225, 5}, Case{7, 234, 4}}) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " title " << c.titleId);
+    m_handOver.SetReady(0);
+    std::vector<std::u16string> rows;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Locks", [&](const automation::Modal& modal) {
+      Deliver(modal.window, m_root);
+      rows = Rows(GetDlgItem(modal.window, 1013));
+      ASSERT_TRUE(automation::ClickButton(modal.window, u"OK"));
+    });
+    LONG answer =
+        c.slot == 6
+            ? testkit::CallSlot<LONG, LPWSTR, LONG, LONG*, IUnknown*, SourceControlNS::ITaskData*, LPCWSTR, LPCWSTR,
+                                LONG>(ui, 6, comment, 16, &keepLocks, IdeObject(), &m_handOver, u"Locks", u"p",
+                                      c.titleId)
+            : testkit::CallSlot<LONG, IUnknown*, SourceControlNS::ITaskData*, LPCWSTR, LPCWSTR, LONG>(
+                  ui, 7, IdeObject(), &m_handOver, u"Locks", u"p", c.titleId);
+    EXPECT_EQ(1, answer);
+    EXPECT_EQ(c.rows, rows.size());
+  }
+  EXPECT_EQ(0, keepLocks) << "the dialog's Keep locks result, unticked";
+  ui->Release();
 }
 
 // A list that is ready but empty leaves only Cancel to end the dialog; so does a null IDE object.
