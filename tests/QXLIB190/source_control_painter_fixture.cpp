@@ -38,6 +38,7 @@ void SourceControlPainterTest::TearDown() {
     if (m_helper) m_helper->Uninitialize();
     if (m_context) m_context->engineModule = m_previousEngine;
   }
+  if (m_workspaceObject) m_workspaceObject->Release();
   m_server.reset();
   PainterTest::TearDown();
   m_tools.reset();
@@ -86,7 +87,7 @@ void SourceControlPainterTest::UseSvn(bool throughServer) {
     url = m_server->Url();
     user = u"ann";
     password = u"ann-secret";
-    testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), "relocate " + testkit::SvnFileUrl(HostPath()) + " " +
+    testkit::RunTool(HostPath() / "ws", testkit::SvnCommand(Home(), "--username ann --password ann-secret relocate " + testkit::SvnFileUrl(HostPath()) + " " +
                                                                        text::ToUtf8(url)));
   }
   StartHost(kContextWorkspace, false);
@@ -105,7 +106,10 @@ void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& u
   ASSERT_NE(nullptr, create);
   m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
   ASSERT_NE(nullptr, m_helper);
-  m_record.config = m_host->Services();
+  // The IDE hands the engine its workspace object, through which the engine finds the workspace file.
+  m_workspaceObject = SysGetWorkspace(m_context);
+  ASSERT_NE(nullptr, m_workspaceObject);
+  m_record.config = m_workspaceObject;
   ASSERT_EQ(0, m_helper->Initialize(&m_record));
   ASSERT_EQ(0, m_helper->CreateRegInfo(HKEY_CURRENT_USER, kSettingsKey));
   m_previousEngine = m_context->engineModule;

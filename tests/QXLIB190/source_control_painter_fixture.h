@@ -47,6 +47,7 @@ class SourceControlPainterTest : public paintertest::PainterTest {
   HMODULE m_engine = nullptr;
   HMODULE m_previousEngine = nullptr;
   SourceControlNS::IHelper* m_helper = nullptr;
+  IUnknown* m_workspaceObject = nullptr;
   SourceControlNS::SourceControlHostRecord m_record{};
 };
 
