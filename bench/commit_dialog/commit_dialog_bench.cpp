@@ -21,6 +21,7 @@
 
 #include "clients/git_client.h"
 #include "paths/file_status_tree.h"
+#include "drive_b_paths.h"
 #include "ratio_reporter.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 
@@ -34,14 +35,8 @@ constexpr int kFilesPerFolder = 50;
 fs::path g_root;
 std::unique_ptr<qxhost::IdeHost> g_ide;
 
-std::u16string Windows(const std::string& relative) {
-  std::u16string path = u"B:\\" + text::FromUtf8(relative);
-  for (auto& c : path)
-    if (c == u'/') c = u'\\';
-  return path;
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+using bench::Shell;
+using bench::Windows;
 
 // A committed work tree of n object sources in folders of 50, every one of them changed since.
 std::string ChangedTree(int files) {

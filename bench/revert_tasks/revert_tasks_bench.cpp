@@ -16,6 +16,7 @@
 #include "clients/svn_client.h"
 #include "helper.h"
 #include "engine_bench_support.h"
+#include "drive_b_paths.h"
 #include "ratio_reporter.h"
 #include "source_control.h"
 #include "source_control_context.h"
@@ -44,14 +45,8 @@ using SvnRevertFunc = int32_t (*)(void* session, const char16_t* const* files, i
                                   void* context);
 using SvnUnInitFunc = int32_t (*)(void* session);
 
-std::u16string Windows(const std::string& relative) {
-  std::u16string path = u"B:\\" + text::FromUtf8(relative);
-  for (auto& c : path)
-    if (c == u'/') c = u'\\';
-  return path;
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+using bench::Shell;
+using bench::Windows;
 
 void WriteSources(const fs::path& folder, int objects, const char* line) {
   fs::create_directories(folder / kSources);
