@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
   platform::MapDrive(u'B', g_root.string());
   g_ide = qxhost::IdeHost::Create();
   if (!g_ide) return 1;
+  // The dialog sits on the frame; a person clicks only what can be seen.
+  ShowWindow(g_ide->Frame(), SW_SHOW);
 
   // n log n from 1,250 to 5,000 files.
   const double growth = kLarge * std::log(double(kLarge)) / (kSmall * std::log(double(kSmall)));
