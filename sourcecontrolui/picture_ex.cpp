@@ -34,6 +34,18 @@ WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 UINT ColourTableSize(BYTE packed) { return (packed & 0x80) ? 3u * (1u << ((packed & 7) + 1)) : 0; }
 
+// Deselects and deletes a memory DC's bitmap and the DC, and forgets them.
+void ReleaseMemoryDc(HDC* dc, HBITMAP* bitmap, HBITMAP* previous) {
+  if (*dc) {
+    if (*previous) SelectObject(*dc, *previous);
+    DeleteDC(*dc);
+  }
+  if (*bitmap) DeleteObject(*bitmap);
+  *dc = nullptr;
+  *bitmap = nullptr;
+  *previous = nullptr;
+}
+
 }  // namespace
 
 CPictureEx::CPictureEx()
@@ -452,15 +464,7 @@ void CPictureEx::DisposeFrame(const FrameInfo& frame) {
 }
 
 // With the canvas lock held.
-void CPictureEx::ReleaseSavedArea() {
-  if (!m_savedDC) return;
-  SelectObject(m_savedDC, m_savedPrevious);
-  DeleteObject(m_savedBitmap);
-  DeleteDC(m_savedDC);
-  m_savedDC = nullptr;
-  m_savedBitmap = nullptr;
-  m_savedPrevious = nullptr;
-}
+void CPictureEx::ReleaseSavedArea() { ReleaseMemoryDc(&m_savedDC, &m_savedBitmap, &m_savedPrevious); }
 
 void CPictureEx::ThreadLoop() {
   m_running = 1;
@@ -481,10 +485,7 @@ void CPictureEx::ThreadLoop() {
           m_savedPrevious = static_cast<HBITMAP>(SelectObject(m_savedDC, m_savedBitmap));
           BitBlt(m_savedDC, 0, 0, frame.width, frame.height, m_canvasDC, frame.left, frame.top, SRCCOPY);
         } else {
-          if (m_savedBitmap) DeleteObject(m_savedBitmap);
-          if (m_savedDC) DeleteDC(m_savedDC);
-          m_savedDC = nullptr;
-          m_savedBitmap = nullptr;
+          ReleaseSavedArea();
         }
       }
       RenderFrame(frame);
@@ -536,14 +537,7 @@ void CPictureEx::Unload() {
   m_frames.clear();
   {
     std::lock_guard lock(m_canvasLock);
-    if (m_canvasDC) {
-      SelectObject(m_canvasDC, m_canvasPrevious);
-      DeleteObject(m_canvasBitmap);
-      DeleteDC(m_canvasDC);
-    }
-    m_canvasDC = nullptr;
-    m_canvasBitmap = nullptr;
-    m_canvasPrevious = nullptr;
+    ReleaseMemoryDc(&m_canvasDC, &m_canvasBitmap, &m_canvasPrevious);
     ReleaseSavedArea();
   }
   m_paintRect = {};
