@@ -418,7 +418,11 @@ BOOL CPictureEx::Draw() {
     ResumeThread(m_thread);
     return TRUE;
   }
-  if (!m_picture) return FALSE;
+  if (!m_picture) {
+    // Of several frames only one decoded: it is shown once, where it belongs.
+    if (m_frames.size() != 1) return FALSE;
+    return RenderFrame(m_frames[0]);
+  }
   OLE_XSIZE_HIMETRIC width = 0;
   OLE_YSIZE_HIMETRIC height = 0;
   m_picture->get_Width(&width);
@@ -438,7 +442,7 @@ unsigned CPictureEx::ThreadProc(void* self) {
   return 0;
 }
 
-void CPictureEx::RenderFrame(const FrameInfo& frame) {
+BOOL CPictureEx::RenderFrame(const FrameInfo& frame) {
   OLE_XSIZE_HIMETRIC width = 0;
   OLE_YSIZE_HIMETRIC height = 0;
   frame.picture->get_Width(&width);
@@ -449,7 +453,9 @@ void CPictureEx::RenderFrame(const FrameInfo& frame) {
     hr = frame.picture->Render(m_canvasDC, frame.left, frame.top, frame.width, frame.height, 0, height, width,
                                -height, nullptr);
   }
-  if (HWND window = m_window; SUCCEEDED(hr) && window) InvalidateRect(window, nullptr, FALSE);
+  if (FAILED(hr)) return FALSE;
+  if (HWND window = m_window) InvalidateRect(window, nullptr, FALSE);
+  return TRUE;
 }
 
 // With the canvas lock held: what a frame leaves behind before the next one.
