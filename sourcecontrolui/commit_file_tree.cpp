@@ -267,25 +267,27 @@ void CCommitFileTree::OnExpanded(UINT action, HTREEITEM item) {
 
 // ---- Checking ---------------------------------------------------------------------------------------------
 
+// The common state of a node's direct children: the first child's, partly checked as soon as one differs; 0
+// without children.
+LONG CCommitFileTree::CommonChildState(const FileStatusNode* node) {
+  const FileStatusNode* child = node->firstChild;
+  if (!child) return 0;
+  LONG common = GetStateIndex(child);
+  for (child = child->next; child; child = child->next)
+    if (GetStateIndex(child) != common) return kPartlyChecked;
+  return common;
+}
+
 void CCommitFileTree::EvaluateStates(FileStatusNode* node, LONG mode) {
   EnsureBinding(node);
-  LONG common = 0;
-  bool first = true;
   for (FileStatusNode* child = node->firstChild; child; child = child->next) {
     if (child->firstChild)
       EvaluateStates(child, mode);
     else
       EnsureBinding(child);
-    if (mode != kLinked) continue;
-    LONG state = GetStateIndex(child);
-    if (first)
-      common = state;
-    else if (state != common)
-      common = kPartlyChecked;
-    first = false;
   }
   LONG state = CheckedToIndex(node->checked);
-  if (mode == kLinked && common == kPartlyChecked && node->checked) state = kPartlyChecked;
+  if (mode == kLinked && node->checked && CommonChildState(node) == kPartlyChecked) state = kPartlyChecked;
   if (TreeItemBinding* binding = BindingOf(node)) binding->stateIndex = state;
   ShowNodeState(node);
 }
@@ -317,16 +319,7 @@ void CCommitFileTree::PropagateUp(HTREEITEM item) {
   for (HTREEITEM parent = TreeView_GetParent(m_tree, item); parent; parent = TreeView_GetParent(m_tree, parent)) {
     FileStatusNode* node = GetItemNode(parent);
     if (!node) break;
-    LONG common = 0;
-    bool first = true;
-    for (FileStatusNode* child = node->firstChild; child; child = child->next) {
-      LONG state = GetStateIndex(child);
-      if (first)
-        common = state;
-      else if (state != common)
-        common = kPartlyChecked;
-      first = false;
-    }
+    LONG common = CommonChildState(node);
     SetStateIndex(node, common);
     SetItemState(parent, common);
   }

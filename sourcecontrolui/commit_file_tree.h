@@ -71,6 +71,7 @@ class CCommitFileTree {
   void PropagateUp(HTREEITEM item);
   void SetSubtreeState(FileStatusNode* node, LONG state);
   static void FindAnyChecked(const FileStatusNode* node, LONG* found);
+  static LONG CommonChildState(const FileStatusNode* node);
 
   static TreeItemBinding* BindingOf(const FileStatusNode* node);
   static TreeItemBinding* EnsureBinding(FileStatusNode* node);

@@ -34,6 +34,18 @@ WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 UINT ColourTableSize(BYTE packed) { return (packed & 0x80) ? 3u * (1u << ((packed & 7) + 1)) : 0; }
 
+// Deselects and deletes a memory DC's bitmap and the DC, and forgets them.
+void ReleaseMemoryDc(HDC* dc, HBITMAP* bitmap, HBITMAP* previous) {
+  if (*dc) {
+    if (*previous) SelectObject(*dc, *previous);
+    DeleteDC(*dc);
+  }
+  if (*bitmap) DeleteObject(*bitmap);
+  *dc = nullptr;
+  *bitmap = nullptr;
+  *previous = nullptr;
+}
+
 }  // namespace
 
 CPictureEx::CPictureEx()
@@ -406,7 +418,11 @@ BOOL CPictureEx::Draw() {
     ResumeThread(m_thread);
     return TRUE;
   }
-  if (!m_picture) return FALSE;
+  if (!m_picture) {
+    // Of several frames only one decoded: it is shown once, where it belongs.
+    if (m_frames.size() != 1) return FALSE;
+    return RenderFrame(m_frames[0]);
+  }
   OLE_XSIZE_HIMETRIC width = 0;
   OLE_YSIZE_HIMETRIC height = 0;
   m_picture->get_Width(&width);
@@ -426,7 +442,7 @@ unsigned CPictureEx::ThreadProc(void* self) {
   return 0;
 }
 
-void CPictureEx::RenderFrame(const FrameInfo& frame) {
+BOOL CPictureEx::RenderFrame(const FrameInfo& frame) {
   OLE_XSIZE_HIMETRIC width = 0;
   OLE_YSIZE_HIMETRIC height = 0;
   frame.picture->get_Width(&width);
@@ -437,7 +453,9 @@ void CPictureEx::RenderFrame(const FrameInfo& frame) {
     hr = frame.picture->Render(m_canvasDC, frame.left, frame.top, frame.width, frame.height, 0, height, width,
                                -height, nullptr);
   }
-  if (HWND window = m_window; SUCCEEDED(hr) && window) InvalidateRect(window, nullptr, FALSE);
+  if (FAILED(hr)) return FALSE;
+  if (HWND window = m_window) InvalidateRect(window, nullptr, FALSE);
+  return TRUE;
 }
 
 // With the canvas lock held: what a frame leaves behind before the next one.
@@ -452,15 +470,7 @@ void CPictureEx::DisposeFrame(const FrameInfo& frame) {
 }
 
 // With the canvas lock held.
-void CPictureEx::ReleaseSavedArea() {
-  if (!m_savedDC) return;
-  SelectObject(m_savedDC, m_savedPrevious);
-  DeleteObject(m_savedBitmap);
-  DeleteDC(m_savedDC);
-  m_savedDC = nullptr;
-  m_savedBitmap = nullptr;
-  m_savedPrevious = nullptr;
-}
+void CPictureEx::ReleaseSavedArea() { ReleaseMemoryDc(&m_savedDC, &m_savedBitmap, &m_savedPrevious); }
 
 void CPictureEx::ThreadLoop() {
   m_running = 1;
@@ -481,10 +491,7 @@ void CPictureEx::ThreadLoop() {
           m_savedPrevious = static_cast<HBITMAP>(SelectObject(m_savedDC, m_savedBitmap));
           BitBlt(m_savedDC, 0, 0, frame.width, frame.height, m_canvasDC, frame.left, frame.top, SRCCOPY);
         } else {
-          if (m_savedBitmap) DeleteObject(m_savedBitmap);
-          if (m_savedDC) DeleteDC(m_savedDC);
-          m_savedDC = nullptr;
-          m_savedBitmap = nullptr;
+          ReleaseSavedArea();
         }
       }
       RenderFrame(frame);
@@ -536,14 +543,7 @@ void CPictureEx::Unload() {
   m_frames.clear();
   {
     std::lock_guard lock(m_canvasLock);
-    if (m_canvasDC) {
-      SelectObject(m_canvasDC, m_canvasPrevious);
-      DeleteObject(m_canvasBitmap);
-      DeleteDC(m_canvasDC);
-    }
-    m_canvasDC = nullptr;
-    m_canvasBitmap = nullptr;
-    m_canvasPrevious = nullptr;
+    ReleaseMemoryDc(&m_canvasDC, &m_canvasBitmap, &m_canvasPrevious);
     ReleaseSavedArea();
   }
   m_paintRect = {};

@@ -71,7 +71,7 @@ class CPictureEx {
   void DisposeFrame(const FrameInfo& frame);
   void ReleaseSavedArea();
   void DecodeWhole(HGLOBAL block, DWORD size);
-  void RenderFrame(const FrameInfo& frame);
+  BOOL RenderFrame(const FrameInfo& frame);
   void OnPaint(HWND window);
 
   RECT m_paintRect;

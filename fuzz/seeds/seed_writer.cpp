@@ -13,6 +13,7 @@
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "fuzz_support.h"
+#include "sourcecontrolui/gif_writer.h"
 
 namespace {
 
@@ -180,6 +181,38 @@ void EntrySeeds(HLIBRARY library, bool allEncodings) {
   }
 }
 
+// The busy animation, and small GIFs with every kind of block the picture control must step over.
+void PictureSeeds() {
+  auto seed = [](const char* name, const qxlib::GifPicture& picture) {
+    auto bytes = qxlib::WriteGif(picture);
+    if (bytes.empty()) Fail("cannot write a GIF");
+    Seed("picture", name, std::string(bytes.begin(), bytes.end()));
+  };
+  seed("busy.gif", qxlib::BusyAnimation());
+  qxlib::GifPicture small;
+  small.width = small.height = 4;
+  small.palette = {RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  qxlib::GifFrame frame;
+  frame.width = frame.height = 2;
+  frame.indexes = {1, 2, 3, 0};
+  small.frames = {frame};
+  seed("single.gif", small);
+  small.applicationBlock = true;
+  small.frames[0].delay = 3;
+  small.frames[0].disposal = 3;
+  small.frames[0].transparent = 0;
+  small.frames[0].commentsBefore = {"first"};
+  qxlib::GifFrame second = frame;
+  second.left = second.top = 2;
+  second.commentsInside = {"between the timing and the image"};
+  qxlib::GifFrame third = frame;
+  third.delay = 0;
+  third.disposal = 2;
+  small.frames.push_back(second);
+  small.frames.push_back(third);
+  seed("blocks.gif", small);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +228,7 @@ int main(int argc, char** argv) {
   ProfileSeeds();
   WorkspaceSeeds(workspace);
   TextFileSeeds();
+  PictureSeeds();
   platform::MapDrive(u'S', workspace);
   HLIBRARY app = ShrLibraryOpen(nullptr, u"S:\\app.qxl", SHR_LIBRARY_READ, 0);
   HLIBRARY shared = ShrLibraryOpen(nullptr, u"S:\\shared.qxl", SHR_LIBRARY_READ, 0);

@@ -50,6 +50,10 @@ GifPicture ThreeFrames() {
   return picture;
 }
 
+// A frame of text, with its timing: a GIF block the picture loader has no image in.
+constexpr BYTE kPlainTextFrame[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0,
+                                    2,    'h',  'i', 0};
+
 HGLOBAL Block(const std::vector<BYTE>& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
   if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -192,9 +196,7 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
     p.frames.resize(1);
     auto head = qxlib::WriteGif(p);
     head.pop_back();  // the trailer
-    const BYTE kText[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 2, 'h',
-                          'i', 0};
-    head.insert(head.end(), std::begin(kText), std::end(kText));
+    head.insert(head.end(), std::begin(kPlainTextFrame), std::end(kPlainTextFrame));
     p = ThreeFrames();
     p.frames.erase(p.frames.begin());
     auto tail = qxlib::WriteGif(p);
@@ -297,6 +299,23 @@ TEST_F(PictureExTest, ASingleImageIsDrawnOnceWithoutAThread) {
     EXPECT_EQ(c.size, shown.width);
     EXPECT_EQ(c.colour, shown.PixelAt(c.size / 2, c.size / 2));
   }
+}
+
+TEST_F(PictureExTest, OfSeveralFramesTheOnlyOneThatDecodesIsDrawnOnce) {
+  GifPicture one = ThreeFrames();
+  one.frames = {Solid(2, 2, 4, 4, 1, 10)};
+  auto bytes = qxlib::WriteGif(one);
+  bytes.pop_back();  // the trailer
+  bytes.insert(bytes.end(), std::begin(kPlainTextFrame), std::end(kPlainTextFrame));
+  bytes.push_back(0x3B);
+  CPictureEx picture;
+  ASSERT_TRUE(LoadBytes(picture, bytes));
+  EXPECT_EQ(1u, picture.Frames().size());
+  EXPECT_FALSE(picture.IsAnimatedGIF());
+  ASSERT_TRUE(picture.Draw());
+  EXPECT_FALSE(picture.IsPlaying());
+  EXPECT_EQ(kRed, CanvasPixel(picture, 3, 3)) << "the frame, at its place";
+  EXPECT_EQ(kWhite, CanvasPixel(picture, 0, 0));
 }
 
 TEST_F(PictureExTest, FramesPlayWithTheirDelaysAndDisposal) {
