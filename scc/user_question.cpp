@@ -37,11 +37,17 @@ int CQX_SourceControl::AskUser(LPCWSTR text, LPCWSTR caption, UINT style) {
   auto question = std::make_shared<HandedQuestion>();
   question->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!question->done) return IDCANCEL;
-  qxlib::RunOnUiThread(context, [question, asked = std::u16string(text ? text : u""),
+  qxlib::RunOnUiThread(context, [question, withdrawn, asked = std::u16string(text ? text : u""),
                                  title = std::u16string(caption ? caption : u""), style](IdeContext*) {
     {
+      // Under the lock the asker cannot give up and leave: the client is still there to be asked.
       std::lock_guard guard(question->lock);
       if (question->withdrawn) return;
+      if (withdrawn()) {
+        question->answered = true;
+        SetEvent(question->done);
+        return;
+      }
     }
     const int answer = MessageBoxW(GetActiveWindow(), asked.c_str(), title.c_str(), style);
     std::lock_guard guard(question->lock);
