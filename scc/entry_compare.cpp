@@ -115,7 +115,8 @@ HRESULT CQX_SourceControl::CompareEntryWithFile(LPCWSTR libraryPath, LPCWSTR ent
     LONG fileLength = -1;
     if (encoding == SHR_ENCODING_ANSI) fileLength = static_cast<LONG>(size);
     if (encoding == SHR_ENCODING_UNICODE_LE) fileLength = static_cast<LONG>(size / 2);
-    if (fileLength >= 0 && (fileLength - entryLength > kCompareSizeWindow || entryLength - fileLength > kCompareSizeWindow)) {
+    const LONG apart = fileLength > entryLength ? fileLength - entryLength : entryLength - fileLength;
+    if (fileLength >= 0 && apart > kCompareSizeWindow) {
       *status = kSccOutOfDate;
     } else {
       SetFilePointer(file.Handle(), 0, nullptr, FILE_BEGIN);

@@ -153,7 +153,8 @@ void LogUnprocessedRevision(const SccRevisionInfo& info) {
 // The chunk's answer count against its size, in the log.
 void LogCallbackCount(const char16_t* logName, LONG n, LONG processed, LONG logLevel, const char16_t* prefix) {
   if (processed != n) {
-    std::u16string line = std::u16string(prefix) + logName + text::Format(u" called with %d files.  %d callbacks processed.", n, processed);
+    std::u16string line = std::u16string(prefix) + logName +
+                          text::Format(u" called with %d files.  %d callbacks processed.", n, processed);
     PL_UtilWriteSmsLog(line.c_str(), 2, 1);
   } else if (logLevel >= 2) {
     std::u16string line = std::u16string(logName) + text::Format(u"(): %d files.", n);
