@@ -20,12 +20,6 @@ HRESULT CQX_SourceControl::History(LONG, LPCWSTR*, void*) { return E_NOTIMPL; }
 
 HRESULT CQX_SourceControl::Properties(LPCWSTR) { return E_NOTIMPL; }
 
-HRESULT CQX_SourceControl::RefreshStatus(LONG, LPCWSTR*, LONG, LONG*, LPWSTR*, LPWSTR*) { return E_NOTIMPL; }
-
-HRESULT CQX_SourceControl::RefreshStatusList(LONG, LPCWSTR*, LPCWSTR*, LPCWSTR*, LONG, LONG, LONG*, LPWSTR*) {
-  return E_NOTIMPL;
-}
-
 HRESULT CQX_SourceControl::QueryInfo(LONG, LPCWSTR*, LONG*) { return E_NOTIMPL; }
 
 HRESULT CQX_SourceControl::IsQueryInfoExSupported(LONG* available) {

@@ -152,8 +152,17 @@ class CQX_SourceControl final : public IQX_SourceControl,
   bool StopRequested() const { return m_stopFlag.load() != 0; }
   bool IsUnattended() const;                 // the properties' unattended flag
   LONG LogLevel() const;                     // the level the binding copied at connection; 0 without one
+  // How the provider's extended-call callbacks are laid out (1 not yet known, 2 older, 3 sized): learned on
+  // the first callback, kept for the client's life.
+  LONG CallbackFormat() const { return m_callbackFormat.load(); }
+  void SetCallbackFormat(LONG format) { m_callbackFormat = format; }
   // scc/connection_reset.cpp (c2a): clears the local data of an earlier provider or project, after asking.
   void ResetForNewConnection();
+  // scc/version_diff.cpp: the versions the workspace's libraries record, into the status cache (each node
+  // stale); BatchDiffByVersion compares an entry list's versions with the provider's in batches.
+  HRESULT LoadWorkspaceVersions();
+  void LoadLibraryVersions(LPCWSTR libraryPath);
+  HRESULT BatchDiffByVersion(ShrList* entries, IUnknown* target, LONG* flags);
   // scc/status_cache.cpp (c2b): loads the backup file into the cache (versions when allowed); negative when
   // it could not be read.
   HRESULT RestoreStatusCache(LPCWSTR path, LONG versionsAllowed);
@@ -211,4 +220,5 @@ class CQX_SourceControl final : public IQX_SourceControl,
   std::atomic<LONG> m_announceReady{0};
   std::atomic<LONG> m_refreshBusy{0};  // drains under way
   std::atomic<LONG> m_tag{0};
+  std::atomic<LONG> m_callbackFormat{1};
 };
