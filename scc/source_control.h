@@ -118,7 +118,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT Remove(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) override;
   HRESULT BuildFileArray(LONG count, LPCWSTR* names, char*** out) override;
   HRESULT FreeFileArray(LONG count, char** array) override;
-  // scc/operations_pending.cpp (c2c)
+  // scc/differences.cpp (Diff to Properties, QueryInfo, RunScc), scc/extended_calls.cpp (the probes and the
+  // Ex calls), scc/entry_compare.cpp (CompareEntryWithFile); the status refresh: scc/status_refresh.cpp
   HRESULT Diff(LPCWSTR path, LONG deleteAfter, LONG mode) override;
   HRESULT DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, LPCWSTR exportName, LONG flags, LONG* status,
                       LPCWSTR version) override;
@@ -152,10 +153,14 @@ class CQX_SourceControl final : public IQX_SourceControl,
   bool StopRequested() const { return m_stopFlag.load() != 0; }
   bool IsUnattended() const;                 // the properties' unattended flag
   LONG LogLevel() const;                     // the level the binding copied at connection; 0 without one
-  // How the provider's extended-call callbacks are laid out (1 not yet known, 2 older, 3 sized): learned on
-  // the first callback, kept for the client's life.
-  LONG CallbackFormat() const { return m_callbackFormat.load(); }
-  void SetCallbackFormat(LONG format) { m_callbackFormat = format; }
+  // scc/extended_calls.cpp: the extended calls' callback format, found at the client's first callback.
+  LONG CallbackFormat() const;
+  void SetCallbackFormat(LONG format);
+  // scc/user_question.cpp: a question the operations ask the user, on the user-interface thread (handed
+  // over and awaited from any other); IDCANCEL unasked once the client stops or cancels its questions.
+  int AskUser(LPCWSTR text, LPCWSTR caption, UINT style);
+  // Answers Cancel to a question another thread awaits now, without asking it.
+  void CancelPendingQuestion();
   // scc/connection_reset.cpp (c2a): clears the local data of an earlier provider or project, after asking.
   void ResetForNewConnection();
   // scc/version_diff.cpp: the versions the workspace's libraries record, into the status cache (each node
@@ -221,4 +226,6 @@ class CQX_SourceControl final : public IQX_SourceControl,
   std::atomic<LONG> m_refreshBusy{0};  // drains under way
   std::atomic<LONG> m_tag{0};
   std::atomic<LONG> m_callbackFormat{1};
+  std::atomic<LONG> m_questionSerial{0};      // questions asked so far
+  std::atomic<LONG> m_questionsCancelled{0};  // questions up to this serial are answered Cancel
 };
