@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "framework/holders/shared_allocation.h"
@@ -163,6 +164,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   void CancelPendingQuestion();
   // scc/connection_reset.cpp (c2a): clears the local data of an earlier provider or project, after asking.
   void ResetForNewConnection();
+  // Each library path of each target of the workspace (the library lists split at ";"), in order.
+  void ForEachWorkspaceLibrary(const std::function<void(const std::u16string&)>& visit);
   // scc/version_diff.cpp: the versions the workspace's libraries record, into the status cache (each node
   // stale); BatchDiffByVersion compares an entry list's versions with the provider's in batches.
   HRESULT LoadWorkspaceVersions();

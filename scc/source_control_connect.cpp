@@ -212,6 +212,8 @@ HRESULT CQX_SourceControl::Connect() {
   LONG extended = 0;
   if (FAILED(IsQueryInfoExSupported(&extended))) extended = 0;
   RestoreStatusCache(m_backupPath, extended ? 1 : 0);
+  // With the extended query the refresh compares versions: the libraries' recorded ones go into the cache.
+  if (extended) LoadWorkspaceVersions();
 
   bool refreshStarted = false;
   if (!unattended) {

@@ -3,6 +3,7 @@
 // and what the frame is told after a refresh.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct RefreshProviderCall {
   long result = 0;
   bool operator==(const RefreshProviderCall&) const = default;
 };
+inline void PrintTo(const RefreshProviderCall& call, std::ostream* out) {
+  *out << call.function << "(" << call.files << ") = " << call.result;
+}
 
 class RefreshFixture : public SccFixture {
  protected:

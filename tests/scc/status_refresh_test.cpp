@@ -138,6 +138,43 @@ TEST_F(StatusRefreshTest, AFailingChunkIsLoggedOnceAndTheNextChunkIsStillAsked) 
   EXPECT_EQ(kRefreshNoStatus | kSccDiffNotDone, statuses[25]) << "a failed chunk's words stay as the provider left them";
 }
 
+TEST_F(StatusRefreshTest, VersionsAreComparedWhenTheProviderGivesThem) {
+  ConnectAlice();
+  LONG extended = 0;
+  ASSERT_EQ(S_OK, m_scc->IsQueryInfoExSupported(&extended));
+  ASSERT_EQ(1, extended) << "the folder server has the extended query";
+  std::vector<std::u16string> paths = AddAliceFiles({"same.srw", "newer.srw", "unknown.srw"});
+  // Each file is at 1.1 on the server; the cache holds what the libraries recorded.
+  m_scc->SetRefreshStatus(paths[0].c_str(), kSccControlled, u"1.1");
+  m_scc->SetRefreshStatus(paths[1].c_str(), kSccControlled, u"1.0");
+  m_scc->SetRefreshStatus(paths[2].c_str(), kSccControlled, nullptr);
+  std::vector<LPCWSTR> names = Pointers(paths);
+  LONG statuses[3] = {};
+  WCHAR cached[3][MAX_PATH] = {}, provider[3][MAX_PATH] = {};
+  LPWSTR versions[] = {cached[0], cached[1], cached[2]};
+  LPWSTR sccVersions[] = {provider[0], provider[1], provider[2]};
+  ASSERT_EQ(S_OK, m_scc->RefreshStatus(3, names.data(), 0x15, statuses, versions, sccVersions));
+
+  struct Expected {
+    LONG status;
+    std::u16string cached, provider, stored;
+  };
+  const Expected kExpected[] = {
+      {kSccControlled, u"1.1", u"1.1", u"1.1"},
+      {kSccControlled | kSccOutOfDate, u"1.0", u"1.1", u"1.0"},
+      {kSccControlled | kSccDiffNotDone, u"", u"1.1", u""},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kExpected[i].status, statuses[i] & ~kSccModified);
+    EXPECT_EQ(kExpected[i].cached, std::u16string(cached[i]));
+    EXPECT_EQ(kExpected[i].provider, std::u16string(provider[i])) << "the provider's version stays the provider's";
+    std::u16string stored;
+    EXPECT_EQ(statuses[i], CachedStatus(paths[i], &stored));
+    EXPECT_EQ(kExpected[i].stored, stored);
+  }
+}
+
 TEST_F(StatusRefreshTest, TheOutOfDateFlagIsClearedInsteadOfCheckingDifferences) {
   ClientOptions options;
   options.diffStrategy = u"16";  // the provider's own comparison, one call per file
