@@ -377,6 +377,8 @@ HRESULT CQX_SourceControl::Disconnect() {
   const LONG state = m_connection->connected;
   LeaveCriticalSection(&m_stateLock);
   if (state == kSccStateNotConnected) return S_OK;
+  // A drain waiting for the user's answer ends with Cancel instead of keeping the disconnect waiting.
+  CancelPendingQuestion();
 
   const bool waited = m_multithreaded && state != kSccStateIdle && m_refreshBusy > 0;
   WaitForQueueEnd();
