@@ -105,8 +105,12 @@ int main(int argc, char** argv) {
   if (prepared) {
     for (int index : {0, 1}) {
       std::string files = std::to_string(kSizes[index]);
-      for (auto [name, function] : {std::pair{"ClientRefresh/", ClientRefresh}, std::pair{"QueryInfoEx/", QueryInfoEx}})
-        benchmark::RegisterBenchmark((name + files).c_str(), function)
+      struct Named {
+        const char* name;
+        void (*function)(benchmark::State&);
+      };
+      for (const Named& run : {Named{"ClientRefresh/", ClientRefresh}, Named{"QueryInfoEx/", QueryInfoEx}})
+        benchmark::RegisterBenchmark((run.name + files).c_str(), run.function)
             ->Arg(index)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true)
