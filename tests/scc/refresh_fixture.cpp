@@ -74,6 +74,13 @@ void RefreshFixture::TearDown() {
 
 void RefreshFixture::ConnectAlice(const ClientOptions& options) {
   Register(kProvider, options.numbers, options.extended ? "sccprovider.so" : "sccprovider-basic.so");
+  if (!options.providerName.empty()) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProviderKey(kProvider).c_str(), 0, KEY_WRITE, &key));
+    RegSetValueExW(key, u"ProviderName", 0, REG_SZ, reinterpret_cast<const BYTE*>(options.providerName.c_str()),
+                   static_cast<DWORD>((options.providerName.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+  }
   IdeContext* context = m_host->Context();
   SysWriteProfileString(context, u"library", u"sccmaxarraysize", options.maxArraySize);
   SysWriteProfileString(context, u"library", u"sccmultithread", options.multithreaded ? u"1" : u"0");

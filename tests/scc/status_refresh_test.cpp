@@ -255,6 +255,28 @@ TEST_F(StatusRefreshTest, ADisconnectDuringASlowDrainStopsBetweenBatches) {
   EXPECT_EQ(std::vector<LPARAM>{}, TakeRefreshedCounts());
 }
 
+TEST_F(StatusRefreshTest, ForTheIglooProviderAFileCheckedOutHereShowsItsCachedStatus) {
+  ClientOptions options;
+  options.providerName = u"Jalindi Igloo";  // the name the client treats apart
+  ConnectAlice(options);
+  std::vector<std::u16string> paths = AddAliceFiles({"out.srw", "in.srw"});
+  LPCWSTR out[] = {paths[0].c_str()};
+  ASSERT_EQ(S_OK, m_scc->Checkout(1, out, nullptr, nullptr));
+  constexpr LONG kCached = kSccControlled | kSccModified;
+  for (const std::u16string& path : paths) m_scc->SetRefreshStatus(path.c_str(), kCached, nullptr);
+  for (LONG mode : {0x05, 0x04}) {
+    SCOPED_TRACE(mode);
+    for (const std::u16string& path : paths) m_scc->MarkStatusStale(path.c_str());
+    std::vector<LPCWSTR> names = Pointers(paths);
+    LONG statuses[2] = {};
+    ASSERT_EQ(S_OK, m_scc->RefreshStatusList(2, names.data(), nullptr, nullptr, mode, 0, statuses, nullptr));
+    EXPECT_EQ(kCached, statuses[0]) << "checked out here: the cached status";
+    EXPECT_EQ(kCached, CachedStatus(paths[0])) << "and the cache keeps it";
+    EXPECT_EQ(kSccControlled, statuses[1] & (kSccControlled | kSccOutByUser)) << "the provider's answer";
+    EXPECT_EQ(statuses[1], CachedStatus(paths[1]));
+  }
+}
+
 TEST_F(StatusRefreshTest, ATargetIsEditableWhenSourceControlLetsItAndTheFileIsWritable) {
   ConnectAlice();
   std::vector<std::u16string> paths = AddAliceFiles({"held.qxt", "mine.qxt", "bobs.qxt"});
