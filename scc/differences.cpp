@@ -177,7 +177,9 @@ HRESULT CQX_SourceControl::DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, 
         const HRESULT written = WriteLocalFile(exportPath, source, bytes, kSccWriteMayReplace | kSccWriteReportErrors);
         if (written == kSccWriteFailed)
           LogDiffFailure(u"Unable to export source file for  ", libraryPath, exportName);
-        else
+        // A file left as it was (the user kept it, or it could not be made) is not the entry's text: the
+        // comparison would judge the wrong file, and might delete the user's.
+        else if (written == kSccWriteCreated || written == kSccWriteReplaced)
           answer = SMS_Diff(connection, exportPath, written == kSccWriteReplaced ? 0 : 1, 1);
         ShrHeapFree(pool, source);
       }

@@ -46,9 +46,15 @@ SHRAPI int ShrLibraryReadSccData(ShrPool* pool, LPCWSTR libraryPath, ShrList** o
       error = file->ListEntries(
           false, *everything,
           [](const shr::EntryRow& row, void* entries) {
-            if (row.hasVersion) static_cast<VersionedEntries*>(entries)->emplace_back(row.name, row.version);
+            if (row.hasVersion) static_cast<VersionedEntries*>(entries)->emplace_back(row.name, std::u16string());
           },
           &versioned);
+      // The listing says only whether an entry records a version: each one is read on its own.
+      for (size_t i = 0; !error && i < versioned.size(); ++i) {
+        shr::EntryRow row;
+        error = file->FindEntry(versioned[i].first, row);
+        versioned[i].second = row.version;
+      }
     } else if (!error) {
       error = ERROR_GEN_FAILURE;
     }
