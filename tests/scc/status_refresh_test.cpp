@@ -255,6 +255,42 @@ TEST_F(StatusRefreshTest, ADisconnectDuringASlowDrainStopsBetweenBatches) {
   EXPECT_EQ(std::vector<LPARAM>{}, TakeRefreshedCounts());
 }
 
+TEST_F(StatusRefreshTest, ADisconnectAnswersCancelToAQuestionTheDrainAwaits) {
+  ClientOptions options;
+  options.interactive = true;
+  options.diffStrategy = u"16";  // the provider compares the entry's export with the archive
+  ConnectAlice(options);
+  // A library entry whose export alice keeps under control: the drain's comparison writes it again, and the
+  // read-only file there makes it ask whether to overwrite.
+  const std::u16string library = Path(u"alice\\app.qxl");
+  const std::u16string exported = Path(u"alice\\w_main.srw");
+  ASSERT_EQ(0, ShrLibraryCreate(nullptr, library.c_str(), u""));
+  HLIBRARY handle = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_TRUE(handle);
+  const std::u16string source = std::u16string(u"forward\r\nglobal type w_main from window\r\nend type\r\nend forward\r\n") + u'\0';
+  ASSERT_EQ(0, ShrEntryOpen(handle, u"w_main.srw", SHR_ENTRY_WRITE, nullptr));
+  ASSERT_GE(ShrEntryWrite(handle, source.data(), static_cast<DWORD>(source.size() * 2)), 0);
+  ASSERT_EQ(0, ShrEntryClose(handle));
+  ShrLibraryClose(handle);
+  AddAliceFiles({"w_main.srw"});
+  ASSERT_NE(0u, GetFileAttributesW(exported.c_str()) & FILE_ATTRIBUTE_READONLY);
+  const std::string before = HostContents("alice/w_main.srw");
+
+  testkit::AutomationGuard guard;  // the question shown would fail the test
+  ASSERT_EQ(0, m_scc->EnsureRequestQueue()->Add(exported.c_str(), library.c_str(), u"w_main.srw"));
+  ASSERT_EQ(S_OK, m_scc->QueueControl(3));
+  for (DWORD start = GetTickCount(); m_scc->Queue()->Count() > 0 && GetTickCount() - start < 5000;) Sleep(5);
+  // This thread handles no message meanwhile: the drain's question waits for it.
+  Sleep(300);
+  const std::vector<std::string> journal = TakeJournal();
+  EXPECT_EQ(1u, CallsOf(journal, "SccQueryInfo") + CallsOf(journal, "SccQueryInfoEx"));
+  EXPECT_EQ(S_OK, m_scc->Disconnect());
+  EXPECT_EQ(0u, CallsOf(TakeJournal(), "SccDiff")) << "the comparison ended with the cancelled write";
+  EXPECT_EQ(before, HostContents("alice/w_main.srw"));
+  const std::vector<std::u16string> lines = PaneLines();
+  EXPECT_EQ(1u, CountLines(lines, u"succeeded.")) << "the drain ended within the wait";
+}
+
 TEST_F(StatusRefreshTest, ForTheIglooProviderAFileCheckedOutHereShowsItsCachedStatus) {
   ClientOptions options;
   options.providerName = u"Jalindi Igloo";  // the name the client treats apart

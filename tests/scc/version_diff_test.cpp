@@ -97,6 +97,57 @@ class VersionDiffTest : public RefreshFixture {
   ShrList* m_list = nullptr;
 };
 
+TEST_F(VersionDiffTest, AReconnectLoadsTheVersionsAndTheListMarksOnlyWhatBobChanged) {
+  MakeWorkspace();
+  ClientOptions options;
+  options.logLevel = u"3";
+  ConnectAlice(options);
+  std::vector<std::u16string> paths = AddEntries({"w_one.srw", "w_three.srw", "w_a_name_long_enough_for_two_spaces_only.srw"});
+  for (const char16_t* name : {u"w_one.srw", u"w_three.srw", u"w_a_name_long_enough_for_two_spaces_only.srw"})
+    ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, Library().c_str(), name, u"1.1"));
+  ConnectBob();
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, "w_three.srw"));
+  MakeFile("bob/w_three.srw", "bob's text\r\n");
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckin, "w_three.srw"));
+
+  m_scc->Disconnect();
+  qxhost::BindSccClient(nullptr);
+  m_scc->Release();
+  m_scc = nullptr;
+  std::filesystem::remove(HostPath() / "log" / "scc.log");
+  ConnectAlice(options);
+  const std::vector<std::u16string> log = LogLines();
+  const std::vector<std::u16string> block = {
+      u"Scc Metadata block for: " + Library(),
+      u"\tENTRY NAME\t\tVERSION ",
+      u"w_a_name_long_enough_for_two_spaces_only.srw  1.1",
+      u"w_one.srw" + std::u16string(38, u' ') + u"1.1",  // a name shorter than 41: the version at column 47
+      u"w_three.srw" + std::u16string(36, u' ') + u"1.1",
+  };
+  auto at = std::search(log.begin(), log.end(), block.begin(), block.end());
+  EXPECT_NE(log.end(), at) << "the loaded versions are listed in the log";
+  for (const std::u16string& path : paths) {
+    std::u16string version;
+    EXPECT_EQ(0, CachedStatus(path, &version)) << text::ToUtf8(path);
+    EXPECT_EQ(u"1.1", version);
+  }
+
+  MakeList(paths);
+  LONG flags = 0;
+  EXPECT_EQ(S_OK, m_scc->DiffEntryList(m_list, Libraries().Get(), &flags));
+  EXPECT_EQ(0x20, flags) << "the statuses were refreshed";
+  std::vector<VersionEntry> entries = Entries();
+  ASSERT_EQ(3u, entries.size());
+  EXPECT_EQ(0, entries[0].status & (kSccOutOfDate | kSccDiffNotDone));
+  EXPECT_EQ(u"1.1", entries[0].version);
+  EXPECT_EQ(kSccRecordImport, entries[0].flags);
+  EXPECT_EQ(kSccOutOfDate, entries[1].status & (kSccOutOfDate | kSccDiffNotDone)) << "bob checked it in";
+  EXPECT_EQ(u"1.2", entries[1].version);
+  EXPECT_EQ(kSccRecordImport | kSccRecordVersionKnown, entries[1].flags);
+  EXPECT_EQ(0, entries[2].status & (kSccOutOfDate | kSccDiffNotDone));
+  EXPECT_EQ(kSccRecordImport, entries[2].flags);
+}
+
 TEST_F(VersionDiffTest, BatchDiffByVersionRecordsWhatChangedAndChecksContentWhenAsked) {
   MakeWorkspace();
   ConnectAlice();
