@@ -171,6 +171,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT LoadWorkspaceVersions();
   void LoadLibraryVersions(LPCWSTR libraryPath);
   HRESULT BatchDiffByVersion(ShrList* entries, IUnknown* target, LONG* flags);
+  // The most files handed to the provider at once: "sccmaxarraysize", 25 when unset or below one.
+  LONG MaxArraySize() const;
   // scc/status_cache.cpp (c2b): loads the backup file into the cache (versions when allowed); negative when
   // it could not be read.
   HRESULT RestoreStatusCache(LPCWSTR path, LONG versionsAllowed);

@@ -32,7 +32,6 @@ constexpr LONG kDiffModeUseStrategy = 0x01;
 constexpr LONG kDiffModeVersionNumber = 0x02;
 constexpr LONG kDiffModeQuick = 0x20;
 
-constexpr LONG kRefreshDefaultChunk = 25;
 constexpr size_t kVersionCapacity = MAX_PATH;  // characters with the terminator
 constexpr HRESULT kRefreshNotAnswered = static_cast<HRESULT>(0x80000002);
 constexpr char16_t kSpecialProviderTitle[] = u"SCC - Jalindi Igloo";
@@ -50,6 +49,19 @@ bool Empty(LPCWSTR text) { return !text || !*text; }
 void RefreshLog(const std::u16string& line, LONG level, LONG mode) { PL_UtilWriteSmsLog(line.c_str(), level, mode); }
 
 std::u16string Decimal(long value) { return text::Format(u"%ld", value); }
+
+// Runs a store or insert of the status cache under its lock; a failure is logged after the caller's words
+// and the file. True when it succeeded.
+template <typename Store>
+bool StoreUnderLock(CRITICAL_SECTION* lock, Store store, const char16_t* failure, LPCWSTR path) {
+  HRESULT result;
+  {
+    qxlib::SccLockGuard guard(lock);
+    result = store();
+  }
+  if (FAILED(result)) RefreshLog(failure + std::u16string(path ? path : u""), 1, 1);
+  return SUCCEEDED(result);
+}
 
 }  // namespace
 
@@ -108,9 +120,7 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
   if ((mode & kRefreshWithVersions) && FAILED(IsQueryInfoExSupported(&extended))) extended = 0;
   auto queryInfoEx = qxlib::SmsProviderFunction<decltype(&SccQueryInfoEx)>(binding, kSccQueryInfoEx);
   if (!queryInfoEx) extended = 0;
-  LONG chunk = kRefreshDefaultChunk;
-  if (m_properties) m_properties->GetMaxArraySize(&chunk);
-  if (chunk < 1) chunk = kRefreshDefaultChunk;
+  const LONG chunk = MaxArraySize();
 
   ShrPool* pool = IdePool();
   std::vector<LPWSTR> revisions;
@@ -174,34 +184,21 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
                      2, 3);
         status &= ~kSccDiffNotDone;
       }
-      if (mode & kRefreshUpdateCache) {
-        HRESULT stored;
-        {
-          qxlib::SccLockGuard guard(&m_stateLock);
-          if (status == 0 || status == kSccDeleted)
-            stored = node->SetNodeStatusAndVersion(status, nullptr);
-          else if (*cached && !(status & kSccOutOfDate))
-            stored = node->SetNodeStatusAndVersion(status, cached);
-          else
-            stored = node->SetNodeStatus(status);
-        }
-        if (FAILED(stored))
-          RefreshLog(u"ERROR Srcctl::Status(). Unable to set status cache for " + std::u16string(paths[i]), 1, 1);
-        else
-          updated = true;
-      }
+      if (mode & kRefreshUpdateCache)
+        updated = StoreUnderLock(
+            &m_stateLock,
+            [&] {
+              if (status == 0 || status == kSccDeleted) return node->SetNodeStatusAndVersion(status, nullptr);
+              if (*cached && !(status & kSccOutOfDate)) return node->SetNodeStatusAndVersion(status, cached);
+              return node->SetNodeStatus(status);
+            },
+            u"ERROR Srcctl::Status(). Unable to set status cache for ", paths[i]);
     } else if (mode & kRefreshUpdateCache) {
-      HRESULT made = CreateStatusNode(status, nullptr, node.Out());
-      if (SUCCEEDED(made)) {
-        qxlib::SccLockGuard guard(&m_stateLock);
-        made = qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get());
-      }
-      if (FAILED(made))
-        RefreshLog(u"ERROR Srcctl::Status(). Unable to create new status cache node for " +
-                       std::u16string(paths[i] ? paths[i] : u""),
-                   1, 1);
-      else
-        updated = true;
+      const HRESULT made = CreateStatusNode(status, nullptr, node.Out());
+      updated = StoreUnderLock(
+          &m_stateLock,
+          [&] { return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made; },
+          u"ERROR Srcctl::Status(). Unable to create new status cache node for ", paths[i]);
     }
     if (logLevel > 2) {
       WCHAR statusText[256] = {};
@@ -294,36 +291,22 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
     const bool recordsVersion = keepsVersion && differences[i] == S_OK && !Empty(own);
     bool updated = false;
     InterfacePtr<IQX_RefreshStatusCacheNode> node;
+    if (keepsVersion && versions && versions[i]) CopyVersion(versions[i], own);
     if (paths[i] && SUCCEEDED(qxlib::LookupStatusNode(m_statusCache, paths[i], node.Out()))) {
-      HRESULT stored;
-      {
-        qxlib::SccLockGuard guard(&m_stateLock);
-        if (keepsVersion && versions && versions[i]) CopyVersion(versions[i], own);
-        if (recordsVersion)
-          stored = node->SetNodeStatusAndVersion(status, own);
-        else if (!byVersion && (status == 0 || (status & kSccDeleted)))
-          stored = node->SetNodeStatusAndVersion(status, nullptr);
-        else
-          stored = node->SetNodeStatus(status);
-      }
-      if (FAILED(stored))
-        RefreshLog(u"ERROR Srcctl::StatusAndDiff(). Unable to set status cache node for " + std::u16string(paths[i]),
-                   1, 1);
-      else
-        updated = true;
+      updated = StoreUnderLock(
+          &m_stateLock,
+          [&] {
+            if (recordsVersion) return node->SetNodeStatusAndVersion(status, own);
+            if (!byVersion && (status == 0 || (status & kSccDeleted))) return node->SetNodeStatusAndVersion(status, nullptr);
+            return node->SetNodeStatus(status);
+          },
+          u"ERROR Srcctl::StatusAndDiff(). Unable to set status cache node for ", paths[i]);
     } else {
-      HRESULT made = CreateStatusNode(status, keepsVersion ? own : nullptr, node.Out());
-      if (keepsVersion && versions && versions[i]) CopyVersion(versions[i], own);
-      if (SUCCEEDED(made)) {
-        qxlib::SccLockGuard guard(&m_stateLock);
-        made = qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get());
-      }
-      if (FAILED(made))
-        RefreshLog(u"ERROR Srcctl::StatusAndDiff(). Unable to create new status cache node for " +
-                       std::u16string(paths[i] ? paths[i] : u""),
-                   1, 1);
-      else
-        updated = true;
+      const HRESULT made = CreateStatusNode(status, keepsVersion ? own : nullptr, node.Out());
+      updated = StoreUnderLock(
+          &m_stateLock,
+          [&] { return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made; },
+          u"ERROR Srcctl::StatusAndDiff(). Unable to create new status cache node for ", paths[i]);
     }
     if (recordsVersion && library(i) && entry(i)) ShrEntrySetSccVersion(pool, library(i), entry(i), own);
     if (updated && logLevel > 2) {

@@ -44,23 +44,33 @@ std::string LibraryFolderText(LPCWSTR libraryPath) {
   return slash == std::u16string::npos ? std::string() : text::ToAnsi(std::u16string_view(path).substr(0, slash));
 }
 
+// The file names of up to a batch of records from the node on, each status 0; the node moves past them.
+LONG FillBatch(ShrListNode*& node, std::vector<LPCWSTR>& names, std::vector<LONG>& statuses) {
+  LONG n = 0;
+  for (; node && static_cast<size_t>(n) < names.size(); node = node->next, ++n) {
+    names[n] = RecordOf(node)->fullPath;
+    statuses[n] = 0;
+  }
+  return n;
+}
+
 }  // namespace
+
+LONG CQX_SourceControl::MaxArraySize() const {
+  LONG size = kVersionsDefaultBatch;
+  if (m_properties) m_properties->GetMaxArraySize(&size);
+  // A size below one would never move on.
+  return size < 1 ? kVersionsDefaultBatch : size;
+}
 
 HRESULT CQX_SourceControl::RefreshEntryListStatus(ShrList* entries, LONG mode) {
   if (!entries || !entries->first) return S_OK;
-  LONG batch = kVersionsDefaultBatch;
-  if (m_properties) m_properties->GetMaxArraySize(&batch);
-  if (batch < 1) batch = kVersionsDefaultBatch;
-  std::vector<LPCWSTR> names(static_cast<size_t>(batch));
-  std::vector<LONG> statuses(static_cast<size_t>(batch));
+  std::vector<LPCWSTR> names(static_cast<size_t>(MaxArraySize()));
+  std::vector<LONG> statuses(names.size());
   HRESULT result = S_OK;
   for (ShrListNode* node = entries->first; node;) {
     ShrListNode* start = node;
-    LONG n = 0;
-    for (; node && n < batch; node = node->next, ++n) {
-      names[n] = RecordOf(node)->fullPath;
-      statuses[n] = 0;
-    }
+    const LONG n = FillBatch(node, names, statuses);
     result = RefreshStatus(n, names.data(), mode, statuses.data(), nullptr, nullptr);
     LONG k = 0;
     for (ShrListNode* at = start; at != node; at = at->next) RecordOf(at)->status = statuses[k++];
@@ -102,9 +112,6 @@ HRESULT CQX_SourceControl::DiffEntryList(ShrList* entries, IUnknown* target, LON
 
 HRESULT CQX_SourceControl::BatchDiffByVersion(ShrList* entries, IUnknown* target, LONG* flags) {
   LONG request = flags ? *flags : 0;
-  LONG batch = kVersionsDefaultBatch;
-  if (m_properties) m_properties->GetMaxArraySize(&batch);
-  if (batch < 1) batch = kVersionsDefaultBatch;
 
   InterfacePtr<ICollectionObject> libraries;
   InterfacePtr<IEnumObjects> each;
@@ -128,16 +135,12 @@ HRESULT CQX_SourceControl::BatchDiffByVersion(ShrList* entries, IUnknown* target
   LONG strategy = 0;
   if (m_properties) m_properties->GetDiffStrategy(&strategy);
   ShrPool* pool = IdePool();
-  std::vector<LPCWSTR> names(static_cast<size_t>(batch));
-  std::vector<LONG> statuses(static_cast<size_t>(batch));
+  std::vector<LPCWSTR> names(static_cast<size_t>(MaxArraySize()));
+  std::vector<LONG> statuses(names.size());
   HRESULT result = S_OK;
   for (ShrListNode* node = entries->first; node;) {
     ShrListNode* start = node;
-    LONG n = 0;
-    for (; node && n < batch; node = node->next, ++n) {
-      names[n] = RecordOf(node)->fullPath;
-      statuses[n] = 0;
-    }
+    const LONG n = FillBatch(node, names, statuses);
     std::vector<LONG> answered(static_cast<size_t>(n), 0);
     std::vector<LPWSTR> versions(static_cast<size_t>(n), nullptr);
     QueryInfoExCallbackRecord block{};

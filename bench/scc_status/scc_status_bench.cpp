@@ -102,21 +102,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bool prepared = Prepare();
-  if (prepared) {
-    for (int index : {0, 1}) {
-      std::string files = std::to_string(kSizes[index]);
-      struct Named {
-        const char* name;
-        void (*function)(benchmark::State&);
-      };
-      for (const Named& run : {Named{"ClientRefresh/", ClientRefresh}, Named{"QueryInfoEx/", QueryInfoEx}})
-        benchmark::RegisterBenchmark((run.name + files).c_str(), run.function)
-            ->Arg(index)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
-    }
-  }
+  if (prepared)
+    bench::RegisterSccBenchRuns({{"ClientRefresh/", ClientRefresh}, {"QueryInfoEx/", QueryInfoEx}}, kSizes);
   bench::RatioReporter reporter({
       {"ClientRefresh/1000/0/repeats:5", "QueryInfoEx/1000/0/repeats:5", 1.5},
       {"ClientRefresh/5000/1/repeats:5", "QueryInfoEx/5000/1/repeats:5", 1.5},
