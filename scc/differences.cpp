@@ -163,7 +163,7 @@ HRESULT CQX_SourceControl::DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, 
       int bytes = 0;
       {
         qxlib::SccLockGuard guard(&m_stateLock);
-        if (HLIBRARY library = ShrLibraryOpen(pool, libraryPath, 2, 0)) {
+        if (HLIBRARY library = ShrLibraryOpen(pool, libraryPath, 1, 0)) {
           if (PL_UtilReadEntrySource(pool, library, exportName, &source, &bytes, nullptr) != 2) {
             ShrHeapFree(pool, source);
             source = nullptr;

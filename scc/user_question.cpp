@@ -37,19 +37,17 @@ int CQX_SourceControl::AskUser(LPCWSTR text, LPCWSTR caption, UINT style) {
   auto question = std::make_shared<HandedQuestion>();
   question->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!question->done) return IDCANCEL;
-  // The handed-over call holds the client until it has run.
-  AddRef();
-  qxlib::RunOnUiThread(context, [this, serial, question, asked = std::u16string(text ? text : u""),
+  qxlib::RunOnUiThread(context, [question, withdrawn, asked = std::u16string(text ? text : u""),
                                  title = std::u16string(caption ? caption : u""), style](IdeContext*) {
-    struct Held {
-      CQX_SourceControl* client;
-      ~Held() { client->Release(); }
-    } held{this};
     {
+      // Under the lock the asker cannot give up and leave: the client is still there to be asked.
       std::lock_guard guard(question->lock);
-      // A Disconnect that dispatches this thread's messages before the asker wakes must not show it either.
-      if (StopRequested() || m_questionsCancelled.load() >= serial) question->withdrawn = true;
       if (question->withdrawn) return;
+      if (withdrawn()) {
+        question->answered = true;
+        SetEvent(question->done);
+        return;
+      }
     }
     const int answer = MessageBoxW(GetActiveWindow(), asked.c_str(), title.c_str(), style);
     std::lock_guard guard(question->lock);
