@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "framework/holders/shared_allocation.h"
@@ -119,7 +120,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT BuildFileArray(LONG count, LPCWSTR* names, char*** out) override;
   HRESULT FreeFileArray(LONG count, char** array) override;
   // scc/differences.cpp (Diff to Properties, QueryInfo, RunScc), scc/extended_calls.cpp (the probes and the
-  // Ex calls), scc/entry_compare.cpp (CompareEntryWithFile); the status refresh: scc/operations_pending.cpp
+  // Ex calls), scc/entry_compare.cpp (CompareEntryWithFile); the status refresh: scc/status_refresh.cpp
   HRESULT Diff(LPCWSTR path, LONG deleteAfter, LONG mode) override;
   HRESULT DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, LPCWSTR exportName, LONG flags, LONG* status,
                       LPCWSTR version) override;
@@ -163,6 +164,15 @@ class CQX_SourceControl final : public IQX_SourceControl,
   void CancelPendingQuestion();
   // scc/connection_reset.cpp (c2a): clears the local data of an earlier provider or project, after asking.
   void ResetForNewConnection();
+  // Each library path of each target of the workspace (the library lists split at ";"), in order.
+  void ForEachWorkspaceLibrary(const std::function<void(const std::u16string&)>& visit);
+  // scc/version_diff.cpp: the versions the workspace's libraries record, into the status cache (each node
+  // stale); BatchDiffByVersion compares an entry list's versions with the provider's in batches.
+  HRESULT LoadWorkspaceVersions();
+  void LoadLibraryVersions(LPCWSTR libraryPath);
+  HRESULT BatchDiffByVersion(ShrList* entries, IUnknown* target, LONG* flags);
+  // The most files handed to the provider at once: "sccmaxarraysize", 25 when unset or below one.
+  LONG MaxArraySize() const;
   // scc/status_cache.cpp (c2b): loads the backup file into the cache (versions when allowed); negative when
   // it could not be read.
   HRESULT RestoreStatusCache(LPCWSTR path, LONG versionsAllowed);
