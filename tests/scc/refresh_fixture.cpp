@@ -195,7 +195,11 @@ void RefreshFixture::RefreshAsThePainter(const std::vector<std::u16string>& path
 bool RefreshFixture::WaitUntilIdle() {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
     automation::PumpMessages();
-    if (m_scc->State() == kSccStateIdle && !m_scc->IsQueueThreadRunning()) return true;
+    if (m_scc->State() == kSccStateIdle && !m_scc->IsQueueThreadRunning()) {
+      // What the ended thread posted after the pump above is still queued.
+      automation::PumpMessages();
+      return true;
+    }
     Sleep(2);
   }
   return false;
