@@ -2,6 +2,7 @@
 // fresh folder mapped to B:, and projects of export files, each file added to the server.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <scc_api.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,24 @@ inline bool MakeSccBenchProject(const std::filesystem::path& folder, int files, 
       return false;
   }
   return true;
+}
+
+struct SccBenchRun {
+  const char* name;  // "QueryInfo/": the size's file count follows
+  void (*function)(benchmark::State&);
+};
+
+// Registers each run for each size, the size's index as its argument, repeated so that the ratios compare
+// means and not one noisy run.
+template <size_t N>
+void RegisterSccBenchRuns(std::initializer_list<SccBenchRun> runs, const int (&sizes)[N]) {
+  for (size_t index = 0; index < N; ++index)
+    for (const SccBenchRun& run : runs)
+      benchmark::RegisterBenchmark((run.name + std::to_string(sizes[index])).c_str(), run.function)
+          ->Arg(static_cast<int64_t>(index))
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true)
+          ->Unit(benchmark::kMillisecond);
 }
 
 // Ends each project's provider session and removes the benchmark's folder.

@@ -6,6 +6,7 @@
 #include <qxshr190.h>
 #include <win/text.h>
 
+#include <functional>
 #include <string>
 
 #include "entrydialogs/log/sms_log.h"
@@ -58,6 +59,10 @@ void CQX_SourceControl::ResetForNewConnection() {
   PL_UtilWriteSmsLog(u"------  New SCC provider or New SCC project ------", 0, 3);
   if (m_backupPath && *m_backupPath) ResetDeleteFile(m_backupPath);
 
+  ForEachWorkspaceLibrary([](const std::u16string& library) { ResetLibrary(library); });
+}
+
+void CQX_SourceControl::ForEachWorkspaceLibrary(const std::function<void(const std::u16string&)>& visit) {
   InterfacePtr<IQX_Workspace> workspace;
   InterfacePtr<IEnumObjects> targets;
   if (!m_workspace ||
@@ -78,7 +83,7 @@ void CQX_SourceControl::ResetForNewConnection() {
     for (size_t start = 0; start <= libraries.size();) {
       size_t end = libraries.find(u';', start);
       if (end == std::u16string_view::npos) end = libraries.size();
-      ResetLibrary(std::u16string(libraries.substr(start, end - start)));
+      visit(std::u16string(libraries.substr(start, end - start)));
       start = end + 1;
     }
   }

@@ -70,7 +70,7 @@ HRESULT CQX_SourceControl::WriteLocalFile(LPCWSTR path, const void* text, LONG s
       LoadStringW(qxlib::ModuleInstance(), kTextAlreadyExists, format, kMessageCapacity);
       const std::u16string question = text::Format(format, path);
       LPCWSTR caption = record->binding ? record->binding->title : u"";
-      if (MessageBoxW(GetActiveWindow(), question.c_str(), caption, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+      if (AskUser(question.c_str(), caption, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return kSccWriteCancelled;
     }
     if (!SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL) || !LocalFileWritable(path))

@@ -177,11 +177,6 @@ HRESULT CQX_SourceControl::MapLookupForItem(IUnknown*, IEnumObjects*, LONG) { re
 
 HRESULT CQX_SourceControl::MapLookup(LONG) { return E_NOTIMPL; }
 
-// Version comparisons and list refreshes come with the version services.
-HRESULT CQX_SourceControl::DiffEntryList(ShrList*, IUnknown*, LONG*) { return E_NOTIMPL; }
-
-HRESULT CQX_SourceControl::RefreshEntryListStatus(ShrList*, LONG) { return E_NOTIMPL; }
-
 HRESULT CQX_SourceControl::GetConnection(QX_SccConnection** connection) {
   if (!connection) return E_FAIL;
   *connection = m_connection;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "framework/holders/shared_allocation.h"
@@ -118,7 +119,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   HRESULT Remove(LONG count, LPCWSTR* paths, LPCWSTR comment, void* options) override;
   HRESULT BuildFileArray(LONG count, LPCWSTR* names, char*** out) override;
   HRESULT FreeFileArray(LONG count, char** array) override;
-  // scc/operations_pending.cpp (c2c)
+  // scc/differences.cpp (Diff to Properties, QueryInfo, RunScc), scc/extended_calls.cpp (the probes and the
+  // Ex calls), scc/entry_compare.cpp (CompareEntryWithFile); the status refresh: scc/status_refresh.cpp
   HRESULT Diff(LPCWSTR path, LONG deleteAfter, LONG mode) override;
   HRESULT DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, LPCWSTR exportName, LONG flags, LONG* status,
                       LPCWSTR version) override;
@@ -152,8 +154,25 @@ class CQX_SourceControl final : public IQX_SourceControl,
   bool StopRequested() const { return m_stopFlag.load() != 0; }
   bool IsUnattended() const;                 // the properties' unattended flag
   LONG LogLevel() const;                     // the level the binding copied at connection; 0 without one
+  // scc/extended_calls.cpp: the extended calls' callback format, found at the client's first callback.
+  LONG CallbackFormat() const;
+  void SetCallbackFormat(LONG format);
+  // scc/user_question.cpp: a question the operations ask the user, on the user-interface thread (handed
+  // over and awaited from any other); IDCANCEL unasked once the client stops or cancels its questions.
+  int AskUser(LPCWSTR text, LPCWSTR caption, UINT style);
+  // Answers Cancel to a question another thread awaits now, without asking it.
+  void CancelPendingQuestion();
   // scc/connection_reset.cpp (c2a): clears the local data of an earlier provider or project, after asking.
   void ResetForNewConnection();
+  // Each library path of each target of the workspace (the library lists split at ";"), in order.
+  void ForEachWorkspaceLibrary(const std::function<void(const std::u16string&)>& visit);
+  // scc/version_diff.cpp: the versions the workspace's libraries record, into the status cache (each node
+  // stale); BatchDiffByVersion compares an entry list's versions with the provider's in batches.
+  HRESULT LoadWorkspaceVersions();
+  void LoadLibraryVersions(LPCWSTR libraryPath);
+  HRESULT BatchDiffByVersion(ShrList* entries, IUnknown* target, LONG* flags);
+  // The most files handed to the provider at once: "sccmaxarraysize", 25 when unset or below one.
+  LONG MaxArraySize() const;
   // scc/status_cache.cpp (c2b): loads the backup file into the cache (versions when allowed); negative when
   // it could not be read.
   HRESULT RestoreStatusCache(LPCWSTR path, LONG versionsAllowed);
@@ -211,4 +230,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   std::atomic<LONG> m_announceReady{0};
   std::atomic<LONG> m_refreshBusy{0};  // drains under way
   std::atomic<LONG> m_tag{0};
+  std::atomic<LONG> m_callbackFormat{1};
+  std::atomic<LONG> m_questionSerial{0};      // questions asked so far
+  std::atomic<LONG> m_questionsCancelled{0};  // questions up to this serial are answered Cancel
 };

@@ -212,6 +212,8 @@ HRESULT CQX_SourceControl::Connect() {
   LONG extended = 0;
   if (FAILED(IsQueryInfoExSupported(&extended))) extended = 0;
   RestoreStatusCache(m_backupPath, extended ? 1 : 0);
+  // With the extended query the refresh compares versions: the libraries' recorded ones go into the cache.
+  if (extended) LoadWorkspaceVersions();
 
   bool refreshStarted = false;
   if (!unattended) {
@@ -375,6 +377,8 @@ HRESULT CQX_SourceControl::Disconnect() {
   const LONG state = m_connection->connected;
   LeaveCriticalSection(&m_stateLock);
   if (state == kSccStateNotConnected) return S_OK;
+  // A drain waiting for the user's answer ends with Cancel instead of keeping the disconnect waiting.
+  CancelPendingQuestion();
 
   const bool waited = m_multithreaded && state != kSccStateIdle && m_refreshBusy > 0;
   WaitForQueueEnd();

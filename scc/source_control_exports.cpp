@@ -79,6 +79,15 @@ std::u16string FileNameOf(IQX_Workspace* workspace) {
   return text;
 }
 
+// 1 unless the source I/O object reports the file read-only.
+LONG EditableUnlessReadOnly(LPCWSTR file) {
+  InterfacePtr<IQX_SourceControlIOObject> io;
+  if (FAILED(QX_CreateSourceIOFile(io.Out())) || !io) return 1;
+  LONG readOnly = 0;
+  if (FAILED(io->IsReadOnly(file, 0, &readOnly))) return 1;
+  return readOnly ? 0 : 1;
+}
+
 }  // namespace
 
 namespace qxlib {
@@ -121,11 +130,21 @@ QX_SCC_EXPORT LONG QX_IsSourceControlConfigured(IdeContext* context) {
 QX_SCC_EXPORT LONG QX_IsWorkspaceEditable(IQX_ServiceContainer* object) {
   if (!object) return 1;
   std::u16string file = FileNameOf(WorkspaceOf(object).Get());
-  InterfacePtr<IQX_SourceControlIOObject> io;
-  if (file.empty() || FAILED(QX_CreateSourceIOFile(io.Out())) || !io) return 1;
-  LONG readOnly = 0;
-  if (FAILED(io->IsReadOnly(file.c_str(), 0, &readOnly))) return 1;
-  return readOnly ? 0 : 1;
+  return file.empty() ? 1 : EditableUnlessReadOnly(file.c_str());
+}
+
+QX_SCC_EXPORT LONG QX_IsTargetEditable(IQX_ServiceContainer* object, IStringObject* targetPath) {
+  LPCWSTR path = nullptr;
+  if (!targetPath || FAILED(targetPath->GetBuffer(&path)) || !path || !*path) return 1;
+  InterfacePtr<IQX_SourceControlOperations> operations;
+  if (object && SUCCEEDED(QX_GetSourceControlOperations(object, operations.Out())) && operations) {
+    // A client that cannot answer leaves the word 0: the file's own attribute decides.
+    LONG status = 0;
+    LPCWSTR names[] = {path};
+    operations->RefreshStatus(1, names, 0, &status, nullptr, nullptr);
+    if (status != 0 && !(status & kSccOutByUser)) return 0;
+  }
+  return EditableUnlessReadOnly(path);
 }
 
 extern "C" LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode) {

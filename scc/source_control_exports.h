@@ -50,6 +50,9 @@ LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode);
 // workspace object or a service container's workspace) may be edited: 0 when it is read-only.
 __attribute__((visibility("default"))) LONG QX_IsSourceControlConfigured(IdeContext* context);
 __attribute__((visibility("default"))) LONG QX_IsWorkspaceEditable(IQX_ServiceContainer* object);
+// Whether a target file may be edited: 0 when source control holds it without the current user's check-out,
+// or when it is read-only.
+__attribute__((visibility("default"))) LONG QX_IsTargetEditable(IQX_ServiceContainer* object, IStringObject* targetPath);
 // The library's exported source folder below the current workspace's folder, into a buffer of 260
 // characters; E_FAIL (the buffer untouched) outside that folder or when it would not fit.
 __attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQXLSrcPath(LPCWSTR libraryPath, LPWSTR buffer);

@@ -200,6 +200,13 @@ bool StoreRefreshStatus(IKeyedCollectionObject* cache, LPCWSTR path, LONG status
   return version != nullptr;
 }
 
+HRESULT InsertStatusNode(IKeyedCollectionObject* cache, LPCWSTR path, IQX_RefreshStatusCacheNode* node) {
+  if (!path || !node) return E_FAIL;
+  InterfacePtr<IStringObject> key = StatusCacheKey(path);
+  if (!key) return E_OUTOFMEMORY;
+  return cache->Insert(key.Get(), node);
+}
+
 HRESULT MarkCachedStatusStale(IKeyedCollectionObject* cache, LPCWSTR path) {
   InterfacePtr<IQX_RefreshStatusCacheNode> node;
   if (HRESULT found = LookupStatusNode(cache, path, node.Out()); FAILED(found)) return found;

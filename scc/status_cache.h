@@ -81,6 +81,8 @@ LONG StatusNodeAge(IQX_RefreshStatusCacheNode* node, const ShrTime& now);
 // or DELETED, which clear it; with a version both change; an uncached file gets a node. True when the
 // version was given or cleared.
 bool StoreRefreshStatus(IKeyedCollectionObject* cache, LPCWSTR path, LONG status, LPCWSTR version);
+// Puts the node into the cache under the path; a failure code when there is no key or the cache refuses.
+HRESULT InsertStatusNode(IKeyedCollectionObject* cache, LPCWSTR path, IQX_RefreshStatusCacheNode* node);
 // Marks the cached file stale; kSccNotCached when it is not cached.
 HRESULT MarkCachedStatusStale(IKeyedCollectionObject* cache, LPCWSTR path);
 

@@ -102,23 +102,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bool prepared = Prepare();
-  if (prepared) {
-    for (int index : {0, 1}) {
-      std::string files = std::to_string(kSizes[index]);
-      // Saved first: the others read the file it writes. Repeated, so that the ratios compare means.
-      struct Named {
-        const char* name;
-        void (*function)(benchmark::State&);
-      };
-      for (const Named& run : {Named{"SaveBackup/", SaveBackup}, Named{"RestoreBackup/", RestoreBackup},
-                               Named{"GetStatus/", GetStatus}, Named{"QueryInfo/", QueryInfo}})
-        benchmark::RegisterBenchmark((run.name + files).c_str(), run.function)
-            ->Arg(index)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
-    }
-  }
+  // Saved first: the others read the file it writes.
+  if (prepared)
+    bench::RegisterSccBenchRuns({{"SaveBackup/", SaveBackup},
+                                 {"RestoreBackup/", RestoreBackup},
+                                 {"GetStatus/", GetStatus},
+                                 {"QueryInfo/", QueryInfo}},
+                                kSizes);
   bench::RatioReporter reporter({
       // The cache at least 20 times faster than the provider: at most 0.05 of its time.
       {"GetStatus/1000/0/repeats:5", "QueryInfo/1000/0/repeats:5", 0.05},

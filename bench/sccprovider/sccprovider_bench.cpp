@@ -61,22 +61,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bool prepared = Prepare();
-  if (prepared) {
-    for (int index : {0, 1}) {
-      std::string files = std::to_string(kSizes[index]);
-      // Repeated, so that the ratios compare means and not one noisy run.
-      benchmark::RegisterBenchmark(("QueryInfo/" + files).c_str(), QueryInfo)
-          ->Arg(index)
-          ->Repetitions(5)
-          ->ReportAggregatesOnly(true)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("GetFileAttributesExW/" + files).c_str(), Attributes)
-          ->Arg(index)
-          ->Repetitions(5)
-          ->ReportAggregatesOnly(true)
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
+  if (prepared)
+    bench::RegisterSccBenchRuns({{"QueryInfo/", QueryInfo}, {"GetFileAttributesExW/", Attributes}}, kSizes);
   bench::RatioReporter reporter({
       {"QueryInfo/1000/0/repeats:5", "GetFileAttributesExW/1000/0/repeats:5", 4.0},
       {"QueryInfo/5000/1/repeats:5", "GetFileAttributesExW/5000/1/repeats:5", 4.0},

@@ -67,6 +67,7 @@ struct SMS_Binding {
   void* buildListContext;
   LONG logLevel;
   FARPROC functions[29];
+  LONG probed[4];  // the extended functions tried once: query, check-out, check-in, undo
 };
 
 // The connection record of one workspace's client (the second word of GetConnection's state pair), zero-

@@ -61,6 +61,8 @@ SHRAPI LPWSTR ShrMbToWide(ShrPool* pool, LPCSTR text) {
   return wide;
 }
 
+SHRAPI LPWSTR ShrHeapStrDupMultiByte(ShrPool* pool, LPCSTR text) { return ShrMbToWide(pool, text); }
+
 SHRAPI LPSTR ShrWideToMb(ShrPool* pool, LPCWSTR text, BOOL* lost) {
   if (lost) *lost = FALSE;
   if (!text) return nullptr;

@@ -533,30 +533,34 @@ SCCRTN SccAddFromScc(LPVOID handle, HWND window, LPLONG count, LPCSTR** names) {
 
 SCCRTN SccQueryInfoEx(LPVOID handle, LONG count, LPCSTR* names, LPLONG statuses, SCCREVISIONPROC callback,
                       LPVOID callerData) {
+  JournalArguments(handle, "SccQueryInfoEx", nullptr, count, names, nullptr, nullptr, nullptr);
   return RunExtended(handle, "SccQueryInfoEx", count, names, 0, callback, callerData,
                      [&](Context& context, std::vector<Revision>& revisions) {
                        return StatusOfEach(context, count, names, statuses, revisions);
                      });
 }
 
-SCCRTN SccCheckoutEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR, LONG flags, LPCMDOPTS,
+SCCRTN SccCheckoutEx(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS options,
                      SCCREVISIONPROC callback, LPVOID callerData) {
+  JournalArguments(handle, "SccCheckoutEx", window, count, names, comment, nullptr, options);
   return RunExtended(handle, "SccCheckoutEx", count, names, flags, callback, callerData,
                      [&](Context& context, std::vector<Revision>& revisions) {
                        return Checkout(context, count, names, revisions);
                      });
 }
 
-SCCRTN SccCheckinEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS,
+SCCRTN SccCheckinEx(LPVOID handle, HWND window, LONG count, LPCSTR* names, LPCSTR comment, LONG flags, LPCMDOPTS options,
                     SCCREVISIONPROC callback, LPVOID callerData) {
+  JournalArguments(handle, "SccCheckinEx", window, count, names, comment, nullptr, options);
   return RunExtended(handle, "SccCheckinEx", count, names, flags, callback, callerData,
                      [&](Context& context, std::vector<Revision>& revisions) {
                        return Checkin(context, count, names, comment, revisions);
                      });
 }
 
-SCCRTN SccUncheckoutEx(LPVOID handle, HWND, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS,
+SCCRTN SccUncheckoutEx(LPVOID handle, HWND window, LONG count, LPCSTR* names, LONG flags, LPCMDOPTS options,
                        SCCREVISIONPROC callback, LPVOID callerData) {
+  JournalArguments(handle, "SccUncheckoutEx", window, count, names, nullptr, nullptr, options);
   return RunExtended(handle, "SccUncheckoutEx", count, names, flags, callback, callerData,
                      [&](Context& context, std::vector<Revision>& revisions) {
                        return Uncheckout(context, count, names, revisions);

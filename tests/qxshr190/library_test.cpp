@@ -348,6 +348,44 @@ TEST_F(LibraryTest, SourceControlVersionOfEntries) {
   EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
 }
 
+TEST_F(LibraryTest, ReadingSourceControlDataGivesTheVersionedEntriesInNameOrder) {
+  std::u16string path = NewLibrary("demo.qxl");
+  for (const char16_t* name : {u"w_main.srw", u"d_caf\u00e9.srd", u"a_app.sra", u"f_none.srf"})
+    ASSERT_TRUE(Write(path, name, "src"));
+  ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"w_main.srw", u"1.12"));
+  ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"d_caf\u00e9.srd", u"1.3"));
+  ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"a_app.sra", u"2.1"));
+  ShrPool* pool = ShrHeapCreate(0);
+  ShrList* list = nullptr;
+  ASSERT_EQ(0, ShrLibraryReadSccData(pool, path.c_str(), &list));
+  ASSERT_NE(nullptr, list);
+  std::vector<std::pair<std::string, std::u16string>> items;
+  for (ShrListNode* node = list->first; node; node = node->next) {
+    auto* item = static_cast<ShrSccDataItem*>(node->data);
+    items.emplace_back(item->entryName, item->version);
+  }
+  const std::vector<std::pair<std::string, std::u16string>> expected = {
+      {"a_app.sra", u"2.1"}, {"d_caf\xe9.srd", u"1.3"}, {"w_main.srw", u"1.12"}};
+  EXPECT_EQ(expected, items) << "library text in the code page; the unversioned entry left out";
+  ShrListDestroyAll(list);
+
+  ASSERT_EQ(0, ShrLibraryDeleteSccData(path.c_str()));
+  ASSERT_EQ(0, ShrLibraryReadSccData(pool, path.c_str(), &list));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(0u, ShrListCount(list));
+  ShrListDestroyAll(list);
+
+  MakeFile("plain.qxl", "not a library");
+  for (const std::u16string& bad : {Win("missing.qxl"), Win("plain.qxl")}) {
+    SCOPED_TRACE(text::ToUtf8(bad));
+    list = reinterpret_cast<ShrList*>(1);
+    EXPECT_EQ(-1, ShrLibraryReadSccData(pool, bad.c_str(), &list));
+    EXPECT_EQ(nullptr, list);
+    EXPECT_NE(0u, GetLastError());
+  }
+  ShrHeapDestroy(pool);
+}
+
 TEST_F(LibraryTest, AnEntrysCommentIsReplacedAlone) {
   std::u16string path = NewLibrary("demo.qxl");
   ASSERT_TRUE(Write(path, u"w_main.srw", "src", u"old note"));

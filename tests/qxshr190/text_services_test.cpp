@@ -43,6 +43,11 @@ TEST(TextServices, MultibyteTextsInUtf16) {
   ASSERT_NE(nullptr, accented);
   EXPECT_EQ(std::u16string(u"caf\u00e9"), accented) << "the process's code page";
   ShrHeapFree(pool, accented);
+  LPWSTR duplicate = ShrHeapStrDupMultiByte(pool, "1.4 caf\xe9");
+  ASSERT_NE(nullptr, duplicate);
+  EXPECT_EQ(std::u16string(u"1.4 caf\u00e9"), duplicate);
+  ShrHeapFree(pool, duplicate);
+  EXPECT_EQ(nullptr, ShrHeapStrDupMultiByte(pool, nullptr));
 
   WCHAR buffer[8];
   EXPECT_EQ(3, ShrMbToWideInto("abc", buffer, 8));

@@ -246,16 +246,16 @@ TEST_F(ClientConnectTest, ProviderQuirksFollowTheNameAndTheProfile) {
     const char16_t* threadLine;
   };
   const Case cases[] = {
-      {u"Perforce SCM", {}, 0, 0, 0, 0, u"Diff_Strategy: OutofdateFlag | TempVsLocalPP", u"Scc multi-threading set to FALSE"},
-      {u"ClearCase Remote", {{u"sccmultithread", u"1"}}, 0, 0, 0, 1, u"Diff_Strategy: OutofdateFlag | TempVsLocalPP",
+      {u"Perforce SCM", {}, 0, 0, 0, 0, u"Diff_Strategy: VersionNumber | OutofdateFlag | TempVsLocalPP", u"Scc multi-threading set to FALSE"},
+      {u"ClearCase Remote", {{u"sccmultithread", u"1"}}, 0, 0, 0, 1, u"Diff_Strategy: VersionNumber | OutofdateFlag | TempVsLocalPP",
        u"Scc multi-threading set to TRUE"},
-      {u"DU Dovezi", {{u"sccmultithread", u"0"}}, 0, 0, 0, 0, u"Diff_Strategy: SccDiff", u"Scc multi-threading set to FALSE"},
-      {u"MKS Source Integrity", {{u"sccmultithread", u"5"}}, 0, 1, 0, 1, u"Diff_Strategy: SccDiff",
+      {u"DU Dovezi", {{u"sccmultithread", u"0"}}, 0, 0, 0, 0, u"Diff_Strategy: VersionNumber | SccDiff", u"Scc multi-threading set to FALSE"},
+      {u"MKS Source Integrity", {{u"sccmultithread", u"5"}}, 0, 1, 0, 1, u"Diff_Strategy: VersionNumber | SccDiff",
        u"Scc multi-threading defaulting to TRUE"},
-      {u"CM Synergy", {}, 0, 0, 1, 1, u"Diff_Strategy: SccDiff", u"Scc multi-threading defaulting to TRUE"},
-      {u"cm synergy", {}, 0, 0, 0, 1, u"Diff_Strategy: SccDiff", u"Scc multi-threading defaulting to TRUE"},
+      {u"CM Synergy", {}, 0, 0, 1, 1, u"Diff_Strategy: VersionNumber | SccDiff", u"Scc multi-threading defaulting to TRUE"},
+      {u"cm synergy", {}, 0, 0, 0, 1, u"Diff_Strategy: VersionNumber | SccDiff", u"Scc multi-threading defaulting to TRUE"},
       {u"CM Synergy", {{u"scccasesensitive", u"0"}, {u"sccmulticheckout", u"1"}, {u"scccheckoutnolock", u"1"}},
-       1, 1, 0, 1, u"Diff_Strategy: SccDiff", u"Scc multi-threading defaulting to TRUE"},
+       1, 1, 0, 1, u"Diff_Strategy: VersionNumber | SccDiff", u"Scc multi-threading defaulting to TRUE"},
       {u"SCC Folder Server", {{u"sccdiffstrategy", u"30"}, {u"scccasesensitive", u"1"}, {u"scccheckoutnolock", u"7"}}, 0,
        0, 1, 1, u"Diff_Strategy: VersionNumber | OutofdateFlag | TempVsLocalPP | SccDiff",
        u"Scc multi-threading defaulting to TRUE"},

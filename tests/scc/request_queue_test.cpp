@@ -92,7 +92,11 @@ class RequestQueueTest : public SccFixture {
   bool WaitForState(LONG state) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
       automation::PumpMessages();
-      if (m_sourceControl->State() == state && !m_sourceControl->IsQueueThreadRunning()) return true;
+      if (m_sourceControl->State() == state && !m_sourceControl->IsQueueThreadRunning()) {
+        // What the ended thread posted after the pump above is still queued.
+        automation::PumpMessages();
+        return true;
+      }
       Sleep(2);
     }
     return false;

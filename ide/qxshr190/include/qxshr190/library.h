@@ -204,3 +204,15 @@ SHRAPI int ShrAddResourceFile(void* context, HWND owner, LPCWSTR runtimeLibrary,
 // cleared, in one transaction. 0 on success (also for a library that records none); -1 with last error (the
 // library's open error for a file that is missing or not a library).
 SHRAPI int ShrLibraryDeleteSccData(LPCWSTR libraryPath);
+
+// One entry of a library's source-control data: its name as library text (the process's code page) and the
+// version it records.
+struct ShrSccDataItem {
+  LPSTR entryName;
+  LPWSTR version;
+};
+// The entries of the library that record a source-control version, in name order, each with its version: a
+// new list of the pool whose items are ShrSccDataItems of one block each, so ShrListDestroyAll frees them.
+// An entry whose name the code page cannot carry is left out. 0 and the list (empty when no entry records a
+// version); -1 with last error and a null list when the library cannot be read.
+SHRAPI int ShrLibraryReadSccData(ShrPool* pool, LPCWSTR libraryPath, ShrList** out);

@@ -18,6 +18,8 @@ SHRAPI LPWSTR ShrMbToWide(ShrPool* pool, LPCSTR text);
 // The same into the caller's buffer of capacity characters, terminator included: the characters written,
 // or -1 (and an empty buffer) when the text does not convert or does not fit.
 SHRAPI int ShrMbToWideInto(LPCSTR text, LPWSTR out, int capacity);
+// The pool copy of a multibyte text as UTF-16, as ShrMbToWide makes it: the name the SCC client calls.
+SHRAPI LPWSTR ShrHeapStrDupMultiByte(ShrPool* pool, LPCSTR text);
 // The UTF-16 text as a new multibyte block of the pool (the process's code page); null for a null text or
 // no memory. *lost (when given) says whether a character had no equivalent and was replaced.
 SHRAPI LPSTR ShrWideToMb(ShrPool* pool, LPCWSTR text, BOOL* lost);
