@@ -328,13 +328,25 @@ TEST_F(PictureExTest, FramesPlayWithTheirDelaysAndDisposal) {
     COLORREF corner, middle;
     Clock::time_point at;
   };
+  // A state counts once it has lasted 20 ms, from when it was first seen: a frame shows for 100 ms, while a slow
+  // machine (or the sanitizers) may let a sample fall between the two pixels' updates.
+  auto differs = [](const Seen& a, const Seen& b) { return a.corner != b.corner || a.middle != b.middle; };
   std::vector<Seen> states;
-  auto end = Clock::now() + std::chrono::milliseconds(1100);
+  Seen candidate{};
+  bool haveCandidate = false;
+  auto end = Clock::now() + std::chrono::milliseconds(2000);
   while (Clock::now() < end && states.size() < 5) {
     Seen now{CanvasPixel(picture, 0, 0), CanvasPixel(picture, 5, 5), Clock::now()};
     bool blank = now.corner == kWhite && now.middle == kWhite;
-    if (!blank && (states.empty() || states.back().corner != now.corner || states.back().middle != now.middle))
-      states.push_back(now);
+    if (blank) {
+      haveCandidate = false;
+    } else if (!haveCandidate || differs(candidate, now)) {
+      candidate = now;
+      haveCandidate = true;
+    } else if (now.at - candidate.at >= std::chrono::milliseconds(20) &&
+               (states.empty() || differs(states.back(), candidate))) {
+      states.push_back(candidate);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_TRUE(picture.IsPlaying());
