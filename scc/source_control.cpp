@@ -83,8 +83,7 @@ CQX_SourceControl::CQX_SourceControl(IUnknown* workspace, LPCWSTR provider, LPCW
   m_connection = static_cast<QX_SccConnection*>(ShrAlloc(sizeof(QX_SccConnection)));
   if (m_connection) *m_connection = QX_SccConnection{kSccStateNotConnected, nullptr};
   m_statusCache = ShrKeyedCollectionCreate(101, 1);
-  m_mapCache = static_cast<SccMapCache*>(ShrAlloc(sizeof(SccMapCache)));
-  if (m_mapCache) m_mapCache->maps = nullptr;
+  MapCache();
   InitializeCriticalSection(&m_stateLock);
   InitializeCriticalSection(&m_queueLock);
   std::u16string backup = WorkspaceFileName(workspace);
@@ -102,7 +101,7 @@ CQX_SourceControl::~CQX_SourceControl() {
   ShrFree(m_connection);
   if (m_workspace) m_workspace->Release();
   if (m_statusCache) m_statusCache->Release();
-  ShrFree(m_mapCache);
+  DestroyMapCache();
   DestroyCaseMap();
   DeleteCriticalSection(&m_stateLock);
   DeleteCriticalSection(&m_queueLock);
@@ -166,16 +165,6 @@ HRESULT CQX_SourceControl::IsConnected(LONG* connected) {
   *connected = State() != kSccStateNotConnected ? 1 : 0;
   return S_OK;
 }
-
-// The maps are not built yet: their slots answer that they are not implemented.
-HRESULT CQX_SourceControl::GetTargetMap(IUnknown*, IStringObject*, LONG, IQX_SourceControlMap** out) {
-  if (out) *out = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT CQX_SourceControl::MapLookupForItem(IUnknown*, IEnumObjects*, LONG) { return E_NOTIMPL; }
-
-HRESULT CQX_SourceControl::MapLookup(LONG) { return E_NOTIMPL; }
 
 HRESULT CQX_SourceControl::GetConnection(QX_SccConnection** connection) {
   if (!connection) return E_FAIL;

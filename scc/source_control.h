@@ -17,10 +17,7 @@
 class CQX_SourceControlProperties;
 class RequestQueue;   // scc/request_queue.h
 struct SccCaseMap;    // scc/case_map.cpp
-// The target-map cache: one word until the maps are built.
-struct SccMapCache {
-  void* maps;
-};
+class SCC_MapCache;   // scc/map_cache.h
 
 // Messages the client posts to the IDE frame window. Each post holds a reference to the client, which the
 // handler releases: 0x45F hands a request queue (second parameter) to the user-interface thread, which
@@ -190,6 +187,10 @@ class CQX_SourceControl final : public IQX_SourceControl,
   // scc/source_control.cpp (c2a): runs only from the last Release.
   ~CQX_SourceControl();
 
+  // scc/map_cache.cpp: the map cache, made when missing; null when it cannot be made. Destroying it releases
+  // the maps and with them their references to the client.
+  SCC_MapCache* MapCache();
+  void DestroyMapCache();
   // scc/source_control.cpp (c2a): the workspace's file name; empty when it has none.
   std::u16string WorkspaceFile() const;
   // scc/source_control_connect.cpp (c2a)
@@ -214,7 +215,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   QX_SccConnection* m_connection = nullptr;  // the state pair: state word and connection record
   IUnknown* m_workspace = nullptr;           // referenced
   IKeyedCollectionObject* m_statusCache = nullptr;  // file name -> IQX_RefreshStatusCacheNode
-  SccMapCache* m_mapCache = nullptr;
+  SCC_MapCache* m_mapCache = nullptr;  // made again on first use after a disconnection
   RequestQueue* m_requestQueue = nullptr;
   SccCaseMap* m_caseMap = nullptr;
   CRITICAL_SECTION m_stateLock;   // the state word

@@ -376,7 +376,10 @@ HRESULT CQX_SourceControl::Disconnect() {
   if (m_connection->connected == kSccStateOffline) m_connection->connected = kSccStateNotConnected;
   const LONG state = m_connection->connected;
   LeaveCriticalSection(&m_stateLock);
-  if (state == kSccStateNotConnected) return S_OK;
+  if (state == kSccStateNotConnected) {
+    DestroyMapCache();
+    return S_OK;
+  }
   // A drain waiting for the user's answer ends with Cancel instead of keeping the disconnect waiting.
   CancelPendingQuestion();
 
@@ -388,6 +391,8 @@ HRESULT CQX_SourceControl::Disconnect() {
   }
   const bool interactive = !IsUnattended();
   if (interactive) UpdateOfflineStatusCache(waited ? 1 : 0, 1);
+  // Maps still open for writing undo their check-outs while the provider is there to do it.
+  DestroyMapCache();
   if (SMS_Connection* record = ConnectionRecord()) {
     WCHAR stamp[64] = {};
     PL_UtilFormatDateTime(stamp);
@@ -403,7 +408,6 @@ HRESULT CQX_SourceControl::Disconnect() {
   EnterCriticalSection(&m_stateLock);
   m_connection->connected = kSccStateNotConnected;
   LeaveCriticalSection(&m_stateLock);
-  if (m_mapCache) m_mapCache->maps = nullptr;
   if (m_statusCache) m_statusCache->RemoveAll();
   DestroyRequestQueue();
   DestroyCaseMap();

@@ -19,6 +19,8 @@ struct IQX_VexaSourceControl : IUnknown {
   virtual HRESULT Reserved6() = 0;
   // 7: the session's client, referenced for the caller.
   virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
+  // 8: whether the session's target was set "import only"; E_FAIL without an out argument.
+  virtual HRESULT GetImportOnly(LONG* importOnly) = 0;
 };
 
 // The client's options as one record, in the order the properties keep them.

@@ -231,6 +231,7 @@ class SessionObject final : public fakes::Counted<IQX_VexaSourceControl> {
     m_client->AddRef();
     return S_OK;
   }
+  HRESULT GetImportOnly(LONG*) override { return E_NOTIMPL; }
 
  private:
   IQX_SourceControl* m_client;
