@@ -44,6 +44,9 @@ class CQX_SourceOptionsDlg : public QXDialog {
   LONG GetCommand() const { return m_command; }
   LONG GetListWidth() const { return m_listWidth; }
 
+  // Where the last dialog was moved or sized, shared by every run of the process; all zero before.
+  static RECT& SavedPosition();
+
   // Checks (1) or unchecks (0) every line; for Get Latest the user is asked once whether lines checked out to
   // them may be overwritten.
   void SetAllChecks(LONG state);
