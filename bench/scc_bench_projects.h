@@ -42,6 +42,16 @@ inline bool PrepareSccBenchServer(const std::string& prefix, std::filesystem::pa
   return true;
 }
 
+// Registers the provider module beside this program under the name, so that a client loads it as the IDE
+// does; false (with the reason on stderr) when it cannot be registered.
+inline bool RegisterProviderBesideProgram(const std::u16string& name) {
+  std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sccprovider.so";
+  std::string problem;
+  if (sccprovider::RegisterProvider(name, platform::FromHostPath(module.string()), {}, problem)) return true;
+  std::fprintf(stderr, "%s\n", problem.c_str());
+  return false;
+}
+
 // The project "p<files>" at B:\p<files>, opened (made when new), with files "entry<i>.srw" added.
 inline bool MakeSccBenchProject(const std::filesystem::path& folder, int files, SccBenchProject* project) {
   std::string name = "p" + std::to_string(files);

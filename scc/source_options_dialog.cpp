@@ -96,6 +96,12 @@ LONG CharacterHeightOf(HWND window) {
   return metrics.tmHeight;
 }
 
+// The record a line carries; null for a line without one.
+SourceOptionsLine* LineRecord(HWND list, int line) {
+  LRESULT data = SendMessageW(list, LB_GETITEMDATA, line, 0);
+  return data == LB_ERR ? nullptr : reinterpret_cast<SourceOptionsLine*>(data);
+}
+
 // Moves a control to a screen position given in the dialog's client coordinates, without repainting.
 void MoveControl(HWND dialog, HWND control, LONG screenX, LONG screenY, LONG width, LONG height) {
   POINT at{screenX, screenY};
@@ -326,8 +332,7 @@ void CQX_SourceOptionsDlg::Collect() {
   auto count = static_cast<int>(SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0));
   for (int line = 0; line < count; ++line) {
     if (!SendMessageW(m_listWindow, CLM_GETCHECK, line, 0)) continue;
-    LRESULT data = SendMessageW(m_listWindow, LB_GETITEMDATA, line, 0);
-    auto* record = data == LB_ERR ? nullptr : reinterpret_cast<SourceOptionsLine*>(data);
+    SourceOptionsLine* record = LineRecord(m_listWindow, line);
     if (record && record->item) m_checkedItems.Append(record->item);
   }
 }
@@ -337,23 +342,18 @@ void CQX_SourceOptionsDlg::SetSelectAllText() {
                   qxlib::LoadModuleText(m_allChecked ? kTextDeselectAll : kTextSelectAll, 64).c_str());
 }
 
-// Asks once whether lines checked out to the user may be overwritten; nonzero for Yes.
+// Asks whether lines checked out to the user may be overwritten; true for Yes.
 bool CQX_SourceOptionsDlg::AskOverwrite() {
   return MessageBoxW(m_dialog, qxlib::LoadModuleText(kTextOverwriteQuestion, 256).c_str(),
                      qxlib::LoadModuleText(kTextGetLatestCaption, 256).c_str(), kQuestionStyle) == IDYES;
-}
-
-static LONG LineStatus(HWND list, int line) {
-  LRESULT data = SendMessageW(list, LB_GETITEMDATA, line, 0);
-  auto* record = data == LB_ERR ? nullptr : reinterpret_cast<SourceOptionsLine*>(data);
-  return record ? record->status : 0;
 }
 
 void CQX_SourceOptionsDlg::SetAllChecks(LONG state) {
   auto count = static_cast<int>(SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0));
   for (int line = 0; line < count; ++line) {
     if (m_command == kSccCommandGet && state == 1) {
-      if (!(m_askOverwrite == 0 && m_overwriteAllowed == 1) && (LineStatus(m_listWindow, line) & kSccOutByUser)) {
+      SourceOptionsLine* record = LineRecord(m_listWindow, line);
+      if (!(m_askOverwrite == 0 && m_overwriteAllowed == 1) && record && (record->status & kSccOutByUser)) {
         if (m_askOverwrite == 1) {
           if (!AskOverwrite()) m_overwriteAllowed = 0;
           m_askOverwrite = 0;
@@ -427,8 +427,7 @@ void CQX_SourceOptionsDlg::Layout() {
 INT_PTR CQX_SourceOptionsDlg::OnDestroy() {
   auto count = static_cast<int>(SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0));
   for (int line = 0; line < count; ++line) {
-    LRESULT data = SendMessageW(m_listWindow, LB_GETITEMDATA, line, 0);
-    auto* record = data == LB_ERR ? nullptr : reinterpret_cast<SourceOptionsLine*>(data);
+    SourceOptionsLine* record = LineRecord(m_listWindow, line);
     if (!record) continue;
     if (record->item) record->item->Release();
     record->item = nullptr;

@@ -86,13 +86,7 @@ bool MakeProject(int index, IUnknown* workspace) {
 
 bool Prepare() {
   if (!bench::PrepareSccBenchServer("scc-dialog-bench-", &g_folder)) return false;
-  // The client loads the provider as the IDE does: the module beside this program.
-  std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sccprovider.so";
-  std::string problem;
-  if (!sccprovider::RegisterProvider(u"Bench", platform::FromHostPath(module.string()), {}, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return false;
-  }
+  if (!bench::RegisterProviderBesideProgram(u"Bench")) return false;
   qxhost::TargetDefinition target{u"B:\\bench.qxt", u"bench", u"", {}};
   qxhost::WorkspaceDefinition workspaceFile{u"B:\\bench.qxw", {target.path}, target.path};
   if (!qxhost::WriteTargetFile(target) || !qxhost::WriteWorkspaceFile(workspaceFile)) {

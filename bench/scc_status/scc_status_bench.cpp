@@ -50,13 +50,7 @@ CQX_SourceControl* ConnectClient(int index) {
 
 bool Prepare() {
   if (!bench::PrepareSccBenchServer("scc-status-bench-", &g_folder)) return false;
-  // The client loads the provider as the IDE does: the module beside this program.
-  std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sccprovider.so";
-  std::string problem;
-  if (!sccprovider::RegisterProvider(u"Bench", platform::FromHostPath(module.string()), {}, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return false;
-  }
+  if (!bench::RegisterProviderBesideProgram(u"Bench")) return false;
   for (int index : {0, 1}) {
     if (!bench::MakeSccBenchProject(g_folder, kSizes[index], &g_projects[index])) return false;
     if (!(g_clients[index] = ConnectClient(index))) return false;
