@@ -14,7 +14,14 @@
 #include "framework/utilities/service_query.h"
 #include "providers/library_item.h"
 #include "providers/workspace_items.h"
+#include "scc/sms_binding.h"
+#include "scc/source_control_map.h"
 #include "testkit/scc_server.h"
+
+#include <qxshr190/key_store.h>
+#include <scc_api.h>
+#include <fstream>
+#include <sstream>
 
 namespace scctest {
 namespace {
@@ -78,6 +85,62 @@ class CommandDialogListsTest : public CommandDialogTest {
     return lines;
   }
   static std::u16string Lower(const std::u16string& text) { return text::ToLower(text); }
+  // bob's provider calls on files of his folder T:\bob (names relative to it).
+  void ConnectBob() {
+    MakeFile("server/users", "alice\nbob\n");  // bob without a password, so his connection asks nothing
+    std::filesystem::create_directories(HostPath() / "bob" / "lists");
+    m_bobPool = ShrHeapCreate(0);
+    m_bob.ideContext = m_host->Context();
+    m_bob.pool = m_bobPool;
+    ASSERT_EQ(0, SMS_Connect(&m_bob, kProvider, u"bob", u"sample", Path(u"server").c_str(), Path(u"bob").c_str(), 1, 1));
+  }
+  long Bob(SmsFunction which, const std::u16string& name) {
+    const SMS_Binding* binding = m_bob.binding;
+    if (!binding) return -999;
+    std::string path = text::ToAnsi(Path(u"bob\\" + name));
+    LPCSTR names[] = {path.c_str()};
+    void* context = binding->providerContext;
+    switch (which) {
+      case kSccGet:
+        return qxlib::SmsProviderFunction<decltype(&SccGet)>(binding, which)(context, nullptr, 1, names, 0, nullptr);
+      case kSccCheckout:
+        return qxlib::SmsProviderFunction<decltype(&SccCheckout)>(binding, which)(context, nullptr, 1, names, "bob's",
+                                                                                 0, nullptr);
+      case kSccCheckin:
+        return qxlib::SmsProviderFunction<decltype(&SccCheckin)>(binding, which)(context, nullptr, 1, names, "bob's",
+                                                                                0, nullptr);
+      case kSccAdd: {
+        LONG flags = 0;
+        return qxlib::SmsProviderFunction<decltype(&SccAdd)>(binding, which)(context, nullptr, 1, names, "bob's",
+                                                                            &flags, nullptr);
+      }
+      default:
+        return -998;
+    }
+  }
+  void TearDown() override {
+    if (m_bobPool) {
+      SMS_Disconnect(&m_bob);
+      ShrHeapDestroy(m_bobPool);
+    }
+    CommandDialogTest::TearDown();
+  }
+  // The provider's calls of a function since the journal began, with their file counts.
+  std::vector<long> JournalCounts(const std::string& function) const {
+    std::ifstream in(HostPath() / "server" / "journal");
+    std::vector<long> counts;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string name, files;
+      if (std::getline(fields, name, '\t') && name == function && std::getline(fields, files, '\t') &&
+          !files.empty() && std::isdigit(static_cast<unsigned char>(files[0])))
+        counts.push_back(std::stol(files));
+    }
+    return counts;
+  }
+
+  SMS_Connection m_bob{};
+  ShrPool* m_bobPool = nullptr;
 };
 
 TEST_F(CommandDialogListsTest, ALibraryListsItsObjectsOnceEachAsExportFiles) {
@@ -149,6 +212,65 @@ TEST_F(CommandDialogListsTest, AFolderTargetListsItsTreeWithoutTheControlFileOrA
   EXPECT_EQ((std::vector<std::u16string>{Lower(definition.path), root + u"\\css\\deep\\x.css", root + u"\\css\\main.css",
                                          root + u"\\index.html", root + u"\\shared.js"}),
             TextsOf(lines));
+}
+
+TEST_F(CommandDialogListsTest, GetLatestFetchesOutOfDateMapsInOneGetAndListsObjectsOnlyTheArchiveHas) {
+  ConnectAlice();
+  const std::u16string libraries[] = {MakeLibrary("lists\\one.qxl", {u"w_one.win"}),
+                                      MakeLibrary("lists\\two.qxl", {u"f_two.fun"})};
+  const std::u16string target = Path(u"sample\\lists\\both.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({target, u"both", libraries[0], {libraries[0], libraries[1]}}));
+  AddTarget(target);
+  // alice exports and adds her objects and records them in their libraries' maps, which adds the map files.
+  const std::u16string exports[] = {Path(u"sample\\lists\\w_one.srw"), Path(u"sample\\lists\\f_two.srf")};
+  for (int i = 0; i < 2; ++i) {
+    MakeFile(i == 0 ? "sample/lists/w_one.srw" : "sample/lists/f_two.srf", "source\r\n");
+    LPCWSTR added[] = {exports[i].c_str()};
+    ASSERT_EQ(S_OK, m_scc->Add(1, added, u"first", nullptr, nullptr));
+    InterfacePtr<IQX_SourceControlMap> map;
+    ASSERT_EQ(S_OK, m_scc->GetTargetMap(m_host->Services(), StringObjectPtr(qxlib::MapFilePathOf(libraries[i]).c_str()).Get(),
+                                        4, map.Out()));
+    ASSERT_EQ(S_OK, map->Open(nullptr, 1));
+    ASSERT_EQ(S_OK, map->AddPaths(StringObjectPtr(exports[i].c_str()).Get(), StringObjectPtr(libraries[i].c_str()).Get()));
+    ASSERT_EQ(S_OK, map->Close(1));
+  }
+  // bob adds an object to each library that alice does not have, and records it in the map.
+  ASSERT_NO_FATAL_FAILURE(ConnectBob());
+  const char16_t* bobsObjects[][3] = {{u"lists\\w_bobs.srw", u"lists\\one.qxg", u"lists\\one.qxl"},
+                                      {u"lists\\f_bobs.srf", u"lists\\two.qxg", u"lists\\two.qxl"}};
+  for (const auto& object : bobsObjects) {
+    MakeFile(text::ToUtf8(u"bob/" + std::u16string(object[0]).replace(5, 1, u"/")), "bob's\r\n");
+    ASSERT_EQ(SCC_OK, Bob(kSccAdd, object[0]));
+    ASSERT_EQ(SCC_OK, Bob(kSccGet, object[1]));
+    ASSERT_EQ(SCC_OK, Bob(kSccCheckout, object[1]));
+    InterfacePtr<IShrKeyStore> root, objects;
+    ASSERT_EQ(S_OK, ShrKeyStoreOpen(Path(u"bob\\" + std::u16string(object[1])).c_str(), 0x2001F, root.Out()));
+    ASSERT_EQ(S_OK, root->CreateSubKey(u"Objects", 0x2001F, objects.Out()));
+    ASSERT_EQ(S_OK, objects->SetValue(object[0], object[2]));
+    objects.Reset();
+    root.Reset();
+    ASSERT_EQ(SCC_OK, Bob(kSccCheckin, object[1]));
+  }
+  // alice's cache knows both maps to be out of date.
+  std::vector<std::u16string> maps = {qxlib::MapFilePathOf(libraries[0]), qxlib::MapFilePathOf(libraries[1])};
+  for (const std::u16string& map : maps) {
+    LPCWSTR paths[] = {map.c_str()};
+    LONG status = 0;
+    ASSERT_EQ(S_OK, m_scc->RefreshStatusList(1, paths, nullptr, nullptr, 4, 1, &status, nullptr));
+    ASSERT_NE(0, status & kSccOutOfDate) << text::ToUtf8(map);
+  }
+  const size_t getsBefore = JournalCounts("SccGet").size();
+
+  std::vector<DialogLine> lines = LinesFor(kSccCommandGet, {TargetItem(target)});
+  const std::vector<long> gets = JournalCounts("SccGet");
+  ASSERT_LT(getsBefore, gets.size());
+  EXPECT_EQ(2, gets[getsBefore]) << "both maps in the first get";
+  std::map<std::u16string, bool> checked;
+  for (const DialogLine& line : lines) checked[line.text] = line.checked;
+  const std::u16string one = Lower(libraries[0]), two = Lower(libraries[1]);
+  EXPECT_EQ((std::map<std::u16string, bool>{{one + u"(w_bobs.srw)", true}, {one + u"(w_one.srw)", false},
+                                            {two + u"(f_bobs.srf)", true}, {two + u"(f_two.srf)", false}}),
+            checked);
 }
 
 }  // namespace
