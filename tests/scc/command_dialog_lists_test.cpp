@@ -109,6 +109,9 @@ class CommandDialogListsTest : public CommandDialogTest {
       case kSccCheckin:
         return qxlib::SmsProviderFunction<decltype(&SccCheckin)>(binding, which)(context, nullptr, 1, names, "bob's",
                                                                                 0, nullptr);
+      case kSccRemove:
+        return qxlib::SmsProviderFunction<decltype(&SccRemove)>(binding, which)(context, nullptr, 1, names, "gone", 0,
+                                                                               nullptr);
       case kSccAdd: {
         LONG flags = 0;
         return qxlib::SmsProviderFunction<decltype(&SccAdd)>(binding, which)(context, nullptr, 1, names, "bob's",
@@ -137,6 +140,24 @@ class CommandDialogListsTest : public CommandDialogTest {
         counts.push_back(std::stol(files));
     }
     return counts;
+  }
+
+  // The server's keeper marks a file locked or pinned in its record.
+  void MarkOnServer(const std::string& name, bool locked, bool pinned) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HostPath() / "server")) {
+      if (entry.path().filename() != "record") continue;
+      std::stringstream bytes;
+      bytes << std::ifstream(entry.path()).rdbuf();
+      std::string text = bytes.str();
+      if (text.find("\\" + name + "\n") == std::string::npos) continue;
+      const size_t marks = text.find("\nmarks\t");
+      ASSERT_NE(std::string::npos, marks);
+      text.replace(marks, text.find('\n', marks + 1) - marks,
+                   std::string("\nmarks\t0\t") + (locked ? "1" : "0") + "\t" + (pinned ? "1" : "0"));
+      std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
+      return;
+    }
+    FAIL() << "no record of " << name;
   }
 
   SMS_Connection m_bob{};
@@ -271,6 +292,64 @@ TEST_F(CommandDialogListsTest, GetLatestFetchesOutOfDateMapsInOneGetAndListsObje
   EXPECT_EQ((std::map<std::u16string, bool>{{one + u"(w_bobs.srw)", true}, {one + u"(w_one.srw)", false},
                                             {two + u"(f_bobs.srf)", true}, {two + u"(f_two.srf)", false}}),
             checked);
+}
+
+TEST_F(CommandDialogListsTest, EachCommandListsAndChecksFilesByTheStatusesRealActionsMade) {
+  // A server that lets several users check a file out, so that bob's check-out is not exclusive.
+  testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob"}, "sample", true);
+  MakeFile("server/journal", "");
+  ConnectAlice();
+  const char* names[] = {"mine.srw", "bobs.srw", "behind.srw", "gone.srw", "locked.srw", "pinned.srw", "plain.srw"};
+  std::vector<std::u16string> paths;
+  for (const char* name : names) {
+    MakeFile(std::string("sample/rule/") + name, "text\r\n");
+    paths.push_back(Path(u"sample\\rule\\" + text::FromUtf8(name)));
+  }
+  std::vector<LPCWSTR> pointers;
+  for (const std::u16string& path : paths) pointers.push_back(path.c_str());
+  ASSERT_EQ(S_OK, m_scc->Add(static_cast<LONG>(pointers.size()), pointers.data(), u"first", nullptr, nullptr));
+  MakeFile("sample/rule/new.srw", "text\r\n");
+  paths.push_back(Path(u"sample\\rule\\new.srw"));
+  ASSERT_EQ(S_OK, m_scc->Checkout(1, pointers.data(), u"editing", nullptr));
+  ASSERT_NO_FATAL_FAILURE(ConnectBob());
+  std::filesystem::create_directories(HostPath() / "bob" / "rule");
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"rule\\bobs.srw"));
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"rule\\behind.srw"));
+  MakeFile("bob/rule/behind.srw", "bob's text\r\n");
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckin, u"rule\\behind.srw"));
+  ASSERT_EQ(SCC_OK, Bob(kSccGet, u"rule\\gone.srw"));
+  ASSERT_EQ(SCC_OK, Bob(kSccRemove, u"rule\\gone.srw"));
+  ASSERT_NO_FATAL_FAILURE(MarkOnServer("locked.srw", true, false));
+  ASSERT_NO_FATAL_FAILURE(MarkOnServer("pinned.srw", false, true));
+
+  constexpr int N = -1, U = 0, C = 1;  // not listed, unchecked, checked
+  struct Column {
+    LONG command;
+    const char16_t* multiple;  // "sccmulticheckout"
+    int expected[8];           // in the order of names, then new.srw
+  } columns[] = {
+      {kSccCommandGet, u"0", {U, U, C, N, U, U, U, N}},        {kSccCommandCheckout, u"0", {N, N, C, N, U, C, C, N}},
+      {kSccCommandCheckout, u"1", {N, C, C, N, U, C, C, N}},   {kSccCommandCheckin, u"0", {C, N, N, N, N, N, N, N}},
+      {kSccCommandUncheckout, u"0", {C, N, N, N, N, N, N, N}}, {kSccCommandAdd, u"0", {N, N, N, C, N, N, N, C}},
+      {kSccCommandRemove, u"0", {N, N, C, N, N, N, C, N}},
+  };
+  for (const Column& column : columns) {
+    SCOPED_TRACE("command " + std::to_string(column.command) + " multiple " + text::ToUtf8(column.multiple));
+    qxhost::BindSccClient(nullptr);
+    m_scc->Disconnect();
+    m_scc->Release();
+    m_scc = nullptr;
+    SysWriteProfileString(nullptr, u"library", u"sccmulticheckout", column.multiple);
+    ConnectAlice();
+    std::vector<InterfacePtr<IUnknown>> items;
+    for (const std::u16string& path : paths) items.push_back(FileItem(path));
+    std::map<std::u16string, bool> listed;
+    for (const DialogLine& line : LinesFor(column.command, items)) listed[line.text] = line.checked;
+    std::map<std::u16string, bool> expected;
+    for (size_t i = 0; i < paths.size(); ++i)
+      if (column.expected[i] != N) expected[Lower(paths[i])] = column.expected[i] == C;
+    EXPECT_EQ(expected, listed);
+  }
 }
 
 }  // namespace
