@@ -352,5 +352,22 @@ TEST_F(CommandDialogListsTest, EachCommandListsAndChecksFilesByTheStatusesRealAc
   }
 }
 
+TEST_F(CommandDialogListsTest, AWorkspaceListsEachOfItsTargets) {
+  ConnectAlice();
+  const std::u16string library = MakeLibrary("lists\\first.qxl", {u"w_one.win"});
+  const std::u16string target = Path(u"sample\\lists\\first.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({target, u"first", library, {library}}));
+  AddTarget(target);
+  InterfacePtr<IUnknown> workspace;
+  StringObjectPtr url((u"file://" + Path(u"sample\\sample.qxw")).c_str());
+  ASSERT_EQ(S_OK, FP_CreateWorkspaceItem(m_host->Services(), url.Get(), 0, IID_IUB_ProviderItem,
+                                         reinterpret_cast<void**>(workspace.Out())));
+  const std::vector<std::u16string> texts = TextsOf(LinesFor(kSccCommandRefreshStatus, {workspace}));
+  for (const std::u16string& expected : {Lower(Path(u"sample\\app.qxt")), Lower(target), Lower(library) + u"(w_one.srw)",
+                                         Lower(Path(u"sample\\app.qxl")) + u"(w_main.srw)"})
+    EXPECT_EQ(1, std::count(texts.begin(), texts.end(), expected)) << text::ToUtf8(expected);
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), Lower(Path(u"sample\\sample.qxw"))));
+}
+
 }  // namespace
 }  // namespace scctest
