@@ -13,10 +13,17 @@ WNDPROC g_checkListBaseProc = nullptr;
 // The marks follow the rows, so a sorted list keeps each mark with its line.
 std::vector<bool>* CheckMarksOf(HWND list) { return static_cast<std::vector<bool>*>(GetPropW(list, kCheckMarksProperty)); }
 
+// Only a line in view is repainted; its place is worked out here, since asking the list for it walks every
+// line above it and filling a long list would grow with the square of its length.
 void InvalidateCheckLine(HWND list, int line) {
-  RECT row;
-  if (SendMessageW(list, LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&row)) != LB_ERR)
-    InvalidateRect(list, &row, TRUE);
+  auto top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  auto height = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, line, 0));
+  RECT client;
+  if (line < top || height <= 0 || !GetClientRect(list, &client)) return;
+  LONG y = static_cast<LONG>(line - top) * height;
+  if (y >= client.bottom) return;
+  RECT row{0, y, client.right, y + height};
+  InvalidateRect(list, &row, TRUE);
 }
 
 // A click or Space: the parent draws the line as selected and passes the drawing back, which toggles it.
