@@ -111,6 +111,9 @@ HRESULT CQX_SourceControl::DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, 
       if (FAILED(RefreshStatus(1, &exportPath, 2, &word, nullptr, nullptr))) word = kSccStatusInvalid;
     }
     decided = word != kSccStatusInvalid && (word & kSccOutOfDate);
+    // The verdict goes to the caller's word too: a caller that reads the word alone must not take an
+    // out-of-date file for a current one.
+    if (decided) SetOutOfDate(status, true);
   }
 
   if (!decided && (strategy & kDiffVersionNumber) && extended) {

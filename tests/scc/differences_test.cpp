@@ -197,10 +197,10 @@ TEST_F(DifferencesTest, EachStrategyDecidesOnRealFilesAndLibraries) {
     EXPECT_EQ(c.calls, functions);
   }
 
-  // The out-of-date bit asked of the provider: it decides for bob's file only, and leaves the word as it was.
+  // The out-of-date bit asked of the provider: it decides for bob's file only, and the word gets the verdict.
   LONG asked = 0x1 | kSccDiffNotDone;
   EXPECT_EQ(S_OK, m_scc->DiffEntries(shared.c_str(), nullptr, nullptr, kOutOfDateFlag, &asked, nullptr));
-  EXPECT_EQ(0x1, asked);
+  EXPECT_EQ(0x21, asked);
   asked = 0x1;
   EXPECT_EQ(E_FAIL, m_scc->DiffEntries(files[1].c_str(), nullptr, nullptr, kOutOfDateFlag, &asked, nullptr));
   EXPECT_EQ(0x4001, asked) << "not out of date: nothing else was to decide";

@@ -73,10 +73,11 @@ void RefreshFixture::TearDown() {
 }
 
 void RefreshFixture::ConnectAlice(const ClientOptions& options) {
-  Register(kProvider, options.numbers, options.extended ? "sccprovider.so" : "sccprovider-basic.so");
+  const std::u16string provider = options.registeredAs.empty() ? std::u16string(kProvider) : options.registeredAs;
+  Register(provider, options.numbers, options.extended ? "sccprovider.so" : "sccprovider-basic.so");
   if (!options.providerName.empty()) {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProviderKey(kProvider).c_str(), 0, KEY_WRITE, &key));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProviderKey(provider).c_str(), 0, KEY_WRITE, &key));
     RegSetValueExW(key, u"ProviderName", 0, REG_SZ, reinterpret_cast<const BYTE*>(options.providerName.c_str()),
                    static_cast<DWORD>((options.providerName.size() + 1) * sizeof(char16_t)));
     RegCloseKey(key);
@@ -88,7 +89,7 @@ void RefreshFixture::ConnectAlice(const ClientOptions& options) {
   SysWriteProfileString(context, u"library", u"sccloglevel", options.logLevel);
   InterfacePtr<IUnknown> workspace = qxlib::QueryServiceAs<IUnknown>(m_host->Services(), IID_IQX_IdeWorkspace);
   ASSERT_TRUE(workspace);
-  m_scc = new CQX_SourceControl(workspace.Get(), kProvider, u"alice", u"proj", Path(u"server").c_str(),
+  m_scc = new CQX_SourceControl(workspace.Get(), provider.c_str(), u"alice", u"proj", Path(u"server").c_str(),
                                 Path(u"alice").c_str(), nullptr);
   if (!options.interactive) m_scc->PropertiesObject()->SetUnattended(1, 0);
   IStringObject* logFile = nullptr;

@@ -37,6 +37,7 @@ class RefreshFixture : public SccFixture {
     const char16_t* logLevel = u"1";  // "sccloglevel"; the log goes to T:\log\scc.log
     std::map<std::u16string, unsigned> numbers;  // further values of the provider's key
     std::u16string providerName;    // the name the provider gives itself; its default when empty
+    std::u16string registeredAs;    // the name the provider is installed under; kProvider when empty
   };
   // alice's client, connected and bound to the host; the journal starts empty after it.
   void ConnectAlice(const ClientOptions& options);
