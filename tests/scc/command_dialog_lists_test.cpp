@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "command_dialog_fixture.h"
+#include "refresh_fixture.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/utilities/source_control_map.h"
 #include "framework/utilities/service_query.h"
@@ -95,31 +96,7 @@ class CommandDialogListsTest : public CommandDialogTest {
     ASSERT_EQ(0, SMS_Connect(&m_bob, kProvider, u"bob", u"sample", Path(u"server").c_str(), Path(u"bob").c_str(), 1, 1));
   }
   long Bob(SmsFunction which, const std::u16string& name) {
-    const SMS_Binding* binding = m_bob.binding;
-    if (!binding) return -999;
-    std::string path = text::ToAnsi(Path(u"bob\\" + name));
-    LPCSTR names[] = {path.c_str()};
-    void* context = binding->providerContext;
-    switch (which) {
-      case kSccGet:
-        return qxlib::SmsProviderFunction<decltype(&SccGet)>(binding, which)(context, nullptr, 1, names, 0, nullptr);
-      case kSccCheckout:
-        return qxlib::SmsProviderFunction<decltype(&SccCheckout)>(binding, which)(context, nullptr, 1, names, "bob's",
-                                                                                 0, nullptr);
-      case kSccCheckin:
-        return qxlib::SmsProviderFunction<decltype(&SccCheckin)>(binding, which)(context, nullptr, 1, names, "bob's",
-                                                                                0, nullptr);
-      case kSccRemove:
-        return qxlib::SmsProviderFunction<decltype(&SccRemove)>(binding, which)(context, nullptr, 1, names, "gone", 0,
-                                                                               nullptr);
-      case kSccAdd: {
-        LONG flags = 0;
-        return qxlib::SmsProviderFunction<decltype(&SccAdd)>(binding, which)(context, nullptr, 1, names, "bob's",
-                                                                            &flags, nullptr);
-      }
-      default:
-        return -998;
-    }
+    return ProviderFileCall(m_bob.binding, which, Path(u"bob\\" + name));
   }
   void TearDown() override {
     if (m_bobPool) {

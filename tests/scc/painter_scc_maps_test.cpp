@@ -8,6 +8,7 @@
 #include <set>
 
 #include "command_dialog_fixture.h"
+#include "refresh_fixture.h"
 #include "librarypainter/view.h"
 #include "scc/source_options_dialog.h"
 
@@ -31,17 +32,7 @@ class PainterSccMapsTest : public CommandDialogTest {
     return names;
   }
   // The status requests the painter's views queued while listing are drained, so the dialog asks the provider.
-  bool WaitUntilIdle() {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
-      automation::PumpMessages();
-      if (m_scc->State() == kSccStateIdle && !m_scc->IsQueueThreadRunning()) {
-        automation::PumpMessages();
-        return true;
-      }
-      Sleep(2);
-    }
-    return false;
-  }
+  bool WaitUntilIdle() { return WaitUntilClientIdle(m_scc); }
   LONG StatusOf(const std::u16string& path) {
     LPCWSTR paths[] = {path.c_str()};
     LONG status = 0;

@@ -130,9 +130,12 @@ void RefreshFixture::ConnectBob() {
 }
 
 long RefreshFixture::Bob(SmsFunction which, const std::string& name) {
-  const SMS_Binding* binding = m_connection.binding;
+  return ProviderFileCall(m_connection.binding, which, Path(u"bob\\" + text::FromUtf8(name)));
+}
+
+long ProviderFileCall(const SMS_Binding* binding, SmsFunction which, const std::u16string& file) {
   if (!binding) return -999;
-  std::string path = text::ToAnsi(Path(u"bob\\" + text::FromUtf8(name)));
+  std::string path = text::ToAnsi(file);
   LPCSTR names[] = {path.c_str()};
   void* context = binding->providerContext;
   switch (which) {
@@ -147,6 +150,11 @@ long RefreshFixture::Bob(SmsFunction which, const std::string& name) {
     case kSccRemove:
       return qxlib::SmsProviderFunction<decltype(&SccRemove)>(binding, which)(context, nullptr, 1, names, "gone", 0,
                                                                              nullptr);
+    case kSccAdd: {
+      LONG flags = 0;
+      return qxlib::SmsProviderFunction<decltype(&SccAdd)>(binding, which)(context, nullptr, 1, names, "bob's", &flags,
+                                                                          nullptr);
+    }
     default:
       return -998;
   }
@@ -193,10 +201,12 @@ void RefreshFixture::RefreshAsThePainter(const std::vector<std::u16string>& path
   automation::PumpMessages();
 }
 
-bool RefreshFixture::WaitUntilIdle() {
+bool RefreshFixture::WaitUntilIdle() { return WaitUntilClientIdle(m_scc); }
+
+bool WaitUntilClientIdle(CQX_SourceControl* client) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
     automation::PumpMessages();
-    if (m_scc->State() == kSccStateIdle && !m_scc->IsQueueThreadRunning()) {
+    if (client->State() == kSccStateIdle && !client->IsQueueThreadRunning()) {
       // What the ended thread posted after the pump above is still queued.
       automation::PumpMessages();
       return true;

@@ -68,6 +68,12 @@ class RefreshFixture : public SccFixture {
   DWORD m_previousStep = 1000;
 };
 
+// One provider call of a connection on one file (a full path): get, check out, check in, remove or add, with
+// bob's comments; the provider's code, -999 without a binding.
+long ProviderFileCall(const SMS_Binding* binding, SmsFunction which, const std::u16string& file);
+// Pumps the UI thread until the client is idle with no queue thread; false after ten seconds.
+bool WaitUntilClientIdle(CQX_SourceControl* client);
+
 // The counts the frame was told after each refresh (0x44D).
 std::vector<LPARAM> TakeRefreshedCounts();
 
