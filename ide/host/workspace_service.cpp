@@ -49,6 +49,7 @@ void* TargetObject::Answer(REFIID riid) {
   }
   if (IsSameIid(riid, IID_IQX_IdeTargetSettings)) return static_cast<IQX_IdeTargetSettings*>(this);
   if (IsSameIid(riid, IID_IQX_TargetName)) return static_cast<IQX_TargetName*>(this);
+  if (IsSameIid(riid, kTargetSettingsService)) return static_cast<IQX_TargetSettings*>(this);
   return IsSameIid(riid, IID_IQX_Target) ? static_cast<IQX_Target*>(this) : nullptr;
 }
 

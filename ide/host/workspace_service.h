@@ -18,9 +18,10 @@
 namespace qxhost {
 
 // A target bound to a folder also answers the folder interfaces, whose one operation is GetFolder.
-// It answers the target-file interface (IQX_TargetName) too, whose slot 6 runs its settings sheet.
+// It answers the target-file interface (IQX_TargetName) too, whose slot 6 runs its settings sheet, and the
+// settings interface (kTargetSettingsService), whose slot 5 is its file as IQX_Target's GetPath gives it.
 class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder, public IQX_TargetName,
-                           public IQX_IdeTargetSettings {
+                           public IQX_IdeTargetSettings, public IQX_TargetSettings {
  public:
   // The target's context record starts from the IDE's.
   TargetObject(std::u16string path, std::function<void(const std::u16string&)> report, const IdeContext& ide);

@@ -5,6 +5,7 @@
 
 #include <qxhost/services.h>
 #include <qxhost/target_folders.h>
+#include <qxhost/target_settings.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 
@@ -332,6 +333,12 @@ TEST_F(WorkspaceTest, ATargetsKindAndFolderAreItsOwnLines) {
       EXPECT_EQ(Path(u"site"), TextOf(text));
       folder->Release();
     }
+    // Every target's settings interface gives its file at slot 5.
+    IUnknown* settings = nullptr;
+    ASSERT_EQ(S_OK, target->QueryInterface(kTargetSettingsService, reinterpret_cast<void**>(&settings)));
+    ASSERT_EQ(S_OK, CallSlot<HRESULT>(settings, 5, &text));
+    EXPECT_EQ(Path(std::u16string(test.target) + u".qxt"), TextOf(text));
+    settings->Release();
     target->Release();
   }
   workspace->Release();
