@@ -203,7 +203,8 @@ LONG CPL_View::ReportAddedFiles(IQX_SourceControl* client, ShrList* records, LPW
 
 namespace {
 
-// The map files of the items of a plain-file add: the other items go in, the failed ones out again.
+// The map files of the items of a plain-file add: the other items go in, the failed ones out again. The maps
+// find the painter's active view through the host given, so it is the painter's own container.
 void SccUpdatePlainMaps(CPL_View* view, IUnknown* host, ICollectionObject* others, ICollectionObject* failed,
                         bool onlyWithOthers) {
   HINSTANCE instance = qxlib::ModuleInstance();
@@ -305,7 +306,7 @@ void CPL_View::OnAddToSourceControl() {
         InterfacePtr<IEnumObjects> plainEnum = SccItemsEnumerator(raw);
         CheckAddedFiles(plainEnum.Get(), failed.Get(), nullptr, plain.paths.data(), plain.statuses.data(),
                         plain.entryFlags.data(), plain.prepared.data(), m);
-        SccUpdatePlainMaps(this, run.host.Get(), others.Get(), failed.Get(), true);
+        SccUpdatePlainMaps(this, Host(), others.Get(), failed.Get(), true);
         plainAdded = ReportAddedFiles(run.client.Get(), nullptr, plain.paths.data(), plain.packed.data(),
                                       plain.versions.data(), plain.statuses.data(), plain.entryFlags.data(),
                                       plain.prepared.data(), m) != 0;
@@ -349,7 +350,7 @@ void CPL_View::OnAddToSourceControl() {
                                set.statuses.data(), set.entryFlags.data(), set.prepared.data(), count))
             batchAdded = true;
           for (LONG i = 0; i < count && static_cast<size_t>(i) < batchItems.size(); ++i)
-            if (set.prepared[static_cast<size_t>(i)]) batch->AddEntries(batchItems[static_cast<size_t>(i)], run.host.Get());
+            if (set.prepared[static_cast<size_t>(i)]) batch->AddEntries(batchItems[static_cast<size_t>(i)], Host());
           set.FreeVersions(run.pool);
         }
         batch->Close();
@@ -392,7 +393,7 @@ void CPL_View::OnAddToSourceControl() {
       InterfacePtr<ICollectionObject> everything;
       ShrCollectionCreate(everything.Out());
       for (IUnknown* item : all) everything->Append(item);
-      SccUpdatePlainMaps(this, run.host.Get(), everything.Get(), failed.Get(), false);
+      SccUpdatePlainMaps(this, Host(), everything.Get(), failed.Get(), false);
       success = ReportAddedFiles(run.client.Get(), run.records, set.paths.data(), set.packed.data(),
                                  set.versions.data(), set.statuses.data(), set.entryFlags.data(), set.prepared.data(),
                                  m) != 0;
@@ -447,7 +448,7 @@ void CPL_View::OnRemoveFromSourceControl() {
       UINT closing = qxlib::kSccTextOperationCompleted;
       if (SccCollectionCount(others.Get()) > 0) {
         InterfacePtr<IEnumObjects> otherItems = SccEnumerate(others.Get());
-        if (FAILED(SccRunOnItems(0, run.host.Get(), otherItems.Get())))
+        if (FAILED(SccRunOnItems(0, Host(), otherItems.Get())))
           closing = qxlib::kSccTextOperationFailed;
         else
           mapsChanged = true;
@@ -496,7 +497,7 @@ void CPL_View::OnRemoveFromSourceControl() {
                 qxlib::SccLog(instance, 1, qxlib::kSccTextRemoveFailed, handles[i]);
                 continue;
               }
-              if (static_cast<size_t>(i) < batchItems.size()) batch->RemoveEntries(batchItems[static_cast<size_t>(i)], run.host.Get());
+              if (static_cast<size_t>(i) < batchItems.size()) batch->RemoveEntries(batchItems[static_cast<size_t>(i)], Host());
               if (extended && record) ShrEntrySetComment(run.pool, record->libraryPath, record->exportName);
               qxlib::SccLog(instance, 1, qxlib::kSccTextRemoved, handles[i]);
               success = true;
@@ -536,7 +537,7 @@ void CPL_View::OnRemoveFromSourceControl() {
           qxlib::SccLog(instance, 1, qxlib::kSccTextRemoved, paths[static_cast<size_t>(i)]);
           success = true;
         }
-        if (SUCCEEDED(SccRunOnItems(0, run.host.Get(), run.items.Get()))) SccRunOnItem(1);
+        if (SUCCEEDED(SccRunOnItems(0, Host(), run.items.Get()))) SccRunOnItem(1);
         qxlib::SccLog(instance, 2, qxlib::kSccTextOperationCompleted);
       }
     }

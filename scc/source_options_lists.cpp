@@ -157,11 +157,18 @@ void CQX_SourceOptionsDlg::BldObjListFromTarget(IUnknown* item) {
   if (m_logLevel >= 2)
     WriteSccLog(u"\r\nSrcOptDlg " + std::u16string(m_commandLabel) + u"- BldObjListFromTarget: " + path, 2, 3);
   AddFileLine(path.c_str(), item);
+  // The folder interfaces are asked first: a host may offer the library-list interface on every target, and a
+  // target bound to a folder has no library list to walk.
   InterfacePtr<IUnknown> kind;
-  if (SUCCEEDED(target->QueryInterface(IID_IQX_IdeTargetSettings, reinterpret_cast<void**>(kind.Out()))) && kind)
-    BatchSynch(target.Get(), parts.Get());
-  else
+  bool boundToFolder = false;
+  for (const IID* id : {&IID_IQX_TargetFolder, &IID_IQX_TargetDeployFolder}) {
+    if (SUCCEEDED(target->QueryInterface(*id, reinterpret_cast<void**>(kind.Out()))) && kind) boundToFolder = true;
+    kind.Reset();
+  }
+  if (boundToFolder)
     BldObjListFromDirectoryTarget(target.Get(), parts.Get());
+  else if (SUCCEEDED(target->QueryInterface(IID_IQX_IdeTargetSettings, reinterpret_cast<void**>(kind.Out()))) && kind)
+    BatchSynch(target.Get(), parts.Get());
   if (m_logLevel >= 2) {
     const auto lines = static_cast<unsigned long>(SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0));
     wsprintfW(m_logText, u"%lu Objects in Target. %ld milliseconds.\r\n", lines,
