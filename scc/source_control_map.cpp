@@ -4,6 +4,7 @@
 
 #include <qxsys190/context.h>
 
+#include <functional>
 #include <string>
 
 #include "entrydialogs/log/sms_log.h"
@@ -275,25 +276,34 @@ HRESULT CQX_SourceControlBaseMap::Close(LONG commit) {
   return result;
 }
 
-HRESULT CQX_SourceControlBaseMap::IsOutOfDate(LONG* outOfDate) {
-  if (!outOfDate) return E_POINTER;
-  *outOfDate = 0;
+HRESULT CQX_SourceControlBaseMap::ReadOpen(const std::function<void()>& read) {
   HRESULT opened = Open(nullptr, 0);
   if (FAILED(opened)) {
     Close(0);
     return opened;
   }
-  if (!ShrFileExists(m_path)) {
-    *outOfDate = 1;
-  } else if (!m_newFile) {
+  read();
+  // A map that was open before stays as it was.
+  if (opened != S_FALSE) Close(0);
+  return opened;
+}
+
+HRESULT CQX_SourceControlBaseMap::IsOutOfDate(LONG* outOfDate) {
+  if (!outOfDate) return E_POINTER;
+  *outOfDate = 0;
+  HRESULT opened = ReadOpen([&] {
+    if (!ShrFileExists(m_path)) {
+      *outOfDate = 1;
+      return;
+    }
+    if (m_newFile) return;
     InterfacePtr<IQX_SourceControlOperations> operations;
     m_client->QueryInterface(IID_IQX_SourceControlOperations, reinterpret_cast<void**>(operations.Out()));
     LONG status = kSccDiffNotDone;
     if (operations) operations->DiffEntries(m_path, nullptr, nullptr, 1, &status, nullptr);
     *outOfDate = (status & (kSccOutOfDate | kSccDiffNotDone)) ? 1 : 0;
-  }
-  if (opened != S_FALSE) Close(0);
-  return S_OK;
+  });
+  return FAILED(opened) ? opened : S_OK;
 }
 
 IStringObject* CQX_SourceControlBaseMap::MakeKey(LPCWSTR path) const {
@@ -333,20 +343,18 @@ HRESULT CQX_SourceControlBaseMap::MakeItemKeys(IUnknown* item, IUnknown* context
   return *key ? S_OK : E_FAIL;
 }
 
-HRESULT CQX_SourceControlBaseMap::AddItem(IUnknown* item, IUnknown* context) {
-  if (!IsOpenForWrite()) return E_FAIL;
-  IStringObject* key = nullptr;
-  IStringObject* libraryKey = nullptr;
-  MakeItemKeys(item, context, &key, &libraryKey);
-  return AddObject(key, libraryKey);
-}
+HRESULT CQX_SourceControlBaseMap::AddItem(IUnknown* item, IUnknown* context) { return ChangeItem(item, context, true); }
 
 HRESULT CQX_SourceControlBaseMap::RemoveItem(IUnknown* item, IUnknown* context) {
+  return ChangeItem(item, context, false);
+}
+
+HRESULT CQX_SourceControlBaseMap::ChangeItem(IUnknown* item, IUnknown* context, bool add) {
   if (!IsOpenForWrite()) return E_FAIL;
   IStringObject* key = nullptr;
   IStringObject* libraryKey = nullptr;
   MakeItemKeys(item, context, &key, &libraryKey);
-  return RemoveObject(key, libraryKey);
+  return add ? AddObject(key, libraryKey) : RemoveObject(key, libraryKey);
 }
 
 HRESULT CQX_SourceControlBaseMap::AddPaths(IStringObject* objectPath, IStringObject* libraryPath) {
@@ -376,14 +384,7 @@ HRESULT CQX_SourceControlBaseMap::LookupPath(IStringObject* path, IStringObject*
 HRESULT CQX_SourceControlBaseMap::ListEntries(ICollectionObject** entries) {
   if (!entries) return E_POINTER;
   *entries = nullptr;
-  HRESULT opened = Open(nullptr, 0);
-  if (FAILED(opened)) {
-    Close(0);
-    return opened;
-  }
-  EnumEntries(entries);
-  if (opened != S_FALSE) Close(0);
-  return opened;
+  return ReadOpen([&] { EnumEntries(entries); });
 }
 
 HRESULT CQX_SourceControlBaseMap::ListLibraries(ICollectionObject** libraries) {

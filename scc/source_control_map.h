@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "framework/holders/interface_ptr.h"
@@ -66,6 +67,11 @@ class CQX_SourceControlBaseMap : public IQX_SourceControlMap, public qxlib::Shar
   virtual ~CQX_SourceControlBaseMap();
   // The key of a full path, relative to the local root; null for a null path.
   IStringObject* MakeKey(LPCWSTR path) const;
+  // Opens the map for reading unless it is open, runs the reader, and closes it again when it opened it;
+  // the result of the opening.
+  HRESULT ReadOpen(const std::function<void()>& read);
+  // AddItem and RemoveItem.
+  HRESULT ChangeItem(IUnknown* item, IUnknown* context, bool add);
   // Object key and library key of a browser item; both null when the item gives no path.
   HRESULT MakeItemKeys(IUnknown* item, IUnknown* context, IStringObject** key, IStringObject** libraryKey);
   // The full path of a key.

@@ -204,13 +204,9 @@ HRESULT CQX_SourceControlQXMap::EnumEntries(ICollectionObject** entries) {
 HRESULT CQX_SourceControlQXMap::ListLibraries(ICollectionObject** libraries) {
   if (!libraries) return E_POINTER;
   *libraries = nullptr;
-  HRESULT opened = Open(nullptr, 0);
-  if (FAILED(opened)) {
-    Close(0);
-    return opened;
-  }
-  InterfacePtr<ICollectionObject> collection;
-  if (SUCCEEDED(ShrCollectionCreate(collection.Out())) && collection) {
+  return ReadOpen([&] {
+    InterfacePtr<ICollectionObject> collection;
+    if (FAILED(ShrCollectionCreate(collection.Out())) || !collection) return;
     for (DWORD index = 0; m_libraries; ++index) {
       StringObjectPtr name;
       if (FAILED(m_libraries->EnumValue(index, name.Out(), nullptr))) break;
@@ -218,9 +214,7 @@ HRESULT CQX_SourceControlQXMap::ListLibraries(ICollectionObject** libraries) {
     }
     *libraries = collection.Get();
     (*libraries)->AddRef();
-  }
-  if (opened != S_FALSE) Close(0);
-  return opened;
+  });
 }
 
 // Web map.
