@@ -7,6 +7,7 @@
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/utilities/find_export.h"
+#include "tree_fixture.h"
 
 namespace sctest {
 namespace {
@@ -21,6 +22,8 @@ std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
 
 void SourceControlPainterTest::SetUp() {
   PainterTest::SetUp();
+  // The single-view tree's root is the module's own workspace item, not the tree tests' stand-in.
+  treetest::g_moduleWorkspaceItems = true;
   m_tools = std::make_unique<testkit::ToolEnvironment>(Home());
   WriteSampleSources();
 }
@@ -40,6 +43,7 @@ void SourceControlPainterTest::TearDown() {
   }
   if (m_workspaceObject) m_workspaceObject->Release();
   m_server.reset();
+  treetest::g_moduleWorkspaceItems = false;
   PainterTest::TearDown();
   m_tools.reset();
 }
