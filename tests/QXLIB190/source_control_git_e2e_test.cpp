@@ -158,6 +158,21 @@ HTREEITEM RowEndingWith(HWND dialog, const std::u16string& ending) {
   return committest::FindEndingWith(tree, TreeView_GetRoot(tree), ending);
 }
 
+// Waits for the list, keeps its rows and presses OK with every file ticked.
+Answer ConfirmAll(Texts& rows) {
+  return [&rows](HWND dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    rows = Rows(GetDlgItem(dialog, kCommitTree));
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  };
+}
+
+// The rows of a list that holds the main window's source alone, in that state.
+Texts MainWindowOnly(const std::u16string& state) {
+  return {u"T:\\ws [3]", u"  T:\\ws\\ws_objects [3]", u"    T:\\ws\\ws_objects\\app.qxl.src [3]",
+          u"      T:\\ws\\ws_objects\\app.qxl.src\\w_main.srw " + state + u" [3]"};
+}
+
 std::u16string TextOf(HWND window) {
   WCHAR text[1024] = {};
   GetWindowTextW(window, text, 1024);
@@ -226,9 +241,7 @@ TEST_F(GitEndToEndTest, CommitFromAWorkspaceATargetALibraryAndAnObject) {
        u"w_main.srw (modified)", {u"T:\\ws [2]", u"  T:\\ws\\ws_objects [2]", u"    T:\\ws\\ws_objects\\app.qxl.src [2]"},
        "\nA\tws_objects/app.qxl.src/f_library.srf\nM\tws_objects/app.qxl.src/w_orders.srw\n"},
       {"object", u"app/app.qxl (T:\\ws)/w_main", {Source("w_main.srw"), "ws_objects/shared.qxl.src/f_round.srf"}, "",
-       {u"T:\\ws [3]", u"  T:\\ws\\ws_objects [3]", u"    T:\\ws\\ws_objects\\app.qxl.src [3]",
-        u"      " + sources + u"w_main.srw (modified) [3]"},
-       u"", {}, "\nM\tws_objects/app.qxl.src/w_main.srw\n"},
+       MainWindowOnly(u"(modified)"), u"", {}, "\nM\tws_objects/app.qxl.src/w_main.srw\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,14 +345,8 @@ TEST_F(GitEndToEndTest, ResolveMarksTheConflictedSourceResolved) {
   testkit::RunTool(HostPath() / "ws", "git merge -q topic >/dev/null 2>&1 || true");
   ASSERT_EQ(Source("w_main.srw") + "\n", Git("diff --name-only --diff-filter=U"));
   Texts rows;
-  const Texts lines = RunAndCollect(u"", u"Git Resolve", u"Git Resolve", [&](HWND dialog) {
-    ASSERT_TRUE(WaitForList(dialog));
-    rows = Rows(GetDlgItem(dialog, kCommitTree));
-    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
-  }, u"Git resolve completed.");
-  EXPECT_EQ((Texts{u"T:\\ws [3]", u"  T:\\ws\\ws_objects [3]", u"    T:\\ws\\ws_objects\\app.qxl.src [3]",
-                   u"      T:\\ws\\ws_objects\\app.qxl.src\\w_main.srw (conflicted) [3]"}),
-            rows);
+  const Texts lines = RunAndCollect(u"", u"Git Resolve", u"Git Resolve", ConfirmAll(rows), u"Git resolve completed.");
+  EXPECT_EQ(MainWindowOnly(u"(conflicted)"), rows);
   EXPECT_EQ("", Git("diff --name-only --diff-filter=U")) << Joined(lines);
   EXPECT_EQ(0, CountOf(lines, u"Failed to resolve.")) << Joined(lines);
 }
@@ -365,14 +372,8 @@ TEST_F(GitEndToEndTest, RevertRestoresTheTextAndReportsWhatFollowed) {
     SCOPED_TRACE(c.name);
     Edit(Source("w_main.srw"));
     Texts rows;
-    const Texts lines = RunAndCollect(c.item, u"Git Revert", u"Git Revert", [&](HWND dialog) {
-      ASSERT_TRUE(WaitForList(dialog));
-      rows = Rows(GetDlgItem(dialog, kCommitTree));
-      ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
-    }, u"Git revert completed.");
-    EXPECT_EQ((Texts{u"T:\\ws [3]", u"  T:\\ws\\ws_objects [3]", u"    T:\\ws\\ws_objects\\app.qxl.src [3]",
-                     u"      T:\\ws\\ws_objects\\app.qxl.src\\w_main.srw (modified) [3]"}),
-              rows);
+    const Texts lines = RunAndCollect(c.item, u"Git Revert", u"Git Revert", ConfirmAll(rows), u"Git revert completed.");
+    EXPECT_EQ(MainWindowOnly(u"(modified)"), rows);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(c.result, lines[lines.size() - 2]) << Joined(lines);
     std::ifstream in(file, std::ios::binary);

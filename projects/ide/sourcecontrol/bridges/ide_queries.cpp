@@ -36,6 +36,13 @@ ComRef<T> QueryObjectOrService(IUnknown* object, REFIID iid) {
 
 }  // namespace
 
+// Called by slot for the same reason as the text above.
+__attribute__((no_sanitize("vptr"))) bool HasSccClient(IQX_IdeWorkspace* workspace) {
+  if (!workspace) return false;
+  ComRef<IUnknown> client;
+  return SUCCEEDED(workspace->GetSccClient(client.Out())) && client;
+}
+
 ComRef<IQX_IdeWorkspace> QueryWorkspace(IUnknown* object) {
   return QueryObjectOrService<IQX_IdeWorkspace>(object, IID_IQX_IdeWorkspace);
 }

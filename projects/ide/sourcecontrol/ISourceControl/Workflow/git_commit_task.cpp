@@ -93,7 +93,7 @@ void CGitCommitTask::DropHostPath(std::vector<std::u16string>& paths) const {
 bool CGitCommitTask::CollectCandidates() {
   LONG bareCount = 0;
   // The painter hands its browser's selection in as the enumerator it is.
-  CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
+  CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
   for (const auto& folder : m_sourceFolders) {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(folder);

@@ -133,7 +133,7 @@ void CSvnCommitTask::Collect() {
   m_workspaceFolder.clear();
   WriteTaskLine(kFindingFiles);
   LONG bare = 0;
-  CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_collected, bare);
+  CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_collected, bare);
   if (bare && !m_collected.empty() && IsLibraryFile(m_collected.front())) m_collected.erase(m_collected.begin());
   for (const auto& folder : m_sourceFolders) {
     CreateDirectoryTree(folder);
@@ -203,7 +203,7 @@ void CSvnUploadQXLTask::Collect() {
   m_workspaceFolder.clear();
   WriteTaskLine(kFindingFiles);
   std::vector<std::u16string> libraries;
-  CollectItemsChecked(m_host, static_cast<IQX_EnumObjects*>(m_selection), libraries);
+  CollectItemsChecked(m_host, AsSelection(m_selection), libraries);
   for (const auto& library : libraries)
     if (TaskFileStatus(library) != kStatusUnchanged) m_collected.push_back(library);
   ReadWorkspaceFolder();
