@@ -120,7 +120,9 @@ LONG CPL_View::ForwardToEngine(LONG command) {
   if (!factory) return 0;
   auto* engine = static_cast<SourceControlNS::ISourceControl*>(factory(0));
   if (!engine) return 0;
-  engine->ExecuteCommand(selection.Get(), m_host.Get(), command);
+  // The engine's task takes over a reference to the selection; an engine not yet initialised takes nothing.
+  selection->AddRef();
+  if (engine->ExecuteCommand(selection.Get(), m_host.Get(), command) != 0) selection->Release();
   engine->Release();
   return 0;
 }

@@ -280,10 +280,7 @@ HRESULT CHelper::GetContextMenu(IUnknown* item, IUnknown* actions) {
   auto ui = CreatePainterUserUI();
   if (!ui) return E_FAIL;
   // A workspace bound to an SCC API provider gets no Git or Subversion menu.
-  if (ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(GetHostConfig())) {
-    ComRef<IUnknown> sccClient;
-    if (SUCCEEDED(workspace->GetSccClient(sccClient.Out())) && sccClient) return E_FAIL;
-  }
+  if (HasSccClient(QueryWorkspace(GetHostConfig()).Get())) return E_FAIL;
   CState* state = CState::GetInstance();
   switch (state ? state->GetSystemType() : kSystemNone) {
     case kSystemSubversion: return ui->GetSvnMenu(item, actions);

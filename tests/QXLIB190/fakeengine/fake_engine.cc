@@ -377,6 +377,8 @@ class FakeSourceControl final : public SourceControlNS::ISourceControl {
       enumerator->Reset();
     }
     TheScript().calls.back().text = std::u16string(u"items=") + static_cast<char16_t>(u'0' + count);
+    // The caller's reference passes with the command, as it does to the engine's task.
+    if (items) items->Release();
     return 0;
   }
   void CancelAllTasks() override { Record("CancelAllTasks"); }

@@ -9,7 +9,9 @@ namespace SourceControlNS {
 
 // The text of an IDE object through its sixth operation (for the workspace, its file's path); 1 on success.
 int GetObjectText(IUnknown* object, std::u16string& text);
-// The object's workspace object, referenced, or an empty holder.
+// Whether the IDE's workspace object is bound to the client of an SCC API provider.
+bool HasSccClient(IQX_IdeWorkspace* workspace);
+// The workspace object the object answers itself or as a service container, referenced, or an empty holder.
 ComRef<IQX_IdeWorkspace> QueryWorkspace(IUnknown* object);
 // The path of the object's workspace file; 1 on success, else 0 and the text empty.
 int QueryIdeItem(IUnknown* object, std::u16string& text);

@@ -31,7 +31,7 @@ bool WorkspaceFolder(IUnknown* workspaceObject, std::u16string& folder) {
 // Calls the visitor for each item of the selection until it answers true; the enumeration is reset before
 // and after, so the caller's selection is left as it was.
 template <typename Visit>
-bool AnyItem(IQX_EnumObjects* selection, Visit&& visit) {
+__attribute__((no_sanitize("vptr"))) bool AnyItem(IQX_EnumObjects* selection, Visit&& visit) {
   if (!selection) return false;
   selection->Reset();
   bool found = false;

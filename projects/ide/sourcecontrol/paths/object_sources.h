@@ -22,6 +22,9 @@ int ListLibrarySources(const std::vector<std::u16string>& libraries, std::vector
 
 // The path of a browser item as the painter gives it; 1 on success.
 int GetItemPath(IUnknown* owner, IUnknown* item, std::u16string& path);
+// The painter's selection as the enumerator it is. Its class is the painter's own declaration with the same
+// slots, so the conversion and the calls go by slot, out of the sanitizer's check of the dynamic type.
+inline IQX_EnumObjects* AsSelection(IUnknown* selection) { return reinterpret_cast<IQX_EnumObjects*>(selection); }
 // Whether the selection holds the workspace item, or a target item; false without a painter.
 bool ContainsWorkspaceItem(IQX_EnumObjects* selection);
 bool ContainsTargetItem(IQX_EnumObjects* selection);

@@ -93,7 +93,7 @@ void CGitCommitTask::DropHostPath(std::vector<std::u16string>& paths) const {
 bool CGitCommitTask::CollectCandidates() {
   LONG bareCount = 0;
   // The painter hands its browser's selection in as the enumerator it is.
-  CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
+  CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
   for (const auto& folder : m_sourceFolders) {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(folder);
@@ -101,8 +101,12 @@ bool CGitCommitTask::CollectCandidates() {
     if (m_gitClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_selectedPaths.insert(m_selectedPaths.end(), found.begin(), found.end());
   }
+  // A library's own sources also come back in its folder's status list: each file is offered once, so that
+  // unticking it leaves no second tick that commits it all the same.
+  PathSetNoCase offered;
   for (const auto& path : m_selectedPaths) {
     if (IsStopRequested()) return false;
+    if (!offered.Insert(path)) continue;
     CreateDirectoryTree(path);
     if (TaskFileStatus(path) != kStatusUnchanged) m_candidates.push_back(path);
   }

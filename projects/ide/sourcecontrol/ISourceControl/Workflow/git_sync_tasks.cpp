@@ -70,7 +70,7 @@ void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
   m_sourceFolders.clear();
   m_gitClient = helper->GetObjectAs<IGitClient>(kGitClientName);
   if (m_gitClient && !StopForOpenPainters(host)) {
-    auto* items = static_cast<IQX_EnumObjects*>(selection);
+    auto* items = AsSelection(selection);
     m_kind = ContainsWorkspaceItem(items) ? kPullWorkspace : ContainsTargetItem(items) ? kPullTarget : kPullFiles;
     Start(kCollectStep, true);
     m_result = PullSelection();
@@ -92,7 +92,7 @@ void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
 void CGitPullTask::Run(LONG step) {
   if (step != kCollectStep) return;
   if (m_kind == kPullFiles) {
-    CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_selectedPaths,
+    CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_selectedPaths,
                         m_bareCount);
   } else {
     m_openPainters.clear();
@@ -163,7 +163,7 @@ LONG CGitPullTask::PullWorkspace() {
 LONG CGitPullTask::PullTarget() {
   WriteTaskLine(kPullingTarget);
   std::u16string target;
-  if (!CollectItemPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), target)) return 0;
+  if (!CollectItemPaths(m_host, AsSelection(m_selection), target)) return 0;
   bool updated = false;
   const LONG pulled = Pull(target);
   if (pulled == 0) {

@@ -133,7 +133,7 @@ void CSvnCommitTask::Collect() {
   m_workspaceFolder.clear();
   WriteTaskLine(kFindingFiles);
   LONG bare = 0;
-  CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_collected, bare);
+  CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_collected, bare);
   if (bare && !m_collected.empty() && IsLibraryFile(m_collected.front())) m_collected.erase(m_collected.begin());
   for (const auto& folder : m_sourceFolders) {
     CreateDirectoryTree(folder);
@@ -141,8 +141,11 @@ void CSvnCommitTask::Collect() {
     if (m_svnClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_collected.insert(m_collected.end(), found.begin(), found.end());
   }
+  // A library's own sources also come back in its folder's status list: each file is offered once.
+  PathSetNoCase offered;
   for (const auto& collected : m_collected) {
     const std::u16string path = collected.substr(0, MAX_PATH - 1);
+    if (!offered.Insert(path)) continue;
     BYTE lockable = 0, lockedHere = 0;
     std::u16string owner, comment;
     const LONG asked = m_svnClient->GetLockInfo(path.c_str(), &lockable, &lockedHere, owner, comment);
@@ -200,7 +203,7 @@ void CSvnUploadQXLTask::Collect() {
   m_workspaceFolder.clear();
   WriteTaskLine(kFindingFiles);
   std::vector<std::u16string> libraries;
-  CollectItemsChecked(m_host, static_cast<IQX_EnumObjects*>(m_selection), libraries);
+  CollectItemsChecked(m_host, AsSelection(m_selection), libraries);
   for (const auto& library : libraries)
     if (TaskFileStatus(library) != kStatusUnchanged) m_collected.push_back(library);
   ReadWorkspaceFolder();

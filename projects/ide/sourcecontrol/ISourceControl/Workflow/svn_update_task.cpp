@@ -50,7 +50,7 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
   m_collected.clear();
   m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
   if (m_svnClient && !StopForOpenPainters(host)) {
-    auto* items = static_cast<IQX_EnumObjects*>(selection);
+    auto* items = AsSelection(selection);
     m_mode = ContainsWorkspaceItem(items) ? kUpdateWorkspace : ContainsTargetItem(items) ? kUpdateTarget : kUpdateFiles;
     Start(kCollectStep, true);
     m_result = UpdateSelection();
@@ -75,7 +75,7 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
 void CSvnUpdateTask::Run(LONG step) {
   if (step == kCollectStep && m_mode == kUpdateFiles) {
     LONG bare = 0;
-    CollectLibraryPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), m_sourceFolders, m_collected, bare);
+    CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_collected, bare);
   }
 }
 
@@ -133,7 +133,7 @@ LONG CSvnUpdateTask::UpdateWorkspace() {
 LONG CSvnUpdateTask::UpdateTarget() {
   WriteTaskLine(kUpdatingTarget);
   std::u16string target;
-  if (!CollectItemPaths(m_host, static_cast<IQX_EnumObjects*>(m_selection), target)) return 0;
+  if (!CollectItemPaths(m_host, AsSelection(m_selection), target)) return 0;
   const LONG updated = Update(target);
   if (updated != 0 && updated != kNothingNew) {
     WriteTaskLine(kTargetFailed, target + u".");

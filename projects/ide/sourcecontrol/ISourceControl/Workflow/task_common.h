@@ -14,6 +14,7 @@
 #include "output/output.h"
 #include "output/resource_strings.h"
 #include "paths/file_status_tree.h"
+#include "paths/object_sources.h"
 
 namespace SourceControlNS {
 
@@ -81,7 +82,7 @@ class CSelectionTask : public CSourceControlTask {
   // The completion line, and the engine no longer busy.
   static void EndRun(const ResourceText& completion);
   // The painter hands its browser's selection in as the enumerator it is.
-  IQX_EnumObjects* Items() const { return static_cast<IQX_EnumObjects*>(m_selection); }
+  IQX_EnumObjects* Items() const { return AsSelection(m_selection); }
   // The host's workspace file reduced to its folder, when the selection and the host are there.
   std::u16string WorkspaceFolder() const;
   // After a revert: the workspace or the target compiled, else the one picked source or the first source
