@@ -3,6 +3,7 @@
 // inputs the fuzzer found stay apart from them. The data folder and drive are temporary ones, as in the fuzzers.
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
+#include <qxshr190/key_store.h>
 #include <qxsys190.h>
 #include <windows.h>
 
@@ -110,6 +111,28 @@ void ProfileSeeds() {
 void WorkspaceSeeds(const std::string& workspace) {
   Seed("workspace", "sample.qxw", fuzz::ReadHostFile(workspace + "/sample.qxw"));
   Seed("workspace", "app.qxt", fuzz::ReadHostFile(workspace + "/app.qxt"));
+}
+
+// A target file as the sample has it, and a source-control map written through the key store itself, with
+// names that must be quoted and data holding quotes, tildes and line breaks.
+void KeyStoreSeeds(const std::string& workspace) {
+  Seed("keystore", "app.qxt", fuzz::ReadHostFile(workspace + "/app.qxt"));
+  IShrKeyStore* root = nullptr;
+  if (FAILED(ShrKeyStoreOpen(u"T:\\seed.qxg", KEY_ALL_ACCESS, &root))) Fail("cannot make a map");
+  IShrKeyStore* objects = nullptr;
+  IShrKeyStore* libraries = nullptr;
+  root->SetValue(u"type", u"library");
+  if (FAILED(root->CreateSubKey(u"Objects", KEY_ALL_ACCESS, &objects)) ||
+      FAILED(root->CreateSubKey(u"Libraries", KEY_ALL_ACCESS, &libraries)))
+    Fail("cannot make the map's sections");
+  objects->SetValue(u"app.qxl.src\\w_main.srw", u"app.qxl");
+  objects->SetValue(u"@odd \"name\"; here", u"a ~tilde\r\nand a line");
+  objects->SetValue(u"", nullptr);
+  libraries->SetValue(u"app.qxl", u"");
+  objects->Release();
+  libraries->Release();
+  root->Release();
+  Seed("keystore", "map.qxg", fuzz::ReadHostFile(fuzz::Prepare().drive + "/seed.qxg"));
 }
 
 void TextFileSeeds() {
@@ -227,6 +250,7 @@ int main(int argc, char** argv) {
   RegistrySeeds();
   ProfileSeeds();
   WorkspaceSeeds(workspace);
+  KeyStoreSeeds(workspace);
   TextFileSeeds();
   PictureSeeds();
   platform::MapDrive(u'S', workspace);

@@ -117,7 +117,8 @@ bool StartsWithWord(std::u16string_view line, std::u16string_view word) {
 
 // A value line: `name "data";` or `name;`.
 bool ParseValue(std::u16string_view line, KeyValue& value) {
-  if (!ReadName(line, value.name)) return false;
+  // A name holding a null character could never be asked for: such a line is kept as it stands.
+  if (!ReadName(line, value.name) || value.name.find(u'\0') != std::u16string::npos) return false;
   line = Trimmed(line);
   if (!line.empty() && line[0] == u'"') {
     std::u16string data;

@@ -143,6 +143,19 @@ TEST_F(KeyStoreTest, ChangesKeepOtherLinesAndDeleteOnlyTheirValue) {
             ReadBytes("map.qxg"));
 }
 
+// A name holding a null character cannot be asked for by name: the line is not a value, and a rewrite keeps it.
+TEST_F(KeyStoreTest, ANameHoldingANullCharacterIsKeptAsALineNotAValue) {
+  using namespace std::string_literals;
+  WriteBytes("odd.qxt", "a\0b \"x\";\r\nc \"y\";\r\n"s);
+  IShrKeyStore* root = Open("odd.qxt", kStoreRead | KEY_SET_VALUE);
+  ASSERT_TRUE(root);
+  using List = std::vector<std::pair<std::u16string, std::optional<std::u16string>>>;
+  EXPECT_EQ((List{{u"c", u"y"}}), Values(root));
+  EXPECT_EQ(S_OK, root->SetValue(u"d", u"z"));
+  root->Release();
+  EXPECT_EQ("a\0b \"x\";\r\nc \"y\";\r\nd \"z\";\r\n"s, ReadBytes("odd.qxt"));
+}
+
 TEST_F(KeyStoreTest, AReadOnlyFileRefusesChangesAndKeepsItsValues) {
   WriteBytes("map.qxg", "@begin Objects\r\n a.srw \"\";\r\n@end;\r\n");
   ASSERT_TRUE(SetFileAttributesW(Win("map.qxg").c_str(), FILE_ATTRIBUTE_READONLY));
