@@ -32,8 +32,9 @@ HMODULE g_sccModule = nullptr;
 
 SccClientEntries CurrentSccEntries() {
   std::lock_guard hold(g_sccEntriesLock);
-  if ((!g_sccEntries.create || !g_sccEntries.launchQueue) && !g_sccModule) {
-    g_sccModule = LoadLibraryW(u"QXLIB190.dll");
+  // Entries cleared after the module was loaded come from it again.
+  if (!g_sccEntries.create || !g_sccEntries.launchQueue) {
+    if (!g_sccModule) g_sccModule = LoadLibraryW(u"QXLIB190.dll");
     if (g_sccModule) {
       if (!g_sccEntries.create)
         g_sccEntries.create = reinterpret_cast<decltype(g_sccEntries.create)>(

@@ -21,6 +21,8 @@ void CommandDialogTest::SetUp() {
   PainterTest::SetUp();
   testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "sample");
   MakeFile("server/journal", "");
+  // The frame drains the queue through this program's client, not a second copy loaded from the module.
+  qxhost::SetSccClientEntries({nullptr, QX_LaunchProcessSccQueue});
   StartHost();
   ASSERT_NE(nullptr, OpenPainter());
 }
@@ -32,6 +34,7 @@ void CommandDialogTest::TearDown() {
     m_scc->Release();
     m_scc = nullptr;
   }
+  qxhost::SetSccClientEntries({});
   PainterTest::TearDown();
 }
 
