@@ -3,10 +3,13 @@
 
 #include <qxshr190.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/utilities/find_export.h"
+#include "tree_fixture.h"
 
 namespace sctest {
 namespace {
@@ -21,6 +24,8 @@ std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
 
 void SourceControlPainterTest::SetUp() {
   PainterTest::SetUp();
+  // The single-view tree's root is the module's own workspace item, not the tree tests' stand-in.
+  treetest::g_moduleWorkspaceItems = true;
   m_tools = std::make_unique<testkit::ToolEnvironment>(Home());
   WriteSampleSources();
 }
@@ -40,31 +45,39 @@ void SourceControlPainterTest::TearDown() {
   }
   if (m_workspaceObject) m_workspaceObject->Release();
   m_server.reset();
+  treetest::g_moduleWorkspaceItems = false;
   PainterTest::TearDown();
   m_tools.reset();
 }
 
-// The sources of the sample's library below ws_objects, as the workspace keeps them beside the library.
+// The sources of each of the sample's libraries below ws_objects, as the workspace upload leaves them beside
+// the libraries.
 void SourceControlPainterTest::WriteSampleSources() {
-  const std::u16string library = Path(u"sample\\app.qxl");
-  const std::filesystem::path folder = HostPath() / "sample" / "ws_objects" / "app.qxl.src";
-  std::filesystem::create_directories(folder);
-  HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
-  ASSERT_NE(nullptr, opened);
+  std::vector<std::filesystem::path> libraries;
+  for (const auto& file : std::filesystem::directory_iterator(HostPath() / "sample"))
+    if (file.path().extension() == ".qxl") libraries.push_back(file.path().filename());
+  ASSERT_FALSE(libraries.empty());
   ShrPool* pool = ShrHeapCreate(0);
-  for (const std::u16string& entry : paintertest::LibraryEntryNames(library)) {
-    // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names.
-    const size_t dot = entry.rfind(u'.');
-    if (dot == std::u16string::npos || entry.size() != dot + 4 || entry.compare(dot + 1, 2, u"sr") != 0) continue;
-    LPWSTR text = nullptr;
-    int bytes = 0;
-    if (PL_UtilReadEntrySource(pool, opened, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) continue;
-    std::ofstream(folder / text::ToUtf8(entry), std::ios::binary)
-        << text::ToUtf8(std::u16string_view(text, static_cast<size_t>(bytes) / 2));
+  for (const auto& name : libraries) {
+    const std::u16string library = Path(u"sample\\" + text::FromUtf8(name.string()));
+    const std::filesystem::path folder = HostPath() / "sample" / "ws_objects" / (name.string() + ".src");
+    std::filesystem::create_directories(folder);
+    HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, opened) << name;
+    for (const std::u16string& entry : paintertest::LibraryEntryNames(library)) {
+      // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names.
+      const size_t dot = entry.rfind(u'.');
+      if (dot == std::u16string::npos || entry.size() != dot + 4 || entry.compare(dot + 1, 2, u"sr") != 0) continue;
+      LPWSTR text = nullptr;
+      int bytes = 0;
+      if (PL_UtilReadEntrySource(pool, opened, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) continue;
+      std::ofstream(folder / text::ToUtf8(entry), std::ios::binary)
+          << text::ToUtf8(std::u16string_view(text, static_cast<size_t>(bytes) / 2));
+    }
+    ShrLibraryClose(opened);
   }
   ShrHeapDestroy(pool);
-  ShrLibraryClose(opened);
-  ASSERT_FALSE(std::filesystem::is_empty(folder));
+  ASSERT_FALSE(std::filesystem::is_empty(HostPath() / "sample" / "ws_objects" / "app.qxl.src"));
 }
 
 void SourceControlPainterTest::UseGit() {

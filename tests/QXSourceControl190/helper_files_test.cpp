@@ -2,6 +2,8 @@
 // workspace membership and the painter's compiler service.
 #include <gtest/gtest.h>
 
+#include <qxshr190/services.h>
+
 #include "engine_fixture.h"
 
 using namespace SourceControlNS;
@@ -124,6 +126,22 @@ TEST_F(HelperFilesTest, AnItemIsInTheWorkspaceOnlyBelowItsFolder) {
   EXPECT_EQ(0, Helper().IsItemInWorkspace(m_host.get(), &m_items[2]));
   EXPECT_EQ(0, Helper().IsItemInWorkspace(nullptr, &m_items[0]));
   EXPECT_EQ(0, Helper().IsItemInWorkspace(m_host.get(), nullptr));
+
+  // The painter's owner is a service container that holds the workspace as a service.
+  const ULONG refs = m_workspace->Refs();
+  IQX_ServiceContainer* services = nullptr;
+  ASSERT_EQ(S_OK, ShrCreateServiceContainer(&services));
+  EXPECT_EQ(0, Helper().IsItemInWorkspace(services, &m_items[0])) << "an empty container";
+  ASSERT_EQ(S_OK, services->RegisterService(IID_IQX_IdeWorkspace, m_workspace.get()));
+  IQX_ServiceContainer* owner = nullptr;
+  ASSERT_EQ(S_OK, ShrCreateServiceContainerOver(services, &owner));
+  EXPECT_EQ(1, Helper().IsItemInWorkspace(services, &m_items[0]));
+  EXPECT_EQ(1, Helper().IsItemInWorkspace(owner, &m_items[0])) << "found through the parent container";
+  EXPECT_EQ(0, Helper().IsItemInWorkspace(owner, &m_items[1]));
+  owner->Release();
+  services->Close();
+  services->Release();
+  EXPECT_EQ(refs, m_workspace->Refs()) << "every lookup gives its reference back";
 }
 
 TEST_F(HelperFilesTest, ImportsGoToThePaintersCompilerService) {

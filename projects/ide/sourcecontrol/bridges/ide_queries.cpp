@@ -1,6 +1,8 @@
 // ide_queries.cpp - what the engine asks of the IDE's objects: the workspace and its file.
 #include "bridges/ide_queries.h"
 
+#include <qxshr190/services.h>
+
 #include "helper.h"
 
 namespace SourceControlNS {
@@ -18,8 +20,24 @@ __attribute__((no_sanitize("vptr"))) int GetObjectText(IUnknown* object, std::u1
   return 1;
 }
 
+namespace {
+
+// The painter hands its items' service containers as owners: what the object does not answer itself is
+// asked of its services.
+template <typename T>
+ComRef<T> QueryObjectOrService(IUnknown* object, REFIID iid) {
+  ComRef<T> result = QueryObject<T>(object, iid);
+  if (result) return result;
+  ComRef<IQX_ServiceContainer> services = QueryObject<IQX_ServiceContainer>(object, IID_IQX_ServiceContainer);
+  void* out = nullptr;
+  if (services && SUCCEEDED(services->QueryService(iid, &out)) && out) result = ComRef<T>(static_cast<T*>(out));
+  return result;
+}
+
+}  // namespace
+
 ComRef<IQX_IdeWorkspace> QueryWorkspace(IUnknown* object) {
-  return QueryObject<IQX_IdeWorkspace>(object, IID_IQX_IdeWorkspace);
+  return QueryObjectOrService<IQX_IdeWorkspace>(object, IID_IQX_IdeWorkspace);
 }
 
 int QueryIdeItem(IUnknown* object, std::u16string& text) {
@@ -33,7 +51,7 @@ int QueryIdeItem(IUnknown* object, std::u16string& text) {
 }
 
 ComRef<IUnknown> QueryIdeItemInterface(IUnknown* object) {
-  return QueryObject<IUnknown>(object, IID_IQX_IdeContext);
+  return QueryObjectOrService<IUnknown>(object, IID_IQX_IdeContext);
 }
 
 int GetHostWorkspacePath(std::u16string& path) {

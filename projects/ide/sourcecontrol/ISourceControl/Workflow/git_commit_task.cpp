@@ -101,8 +101,12 @@ bool CGitCommitTask::CollectCandidates() {
     if (m_gitClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_selectedPaths.insert(m_selectedPaths.end(), found.begin(), found.end());
   }
+  // A library's own sources also come back in its folder's status list: each file is offered once, so that
+  // unticking it leaves no second tick that commits it all the same.
+  PathSetNoCase offered;
   for (const auto& path : m_selectedPaths) {
     if (IsStopRequested()) return false;
+    if (!offered.Insert(path)) continue;
     CreateDirectoryTree(path);
     if (TaskFileStatus(path) != kStatusUnchanged) m_candidates.push_back(path);
   }

@@ -141,8 +141,11 @@ void CSvnCommitTask::Collect() {
     if (m_svnClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
       m_collected.insert(m_collected.end(), found.begin(), found.end());
   }
+  // A library's own sources also come back in its folder's status list: each file is offered once.
+  PathSetNoCase offered;
   for (const auto& collected : m_collected) {
     const std::u16string path = collected.substr(0, MAX_PATH - 1);
+    if (!offered.Insert(path)) continue;
     BYTE lockable = 0, lockedHere = 0;
     std::u16string owner, comment;
     const LONG asked = m_svnClient->GetLockInfo(path.c_str(), &lockable, &lockedHere, owner, comment);
