@@ -138,20 +138,26 @@ TEST_F(TasksEndToEndTest, CancelInTheNewerVersionQuestionLeavesTheOthersLocked) 
   EXPECT_LE(4u, offered) << "the library's sources below its folders";
 }
 
-// ---- The diff viewer from an object's menu ----
+// ---- The viewers from the menus ----
 
-struct DiffCase {
+struct ViewerCase {
   const char* name;
   LONG system;
+  const char16_t* item;
   UINT command;
   const char16_t* title;
-  const char16_t* arguments;
+  const char16_t* viewer;    // the recording program beside the tests
+  const char16_t* setting;   // the program's key; its arguments' key adds "Arguments"
+  const char16_t* arguments; // none for the log viewers
+  const char16_t* started;
+  const char* seen;          // what the viewer's record holds besides the path
+  const char16_t* path;      // the object's source or the library's source folder, below the working copy
 };
 
-class DiffFromTheMenuTest : public TasksEndToEndTest, public testing::WithParamInterface<DiffCase> {};
+class ViewerFromTheMenuTest : public TasksEndToEndTest, public testing::WithParamInterface<ViewerCase> {};
 
-TEST_P(DiffFromTheMenuTest, StartsTheViewerOnTheObjectsSource) {
-  const DiffCase& c = GetParam();
+TEST_P(ViewerFromTheMenuTest, StartsTheViewerOnTheItemsSources) {
+  const ViewerCase& c = GetParam();
   if (c.system == SourceControlNS::kSystemGit)
     UseGit();
   else
@@ -159,24 +165,39 @@ TEST_P(DiffFromTheMenuTest, StartsTheViewerOnTheObjectsSource) {
   Edit(kSources + "w_main.srw", "// mine");
   WCHAR self[MAX_PATH] = {};
   std::u16string program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-  program = program.substr(0, program.rfind(u'\\') + 1) + u"qxdiffview";
-  const std::u16string prefix = c.system == SourceControlNS::kSystemGit ? u"Git" : u"Svn";
+  program = program.substr(0, program.rfind(u'\\') + 1) + c.viewer;
   // What the workspace's advanced settings store.
-  ASSERT_TRUE(SysWriteProfileString(m_context, u"SourceControl", (prefix + u"DiffProgram").c_str(), program.c_str()));
-  ASSERT_TRUE(SysWriteProfileString(m_context, u"SourceControl", (prefix + u"DiffProgramArguments").c_str(), c.arguments));
+  const std::u16string setting = c.setting;
+  ASSERT_TRUE(SysWriteProfileString(m_context, u"SourceControl", setting.c_str(), program.c_str()));
+  if (c.arguments) {
+    ASSERT_TRUE(SysWriteProfileString(m_context, u"SourceControl", (setting + u"Arguments").c_str(), c.arguments));
+  }
   const std::u16string title = c.title;
-  const Lines lines = Run(kMainObject, c.command, u"", nullptr, title + u" completed.");
-  EXPECT_EQ((Lines{title, u"Started the diff viewer successfully.", title + u" completed."}), lines);
+  const Lines lines = Run(c.item, c.command, u"", nullptr, title + u" completed.");
+  EXPECT_EQ((Lines{title, c.started, title + u" completed."}), lines);
+  // The viewer outlives the task: its record comes after the command ended.
   const std::string record = TakeViewerRecord();
-  EXPECT_NE(std::string::npos, record.find("\n+// mine")) << record;
-  EXPECT_NE(std::string::npos, record.find(text::ToUtf8(SourcePath(u"w_main.srw")))) << record;
+  EXPECT_NE(std::string::npos, record.find(c.seen)) << record;
+  EXPECT_NE(std::string::npos, record.find(text::ToUtf8(Path(c.path)))) << record;
 }
 
-INSTANTIATE_TEST_SUITE_P(Painter, DiffFromTheMenuTest,
-                         testing::Values(DiffCase{"Git", SourceControlNS::kSystemGit, 1662, u"Git Diff", u"%base %mine"},
-                                         DiffCase{"Svn", SourceControlNS::kSystemSubversion, 1661, u"SVN Diff",
-                                                  u"%base %mine"}),
-                         [](const testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Painter, ViewerFromTheMenuTest,
+    testing::Values(
+        ViewerCase{"GitDiff", SourceControlNS::kSystemGit, kMainObject, 1662, u"Git Diff", u"qxdiffview",
+                   u"GitDiffProgram", u"%base %mine", u"Started the diff viewer successfully.", "\n+// mine",
+                   u"ws\\ws_objects\\app.qxl.src\\w_main.srw"},
+        ViewerCase{"SvnDiff", SourceControlNS::kSystemSubversion, kMainObject, 1661, u"SVN Diff", u"qxdiffview",
+                   u"SvnDiffProgram", u"%base %mine", u"Started the diff viewer successfully.", "\n+// mine",
+                   u"ws\\ws_objects\\app.qxl.src\\w_main.srw"},
+        ViewerCase{"GitShowLog", SourceControlNS::kSystemGit, kLibrary, 1664, u"Git Show Log", u"qxlogview",
+                   u"GitShowLogProgram", nullptr, u"Started the log viewer successfully.", "seed",
+                   u"ws\\ws_objects\\app.qxl.src"},
+        // The viewer asks the server itself: only its request is ours to check.
+        ViewerCase{"SvnShowLog", SourceControlNS::kSystemSubversion, kLibrary, 1663, u"SVN Show Log", u"qxlogview",
+                   u"SvnShowLogProgram", nullptr, u"Started the log viewer successfully.", "argument: /path:",
+                   u"ws\\ws_objects\\app.qxl.src"}),
+    [](const testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sctest
