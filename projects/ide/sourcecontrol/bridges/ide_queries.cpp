@@ -51,7 +51,9 @@ int QueryIdeItem(IUnknown* object, std::u16string& text) {
 }
 
 ComRef<IUnknown> QueryIdeItemInterface(IUnknown* object) {
-  return QueryObjectOrService<IUnknown>(object, IID_IQX_IdeContext);
+  // Only by interface: a service container answers this identifier with the IDE's plain context record,
+  // which has no reference to release.
+  return QueryObject<IUnknown>(object, IID_IQX_IdeContext);
 }
 
 int GetHostWorkspacePath(std::u16string& path) {

@@ -13,7 +13,7 @@ int GetObjectText(IUnknown* object, std::u16string& text);
 ComRef<IQX_IdeWorkspace> QueryWorkspace(IUnknown* object);
 // The path of the object's workspace file; 1 on success, else 0 and the text empty.
 int QueryIdeItem(IUnknown* object, std::u16string& text);
-// The context record interface, found the same way, referenced, or an empty holder.
+// The object's context record interface, referenced, or an empty holder.
 ComRef<IUnknown> QueryIdeItemInterface(IUnknown* object);
 // The path of the workspace of the host that the helper was given; 1 on success.
 int GetHostWorkspacePath(std::u16string& path);
