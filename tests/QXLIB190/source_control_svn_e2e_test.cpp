@@ -27,7 +27,6 @@ const std::string kSources = "ws_objects/app.qxl.src/";
 
 class SvnEndToEndTest : public PainterCommandTest {
  protected:
-  std::string Ann(const std::string& arguments) const { return Svn("--username ann --password ann-secret " + arguments); }
   // bob's commands, run beside the working copy (his own checkout goes there).
   std::string Bob(const std::string& arguments) const {
     return testkit::RunTool(HostPath(), testkit::SvnCommand(Home(), "--username bob --password bob-secret " + arguments));
@@ -54,13 +53,13 @@ class SvnEndToEndTest : public PainterCommandTest {
       if (!file->empty()) rows.push_back(u"      T:\\ws\\ws_objects\\app.qxl.src\\" + *file + u" [3]");
     return rows;
   }
-  // The task's dialog with its list in, comment typed; OK pressed when `ok`.
-  static void Answer(HWND dialog, const std::u16string& comment, bool ok = true) {
+  // The task's dialog with its list in, the comment typed, OK pressed.
+  static void Answer(HWND dialog, const std::u16string& comment) {
     ASSERT_TRUE(WaitForList(dialog));
     if (!comment.empty()) {
       ASSERT_TRUE(automation::ReplaceText(GetDlgItem(dialog, kCommitComment), comment));
     }
-    ASSERT_TRUE(automation::ClickButton(dialog, ok ? u"OK" : u"Cancel"));
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
   }
 };
 

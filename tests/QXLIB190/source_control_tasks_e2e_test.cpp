@@ -26,6 +26,13 @@ const std::string kSources = "ws_objects/app.qxl.src/";
 
 class TasksEndToEndTest : public PainterCommandTest {
  protected:
+  // The sample under Git, or under Subversion by file://.
+  void Use(LONG system) {
+    if (system == SourceControlNS::kSystemGit)
+      UseGit();
+    else
+      UseSvn(false);
+  }
   // Every file and folder of the dialog's list unticked by a click on each top item, and whether OK then
   // still answers.
   static bool OkWithNothingTicked(HWND dialog) {
@@ -66,10 +73,7 @@ class DialogEndsTheRunTest : public TasksEndToEndTest, public testing::WithParam
 
 TEST_P(DialogEndsTheRunTest, CancelWithNothingTickedChangesNothing) {
   const EndedCase& c = GetParam();
-  if (c.system == SourceControlNS::kSystemGit)
-    UseGit();
-  else
-    UseSvn(false);
+  Use(c.system);
   Edit(kSources + "w_main.srw");
   const auto head = [&] {
     return c.system == SourceControlNS::kSystemGit ? Git("log --format=%s") : testkit::RunTool(HostPath(), "svnlook youngest repo");
@@ -158,10 +162,7 @@ class ViewerFromTheMenuTest : public TasksEndToEndTest, public testing::WithPara
 
 TEST_P(ViewerFromTheMenuTest, StartsTheViewerOnTheItemsSources) {
   const ViewerCase& c = GetParam();
-  if (c.system == SourceControlNS::kSystemGit)
-    UseGit();
-  else
-    UseSvn(false);
+  Use(c.system);
   Edit(kSources + "w_main.srw", "// mine");
   WCHAR self[MAX_PATH] = {};
   std::u16string program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
