@@ -153,7 +153,7 @@ TEST_F(SvnEndToEndTest, GetLockAndReleaseLockFromTheObjectMenuWhileBobHoldsAnoth
   // bob's lock is not this working copy's: Get Lock is offered, and the server says who has it.
   menu = MenuOf(kOrdersObject);
   EXPECT_TRUE(Shows(menu, kGetLock)) << testing::PrintToString(menu);
-  lines = Run(kOrdersObject, kGetLock, u"SVN Get Lock", [&](HWND dialog) { Answer(dialog, u""); },
+  lines = Run(kOrdersObject, kGetLock, u"SVN Get Lock", [&](HWND dialog) { Answer(dialog, u"mine too"); },
               u"SVN Get Lock completed.");
   EXPECT_EQ(1u, Count(lines, u"SVN Get Lock failed.")) << testing::PrintToString(lines);
   EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::u16string& line) {

@@ -128,6 +128,7 @@ TEST_F(TasksEndToEndTest, CancelInTheNewerVersionQuestionLeavesTheOthersLocked) 
   const Lines lines = Run(kLibrary, 1659, u"SVN Get Lock", [&](HWND dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     offered = FileRows(dialog).size();
+    ASSERT_TRUE(automation::ReplaceText(GetDlgItem(dialog, SourceControlNS::kCommitComment), u"all of them"));
     ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
   }, u"SVN Get Lock completed.");
   EXPECT_NE(std::u16string::npos, question.find(u"Locking failed because a newer version exists!")) << text::ToUtf8(question);
