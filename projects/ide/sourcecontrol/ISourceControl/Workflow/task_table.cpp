@@ -1,6 +1,7 @@
 // task_table.cpp - the command table, the task singletons and the dispatcher over them.
 #include "ISourceControl/Workflow/task_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -122,13 +123,20 @@ class EngineDispatcher final : public ITaskDispatcher {
 
   void Shutdown() override {
     FreeIdeEnableSwitch();
-    for (LONG command : kStoppable) {
-      CSourceControlTask* task = ExistingTaskForCommand(command);
-      if (!task) continue;
-      // Reset frees what a live worker still reads; a worker that does not stop keeps its inputs.
-      if (task->IsWorkerAlive() && !task->Cancel(kShutdownWait)) continue;
-      task->Reset();
-    }
+    for (LONG command : kStoppable) ResetForShutdown(command);
+    // The lock and viewer tasks hold the last run's selection too: the IDE's items would outlive the painter.
+    for (LONG command = kFirstCommand; command <= kLastCommand; ++command)
+      if (std::find(std::begin(kStoppable), std::end(kStoppable), command) == std::end(kStoppable))
+        ResetForShutdown(command);
+  }
+
+ private:
+  static void ResetForShutdown(LONG command) {
+    CSourceControlTask* task = ExistingTaskForCommand(command);
+    if (!task) return;
+    // Reset frees what a live worker still reads; a worker that does not stop keeps its inputs.
+    if (task->IsWorkerAlive() && !task->Cancel(kShutdownWait)) return;
+    task->Reset();
   }
 };
 
