@@ -133,15 +133,24 @@ class GitEndToEndTest : public SourceControlPainterTest {
   // The last commit's subject and its files with their change letters.
   std::string LastCommit() const { return Git("log -1 --name-status --format=%s"); }
 
-  void RequireComments() const {
+  // The engine stays loaded between tests: a rule set here is taken back in TearDown.
+  void RequireComments() {
+    SetCommentsRequired(1);
+    m_commentsRequired = true;
+  }
+  void SetCommentsRequired(LONG on) const {
     auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(Engine(), "CreateSourceControlInterface");
     auto* config = create ? static_cast<IConfig*>(create(2)) : nullptr;
     ASSERT_NE(nullptr, config);
-    const LONG on = 1;
     EXPECT_EQ(0, config->SetProperty(8, 1, &on, sizeof on));
-    EXPECT_EQ(1, config->GetComments());
+    EXPECT_EQ(on, config->GetComments());
     config->Release();
   }
+  void TearDown() override {
+    if (m_commentsRequired) SetCommentsRequired(0);
+    SourceControlPainterTest::TearDown();
+  }
+  bool m_commentsRequired = false;
 };
 
 int CountOf(const Texts& lines, const std::u16string& line) {
