@@ -210,8 +210,9 @@ TEST_F(RuntimeBuildTest, ACompileErrorIsReportedAndTheDialogStays) {
 }
 
 TEST_F(RuntimeBuildTest, CancelInTheBuildingWindowStopsTheBuildQuietly) {
-  for (int i = 0; i < 40; ++i) {
-    std::u16string object = text::Format(u"w_more%02d", i);
+  // Enough objects that the build still runs when the canceller's timer first finds the window.
+  for (int i = 0; i < 400; ++i) {
+    std::u16string object = text::Format(u"w_more%03d", i);
     Store(m_app, object + u".srw", u"global type " + object + u" from window\r\nend type\r\n");
   }
   BuildingCanceller canceller;
