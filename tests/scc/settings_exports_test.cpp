@@ -23,13 +23,6 @@ namespace {
 
 using Text = std::optional<std::u16string>;
 
-HRESULT SettingsTestCreateClient(IUnknown* workspace, IUnknown** out) {
-  IQX_SourceControl* client = nullptr;
-  HRESULT result = QX_CreateSourceControl(workspace, &client);
-  *out = client;
-  return result;
-}
-
 constexpr char16_t kReopenQuestion[] = u"You have chosen to change SCC provider or SCC project.";
 
 // The fourteen SCC settings in Orvalang's order.
@@ -47,7 +40,7 @@ class SccSettingsExportsTest : public SccFixture {
  protected:
   void SetUp() override {
     SccFixture::SetUp();
-    qxhost::SetSccClientEntries({SettingsTestCreateClient, QX_LaunchProcessSccQueue});
+    qxhost::SetSccClientEntries({CreateWorkspaceClient, QX_LaunchProcessSccQueue});
     std::filesystem::create_directories(HostPath() / "alice2");
   }
   void TearDown() override {
