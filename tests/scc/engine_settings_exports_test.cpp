@@ -13,6 +13,7 @@
 
 #include "framework/utilities/find_export.h"
 #include "orvalang_frame.h"
+#include "scc/provider_list.h"
 #include "scc/settings_exports.h"
 #include "scc/source_control.h"
 #include "scc_fixture.h"
@@ -170,27 +171,46 @@ TEST_F(EngineSettingsExportsTest, GitSettingsOfAReachableRepositoryAreStoredAndR
   EXPECT_EQ(SourceControlNS::kSystemGit, EngineSystem());
 }
 
-TEST_F(EngineSettingsExportsTest, AnUnreachableGitRepositoryStoresNothingAndAnEmptyUrlIsNotTested) {
+TEST_F(EngineSettingsExportsTest, UnreachableRepositoriesGiveTheMappedCodeAndStoreNothing) {
+  testkit::RunTool(HostPath(), "svnadmin create repo");
   AttachEngine();
-  // The engine stays loaded between tests, as the IDE keeps it: compare with what it held before.
-  const std::u16string before = EngineText(kServerUrl);
-  std::vector<Value> values = GitValues(text::FromUtf8((HostPath() / "missing.git").string()));
-  OrvalangCall call(m_pool);
-  Pass(call, values);
-  call.Run(pl_setgitsourcecontrolinfo);
-  EXPECT_EQ(-6, call.Result()) << "the Git library's own failure";
-  EXPECT_EQ(6, call.Read()) << "the settings after the URL are not read";
-  EXPECT_EQ(before, EngineText(kServerUrl));
-
-  values[5] = T(u"");
-  OrvalangCall empty(m_pool);
-  Pass(empty, values);
-  empty.Run(pl_setgitsourcecontrolinfo);
-  EXPECT_EQ(0, empty.Result());
-  EXPECT_EQ(12, empty.Read()) << "no test: every setting read and handed to the engine";
+  const std::u16string svn = text::FromUtf8(testkit::SvnFileUrl(HostPath()));
+  struct Case {
+    bool git;
+    std::u16string url;
+    LONG result;
+  };
+  const Case cases[] = {
+      {false, svn + u"/nothere", -6},  // the engine's 16: no such path in the repository
+      {false, svn + u"-missing", -4},  // 7: no repository there
+      {false, u"bogus://x/y", -5},     // 8: not a URL the client library knows
+      {true, text::FromUtf8((HostPath() / "missing.git").string()), -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.url));
+    // The engine stays loaded between tests, as the IDE keeps it: compare with what it held before.
+    const std::u16string before = EngineText(kServerUrl);
+    std::vector<Value> values = c.git ? GitValues(c.url) : SvnValues(c.url);
+    OrvalangCall call(m_pool);
+    Pass(call, values);
+    call.Run(c.git ? pl_setgitsourcecontrolinfo : pl_setsvnsourcecontrolinfo);
+    EXPECT_EQ(c.result, call.Result());
+    EXPECT_FALSE(call.ResultIsNull());
+    EXPECT_EQ(c.git ? 6 : 4, call.Read()) << "the settings after the URL are not read";
+    EXPECT_EQ(before, EngineText(kServerUrl));
+  }
 }
 
-TEST_F(EngineSettingsExportsTest, SubversionSettingsOfARepositoryAreStoredAndAMissingOneMapsItsCode) {
+TEST_F(EngineSettingsExportsTest, AnEmptyGitUrlIsNotTested) {
+  AttachEngine();
+  OrvalangCall call(m_pool);
+  Pass(call, GitValues(u""));
+  call.Run(pl_setgitsourcecontrolinfo);
+  EXPECT_EQ(0, call.Result());
+  EXPECT_EQ(12, call.Read()) << "no test: every setting read and handed to the engine";
+}
+
+TEST_F(EngineSettingsExportsTest, SubversionSettingsOfARepositoryAreStoredAndReadBack) {
   testkit::RunTool(HostPath(), "svnadmin create repo");
   AttachEngine();
   const std::u16string url = text::FromUtf8(testkit::SvnFileUrl(HostPath()));
@@ -204,17 +224,6 @@ TEST_F(EngineSettingsExportsTest, SubversionSettingsOfARepositoryAreStoredAndAMi
   EXPECT_EQ(url, EngineText(kServerUrl));
   EXPECT_EQ(1, EngineNumber(kLogAll, 1));
   EXPECT_EQ(SourceControlNS::kSystemSubversion, EngineSystem());
-
-  // A repository that is not there: the engine's code mapped, and the stored settings stay.
-  std::vector<Value> missing = SvnValues(url + u"-missing");
-  missing[9] = L(60);
-  OrvalangCall failed(m_pool);
-  Pass(failed, missing);
-  failed.Run(pl_setsvnsourcecontrolinfo);
-  EXPECT_EQ(-4, failed.Result()) << "the engine's 7: the repository cannot be opened";
-  EXPECT_EQ(4, failed.Read());
-  EXPECT_EQ(url, EngineText(kServerUrl));
-  EXPECT_EQ(15, EngineNumber(kRefreshRate, 2));
 }
 
 TEST_F(EngineSettingsExportsTest, WithoutTheEngineNothingIsStoredAndTheGetsGiveEmptyTexts) {
@@ -293,6 +302,38 @@ TEST_F(EngineSettingsExportsTest, TheEngineKeepsItsGitSettingsWhenTheSccStoreFai
   // Stored: the engine lets go of Git for the SCC provider.
   EXPECT_EQ(0, setScc());
   EXPECT_EQ(SourceControlNS::kSystemNone, EngineSystem());
+}
+
+// The installed providers end with the engine's system, named as the engine's settings name it.
+TEST_F(EngineSettingsExportsTest, TheProviderListEndsWithTheEnginesSystem) {
+  testkit::RunTool(HostPath(), "git init -q --bare remote.git");
+  testkit::RunTool(HostPath(), "svnadmin create repo");
+  AttachEngine();
+  struct Case {
+    bool git;
+    std::u16string url;
+    const char16_t* name;
+  };
+  const Case cases[] = {{true, RemoteUrl(), u"Git"},
+                        {false, text::FromUtf8(testkit::SvnFileUrl(HostPath())), u"Subversion (SVN)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    OrvalangCall call(m_pool);
+    Pass(call, c.git ? GitValues(c.url) : SvnValues(c.url));
+    call.Run(c.git ? pl_setgitsourcecontrolinfo : pl_setsvnsourcecontrolinfo);
+    ASSERT_EQ(0, call.Result());
+    ShrList* list = SCC_ListInstalledProviders(m_pool);
+    ASSERT_NE(nullptr, list);
+    std::vector<std::u16string> rows;
+    for (ShrListNode* node = list->first; node; node = node->next) {
+      auto* record = static_cast<SCC_ProviderRecord*>(node->data);
+      rows.push_back(std::u16string(record->name) + u" -> " + record->key);
+    }
+    ShrListDestroyAll(list);
+    EXPECT_EQ((std::vector<std::u16string>{std::u16string(kProvider) + u" -> " + ProviderKey(kProvider),
+                                           std::u16string(c.name) + u" -> "}),
+              rows);
+  }
 }
 
 }  // namespace
