@@ -24,6 +24,7 @@ constexpr UINT kTextAdvancedSettings = 906;
 constexpr int kCaptionCapacity = 260;
 constexpr LONG kStateOffline = 2;
 constexpr char16_t kDefaultLogName[] = u"\\qxsms.log";
+constexpr char16_t kNoProvider[] = u"(None)";
 
 using OptionalText = std::optional<std::u16string>;
 
@@ -168,9 +169,14 @@ QX_ORVALANG_EXPORT(pl_setsourcecontrolinfo) {
     // Only once the store succeeded: the engine then drops the Git/Subversion settings, before a
     // reconnect finds it attached to them.
     TellEngineSystem(PointerOf(provider));
-    InterfacePtr<IStringObject> logFileObject;
-    if (logFile && SUCCEEDED(ShrStringCreate(logFile->c_str(), logFileObject.Out()))) options.logFile = logFileObject.Get();
-    SCC_WriteOptionSettings(nullptr, &options);
+    // "(None)" removed the section: writing the options would bring it back, and the workspace would still
+    // count as configured for source control.
+    if (!provider || !text::EqualNoCase(*provider, kNoProvider)) {
+      InterfacePtr<IStringObject> logFileObject;
+      if (logFile && SUCCEEDED(ShrStringCreate(logFile->c_str(), logFileObject.Out())))
+        options.logFile = logFileObject.Get();
+      SCC_WriteOptionSettings(nullptr, &options);
+    }
     if (InterfacePtr<IQX_Workspace> ide = IdeWorkspaceOf(workspace.Get())) {
       if (after == AfterStore::kReconnect)
         ide->ReconnectSourceControl();

@@ -620,6 +620,13 @@ TEST_F(ExeWizardPagesTest, UpdateApplicationRegeneratesDefaultWithTheGlobals) {
   EXPECT_EQ(RunUtf8(qxlib::exe::UpdateApplicationText(&m_settings, &pdf)), RunUtf8(source));
   EXPECT_NE(std::u16string::npos, source.find(u"long richtextedittype = 4\r\n"));
   EXPECT_NE(std::u16string::npos, source.find(u"boolean nativepdfvalid = true\r\n"));
+  // The globals are properties of the application type; the creation and destruction blocks close the text.
+  const size_t type = source.find(u"global type default from application\r\n");
+  const size_t globals = source.find(u"long richtextedittype = 4\r\n");
+  const size_t endType = source.find(u"end type\r\nglobal default default\r\n");
+  EXPECT_TRUE(source.starts_with(u"forward\r\nglobal transaction sqlca\r\n")) << RunUtf8(source);
+  EXPECT_TRUE(type < globals && globals < endType && endType != std::u16string::npos) << RunUtf8(source);
+  EXPECT_TRUE(source.ends_with(u"destroy(message)\r\nend on\r\n")) << RunUtf8(source);
   EXPECT_TRUE(Has(m_library, u"default.apl")) << "imported and compiled";
   // Without the application's settings there is nothing to write.
   m_host->Context()->applicationSettings = nullptr;

@@ -83,23 +83,10 @@ class ClientConnectTest : public SccFixture {
     return Client();
   }
 
-  InterfacePtr<IQX_SourceControl> Client() {
-    InterfacePtr<IQX_SourceControl> client;
-    auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(m_host->Services(), IID_IQX_IdeWorkspace);
-    InterfacePtr<IUnknown> held;
-    if (workspace && workspace->GetSccClient(held.Out()) == S_OK && held)
-      held->QueryInterface(IID_IQX_SourceControl, reinterpret_cast<void**>(client.Out()));
-    return client;
-  }
-
   // Online: idle, or the first status refresh that an interactive connection starts still running.
   static bool Online(IQX_SourceControl* client) {
     const LONG state = StateOf(client);
     return state == kSccStateIdle || state == kSccStateRefreshing || state == kSccStateRefreshed;
-  }
-  static LONG StateOf(IQX_SourceControl* client) {
-    QX_SccConnection* pair = nullptr;
-    return client && SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->connected : -1;
   }
 
   std::u16string SettingText(LPCWSTR name) {

@@ -2,6 +2,7 @@
 #include "scc_fixture.h"
 
 #include <automation.h>
+#include <qxhost/services.h>
 #include <win/text.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "entrydialogs/log/sms_log.h"
+#include "framework/utilities/service_query.h"
 #include "server_setup.h"
 #include "testkit/scc_server.h"
 
@@ -76,6 +78,20 @@ LONG SccFixture::Connect(const std::u16string& provider, LONG openProject, LONG 
                          const std::u16string& user, const std::u16string& project) {
   return SMS_Connect(&m_connection, provider.c_str(), user.c_str(), project.c_str(), Path(u"server").c_str(),
                      Path(u"alice").c_str(), openProject, deleteAllowed);
+}
+
+InterfacePtr<IQX_SourceControl> SccFixture::Client() const {
+  InterfacePtr<IQX_SourceControl> client;
+  auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(m_host->Services(), IID_IQX_IdeWorkspace);
+  InterfacePtr<IUnknown> held;
+  if (workspace && workspace->GetSccClient(held.Out()) == S_OK && held)
+    held->QueryInterface(IID_IQX_SourceControl, reinterpret_cast<void**>(client.Out()));
+  return client;
+}
+
+LONG SccFixture::StateOf(IQX_SourceControl* client) {
+  QX_SccConnection* pair = nullptr;
+  return client && SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->connected : -1;
 }
 
 BoundClient* SccFixture::BindClient(bool withOperations) {

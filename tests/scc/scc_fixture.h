@@ -12,6 +12,7 @@
 
 #include "fakes/counted.h"
 #include "fakes/scc_interface_defaults.h"
+#include "framework/holders/interface_ptr.h"
 #include "scc/sms_binding.h"
 #include "scc/source_control_properties.h"
 #include "testkit/testkit.h"
@@ -58,6 +59,11 @@ class SccFixture : public testkit::DriveSandbox {
   // Connects the record as alice to "proj" with T:\alice as the local folder.
   LONG Connect(const std::u16string& provider = kProvider, LONG openProject = 1, LONG deleteAllowed = 1,
                const std::u16string& user = u"alice", const std::u16string& project = u"proj");
+
+  // The client the host keeps for its open workspace, referenced; empty when it has none.
+  InterfacePtr<IQX_SourceControl> Client() const;
+  // A client's connection state word; -1 without a client or connection pair.
+  static LONG StateOf(IQX_SourceControl* client);
 
   // Binds a client with real properties to the workspace, its log going to T:\log\scc.log.
   BoundClient* BindClient(bool withOperations = false);

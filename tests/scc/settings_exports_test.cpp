@@ -71,19 +71,6 @@ class SccSettingsExportsTest : public SccFixture {
     EXPECT_EQ(u"", m_host->OpenWorkspace(m_workspace));
     return Client();
   }
-  InterfacePtr<IQX_SourceControl> Client() {
-    InterfacePtr<IQX_SourceControl> client;
-    auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(m_host->Services(), IID_IQX_IdeWorkspace);
-    InterfacePtr<IUnknown> held;
-    if (workspace && workspace->GetSccClient(held.Out()) == S_OK && held)
-      held->QueryInterface(IID_IQX_SourceControl, reinterpret_cast<void**>(client.Out()));
-    return client;
-  }
-  static LONG StateOf(IQX_SourceControl* client) {
-    QX_SccConnection* pair = nullptr;
-    return client && SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->connected : -1;
-  }
-
   // The stored "SourceControl" value, "<none>" when missing.
   std::u16string Setting(LPCWSTR name) {
     InterfacePtr<IQX_WorkspaceSettings> store;
@@ -98,6 +85,19 @@ class SccSettingsExportsTest : public SccFixture {
       return buffer;
     if (SUCCEEDED(key->GetNumber(name, &number))) return text::FromUtf8(std::to_string(number));
     return u"<none>";
+  }
+
+  // Arguments 6 to 14 of a get: the options as a new client has them, with the log file given.
+  static void ExpectDefaultOptions(const OrvalangCall& call, const std::u16string& logFile) {
+    const LONG numbers[] = {1, 0, 1, 0, 0, 1, 5, 0, 0};  // logging, log file (a text), append, ...
+    for (size_t i = 5; i < 14; ++i) {
+      if (i == 6) {
+        EXPECT_EQ(logFile, call.TextAt(i));
+        continue;
+      }
+      EXPECT_EQ(numbers[i - 5], call.NumberAt(i)) << "argument " << i + 1;
+      EXPECT_FALSE(call.NullAt(i)) << "argument " << i + 1;
+    }
   }
 
   // The arguments that change nothing of alice's configuration.
@@ -243,6 +243,8 @@ TEST_F(SccSettingsExportsTest, OptionsAreStoredAndNoneRemovesTheSettings) {
   Set(none, arguments);
   EXPECT_EQ(0, none.Result());
   EXPECT_FALSE(Client()) << "the reconnect finds no provider";
+  EXPECT_EQ(0, QX_IsSourceControlConfigured(m_host->Context())) << "no options left behind either";
+  EXPECT_EQ(u"<none>", Setting(u"Logging"));
 }
 
 TEST_F(SccSettingsExportsTest, AFailedStoreIsMinusOneAndWritesNothing) {
@@ -273,15 +275,7 @@ TEST_F(SccSettingsExportsTest, GetReadsTheClientsSettings) {
   EXPECT_EQ(u"proj", call.TextAt(2));
   EXPECT_EQ(Path(u"server"), call.TextAt(3));
   EXPECT_EQ(Path(u"alice"), call.TextAt(4));
-  EXPECT_EQ(1, call.NumberAt(5));
-  EXPECT_EQ(Path(u"log\\scc.log"), call.TextAt(6));
-  EXPECT_EQ(1, call.NumberAt(7));  // log append by default
-  EXPECT_EQ(0, call.NumberAt(8));
-  EXPECT_EQ(0, call.NumberAt(9));
-  EXPECT_EQ(1, call.NumberAt(10));
-  EXPECT_EQ(5, call.NumberAt(11));
-  EXPECT_EQ(0, call.NumberAt(12));
-  EXPECT_EQ(0, call.NumberAt(13));
+  ExpectDefaultOptions(call, Path(u"log\\scc.log"));
 }
 
 TEST_F(SccSettingsExportsTest, GetWithoutAClientGivesTheDefaultsAndLeavesTheConnectionTextsAlone) {
@@ -300,16 +294,7 @@ TEST_F(SccSettingsExportsTest, GetWithoutAClientGivesTheDefaultsAndLeavesTheConn
     EXPECT_EQ(u"j", call.TextAt(2));
     EXPECT_EQ(u"a", call.TextAt(3));
     EXPECT_EQ(Path(u"ws"), call.TextAt(4));
-    EXPECT_EQ(1, call.NumberAt(5));
-    EXPECT_EQ(Path(u"ws\\qxsms.log"), call.TextAt(6));
-    EXPECT_EQ(1, call.NumberAt(7));
-    EXPECT_EQ(0, call.NumberAt(8));
-    EXPECT_EQ(0, call.NumberAt(9));
-    EXPECT_EQ(1, call.NumberAt(10));
-    EXPECT_EQ(5, call.NumberAt(11));
-    EXPECT_EQ(0, call.NumberAt(12));
-    EXPECT_EQ(0, call.NumberAt(13));
-    EXPECT_FALSE(call.NullAt(13));
+    ExpectDefaultOptions(call, Path(u"ws\\qxsms.log"));
     m_host->CloseWorkspace();
   }
   // Without any workspace nothing is stored.
