@@ -12,10 +12,9 @@
 
 #include "framework/browser/browser_interface.h"
 #include "framework/providers/provider_interfaces.h"
+#include "tree_path.h"
 
 namespace {
-
-constexpr int kLabelCapacity = 520;
 
 using CreateTree = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, void**);
 using CreateList = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, LONG, void**);
@@ -24,48 +23,6 @@ using CreateManager = HRESULT (*)(IQX_ServiceContainer*, REFIID, void**);
 template <typename T>
 T Export(HMODULE module, const char* name) {
   return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-std::u16string Lower(std::u16string value) {
-  for (auto& c : value) c = static_cast<char16_t>(text::ToLower(std::u16string(1, c))[0]);
-  return value;
-}
-
-std::u16string NodeText(HWND tree, HTREEITEM node) {
-  WCHAR buffer[kLabelCapacity] = {};
-  TVITEMW item = {};
-  item.mask = TVIF_TEXT;
-  item.hItem = node;
-  item.pszText = buffer;
-  item.cchTextMax = kLabelCapacity;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  return buffer;
-}
-
-// A part names a node by its label, or by the file name the label holds, with or without its extension;
-// a label shown with its folder ("app.qxl (T:\demo)") names its file by what comes before the folder.
-bool Names(const std::u16string& part, const std::u16string& label) {
-  const std::u16string wanted = Lower(part);
-  std::u16string name = Lower(label);
-  if (name == wanted) return true;
-  if (const size_t folder = name.find(u" ("); folder != std::u16string::npos && name.back() == u')')
-    name.resize(folder);
-  if (const size_t slash = name.rfind(u'\\'); slash != std::u16string::npos) name = name.substr(slash + 1);
-  if (name == wanted) return true;
-  const size_t dot = name.rfind(u'.');
-  return dot != std::u16string::npos && name.substr(0, dot) == wanted;
-}
-
-std::vector<std::u16string> SplitTreePath(const std::u16string& path) {
-  std::vector<std::u16string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(u'/', start);
-    if (end == std::u16string::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // The URL of the item the tree starts at: the open workspace or project for their files, else the file
@@ -129,7 +86,7 @@ class Browsers {
       HTREEITEM found = nullptr;
       for (HTREEITEM child = TreeView_GetChild(tree, node); child && !found;
            child = TreeView_GetNextSibling(tree, child))
-        if (Names(part, NodeText(tree, child))) found = child;
+        if (NamesNode(part, TreeNodeText(tree, child))) found = child;
       if (group) group->Release();
       group = nullptr;
       if (!found) {
@@ -210,7 +167,7 @@ class Browsers {
     if (SUCCEEDED(item->GetChildren(&children)) && children) {
       IUnknown* child = nullptr;
       while (!found && children->Next(1, &child, nullptr) == S_OK && child) {
-        if (Names(part, Label(child))) child->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(&found));
+        if (NamesNode(part, Label(child))) child->QueryInterface(IID_IUB_ProviderItem, reinterpret_cast<void**>(&found));
         child->Release();
         child = nullptr;
       }
@@ -246,7 +203,7 @@ class Browsers {
 int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath) {
   const size_t dot = path.rfind(u'.');
   const std::u16string extension =
-      Lower(dot == std::u16string::npos || path.find(u'\\', dot) != std::u16string::npos ? std::u16string()
+      LowerText(dot == std::u16string::npos || path.find(u'\\', dot) != std::u16string::npos ? std::u16string()
                                                                                         : path.substr(dot));
   qxhost::HostOptions options;
   options.contextFlags = extension == u".gtp" ? kContextGridletProject : kContextWorkspace;

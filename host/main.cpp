@@ -21,7 +21,7 @@ constexpr char kHelp[] =
     "Usage: orvanta [WORKSPACE.qxw]\n"
     "       orvanta sample DIR [--scc SERVER --user NAME]\n"
     "       orvanta browse PATH [TREEPATH]\n"
-    "       orvanta painter WORKSPACE [--command N]...\n"
+    "       orvanta painter WORKSPACE [--select TREEPATH] [--command N]... [--answer TEXT]...\n"
     "       orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]\n"
     "       orvanta scc-server DIR --user NAME[:PASSWORD]... --project NAME\n"
     "       orvanta --help\n"
@@ -46,10 +46,21 @@ constexpr char kHelp[] =
     "               \"/\" between them (a node's label, or the file name in it with or without\n"
     "               extension, in any case); the last one is shown in the list. Prints both browsers;\n"
     "               exits 1 when a node is not found.\n"
-    "  painter WORKSPACE [--command N]...\n"
+    "  painter WORKSPACE [--select TREEPATH] [--command N]... [--answer TEXT]...\n"
     "               opens the library painter on WORKSPACE as the IDE does, with the layout it kept\n"
     "               (a new user's default the first time), runs each command number N in order,\n"
     "               closes it keeping the layout, and prints the layout and the painter's window.\n"
+    "               With --select, the painter is the IDE's workspace view (a tree rooted at the\n"
+    "               workspace) and TREEPATH names a node as for browse (its first part may name the\n"
+    "               workspace); each command is the entry of that node's context menu that carries\n"
+    "               it (source control's too), else the painter's own. Each window a command opens\n"
+    "               is printed and answered by the next --answer, else by a line read from the\n"
+    "               terminal (none: it is cancelled). An answer is steps separated by \";\"\n"
+    "               (\";;\" for a \";\" of a text): LABEL=TEXT fills the field LABEL names, +LABEL\n"
+    "               ticks and -LABEL clears a check box, option or file row, LABEL presses a button;\n"
+    "               a file dialog takes file names, a folder picker a folder; Cancel cancels.\n"
+    "               Waits for the source-control engine's work to end. Exits 1 when the node is not\n"
+    "               found or an answer names what its window does not have.\n"
     "  objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
     "               opens the object Browser on WORKSPACE as the IDE does, selects the tab TAB (its\n"
     "               label, in any case), the class CLASS in the left pane and opens the right pane's\n"
@@ -114,34 +125,39 @@ int main(int argc, char** argv) {
     return RunBrowseCommand(path, argc == 4 ? text::FromUtf8(argv[3]) : std::u16string());
   }
   if (argc > 1 && !std::strcmp(argv[1], "painter")) {
-    std::vector<unsigned> commands;
-    int at = 2;
-    std::u16string path;
-    for (; at < argc; ++at) {
-      if (!std::strcmp(argv[at], "--command") && at + 1 < argc) {
+    PainterRun run;
+    bool usage = false;
+    for (int at = 2; at < argc && !usage; ++at) {
+      const bool valued = at + 1 < argc;
+      if (!std::strcmp(argv[at], "--command") && valued) {
         char* end = nullptr;
         unsigned long number = std::strtoul(argv[++at], &end, 10);
         if (!end || *end || number == 0 || number > 65535) {
           std::fprintf(stderr, "orvanta: %s is no command number\n", argv[at]);
           return 2;
         }
-        commands.push_back(static_cast<unsigned>(number));
-      } else if (path.empty()) {
-        path = WindowsPathOf(argv[at]);
-        if (path.empty()) {
+        run.commands.push_back(static_cast<unsigned>(number));
+      } else if (!std::strcmp(argv[at], "--select") && valued && run.select.empty()) {
+        run.select = text::FromUtf8(argv[++at]);
+        usage = run.select.empty();
+      } else if (!std::strcmp(argv[at], "--answer") && valued) {
+        run.answers.push_back(text::FromUtf8(argv[++at]));
+      } else if (run.workspace.empty() && argv[at][0] != '-') {
+        run.workspace = WindowsPathOf(argv[at]);
+        if (run.workspace.empty()) {
           std::fprintf(stderr, "orvanta: %s lies on no drive the IDE knows\n", argv[at]);
           return 1;
         }
       } else {
-        path.clear();
-        break;
+        usage = true;
       }
     }
-    if (path.empty()) {
-      std::fputs("orvanta: usage: orvanta painter WORKSPACE [--command N]...\n", stderr);
+    if (usage || run.workspace.empty()) {
+      std::fputs("orvanta: usage: orvanta painter WORKSPACE [--select TREEPATH] [--command N]... [--answer TEXT]...\n",
+                 stderr);
       return 2;
     }
-    return RunPainterCommand(path, commands);
+    return RunPainterCommand(run);
   }
   if (argc > 1 && !std::strcmp(argv[1], "objects")) {
     // "--rtf FILE" may stand anywhere after the workspace.

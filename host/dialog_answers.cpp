@@ -1,0 +1,201 @@
+// dialog_answers.cpp - the orvanta program's answers to the windows a command opens.
+#include "dialog_answers.h"
+
+#include <automation.h>
+#include <win/text.h>
+#include <windows.h>
+
+#include <functional>
+
+#include "tree_path.h"
+
+namespace {
+
+// A control may appear or become enabled only when the work behind the window is done (a file list
+// filling, a connection tested): each step waits that long for it.
+constexpr DWORD kStepWait = 120000;
+
+std::u16string Trim(const std::u16string& value) {
+  const size_t first = value.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return {};
+  return value.substr(first, value.find_last_not_of(u' ') - first + 1);
+}
+
+bool IsClass(HWND window, const char16_t* name) {
+  WCHAR buffer[64] = {};
+  GetClassNameW(window, buffer, 64);
+  return LowerText(buffer) == LowerText(name);
+}
+
+// Waits, handling what the window's work posts, until found() gives a usable control or the time is up.
+HWND WaitForControl(const std::function<HWND()>& found) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND control = found();
+    if (control && IsWindowEnabled(control)) return control;
+    if (GetTickCount() - start > kStepWait) return nullptr;
+    automation::PumpMessages();
+    Sleep(10);
+  }
+}
+
+// The field a label names: the first field after the label.
+HWND FieldNamed(HWND dialog, const std::u16string& label) {
+  // Labels usually end with a colon that the answer may leave out.
+  HWND named = automation::FindControlByText(dialog, label);
+  if (!named) named = automation::FindControlByText(dialog, label + u":");
+  if (!named) return nullptr;
+  for (HWND at = named; at; at = GetWindow(at, GW_HWNDNEXT)) {
+    if (IsClass(at, WC_EDITW) || IsClass(at, WC_COMBOBOXW) || IsClass(at, WC_LISTBOXW)) return at;
+    if (at != named && !IsClass(at, WC_STATICW)) break;
+  }
+  return nullptr;
+}
+
+// A row of one of the window's tree controls whose text holds the label, in any case.
+bool FindTreeRow(HWND tree, HTREEITEM from, const std::u16string& wanted, HTREEITEM& found) {
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    WCHAR buffer[1024] = {};
+    TVITEMW row = {};
+    row.mask = TVIF_TEXT;
+    row.hItem = item;
+    row.pszText = buffer;
+    row.cchTextMax = 1024;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+    if (LowerText(buffer).find(wanted) != std::u16string::npos) {
+      found = item;
+      return true;
+    }
+    if (FindTreeRow(tree, TreeView_GetChild(tree, item), wanted, found)) return true;
+  }
+  return false;
+}
+
+bool Tick(HWND dialog, const std::u16string& label, bool checked) {
+  if (HWND box = automation::FindControlByText(dialog, label, WC_BUTTONW)) {
+    if (!WaitForControl([&] { return box; })) return false;
+    return automation::SetCheck(box, checked ? BST_CHECKED : BST_UNCHECKED);
+  }
+  const std::u16string wanted = LowerText(label);
+  // The IDE's own tree control stands where a dialog shows files with check boxes.
+  for (const char16_t* treeClass : {WC_TREEVIEWW, u"QXTreeView32_100"}) {
+    for (int index = 0;; ++index) {
+      HWND tree = automation::FindControlByClass(dialog, treeClass, index);
+      if (!tree) break;
+      if (!WaitForControl([&] { return tree; })) return false;
+      HTREEITEM row = nullptr;
+      if (FindTreeRow(tree, TreeView_GetRoot(tree), wanted, row)) return automation::CheckTreeItem(tree, row, checked);
+    }
+  }
+  return false;
+}
+
+bool Fill(HWND dialog, const std::u16string& label, const std::u16string& value) {
+  HWND field = WaitForControl([&] { return FieldNamed(dialog, label); });
+  if (!field) return false;
+  if (IsClass(field, WC_EDITW)) return automation::ReplaceText(field, value);
+  if (automation::SelectRowByText(field, value)) return true;
+  // An editable combo box takes a text that is not among its rows.
+  HWND edit = automation::FindControlByClass(field, WC_EDITW);
+  return edit && automation::ReplaceText(edit, value);
+}
+
+bool Press(HWND dialog, const std::u16string& label) {
+  HWND button = WaitForControl([&] { return automation::FindControlByText(dialog, label, WC_BUTTONW); });
+  return button && automation::Click(button);
+}
+
+bool ApplyStep(HWND dialog, const std::u16string& step) {
+  if (step.empty()) return true;
+  if (step[0] == u'+' || step[0] == u'-') return Tick(dialog, Trim(step.substr(1)), step[0] == u'+');
+  if (const size_t equals = step.find(u'='); equals != std::u16string::npos)
+    return Fill(dialog, Trim(step.substr(0, equals)), Trim(step.substr(equals + 1)));
+  return Press(dialog, step);
+}
+
+bool IsCancel(const std::u16string& answer) { return LowerText(Trim(answer)) == u"cancel"; }
+
+}  // namespace
+
+DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* terminal)
+    : m_answers(std::move(answers)), m_terminal(terminal) {
+  m_handler = automation::AddModalHandler([this](const automation::Modal& modal) {
+    using Kind = automation::ModalKind;
+    if (modal.kind == Kind::PopupMenu || modal.kind == Kind::Drag) return false;
+    std::printf("%s \"%s\":\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
+                automation::RenderUtf8(modal.window).c_str());
+    if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+    std::u16string answer;
+    if (!NextAnswer(answer)) {
+      std::printf("(no answer: cancelled)\n");
+      std::fflush(stdout);
+      m_allApplied = false;
+      modal.cancel();
+      return true;
+    }
+    std::printf("answer: %s\n", text::ToUtf8(answer).c_str());
+    std::fflush(stdout);
+    if (IsCancel(answer)) {
+      modal.cancel();
+      return true;
+    }
+    bool applied = true;
+    if (modal.kind == Kind::FileDialog) {
+      applied = automation::ChooseFiles(modal.window, Steps(answer));
+    } else if (modal.kind == Kind::FolderPicker) {
+      applied = automation::ChooseFolder(modal.window, Trim(answer));
+    } else {
+      for (const std::u16string& step : Steps(answer)) {
+        // A step may end the window (OK, Cancel); what is left has nothing to act on.
+        if (!IsWindow(modal.window)) break;
+        if (!ApplyStep(modal.window, step)) {
+          std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
+                       text::ToUtf8(step).c_str());
+          applied = false;
+          break;
+        }
+      }
+    }
+    if (!applied) {
+      m_allApplied = false;
+      if (IsWindow(modal.window)) modal.cancel();
+    }
+    return true;
+  });
+}
+
+DialogAnswers::~DialogAnswers() { automation::RemoveModalHandler(m_handler); }
+
+std::vector<std::u16string> DialogAnswers::Steps(const std::u16string& answer) {
+  std::vector<std::u16string> steps;
+  std::u16string step;
+  for (size_t at = 0; at < answer.size(); ++at) {
+    if (answer[at] != u';') {
+      step += answer[at];
+    } else if (at + 1 < answer.size() && answer[at + 1] == u';') {
+      step += u';';
+      ++at;
+    } else {
+      steps.push_back(Trim(step));
+      step.clear();
+    }
+  }
+  if (!Trim(step).empty()) steps.push_back(Trim(step));
+  return steps;
+}
+
+bool DialogAnswers::NextAnswer(std::u16string& answer) {
+  if (m_next < m_answers.size()) {
+    answer = m_answers[m_next++];
+    return true;
+  }
+  if (!m_terminal) return false;
+  std::printf("answer> ");
+  std::fflush(stdout);
+  std::string line;
+  for (int c = std::fgetc(m_terminal); c != EOF && c != '\n'; c = std::fgetc(m_terminal)) line += static_cast<char>(c);
+  if (line.empty() && std::feof(m_terminal)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  answer = text::FromUtf8(line);
+  return true;
+}
