@@ -74,7 +74,6 @@ HRESULT CSourceControlUserUI::GetSvnMenu(IUnknown* item, IUnknown* actions) {
 
 LONG CSourceControlUserUI::ShowLoginDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
 LONG CSourceControlUserUI::ShowConnectWorkspaceDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
-LONG CSourceControlUserUI::ShowSettingsDialog(IUnknown*, LONG, LONG, LPCWSTR) { return 0; }
 
 LONG CSourceControlUserUI::LoadString(LPWSTR buffer, LONG size, LONG id) {
   if (!buffer || size <= 0) return 0;
