@@ -41,26 +41,13 @@ void CopyOut(const std::u16string& text, LPWSTR buffer, LONG capacity) {
 
 CGitUserInfoDialog::CGitUserInfoDialog(IdeContext* owner, LPWSTR author, LONG authorCapacity, LPWSTR email,
                                        LONG emailCapacity, LONG flag)
-    : QXDialog(owner, qxlib::ModuleInstance()),
+    : CSourceControlDialog(owner, qxlib::ModuleInstance()),
       m_author(author),
       m_authorCapacity(authorCapacity),
       m_email(email),
       m_emailCapacity(emailCapacity),
       m_flag(flag) {
   m_templateId = 100;
-}
-
-INT_PTR CGitUserInfoDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      return OnDestroy();
-    default:
-      return 0;
-  }
 }
 
 void CGitUserInfoDialog::LoadMessageTexts() {
@@ -75,19 +62,6 @@ BOOL CGitUserInfoDialog::OnInitDialog() {
   if (m_email) SetDlgItemTextW(m_dialog, kAuthorEmail, m_email);
   SysInitDialog(m_owner, m_dialog);
   return 1;
-}
-
-BOOL CGitUserInfoDialog::OnCommand(int, int id, HWND) {
-  switch (id) {
-    case IDOK:
-      OnOk();
-      return 1;
-    case IDCANCEL:
-      EndDialog(m_dialog, 0);
-      return 1;
-    default:
-      return 0;
-  }
 }
 
 void CGitUserInfoDialog::FocusWholeText(int id) {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "framework/windows/qx_dialog.h"
+#include "sourcecontrolui/source_control_dialog.h"
 
 namespace SourceControlNS {
 
-class CGitUserInfoDialog : public QXDialog {
+class CGitUserInfoDialog : public CSourceControlDialog {
  public:
   // Longer texts are cut to this many characters on OK.
   static constexpr int kFieldLimit = 120;
@@ -18,18 +18,14 @@ class CGitUserInfoDialog : public QXDialog {
   CGitUserInfoDialog(IdeContext* owner, LPWSTR author, LONG authorCapacity, LPWSTR email, LONG emailCapacity,
                      LONG flag);
 
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
  protected:
-  virtual BOOL OnInitDialog();
-  virtual BOOL OnCommand(int code, int id, HWND control);
-  virtual BOOL OnDestroy() { return 0; }
+  BOOL OnInitDialog() override;
+  void OnOk() override;
 
  private:
   void LoadMessageTexts();
   void FocusWholeText(int id);
   void ShowWarning(const std::u16string& text);
-  void OnOk();
 
   LPWSTR m_author;
   LONG m_authorCapacity;

@@ -18,22 +18,9 @@ constexpr int kTextCapacity = 260;
 }  // namespace
 
 CSelectSourceControlSystemTypeDialog::CSelectSourceControlSystemTypeDialog(IdeContext* owner, LONG* system)
-    : QXDialog(owner, qxlib::ModuleInstance()), m_system(system) {
+    : CSourceControlDialog(owner, qxlib::ModuleInstance()), m_system(system) {
   m_templateId = 105;
   if (m_system) *m_system = 0;
-}
-
-INT_PTR CSelectSourceControlSystemTypeDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      return OnDestroy();
-    default:
-      return 0;
-  }
 }
 
 void CSelectSourceControlSystemTypeDialog::SetPrompt() {
@@ -59,7 +46,7 @@ BOOL CSelectSourceControlSystemTypeDialog::OnInitDialog() {
   return 1;
 }
 
-BOOL CSelectSourceControlSystemTypeDialog::OnCommand(int code, int id, HWND) {
+BOOL CSelectSourceControlSystemTypeDialog::OnCommand(int code, int id, HWND control) {
   switch (id) {
     case kSystemList:
       if (code != CBN_SELCHANGE) return 0;
@@ -69,16 +56,14 @@ BOOL CSelectSourceControlSystemTypeDialog::OnCommand(int code, int id, HWND) {
       if (code != BN_CLICKED) return 0;
       m_uploadLibraries = IsDlgButtonChecked(m_dialog, kUploadLibraries) == BST_CHECKED ? 1 : 0;
       return 1;
-    case IDOK:
-      if (m_system) *m_system = m_chosen;
-      EndDialog(m_dialog, 1);
-      return 1;
-    case IDCANCEL:
-      EndDialog(m_dialog, 0);
-      return 1;
     default:
-      return 0;
+      return CSourceControlDialog::OnCommand(code, id, control);
   }
+}
+
+void CSelectSourceControlSystemTypeDialog::OnOk() {
+  if (m_system) *m_system = m_chosen;
+  EndDialog(m_dialog, 1);
 }
 
 }  // namespace SourceControlNS

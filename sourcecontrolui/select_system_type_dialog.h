@@ -4,23 +4,21 @@
 
 #include <windows.h>
 
-#include "framework/windows/qx_dialog.h"
+#include "sourcecontrolui/source_control_dialog.h"
 
 namespace SourceControlNS {
 
-class CSelectSourceControlSystemTypeDialog : public QXDialog {
+class CSelectSourceControlSystemTypeDialog : public CSourceControlDialog {
  public:
   // The caller's variable is 0 from now on and receives the system (1 Subversion, 2 Git) on OK only.
   CSelectSourceControlSystemTypeDialog(IdeContext* owner, LONG* system);
 
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
   LONG GetUploadLibraries() const { return m_uploadLibraries; }
 
  protected:
-  virtual BOOL OnInitDialog();
-  virtual BOOL OnCommand(int code, int id, HWND control);
-  virtual BOOL OnDestroy() { return 0; }
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(int code, int id, HWND control) override;
+  void OnOk() override;
 
  private:
   void SetPrompt();

@@ -27,29 +27,16 @@ std::u16string LoadText(HINSTANCE instance, UINT id) {
 }  // namespace
 
 CSourceControlSettingDlg::CSourceControlSettingDlg(IdeContext* owner, LONG system, LPCWSTR caption)
-    : QXDialog(owner, qxlib::ModuleInstance()), m_system(system), m_caption(caption) {
+    : CSourceControlDialog(owner, qxlib::ModuleInstance()), m_system(system), m_caption(caption) {
   m_templateId = 106;
 }
 
 CSourceControlSettingDlg::~CSourceControlSettingDlg() = default;
 
-INT_PTR CSourceControlSettingDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_DESTROY:
-      return OnDestroy();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->hwndFrom != m_tree || header->code != NM_CLICK) return 0;
-      OnTreeClick();
-      return 1;
-    }
-    default:
-      return 0;
-  }
+INT_PTR CSourceControlSettingDlg::OnNotify(const NMHDR* header) {
+  if (header->hwndFrom != m_tree || header->code != NM_CLICK) return 0;
+  OnTreeClick();
+  return 1;
 }
 
 BOOL CSourceControlSettingDlg::OnInitDialog() {
@@ -127,19 +114,6 @@ void CSourceControlSettingDlg::SwitchTo(Page to) {
 void CSourceControlSettingDlg::ShowWarning() {
   ShowSourceControlMessage(2, m_dialog, LoadText(m_instance, kCaptionText).c_str(),
                            LoadText(m_instance, kInvalidProgramText).c_str());
-}
-
-BOOL CSourceControlSettingDlg::OnCommand(int, int id, HWND) {
-  switch (id) {
-    case IDOK:
-      OnOk();
-      return 1;
-    case IDCANCEL:
-      EndDialog(m_dialog, 0);
-      return 1;
-    default:
-      return 0;
-  }
 }
 
 // The diff page goes first; when the log page then fails, the diff settings stay written.

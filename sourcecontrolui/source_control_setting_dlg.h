@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "framework/holders/string_object_ptr.h"
-#include "framework/windows/qx_dialog.h"
 #include "sourcecontrolui/dialog_helpers.h"
 #include "sourcecontrolui/settings_pages.h"
+#include "sourcecontrolui/source_control_dialog.h"
 
 namespace SourceControlNS {
 
-class CSourceControlSettingDlg : public QXDialog {
+class CSourceControlSettingDlg : public CSourceControlDialog {
  public:
   enum Page { kDiffViewerPage = 1, kShowLogPage = 2 };
 
@@ -21,14 +21,12 @@ class CSourceControlSettingDlg : public QXDialog {
   CSourceControlSettingDlg(IdeContext* owner, LONG system, LPCWSTR caption);
   ~CSourceControlSettingDlg() override;
 
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
   int CurrentPage() const { return m_currentPage; }
 
  protected:
-  virtual BOOL OnInitDialog();
-  virtual BOOL OnCommand(int code, int id, HWND control);
-  virtual BOOL OnDestroy() { return 0; }
+  BOOL OnInitDialog() override;
+  INT_PTR OnNotify(const NMHDR* header) override;
+  void OnOk() override;
 
  private:
   void SetUpTree();
@@ -36,7 +34,6 @@ class CSourceControlSettingDlg : public QXDialog {
   // Shows `to` when the page being left holds a valid program path; else warns and stays.
   void SwitchTo(Page to);
   void ShowWarning();
-  void OnOk();
 
   CIconImageList m_pageImages;
   std::unique_ptr<CTreeItemInserter> m_inserter;
