@@ -24,7 +24,11 @@ DWORD WithTemporary(DWORD attributes, const std::string& host) {
 WINBASEAPI DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
   std::string host;
   platform::FileInfo info;
-  if (!InfoByName(name, host, info)) return INVALID_FILE_ATTRIBUTES;
+  if (!InfoByName(name, host, info)) {
+    const std::string program = platform::HostProgramBehind(name);
+    if (program.empty() || !platform::InfoOfPath(program, info)) return INVALID_FILE_ATTRIBUTES;
+    return platform::AttributesOf(info, platform::LastNameOf(program));
+  }
   return WithTemporary(platform::AttributesOf(info, platform::LastNameOf(host)), host);
 }
 

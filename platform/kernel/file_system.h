@@ -46,6 +46,12 @@ void SetLastErrorForPath(int err, const std::string& host);
 std::string WithoutTrailingSlash(const std::string& host);
 std::string_view LastNameOf(const std::string& host);
 
+// A host program (an executable file without an extension) is seen as "NAME.exe", the name CreateProcessW
+// runs it by. The host path of the program behind a Windows name ending in ".exe"; empty when there is none.
+std::string HostProgramBehind(LPCWSTR name);
+// The name a folder listing shows for the host entry hostName of folder.
+std::string ListedNameOf(const std::string& folder, const std::string& hostName);
+
 // What the file services read from a host file.
 struct FileInfo {
   bool directory = false;

@@ -148,9 +148,13 @@ WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
   while (dirent* entry = ::readdir(dir)) {
     std::string hostName = entry->d_name;
     if (atRoot && (hostName == "." || hostName == "..")) continue;
-    if (!PatternMatcher(wanted, text::ToUpper(text::FromUtf8(hostName))).Matches()) continue;
+    const std::u16string listed = text::FromUtf8(platform::ListedNameOf(folder, hostName));
+    if (!PatternMatcher(wanted, text::ToUpper(listed)).Matches()) continue;
     WIN32_FIND_DATAW found;
-    if (FillEntry(folder, hostName, found)) entries.push_back(found);
+    if (!FillEntry(folder, hostName, found) || listed.size() >= MAX_PATH) continue;
+    std::fill(std::begin(found.cFileName), std::end(found.cFileName), u'\0');
+    std::copy(listed.begin(), listed.end(), found.cFileName);
+    entries.push_back(found);
   }
   ::closedir(dir);
   if (entries.empty()) {

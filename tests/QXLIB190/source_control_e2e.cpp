@@ -6,8 +6,11 @@
 #include <qxhost/services.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "commit_dialog_reading.h"
 #include "framework/holders/interface_ptr.h"
@@ -144,6 +147,21 @@ void PainterCommandTest::KeepOutputTab() const {
   if (window->HasTab(kOutputTab) != S_OK) {
     ASSERT_EQ(S_OK, window->AddTab(kOutputTab, nullptr));
   }
+}
+
+std::string PainterCommandTest::TakeViewerRecord() const {
+  const std::filesystem::path folder = Home() / "viewers";
+  for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (content.find("\noutput:\n") == std::string::npos) continue;
+      std::filesystem::remove(entry.path());
+      return content;
+    }
+  }
+  return {};
 }
 
 Lines PainterCommandTest::OutputLines() const {

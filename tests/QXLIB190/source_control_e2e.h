@@ -44,6 +44,8 @@ class PainterCommandTest : public SourceControlPainterTest {
   std::string ReadSource(const std::string& name) const;
   Lines OutputLines() const;
   void KeepOutputTab() const;
+  // The record the recording viewer leaves in the home's "viewers" folder; empty when none came.
+  std::string TakeViewerRecord() const;
 };
 
 // How many of the lines are exactly the text.

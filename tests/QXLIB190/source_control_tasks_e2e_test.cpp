@@ -41,21 +41,6 @@ class TasksEndToEndTest : public PainterCommandTest {
       EXPECT_TRUE(automation::CheckTreeItem(tree, item, false));
     return IsWindowEnabled(GetDlgItem(dialog, IDOK));
   }
-  // The record the recording viewer leaves in the home's "viewers" folder; empty when none came.
-  std::string TakeViewerRecord() const {
-    const std::filesystem::path folder = Home() / "viewers";
-    for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-      if (!std::filesystem::is_directory(folder)) continue;
-      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (content.find("\noutput:\n") == std::string::npos) continue;
-        std::filesystem::remove(entry.path());
-        return content;
-      }
-    }
-    return {};
-  }
 };
 
 // ---- Dialogs that end the run ----

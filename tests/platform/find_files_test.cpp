@@ -157,3 +157,28 @@ TEST_F(FindFiles, FindHandlesAreOnlyForFinding) {
 }
 
 }  // namespace
+
+// A host program (executable, no extension) is seen as "NAME.exe", the name CreateProcessW runs it by; other
+// files keep their names.
+TEST_F(FindFiles, HostProgramsAreSeenWithTheirExeName) {
+  MakeFile("data/viewer", "#!/bin/sh\n");
+  std::filesystem::permissions(HostPath() / "data" / "viewer", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ((std::vector<std::string>{"viewer.exe"}), List(u"T:\\data\\*.exe"));
+  EXPECT_EQ((std::vector<std::string>{"viewer.exe"}), List(u"T:\\data\\VIEWER.EXE"));
+  EXPECT_EQ((std::vector<std::string>{"README"}), List(u"T:\\data\\readme")) << "not a program";
+  EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesW(u"T:\\data\\viewer.exe"));
+  struct Missing {
+    std::u16string name;
+    DWORD error;
+  };
+  const Missing missing[] = {{u"T:\\data\\README.exe", ERROR_FILE_NOT_FOUND},
+                             {u"T:\\data\\Sub.exe", ERROR_FILE_NOT_FOUND},
+                             {u"T:\\nowhere\\viewer.exe", ERROR_PATH_NOT_FOUND}};
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(text::ToUtf8(m.name));
+    SetLastError(0);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m.name.c_str()));
+    EXPECT_EQ(m.error, GetLastError());
+  }
+}
