@@ -14,6 +14,8 @@
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
+#include "sourcecontrolui/library_listing.h"
+#include "sourcecontrolui/workspace_readers.h"
 
 namespace SourceControlNS {
 namespace {
@@ -98,27 +100,10 @@ std::u16string ExportFileName(const std::u16string& entry) {
   return entry.substr(0, dot) + u"." + suffix;
 }
 
+// The listing's time pattern.
+constexpr UINT kTimePatternId = 30120;
+
 std::u16string TextOrEmpty(LPCWSTR text) { return text ? text : u""; }
-
-constexpr std::u16string_view kExportedSuffixes[] = {u"apl", u"men", u"win", u"udo", u"fun", u"str",
-                                                     u"gto", u"qry", u"pip", u"jjj", u"xxy"};
-
-bool IsExportedSuffix(std::u16string_view suffix) {
-  if (suffix.size() >= 2 && text::EqualNoCase(suffix.substr(0, 2), u"sr")) return false;
-  return std::find(std::begin(kExportedSuffixes), std::end(kExportedSuffixes), suffix) != std::end(kExportedSuffixes);
-}
-
-// A library's entries as its listing line begins: the kind letter, then the name; in the listing's order.
-int CollectEntryLine(const ShrEntryListRecordEx* record, void* context) {
-  if (!record || !record->name) return 0;
-  std::u16string_view name(record->name);
-  const size_t dot = name.rfind(u'.');
-  WCHAR marker = dot == std::u16string_view::npos ? 0 : qxlib::KindLetterOfSuffix(name.substr(dot + 1));
-  if (!marker && dot != std::u16string_view::npos && dot + 1 < name.size()) marker = name[dot + 1];
-  static_cast<std::vector<std::u16string>*>(context)->push_back(std::u16string(1, marker ? marker : u' ') +
-                                                                 std::u16string(name));
-  return 1;
-}
 
 void SortAsListBox(std::vector<std::u16string>& lines) {
   std::stable_sort(lines.begin(), lines.end(), [](const std::u16string& a, const std::u16string& b) {
@@ -130,12 +115,8 @@ void SortAsListBox(std::vector<std::u16string>& lines) {
 
 std::vector<std::u16string> SplitLibraryList(std::u16string_view list) {
   std::vector<std::u16string> libraries;
-  // An empty piece between two separators is skipped; the libraries after it still count.
-  while (!list.empty()) {
-    const size_t end = std::min(list.find(u';'), list.size());
-    if (end > 0) libraries.emplace_back(list.substr(0, end));
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
+  // Without an application library only the empty pieces are left out.
+  SplitLibraryList(list, u"", libraries);
   return libraries;
 }
 
@@ -281,18 +262,16 @@ void CSourceControlFile::ScanLibrary(const std::u16string& library) {
   if (dot == std::u16string::npos || !text::EqualNoCase(std::u16string_view(library).substr(dot), u".qxl")) return;
   HLIBRARY opened = ShrLibraryOpen(m_context ? m_context->pool : nullptr, library.c_str(), 1, 0);
   if (!opened) return;
+  WCHAR datePattern[] = u"[GENERAL]";
+  std::u16string timePattern = qxlib::LoadTextString(kTimePatternId, qxlib::kShortTextCapacity);
+  EntryListContext listing{datePattern, timePattern.data(), nullptr};
   std::vector<std::u16string> lines;
-  ShrLibraryListEntriesEx(opened, u"^.*$", &CollectEntryLine, &lines);
+  const bool listed = CollectLibraryObjects(opened, listing, lines);
   ShrLibraryClose(opened);
-  SortAsListBox(lines);
+  if (!listed) return;
   const std::u16string folder = SourceFolderOf(library);
   for (const std::u16string& line : lines) {
-    const std::u16string name = line.substr(1);
-    const size_t suffixAt = name.rfind(u'.');
-    if (suffixAt == std::u16string::npos) continue;
-    const std::u16string_view suffix = std::u16string_view(name).substr(suffixAt + 1, 9);
-    if (!IsExportedSuffix(suffix)) continue;
-    const std::u16string file = ExportFileName(name);
+    const std::u16string file = ExportNameOf(ListingEntryName(line));
     if (!folder.empty() && !file.empty()) AddFile(folder + u"\\" + file);
   }
 }
