@@ -23,6 +23,7 @@ constexpr UINT kNotSavedMessageId = 1071;
 constexpr LONG kCompilerSystemSvn = 1;
 constexpr LONG kCompilerSystemGit = 2;
 constexpr DWORD kNormalAttributes = FILE_ATTRIBUTE_NORMAL;
+constexpr int kCompilerMessageCapacity = 1024;
 constexpr int kSourcePrefixLength = 3;  // a path's drive part, "C:\", is never created
 
 constexpr char16_t kCollectionBlanks[] = u" \"\a\b\f\v\t\r\n";
@@ -88,7 +89,7 @@ LPWSTR CompilerPoolBlock(IdeContext* context, size_t bytes) {
 }
 
 std::u16string FormattedCompilerText(UINT id, const std::u16string& path, const LONG* code) {
-  const std::u16string format = qxlib::LoadTextString(id);
+  const std::u16string format = qxlib::LoadTextString(id, kCompilerMessageCapacity);
   WCHAR text[1024] = {};
   if (code)
     wsprintfW(text, format.c_str(), path.c_str(), *code);
