@@ -72,12 +72,15 @@ class CSourceControlCompiler final : public ISourceControlCompiler, public qxlib
  private:
   // The library set of a target: its list, then its application library; false when the file does not read.
   bool TargetLibraries(const std::u16string& target, std::vector<std::u16string>& libraries);
+  // The context whose session compiles the target (the IDE's own when it has one); null when none has one.
+  IdeContext* CompileContextOf(IUnknown* ideObject, const std::u16string& target);
   void ImportTarget(IUnknown* ideObject, const std::u16string& target, const std::vector<std::u16string>& libraries,
                     void* sameSource);
 
   IdeContext* m_context;
   EntryCollectionContext m_collection{};
   LPWSTR m_entrySource = nullptr;
+  void* m_targetSession = nullptr;  // tells objects in use while the IDE's context has no session
 };
 
 // Writes the library's current source of each record's object into the user's private folder of rollback

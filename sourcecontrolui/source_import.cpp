@@ -253,7 +253,8 @@ LONG CSourceControlCompiler::DeleteStaleObject(const std::u16string& exportName,
   };
   const std::u16string entry = named(kNameEntrySuffix);
 
-  void* session = m_context->vm;
+  // Without a session of its own the IDE's context cannot tell an open object: the target's session does.
+  void* session = m_context->vm ? m_context->vm : m_targetSession;
   const WORD lookedUp = VmLookupClass(session, library.c_str(), entry.c_str());
   bool inUse = lookedUp != kImportNoClass && VmGetClassGroup(session, lookedUp) != 0;
   if (!inUse) {
@@ -306,17 +307,7 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
   if (auto painter = AskIdeObject<IPL_PainterService>(ideObject, qxlib::kPainterService)) owner = painter->GetPainterWindow();
   if (!owner) owner = m_context->frameWindow;
 
-  IdeContext* compileContext = nullptr;
-  if (auto workspace = AskIdeObject<IQX_Workspace>(ideObject, IID_IQX_IdeWorkspace)) {
-    InterfacePtr<IQX_Target> found;
-    if (FAILED(workspace->FindTarget(target.c_str(), found.Out())) || !found) {
-      found.Reset();
-      if (FAILED(workspace->GetCurrentTarget(found.Out()))) found.Reset();
-    }
-    if (found) compileContext = PL_UtilGetInterface(found.Get());
-  }
-  if (!compileContext || !compileContext->vm) compileContext = PL_UtilGetRuntimePath(m_context, u"Get", 0);
-  if (compileContext && compileContext->vm) m_context = compileContext;
+  if (IdeContext* compileContext = CompileContextOf(ideObject, target)) m_context = compileContext;
 
   BackupLibrarySources(m_context, records);
 
@@ -377,9 +368,25 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
   return 1;
 }
 
+IdeContext* CSourceControlCompiler::CompileContextOf(IUnknown* ideObject, const std::u16string& target) {
+  IdeContext* found = nullptr;
+  if (auto workspace = AskIdeObject<IQX_Workspace>(ideObject, IID_IQX_IdeWorkspace)) {
+    InterfacePtr<IQX_Target> named;
+    if (FAILED(workspace->FindTarget(target.c_str(), named.Out())) || !named) {
+      named.Reset();
+      if (FAILED(workspace->GetCurrentTarget(named.Out()))) named.Reset();
+    }
+    if (named) found = PL_UtilGetInterface(named.Get());
+  }
+  if (!found || !found->vm) found = PL_UtilGetRuntimePath(m_context, u"Get", 0);
+  return found && found->vm ? found : nullptr;
+}
+
 void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16string& target,
                                           const std::vector<std::u16string>& libraries, void* sameSource) {
   auto same = reinterpret_cast<SameSourceFunc>(sameSource);
+  IdeContext* targetContext = m_context->vm ? nullptr : CompileContextOf(ideObject, target);
+  m_targetSession = targetContext ? targetContext->vm : nullptr;
   LibraryImportMap map;
   for (const std::u16string& library : libraries) {
     if (!FileExists(library)) continue;
@@ -478,3 +485,4 @@ LONG CSourceControlCompiler::ImportAndCompileFile(LPCWSTR source, LPCWSTR librar
 }
 
 }  // namespace SourceControlNS
+
