@@ -16,6 +16,8 @@
 #include "sourcecontrolui/workspace_readers.h"
 #include "testkit/testkit.h"
 
+extern "C" void* CreateSourceControlInterface(SHORT type);
+
 namespace {
 
 using SourceControlNS::ParseTargetFile;
@@ -204,6 +206,18 @@ TEST_F(SourceReadersTest, LibraryListsOfTheCompilerService) {
   EXPECT_EQ(0, compiler->ReadTargetLibraryList(Path(u"w\\missing.qxt").c_str(), collect));
   EXPECT_TRUE(reported.empty());
   compiler->Release();
+}
+
+// Type 2 is a new compiler service each time, freed by its own last operation.
+TEST_F(SourceReadersTest, FactoryMakesANewCompilerServiceEachTime) {
+  auto* first = static_cast<SourceControlNS::ISourceControlCompiler*>(CreateSourceControlInterface(2));
+  auto* second = static_cast<SourceControlNS::ISourceControlCompiler*>(CreateSourceControlInterface(2));
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(first, second);
+  first->Release();
+  second->Release();
+  EXPECT_EQ(nullptr, CreateSourceControlInterface(3));
 }
 
 // The runtime's text mode: CR LF arrives as LF, a lone CR stays, lines keep their ends, pieces are cut at the
