@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr UINT kGitPull = 1648;
 constexpr UINT kSvnUpdate = 1649;
+constexpr UINT kRefresh = 1655;
 constexpr char16_t kPulled[] = u"Git pull completed.";
 constexpr char16_t kUpdated[] = u"SVN update completed.";
 constexpr char kBroken[] = "\r\nthis is not orvalang\r\n";
@@ -174,6 +175,24 @@ TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterSvnUpdate) {
   UseSvn();
   StartOther(true);
   ExpectChangedNewAndGoneSources();
+}
+
+// Refresh of the workspace and of its target brings a source edited on disk into its library.
+TEST_F(ImportAfterCheckoutTest, RefreshImportsWhatChangedOnDisk) {
+  UseGit();
+  struct Case {
+    const char* name;
+    std::u16string item;
+  };
+  const Case cases[] = {{"workspace", u""}, {"target", u"app"}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit("ws_objects/app.qxl.src/w_orders.srw", "// refreshed " + std::to_string(++round));
+    const Lines lines = Run(c.item, kRefresh, u"", {}, u"Refresh completed.");
+    EXPECT_EQ(1u, Count(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+    EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  }
 }
 
 // An object open in a painter is never deleted (the engine's fetches refuse to run then, so the library's
