@@ -48,11 +48,6 @@ LONG FailCompilerStep(LONG* error, LONG code) {
   return 0;
 }
 
-bool IsExistingFolder(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Every missing level of the folder, from the first below the drive on.
 bool CreateFolderPath(std::u16string folder) {
   if (folder.empty() || folder.back() != u'\\') folder.push_back(u'\\');
@@ -99,6 +94,11 @@ std::u16string FormattedCompilerText(UINT id, const std::u16string& path, const 
 }
 
 }  // namespace
+
+bool IsExistingFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 CSourceControlCompiler::CSourceControlCompiler() : m_context(SysGetContext()) {
   if (m_context) {

@@ -14,24 +14,12 @@
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
+#include "sourcecontrolui/ide_object_lookup.h"
 #include "sourcecontrolui/library_listing.h"
 #include "sourcecontrolui/workspace_readers.h"
 
 namespace SourceControlNS {
 namespace {
-
-// The owner answers an object by identifier itself or as a service container.
-template <typename T>
-InterfacePtr<T> LookUpInOwner(IUnknown* owner, REFIID id) {
-  if (!owner) return {};
-  T* found = nullptr;
-  if (SUCCEEDED(owner->QueryInterface(id, reinterpret_cast<void**>(&found))) && found)
-    return InterfacePtr<T>::Adopt(found);
-  InterfacePtr<IQX_ServiceContainer> services;
-  if (FAILED(owner->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) || !services)
-    return {};
-  return qxlib::QueryServiceAs<T>(services.Get(), id);
-}
 
 std::u16string ItemPropertyText(IUnknown* item, LPCWSTR name) {
   StringObjectPtr value;
@@ -124,7 +112,7 @@ LONG CSourceControlFile::GetItemPath(IUnknown* owner, IUnknown* context, IUnknow
                                      LONG capacity) {
   try {
     if (!owner || !context || !item || !buffer || capacity <= 0) return 0;
-    if (!LookUpInOwner<IUnknown>(owner, qxlib::kPainterService)) return 0;
+    if (!LookUpIdeObject<IUnknown>(owner, qxlib::kPainterService)) return 0;
     const std::u16string path = FindItemPath(owner, item);
     if (path.empty() || path.size() >= static_cast<size_t>(capacity)) return 0;
     std::copy(path.begin(), path.end(), buffer);
@@ -138,7 +126,7 @@ LONG CSourceControlFile::GetItemPath(IUnknown* owner, IUnknown* context, IUnknow
 std::u16string CSourceControlFile::FindItemPath(IUnknown* owner, IUnknown* item) {
   m_itemPath.clear();
   m_workspaceFolder.clear();
-  InterfacePtr<IQX_Workspace> workspace = LookUpInOwner<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
+  InterfacePtr<IQX_Workspace> workspace = LookUpIdeObject<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
   const std::u16string workspaceFile = WorkspaceFile(workspace.Get());
   if (!workspaceFile.empty()) m_workspaceFolder = PathFolderOf(workspaceFile);
   const std::u16string path = ItemUrlPart(item, qxlib::kUrlPath);
@@ -188,13 +176,13 @@ LONG CSourceControlFile::ScanItemFiles(IUnknown* owner, IUnknown* context, IUnkn
   try {
     if (!owner || !context || !selection || !callback || !callbackContext) return 0;
     if (flag) *flag = 0;
-    if (!LookUpInOwner<IUnknown>(owner, qxlib::kPainterService)) return 0;
+    if (!LookUpIdeObject<IUnknown>(owner, qxlib::kPainterService)) return 0;
     auto* items = static_cast<IEnumObjects*>(selection);
     InterfacePtr<IUnknown> item;
     ULONG fetched = 0;
     if (items->Next(1, item.Out(), &fetched) != S_OK || !item) return 0;
     m_context = SysGetContext();
-    InterfacePtr<IQX_Workspace> workspace = LookUpInOwner<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
+    InterfacePtr<IQX_Workspace> workspace = LookUpIdeObject<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
     const std::u16string path = FindItemPath(owner, item.Get());
     if (TypeIsText(item.Get(), qxlib::kTextWorkspaces)) {
       ScanWorkspace(workspace.Get(), item.Get());

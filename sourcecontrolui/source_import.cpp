@@ -26,6 +26,7 @@
 #include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
+#include "sourcecontrolui/ide_object_lookup.h"
 #include "sourcecontrolui/source_control_compiler.h"
 #include "sourcecontrolui/workspace_readers.h"
 
@@ -73,11 +74,6 @@ bool IsSourceFileName(std::u16string_view name) {
 
 bool FileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool FolderExists(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The names of the folder's source files in the order the file system gives them; false when it cannot
 // be searched.
 bool ListSourceFiles(const std::u16string& folder, std::vector<std::u16string>& names) {
@@ -97,20 +93,6 @@ std::u16string SourceFolderOf(const std::u16string& library) {
   WCHAR folder[MAX_PATH] = {};
   if (!QX_SourceControl_GetQXLSrcPath || FAILED(QX_SourceControl_GetQXLSrcPath(library.c_str(), folder))) return {};
   return folder;
-}
-
-// An object the IDE answers by identifier, from the object itself or as a service of its container.
-template <typename T>
-InterfacePtr<T> AskIdeObject(IUnknown* object, REFIID id) {
-  if (!object) return {};
-  T* found = nullptr;
-  if (SUCCEEDED(object->QueryInterface(id, reinterpret_cast<void**>(&found))) && found)
-    return InterfacePtr<T>::Adopt(found);
-  InterfacePtr<IQX_ServiceContainer> services;
-  if (FAILED(object->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) ||
-      !services)
-    return {};
-  return qxlib::QueryServiceAs<T>(services.Get(), id);
 }
 
 void LogLine(const std::u16string& line) { PL_UtilWriteSmsLog(line.c_str(), 1, 1); }
@@ -304,7 +286,7 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
   }
 
   HWND owner = nullptr;
-  if (auto painter = AskIdeObject<IPL_PainterService>(ideObject, qxlib::kPainterService)) owner = painter->GetPainterWindow();
+  if (auto painter = LookUpIdeObject<IPL_PainterService>(ideObject, qxlib::kPainterService)) owner = painter->GetPainterWindow();
   if (!owner) owner = m_context->frameWindow;
 
   if (IdeContext* compileContext = CompileContextOf(ideObject, target)) m_context = compileContext;
@@ -347,7 +329,7 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
         PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 1, kGotId, name.c_str());
     }
   }
-  if (auto events = AskIdeObject<IQX_Publisher>(ideObject, IID_IQX_IdeEventSource))
+  if (auto events = LookUpIdeObject<IQX_Publisher>(ideObject, IID_IQX_IdeEventSource))
     events->Publish(nullptr, kRefreshEvent, 0, nullptr);
   if (rolledBack) {
     for (ImportItem* record : listed) {
@@ -370,7 +352,7 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
 
 IdeContext* CSourceControlCompiler::CompileContextOf(IUnknown* ideObject, const std::u16string& target) {
   IdeContext* found = nullptr;
-  if (auto workspace = AskIdeObject<IQX_Workspace>(ideObject, IID_IQX_IdeWorkspace)) {
+  if (auto workspace = LookUpIdeObject<IQX_Workspace>(ideObject, IID_IQX_IdeWorkspace)) {
     InterfacePtr<IQX_Target> named;
     if (FAILED(workspace->FindTarget(target.c_str(), named.Out())) || !named) {
       named.Reset();
@@ -392,7 +374,7 @@ void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16str
     if (!FileExists(library)) continue;
     const std::u16string folder = SourceFolderOf(library);
     std::vector<std::u16string> files;
-    if (folder.empty() || !FolderExists(folder) || !ListSourceFiles(folder, files)) continue;
+    if (folder.empty() || !IsExistingFolder(folder) || !ListSourceFiles(folder, files)) continue;
     const std::u16string prefix = folder + u"\\";
     std::vector<std::u16string> imports;
     std::vector<std::u16string> names;
@@ -471,7 +453,7 @@ LONG CSourceControlCompiler::ImportAndCompileFile(LPCWSTR source, LPCWSTR librar
       object = m_context->application;
       InterfacePtr<IQX_Target> current;
       StringObjectPtr path;
-      if (auto workspace = AskIdeObject<IQX_Workspace>(object, IID_IQX_IdeWorkspace);
+      if (auto workspace = LookUpIdeObject<IQX_Workspace>(object, IID_IQX_IdeWorkspace);
           workspace && SUCCEEDED(workspace->GetCurrentTarget(current.Out())) && current &&
           SUCCEEDED(current->GetPath(path.Out())) && path.GetText())
         targetPath = path.GetText();
