@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 constexpr UINT kGitPull = 1648;
 constexpr UINT kSvnUpdate = 1649;
 constexpr UINT kRefresh = 1655;
+constexpr UINT kSvnRevert = 1653;
+constexpr UINT kGitRevert = 1654;
 constexpr char16_t kPulled[] = u"Git pull completed.";
 constexpr char16_t kUpdated[] = u"SVN update completed.";
 constexpr char kBroken[] = "\r\nthis is not orvalang\r\n";
@@ -162,6 +164,23 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
     EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
   }
 
+  // The library's copy of a source edited and refreshed in, then the library reverted: the file and the
+  // library hold the committed text again.
+  void ExpectRevertImports(UINT command, const std::u16string& caption, const std::u16string& completed,
+                           size_t imports) {
+    const std::u16string committed = EntryText(App(), u"w_orders.srw");
+    Edit("ws_objects/app.qxl.src/w_orders.srw", "// not to keep");
+    Run(u"", kRefresh, u"", {}, u"Refresh completed.");
+    ASSERT_NE(committed, EntryText(App(), u"w_orders.srw"));
+    const Lines lines = Run(u"app/app.qxl (T:\\ws)", command, caption, [](HWND dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+    }, completed);
+    EXPECT_EQ(imports, Count(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+    EXPECT_EQ(committed, EntryText(App(), u"w_orders.srw"));
+    EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  }
+
   bool m_svn = false;
 };
 
@@ -193,6 +212,18 @@ TEST_F(ImportAfterCheckoutTest, RefreshImportsWhatChangedOnDisk) {
     EXPECT_EQ(1u, Count(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
     EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
   }
+}
+
+// Reverting a library puts the committed text back on disk and then into the library, for either system.
+TEST_F(ImportAfterCheckoutTest, GitRevertOfALibraryImportsTheCommittedText) {
+  UseGit();
+  ExpectRevertImports(kGitRevert, u"Git Revert", u"Git revert completed.", 1);
+}
+
+TEST_F(ImportAfterCheckoutTest, SvnRevertOfALibraryImportsTheCommittedText) {
+  UseSvn();
+  // The library file is under version control too, and Subversion reverts it whole: nothing is left to import.
+  ExpectRevertImports(kSvnRevert, u"SVN Revert", u"SVN revert completed.", 0);
 }
 
 // An object open in a painter is never deleted (the engine's fetches refuse to run then, so the library's
