@@ -72,7 +72,7 @@ bool IsSourceFileName(std::u16string_view name) {
   return false;
 }
 
-bool FileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ImportFileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The names of the folder's source files in the order the file system gives them; false when it cannot
 // be searched.
@@ -89,17 +89,17 @@ bool ListSourceFiles(const std::u16string& folder, std::vector<std::u16string>& 
   return true;
 }
 
-std::u16string SourceFolderOf(const std::u16string& library) {
+std::u16string ImportSourceFolderOf(const std::u16string& library) {
   WCHAR folder[MAX_PATH] = {};
   if (!QX_SourceControl_GetQXLSrcPath || FAILED(QX_SourceControl_GetQXLSrcPath(library.c_str(), folder))) return {};
   return folder;
 }
 
-void LogLine(const std::u16string& line) { PL_UtilWriteSmsLog(line.c_str(), 1, 1); }
+void LogImportLine(const std::u16string& line) { PL_UtilWriteSmsLog(line.c_str(), 1, 1); }
 
 LPWSTR PoolText(ShrPool* pool, const std::u16string& text) { return ShrHeapStrDup(pool, text.c_str(), 0); }
 
-std::u16string FileNameOf(const std::u16string& path) {
+std::u16string ImportFileNameOf(const std::u16string& path) {
   const size_t cut = path.find_last_of(u"\\/");
   return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
@@ -193,7 +193,7 @@ void BackupLibrarySources(IdeContext* context, ShrList* records) {
 
 void RollbackImport(HWND owner, IdeContext* context, LONG count, ShrList* records) {
   if (count == 0) return;
-  LogLine(u"Attempting to rollback this entire SCC operation.");
+  LogImportLine(u"Attempting to rollback this entire SCC operation.");
   ShrList* imports = ShrListCreate(context->pool, 0);
   if (!imports) return;
   LONG listed = 0;
@@ -210,7 +210,7 @@ void RollbackImport(HWND owner, IdeContext* context, LONG count, ShrList* record
   }
   const LONG imported =
       PL_UtilImportAndRebuild(context, nullptr, owner, listed, imports, RollbackRebuildMode(context));
-  LogLine(imported ? u"Rollback succeeded." : u"Rollback failed.");
+  LogImportLine(imported ? u"Rollback succeeded." : u"Rollback failed.");
   PL_UtilFreeRecordList(context->pool, imports);
 }
 
@@ -272,10 +272,10 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
     std::vector<std::u16string> sorted = files;
     std::sort(sorted.begin(), sorted.end());
     for (const std::u16string& file : sorted) {
-      if (!FileExists(file)) continue;
+      if (!ImportFileExists(file)) continue;
       auto* record = static_cast<ImportItem*>(ShrHeapAlloc(pool, sizeof(ImportItem), 0));
       if (!record) continue;
-      record->entryName = PoolText(pool, FileNameOf(file));
+      record->entryName = PoolText(pool, ImportFileNameOf(file));
       record->libraryPath = PoolText(pool, library);
       record->filePath = PoolText(pool, file);
       record->reserved[2] = reinterpret_cast<void*>(1);
@@ -371,8 +371,8 @@ void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16str
   m_targetSession = targetContext ? targetContext->vm : nullptr;
   LibraryImportMap map;
   for (const std::u16string& library : libraries) {
-    if (!FileExists(library)) continue;
-    const std::u16string folder = SourceFolderOf(library);
+    if (!ImportFileExists(library)) continue;
+    const std::u16string folder = ImportSourceFolderOf(library);
     std::vector<std::u16string> files;
     if (folder.empty() || !IsExistingFolder(folder) || !ListSourceFiles(folder, files)) continue;
     const std::u16string prefix = folder + u"\\";
@@ -394,7 +394,7 @@ void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16str
         WCHAR line[1024] = {};
         wsprintfW(line, deleted ? u"Delete file: %s(%s)" : u"Delete file: %s(%s) failure", library.c_str(),
                   stale.c_str());
-        LogLine(line);
+        LogImportLine(line);
       }
     } else {
       for (const std::u16string& file : files) imports.push_back(prefix + file);
@@ -410,7 +410,7 @@ LONG CSourceControlCompiler::ImportAndCompile(IUnknown* ideObject, LONG mode, LP
     if (!m_context) return 1;
     const std::u16string given = path ? path : u"";
     WorkspaceTargetList targets;
-    if (mode == 1 && FileExists(given)) {
+    if (mode == 1 && ImportFileExists(given)) {
       ParseWorkspaceTargets(given.c_str(), m_context, targets);
     } else if (mode == 2) {
       targets.push_back(given);
@@ -426,7 +426,7 @@ LONG CSourceControlCompiler::ImportAndCompile(IUnknown* ideObject, LONG mode, LP
       std::vector<std::u16string> libraries;
       if (mode == 3) {
         libraries.push_back(given);
-      } else if (!FileExists(target) || !TargetLibraries(target, libraries)) {
+      } else if (!ImportFileExists(target) || !TargetLibraries(target, libraries)) {
         continue;
       }
       ImportTarget(ideObject, target, libraries, same);
