@@ -14,22 +14,12 @@
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
+#include "sourcecontrolui/ide_object_lookup.h"
+#include "sourcecontrolui/library_listing.h"
+#include "sourcecontrolui/workspace_readers.h"
 
 namespace SourceControlNS {
 namespace {
-
-// The owner answers an object by identifier itself or as a service container.
-template <typename T>
-InterfacePtr<T> LookUpInOwner(IUnknown* owner, REFIID id) {
-  if (!owner) return {};
-  T* found = nullptr;
-  if (SUCCEEDED(owner->QueryInterface(id, reinterpret_cast<void**>(&found))) && found)
-    return InterfacePtr<T>::Adopt(found);
-  InterfacePtr<IQX_ServiceContainer> services;
-  if (FAILED(owner->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))) || !services)
-    return {};
-  return qxlib::QueryServiceAs<T>(services.Get(), id);
-}
 
 std::u16string ItemPropertyText(IUnknown* item, LPCWSTR name) {
   StringObjectPtr value;
@@ -98,27 +88,10 @@ std::u16string ExportFileName(const std::u16string& entry) {
   return entry.substr(0, dot) + u"." + suffix;
 }
 
+// The listing's time pattern.
+constexpr UINT kTimePatternId = 30120;
+
 std::u16string TextOrEmpty(LPCWSTR text) { return text ? text : u""; }
-
-constexpr std::u16string_view kExportedSuffixes[] = {u"apl", u"men", u"win", u"udo", u"fun", u"str",
-                                                     u"gto", u"qry", u"pip", u"jjj", u"xxy"};
-
-bool IsExportedSuffix(std::u16string_view suffix) {
-  if (suffix.size() >= 2 && text::EqualNoCase(suffix.substr(0, 2), u"sr")) return false;
-  return std::find(std::begin(kExportedSuffixes), std::end(kExportedSuffixes), suffix) != std::end(kExportedSuffixes);
-}
-
-// A library's entries as its listing line begins: the kind letter, then the name; in the listing's order.
-int CollectEntryLine(const ShrEntryListRecordEx* record, void* context) {
-  if (!record || !record->name) return 0;
-  std::u16string_view name(record->name);
-  const size_t dot = name.rfind(u'.');
-  WCHAR marker = dot == std::u16string_view::npos ? 0 : qxlib::KindLetterOfSuffix(name.substr(dot + 1));
-  if (!marker && dot != std::u16string_view::npos && dot + 1 < name.size()) marker = name[dot + 1];
-  static_cast<std::vector<std::u16string>*>(context)->push_back(std::u16string(1, marker ? marker : u' ') +
-                                                                 std::u16string(name));
-  return 1;
-}
 
 void SortAsListBox(std::vector<std::u16string>& lines) {
   std::stable_sort(lines.begin(), lines.end(), [](const std::u16string& a, const std::u16string& b) {
@@ -130,12 +103,8 @@ void SortAsListBox(std::vector<std::u16string>& lines) {
 
 std::vector<std::u16string> SplitLibraryList(std::u16string_view list) {
   std::vector<std::u16string> libraries;
-  // An empty piece between two separators is skipped; the libraries after it still count.
-  while (!list.empty()) {
-    const size_t end = std::min(list.find(u';'), list.size());
-    if (end > 0) libraries.emplace_back(list.substr(0, end));
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
+  // Without an application library only the empty pieces are left out.
+  SplitLibraryList(list, u"", libraries);
   return libraries;
 }
 
@@ -143,7 +112,7 @@ LONG CSourceControlFile::GetItemPath(IUnknown* owner, IUnknown* context, IUnknow
                                      LONG capacity) {
   try {
     if (!owner || !context || !item || !buffer || capacity <= 0) return 0;
-    if (!LookUpInOwner<IUnknown>(owner, qxlib::kPainterService)) return 0;
+    if (!LookUpIdeObject<IUnknown>(owner, qxlib::kPainterService)) return 0;
     const std::u16string path = FindItemPath(owner, item);
     if (path.empty() || path.size() >= static_cast<size_t>(capacity)) return 0;
     std::copy(path.begin(), path.end(), buffer);
@@ -157,7 +126,7 @@ LONG CSourceControlFile::GetItemPath(IUnknown* owner, IUnknown* context, IUnknow
 std::u16string CSourceControlFile::FindItemPath(IUnknown* owner, IUnknown* item) {
   m_itemPath.clear();
   m_workspaceFolder.clear();
-  InterfacePtr<IQX_Workspace> workspace = LookUpInOwner<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
+  InterfacePtr<IQX_Workspace> workspace = LookUpIdeObject<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
   const std::u16string workspaceFile = WorkspaceFile(workspace.Get());
   if (!workspaceFile.empty()) m_workspaceFolder = PathFolderOf(workspaceFile);
   const std::u16string path = ItemUrlPart(item, qxlib::kUrlPath);
@@ -207,13 +176,13 @@ LONG CSourceControlFile::ScanItemFiles(IUnknown* owner, IUnknown* context, IUnkn
   try {
     if (!owner || !context || !selection || !callback || !callbackContext) return 0;
     if (flag) *flag = 0;
-    if (!LookUpInOwner<IUnknown>(owner, qxlib::kPainterService)) return 0;
+    if (!LookUpIdeObject<IUnknown>(owner, qxlib::kPainterService)) return 0;
     auto* items = static_cast<IEnumObjects*>(selection);
     InterfacePtr<IUnknown> item;
     ULONG fetched = 0;
     if (items->Next(1, item.Out(), &fetched) != S_OK || !item) return 0;
     m_context = SysGetContext();
-    InterfacePtr<IQX_Workspace> workspace = LookUpInOwner<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
+    InterfacePtr<IQX_Workspace> workspace = LookUpIdeObject<IQX_Workspace>(owner, IID_IQX_IdeWorkspace);
     const std::u16string path = FindItemPath(owner, item.Get());
     if (TypeIsText(item.Get(), qxlib::kTextWorkspaces)) {
       ScanWorkspace(workspace.Get(), item.Get());
@@ -281,18 +250,16 @@ void CSourceControlFile::ScanLibrary(const std::u16string& library) {
   if (dot == std::u16string::npos || !text::EqualNoCase(std::u16string_view(library).substr(dot), u".qxl")) return;
   HLIBRARY opened = ShrLibraryOpen(m_context ? m_context->pool : nullptr, library.c_str(), 1, 0);
   if (!opened) return;
+  WCHAR datePattern[] = u"[GENERAL]";
+  std::u16string timePattern = qxlib::LoadTextString(kTimePatternId, qxlib::kShortTextCapacity);
+  EntryListContext listing{datePattern, timePattern.data(), nullptr};
   std::vector<std::u16string> lines;
-  ShrLibraryListEntriesEx(opened, u"^.*$", &CollectEntryLine, &lines);
+  const bool listed = CollectLibraryObjects(opened, listing, lines);
   ShrLibraryClose(opened);
-  SortAsListBox(lines);
+  if (!listed) return;
   const std::u16string folder = SourceFolderOf(library);
   for (const std::u16string& line : lines) {
-    const std::u16string name = line.substr(1);
-    const size_t suffixAt = name.rfind(u'.');
-    if (suffixAt == std::u16string::npos) continue;
-    const std::u16string_view suffix = std::u16string_view(name).substr(suffixAt + 1, 9);
-    if (!IsExportedSuffix(suffix)) continue;
-    const std::u16string file = ExportFileName(name);
+    const std::u16string file = ExportNameOf(ListingEntryName(line));
     if (!folder.empty() && !file.empty()) AddFile(folder + u"\\" + file);
   }
 }

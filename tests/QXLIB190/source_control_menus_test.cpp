@@ -435,7 +435,7 @@ TEST_F(SourceControlMenusTest, APersonRightClicksAGitTargetAndPicksGitCommit) {
 
 TEST_F(SourceControlMenusTest, TheFactoryAndTheCallbacksBuiltHere) {
   StartWorkspace(kContextWorkspace);
-  for (SHORT type : {SHORT(2), SHORT(3), SHORT(-1)}) EXPECT_EQ(nullptr, CreateSourceControlInterface(type)) << type;
+  for (SHORT type : {SHORT(3), SHORT(-1)}) EXPECT_EQ(nullptr, CreateSourceControlInterface(type)) << type;
   auto* first = static_cast<SourceControlNS::ISourceControlUserUI*>(CreateSourceControlInterface(0));
   auto* second = static_cast<SourceControlNS::ISourceControlUserUI*>(CreateSourceControlInterface(0));
   ASSERT_TRUE(first && second);

@@ -1,0 +1,350 @@
+// Sources brought back into the libraries after a real git pull and svn update through the painter: changed
+// and new objects imported and compiled, objects whose file is gone deleted (never the application object,
+// never one open in a painter), a compile failure kept or rolled back, and the rollback images kept apart per
+// library in the user's private folder.
+#include <gtest/gtest.h>
+
+#include <automation.h>
+#include <qxshr190.h>
+#include <qxsys190/ide_messages.h>
+#include <qxsys190/profile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "source_control_e2e.h"
+#include "sourcecontrolui/source_control_compiler.h"
+#include "testkit/automation_guard.h"
+#include "testkit/sample_repositories.h"
+
+namespace sctest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kGitPull = 1648;
+constexpr UINT kSvnUpdate = 1649;
+constexpr UINT kRefresh = 1655;
+constexpr UINT kSvnRevert = 1653;
+constexpr UINT kGitRevert = 1654;
+constexpr char16_t kPulled[] = u"Git pull completed.";
+constexpr char16_t kUpdated[] = u"SVN update completed.";
+constexpr char kBroken[] = "\r\nthis is not orvalang\r\n";
+
+// The compiler service of the painter module the engine loads.
+SourceControlNS::ISourceControlCompiler* NewCompiler() {
+  auto create = reinterpret_cast<CreateSourceControlInterfaceFunc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(u"QXLIB190.dll"), "CreateSourceControlInterface")));
+  return create ? static_cast<SourceControlNS::ISourceControlCompiler*>(create(2)) : nullptr;
+}
+
+std::string Window(const std::string& name) { return "global type " + name + " from window\r\nend type\r\n"; }
+
+class ImportAfterCheckoutTest : public PainterCommandTest {
+ protected:
+  void TearDown() override {
+    SysWriteProfileString(m_context, u"library", u"sccRBimport", nullptr);
+    PainterCommandTest::TearDown();
+  }
+
+  std::u16string App() const { return Path(u"ws\\app.qxl"); }
+  std::u16string Shared() const { return Path(u"ws\\shared.qxl"); }
+
+  // A second working copy where another person changes the sources and sends them to the repository.
+  void StartOther(bool svn) {
+    m_svn = svn;
+    if (svn)
+      testkit::RunTool(HostPath(), testkit::SvnCommand(Home(), "checkout -q " + testkit::SvnFileUrl(HostPath()) + " other"));
+    else
+      testkit::RunTool(HostPath(), "git clone -q remote.git other && cd other && git config user.name 'Bob Other' && "
+                                   "git config user.email bob@example.org");
+  }
+  void Write(const std::string& relative, const std::string& text) const {
+    std::ofstream(HostPath() / "other" / relative, std::ios::binary) << text;
+  }
+  void Append(const std::string& relative, const std::string& text) const {
+    std::ofstream(HostPath() / "other" / relative, std::ios::binary | std::ios::app) << text;
+  }
+  void Remove(const std::string& relative) const {
+    testkit::RunTool(HostPath() / "other", m_svn ? testkit::SvnCommand(Home(), "rm -q " + relative) : "git rm -q " + relative);
+  }
+  void Send(const std::string& message) const {
+    if (m_svn) {
+      testkit::RunTool(HostPath() / "other", testkit::SvnCommand(Home(), "add -q --force ."));
+      testkit::RunTool(HostPath() / "other", testkit::SvnCommand(Home(), "commit -q -m '" + message + "'"));
+    } else {
+      testkit::RunTool(HostPath() / "other", "git add -A && git commit -q -m '" + message + "' && git push -q");
+    }
+  }
+  // Brings the other person's work in through the workspace's menu.
+  Lines Fetch() const {
+    return m_svn ? Run(u"", kSvnUpdate, u"", {}, kUpdated) : Run(u"", kGitPull, u"", {}, kPulled);
+  }
+
+  // The export text of a library's source entry; "<none>" when the entry is missing.
+  std::u16string EntryText(const std::u16string& library, const std::u16string& entry) const {
+    ShrPool* pool = ShrHeapCreate(0);
+    HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READ, 0);
+    std::u16string text = u"<none>";
+    LPWSTR read = nullptr;
+    int length = 0;
+    if (opened && ShrComposeExportText(opened, entry.c_str(), pool, &read, &length, nullptr) == 0 && read)
+      text.assign(read, static_cast<size_t>(length));
+    if (opened) ShrLibraryClose(opened);
+    ShrHeapDestroy(pool);
+    return text;
+  }
+  bool Holds(const std::u16string& library, const std::u16string& entry) const {
+    ShrPool* pool = ShrHeapCreate(0);
+    HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READ, 0);
+    ShrEntryInfo info{};
+    const bool found = opened && ShrEntryGetInfo(opened, entry.c_str(), &info) == 0;
+    if (opened) ShrLibraryClose(opened);
+    ShrHeapDestroy(pool);
+    return found;
+  }
+  static Lines ExportNames(const std::u16string& library) {
+    Lines names;
+    auto* compiler = NewCompiler();
+    compiler->ListLibraryObjects(
+        library.c_str(), [](LPCWSTR name, void* context) { static_cast<Lines*>(context)->push_back(name); }, &names);
+    compiler->Release();
+    return names;
+  }
+  static bool Has(const Lines& lines, const std::u16string& line) { return Count(lines, line) > 0; }
+  std::u16string Deleted(const std::u16string& library, const std::u16string& name, bool failed = false) const {
+    return u"Delete file: " + library + u"(" + name + u")" + (failed ? u" failure" : u"");
+  }
+  std::u16string Got(const std::u16string& library, const std::u16string& name) const {
+    return u"Successful get of " + library + u"(" + name + u")";
+  }
+  static fs::path RollbackFolder() { return fs::path(platform::DataFolder()) / "rollback"; }
+  // The names of the rollback images left, sorted.
+  static std::vector<std::string> Images() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(RollbackFolder(), ignored); it != fs::end(it); ++it)
+      if (it->is_regular_file()) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Changed, new and gone sources after the other person's work came in: the log's lines exactly, the
+  // library after them.
+  void ExpectChangedNewAndGoneSources() {
+    const std::string folder = "ws_objects/app.qxl.src/";
+    Append(folder + "w_orders.srw", "\r\n// reviewed\r\n");
+    Write(folder + "w_new.srw", Window("w_new"));
+    Remove(folder + "m_orders.srm");
+    Remove(folder + "orvdemo.sra");
+    // Differs from an object's name only in case: a new object, and the other spelling is gone.
+    Write(folder + "F_Total.srf", "global type F_Total from globalfunction\r\nend type\r\n");
+    Remove(folder + "f_total.srf");
+    Send("Work of another person");
+
+    const Lines lines = Fetch();
+    EXPECT_TRUE(Has(lines, Deleted(App(), u"m_orders.srm"))) << testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, Deleted(App(), u"orvdemo.sra", true))) << testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, Deleted(App(), u"f_total.srf"))) << testing::PrintToString(lines);
+    for (const char16_t* name : {u"w_orders.srw", u"w_new.srw", u"F_Total.srf"})
+      EXPECT_TRUE(Has(lines, Got(App(), name))) << text::ToUtf8(name) << testing::PrintToString(lines);
+    EXPECT_EQ(0u, Count(lines, Got(App(), u"w_main.srw"))) << "an unchanged object is not imported";
+
+    EXPECT_FALSE(Holds(App(), u"m_orders.men"));
+    EXPECT_FALSE(Holds(App(), u"m_orders.srm"));
+    EXPECT_TRUE(Holds(App(), u"orvdemo.apl"));
+    EXPECT_TRUE(Holds(App(), u"w_new.win"));
+    // The library's names are exact: the new spelling replaced the old one.
+    const Lines names = ExportNames(App());
+    EXPECT_EQ(1u, Count(names, u"F_Total.srf")) << testing::PrintToString(names);
+    EXPECT_EQ(0u, Count(names, u"f_total.srf")) << testing::PrintToString(names);
+    EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  }
+
+  // The library's copy of a source edited and refreshed in, then the library reverted: the file and the
+  // library hold the committed text again.
+  void ExpectRevertImports(UINT command, const std::u16string& caption, const std::u16string& completed,
+                           size_t imports) {
+    const std::u16string committed = EntryText(App(), u"w_orders.srw");
+    Edit("ws_objects/app.qxl.src/w_orders.srw", "// not to keep");
+    Run(u"", kRefresh, u"", {}, u"Refresh completed.");
+    ASSERT_NE(committed, EntryText(App(), u"w_orders.srw"));
+    const Lines lines = Run(u"app/app.qxl (T:\\ws)", command, caption, [](HWND dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+    }, completed);
+    EXPECT_EQ(imports, Count(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+    EXPECT_EQ(committed, EntryText(App(), u"w_orders.srw"));
+    EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  }
+
+  bool m_svn = false;
+};
+
+TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterGitPull) {
+  UseGit();
+  StartOther(false);
+  ExpectChangedNewAndGoneSources();
+}
+
+TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterSvnUpdate) {
+  UseSvn();
+  StartOther(true);
+  ExpectChangedNewAndGoneSources();
+}
+
+// Refresh of the workspace and of its target brings a source edited on disk into its library.
+TEST_F(ImportAfterCheckoutTest, RefreshImportsWhatChangedOnDisk) {
+  UseGit();
+  struct Case {
+    const char* name;
+    std::u16string item;
+  };
+  const Case cases[] = {{"workspace", u""}, {"target", u"app"}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit("ws_objects/app.qxl.src/w_orders.srw", "// refreshed " + std::to_string(++round));
+    const Lines lines = Run(c.item, kRefresh, u"", {}, u"Refresh completed.");
+    EXPECT_EQ(1u, Count(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+    EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  }
+}
+
+// Reverting a library puts the committed text back on disk and then into the library, for either system.
+TEST_F(ImportAfterCheckoutTest, GitRevertOfALibraryImportsTheCommittedText) {
+  UseGit();
+  ExpectRevertImports(kGitRevert, u"Git Revert", u"Git revert completed.", 1);
+}
+
+TEST_F(ImportAfterCheckoutTest, SvnRevertOfALibraryImportsTheCommittedText) {
+  UseSvn();
+  // The library file is under version control too, and Subversion reverts it whole: nothing is left to import.
+  ExpectRevertImports(kSvnRevert, u"SVN Revert", u"SVN revert completed.", 0);
+}
+
+// An object open in a painter is never deleted (the engine's fetches refuse to run then, so the library's
+// import is asked for directly, as a single-library refresh does), and its file's absence is logged as a failure.
+TEST_F(ImportAfterCheckoutTest, AnObjectOpenInAPainterStays) {
+  UseGit();
+  KeepOutputTab();
+  ASSERT_TRUE(DeleteFileW((Path(u"ws\\ws_objects\\app.qxl.src\\w_orders.srw")).c_str()));
+  qxsys::AddOpenPainter(App() + u"\\w_orders.win");
+  const size_t before = OutputLines().size();
+  auto* compiler = NewCompiler();
+  EXPECT_EQ(1, compiler->ImportAndCompile(m_context->serviceProvider, 3, App().c_str(), Path(u"ws\\app.qxt").c_str()));
+  compiler->Release();
+  qxsys::RemoveOpenPainter(App() + u"\\w_orders.win");
+  const Lines all = OutputLines();
+  const Lines lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(Lines{Deleted(App(), u"w_orders.srw", true)}, lines);
+  EXPECT_TRUE(Holds(App(), u"w_orders.win"));
+  EXPECT_TRUE(Holds(App(), u"w_orders.srw"));
+}
+
+// A compile error pushed from another clone: OK keeps what came, Cancel reads the old sources back from the
+// images, keeps the new objects and deletes the images.
+TEST_F(ImportAfterCheckoutTest, ACompileFailureIsKeptOrRolledBack) {
+  UseGit();
+  StartOther(false);
+  struct Case {
+    const char* name;
+    int button;
+    const char* newObject;
+  };
+  const Case cases[] = {{"Cancel rolls back", IDCANCEL, "w_first"}, {"OK keeps", IDOK, "w_second"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string before = EntryText(App(), u"w_main.srw");
+    Append("ws_objects/app.qxl.src/w_main.srw", kBroken);
+    Write("ws_objects/app.qxl.src/" + std::string(c.newObject) + ".srw", Window(c.newObject));
+    Send(c.name);
+    std::u16string prompt;
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::MessageBox, u"Compile failure", [&](const automation::Modal& box) {
+      prompt = box.text;
+      automation::Click(GetDlgItem(box.window, c.button));
+    });
+    const Lines lines = Fetch();
+    EXPECT_EQ(0u, prompt.find(u"One or more Orvanta objects failed to compile")) << text::ToUtf8(prompt);
+    EXPECT_NE(std::u16string::npos, prompt.find(u"Press Cancel to roll back this entire SCC operation."));
+    const std::u16string object = text::FromUtf8(c.newObject) + u".srw";
+    EXPECT_TRUE(Holds(App(), object)) << "a new object stays";
+    if (c.button == IDOK) {
+      EXPECT_NE(before, EntryText(App(), u"w_main.srw"));
+      EXPECT_TRUE(Has(lines, Got(App(), object))) << testing::PrintToString(lines);
+      // Images of the objects that existed are kept until the next run; a new object has none.
+      const std::vector<std::string> images = Images();
+      EXPECT_EQ(1, std::count(images.begin(), images.end(), "w_main.srw")) << testing::PrintToString(images);
+      EXPECT_EQ(0, std::count(images.begin(), images.end(), "w_second.srw")) << testing::PrintToString(images);
+    } else {
+      EXPECT_EQ(before, EntryText(App(), u"w_main.srw"));
+      EXPECT_TRUE(Has(lines, u"Attempting to rollback this entire SCC operation.")) << testing::PrintToString(lines);
+      EXPECT_TRUE(Has(lines, u"Rollback succeeded.")) << testing::PrintToString(lines);
+      EXPECT_EQ(std::vector<std::string>{}, Images());
+    }
+  }
+}
+
+// Equal export names in two libraries of one target: each library gets its own old source back, and the
+// images lie in the user's own folder, readable by nobody else.
+TEST_F(ImportAfterCheckoutTest, RollbackKeepsTheImagesOfTwoLibrariesApart) {
+  UseGit();
+  StartOther(false);
+  const std::string both[] = {"ws_objects/app.qxl.src/w_twin.srw", "ws_objects/shared.qxl.src/w_twin.srw"};
+  Write(both[0], Window("w_twin") + "// app\r\n");
+  Write(both[1], Window("w_twin") + "// shared\r\n");
+  Send("twins");
+  Fetch();
+  const std::u16string app = EntryText(App(), u"w_twin.srw"), shared = EntryText(Shared(), u"w_twin.srw");
+  ASSERT_NE(app, shared);
+  for (const std::string& file : both) Append(file, kBroken);
+  Send("broken twins");
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Compile failure", IDCANCEL);
+  const Lines lines = Fetch();
+  EXPECT_TRUE(Has(lines, u"Rollback succeeded.")) << testing::PrintToString(lines);
+  EXPECT_EQ(app, EntryText(App(), u"w_twin.srw"));
+  EXPECT_EQ(shared, EntryText(Shared(), u"w_twin.srw"));
+  struct stat status {};
+  ASSERT_EQ(0, stat(RollbackFolder().c_str(), &status));
+  EXPECT_EQ(0700u, status.st_mode & 0777u);
+}
+
+// The profile's "sccRBimport" picks the rebuild that follows a rollback, by its first letters in any case.
+TEST_F(ImportAfterCheckoutTest, RollbackRebuildModeFromTheProfile) {
+  UseGit();
+  StartOther(false);
+  const std::u16string full = u"Calling cm_rebuild_application(CM_REBUILD_FULL).";
+  const std::u16string incremental = u"Calling cm_rebuild_application(CM_REBUILD_INCREMENTAL).";
+  struct Case {
+    const char16_t* value;
+    size_t full;
+    size_t incremental;
+  };
+  const Case cases[] = {{u"FULL", 1, 0}, {u"Incremental", 0, 1}, {u"fulL rebuild", 1, 0}, {u"other", 0, 0}, {u"", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.value));
+    SysWriteProfileString(m_context, u"library", u"sccRBimport", c.value);
+    Append("ws_objects/app.qxl.src/w_main.srw", kBroken);
+    Send("broken");
+    Lines lines;
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(u"Compile failure", IDCANCEL);
+      lines = Fetch();
+    }
+    EXPECT_TRUE(Has(lines, u"Attempting to rollback this entire SCC operation.")) << testing::PrintToString(lines);
+    EXPECT_EQ(c.full, Count(lines, full)) << testing::PrintToString(lines);
+    EXPECT_EQ(c.incremental, Count(lines, incremental)) << testing::PrintToString(lines);
+    // The source is mended for the next round.
+    testkit::RunTool(HostPath() / "other", "git revert --no-edit HEAD >/dev/null && git push -q");
+    Fetch();
+  }
+}
+
+}  // namespace
+}  // namespace sctest
