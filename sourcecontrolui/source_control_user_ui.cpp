@@ -73,8 +73,6 @@ HRESULT CSourceControlUserUI::GetSvnMenu(IUnknown* item, IUnknown* actions) {
 }
 
 LONG CSourceControlUserUI::SelectSystemType(LONG*, LONG*, IUnknown*) { return 0; }
-LONG CSourceControlUserUI::ShowLoginDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
-LONG CSourceControlUserUI::ShowConnectWorkspaceDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
 LONG CSourceControlUserUI::ShowSettingsDialog(IUnknown*, LONG, LONG, LPCWSTR) { return 0; }
 LONG CSourceControlUserUI::ShowGitUserInfoDialog(IUnknown*, LPWSTR, LONG, LPWSTR, LONG, LONG) { return 0; }
 
