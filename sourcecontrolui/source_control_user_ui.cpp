@@ -72,9 +72,7 @@ HRESULT CSourceControlUserUI::GetSvnMenu(IUnknown* item, IUnknown* actions) {
   return Guarded([&] { return item ? BuildChosen(ChooseMenu(TypeTextOf(item), MenuFamily::kSvn), item, actions) : E_FAIL; });
 }
 
-LONG CSourceControlUserUI::SelectSystemType(LONG*, LONG*, IUnknown*) { return 0; }
 LONG CSourceControlUserUI::ShowSettingsDialog(IUnknown*, LONG, LONG, LPCWSTR) { return 0; }
-LONG CSourceControlUserUI::ShowGitUserInfoDialog(IUnknown*, LPWSTR, LONG, LPWSTR, LONG, LONG) { return 0; }
 
 LONG CSourceControlUserUI::LoadString(LPWSTR buffer, LONG size, LONG id) {
   if (!buffer || size <= 0) return 0;

@@ -14,9 +14,10 @@ class CSourceControlUserUI final : public ISourceControlUserUI, public qxlib::Sh
   HRESULT GetPubWorkspaceMenu(IUnknown* item, IUnknown* actions) override;
   HRESULT GetGitMenu(IUnknown* item, IUnknown* actions) override;
   HRESULT GetSvnMenu(IUnknown* item, IUnknown* actions) override;
-  // The system-type, log-on, connection, settings and author dialogs are not part of this library yet: each
-  // answers 0, which the engine takes as cancelled.
+  // The system choice and the Git author (author_dialog_callbacks.cpp): the modal result, 0 without a context.
   LONG SelectSystemType(LONG* system, LONG* upload, IUnknown* ideObject) override;
+  // The workspace dialog for a log-on or a connection (workspace_dialog_callbacks.cpp): the modal result, 0
+  // without a context.
   LONG ShowLoginDialog(IUnknown* ideObject, LONG system, USER_INFO_LIST* records, LPCWSTR caption) override;
   LONG ShowConnectWorkspaceDialog(IUnknown* ideObject, LONG system, USER_INFO_LIST* records,
                                   LPCWSTR caption) override;
@@ -25,6 +26,7 @@ class CSourceControlUserUI final : public ISourceControlUserUI, public qxlib::Sh
                         LPCWSTR caption, LPCWSTR location, LONG captionId) override;
   LONG ShowCommitDialogNoComment(IUnknown* ideObject, ITaskData* taskData, LPCWSTR caption, LPCWSTR location,
                                  LONG captionId) override;
+  // The settings dialog is not part of this library yet: it answers 0, which the engine takes as cancelled.
   LONG ShowSettingsDialog(IUnknown* ideObject, LONG system, LONG ignored, LPCWSTR caption) override;
   LONG ShowGitUserInfoDialog(IUnknown* ideObject, LPWSTR author, LONG authorSize, LPWSTR email, LONG emailSize,
                              LONG flag) override;

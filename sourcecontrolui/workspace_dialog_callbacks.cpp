@@ -1,6 +1,6 @@
 // workspace_dialog_callbacks.cpp - the user-interface callbacks that open the workspace dialog for a log-on
 // and for Connect to Workspace.
-#include "framework/utilities/service_query.h"
+#include "sourcecontrolui/dialog_slots.h"
 #include "sourcecontrolui/source_control_user_ui.h"
 #include "sourcecontrolui/workspace_connect_dialog.h"
 
@@ -8,12 +8,11 @@ namespace SourceControlNS {
 namespace {
 
 LONG RunWorkspaceDialog(IUnknown* ideObject, LONG system, LONG mode, USER_INFO_LIST* records, LPCWSTR title) {
-  IdeContext* context = ideObject ? qxlib::IdeContextOf(static_cast<IQX_ServiceContainer*>(ideObject)) : nullptr;
+  IdeContext* context = ContextOfIdeObject(ideObject);
   if (!context) return 0;
   CDownloadAndUploadWorkspaceDialog dialog(context, system, mode, records);
   dialog.SetTitle(title);
-  // A dialog that could not be made (-1) must not read as OK to the engine.
-  return dialog.DoModal() == 1 ? 1 : 0;
+  return ModalAnswer(dialog.DoModal());
 }
 
 }  // namespace

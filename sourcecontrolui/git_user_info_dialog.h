@@ -1,0 +1,44 @@
+// git_user_info_dialog.h - the Git author's name and e-mail (template 100), asked when a workspace goes to Git.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/windows/qx_dialog.h"
+
+namespace SourceControlNS {
+
+class CGitUserInfoDialog : public QXDialog {
+ public:
+  // Longer texts are cut to this many characters on OK.
+  static constexpr int kFieldLimit = 120;
+
+  // The buffers open the fields and receive the texts on OK, each cut to its capacity; Cancel leaves them.
+  CGitUserInfoDialog(IdeContext* owner, LPWSTR author, LONG authorCapacity, LPWSTR email, LONG emailCapacity,
+                     LONG flag);
+
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  virtual BOOL OnInitDialog();
+  virtual BOOL OnCommand(int code, int id, HWND control);
+  virtual BOOL OnDestroy() { return 0; }
+
+ private:
+  void LoadMessageTexts();
+  void FocusWholeText(int id);
+  void ShowWarning(const std::u16string& text);
+  void OnOk();
+
+  LPWSTR m_author;
+  LONG m_authorCapacity;
+  LPWSTR m_email;
+  LONG m_emailCapacity;
+  LONG m_flag;
+  std::u16string m_caption;
+  std::u16string m_emptyName;
+  std::u16string m_emptyEmail;
+};
+
+}  // namespace SourceControlNS
