@@ -15,6 +15,8 @@
 #include "testkit/automation_guard.h"
 #include "testkit/sample_repositories.h"
 
+#include <qxsys190/ide_messages.h>
+
 namespace sctest {
 namespace {
 
@@ -50,14 +52,17 @@ class WorkspaceCommandTest : public PainterCommandTest {
       return lines.size() > before ? Lines(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()) : Lines{};
     };
     bool picked = false;
+    menustest::MenuLines shown;
     guard.On(automation::ModalKind::PopupMenu, u"", [&](const automation::Modal& menu) {
-      const std::u16string label = LabelOf(menustest::RenderMenu(menu.menu), command);
+      shown = menustest::RenderMenu(menu.menu);
+      const std::u16string label = LabelOf(shown, command);
       picked = !label.empty() && automation::ChooseMenuItemByText(label);
       if (!picked) menu.cancel();
     });
     HTREEITEM root = TreeItem(u"");
     EXPECT_TRUE(root && automation::RightClickTreeItem(TreeControl(), root));
-    EXPECT_TRUE(picked) << "no entry " << command;
+    EXPECT_TRUE(picked) << "no entry " << command << " in the menu:\n" << testing::PrintToString(shown) << "\n"
+                        << automation::RenderUtf8(TreeControl());
     EXPECT_TRUE(WaitUntil(
         [&] {
           const Lines lines = written();
@@ -218,6 +223,38 @@ TEST_F(WorkspaceCommandTest, AddToSubversionAfterTheLogOn) {
   EXPECT_EQ(u"Subversion (SVN)", StoredSetting(u"Type"));
   EXPECT_EQ(url + u"/sample", StoredSetting(u"ServerURL"));
 
+}
+
+TEST_F(WorkspaceCommandTest, ConnectToAGitWorkspaceClonesAndOpensIt) {
+  Tool("git clone -q remote.git seed 2>&1 && cp -r sample/. seed/ && cd seed && git add -A && "
+       "git -c user.name=A -c user.email=a@example.org commit -q -m seed && git push -q origin HEAD:refs/heads/master");
+  // The painter opens again on the IDE without a workspace.
+  ClosePainter();
+  ASSERT_TRUE(m_host->CloseWorkspace());
+  ASSERT_TRUE(OpenPainter(1025));
+  qxsys::TakeIdeEvents();
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Connect to Workspace", [&](const automation::Modal& shown) {
+    HWND dialog = shown.window;
+    EXPECT_TRUE(automation::SelectRowByText(GetDlgItem(dialog, kWsSystemList), u"Git"));
+    Type(dialog, kWsUrl, Path(u"remote.git"));
+    Type(dialog, kWsRepositoryName, u"sample");
+    Type(dialog, kWsCheckoutFolder, Path(u"copy\\sample"));
+    Type(dialog, kWsAuthorName, u"Ann");
+    Type(dialog, kWsAuthorEmail, u"ann@example.org");
+    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDOK)));
+  });
+  const Lines lines = RunOnWorkspace(1643, guard, u"Connecting to workspace completed.");
+  Lines summary;
+  for (const auto& line : lines)
+    if (line.find(u"received objects") == std::u16string::npos) summary.push_back(line);
+  EXPECT_EQ(1u, Count(summary, u"Open workspace success.")) << testing::PrintToString(summary);
+  EXPECT_EQ("seed\n", Tool("cd copy/sample && git log --format=%s"));
+  std::u16string opened;
+  for (const auto& event : qxsys::TakeIdeEvents())
+    if (event.call == "QX_OpenWorkspace_SrcCtrl") opened = event.text;
+  EXPECT_EQ(Path(u"copy\\sample\\sample.qxw"), opened);
+  EXPECT_TRUE(m_host->HasWorkspace());
 }
 
 }  // namespace
