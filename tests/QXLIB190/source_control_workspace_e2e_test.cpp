@@ -136,6 +136,14 @@ class WorkspaceCommandTest : public PainterCommandTest {
     return found;
   }
 
+  // The painter opens again on the IDE without a workspace.
+  void WithoutWorkspace() {
+    ClosePainter();
+    ASSERT_TRUE(m_host->CloseWorkspace());
+    ASSERT_TRUE(OpenPainter(1025));
+    qxsys::TakeIdeEvents();
+  }
+
   std::string Tool(const std::string& command) const { return testkit::RunTool(HostPath(), command); }
 };
 
@@ -225,36 +233,70 @@ TEST_F(WorkspaceCommandTest, AddToSubversionAfterTheLogOn) {
 
 }
 
-TEST_F(WorkspaceCommandTest, ConnectToAGitWorkspaceClonesAndOpensIt) {
-  Tool("git clone -q remote.git seed 2>&1 && cp -r sample/. seed/ && cd seed && git add -A && "
-       "git -c user.name=A -c user.email=a@example.org commit -q -m seed && git push -q origin HEAD:refs/heads/master");
-  // The painter opens again on the IDE without a workspace.
-  ClosePainter();
-  ASSERT_TRUE(m_host->CloseWorkspace());
-  ASSERT_TRUE(OpenPainter(1025));
-  qxsys::TakeIdeEvents();
+// ---- Connect to Workspace, from the painter of an IDE without a workspace ----
+
+struct ConnectCase {
+  const char* name;
+  std::u16string system;  // as the dialog's list shows it
+  std::string seed;       // puts the sample into the repository
+  std::string log;        // what the checkout's log shows
+  bool git;
+};
+
+class ConnectTest : public WorkspaceCommandTest, public testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectTest, ChecksTheWorkspaceOutThereAndOpensIt) {
+  const ConnectCase& c = GetParam();
+  Tool(c.git ? c.seed : testkit::SvnCommand(Home(), "import -q -m seed sample " + testkit::SvnFileUrl(HostPath())));
+  WithoutWorkspace();
+  const std::u16string url = c.git ? Path(u"remote.git") : text::FromUtf8(testkit::SvnFileUrl(HostPath()));
   testkit::AutomationGuard guard;
   guard.OnDialog(u"Connect to Workspace", [&](const automation::Modal& shown) {
     HWND dialog = shown.window;
-    EXPECT_TRUE(automation::SelectRowByText(GetDlgItem(dialog, kWsSystemList), u"Git"));
-    Type(dialog, kWsUrl, Path(u"remote.git"));
+    EXPECT_TRUE(automation::SelectRowByText(GetDlgItem(dialog, kWsSystemList), c.system));
+    Type(dialog, kWsUrl, url);
     Type(dialog, kWsRepositoryName, u"sample");
     Type(dialog, kWsCheckoutFolder, Path(u"copy\\sample"));
-    Type(dialog, kWsAuthorName, u"Ann");
-    Type(dialog, kWsAuthorEmail, u"ann@example.org");
+    if (c.git) {
+      Type(dialog, kWsAuthorName, u"Ann");
+      Type(dialog, kWsAuthorEmail, u"ann@example.org");
+    }
     EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDOK)));
   });
   const Lines lines = RunOnWorkspace(1643, guard, u"Connecting to workspace completed.");
   Lines summary;
   for (const auto& line : lines)
-    if (line.find(u"received objects") == std::u16string::npos) summary.push_back(line);
+    if (line.find(u"received objects") == std::u16string::npos && line.rfind(u"Checking out", 0) != 0)
+      summary.push_back(line);
   EXPECT_EQ(1u, Count(summary, u"Open workspace success.")) << testing::PrintToString(summary);
-  EXPECT_EQ("seed\n", Tool("cd copy/sample && git log --format=%s"));
+  EXPECT_EQ(c.log, Tool(c.git ? "cd copy/sample && git log --format=%s"
+                              : testkit::SvnCommand(Home(), "log -q copy/sample | grep -c '^r'")));
   std::u16string opened;
   for (const auto& event : qxsys::TakeIdeEvents())
     if (event.call == "QX_OpenWorkspace_SrcCtrl") opened = event.text;
   EXPECT_EQ(Path(u"copy\\sample\\sample.qxw"), opened);
   EXPECT_TRUE(m_host->HasWorkspace());
+  EXPECT_EQ(url, StoredSetting(u"ServerURL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ConnectTest,
+    testing::Values(ConnectCase{"Git", u"Git",
+                                "git clone -q remote.git seed 2>&1 && cp -r sample/. seed/ && cd seed && git add -A && "
+                                "git -c user.name=A -c user.email=a@example.org commit -q -m seed && "
+                                "git push -q origin HEAD:refs/heads/master",
+                                "seed\n", true},
+                    ConnectCase{"Subversion", u"Subversion (SVN)", "", "1\n", false}),
+    [](const testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkspaceCommandTest, ACancelledConnectDialogWritesItsFourLines) {
+  WithoutWorkspace();
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Connect to Workspace",
+                 [&](const automation::Modal& shown) { EXPECT_TRUE(automation::Click(GetDlgItem(shown.window, IDCANCEL))); });
+  EXPECT_EQ((Lines{u"Connecting to workspace", u"Login is cancelled.", u"User has cancelled the operation.",
+                   u"Connecting to workspace completed."}),
+            RunOnWorkspace(1643, guard, u"Connecting to workspace completed."));
 }
 
 }  // namespace
