@@ -365,6 +365,19 @@ TEST_F(WorkspaceDialogTest, SubversionLogOnHasNoAuthorRowsAndNeedsNoUser) {
   EXPECT_LT(svnHeight, gitHeight);
 }
 
+TEST_F(WorkspaceDialogTest, ALogOnWithoutAWorkspaceNameIsRefused) {
+  UseSvn();
+  Put(m_svn->fields[SVN_USER_INFO::kUrl], text::FromUtf8(testkit::SvnFileUrl(HostPath())));
+  const LONG answer = Open(kLoginSlot, kSystemSubversion, [&](HWND dialog) {
+    EXPECT_FALSE(Enabled(dialog, kWsRepositoryName));
+    const Box box = PressForBox(dialog, IDOK);
+    EXPECT_EQ(u"Source Control", box.caption);
+    EXPECT_EQ(u"Repository name cannot be empty.", box.text);
+    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDCANCEL)));
+  });
+  EXPECT_EQ(0, answer);
+}
+
 // ---- The callbacks without what they need ----
 
 TEST_F(WorkspaceDialogTest, WithoutAnIdeObjectNoDialogOpens) {
