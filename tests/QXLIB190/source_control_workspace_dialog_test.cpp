@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/utilities/find_export.h"
+#include "source_control_e2e.h"
 #include "source_control_painter_fixture.h"
 #include "sourcecontrolui/workspace_connect_dialog.h"
 #include "testkit/automation_guard.h"
@@ -28,11 +29,6 @@ constexpr char16_t kTitle[] = u"Workspace Dialog Title";
 enum : LONG { kLoginSlot = 4, kConnectSlot = 5 };
 // The engine's setting ids as its configuration object reads them.
 enum : LONG { kServerUrlSetting = 3, kLocalPathSetting = 4 };
-
-struct Box {
-  std::u16string caption;
-  std::u16string text;
-};
 
 class WorkspaceDialogTest : public SourceControlPainterTest {
  protected:
@@ -64,17 +60,6 @@ class WorkspaceDialogTest : public SourceControlPainterTest {
     return answer;
   }
 
-  // Presses the button and answers the message box it raises with OK.
-  static Box PressForBox(HWND dialog, int button) {
-    Box seen;
-    testkit::AutomationGuard guard;
-    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
-      seen = {box.caption, box.text};
-      EXPECT_TRUE(automation::Click(GetDlgItem(box.window, IDOK)));
-    });
-    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, button)));
-    return seen;
-  }
 
   static std::u16string Text(HWND dialog, int id) {
     WCHAR text[2048] = {};

@@ -29,11 +29,6 @@ constexpr int kUploadCheckBox = 241;
 constexpr int kAuthorName = 1004;
 constexpr int kAuthorEmail = 1006;
 
-struct Box {
-  std::u16string caption;
-  std::u16string text;
-};
-
 class WorkspaceCommandTest : public PainterCommandTest {
  protected:
   void SetUp() override {
@@ -75,16 +70,6 @@ class WorkspaceCommandTest : public PainterCommandTest {
     return written();
   }
 
-  static Box PressForBox(HWND dialog, int button) {
-    Box seen;
-    testkit::AutomationGuard guard;
-    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
-      seen = {box.caption, box.text};
-      EXPECT_TRUE(automation::Click(GetDlgItem(box.window, IDOK)));
-    });
-    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, button)));
-    return seen;
-  }
   static std::u16string Text(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
   static void Type(HWND dialog, int id, const std::u16string& text) {
     EXPECT_TRUE(automation::ReplaceText(GetDlgItem(dialog, id), text)) << id;
