@@ -41,20 +41,6 @@ bool TypeIsText(IUnknown* item, UINT id) {
   return item && !wanted.empty() && ItemPropertyText(item, u"Type") == wanted;
 }
 
-// The path as the shell names the file; the text itself when the shell cannot tell.
-std::u16string NormalisedPath(const std::u16string& text) {
-  if (text.empty() || text.size() >= MAX_PATH) return text;
-  InterfacePtr<IShellFolder> desktop;
-  if (FAILED(SHGetDesktopFolder(desktop.Out())) || !desktop) return text;
-  std::u16string name = text;
-  LPITEMIDLIST list = nullptr;
-  if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &list, nullptr)) || !list)
-    return text;
-  WCHAR path[MAX_PATH] = {};
-  const BOOL found = SHGetPathFromIDListW(list, path);
-  CoTaskMemFree(list);
-  return found && path[0] ? std::u16string(path) : text;
-}
 
 std::u16string PathFolderOf(const std::u16string& path) {
   LPWSTR folder = ShrGetPathFolder(path.c_str());
@@ -339,6 +325,20 @@ LONG CSourceControlFile::IsTargetItem(IUnknown* item) {
   } catch (...) {
     return 0;
   }
+}
+
+std::u16string NormalisedPath(const std::u16string& text) {
+  if (text.empty() || text.size() >= MAX_PATH) return text;
+  InterfacePtr<IShellFolder> desktop;
+  if (FAILED(SHGetDesktopFolder(desktop.Out())) || !desktop) return text;
+  std::u16string name = text;
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &list, nullptr)) || !list)
+    return text;
+  WCHAR path[MAX_PATH] = {};
+  const BOOL found = SHGetPathFromIDListW(list, path);
+  CoTaskMemFree(list);
+  return found && path[0] ? std::u16string(path) : text;
 }
 
 }  // namespace SourceControlNS

@@ -51,4 +51,7 @@ class CSourceControlFile final : public ISourceControlFile, public qxlib::Shared
 // The libraries of a target's list text, in order; empty pieces are left out.
 std::vector<std::u16string> SplitLibraryList(std::u16string_view list);
 
+// The path as the shell names the file; the text itself when the shell cannot tell.
+std::u16string NormalisedPath(const std::u16string& text);
+
 }  // namespace SourceControlNS

@@ -72,8 +72,6 @@ HRESULT CSourceControlUserUI::GetSvnMenu(IUnknown* item, IUnknown* actions) {
   return Guarded([&] { return item ? BuildChosen(ChooseMenu(TypeTextOf(item), MenuFamily::kSvn), item, actions) : E_FAIL; });
 }
 
-LONG CSourceControlUserUI::ShowLoginDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
-LONG CSourceControlUserUI::ShowConnectWorkspaceDialog(IUnknown*, LONG, USER_INFO_LIST*, LPCWSTR) { return 0; }
 
 LONG CSourceControlUserUI::LoadString(LPWSTR buffer, LONG size, LONG id) {
   if (!buffer || size <= 0) return 0;

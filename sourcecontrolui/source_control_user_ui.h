@@ -16,8 +16,8 @@ class CSourceControlUserUI final : public ISourceControlUserUI, public qxlib::Sh
   HRESULT GetSvnMenu(IUnknown* item, IUnknown* actions) override;
   // The system choice and the Git author (author_dialog_callbacks.cpp): the modal result, 0 without a context.
   LONG SelectSystemType(LONG* system, LONG* upload, IUnknown* ideObject) override;
-  // The log-on and connection dialogs are not part of this library yet: each answers 0, which the engine
-  // takes as cancelled.
+  // The workspace dialog for a log-on or a connection (workspace_dialog_callbacks.cpp): the modal result, 0
+  // without a context.
   LONG ShowLoginDialog(IUnknown* ideObject, LONG system, USER_INFO_LIST* records, LPCWSTR caption) override;
   LONG ShowConnectWorkspaceDialog(IUnknown* ideObject, LONG system, USER_INFO_LIST* records,
                                   LPCWSTR caption) override;

@@ -168,6 +168,17 @@ Lines PainterCommandTest::OutputLines() const {
   return m_host->OutputLines(u"Default", kOutputTab);
 }
 
+Box PressForBox(HWND dialog, int button) {
+  Box seen;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    seen = {box.caption, box.text};
+    EXPECT_TRUE(automation::Click(GetDlgItem(box.window, IDOK)));
+  });
+  EXPECT_TRUE(automation::Click(GetDlgItem(dialog, button)));
+  return seen;
+}
+
 size_t Count(const Lines& lines, const std::u16string& text) {
   return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
 }

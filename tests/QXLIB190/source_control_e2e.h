@@ -51,4 +51,12 @@ class PainterCommandTest : public SourceControlPainterTest {
 // How many of the lines are exactly the text.
 size_t Count(const Lines& lines, const std::u16string& text);
 
+// A message box as it showed.
+struct Box {
+  std::u16string caption;
+  std::u16string text;
+};
+// Presses the dialog's button and answers the message box it raises with OK.
+Box PressForBox(HWND dialog, int button);
+
 }  // namespace sctest

@@ -360,9 +360,8 @@ TEST_F(GitEndToEndTest, ResolveMarksTheConflictedSourceResolved) {
   EXPECT_EQ(0, CountOf(lines, u"Failed to resolve.")) << Joined(lines);
 }
 
-// Reverting restores the file's committed text; the sources then go back through the painter's compiler
-// service, which it does not offer yet: after a workspace's revert the reopened workspace cannot compile them,
-// so that revert reports its failure.
+// Reverting restores the file's committed text; a workspace's revert then reopens the workspace through the
+// painter's owner, which answers the IDE's context as a service container.
 TEST_F(GitEndToEndTest, RevertRestoresTheTextAndReportsWhatFollowed) {
   struct Case {
     const char* name;
@@ -370,7 +369,7 @@ TEST_F(GitEndToEndTest, RevertRestoresTheTextAndReportsWhatFollowed) {
     std::u16string result;
   };
   const Case cases[] = {{"library", u"app/app.qxl (T:\\ws)", u"Git revert success."},
-                        {"workspace", u"", u"Failed to do Git revert."}};
+                        {"workspace", u"", u"Git revert success."}};
   const std::filesystem::path file = HostPath() / "ws" / Source("w_main.srw");
   std::string committed;
   {

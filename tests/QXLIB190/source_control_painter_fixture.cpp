@@ -109,6 +109,16 @@ void SourceControlPainterTest::UseSvn(bool throughServer) {
   ASSERT_TRUE(OpenPainter(1025));
 }
 
+void SourceControlPainterTest::UseNoSystem() {
+  std::filesystem::copy(HostPath() / "sample", HostPath() / "ws", std::filesystem::copy_options::recursive);
+  testkit::RunTool(HostPath(), "git init -q --bare remote.git");
+  testkit::RunTool(HostPath(), "svnadmin create repo");
+  StartHost(kContextWorkspace, false);
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Workspace()));
+  AttachEngine(SourceControlNS::kSystemNone, u"", u"", u"");
+  ASSERT_TRUE(OpenPainter(1025));
+}
+
 // What the workspace upload leaves: the engine initialised on the IDE, the workspace's settings stored under
 // the IDE's key and applied, which sets the workspace up with its client.
 void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& url, const std::u16string& user,
@@ -130,7 +140,10 @@ void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& u
 
   auto* config = static_cast<SourceControlNS::IConfig*>(create(2));
   ASSERT_NE(nullptr, config);
-  const std::u16string type = system == SourceControlNS::kSystemGit ? u"Git" : u"Subversion (SVN)";
+  // The engine keeps its settings while it stays loaded: a workspace under no system clears them.
+  const std::u16string type = system == SourceControlNS::kSystemGit           ? u"Git"
+                              : system == SourceControlNS::kSystemSubversion ? u"Subversion (SVN)"
+                                                                              : u"";
   const std::u16string folder = Path(u"ws");
   const std::u16string author = Utf16(testkit::kSampleAuthor), email = Utf16(testkit::kSampleEmail);
   const std::pair<LONG, const std::u16string*> settings[] = {
@@ -138,7 +151,9 @@ void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& u
       {kPassword, &password}, {kAuthor, &author}, {kEmail, &email}};
   for (const auto& [id, value] : settings)
     EXPECT_EQ(0, config->SetProperty(id, kText, value->c_str(), static_cast<LONG>(value->size() + 1))) << id;
-  EXPECT_EQ(0, config->ApplyServerInfo());
+  if (system != SourceControlNS::kSystemNone) {
+    EXPECT_EQ(0, config->ApplyServerInfo());
+  }
   config->Release();
   auto* state = static_cast<SourceControlNS::IState*>(create(1));
   ASSERT_NE(nullptr, state);

@@ -26,6 +26,9 @@ class SourceControlPainterTest : public paintertest::PainterTest {
   // The workspace T:\ws\sample.qxw is a working copy of T:\repo, by file:// or, with a server, through
   // svnserve as "ann" (users "ann" and "bob").
   void UseSvn(bool throughServer = false);
+  // The workspace T:\ws\sample.qxw under no source control, the engine attached; an empty bare remote
+  // T:\remote.git and an empty Subversion repository T:\repo wait for it.
+  void UseNoSystem();
 
   std::u16string Workspace() const { return Path(u"ws\\sample.qxw"); }
   // Runs git or svn in the clone or working copy; the output.

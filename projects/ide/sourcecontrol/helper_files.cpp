@@ -255,7 +255,7 @@ LONG CHelper::ReopenWorkspace(bool withPath, IUnknown* ideObject) {
   std::u16string path;
   if (withPath) QueryIdeItem(ideObject, path);
   LONG result = 0;
-  ComRef<IUnknown> context = QueryIdeItemInterface(ideObject);
+  IdeContextRef context = QueryIdeItemInterface(ideObject);
   if (context && close(context.Get()) && open(context.Get(), path.c_str())) result = 1;
   if (previous == E_FAIL) setAutoClear(1);
   return result;

@@ -57,10 +57,12 @@ int QueryIdeItem(IUnknown* object, std::u16string& text) {
   return 1;
 }
 
-ComRef<IUnknown> QueryIdeItemInterface(IUnknown* object) {
-  // Only by interface: a service container answers this identifier with the IDE's plain context record,
-  // which has no reference to release.
-  return QueryObject<IUnknown>(object, IID_IQX_IdeContext);
+IdeContextRef QueryIdeItemInterface(IUnknown* object) {
+  if (ComRef<IUnknown> counted = QueryObject<IUnknown>(object, IID_IQX_IdeContext)) return IdeContextRef(std::move(counted));
+  ComRef<IQX_ServiceContainer> services = QueryObject<IQX_ServiceContainer>(object, IID_IQX_ServiceContainer);
+  void* record = nullptr;
+  if (!services || FAILED(services->QueryService(IID_IQX_IdeContext, &record))) record = nullptr;
+  return IdeContextRef(record);
 }
 
 int GetHostWorkspacePath(std::u16string& path) {

@@ -3,6 +3,7 @@
 
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "ISourceControl/Workflow/task_common.h"
+#include "bridges/ide_queries.h"
 #include "bridges/library_binding.h"
 #include "bridges/painter_bridge.h"
 #include "clients/client_interfaces.h"
@@ -210,10 +211,8 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
   LONG result = 0;
   if (auto open = system.Find<OpenWorkspaceFunc>("QX_OpenWorkspace_SrcCtrl")) {
     helper->SetSourceControlParam(1);
-    IUnknown* context = nullptr;
-    if (host && SUCCEEDED(host->QueryInterface(IID_IQX_IdeContext, reinterpret_cast<void**>(&context))) && context) {
-      const LONG opened = open(context, m_workspaceFile.c_str());
-      context->Release();
+    if (IdeContextRef context = QueryIdeItemInterface(host)) {
+      const LONG opened = open(context.Get(), m_workspaceFile.c_str());
       if (!opened) {
         WriteOutputMessageById(kOpenFailed);
         ReleaseWorkspaceClients(helper);
