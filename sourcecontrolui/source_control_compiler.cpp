@@ -54,7 +54,7 @@ bool CreateFolderPath(std::u16string folder) {
   for (size_t at = folder.find(u'\\', kSourcePrefixLength); at != std::u16string::npos;
        at = folder.find(u'\\', at + 1)) {
     const std::u16string level = folder.substr(0, at);
-    if (!IsExistingFolder(level) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
+    if (!FolderExists(level) && !CreateDirectoryW(level.c_str(), nullptr)) return false;
   }
   return true;
 }
@@ -95,7 +95,7 @@ std::u16string FormattedCompilerText(UINT id, const std::u16string& path, const 
 
 }  // namespace
 
-bool IsExistingFolder(const std::u16string& path) {
+bool FolderExists(const std::u16string& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -155,7 +155,7 @@ bool WriteSourceFile(IdeContext* context, const std::u16string& path, LPCWSTR te
 LONG CSourceControlCompiler::ExportLibrarySources(LPCWSTR library, LPCWSTR folder, LONG* error, LONG encoding) {
   try {
     if (!m_context || !library || !folder) return FailCompilerStep(error, kCompilerNoArgument);
-    if (!IsExistingFolder(folder) && !CreateFolderPath(folder)) return FailCompilerStep(error, kCompilerNoFolder);
+    if (!FolderExists(folder) && !CreateFolderPath(folder)) return FailCompilerStep(error, kCompilerNoFolder);
     std::vector<std::u16string> lines;
     {
       OpenedSourceLibrary opened(m_context, library, SHR_LIBRARY_READ);
@@ -177,7 +177,7 @@ LONG CSourceControlCompiler::ExportEntrySource(LPCWSTR library, LPCWSTR entry, L
                                                LONG* error, BYTE appendTmp, LONG encoding) {
   try {
     if (!m_context || !library || !entry || !folder) return FailCompilerStep(error, kCompilerNoArgument);
-    if (!IsExistingFolder(folder) && !CreateDirectoryW(folder, nullptr)) return FailCompilerStep(error, kCompilerNoFolder);
+    if (!FolderExists(folder) && !CreateDirectoryW(folder, nullptr)) return FailCompilerStep(error, kCompilerNoFolder);
     const std::u16string path = JoinFolderAndName(folder, std::u16string(entry) + (appendTmp ? u".tmp" : u""));
     if (path.size() >= MAX_PATH) return FailCompilerStep(error, kCompilerNoPath);
     OpenedSourceLibrary opened(m_context, library, SHR_LIBRARY_READ);

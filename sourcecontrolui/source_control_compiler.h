@@ -83,7 +83,7 @@ class CSourceControlCompiler final : public ISourceControlCompiler, public qxlib
   void* m_targetSession = nullptr;  // tells objects in use while the IDE's context has no session
 };
 
-bool IsExistingFolder(const std::u16string& path);
+bool FolderExists(const std::u16string& path);
 
 // Writes the library's current source of each record's object into the user's private folder of rollback
 // images, a subfolder per library; a record without source is marked as a new object.

@@ -374,7 +374,7 @@ void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16str
     if (!ImportFileExists(library)) continue;
     const std::u16string folder = ImportSourceFolderOf(library);
     std::vector<std::u16string> files;
-    if (folder.empty() || !IsExistingFolder(folder) || !ListSourceFiles(folder, files)) continue;
+    if (folder.empty() || !FolderExists(folder) || !ListSourceFiles(folder, files)) continue;
     const std::u16string prefix = folder + u"\\";
     std::vector<std::u16string> imports;
     std::vector<std::u16string> names;
