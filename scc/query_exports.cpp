@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "framework/browser/browser_support.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/menus/source_control_engine.h"
 #include "scc/orvalang_call.h"
+#include "scc/provider_list.h"
 #include "scc/source_control_exports.h"
 
 namespace {
@@ -49,6 +51,21 @@ bool NextArgumentEquals(VmCallFrame* frame, const std::u16string& expected) {
   LONG isNull = 0;
   LPCWSTR argument = VmGetArgText(frame, &isNull);
   return !isNull && expected == argument;
+}
+
+// The engine's "Type" setting of the workspace; nothing without an engine or when it has no answer.
+std::optional<std::u16string> EngineSystemTypeSetting() {
+  CreateSourceControlInterfaceFunc factory = qxlib::EngineFactory();
+  auto* config = factory ? static_cast<SourceControlNS::IConfig*>(factory(
+                               static_cast<SHORT>(qxlib::EngineObjectType::kConfig)))
+                         : nullptr;
+  if (!config) return std::nullopt;
+  WCHAR type[kSystemNameCapacity] = {};
+  LONG read = config->GetProperty(kEngineTypeSetting, kEngineTextKind, type, kSystemNameCapacity);
+  config->Release();
+  if (read != 0) return std::nullopt;
+  type[kSystemNameCapacity - 1] = 0;
+  return std::u16string(type);
 }
 
 IQX_ServiceContainer* ContextServices() {
@@ -126,6 +143,50 @@ QX_ORVALANG_EXPORT(PL_GetSourceControlSystemType) {
   name[kSystemNameCapacity - 1] = 0;
   qxlib::StoreRefText(frame, argument, name, 0);
   qxlib::SetIntegerResult(frame, 0, argumentNull);
+  return 1;
+}
+
+// The engine's system, else the workspace's provider, else the machine's default provider.
+QX_ORVALANG_EXPORT(pl_getdefaultsourceprovider) {
+  LONG isNull = 0;
+  const VmValueRecord* argument = VmGetArgValue(frame, &isNull);
+  bool argumentNull = (argument->flags & VM_VALUE_NULL) != 0;
+  std::optional<std::u16string> answer = EngineSystemTypeSetting();
+  if (!answer) {
+    if (InterfacePtr<IQX_SourceControlProperties> properties = WorkspaceProperties())
+      answer = PropertyText(properties.Get(), &IQX_SourceControlProperties::GetProvider).value_or(u"");
+  }
+  if (!answer) {
+    ShrPool* pool = qxlib::ContextPool(frame);
+    LPWSTR name = nullptr;
+    if (SCC_GetDefaultProviderName(pool, &name) && name) answer = std::u16string(name);
+    ShrHeapFree(pool, name);
+  }
+  if (!answer) {
+    qxlib::SetIntegerResult(frame, -1, true);
+    return 1;
+  }
+  qxlib::StoreRefText(frame, argument, answer->c_str(), frame->stringMode);
+  qxlib::SetIntegerResult(frame, 0, argumentNull);
+  return 1;
+}
+
+QX_ORVALANG_EXPORT(pl_getsourceproviders) {
+  qxlib::WaitCursor wait;
+  LONG isNull = 0;
+  const VmValueRecord* argument = VmGetArgValue(frame, &isNull);
+  bool argumentNull = (argument->flags & VM_VALUE_NULL) != 0;
+  qxlib::VmTextArray names(frame);
+  ShrList* providers = SCC_ListInstalledProviders(frame->pool);
+  if (!providers) {
+    qxlib::SetIntegerResult(frame, -1, true);
+    return 1;
+  }
+  for (ShrListNode* node = providers->first; node; node = node->next)
+    if (auto* record = static_cast<SCC_ProviderRecord*>(node->data)) names.Append(record->name);
+  names.StoreInto(argument);
+  qxlib::SetIntegerResult(frame, 0, argumentNull);
+  ShrListDestroyAll(providers);
   return 1;
 }
 
