@@ -1,5 +1,7 @@
 // project_queries.cpp - questions Orvalang code asks of an SCC provider project through a connection of its
 // own for one call: which targets the project holds, and which project the provider proposes.
+#include "scc/query_exports.h"
+
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -1,6 +1,8 @@
 // query_exports.cpp - the source-control questions Orvalang code asks of the current workspace: editable
 // files, the connected provider's advanced options, whether the workspace is connected with given settings,
 // and which system and providers it uses; and the entry points kept for scripts that call them but do nothing.
+#include "scc/query_exports.h"
+
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -1,5 +1,7 @@
 // web_target.cpp - fetching a target and the files its map records from the SCC provider, and the Orvalang
 // questions whether a target is a web target and to fetch one.
+#include "scc/query_exports.h"
+
 #include <qxsys190.h>
 #include <win/text.h>
 
