@@ -27,6 +27,13 @@ HRESULT BoundClient::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
+HRESULT CreateWorkspaceClient(IUnknown* workspace, IUnknown** out) {
+  IQX_SourceControl* client = nullptr;
+  HRESULT result = QX_CreateSourceControl(workspace, &client);
+  *out = client;
+  return result;
+}
+
 void SccFixture::SetUp() {
   DriveSandbox::SetUp();
   testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "proj");

@@ -40,6 +40,9 @@ class BoundClient final : public fakes::Counted<fakes::SccClientDefaults> {
   bool m_withOperations;
 };
 
+// The host's maker of a workspace's client: this program's own QX_CreateSourceControl.
+HRESULT CreateWorkspaceClient(IUnknown* workspace, IUnknown** out);
+
 class SccFixture : public testkit::DriveSandbox {
  protected:
   static constexpr char16_t kProvider[] = u"SCC Folder Server";
