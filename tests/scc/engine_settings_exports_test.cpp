@@ -77,6 +77,16 @@ class EngineSettingsExportsTest : public SccFixture {
     m_attached = true;
   }
 
+  // The engine on a bare repository's Git settings, stored as Orvalang stores them.
+  void AttachEngineOnGit() {
+    testkit::RunTool(HostPath(), "git init -q --bare remote.git");
+    ASSERT_NO_FATAL_FAILURE(AttachEngine());
+    OrvalangCall git(m_pool);
+    Pass(git, GitValues(RemoteUrl()));
+    git.Run(pl_setgitsourcecontrolinfo);
+    ASSERT_EQ(0, git.Result());
+  }
+
   // The engine's own reading of a text setting; "(failed)" when it has none.
   std::u16string EngineText(LONG id) {
     auto* config = static_cast<SourceControlNS::IConfig*>(m_create(2));
@@ -270,12 +280,7 @@ TEST_F(EngineSettingsExportsTest, NullArgumentsMakeANullResult) {
 
 // The SCC settings function hands the engine the new provider only once the SCC settings were stored.
 TEST_F(EngineSettingsExportsTest, TheEngineKeepsItsGitSettingsWhenTheSccStoreFails) {
-  testkit::RunTool(HostPath(), "git init -q --bare remote.git");
-  AttachEngine();
-  OrvalangCall git(m_pool);
-  Pass(git, GitValues(RemoteUrl()));
-  git.Run(pl_setgitsourcecontrolinfo);
-  ASSERT_EQ(0, git.Result());
+  ASSERT_NO_FATAL_FAILURE(AttachEngineOnGit());
   ASSERT_EQ(SourceControlNS::kSystemGit, EngineSystem());
   auto setScc = [&] {
     OrvalangCall call(m_pool);
@@ -341,12 +346,7 @@ TEST_F(EngineSettingsExportsTest, TheProviderListEndsWithTheEnginesSystem) {
 // Orvalang's queries name the engine's system first: the system type, the default provider even with an SCC
 // provider configured, and the provider array's last name.
 TEST_F(EngineSettingsExportsTest, QueriesNameTheEnginesSystem) {
-  testkit::RunTool(HostPath(), "git init -q --bare remote.git");
-  AttachEngine();
-  OrvalangCall git(m_pool);
-  Pass(git, GitValues(RemoteUrl()));
-  git.Run(pl_setgitsourcecontrolinfo);
-  ASSERT_EQ(0, git.Result());
+  ASSERT_NO_FATAL_FAILURE(AttachEngineOnGit());
   ASSERT_EQ(1, SCC_StoreConnectionSettings(nullptr, kProvider, u"alice", u"proj", Path(u"server").c_str(),
                                            Path(u"alice").c_str()));
 
