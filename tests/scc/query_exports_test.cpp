@@ -216,6 +216,14 @@ TEST_F(QueryExportsTest, TheProviderProposesAProjectThroughItsChooser) {
   EXPECT_TRUE(basic->ResultIsNull()) << "the aux path variable was null";
   EXPECT_EQ((Texts{u"proj", Path(u"server"), u"alice"}), (Texts{basic->TextAt(6), basic->TextAt(7), basic->TextAt(8)}));
 
+  // A project name the provider's buffer cannot hold is never handed over: no chooser, the texts come back.
+  const std::u16string longProject(300, u'p');
+  auto tooLong = Call();
+  tooLong->Text(kProvider).Text(u"alice").Text(longProject).Text(Path(u"server")).Text(Path(u"alice")).Boolean(false);
+  tooLong->RefText(u"proj").RefText(u"aux").RefText(u"user").Run(pl_getsourceprojectpath);
+  EXPECT_EQ(-1, tooLong->Result());
+  EXPECT_EQ((Texts{longProject, Path(u"server"), u"alice"}), (Texts{tooLong->TextAt(6), tooLong->TextAt(7), tooLong->TextAt(8)}));
+
   auto unreachable = Call();
   WithAlice(*unreachable, u"Nobody Installed").Boolean(false).RefText(u"proj").RefText(u"x").RefText(std::nullopt).Run(
       pl_getsourceprojectpath);
