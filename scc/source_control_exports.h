@@ -61,6 +61,10 @@ __attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQXLSrcPath(LP
 // The library-entry information of the Git/SVN user interface's compiler object; E_FAIL without it.
 __attribute__((visibility("default"))) HRESULT QX_SourceControl_GetQxlEntryInfo(void* first, void* second,
                                                                                void* third, void* fourth, void* fifth);
+// Gets a target file (relative to the local root, or full) and the files its map records; 1 when fetched.
+LONG SCC_PrepareWebTarget(LPCWSTR targetPath);
+// Gets the files the target's map records, read-only where controlled and not checked out; 1 when fetched.
+LONG SCC_GetWebTargetFiles(IdeContext* context, IQX_SourceControl* client, IStringObject* targetPath);
 LONG SCC_FreeItemCallback(void* item, ShrPool* pool);
 void* SCC_ItemKeyCallback(void* record);
 }

@@ -150,3 +150,9 @@ SYSAPI LONG SysGetHelpId(LPCWSTR text) {
   for (LPCWSTR at = text; at && *at >= u'0' && *at <= u'9' && topic < 100000000; ++at) topic = topic * 10 + (*at - u'0');
   return topic;
 }
+
+SYSAPI LONG SysCompareObjects(LPCWSTR path, IUnknown* object) {
+  if (!object || !path || !*path) return 1;
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+}

@@ -14,7 +14,9 @@
 #include "framework/utilities/find_export.h"
 #include "orvalang_frame.h"
 #include "scc/provider_list.h"
+#include "scc/query_exports.h"
 #include "scc/settings_exports.h"
+#include "scc/source_control_exports.h"
 #include "scc/source_control.h"
 #include "scc_fixture.h"
 #include "testkit/sample_repositories.h"
@@ -73,6 +75,16 @@ class EngineSettingsExportsTest : public SccFixture {
     m_previousEngine = SysGetContext()->engineModule;
     SysGetContext()->engineModule = m_engine;
     m_attached = true;
+  }
+
+  // The engine on a bare repository's Git settings, stored as Orvalang stores them.
+  void AttachEngineOnGit() {
+    testkit::RunTool(HostPath(), "git init -q --bare remote.git");
+    ASSERT_NO_FATAL_FAILURE(AttachEngine());
+    OrvalangCall git(m_pool);
+    Pass(git, GitValues(RemoteUrl()));
+    git.Run(pl_setgitsourcecontrolinfo);
+    ASSERT_EQ(0, git.Result());
   }
 
   // The engine's own reading of a text setting; "(failed)" when it has none.
@@ -268,12 +280,7 @@ TEST_F(EngineSettingsExportsTest, NullArgumentsMakeANullResult) {
 
 // The SCC settings function hands the engine the new provider only once the SCC settings were stored.
 TEST_F(EngineSettingsExportsTest, TheEngineKeepsItsGitSettingsWhenTheSccStoreFails) {
-  testkit::RunTool(HostPath(), "git init -q --bare remote.git");
-  AttachEngine();
-  OrvalangCall git(m_pool);
-  Pass(git, GitValues(RemoteUrl()));
-  git.Run(pl_setgitsourcecontrolinfo);
-  ASSERT_EQ(0, git.Result());
+  ASSERT_NO_FATAL_FAILURE(AttachEngineOnGit());
   ASSERT_EQ(SourceControlNS::kSystemGit, EngineSystem());
   auto setScc = [&] {
     OrvalangCall call(m_pool);
@@ -334,6 +341,30 @@ TEST_F(EngineSettingsExportsTest, TheProviderListEndsWithTheEnginesSystem) {
                                            std::u16string(c.name) + u" -> "}),
               rows);
   }
+}
+
+// Orvalang's queries name the engine's system first: the system type, the default provider even with an SCC
+// provider configured, and the provider array's last name.
+TEST_F(EngineSettingsExportsTest, QueriesNameTheEnginesSystem) {
+  ASSERT_NO_FATAL_FAILURE(AttachEngineOnGit());
+  ASSERT_EQ(1, SCC_StoreConnectionSettings(nullptr, kProvider, u"alice", u"proj", Path(u"server").c_str(),
+                                           Path(u"alice").c_str()));
+
+  OrvalangCall type(m_pool);
+  type.RefText(u"before").Run(PL_GetSourceControlSystemType);
+  EXPECT_EQ(0, type.Result());
+  EXPECT_FALSE(type.ResultIsNull());
+  EXPECT_EQ(u"Git", type.TextAt(0));
+
+  OrvalangCall provider(m_pool);
+  provider.RefText(u"before").Run(pl_getdefaultsourceprovider);
+  EXPECT_EQ(0, provider.Result());
+  EXPECT_EQ(u"Git", provider.TextAt(0));
+
+  OrvalangCall providers(m_pool);
+  providers.RefArray().Run(pl_getsourceproviders);
+  EXPECT_EQ(0, providers.Result());
+  EXPECT_EQ((std::vector<std::u16string>{kProvider, u"Git"}), providers.ArrayAt(0).value_or(std::vector<std::u16string>{}));
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ class OrvalangCall {
     return *this;
   }
 
+  // A variable that takes an array of texts; null when asked.
+  OrvalangCall& RefArray(bool isNull = false) {
+    VmCallArgument& argument = Add(VM_TYPE_STRING, isNull);
+    argument.flags |= VM_VALUE_ARRAY;
+    argument.byReference = 1;
+    return *this;
+  }
+
   // Calls as the machine does; the function must answer 1 and set a result.
   OrvalangCall& Run(Function function) {
     m_frame.arguments = m_arguments.data();
@@ -69,6 +77,17 @@ class OrvalangCall {
     return (argument.flags & VM_VALUE_NULL) || !argument.text ? u"(null)" : argument.text;
   }
   LONG NumberAt(size_t index) const { return m_arguments.at(index).number; }
+  // The texts of the array a variable received; nullopt when it received none.
+  std::optional<std::vector<std::u16string>> ArrayAt(size_t index) const {
+    const VmArray* array = m_arguments.at(index).array;
+    if (!array) return std::nullopt;
+    std::vector<std::u16string> texts;
+    for (LONG i = 0; i < array->count; ++i) {
+      const VmArraySlot& slot = array->slots[i];
+      texts.push_back(slot.typeWord == VM_ELEMENT_STRING && slot.value ? static_cast<LPCWSTR>(slot.value) : u"(none)");
+    }
+    return texts;
+  }
   bool NullAt(size_t index) const { return (m_arguments.at(index).flags & VM_VALUE_NULL) != 0; }
 
  private:

@@ -111,3 +111,6 @@ SYSAPI void SysGetHelpContext(IdeContext* context, LONG command, LONG topic);
 SYSAPI LONG SysGetHelpId(LPCWSTR text);
 // The IDE opens a workspace, target or project file (open 1), or only answers whether it could (0).
 SYSAPI LONG SysOpenFile(LPCWSTR path, LONG open);
+// Whether a file fetched for the IDE object is one the IDE can take: 0 when the object is given and the path
+// names an existing file, else 1.
+SYSAPI LONG SysCompareObjects(LPCWSTR path, IUnknown* object);

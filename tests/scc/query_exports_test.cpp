@@ -1,0 +1,391 @@
+// query_exports_test.cpp - the source-control questions Orvalang code asks, each called as the virtual machine
+// calls it, with alice's client of the workspace connected to the folder-server provider.
+#include <automation.h>
+#include <qxsys190.h>
+#include <win/text.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client_fixture.h"
+#include "orvalang_frame.h"
+#include "scc/query_exports.h"
+#include "scc/source_control_exports.h"
+#include "testkit/automation_guard.h"
+
+
+namespace scctest {
+namespace {
+
+using Texts = std::vector<std::u16string>;
+using Optional = std::optional<std::u16string>;
+
+class QueryExportsTest : public ClientFixture {
+ protected:
+  void SetUp() override {
+    ClientFixture::SetUp();
+    qxhost::SetSccClientEntries({nullptr, QX_LaunchProcessSccQueue});
+    ConnectAlice();
+    // The provider's windows need an active window to sit on, as the IDE's frame is.
+    m_owner = CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+    SetActiveWindow(m_owner);
+  }
+  void TearDown() override {
+    DestroyWindow(m_owner);
+    ClientFixture::TearDown();
+    qxhost::SetSccClientEntries({});
+  }
+
+  std::unique_ptr<OrvalangCall> Call() { return std::make_unique<OrvalangCall>(m_pool); }
+  // The five connection texts of alice's project, as the exports read them.
+  OrvalangCall& WithAlice(OrvalangCall& call, const std::u16string& provider = kProvider) {
+    return call.Text(provider).Text(u"alice").Text(u"proj").Text(Path(u"server")).Text(Path(u"alice"));
+  }
+  // The workspace's stored connection texts, "(null)" for each missing one.
+  Texts StoredSettings() {
+    LPWSTR texts[5] = {};
+    SCC_ReadConnectionSettings(m_pool, nullptr, &texts[0], &texts[1], &texts[2], &texts[3], &texts[4]);
+    Texts stored;
+    for (LPWSTR text : texts) {
+      stored.push_back(text ? text : u"(null)");
+      ShrHeapFree(m_pool, text);
+    }
+    return stored;
+  }
+  static bool IsReadOnly(const std::u16string& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  }
+  bool Exists(const std::u16string& path) const { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  HWND m_owner = nullptr;
+};
+
+TEST_F(QueryExportsTest, PlaceholdersReadNothingAndLeaveTheResultAsItWas) {
+  for (OrvalangCall::Function placeholder : {pl_getsourcedworkspaces, pl_getsourcedqxobjects,
+                                             pl_getsourcecontrolledworkspace, pl_migratesourcedapplication,
+                                             pl_migrateqxnativesource}) {
+    auto call = Call();
+    call->Text(u"unread").Run(placeholder);
+    EXPECT_EQ(1, call->Answered());
+    EXPECT_FALSE(call->Returned());
+    EXPECT_EQ(0, call->Read());
+  }
+}
+
+TEST_F(QueryExportsTest, ConnectedMeansTheOpenProjectWithExactlyTheseSettings) {
+  struct Case {
+    const char* name;
+    Optional provider, user, project, local;
+    LONG connected;
+    LONG read;  // arguments taken: the first difference ends the reading
+  };
+  const Case kCases[] = {
+      {"all four match", kProvider, u"alice", u"proj", Path(u"alice"), 1, 4},
+      {"another local project path", kProvider, u"alice", u"proj", Path(u"bob"), 0, 4},
+      {"the provider in other letter case", u"scc folder server", u"alice", u"proj", Path(u"alice"), 0, 1},
+      {"another project", kProvider, u"alice", u"other", Path(u"alice"), 0, 3},
+      {"a null user id", kProvider, std::nullopt, u"proj", Path(u"alice"), 0, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    call->Text(c.provider).Text(c.user).Text(c.project).Text(c.local).Run(pl_issourceconnected);
+    EXPECT_EQ(c.connected, call->Result());
+    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+    EXPECT_EQ(VM_RESULT_FLAGS, call->ResultFlags());
+    EXPECT_EQ(c.read, call->Read());
+  }
+  // Without a client nothing is connected.
+  DisconnectAlice();
+  auto call = Call();
+  call->Text(kProvider).Text(u"alice").Text(u"proj").Text(Path(u"alice")).Run(pl_issourceconnected);
+  EXPECT_EQ(0, call->Result());
+}
+
+TEST_F(QueryExportsTest, AdvancedOptionsOfTheConnectedProviderOnlyByItsExactName) {
+  struct Case {
+    const char* name;
+    Optional provider;
+    LONG supported;
+  };
+  const Case kCases[] = {
+      {"its name", kProvider, 1},
+      {"other letter case", u"SCC FOLDER SERVER", 0},
+      {"another provider", u"Elsewhere", 0},
+      {"null", std::nullopt, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    call->Text(c.provider).Run(pl_supportadvancedoptions);
+    EXPECT_EQ(c.supported, call->Result());
+    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+  }
+
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Options", [](const automation::Modal& modal) { EXPECT_TRUE(automation::ClickButton(modal.window, u"OK")); });
+  auto shown = Call();
+  shown->Run(pl_getadvancedoptions);
+  EXPECT_EQ(1, shown->Result());
+  guard.OnDialog(u"Options", [](const automation::Modal& modal) { EXPECT_TRUE(automation::ClickButton(modal.window, u"Cancel")); });
+  auto cancelled = Call();
+  cancelled->Run(pl_getadvancedoptions);
+  EXPECT_EQ(0, cancelled->Result());
+  EXPECT_EQ(2u, guard.Seen().size());
+
+  DisconnectAlice();
+  auto none = Call();
+  none->Text(kProvider).Run(pl_supportadvancedoptions);
+  EXPECT_EQ(0, none->Result());
+  EXPECT_EQ(0, none->Read()) << "without a connection the name is not read";
+  auto noWindow = Call();
+  noWindow->Run(pl_getadvancedoptions);
+  EXPECT_EQ(0, noWindow->Result());
+}
+
+TEST_F(QueryExportsTest, SourcedTargetsAreTheProjectsTargetFileNamesOfTheFolder) {
+  AliceFiles({"app.qxt", "app.qxl", "sub/deep.qxt", "sub/readme.txt"}, true);
+  Texts before = StoredSettings();
+  struct Case {
+    const char* name;
+    Optional directory;
+    Texts names;
+  };
+  const Case kCases[] = {
+      {"no directory: the whole project", std::nullopt, {u"app.qxt", u"deep.qxt"}},
+      {"the local root", Path(u"alice"), {u"app.qxt"}},
+      {"the local root with a backslash", Path(u"alice\\"), {u"app.qxt"}},
+      {"a folder relative to the local root", u"sub", {u"deep.qxt"}},
+      {"a folder without targets", Path(u"log"), {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    WithAlice(*call).Text(c.directory).RefArray().Run(pl_getsourcedtargets);
+    EXPECT_EQ(0, call->Result());
+    EXPECT_FALSE(call->ResultIsNull());
+    EXPECT_EQ(VM_TYPE_INTEGER, call->ResultType());
+    EXPECT_EQ(c.names, call->ArrayAt(6).value_or(Texts{u"(no array)"}));
+  }
+  // A null variable still receives the array; the result says it was null.
+  auto nullArray = Call();
+  WithAlice(*nullArray).Text(std::nullopt).RefArray(true).Run(pl_getsourcedtargets);
+  EXPECT_EQ(0, nullArray->Result());
+  EXPECT_TRUE(nullArray->ResultIsNull());
+  EXPECT_EQ(before, StoredSettings()) << "a query's own connection does not speak for the workspace";
+
+  auto unreachable = Call();
+  WithAlice(*unreachable, u"Nobody Installed").Text(std::nullopt).RefArray().Run(pl_getsourcedtargets);
+  EXPECT_EQ(-1, unreachable->Result());
+  EXPECT_TRUE(unreachable->ResultIsNull());
+  EXPECT_EQ(std::nullopt, unreachable->ArrayAt(6));
+}
+
+TEST_F(QueryExportsTest, TheProviderProposesAProjectThroughItsChooser) {
+  std::filesystem::create_directories(HostPath() / "server" / "other");
+  testkit::AutomationGuard guard;
+  auto choose = [&](const std::u16string& project) {
+    guard.OnDialog(u"Choose a project", [project](const automation::Modal& modal) {
+      EXPECT_TRUE(automation::SelectRowByText(automation::FindControlByClass(modal.window, u"ListBox"), project));
+      EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
+    });
+    auto call = Call();
+    WithAlice(*call).Boolean(false).RefText(u"proj").RefText(Path(u"server")).RefText(u"alice").Run(
+        pl_getsourceprojectpath);
+    return call;
+  };
+  auto other = choose(u"other");
+  EXPECT_EQ(0, other->Result());
+  EXPECT_FALSE(other->ResultIsNull());
+  EXPECT_EQ((Texts{u"other", Path(u"server"), u"alice"}), (Texts{other->TextAt(6), other->TextAt(7), other->TextAt(8)}));
+  auto same = choose(u"proj");
+  EXPECT_EQ(-1, same->Result()) << "the same project is no choice";
+  EXPECT_EQ(u"proj", same->TextAt(6));
+  EXPECT_EQ(2u, guard.Seen().size());
+
+  // The basic build has no chooser: the texts passed come back.
+  Register(u"Basic Server", {}, "sccprovider-basic.so");
+  auto basic = Call();
+  WithAlice(*basic, u"Basic Server").Boolean(false).RefText(u"proj").RefText(std::nullopt).RefText(u"alice").Run(
+      pl_getsourceprojectpath);
+  EXPECT_EQ(-1, basic->Result());
+  EXPECT_TRUE(basic->ResultIsNull()) << "the aux path variable was null";
+  EXPECT_EQ((Texts{u"proj", Path(u"server"), u"alice"}), (Texts{basic->TextAt(6), basic->TextAt(7), basic->TextAt(8)}));
+
+  // A project name the provider's buffer cannot hold is never handed over: no chooser, the texts come back.
+  const std::u16string longProject(300, u'p');
+  auto tooLong = Call();
+  tooLong->Text(kProvider).Text(u"alice").Text(longProject).Text(Path(u"server")).Text(Path(u"alice")).Boolean(false);
+  tooLong->RefText(u"proj").RefText(u"aux").RefText(u"user").Run(pl_getsourceprojectpath);
+  EXPECT_EQ(-1, tooLong->Result());
+  EXPECT_EQ((Texts{longProject, Path(u"server"), u"alice"}), (Texts{tooLong->TextAt(6), tooLong->TextAt(7), tooLong->TextAt(8)}));
+
+  auto unreachable = Call();
+  WithAlice(*unreachable, u"Nobody Installed").Boolean(false).RefText(u"proj").RefText(u"x").RefText(std::nullopt).Run(
+      pl_getsourceprojectpath);
+  EXPECT_EQ(-1, unreachable->Result());
+  EXPECT_TRUE(unreachable->ResultIsNull()) << "the user id variable was null";
+  EXPECT_EQ(u"x", unreachable->TextAt(7)) << "nothing stored without a connection";
+  EXPECT_EQ(2u, guard.Seen().size());
+}
+
+TEST_F(QueryExportsTest, EditableWorkspaceAndTargetFollowReadOnlyAndCheckOut) {
+  std::vector<std::u16string> targets = AliceFiles({"in.qxt", "out.qxt"}, true);
+  for (const std::u16string& target : targets) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  LPCWSTR out[] = {targets[1].c_str()};
+  ASSERT_EQ(S_OK, m_scc->Checkout(1, out, nullptr, nullptr));
+  struct Case {
+    const char* name;
+    std::u16string path;
+    LONG editable;
+  };
+  const Case kCases[] = {{"checked in", targets[0], 0}, {"checked out by alice", targets[1], 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    call->Text(c.path).Run(pl_istargeteditable);
+    EXPECT_EQ(c.editable, call->Result());
+    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+  }
+  auto writable = Call();
+  writable->Run(pl_isworkspaceeditable);
+  EXPECT_EQ(1, writable->Result());
+  SetFileAttributesW(m_workspace.c_str(), FILE_ATTRIBUTE_READONLY);
+  auto readOnly = Call();
+  readOnly->Run(pl_isworkspaceeditable);
+  EXPECT_EQ(0, readOnly->Result());
+  SetFileAttributesW(m_workspace.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(QueryExportsTest, AWebTargetIsKeptALibraryTargetFetchedOnlyToAskGoesAgain) {
+  MakeFile("alice/lib.qxt", "Save Format v1.0\r\ntype \"qx\";\r\napplib \"app.qxl\";\r\n");
+  MakeFile("alice/site.qxt", "Save Format v1.0\r\ntype \"web\";\r\n");
+  std::vector<std::u16string> targets = {Path(u"alice\\lib.qxt"), Path(u"alice\\site.qxt")};
+  std::vector<LPCWSTR> pointers = Pointers(targets);
+  ASSERT_EQ(S_OK, m_scc->Add(2, pointers.data(), nullptr, nullptr, nullptr));
+  for (const std::u16string& target : targets) {
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(HostPath() / "alice" / text::ToUtf8(target.substr(target.rfind(u'\\') + 1)));
+  }
+  struct Case {
+    const char* name;
+    std::u16string argument;
+    LONG kind;
+    bool kept;
+  };
+  const Case kCases[] = {
+      {"a library target", u"lib.qxt", 0, false},
+      {"a web target", u"site.qxt", 1, true},
+      {"a web target now local, by its full path", Path(u"alice\\site.qxt"), 1, true},
+      {"a target the provider does not have", u"none.qxt", -1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    call->Text(c.argument).Run(pl_issourcecontrolledwebtarget);
+    EXPECT_EQ(c.kind, call->Result());
+    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+    LPWSTR full = ShrPathResolve(Path(u"alice").c_str(), c.argument.c_str());
+    EXPECT_EQ(c.kept, std::filesystem::exists(HostPath() / "alice" / text::ToUtf8(std::u16string(full).substr(Path(u"alice\\").size()))));
+    ShrFree(full);
+  }
+  DisconnectAlice();
+  auto call = Call();
+  call->Text(u"site.qxt").Run(pl_issourcecontrolledwebtarget);
+  EXPECT_EQ(-1, call->Result()) << "no client";
+}
+
+TEST_F(QueryExportsTest, FetchingAWebTargetGetsItsMapsFilesReadOnlyUnlessCheckedOut) {
+  MakeFile("alice/site.qxt", "Save Format v1.0\r\ntype \"web\";\r\n");
+  MakeFile("alice/site.qxg", "@begin Directories\r\n web \"\";\r\n@end;\r\n");
+  std::vector<std::u16string> files = AliceFiles({"web/a.htm", "web/b.htm"});
+  std::vector<std::u16string> all = {Path(u"alice\\site.qxt"), Path(u"alice\\site.qxg"), files[0], files[1]};
+  std::vector<LPCWSTR> pointers = Pointers(all);
+  ASSERT_EQ(S_OK, m_scc->Add(4, pointers.data(), nullptr, nullptr, nullptr));
+  auto removeLocal = [&](const std::vector<std::u16string>& paths) {
+    for (const std::u16string& path : paths) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  };
+  removeLocal(all);
+  auto call = Call();
+  call->Text(u"site.qxt").Run(pl_getsourcecontrolledwebtarget);
+  EXPECT_EQ(1, call->Result());
+  EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+  for (const std::u16string& path : all) EXPECT_TRUE(Exists(path)) << text::ToUtf8(path);
+  EXPECT_TRUE(IsReadOnly(files[0]) && IsReadOnly(files[1])) << "controlled, not checked out";
+
+  // alice's own check-out is not overwritten: the get reports it, and that file stays writable.
+  LPCWSTR out[] = {files[1].c_str()};
+  ASSERT_EQ(S_OK, m_scc->Checkout(1, out, nullptr, nullptr));
+  removeLocal({all[0], files[0]});
+  auto checkedOut = Call();
+  checkedOut->Text(u"site.qxt").Run(pl_getsourcecontrolledwebtarget);
+  EXPECT_EQ(0, checkedOut->Result());
+  EXPECT_TRUE(Exists(files[0]) && IsReadOnly(files[0]));
+  EXPECT_FALSE(IsReadOnly(files[1]));
+
+  auto missing = Call();
+  missing->Text(u"none.qxt").Run(pl_getsourcecontrolledwebtarget);
+  EXPECT_EQ(0, missing->Result());
+}
+
+TEST_F(QueryExportsTest, DefaultProviderFromTheWorkspaceElseTheRegistry) {
+  auto fromWorkspace = Call();
+  fromWorkspace->RefText(u"before").Run(pl_getdefaultsourceprovider);
+  EXPECT_EQ(0, fromWorkspace->Result());
+  EXPECT_EQ(kProvider, fromWorkspace->TextAt(0));
+
+  DisconnectAlice();
+  Register(u"Second Server");  // registering makes it the default
+  auto fromRegistry = Call();
+  fromRegistry->RefText(std::nullopt).Run(pl_getdefaultsourceprovider);
+  EXPECT_EQ(0, fromRegistry->Result());
+  EXPECT_TRUE(fromRegistry->ResultIsNull());
+  EXPECT_EQ(u"Second Server", fromRegistry->TextAt(0));
+
+  HKEY root = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\SourceCodeControlProvider", 0, KEY_ALL_ACCESS, &root));
+  RegDeleteValueW(root, u"ProviderRegKey");
+  RegCloseKey(root);
+  auto none = Call();
+  none->RefText(u"before").Run(pl_getdefaultsourceprovider);
+  EXPECT_EQ(-1, none->Result());
+  EXPECT_TRUE(none->ResultIsNull());
+  EXPECT_EQ(u"before", none->TextAt(0));
+}
+
+TEST_F(QueryExportsTest, InstalledProvidersAsAnArrayOfNames) {
+  Register(u"Second Server");
+  auto call = Call();
+  call->RefArray().Run(pl_getsourceproviders);
+  EXPECT_EQ(0, call->Result());
+  EXPECT_FALSE(call->ResultIsNull());
+  EXPECT_EQ((Texts{kProvider, u"Second Server"}), call->ArrayAt(0).value_or(Texts{}));
+
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\SourceCodeControlProvider\\InstalledSCCProviders"));
+  auto none = Call();
+  none->RefArray().Run(pl_getsourceproviders);
+  EXPECT_EQ(-1, none->Result());
+  EXPECT_TRUE(none->ResultIsNull());
+  EXPECT_EQ(std::nullopt, none->ArrayAt(0)) << "the variable keeps what it held";
+}
+
+TEST_F(QueryExportsTest, WithoutTheEngineTheSystemTypeIsEmpty) {
+  for (bool isNull : {false, true}) {
+    SCOPED_TRACE(isNull ? "null variable" : "variable");
+    auto call = Call();
+    call->RefText(isNull ? Optional() : Optional(u"before")).Run(PL_GetSourceControlSystemType);
+    EXPECT_EQ(0, call->Result());
+    EXPECT_EQ(isNull, call->ResultIsNull());
+    EXPECT_EQ(u"", call->TextAt(0));
+  }
+}
+
+}  // namespace
+}  // namespace scctest
