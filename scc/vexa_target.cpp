@@ -240,7 +240,7 @@ HRESULT CQX_VexaSession::BootstrapApplication() {
     LPCWSTR files[] = {source.c_str()};
     result = operations->Get(1, files, nullptr);
     if (result < 0) {
-      qxlib::VexaLog(u"ERROR. BootstrapApplication: GetLatestVersion failed for" + source);
+      qxlib::VexaLog(u"ERROR. BootstrapApplication: GetLatestVersion failed for " + source);
       return kVexaNoApplication;
     }
   }
