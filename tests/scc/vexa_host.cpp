@@ -45,7 +45,12 @@ VexaOwner::~VexaOwner() {
 HRESULT VexaOwner::QueryInterface(REFIID id, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsSameIid(id, IID_IUnknown) && !IsSameIid(id, IID_IQX_ServiceContainer)) return E_NOINTERFACE;
+  if (!IsSameIid(id, IID_IUnknown) && !IsSameIid(id, IID_IQX_ServiceContainer)) {
+    // The API's session object answers for what registered with it: QX_GetSourceControl and the map files
+    // find the session through the owner.
+    IUnknown* object = Registered(id);
+    return object ? object->QueryInterface(id, out) : E_NOINTERFACE;
+  }
   *out = static_cast<IQX_ServiceContainer*>(this);
   AddRef();
   return S_OK;

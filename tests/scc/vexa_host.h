@@ -16,8 +16,9 @@ namespace scctest {
 
 // The owner a session is created with. Operation 3 answers the IDE context id with the session context: a
 // pool of its own, the handle slot (empty unless given) and a virtual-machine session over the machine's own
-// library; registered objects are answered under their ids. Operations 4 and 5 register and unregister,
-// holding a reference as a service container does, and are recorded.
+// library; registered objects are answered under their ids, by operation 3 and by QueryInterface alike.
+// Operations 4 and 5 register and unregister, holding a reference as a service container does, and are
+// recorded.
 class VexaOwner final : public IQX_ServiceContainer {
  public:
   // One reference for the caller; null when the pool or the machine's session cannot be made.

@@ -95,6 +95,11 @@ TEST_F(VexaHostTest, TheOwnerHandsOutItsContextAndHoldsWhatIsRegisteredUntilUnre
   ASSERT_EQ(S_OK, owner->QueryService(IID_IQX_VexaSourceControl, &found));
   EXPECT_EQ(&session, found);
   session.Release();
+  found = nullptr;
+  ASSERT_EQ(S_OK, owner->QueryInterface(IID_IQX_VexaSourceControl, &found));
+  EXPECT_EQ(&session, found);
+  session.Release();
+  EXPECT_EQ(E_NOINTERFACE, owner->QueryInterface(IID_IQX_IdeWorkspace, &found));
   EXPECT_EQ(S_OK, owner->RevokeService(IID_IQX_VexaSourceControl));
   EXPECT_EQ(1u, session.references);
   EXPECT_EQ(S_FALSE, owner->RevokeService(IID_IQX_VexaSourceControl));
