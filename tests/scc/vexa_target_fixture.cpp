@@ -181,7 +181,7 @@ std::vector<std::u16string> VexaTargetFixture::Entries(const std::u16string& lib
   std::vector<std::u16string> names;
   HLIBRARY handle = ShrLibraryOpen(m_pool, Path(u"alice\\" + library).c_str(), 0, 0);
   if (!handle) return names;
-  ShrLibraryListEntries(handle, (u"*" + suffix).c_str(), CollectName, &names);
+  ShrLibraryListEntries(handle, suffix.c_str(), CollectName, &names);
   ShrLibraryClose(handle);
   return names;
 }
