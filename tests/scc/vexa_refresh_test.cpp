@@ -83,6 +83,7 @@ class VexaRefreshTest : public VexaTargetFixture {
   void Ready(Kind kind, LONG flags, const char16_t* logLevel, LONG offline = 0) {
     Open(kind, offline, logLevel);
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     ASSERT_EQ(0, SetTarget(Target(), flags));
     TakeLog();
   }
@@ -211,6 +212,7 @@ TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile
     Open(kind, 1, u"2");
     ASSERT_EQ(S_OK, m_session->SetStatusCacheFile(Path(u"ws\\app.qxw").c_str()));
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     ASSERT_EQ(0, SetTarget(Target(), 0xD));
     TakeLog();
     EXPECT_EQ(0, m_session->RefreshTarget(1));
@@ -220,20 +222,27 @@ TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile
   }
 }
 
-// A function whose body names a function nobody has: its declarations compile, its regeneration fails (7079).
+// A structure with a member of a type nobody declared: its declarations compile, its regeneration, which
+// resolves names, fails (7079).
 TEST_F(VexaRefreshTest, ARecordThatFailedRegenerationIsNotLoggedWithItsVersion) {
-  std::u16string broken = ExportText(u"app.qxl", u"f_total.srf");
-  size_t at = broken.find(u"return ld_total");
+  std::u16string broken = ExportText(u"app.qxl", u"s_order.srs");
+  size_t at = broken.find(u"long id\r\n");
   ASSERT_NE(std::u16string::npos, at);
-  broken.replace(at, 15, u"return ld_total + f_nobody_has_this()");
-  WriteExport(Path(u"alice\\f_total.srf"), broken);
+  broken.insert(at, u"u_nobody_declared_this extra\r\n");
+  WriteExport(Path(u"alice\\s_order.srs"), broken);
   Ready(Kind::kFileMap, 5, u"3");
   EXPECT_EQ(kVexaListFailed, m_session->RefreshTarget(3));
   std::vector<std::u16string> log = TakeLog();
   EXPECT_TRUE(Has(log, u"Errors encountered during import/compile.  Check SMS log."));
-  EXPECT_FALSE(Has(log, Alice(u"app.qxl") + u"(f_total.srf)   Version=1.1"));
-  EXPECT_TRUE(Has(log, Alice(u"app.qxl") + u"(f_round.srf)   Version=1.1") ||
-              Has(log, Alice(u"shared.qxl") + u"(f_round.srf)   Version=1.1"));
+  EXPECT_FALSE(Has(log, Alice(u"app.qxl") + u"(s_order.srs)   Version=1.1"));
+  EXPECT_TRUE(Has(log, Alice(u"shared.qxl") + u"(f_round.srf)   Version=1.1"));
+  // Its import and its declarations passed: the result table (which shows no third pass unattended) has no
+  // failure for it.
+  auto row = std::find_if(log.begin(), log.end(), [&](const std::u16string& line) {
+    return line.starts_with(u"     " + Alice(u"s_order.srs") + u" ");
+  });
+  ASSERT_NE(log.end(), row);
+  EXPECT_EQ(std::u16string::npos, row->find(u"FAILED")) << text::ToUtf8(*row);
 }
 
 TEST_F(VexaRefreshTest, ARefreshNeedsAConnectedClientAndATarget) {
@@ -241,6 +250,7 @@ TEST_F(VexaRefreshTest, ARefreshNeedsAConnectedClientAndATarget) {
   EXPECT_EQ(kVexaNoClient, m_session->RefreshTarget(1)) << "not connected";
   Open(Kind::kFileMap);
   ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
   EXPECT_EQ(kVexaNoApplication, m_session->RefreshTarget(1)) << "no target";
   EXPECT_EQ(std::vector<std::u16string>{}, TakeLog());
 }

@@ -53,6 +53,8 @@ class VexaTargetFixture : public SccFixture {
 
   // bob gets the file, checks it out, gives it the text and checks it in; false when the provider refused.
   bool BobChanges(const std::u16string& fileName, const std::u16string& text);
+  // alice's client of the set-up adds a file of her folder; false on refusal.
+  bool AliceAdds(const std::u16string& fileName);
   // alice's client of the set-up checks the file out, as she would in the painter; false on refusal.
   bool AliceChecksOut(const std::u16string& fileName);
 
