@@ -40,6 +40,8 @@ int CollectName(const ShrEntryListRecord* record, void* context) {
 void VexaTargetFixture::SetUp() {
   SccFixture::SetUp();
   testkit::MakeSccServer((HostPath() / "server").string(), {"alice", "bob:secret"}, "sample");
+  // bob works without a password, so no log-in window asks for it.
+  MakeFile("server/users", "alice\nbob\n");
   std::filesystem::create_directories(HostPath() / "bob");
   qxhost::SetSccClientEntries({nullptr, QX_LaunchProcessSccQueue});
   ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "alice").string()},
@@ -181,7 +183,7 @@ std::vector<std::u16string> VexaTargetFixture::Entries(const std::u16string& lib
   std::vector<std::u16string> names;
   HLIBRARY handle = ShrLibraryOpen(m_pool, Path(u"alice\\" + library).c_str(), 0, 0);
   if (!handle) return names;
-  ShrLibraryListEntries(handle, (u"*" + suffix).c_str(), CollectName, &names);
+  ShrLibraryListEntries(handle, suffix.c_str(), CollectName, &names);
   ShrLibraryClose(handle);
   return names;
 }
@@ -224,6 +226,12 @@ bool VexaTargetFixture::BobChanges(const std::u16string& fileName, const std::u1
     return false;
   WriteExport(file, text);
   return ProviderFileCall(m_connection.binding, kSccCheckin, file) == 0;
+}
+
+bool VexaTargetFixture::AliceAdds(const std::u16string& fileName) {
+  std::u16string file = Path(u"alice\\" + fileName);
+  LPCWSTR paths[] = {file.c_str()};
+  return m_alice && m_alice->Add(1, paths, u"alice's", nullptr, nullptr) == S_OK;
 }
 
 bool VexaTargetFixture::AliceChecksOut(const std::u16string& fileName) {

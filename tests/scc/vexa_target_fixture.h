@@ -42,8 +42,8 @@ class VexaTargetFixture : public SccFixture {
   // The log's lines since the last look.
   std::vector<std::u16string> TakeLog();
 
-  // The entries of a library (by file name in T:\alice) whose names end as given, in name order.
-  std::vector<std::u16string> Entries(const std::u16string& library, const std::u16string& suffix = u".sr?") const;
+  // The entries of a library (by file name in T:\alice) whose names match the pattern, in name order.
+  std::vector<std::u16string> Entries(const std::u16string& library, const std::u16string& pattern = u"\\.sr.$") const;
   // The export file of an entry as the library holds it now; empty when it cannot be composed.
   std::u16string ExportText(const std::u16string& library, const std::u16string& entry) const;
   // The source-control version the library records for the entry; empty for none.
@@ -53,6 +53,8 @@ class VexaTargetFixture : public SccFixture {
 
   // bob gets the file, checks it out, gives it the text and checks it in; false when the provider refused.
   bool BobChanges(const std::u16string& fileName, const std::u16string& text);
+  // alice's client of the set-up adds a file of her folder; false on refusal.
+  bool AliceAdds(const std::u16string& fileName);
   // alice's client of the set-up checks the file out, as she would in the painter; false on refusal.
   bool AliceChecksOut(const std::u16string& fileName);
 

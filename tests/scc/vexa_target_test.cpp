@@ -80,6 +80,7 @@ TEST_F(VexaSetTargetTest, TheFlagsAreLoggedAndKeptWithTheImplicitRefreshKind) {
   for (Kind kind : kBothKinds) {
     Open(kind);
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(KindName(kind)) + ", flags " + std::to_string(c.flags));
       TakeLog();
@@ -97,6 +98,7 @@ TEST_F(VexaSetTargetTest, TheTargetBecomesTheMachinesLibraryListAndApplication) 
     SCOPED_TRACE(KindName(kind));
     Open(kind);
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     VmSetApplication(m_owner->Context()->vm, u"qxvm190.dll", u"__qx_default_application");
     EXPECT_EQ(0, SetTarget(Path(u"alice\\App.QXT"), 5));
     EXPECT_EQ(SampleLibraries(), MachineLibraries());
@@ -110,14 +112,16 @@ TEST_F(VexaSetTargetTest, OfflineSessionsNeedImportOnlyAndForExcludeCheckoutASta
     LONG flags;
     const char16_t* cacheFile;  // given to SetStatusCacheFile; null: not called
     HRESULT result;
-    std::u16string error;
+    std::vector<std::u16string> lines;  // after the settings line; the client's own lines of the restore first
   };
   const Case cases[] = {
-      {0, nullptr, kVexaOfflineNeedsImportOnly, u"ERROR:  IMPORTONLY is a required refresh option if you connect offline."},
+      {0, nullptr, kVexaOfflineNeedsImportOnly, {u"ERROR:  IMPORTONLY is a required refresh option if you connect offline."}},
       {0xD, nullptr, kVexaOfflineNoCacheFile,
-       u"ERROR:  To use EXCLUDE CHECKOUT when connecting offline, you must call QXVEXA_SccGetConnectProperties."},
+       {u"ERROR:  To use EXCLUDE CHECKOUT when connecting offline, you must call QXVEXA_SccGetConnectProperties."}},
       {0xD, u"T:\\ws\\none.qxw", kVexaOfflineCacheUnreadable,
-       u"ERROR:  To use EXCLUDE CHECKOUT when connecting offline, T:\\ws\\none.qxc must exist."},
+       {u"Restoring SCC Offline Status Cache from last backup.",
+        u"Unable to initialize SCC status cache from backup T:\\ws\\none.qxc.",
+        u"ERROR:  To use EXCLUDE CHECKOUT when connecting offline, T:\\ws\\none.qxc must exist."}},
   };
   const std::u16string settings[] = {u"Target settings: REFRESH OUT OF DATE (Implicit) ",
                                      u"Target settings: REFRESH ALL   |  IMPORT ONLY  |  EXCLUDE CHECKOUT "};
@@ -129,17 +133,18 @@ TEST_F(VexaSetTargetTest, OfflineSessionsNeedImportOnlyAndForExcludeCheckoutASta
         ASSERT_EQ(S_OK, m_session->SetStatusCacheFile(c.cacheFile));
       }
       ASSERT_EQ(0, m_session->Connect());
-      TakeLog();
+      TakeLog();  // the connection's own lines
+      std::vector<std::u16string> machine = MachineLibraries();
       EXPECT_EQ(c.result, SetTarget(Target(), c.flags));
-      EXPECT_EQ((std::vector<std::u16string>{u"QXVEXA_SccSetTarget: " + Alice(u"app.qxt"), settings[c.flags ? 1 : 0],
-                                             c.error}),
-                TakeLog());
-      EXPECT_EQ(std::vector<std::u16string>{}, MachineLibraries()) << "nothing reached the machine";
+      std::vector<std::u16string> expected{u"QXVEXA_SccSetTarget: " + Alice(u"app.qxt"), settings[c.flags ? 1 : 0]};
+      expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+      EXPECT_EQ(expected, TakeLog());
+      EXPECT_EQ(machine, MachineLibraries()) << "nothing reached the machine";
     }
     // IMPORT ONLY without EXCLUDE CHECKOUT goes on as online.
     Open(kind, 1);
     ASSERT_EQ(0, m_session->Connect());
-    TakeLog();
+    TakeLog();  // the connection's own lines
     EXPECT_EQ(0, SetTarget(Target(), 4));
     EXPECT_EQ(SampleLines({u"Target settings: IMPORT ONLY | REFRESH ALL (Implicit)"}), TakeLog());
   }
@@ -149,6 +154,7 @@ TEST_F(VexaSetTargetTest, TheTargetFileIsFetchedFromTheProviderUnlessImportOnly)
   std::filesystem::remove(HostPath() / "alice" / "app.qxt");
   Open(Kind::kProviderDriven);
   ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
   EXPECT_EQ(kVexaTargetMissing, SetTarget(Target(), 4));
   EXPECT_EQ((std::vector<std::u16string>{u"QXVEXA_SccSetTarget: " + Alice(u"app.qxt"),
                                          u"Target settings: IMPORT ONLY | REFRESH ALL (Implicit)",
@@ -162,6 +168,7 @@ TEST_F(VexaSetTargetTest, TheTargetFileIsFetchedFromTheProviderUnlessImportOnly)
   std::filesystem::remove(HostPath() / "alice" / "app.qxt");
   Open(Kind::kFileMap);
   ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
   EXPECT_EQ(kVexaTargetMissing, SetTarget(Target(), 0));
   EXPECT_EQ((std::vector<std::u16string>{
                 u"QXVEXA_SccSetTarget: " + Alice(u"app.qxt"), u"Target settings: REFRESH OUT OF DATE (Implicit) ",
@@ -185,6 +192,7 @@ TEST_F(VexaSetTargetTest, ListedLibrariesAreResolvedAgainstTheTargetsFolderAndMi
     std::filesystem::remove(HostPath() / "alice" / "sub" / "c.qxl");
     Open(kind);
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     std::vector<std::u16string> libraries;
     EXPECT_EQ(0, SetTarget(Path(u"alice\\sub\\two.qxt"), 5, &libraries));
     EXPECT_EQ((std::vector<std::u16string>{a, b, Alice(u"app.qxl")}), libraries);
@@ -228,6 +236,7 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
     return found;
   };
   const std::filesystem::path source = HostPath() / "alice" / "orvdemo.sra";
+  const std::u16string applicationSource = ExportText(u"app.qxl", u"orvdemo.sra");
   const std::u16string bootstrap = u"Bootstrapping Application...";
 
   // Provider-driven: fetched from the provider, imported, made current and deleted ("DelGenFiles").
@@ -236,6 +245,7 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
   std::filesystem::remove(source);
   Open(Kind::kProviderDriven);
   ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
   EXPECT_EQ(0, SetTarget(Target(), 0));
   std::vector<std::u16string> log = TakeLog();
   std::vector<std::u16string> expected = SampleLines({u"Target settings: REFRESH OUT OF DATE (Implicit) "});
@@ -250,40 +260,50 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
   dropApplication();
   Open(Kind::kFileMap);
   ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
   VmSetApplication(m_owner->Context()->vm, u"qxvm190.dll", u"__qx_default_application");
   ASSERT_FALSE(std::filesystem::exists(source));
   EXPECT_EQ(kVexaNoApplication, SetTarget(Target(), 4)) << "its source is not on disk";
   log = TakeLog();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(u"Application object not found: " + Alice(u"orvdemo.sra"), log.back());
-  WriteExport(Path(u"alice\\orvdemo.sra"), ExportText(u"app.qxl", u"orvdemo.sra"));
-  Open(Kind::kProviderDriven);
-  ASSERT_EQ(0, m_session->Connect());
+  WriteExport(Path(u"alice\\orvdemo.sra"), applicationSource);
   ASSERT_EQ(0, SetTarget(Target(), 4));
+  EXPECT_EQ(bootstrap, From(TakeLog(), bootstrap).front());
   EXPECT_TRUE(hasApplication());
+  EXPECT_EQ(std::make_pair(Alice(u"app.qxl"), std::u16string(u"orvdemo")), MachineApplication());
+  EXPECT_TRUE(std::filesystem::exists(source)) << "IMPORT ONLY keeps the source";
 }
 
 // The application's source is missing from the provider and from the disk.
 TEST_F(VexaSetTargetTest, AnApplicationWithoutSourceCannotBeBootstrapped) {
   MakeFile("alice/nosuch.qxt", "appname \"nosuch\";\r\napplib \"app.qxl\";\r\nliblist \"app.qxl\";\r\n");
+  // The provider-driven session fetches the target first, so it is under control.
+  ASSERT_TRUE(AliceAdds(u"nosuch.qxt"));
   struct Case {
     Kind kind;
     LONG flags;
-    std::u16string error;
+    std::vector<std::u16string> lines;  // after "Bootstrapping Application..."
   };
   const Case cases[] = {
-      {Kind::kProviderDriven, 0, u"ERROR. BootstrapApplication: GetLatestVersion failed for " + Alice(u"nosuch.sra")},
-      {Kind::kProviderDriven, 4, u"Application object not found: " + Alice(u"nosuch.sra")},
-      {Kind::kFileMap, 4, u"Application object not found: " + Alice(u"nosuch.sra")},
+      {Kind::kProviderDriven,
+       0,
+       {u"SccGetLatest() failed because object is not under source control.",
+        u"ERROR. BootstrapApplication: GetLatestVersion failed for " + Alice(u"nosuch.sra")}},
+      {Kind::kProviderDriven, 4, {u"Application object not found: " + Alice(u"nosuch.sra")}},
+      {Kind::kFileMap, 4, {u"Application object not found: " + Alice(u"nosuch.sra")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(KindName(c.kind)) + ", flags " + std::to_string(c.flags));
     Open(c.kind);
     ASSERT_EQ(0, m_session->Connect());
+    TakeLog();  // the connection's own lines
     EXPECT_EQ(kVexaNoApplication, SetTarget(Path(u"alice\\nosuch.qxt"), c.flags));
     std::vector<std::u16string> log = TakeLog();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(From(log, u"Bootstrapping Application..."), (std::vector<std::u16string>{u"Bootstrapping Application...", c.error}));
+    std::vector<std::u16string> expected{u"Bootstrapping Application..."};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(expected, From(log, u"Bootstrapping Application..."));
     EXPECT_EQ(std::make_pair(std::u16string(u"qxvm190.dll"), std::u16string(u"__qx_default_application")),
               MachineApplication())
         << "the machine's own application stays current";
