@@ -8,20 +8,7 @@
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/utilities/source_control_client.h"
-
-// {10605061-A381-43F2-97DF-69782F6A00EA}: an open-library-API session, which owns a client of its own.
-inline constexpr IID IID_IQX_VexaSourceControl = {
-    0x10605061, 0xA381, 0x43F2, {0x97, 0xDF, 0x69, 0x78, 0x2F, 0x6A, 0x00, 0xEA}};
-struct IQX_VexaSourceControl : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT Reserved6() = 0;
-  // 7: the session's client, referenced for the caller.
-  virtual HRESULT GetSourceControl(IQX_SourceControl** out) = 0;
-  // 8: whether the session's target was set "import only"; E_FAIL without an out argument.
-  virtual HRESULT GetImportOnly(LONG* importOnly) = 0;
-};
+#include "scc/vexa_session.h"
 
 // The client's options as one record, in the order the properties keep them.
 struct SCC_OptionSettings {

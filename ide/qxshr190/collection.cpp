@@ -33,7 +33,13 @@ class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionOb
   HRESULT Unused8() override { return E_NOTIMPL; }
   HRESULT Unused9() override { return E_NOTIMPL; }
   HRESULT Unused10() override { return E_NOTIMPL; }
-  HRESULT Unused11() override { return E_NOTIMPL; }
+  HRESULT Remove(IUnknown* element) override {
+    auto found = std::find(m_elements.begin(), m_elements.end(), element);
+    if (found == m_elements.end()) return S_FALSE;
+    m_elements.erase(found);
+    element->Release();
+    return S_OK;
+  }
   HRESULT Find(IUnknown* element) override {
     return std::find(m_elements.begin(), m_elements.end(), element) != m_elements.end() ? S_OK : S_FALSE;
   }

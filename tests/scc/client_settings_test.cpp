@@ -221,10 +221,10 @@ class SessionObject final : public fakes::Counted<IQX_VexaSourceControl> {
     AddRef();
     return S_OK;
   }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  HRESULT Reserved4() override { return E_NOTIMPL; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT Reserved6() override { return E_NOTIMPL; }
+  HRESULT Connect() override { return E_NOTIMPL; }
+  HRESULT SetTarget(IStringObject*, LONG, IEnumObjects**) override { return E_NOTIMPL; }
+  HRESULT ExcludeLibraryList(LPCWSTR*, LONG) override { return E_NOTIMPL; }
+  HRESULT RefreshTarget(LONG) override { return E_NOTIMPL; }
   HRESULT GetSourceControl(IQX_SourceControl** out) override {
     *out = m_client;
     if (!m_client) return E_FAIL;
@@ -232,6 +232,11 @@ class SessionObject final : public fakes::Counted<IQX_VexaSourceControl> {
     return S_OK;
   }
   HRESULT GetImportOnly(LONG*) override { return E_NOTIMPL; }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT GetLatestVersion(LONG, LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT GetOffline(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetStatusCacheFile(LPCWSTR) override { return E_NOTIMPL; }
+  void DeletingDestructor(UINT) override {}
 
  private:
   IQX_SourceControl* m_client;

@@ -40,10 +40,10 @@ class ImportSession final : public fakes::Counted<IQX_VexaSourceControl> {
     AddRef();
     return S_OK;
   }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  HRESULT Reserved4() override { return E_NOTIMPL; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT Reserved6() override { return E_NOTIMPL; }
+  HRESULT Connect() override { return E_NOTIMPL; }
+  HRESULT SetTarget(IStringObject*, LONG, IEnumObjects**) override { return E_NOTIMPL; }
+  HRESULT ExcludeLibraryList(LPCWSTR*, LONG) override { return E_NOTIMPL; }
+  HRESULT RefreshTarget(LONG) override { return E_NOTIMPL; }
   HRESULT GetSourceControl(IQX_SourceControl** out) override {
     *out = nullptr;
     return E_FAIL;
@@ -53,6 +53,11 @@ class ImportSession final : public fakes::Counted<IQX_VexaSourceControl> {
     *importOnly = m_importOnly;
     return S_OK;
   }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT GetLatestVersion(LONG, LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT GetOffline(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetStatusCacheFile(LPCWSTR) override { return E_NOTIMPL; }
+  void DeletingDestructor(UINT) override {}
 
  private:
   LONG m_importOnly;

@@ -76,7 +76,8 @@ struct ICollectionObject : IUnknown {
   virtual HRESULT Unused8() = 0;
   virtual HRESULT Unused9() = 0;
   virtual HRESULT Unused10() = 0;
-  virtual HRESULT Unused11() = 0;
+  // 11: takes the very element out and releases it; S_FALSE when it is not held.
+  virtual HRESULT Remove(IUnknown* element) = 0;
   // 12: S_OK when the very element is held, S_FALSE otherwise.
   virtual HRESULT Find(IUnknown* element) = 0;
   // 13: an enumerator over the elements as they are now; later changes do not affect it.
