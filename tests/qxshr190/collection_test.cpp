@@ -79,6 +79,22 @@ TEST(Collection, EnumeratorKeepsItsSnapshotWhenTheCollectionIsEmptied) {
   EXPECT_EQ(S_FALSE, e->Skip(5));
 }
 
+TEST(Collection, RemoveTakesOutTheVeryElementOnly) {
+  auto c = NewCollection();
+  auto a = Str(u"a");
+  auto twin = Str(u"a");  // equal text, another object
+  auto b = Str(u"b");
+  c->Append(a.Get());
+  c->Append(b.Get());
+  EXPECT_EQ(S_FALSE, c->Remove(twin.Get()));
+  EXPECT_EQ(S_OK, c->Remove(a.Get()));
+  EXPECT_EQ(1u, RefsOf(a.Get()));
+  EXPECT_EQ(S_FALSE, c->Remove(a.Get()));
+  ComRef<IEnumObjects> e;
+  c->Enumerate(e.Out());
+  EXPECT_EQ(std::vector<std::u16string>{u"b"}, Drain(e.Get()));
+}
+
 TEST(Collection, NextOfSeveralReportsAShortCount) {
   auto c = NewCollection();
   c->Append(Str(u"only").Get());
