@@ -207,7 +207,6 @@ TEST_F(VexaRefreshTest, ExcludeCheckoutLeavesAlicesCheckedOutObjectAndItsSource)
 // Offline the checked-out state comes from the status-cache file named before connecting; IMPORT ONLY keeps
 // every source.
 TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile) {
-  BrevoltRecord brevolt(HostPath());
   std::u16string cache = u"\xFEFF" + Alice(u"w_main.srw") + u",4099\r\n";
   MakeFile("ws/app.qxc", std::string(reinterpret_cast<const char*>(cache.data()), cache.size() * 2));
   std::u16string alices = WithComment(ExportText(u"app.qxl", u"w_main.srw"), u"alice's work");
