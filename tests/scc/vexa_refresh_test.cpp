@@ -3,11 +3,13 @@
 // offline, a library without a map file passed over, versions recorded in the libraries, and the fetched
 // sources deleted for what was imported only.
 #include <gtest/gtest.h>
+#include <qxshr190/key_store.h>
 #include <win/text.h>
 
 #include <filesystem>
 #include <set>
 
+#include "framework/holders/interface_ptr.h"
 #include "vexa_target_fixture.h"
 
 namespace scctest {
@@ -46,6 +48,10 @@ class VexaRefreshTest : public VexaTargetFixture {
       if (!results.starts_with(u"N/A")) files.insert(rest.substr(0, blank));
     }
     return files;
+  }
+  static std::u16string Trimmed(const std::u16string& text) {
+    size_t first = text.find_first_not_of(u' '), last = text.find_last_not_of(u' ');
+    return first == std::u16string::npos ? std::u16string() : text.substr(first, last - first + 1);
   }
   static bool Has(const std::vector<std::u16string>& log, const std::u16string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
@@ -201,7 +207,6 @@ TEST_F(VexaRefreshTest, ExcludeCheckoutLeavesAlicesCheckedOutObjectAndItsSource)
 // Offline the checked-out state comes from the status-cache file named before connecting; IMPORT ONLY keeps
 // every source.
 TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile) {
-  BrevoltRecord brevolt(HostPath());
   std::u16string cache = u"\xFEFF" + Alice(u"w_main.srw") + u",4099\r\n";
   MakeFile("ws/app.qxc", std::string(reinterpret_cast<const char*>(cache.data()), cache.size() * 2));
   std::u16string alices = WithComment(ExportText(u"app.qxl", u"w_main.srw"), u"alice's work");
@@ -243,6 +248,38 @@ TEST_F(VexaRefreshTest, ARecordThatFailedRegenerationIsNotLoggedWithItsVersion) 
   });
   ASSERT_NE(log.end(), row);
   EXPECT_EQ(std::u16string::npos, row->find(u"FAILED")) << text::ToUtf8(*row);
+}
+
+// app.qxl's map also lists a second source of f_total in a subfolder, whose declarations do not compile: it
+// is imported after the first one and breaks the entry, so the first one fails its second pass (7078). Such a
+// record is logged with its version like a successful one.
+TEST_F(VexaRefreshTest, ARecordThatFailedItsSecondPassIsLoggedWithItsVersion) {
+  std::u16string broken = ExportText(u"app.qxl", u"f_total.srf");
+  size_t at = broken.find(u"end prototypes");
+  ASSERT_NE(std::u16string::npos, at);
+  broken.insert(at, u"global function decimal (((\r\n");
+  std::filesystem::create_directories(HostPath() / "alice" / "sub");
+  WriteExport(Path(u"alice\\sub\\f_total.srf"), broken);
+  {
+    // The checked-in map file is read-only on disk.
+    SetFileAttributesW(Path(u"alice\\app.qxg").c_str(), FILE_ATTRIBUTE_NORMAL);
+    InterfacePtr<IShrKeyStore> root, objects;
+    ASSERT_EQ(S_OK, ShrKeyStoreOpen(Path(u"alice\\app.qxg").c_str(), 0x20006, root.Out()));
+    ASSERT_EQ(S_OK, root->OpenSubKey(u"Objects", 0x2001F, objects.Out()));
+    ASSERT_EQ(S_OK, objects->SetValue(u"sub\\f_total.srf", u"app.qxl"));
+  }
+  Ready(Kind::kFileMap, 5, u"3");
+  EXPECT_EQ(kVexaListFailed, m_session->RefreshTarget(1));
+  std::vector<std::u16string> log = TakeLog();
+  auto row = [&](const std::u16string& file) {
+    auto found = std::find_if(log.begin(), log.end(),
+                              [&](const std::u16string& line) { return line.starts_with(u"     " + file + u" "); });
+    return found == log.end() ? std::u16string() : found->substr(5 + file.size());
+  };
+  EXPECT_EQ(u"OK      FAILED      N/A", Trimmed(row(Alice(u"f_total.srf"))));
+  EXPECT_EQ(u"FAILED      N/A       N/A", Trimmed(row(Alice(u"sub\\f_total.srf"))));
+  EXPECT_TRUE(Has(log, Alice(u"app.qxl") + u"(f_total.srf)   Version=1.1"));
+  EXPECT_TRUE(Has(log, u"Errors encountered during import/compile.  Check SMS log."));
 }
 
 TEST_F(VexaRefreshTest, ARefreshNeedsAConnectedClientAndATarget) {

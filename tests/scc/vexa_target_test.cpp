@@ -107,7 +107,6 @@ TEST_F(VexaSetTargetTest, TheTargetBecomesTheMachinesLibraryListAndApplication) 
 }
 
 TEST_F(VexaSetTargetTest, OfflineSessionsNeedImportOnlyAndForExcludeCheckoutAStatusCache) {
-  BrevoltRecord brevolt(HostPath());
   struct Case {
     LONG flags;
     const char16_t* cacheFile;  // given to SetStatusCacheFile; null: not called
