@@ -44,6 +44,16 @@ HWND FieldNamed(HWND dialog, const std::u16string& label) {
   // Labels usually end with a colon that the answer may leave out.
   HWND named = automation::FindControlByText(dialog, label);
   if (!named) named = automation::FindControlByText(dialog, label + u":");
+  // A long label ("Please select the source control provider ...") is named by a word of it.
+  for (int index = 0; !named; ++index) {
+    HWND text = automation::FindControlByClass(dialog, WC_STATICW, index);
+    if (!text) break;
+    WCHAR buffer[1024] = {};
+    GetWindowTextW(text, buffer, 1024);
+    std::u16string shown = LowerText(buffer);
+    std::erase(shown, u'&');
+    if (IsWindowVisible(text) && shown.find(LowerText(label)) != std::u16string::npos) named = text;
+  }
   if (!named) return nullptr;
   for (HWND at = named; at; at = GetWindow(at, GW_HWNDNEXT)) {
     if (IsClass(at, WC_EDITW) || IsClass(at, WC_COMBOBOXW) || IsClass(at, WC_LISTBOXW)) return at;

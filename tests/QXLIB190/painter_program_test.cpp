@@ -6,7 +6,10 @@
 #include <win/paths.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "painter_fixture.h"
 #include "source_control_painter_fixture.h"
@@ -104,6 +107,32 @@ TEST_F(PainterProgramGitTest, GitCommitRunsFromTheCommandLine) {
   EXPECT_NE(std::string::npos, log.find("Only the window; not the menu")) << log;
   EXPECT_NE(std::string::npos, log.find("w_main.srw")) << log;
   EXPECT_EQ(std::string::npos, log.find("m_main.srm")) << log;
+}
+
+// The README's walk-through, run as written: its shell block, with the program beside this test.
+TEST_F(PainterProgramTest, TheReadmeWalkThroughPutsTheSampleUnderGit) {
+  std::ifstream readme(QX_README_PATH);
+  ASSERT_TRUE(readme) << QX_README_PATH;
+  std::stringstream whole;
+  whole << readme.rdbuf();
+  const std::string text = whole.str();
+  const size_t intro = text.find("To put the sample under Git");
+  ASSERT_NE(std::string::npos, intro);
+  const size_t start = text.find("```sh\n", intro);
+  const size_t end = text.find("```", start + 6);
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+  std::string script = text.substr(start + 6, end - start - 6);
+  const std::string program = "build/bin/orvanta";
+  const std::string beside = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvanta").string();
+  for (size_t at = script.find(program); at != std::string::npos; at = script.find(program, at + beside.size()))
+    script.replace(at, program.size(), beside);
+  std::ofstream(HostPath() / "walk.sh") << "set -e\n" << script;
+  const std::string command = "cd '" + HostPath().string() + "' && bash walk.sh > walk.txt 2>&1 < /dev/null";
+  ASSERT_EQ(0, std::system(command.c_str())) << HostContents("walk.txt");
+  const std::string printed = HostContents("walk.txt");
+  EXPECT_TRUE(printed.ends_with("A better window\nFirst version\n")) << printed;
+  EXPECT_NE(std::string::npos, printed.find("dialog \"Author Information\":")) << printed;
+  EXPECT_NE(std::string::npos, printed.find("dialog \"Git Login\":")) << printed;
 }
 
 }  // namespace
