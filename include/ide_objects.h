@@ -35,9 +35,10 @@ struct IQX_EnumObjects : IUnknown {
 };
 
 // The IDE's workspace object. Operation 5 hands out the workspace file's full path as a text object;
-// operation 22 the client of the SCC API provider the workspace is bound to, if any.
+// operation 22 the client of the SCC API provider the workspace is bound to, if any. Operation 3 hands out the
+// IDE's services by identifier, as a service container's operation 3 does.
 struct IQX_IdeWorkspace : IUnknown {
-  virtual HRESULT Reserved3() = 0;
+  virtual HRESULT QueryService(REFGUID service, void** out) = 0;
   virtual HRESULT Reserved4() = 0;
   // 5: the workspace file; the text object carries a reference for the caller.
   virtual HRESULT GetFileObject(IQX_TextObject** out) = 0;

@@ -299,6 +299,12 @@ HRESULT WorkspaceObject::GetSelectedTarget(IQX_Target** out) {
   return S_FALSE;
 }
 
+HRESULT WorkspaceObject::QueryService(REFGUID service, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return m_ide.serviceProvider ? m_ide.serviceProvider->QueryService(service, out) : E_NOINTERFACE;
+}
+
 HRESULT WorkspaceObject::GetFileObject(IStringObject** out) { return MakeText(m_definition.path, out); }
 
 std::u16string DisplayText(const std::u16string& path) {

@@ -105,6 +105,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   ULONG AddRef() override { return ComObject::AddRef(); }
   ULONG Release() override { return ComObject::Release(); }
 
+  // The IDE's services: the workspace belongs to the host that opened it.
+  HRESULT QueryService(REFGUID service, void** out) override;
   HRESULT GetFileObject(IStringObject** out) override;
   HRESULT FindTarget(LPCWSTR labelOrPath, IQX_Target** out) override;
   HRESULT EnumTargets(IEnumObjects** out) override;
@@ -148,7 +150,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
 
 #define QXHOST_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
-  QXHOST_RESERVED(3)
+  QXHOST_RESERVED(3)  // the workspace information's
   QXHOST_RESERVED(4)
   QXHOST_RESERVED(6)
   QXHOST_RESERVED(7)

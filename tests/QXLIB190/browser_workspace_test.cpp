@@ -23,7 +23,7 @@ class RecordingWorkspace final : public IQX_Workspace {
   }
   ULONG AddRef() override { return ++m_references; }
   ULONG Release() override { return --m_references; }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT QueryService(REFGUID, void**) override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT GetFileObject(IStringObject** out) override { return m_real->GetFileObject(out); }
   HRESULT Reserved6() override { return E_NOTIMPL; }

@@ -281,6 +281,7 @@ class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, pu
   HRESULT GetHostObject(IUnknown**) override { return E_NOTIMPL; }
   HRESULT DeployWorkspace() override { return E_NOTIMPL; }
   HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT QueryService(REFGUID, void**) override { return E_NOTIMPL; }
 #define FOLDER_WORKSPACE_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
   FOLDER_WORKSPACE_RESERVED(3)

@@ -68,7 +68,7 @@ class FakeWorkspace final : public IQX_IdeWorkspace {
   }
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override { return --m_refs; }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT QueryService(REFGUID, void**) override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT GetFileObject(IQX_TextObject** out) override {
     if (m_path.empty()) {

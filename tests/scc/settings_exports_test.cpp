@@ -1,5 +1,6 @@
 // settings_exports_test.cpp - Orvalang reading and storing the workspace's SCC settings, called as the
 // virtual machine calls it, on the workspace's real client of the folder-server provider.
+#include <automation.h>
 #include <gtest/gtest.h>
 #include <qxhost/services.h>
 #include <qxsys190.h>
@@ -364,6 +365,44 @@ TEST_F(SccSettingsExportsTest, AdvancedOptionsPickTheSystemByName) {
     EXPECT_EQ(1, call.Answered());
     EXPECT_EQ(0, call.Result());
     EXPECT_EQ(!name, call.ResultIsNull());
+  }
+}
+
+// Called as the machine calls it, the real settings dialog opens on the open workspace: OK answers 1 and
+// writes the chosen tool, Cancel answers 0 and writes nothing.
+TEST_F(SccSettingsExportsTest, AdvancedOptionsOpenTheSettingsDialogOnTheWorkspace) {
+  MakeFile("tools/diff.exe", "program");
+  const std::u16string program = Path(u"tools\\diff.exe");
+  auto stored = [](LPCWSTR key) {
+    WCHAR value[520] = {};
+    SysReadProfileString(SysGetContext(), u"SourceControl", key, u"<none>", value, 520);
+    return std::u16string(value);
+  };
+  struct Case {
+    const char16_t* name;
+    bool ok;
+    const char16_t* key;  // the diff program of the system shown
+  };
+  for (const Case& c : {Case{u"Git", true, u"GitDiffProgram"}, Case{u"Subversion (SVN)", false, u"SvnDiffProgram"}}) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    bool shown = false;
+    testkit::AutomationGuard guard;
+    guard.OnDialog(u"Source Control Advanced Settings", [&](const automation::Modal& modal) {
+      shown = true;
+      HWND diffPage = nullptr;
+      for (HWND child = GetWindow(modal.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 125)) diffPage = child;
+      ASSERT_NE(nullptr, diffPage);
+      ASSERT_TRUE(automation::SelectRow(GetDlgItem(diffPage, 125), 5));
+      ASSERT_TRUE(automation::ReplaceText(GetDlgItem(diffPage, 121), program));
+      ASSERT_TRUE(automation::ClickButton(modal.window, c.ok ? u"OK" : u"Cancel"));
+    });
+    OrvalangCall call(m_pool);
+    call.Text(std::u16string(c.name)).Run(pl_sourcecontroladvancedoptions);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(1, call.Answered());
+    EXPECT_EQ(c.ok ? 1 : 0, call.Result());
+    EXPECT_EQ(c.ok ? program : u"<none>", stored(c.key));
   }
 }
 

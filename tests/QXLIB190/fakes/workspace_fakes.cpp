@@ -84,7 +84,7 @@ class Workspace final : public Counted<IQX_Workspace> {
     list->Release();
     return result;
   }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT QueryService(REFGUID, void**) override { return E_NOTIMPL; }
   HRESULT Reserved4() override { return E_NOTIMPL; }
   HRESULT GetFileObject(IStringObject**) override { return E_NOTIMPL; }
   HRESULT Reserved6() override { return E_NOTIMPL; }

@@ -247,9 +247,11 @@ struct IQX_TargetListService : IUnknown {
 // Published by the workspace when its list of targets changed.
 inline constexpr LONG kEventTargetListChanged = 0x70000052;
 
-// The workspace service: the open workspace. Slots 5 and 22 are those of IQX_IdeWorkspace.
+// The workspace service: the open workspace. Slots 3, 5 and 22 are those of IQX_IdeWorkspace.
 struct IQX_Workspace : IUnknown {
-  virtual HRESULT Reserved3() = 0;
+  // 3: what the IDE's services hand out by identifier, as the IDE's container answers it (so the context
+  // record under IID_IQX_IdeContext, not referenced).
+  virtual HRESULT QueryService(REFGUID service, void** out) = 0;
   virtual HRESULT Reserved4() = 0;
   // 5: the workspace file.
   virtual HRESULT GetFileObject(IStringObject** out) = 0;
