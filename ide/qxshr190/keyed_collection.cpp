@@ -61,6 +61,14 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     m_map.Clear();
     return S_OK;
   }
+  void Visit(ShrKeyedCollectionVisitor visitor, void* context) const {
+    bool going = true;
+    m_map.ForEach([&](const std::u16string& stored, IUnknown* value) {
+      if (!going) return;
+      auto spelled = m_foldCase ? m_spellings.find(stored) : m_spellings.end();
+      going = visitor(context, (spelled != m_spellings.end() ? spelled->second : stored).c_str(), value) != FALSE;
+    });
+  }
   HRESULT EnumerateKeys(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -103,4 +111,12 @@ SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG, DWORD flags) {
 
 SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags) {
   return ShrObjectTableCreate(buckets, flags);
+}
+
+SHRAPI HRESULT ShrKeyedCollectionVisit(IKeyedCollectionObject* collection, ShrKeyedCollectionVisitor visitor,
+                                       void* context) {
+  auto* table = dynamic_cast<shr::KeyedCollection*>(collection);
+  if (!table || !visitor) return E_INVALIDARG;
+  table->Visit(visitor, context);
+  return S_OK;
 }
