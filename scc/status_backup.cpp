@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include <qxshr190/keyed_visit.h>
+
 #include "entrydialogs/log/sms_log.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/module_instance.h"

@@ -1,4 +1,6 @@
 // keyed_collection.cpp - string-object keys to object references.
+#include "qxshr190/keyed_visit.h"
+
 #include "object_enumerator.h"
 #include "object_map.h"
 #include "string_object.h"

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "qxshr190/keyed_visit.h"
 #include "test_objects.h"
 
 using namespace shrtest;

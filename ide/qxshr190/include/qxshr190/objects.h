@@ -138,12 +138,6 @@ SHRAPI HRESULT ShrPropertySetCreate(IPropertySetObject** out);
 inline constexpr DWORD kShrKeysIgnoreCase = 0x1;
 SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG buckets, DWORD flags);
 SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags);
-// Calls the visitor with each key, as first spelled, and its value, in the order of Enumerate, without an
-// object per key: for walks over large tables. The visitor must not change the table; FALSE stops the
-// walk. E_INVALIDARG for a table these two functions did not make.
-typedef BOOL (*ShrKeyedCollectionVisitor)(void* context, LPCWSTR key, IUnknown* value);
-SHRAPI HRESULT ShrKeyedCollectionVisit(IKeyedCollectionObject* collection, ShrKeyedCollectionVisitor visitor,
-                                       void* context);
 
 // A table of distinct texts. The table keeps copies of its keys. Keys compare with the callback when one is
 // given (negative, 0 or positive, like lstrcmpW), else exactly; the key kind is the caller's label for the
