@@ -198,6 +198,10 @@ TEST_F(StatusCacheTest, BackupRoundTripSkipsTheWorkspaceAndSourceVersionsOnline)
       << "no .qxw entry, no name or version that cannot be read back, no line longer than its buffer";
   EXPECT_EQ(5, lines);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Path(u"app.qxc.new").c_str())) << "nothing left beside";
+  LONG none = 7;
+  EXPECT_NE(0u, qxlib::WriteStatusBackup(nullptr, Path(u"app.qxc").c_str(), &none));
+  EXPECT_EQ(0, none);
+  EXPECT_EQ(file, HostContents("app.qxc")) << "a cache that cannot be walked leaves the old backup";
 
   struct Case {
     const char* name;
