@@ -97,20 +97,67 @@ struct StatusBackupLine {
 // The longest line written, terminator included; longer ones are left out whole.
 inline constexpr size_t kStatusBackupLineLimit = 300;
 
-// The file's bytes for the cache's entries, byte-order mark first, and the number of lines: one line per
-// entry whose key holds no ".qxw" and whose status can be read; entries whose line would be longer than
-// kStatusBackupLineLimit, or that could not be read back (a "," or line break in the name, a line break in
-// the version) are left out.
-std::u16string FormatStatusBackup(IKeyedCollectionObject* cache, LONG* lines);
-// Parses the file's bytes. False when they are not UTF-16LE text: an odd count, or without the byte-order
-// mark first characters that are not plain. Lines with an empty name, a name of 261 or more characters, or
-// a status beyond 32 bits are skipped; a line of a file whose extension is "sr?" loses its version unless
-// `keepSourceVersions`.
+// Writes the backup of the cache's entries beside the path, byte-order mark first, and renames it over the
+// path once whole, so a failure or a kill leaves the old file. One line per entry whose key holds no ".qxw"
+// and whose status can be read, in the cache's order; entries whose line would be longer than
+// kStatusBackupLineLimit, or that could not be read back (a "," or line break in the name, a line break in the
+// version), are left out. The lines are streamed in small blocks, so the cache must not change meanwhile. A
+// Win32 error code, 0 on success; *lines is the number of lines written.
+DWORD WriteStatusBackup(IKeyedCollectionObject* cache, LPCWSTR path, LONG* lines);
+
+// Reads the lines of a backup file from its bytes as they come, in pieces of any size.
+class StatusBackupParser {
+ public:
+  // Lines of a file whose extension is "sr?" lose their version unless `keepSourceVersions`.
+  explicit StatusBackupParser(bool keepSourceVersions) : m_keepSourceVersions(keepSourceVersions) {}
+  // False when the file is not UTF-16LE text: an odd byte count, or without the byte-order mark first
+  // characters that are not plain. `firstBytes` holds at least the file's first six bytes, or all of it.
+  static bool IsUtf16Text(std::string_view firstBytes, unsigned long long fileBytes);
+  // Calls `line` for each line that the bytes complete. Lines with an empty name, a name of 261 or more
+  // characters, or a status beyond 32 bits are skipped. The line passed is reused for the next one.
+  template <typename Visit>
+  void Feed(std::string_view bytes, Visit&& line);
+  // Ends the file: its last line needs no terminator.
+  template <typename Visit>
+  void Finish(Visit&& line) {
+    if (!m_raw.empty() && ParseRaw()) line(static_cast<const StatusBackupLine&>(m_line));
+    m_raw.clear();
+  }
+
+ private:
+  // Parses the collected line into m_line; false when it is skipped.
+  bool ParseRaw();
+
+  bool m_keepSourceVersions;
+  unsigned long long m_units = 0;  // units read so far: the first may be the byte-order mark
+  int m_oddByte = -1;              // the low byte of a unit split between two pieces
+  std::u16string m_raw;            // the current line's units
+  StatusBackupLine m_line;
+};
+
+template <typename Visit>
+void StatusBackupParser::Feed(std::string_view bytes, Visit&& line) {
+  for (unsigned char byte : bytes) {
+    if (m_oddByte < 0) {
+      m_oddByte = byte;
+      continue;
+    }
+    auto unit = static_cast<char16_t>(m_oddByte | (byte << 8));
+    m_oddByte = -1;
+    if (m_units++ == 0 && unit == 0xFEFF) continue;
+    if (unit != u'\r' && unit != u'\n') {
+      m_raw += unit;
+    } else if (!m_raw.empty()) {
+      if (ParseRaw()) line(static_cast<const StatusBackupLine&>(m_line));
+      m_raw.clear();
+    }
+  }
+}
+
+// Parses a whole file's bytes; false, with no lines, when they are not UTF-16LE text.
 bool ParseStatusBackup(std::string_view bytes, bool keepSourceVersions, std::vector<StatusBackupLine>* lines);
-// Puts the lines into the cache, each marked stale; versions only when allowed. The count put.
-LONG ApplyStatusBackup(IKeyedCollectionObject* cache, const std::vector<StatusBackupLine>& lines, bool withVersions);
-// Writes the text beside the path and renames it over the path, so the old file stays whole until the new
-// one is; a Win32 error code, 0 on success.
-DWORD ReplaceFileWithText(LPCWSTR path, const std::u16string& text);
+// Puts the line into the cache, marked stale, its version only when allowed: a cached file's node changes,
+// an uncached file gets a node. False when it could not be put.
+bool ApplyStatusBackupLine(IKeyedCollectionObject* cache, const StatusBackupLine& line, bool withVersions);
 
 }  // namespace qxlib

@@ -52,8 +52,7 @@ void SaveBackup(benchmark::State& state) {
   for (const auto& path : project.wide) qxlib::StoreRefreshStatus(cache, path.c_str(), 1, u"1.1");
   for (auto _ : state) {
     LONG lines = 0;
-    std::u16string file = qxlib::FormatStatusBackup(cache, &lines);
-    if (lines != static_cast<LONG>(project.wide.size()) || qxlib::ReplaceFileWithText(project.backup.c_str(), file))
+    if (qxlib::WriteStatusBackup(cache, project.backup.c_str(), &lines) || lines != static_cast<LONG>(project.wide.size()))
       state.SkipWithError("not saved");
   }
   cache->Release();

@@ -1,23 +1,21 @@
 // keyed_collection.cpp - string-object keys to object references.
+#include "qxshr190/keyed_visit.h"
+
 #include "object_enumerator.h"
 #include "object_map.h"
 #include "string_object.h"
-
-#include <unordered_map>
 
 namespace shr {
 namespace {
 
 class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKeyedCollectionObject> {
  public:
-  explicit KeyedCollection(bool foldCase) : m_foldCase(foldCase) {}
+  explicit KeyedCollection(bool foldCase) : m_map(foldCase) {}
 
   HRESULT Insert(IStringObject* key, IUnknown* value) override {
     if (!key || !value) return E_POINTER;
     return Guarded([&] {
-      std::u16string stored = KeyOf(key);
-      m_map.Set(stored, value);
-      if (m_foldCase) m_spellings.try_emplace(std::move(stored), TextOf(key));
+      m_map.Set(TextOf(key), value);
       return S_OK;
     });
   }
@@ -26,7 +24,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     *value = nullptr;
     if (!key) return E_POINTER;
     return Guarded([&] {
-      IUnknown* found = m_map.Find(KeyOf(key));
+      IUnknown* found = m_map.Find(TextOf(key));
       if (!found) return E_FAIL;
       found->AddRef();
       *value = found;
@@ -36,9 +34,7 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
   HRESULT Remove(IStringObject* key) override {
     if (!key) return E_POINTER;
     return Guarded([&] {
-      std::u16string stored = KeyOf(key);
-      m_spellings.erase(stored);
-      return m_map.Remove(stored) ? S_OK : S_FALSE;
+      return m_map.Remove(TextOf(key)) ? S_OK : S_FALSE;
     });
   }
   HRESULT Enumerate(IEnumObjects** out) override {
@@ -57,9 +53,14 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
     return S_OK;
   }
   HRESULT RemoveAll() override {
-    m_spellings.clear();
     m_map.Clear();
     return S_OK;
+  }
+  void Visit(ShrKeyedCollectionVisitor visitor, void* context) const {
+    bool going = true;
+    m_map.ForEach([&](const std::u16string& name, IUnknown* value) {
+      if (going) going = visitor(context, name.c_str(), value) != FALSE;
+    });
   }
   HRESULT EnumerateKeys(IEnumObjects** out) override {
     if (!out) return E_POINTER;
@@ -68,10 +69,9 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
       std::vector<IUnknown*> keys;
       keys.reserve(m_map.Size());
       HRESULT made = S_OK;
-      m_map.ForEach([&](const std::u16string& stored, IUnknown*) {
-        auto spelled = m_spellings.find(stored);
+      m_map.ForEach([&](const std::u16string& name, IUnknown*) {
         IStringObject* key = nullptr;
-        if (SUCCEEDED(made)) made = ShrStringCreate((spelled != m_spellings.end() ? spelled->second : stored).c_str(), &key);
+        if (SUCCEEDED(made)) made = ShrStringCreate(name.c_str(), &key);
         if (key) keys.push_back(key);
       });
       if (SUCCEEDED(made)) made = MakeEnumerator(keys, out);
@@ -81,17 +81,9 @@ class KeyedCollection final : public RefCounted<IKeyedCollectionObject, &IID_IKe
   }
 
  private:
-  // Keys as stored: the text itself, or its lower-case form when letter case does not count.
-  std::u16string KeyOf(IStringObject* key) const {
-    std::u16string text(TextOf(key));
-    if (m_foldCase && !text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-  }
-
-  bool m_foldCase;
+  // Names keep the spelling they were first inserted with, which EnumerateKeys gives back; with letter case
+  // not counting, the map compares them folded.
   ObjectMap m_map;
-  // Folded keys: the spelling each key was first inserted with, which EnumerateKeys gives back.
-  std::unordered_map<std::u16string, std::u16string> m_spellings;
 };
 
 }  // namespace
@@ -103,4 +95,12 @@ SHRAPI IKeyedCollectionObject* ShrObjectTableCreate(ULONG, DWORD flags) {
 
 SHRAPI IKeyedCollectionObject* ShrKeyedCollectionCreate(ULONG buckets, DWORD flags) {
   return ShrObjectTableCreate(buckets, flags);
+}
+
+SHRAPI HRESULT ShrKeyedCollectionVisit(IKeyedCollectionObject* collection, ShrKeyedCollectionVisitor visitor,
+                                       void* context) {
+  auto* table = dynamic_cast<shr::KeyedCollection*>(collection);
+  if (!table || !visitor) return E_INVALIDARG;
+  table->Visit(visitor, context);
+  return S_OK;
 }

@@ -1,7 +1,24 @@
 // object_map.cpp - names to object references, in the order the names were first set.
 #include "object_map.h"
 
+#include <windows.h>
+
 namespace shr {
+
+size_t ObjectMap::NameHash::operator()(std::u16string_view name) const {
+  if (!foldCase) return std::hash<std::u16string_view>{}(name);
+  // FNV-1a over the lower-case units, so that no folded copy of the name is made.
+  size_t hash = 14695981039346656037ull;
+  for (char16_t unit : name) hash = (hash ^ text::ToLower(unit)) * 1099511628211ull;
+  return hash;
+}
+
+bool ObjectMap::NameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (!foldCase || a.size() != b.size()) return a == b;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && text::ToLower(a[i]) != text::ToLower(b[i])) return false;
+  return true;
+}
 
 size_t ObjectMap::Locate(std::u16string_view name) const {
   if (m_entries.size() >= kIndexedFrom) {
@@ -9,7 +26,7 @@ size_t ObjectMap::Locate(std::u16string_view name) const {
     return found == m_index.end() ? std::u16string_view::npos : found->second;
   }
   for (size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].second && m_entries[i].first == name) return i;
+    if (m_entries[i].second && m_index.key_eq()(m_entries[i].first, name)) return i;
   return std::u16string_view::npos;
 }
 

@@ -15,7 +15,9 @@ namespace shr {
 // grows past a handful of names gets an index; removed names leave a gap until gaps outnumber the names.
 class ObjectMap {
  public:
-  ObjectMap() = default;
+  // With foldCase names compare without regard to letter case, and a name keeps the spelling it was first
+  // set with.
+  explicit ObjectMap(bool foldCase = false) : m_index(0, NameHash{foldCase}, NameEqual{foldCase}) {}
   ObjectMap(const ObjectMap&) = delete;
   ObjectMap& operator=(const ObjectMap&) = delete;
   ~ObjectMap() { Clear(); }
@@ -36,7 +38,13 @@ class ObjectMap {
  private:
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+    bool foldCase;
+    size_t operator()(std::u16string_view name) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool foldCase;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
   };
   static constexpr size_t kIndexedFrom = 16;
 
@@ -45,7 +53,7 @@ class ObjectMap {
   void Reindex();
 
   std::vector<std::pair<std::u16string, IUnknown*>> m_entries;  // a removed name: empty, with a null value
-  std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>> m_index;
+  std::unordered_map<std::u16string, size_t, NameHash, NameEqual> m_index;
   size_t m_live = 0;
 };
 

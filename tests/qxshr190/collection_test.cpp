@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "qxshr190/keyed_visit.h"
 #include "test_objects.h"
 
 using namespace shrtest;
@@ -211,6 +212,56 @@ TEST(KeyedCollection, FlagOneComparesKeysWithoutRegardToCase) {
     table->Count(&count);
     EXPECT_EQ(0u, count);
   }
+}
+
+TEST(KeyedCollection, VisitGivesKeysAsEnumeratedWithTheirValues) {
+  struct Seen {
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    size_t stopAfter = SIZE_MAX;
+  };
+  auto visitor = [](void* context, LPCWSTR key, IUnknown* value) -> BOOL {
+    auto* seen = static_cast<Seen*>(context);
+    seen->pairs.emplace_back(key, TextOf(value));
+    return seen->pairs.size() < seen->stopAfter;
+  };
+  struct Case {
+    const char* name;
+    DWORD flags;
+    std::vector<std::pair<std::u16string, std::u16string>> expected;
+  };
+  const Case kCases[] = {
+      {"exact keys", 0, {{u"T:\\B.srd", u"B"}, {u"T:\\A.SRW", u"C"}, {u"t:\\a.srw", u"A2"}}},
+      {"keys as first spelled", kShrKeysIgnoreCase, {{u"T:\\B.srd", u"B"}, {u"T:\\A.SRW", u"C"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, c.flags));
+    ASSERT_TRUE(table);
+    // Past the size where the table gets an index, then removed again: the walk keeps insertion order.
+    auto filler = [](int i) { return Str((u"T:\\x" + std::u16string(1, char16_t(u'A' + i))).c_str()); };
+    for (int i = 0; i < 40; ++i) table->Insert(filler(i).Get(), Str(u"x").Get());
+    table->Insert(Str(u"T:\\B.srd").Get(), Str(u"B").Get());
+    table->Insert(Str(u"T:\\A.SRW").Get(), Str(u"A").Get());
+    table->Insert(Str(u"t:\\a.srw").Get(), Str(u"A2").Get());
+    table->Insert(Str(u"T:\\A.SRW").Get(), Str(u"C").Get());
+    for (int i = 0; i < 40; ++i) table->Remove(filler(i).Get());
+    Seen seen;
+    ASSERT_EQ(S_OK, ShrKeyedCollectionVisit(table.Get(), visitor, &seen));
+    EXPECT_EQ(c.expected, seen.pairs);
+    ComRef<IEnumObjects> keys;
+    ASSERT_EQ(S_OK, table->EnumerateKeys(keys.Out()));
+    std::vector<std::u16string> enumerated = Drain(keys.Get());
+    ASSERT_EQ(c.expected.size(), enumerated.size());
+    for (size_t i = 0; i < enumerated.size(); ++i) EXPECT_EQ(enumerated[i], seen.pairs[i].first) << "as EnumerateKeys";
+    Seen stopped;
+    stopped.stopAfter = 1;
+    ASSERT_EQ(S_OK, ShrKeyedCollectionVisit(table.Get(), visitor, &stopped));
+    EXPECT_EQ(1u, stopped.pairs.size()) << "FALSE ends the walk";
+  }
+  Seen none;
+  EXPECT_EQ(E_INVALIDARG, ShrKeyedCollectionVisit(nullptr, visitor, &none));
+  ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, 0));
+  EXPECT_EQ(E_INVALIDARG, ShrKeyedCollectionVisit(table.Get(), nullptr, &none));
 }
 
 TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/holders/interface_ptr.h"
+#include "scc/source_control.h"
 #include "scc/status_cache.h"
 #include "testkit/testkit.h"
 
@@ -46,6 +48,15 @@ class StatusCacheTest : public testkit::DriveSandbox {
 
   std::string Bytes(std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  }
+
+  // A client that is offline, so that its cache alone answers.
+  static CQX_SourceControl* NewOfflineClient() {
+    auto* client = new CQX_SourceControl(nullptr, u"Test", u"alice", u"p", u"T:\\server", u"T:\\", nullptr);
+    QX_SccConnection* pair = nullptr;
+    client->GetConnection(&pair);
+    if (pair) pair->connected = kSccStateOffline;
+    return client;
   }
 
   InterfacePtr<IKeyedCollectionObject> m_cache;
@@ -167,15 +178,30 @@ TEST_F(StatusCacheTest, BackupRoundTripSkipsTheWorkspaceAndSourceVersionsOnline)
   qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\app.qxl", 1, u"7");
   qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\odd,name.txt", 1, nullptr);
   qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\" + std::u16string(300, u'x')).c_str(), 1, u"1.1");
+  qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\" + std::u16string(287, u'y')).c_str(), 1, u"1.12");
+  qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\" + std::u16string(288, u'z')).c_str(), 1, u"1.12");
+  qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\broken.txt", 1, u"1.1\r\n");
+  qxlib::StoreRefreshStatus(m_cache.Get(), u"T:\\Alice\\minus.txt", 1, nullptr);
+  InterfacePtr<IQX_RefreshStatusCacheNode> minus;
+  ASSERT_EQ(S_OK, CreateStatusNode(-2147483647 - 1, nullptr, minus.Out()));
+  ASSERT_EQ(S_OK, qxlib::InsertStatusNode(m_cache.Get(), u"T:\\Alice\\minus.txt", minus.Get()));
   LONG lines = 0;
-  std::u16string file = qxlib::FormatStatusBackup(m_cache.Get(), &lines);
-  EXPECT_EQ(u"\xFEFF"
-            u"T:\\Alice\\w_main.srw,3,1.4\r\n"
-            u"T:\\Alice\\notes.txt,4097\r\n"
-            u"T:\\Alice\\app.qxl,1,7\r\n",
+  ASSERT_EQ(0u, qxlib::WriteStatusBackup(m_cache.Get(), Path(u"app.qxc").c_str(), &lines));
+  std::string file = HostContents("app.qxc");
+  EXPECT_EQ(Bytes(std::u16string(u"\xFEFF"
+                                 u"T:\\Alice\\w_main.srw,3,1.4\r\n"
+                                 u"T:\\Alice\\notes.txt,4097\r\n"
+                                 u"T:\\Alice\\app.qxl,1,7\r\n") +
+                  u"T:\\" + std::u16string(287, u'y') + u",1,1.12\r\n" +
+                  u"T:\\Alice\\minus.txt,-2147483648\r\n"),
             file)
-      << "no .qxw entry, no name that cannot be read back, no line longer than its buffer";
-  EXPECT_EQ(3, lines);
+      << "no .qxw entry, no name or version that cannot be read back, no line longer than its buffer";
+  EXPECT_EQ(5, lines);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Path(u"app.qxc.new").c_str())) << "nothing left beside";
+  LONG none = 7;
+  EXPECT_NE(0u, qxlib::WriteStatusBackup(nullptr, Path(u"app.qxc").c_str(), &none));
+  EXPECT_EQ(0, none);
+  EXPECT_EQ(file, HostContents("app.qxc")) << "a cache that cannot be walked leaves the old backup";
 
   struct Case {
     const char* name;
@@ -185,15 +211,18 @@ TEST_F(StatusCacheTest, BackupRoundTripSkipsTheWorkspaceAndSourceVersionsOnline)
   for (const Case& c : {Case{"offline", true, u"1.4"}, Case{"online", false, u""}}) {
     SCOPED_TRACE(c.name);
     std::vector<qxlib::StatusBackupLine> parsed;
-    ASSERT_TRUE(qxlib::ParseStatusBackup(Bytes(file), c.offline, &parsed));
+    ASSERT_TRUE(qxlib::ParseStatusBackup(file, c.offline, &parsed));
     auto restored = InterfacePtr<IKeyedCollectionObject>::Adopt(ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase));
     qxlib::StoreRefreshStatus(restored.Get(), u"T:\\Alice\\notes.txt", 1, u"0.9");
-    EXPECT_EQ(3, qxlib::ApplyStatusBackup(restored.Get(), parsed, true));
+    LONG applied = 0;
+    for (const auto& line : parsed) applied += qxlib::ApplyStatusBackupLine(restored.Get(), line, true) ? 1 : 0;
+    EXPECT_EQ(4, applied) << "the long name is written, but names of 261 characters or more are not read";
     std::swap(m_cache, restored);
     EXPECT_EQ((std::pair<LONG, std::u16string>{3, c.mainVersion}), Cached(u"T:\\Alice\\w_main.srw"));
     EXPECT_EQ((std::pair<LONG, std::u16string>{0x1001, u"0.9"}), Cached(u"T:\\Alice\\notes.txt"))
         << "a cached file keeps its version when the line has none";
     EXPECT_EQ((std::pair<LONG, std::u16string>{1, u"7"}), Cached(u"T:\\Alice\\app.qxl"));
+    EXPECT_EQ((std::pair<LONG, std::u16string>{0, u""}), Cached(u"T:\\Alice\\minus.txt")) << "a sign is not read";
     InterfacePtr<IQX_RefreshStatusCacheNode> node;
     ASSERT_EQ(S_OK, qxlib::LookupStatusNode(m_cache.Get(), u"T:\\Alice\\notes.txt", node.Out()));
     LONG stale = 0;
@@ -201,6 +230,100 @@ TEST_F(StatusCacheTest, BackupRoundTripSkipsTheWorkspaceAndSourceVersionsOnline)
     EXPECT_EQ(1, stale) << "restored statuses are asked again";
     std::swap(m_cache, restored);
   }
+}
+
+// A backup as the client wrote it before its lines were streamed in blocks: it restores the same, and saving
+// the restored cache writes the same bytes.
+TEST_F(StatusCacheTest, AnEarlierBackupRestoresAndSavesTheSameBytes) {
+  const std::string earlier(
+    "\xFF\xFE\x54\x00\x3A\x00\x5C\x00\x41\x00\x6C\x00\x69\x00\x63\x00\x65\x00\x5C\x00\x57\x00\x5F\x00"
+    "\x4D\x00\x61\x00\x69\x00\x6E\x00\x2E\x00\x73\x00\x72\x00\x77\x00\x2C\x00\x33\x00\x2C\x00\x31\x00"
+    "\x2E\x00\x34\x00\x0D\x00\x0A\x00\x54\x00\x3A\x00\x5C\x00\x41\x00\x6C\x00\x69\x00\x63\x00\x65\x00"
+    "\x5C\x00\x4E\x00\x6F\x00\x74\x00\x65\x00\x73\x00\x2E\x00\x54\x00\x58\x00\x54\x00\x2C\x00\x34\x00"
+    "\x30\x00\x39\x00\x39\x00\x0D\x00\x0A\x00\x54\x00\x3A\x00\x5C\x00\x61\x00\x6C\x00\x69\x00\x63\x00"
+    "\x65\x00\x5C\x00\xDC\x00\x62\x00\x65\x00\x72\x00\x2E\x00\x73\x00\x72\x00\x64\x00\x2C\x00\x32\x00"
+    "\x31\x00\x34\x00\x37\x00\x34\x00\x38\x00\x33\x00\x36\x00\x34\x00\x37\x00\x2C\x00\x32\x00\x2E\x00"
+    "\x31\x00\x30\x00\x0D\x00\x0A\x00\x54\x00\x3A\x00\x5C\x00\x61\x00\x6C\x00\x69\x00\x63\x00\x65\x00"
+    "\x5C\x00\x61\x00\x70\x00\x70\x00\x2E\x00\x71\x00\x78\x00\x6C\x00\x2C\x00\x31\x00\x2C\x00\x37\x00"
+    "\x0D\x00\x0A\x00",
+      220);
+  MakeFile("ws/app.qxc", earlier);
+  CQX_SourceControl* client = NewOfflineClient();
+  ASSERT_EQ(S_OK, client->RestoreStatusCache(Path(u"ws\\app.qxc").c_str(), 1));
+  struct Case {
+    LPCWSTR path;  // asked in another letter case than written
+    LONG status;
+    std::u16string version;
+  };
+  const Case kCases[] = {
+      {u"t:\\alice\\w_main.SRW", 3, u"1.4"},
+      {u"T:\\ALICE\\notes.txt", 4099, u""},
+      {u"T:\\alice\\\u00DCber.srd", 2147483647, u"2.10"},
+      {u"T:\\Alice\\App.qxl", 1, u"7"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    LONG status = 0;
+    WCHAR version[MAX_PATH];
+    ASSERT_EQ(S_OK, client->GetCachedStatus(c.path, &status, version));
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(c.version, version);
+  }
+  client->Release();
+  std::vector<qxlib::StatusBackupLine> parsed;
+  ASSERT_TRUE(qxlib::ParseStatusBackup(earlier, true, &parsed));
+  for (const auto& line : parsed) ASSERT_TRUE(qxlib::ApplyStatusBackupLine(m_cache.Get(), line, true));
+  LONG lines = 0;
+  ASSERT_EQ(0u, qxlib::WriteStatusBackup(m_cache.Get(), Path(u"ws\\again.qxc").c_str(), &lines));
+  EXPECT_EQ(4, lines);
+  EXPECT_EQ(earlier, HostContents("ws/again.qxc"));
+}
+
+// Restoring reads the file in blocks: lines that cross a block's end, and a unit split between two pieces,
+// are read as in one piece.
+TEST_F(StatusCacheTest, BackupsReadInPiecesGiveTheSameLines) {
+  std::u16string text(1, u'\xFEFF');
+  for (int i = 0; i < 40; ++i)
+    text += u"T:\\" + std::u16string(i * 7 % 23 + 1, u'a' + i % 26) + u",42" + (i % 3 ? u",1." + std::u16string(i % 5 + 1, u'9') : u"") +
+            (i % 4 ? u"\r\n" : u"\n\n");
+  text += u"T:\\last,7";
+  std::vector<qxlib::StatusBackupLine> whole;
+  ASSERT_TRUE(qxlib::ParseStatusBackup(Bytes(text), true, &whole));
+  ASSERT_EQ(41u, whole.size());
+  auto fields = [](const std::vector<qxlib::StatusBackupLine>& lines) {
+    std::vector<std::tuple<std::u16string, LONG, bool, std::u16string>> out;
+    for (const auto& line : lines) out.emplace_back(line.name, line.status, line.hasVersion, line.version);
+    return out;
+  };
+  const std::string bytes = Bytes(text);
+  for (size_t piece : {1u, 2u, 3u, 7u, 64u, 1001u}) {
+    SCOPED_TRACE(piece);
+    qxlib::StatusBackupParser parser(true);
+    std::vector<qxlib::StatusBackupLine> lines;
+    auto keep = [&](const qxlib::StatusBackupLine& line) { lines.push_back(line); };
+    for (size_t at = 0; at < bytes.size(); at += piece) parser.Feed(std::string_view(bytes).substr(at, piece), keep);
+    parser.Finish(keep);
+    EXPECT_EQ(fields(whole), fields(lines));
+  }
+
+  // Through the client, over many of its blocks, with names of every length.
+  for (int i = 0; i < 3000; ++i)
+    qxlib::StoreRefreshStatus(m_cache.Get(), (u"T:\\f\\" + std::u16string(i % 97 + 1, u'n') + u"." + text::FromUtf8(std::to_string(i))).c_str(),
+                              i, i % 2 ? u"1.1" : nullptr);
+  LONG lines = 0;
+  ASSERT_EQ(0u, qxlib::WriteStatusBackup(m_cache.Get(), Path(u"big.qxc").c_str(), &lines));
+  ASSERT_EQ(3000, lines);
+  CQX_SourceControl* client = NewOfflineClient();
+  ASSERT_EQ(S_OK, client->RestoreStatusCache(Path(u"big.qxc").c_str(), 1));
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string path = u"T:\\f\\" + std::u16string(i % 97 + 1, u'n') + u"." + text::FromUtf8(std::to_string(i));
+    LONG status = -1;
+    WCHAR version[MAX_PATH];
+    ASSERT_EQ(S_OK, client->GetCachedStatus(path.c_str(), &status, version)) << i;
+    ASSERT_EQ(i, status);
+    ASSERT_EQ(std::u16string(i % 2 ? u"1.1" : u""), version);
+  }
+  client->Release();
 }
 
 TEST_F(StatusCacheTest, BackupLinesParseByTheirRules) {
@@ -244,14 +367,22 @@ TEST_F(StatusCacheTest, BackupLinesParseByTheirRules) {
 
 TEST_F(StatusCacheTest, AKilledWriterLeavesTheOldBackupWhole) {
   const std::u16string path = Path(u"app.qxc");
-  auto fileOf = [](char16_t digit) {
-    std::u16string text(1, u'\xFEFF');
-    for (int i = 0; i < 4000; ++i) text += u"T:\\alice\\file" + std::u16string(1, digit) + u".srw,1,1." + digit + u"\r\n";
-    return text;
+  // Two caches of the same files in other versions, each many blocks long.
+  auto cacheOf = [](char16_t digit) {
+    auto cache = InterfacePtr<IKeyedCollectionObject>::Adopt(ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase));
+    for (int i = 0; i < 4000; ++i)
+      qxlib::StoreRefreshStatus(cache.Get(), (u"T:\\alice\\file" + text::FromUtf8(std::to_string(i)) + u".srw").c_str(), 1,
+                                (u"1." + std::u16string(1, digit)).c_str());
+    return cache;
   };
-  const std::u16string oldFile = fileOf(u'1');
-  const std::u16string newFile = fileOf(u'2');
-  ASSERT_EQ(0u, qxlib::ReplaceFileWithText(path.c_str(), oldFile));
+  auto oldCache = cacheOf(u'1');
+  auto newCache = cacheOf(u'2');
+  LONG lines = 0;
+  ASSERT_EQ(0u, qxlib::WriteStatusBackup(newCache.Get(), path.c_str(), &lines));
+  const std::string newFile = HostContents("app.qxc");
+  ASSERT_EQ(0u, qxlib::WriteStatusBackup(oldCache.Get(), path.c_str(), &lines));
+  const std::string oldFile = HostContents("app.qxc");
+  ASSERT_NE(oldFile, newFile);
 
   int started[2];
   ASSERT_EQ(0, pipe(started));
@@ -262,7 +393,8 @@ TEST_F(StatusCacheTest, AKilledWriterLeavesTheOldBackupWhole) {
     // Writes the new file again and again; the parent kills it somewhere in between.
     for (int round = 0;; ++round) {
       if (round == 1) (void)!write(started[1], "x", 1);
-      qxlib::ReplaceFileWithText(path.c_str(), round % 2 ? newFile : oldFile);
+      LONG written = 0;
+      qxlib::WriteStatusBackup(round % 2 ? newCache.Get() : oldCache.Get(), path.c_str(), &written);
     }
   }
   close(started[1]);
@@ -274,7 +406,7 @@ TEST_F(StatusCacheTest, AKilledWriterLeavesTheOldBackupWhole) {
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   std::string bytes = HostContents("app.qxc");
-  EXPECT_TRUE(bytes == Bytes(oldFile) || bytes == Bytes(newFile)) << "a file of " << bytes.size() << " bytes";
+  EXPECT_TRUE(bytes == oldFile || bytes == newFile) << "a file of " << bytes.size() << " bytes";
   std::vector<qxlib::StatusBackupLine> parsed;
   ASSERT_TRUE(qxlib::ParseStatusBackup(bytes, true, &parsed));
   EXPECT_EQ(4000u, parsed.size());
