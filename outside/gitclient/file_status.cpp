@@ -78,8 +78,10 @@ int FileStatusRules::Load(git_repository* git, git_index* index) {
   trustCtime = ConfigFlag(config.Get(), "core.trustctime", true);
   const bool ignoreStat = ConfigFlag(config.Get(), "core.ignorestat", false);
   const bool ignoreCase = (git_index_caps(index) & GIT_INDEX_CAPABILITY_IGNORE_CASE) != 0;
+  // The index's time is taken before it is read again: a write in between only makes more files doubtful.
   const char* indexPath = git_index_path(index);
   indexStamped = indexPath && ::stat(indexPath, &indexStat) == 0 && indexStat.st_mtim.tv_sec != 0;
+  if (int error = git_index_read(index, 0); error < 0) return error;
   usable = !ignoreStat && !ignoreCase;
   return 0;
 }

@@ -151,13 +151,13 @@ class FileStatusTest : public GitFixture {
     Write("ws/empty.srw", "");
     Write("ws/crlf.txt", "a\r\nb\r\n");
     Git("ws", "add -A");
-    Git("ws", "add -f old.log", true);
     CommitFiles(m_repo, "ws",
                 {"kept.srw", "touched.srw", "changed.srw", "samesize.srw", "staged.srw", "twice.srw", "gone.srw",
                  "uncached.srw", "removed.srw", "exec.srw", "sub/deep.srw"},
                 "v1\n");
     Write("ws/old.log", "old\n");
-    Git("ws", "add -f old.log");
+    Write("ws/build/tracked.srw", "t\n");
+    Git("ws", "add -f old.log build/tracked.srw");
     Git("ws", "-c user.name=A -c user.email=a@b commit -q -m more");
 
     Git("ws", "rm -q --cached old.log");
@@ -234,6 +234,7 @@ TEST_F(FileStatusTest, EachStateIsTheOneTheFullStatusGives) {
       {"sub/new.srw", GIT_STATUS_WT_NEW},
       {"debug.log", GIT_STATUS_IGNORED},
       {"build/out.srw", GIT_STATUS_IGNORED},
+      {"build/tracked.srw", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
