@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_lifeMutex;
 int g_starts = 0;
+constexpr size_t kTreeCacheLimit = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -29,6 +30,12 @@ int StartLibrary() {
   std::lock_guard lock(g_lifeMutex);
   int error = git_libgit2_init();
   if (error < 0) return FailFromGit(error);
+  // libgit2 keeps no tree over 4 KB parsed, so a folder of thousands of files had its tree inflated and parsed
+  // again for each file's status: keep trees up to a size far past any folder's.
+  if (error = git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, kTreeCacheLimit); error < 0) {
+    git_libgit2_shutdown();
+    return FailFromGit(error);
+  }
   return ++g_starts;
 }
 

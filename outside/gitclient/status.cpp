@@ -1,5 +1,6 @@
 // status.cpp - status of single files and the status list of folders.
 #include "errors.h"
+#include "file_status.h"
 #include "git_ptr.h"
 #include "operations.h"
 
@@ -32,11 +33,20 @@ const char* PathOfEntry(const git_status_entry& entry) {
 int SelectStatus(Repository& repo, const PathList& files, unsigned int& status) {
   std::vector<WorkPath> places;
   if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
-  if (int error = CheckIndexReadable(repo); error < 0) return error;
+  IndexPtr index;
+  if (int error = LoadIndex(repo, index); error < 0) return error;
+  TreePtr head;
+  if (int error = HeadTree(repo, head); error < 0) return error;
+  FileStatusRules rules;
+  if (int error = rules.Load(repo.git.Get(), index.Get()); error < 0) return FailFromGit(error);
   unsigned int all = 0;
   for (auto& place : places) {
     if (IsFolder(place)) continue;
     unsigned int flags = 0;
+    if (PlainFileStatus(repo.git.Get(), index.Get(), head.Get(), rules, repo.workdir, place.relative, flags)) {
+      all |= flags;
+      continue;
+    }
     int error = git_status_file(&flags, repo.git.Get(), place.relative.c_str());
     if (error == GIT_EAMBIGUOUS) {
       continue;  // a folder that is gone from the disk but still has files in the index
