@@ -172,14 +172,14 @@ TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterSvnUpdate) {
   ExpectChangedNewAndGoneSources();
 }
 
-// Refresh of the workspace and of its target brings a source edited on disk into its library.
+// Refresh of the workspace, of its target and of a library brings a source edited on disk into its library.
 TEST_F(ImportAfterCheckoutTest, RefreshImportsWhatChangedOnDisk) {
   UseGit();
   struct Case {
     const char* name;
     std::u16string item;
   };
-  const Case cases[] = {{"workspace", u""}, {"target", u"app"}};
+  const Case cases[] = {{"workspace", u""}, {"target", u"app"}, {"library", u"app/app.qxl (T:\\ws)"}};
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
