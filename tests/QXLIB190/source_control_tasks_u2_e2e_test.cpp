@@ -331,6 +331,64 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Upload QXL completed."}}),
     [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
+// ---- Upload QXL of a conflicted library ----
+
+struct UploadQxlCase {
+  const char* name;
+  Repository repository;
+  UINT command;
+  std::u16string client;     // the client's name in the lines
+  std::u16string committed;  // the line of the commit's success
+};
+
+class UploadQxlTest : public RepositoryTasksTest, public testing::WithParamInterface<UploadQxlCase> {};
+
+// Both sides changed the library file: Upload QXL offers it, resolves it with the local file and commits it.
+TEST_P(UploadQxlTest, ResolvesAConflictedLibraryAndCommitsIt) {
+  const UploadQxlCase& c = GetParam();
+  Use(c.repository);
+  StartOther();
+  m_other->Append("app.qxl", "theirs");
+  m_other->Send("their library");
+  testkit::RunTool(HostPath() / "ws", "printf mine >> app.qxl");
+  const std::string mine = testkit::RunTool(HostPath() / "ws", "sha1sum app.qxl");
+  // The other person's library comes in and conflicts.
+  if (c.repository == Repository::Git)
+    Git("commit -q -am mine && (git pull -q --no-rebase --no-edit >/dev/null 2>&1; true)");
+  else
+    Svn("update -q --accept postpone");
+  Lines rows;
+  const Lines lines = Run(kAppLibrary, c.command, u"Upload QXL", [&](HWND dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    rows = FileRows(dialog);
+    Type(dialog, kCommitComment, u"libraries");
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  }, u"Upload QXL completed.");
+  ASSERT_LE(5u, lines.size()) << testing::PrintToString(lines);
+  EXPECT_EQ((Lines{u"Upload QXL", c.client + u" client is finding files. Please wait...",
+                   c.client + u" client has finished finding files. 1 file(s) found."}),
+            Lines(lines.begin(), lines.begin() + 3));
+  EXPECT_EQ((Lines{c.committed, u"Upload QXL completed."}), Lines(lines.end() - 2, lines.end()));
+  EXPECT_EQ((Lines{Path(u"ws") + u" [3]", u"  " + App() + u" (conflicted) [3]"}), rows);
+  EXPECT_EQ(mine, testkit::RunTool(HostPath() / "ws", "sha1sum app.qxl")) << "the local library is kept";
+  if (c.repository == Repository::Git) {
+    EXPECT_EQ("libraries\n", Git("log -1 --format=%s"));
+    EXPECT_EQ("", Git("status --porcelain -- app.qxl"));
+  } else {
+    EXPECT_EQ("libraries\n", testkit::RunTool(HostPath(), "svnlook log repo"));
+    EXPECT_EQ("U   app.qxl\n", testkit::RunTool(HostPath(), "svnlook changed repo"));
+    EXPECT_EQ("", Svn("status -q"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Painter, UploadQxlTest,
+    testing::Values(UploadQxlCase{"Git", Repository::Git, 1657, u"Git",
+                                  u"Git commit success."},
+                    UploadQxlCase{"Subversion", Repository::Svn, 1656, u"SVN",
+                                  u"SVN commit success."}),
+    [](const testing::TestParamInfo<UploadQxlCase>& info) { return std::string(info.param.name); });
+
 // ---- Push, download ----
 
 // Another person pushed first: the remote refuses, says so with the client's code, and keeps its history.
