@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "source_control_e2e.h"
@@ -330,6 +332,75 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Git client has finished finding files. 0 file(s) found.", u"User has cancelled the operation.",
                     u"Upload QXL completed."}}),
     [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// ---- Revert ----
+
+// A workspace's revert puts the committed text back, brings it into the library and opens the workspace
+// again, once.
+TEST_F(RepositoryTasksTest, AWorkspaceRevertImportsTheCommittedTextAndReopensOnce) {
+  Use(Repository::Git);
+  const std::u16string committed = LibraryEntryText(App(), u"w_orders.srw");
+  Edit(kAppSources + "w_orders.srw", "// not to keep");
+  Run(u"", kRefreshCommand, u"", {}, u"Refresh completed.");
+  ASSERT_NE(committed, LibraryEntryText(App(), u"w_orders.srw"));
+  Reopens();
+  const Lines lines = Run(u"", 1654, u"Git Revert", [](HWND dialog) {
+    ASSERT_TRUE(RepositoryTasksTest::WaitForList(dialog));
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  }, u"Git revert completed.");
+  EXPECT_EQ(1u, Count(lines, ImportedLine(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+  EXPECT_EQ((Lines{u"Git revert success.", u"Git revert completed."}), Lines(lines.end() - 2, lines.end()));
+  EXPECT_EQ(committed, LibraryEntryText(App(), u"w_orders.srw"));
+  EXPECT_EQ(1u, Reopens());
+  // The library file itself changes with every import; its sources are as committed.
+  EXPECT_EQ("", Git("status --porcelain -- ws_objects"));
+}
+
+// A source added and then lost from the disk is offered alone; the revert takes it out of the working copy,
+// leaves nothing to commit and no object in the library.
+TEST_F(RepositoryTasksTest, ASvnRevertOfAnAddedSourceGoneFromTheDiskLeavesNothingToCommit) {
+  Use(Repository::Svn);
+  std::ofstream(HostPath() / "ws" / kAppSources / "w_new.srw", std::ios::binary)
+      << "global type w_new from window\r\nend type\r\n";
+  Svn("add -q " + kAppSources + "w_new.srw");
+  std::filesystem::remove(HostPath() / "ws" / kAppSources / "w_new.srw");
+  Lines rows;
+  const Lines lines = Run(kAppLibrary, 1653, u"SVN Revert", [&](HWND dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    rows = FileRows(dialog);
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  }, u"SVN revert completed.");
+  EXPECT_EQ((Lines{Path(u"ws") + u" [3]", u"  " + Path(u"ws\\ws_objects") + u" [3]",
+                   u"    " + Path(u"ws\\ws_objects\\app.qxl.src") + u" [3]",
+                   u"      " + SourcePath(u"w_new.srw") + u" (added) [3]"}),
+            rows);
+  EXPECT_EQ((Lines{u"SVN revert success.", u"SVN revert completed."}), Lines(lines.end() - 2, lines.end()))
+      << testing::PrintToString(lines);
+  EXPECT_EQ("", Svn("status -q"));
+  EXPECT_EQ(u"<none>", LibraryEntryText(App(), u"w_new.srw"));
+}
+
+// Cancel while the files are still being collected ends either run with nothing reverted or resolved.
+TEST_F(RepositoryTasksTest, SvnCancelWhileCollectingEndsTheRun) {
+  Use(Repository::Svn);
+  Edit(kAppSources + "w_main.srw", "// mine");
+  for (const auto& [command, caption, title] :
+       {std::tuple{1651u, std::u16string(u"SVN Resolve"), std::u16string(u"SVN resolve")},
+        std::tuple{1653u, std::u16string(u"SVN Revert"), std::u16string(u"SVN revert")}}) {
+    SCOPED_TRACE(text::ToUtf8(caption));
+    bool collecting = false;
+    const Lines lines = Run(kAppLibrary, command, caption, [&](HWND dialog) {
+      collecting = !IsWindowEnabled(GetDlgItem(dialog, kCommitTree));
+      ASSERT_TRUE(automation::ClickButton(dialog, u"Cancel"));
+    }, title + u" completed.");
+    EXPECT_TRUE(collecting);
+    ASSERT_LE(2u, lines.size()) << testing::PrintToString(lines);
+    EXPECT_EQ(title, lines.front());
+    EXPECT_EQ(1u, Count(lines, u"User has cancelled the operation.")) << testing::PrintToString(lines);
+    EXPECT_EQ(title + u" completed.", lines.back());
+  }
+  EXPECT_EQ("M       " + kAppSources + "w_main.srw\n", Svn("status -q")) << "nothing reverted";
+}
 
 // ---- Upload QXL of a conflicted library ----
 
