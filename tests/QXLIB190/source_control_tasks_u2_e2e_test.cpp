@@ -8,6 +8,7 @@
 #include <automation.h>
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
+#include <win/shell.h>
 
 #include <algorithm>
 #include <chrono>
@@ -528,6 +529,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FindCase{"CapitalisedExtension", "mv sample.qxw Sales.QXW", u"Sales.QXW"},
                     FindCase{"None", "rm sample.qxw", u""}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
+// ---- Open Containing Folder ----
+
+// The explorer opens at a library's source folder, with a target's file selected; a start the shell refuses
+// is named with its code.
+TEST_F(RepositoryTasksTest, OpenContainingFolderOpensTheExplorerAtTheItem) {
+  Use(Repository::Git);
+  bool opens = true;
+  platform::SetShellOpener([&](const platform::ShellRequest&) { return opens; });
+  struct DefaultOpenerAfter {
+    ~DefaultOpenerAfter() { platform::SetShellOpener(nullptr); }
+  } restore;
+  struct Case {
+    const char* name;
+    std::u16string item;
+    std::u16string parameters;
+  };
+  const Case cases[] = {{"library", kAppLibrary, Path(u"ws\\ws_objects\\app.qxl.src")},
+                        {"target", kTarget, u"/select," + Path(u"ws\\app.qxt")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ClearShellRequests();
+    EXPECT_EQ((Lines{u"Open Containing Folder", u"Open containing folder succeeded.", u"Open Containing Folder completed."}),
+              Run(c.item, 1665, u"", {}, u"Open Containing Folder completed."));
+    const auto requests = platform::ShellRequests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(u"open", requests[0].verb);
+    EXPECT_EQ(u"explorer.exe", requests[0].file);
+    EXPECT_EQ(c.parameters, requests[0].parameters);
+    EXPECT_EQ(SW_SHOWNORMAL, requests[0].show);
+  }
+  opens = false;
+  const Lines refused = Run(kTarget, 1665, u"", {}, u"Open Containing Folder completed.");
+  ASSERT_EQ(3u, refused.size()) << testing::PrintToString(refused);
+  EXPECT_EQ(u"Failed to open the containing folder: " + Path(u"ws\\app.qxt") + u". Error code: 1155.", refused[1]);
+}
 
 // ---- Locks and commits that need the library ----
 
