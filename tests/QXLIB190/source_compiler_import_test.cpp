@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -56,29 +57,12 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
   // A second working copy where another person changes the sources and sends them to the repository.
   void StartOther(bool svn) {
     m_svn = svn;
-    if (svn)
-      testkit::RunTool(HostPath(), testkit::SvnCommand(Home(), "checkout -q " + testkit::SvnFileUrl(HostPath()) + " other"));
-    else
-      testkit::RunTool(HostPath(), "git clone -q remote.git other && cd other && git config user.name 'Bob Other' && "
-                                   "git config user.email bob@example.org");
+    m_other = std::make_unique<OtherCopy>(HostPath(), Home(), svn);
   }
-  void Write(const std::string& relative, const std::string& text) const {
-    std::ofstream(HostPath() / "other" / relative, std::ios::binary) << text;
-  }
-  void Append(const std::string& relative, const std::string& text) const {
-    std::ofstream(HostPath() / "other" / relative, std::ios::binary | std::ios::app) << text;
-  }
-  void Remove(const std::string& relative) const {
-    testkit::RunTool(HostPath() / "other", m_svn ? testkit::SvnCommand(Home(), "rm -q " + relative) : "git rm -q " + relative);
-  }
-  void Send(const std::string& message) const {
-    if (m_svn) {
-      testkit::RunTool(HostPath() / "other", testkit::SvnCommand(Home(), "add -q --force ."));
-      testkit::RunTool(HostPath() / "other", testkit::SvnCommand(Home(), "commit -q -m '" + message + "'"));
-    } else {
-      testkit::RunTool(HostPath() / "other", "git add -A && git commit -q -m '" + message + "' && git push -q");
-    }
-  }
+  void Write(const std::string& relative, const std::string& text) const { m_other->Write(relative, text); }
+  void Append(const std::string& relative, const std::string& text) const { m_other->Append(relative, text); }
+  void Remove(const std::string& relative) const { m_other->Remove(relative); }
+  void Send(const std::string& message) const { m_other->Send(message); }
   // Brings the other person's work in through the workspace's menu.
   Lines Fetch() const {
     return m_svn ? Run(u"", kSvnUpdate, u"", {}, kUpdated) : Run(u"", kGitPull, u"", {}, kPulled);
@@ -86,16 +70,7 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
 
   // The export text of a library's source entry; "<none>" when the entry is missing.
   std::u16string EntryText(const std::u16string& library, const std::u16string& entry) const {
-    ShrPool* pool = ShrHeapCreate(0);
-    HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READ, 0);
-    std::u16string text = u"<none>";
-    LPWSTR read = nullptr;
-    int length = 0;
-    if (opened && ShrComposeExportText(opened, entry.c_str(), pool, &read, &length, nullptr) == 0 && read)
-      text.assign(read, static_cast<size_t>(length));
-    if (opened) ShrLibraryClose(opened);
-    ShrHeapDestroy(pool);
-    return text;
+    return LibraryEntryText(library, entry);
   }
   bool Holds(const std::u16string& library, const std::u16string& entry) const {
     ShrPool* pool = ShrHeapCreate(0);
@@ -119,7 +94,7 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
     return u"Delete file: " + library + u"(" + name + u")" + (failed ? u" failure" : u"");
   }
   std::u16string Got(const std::u16string& library, const std::u16string& name) const {
-    return u"Successful get of " + library + u"(" + name + u")";
+    return ImportedLine(library, name);
   }
   static fs::path RollbackFolder() { return fs::path(platform::DataFolder()) / "rollback"; }
   // The names of the rollback images left, sorted.
@@ -182,6 +157,7 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
   }
 
   bool m_svn = false;
+  std::unique_ptr<OtherCopy> m_other;
 };
 
 TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterGitPull) {
@@ -196,14 +172,14 @@ TEST_F(ImportAfterCheckoutTest, ChangedNewAndGoneSourcesAfterSvnUpdate) {
   ExpectChangedNewAndGoneSources();
 }
 
-// Refresh of the workspace and of its target brings a source edited on disk into its library.
+// Refresh of the workspace, of its target and of a library brings a source edited on disk into its library.
 TEST_F(ImportAfterCheckoutTest, RefreshImportsWhatChangedOnDisk) {
   UseGit();
   struct Case {
     const char* name;
     std::u16string item;
   };
-  const Case cases[] = {{"workspace", u""}, {"target", u"app"}};
+  const Case cases[] = {{"workspace", u""}, {"target", u"app"}, {"library", u"app/app.qxl (T:\\ws)"}};
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

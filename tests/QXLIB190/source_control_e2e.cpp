@@ -4,6 +4,7 @@
 #include <automation.h>
 #include <gtest/gtest.h>
 #include <qxhost/services.h>
+#include <qxshr190.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "commit_dialog_reading.h"
 #include "framework/holders/interface_ptr.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 #include "testkit/automation_guard.h"
+#include "testkit/sample_repositories.h"
 
 namespace sctest {
 namespace {
@@ -177,6 +180,60 @@ Box PressForBox(HWND dialog, int button) {
   });
   EXPECT_TRUE(automation::Click(GetDlgItem(dialog, button)));
   return seen;
+}
+
+OtherCopy::OtherCopy(std::filesystem::path root, std::filesystem::path home, bool svn)
+    : m_root(std::move(root)), m_home(std::move(home)), m_svn(svn) {
+  if (svn)
+    testkit::RunTool(m_root, testkit::SvnCommand(m_home, "checkout -q " + testkit::SvnFileUrl(m_root) + " other"));
+  else
+    testkit::RunTool(m_root, "git clone -q remote.git other && cd other && git config user.name 'Bob Other' && "
+                             "git config user.email bob@example.org");
+}
+
+void OtherCopy::Write(const std::string& relative, const std::string& text) const {
+  std::ofstream(m_root / "other" / relative, std::ios::binary) << text;
+}
+
+void OtherCopy::Append(const std::string& relative, const std::string& text) const {
+  std::ofstream(m_root / "other" / relative, std::ios::binary | std::ios::app) << text;
+}
+
+void OtherCopy::Remove(const std::string& relative) const {
+  Run(m_svn ? testkit::SvnCommand(m_home, "rm -q " + relative) : "git rm -q " + relative);
+}
+
+std::string OtherCopy::Read(const std::string& relative) const {
+  std::ifstream in(m_root / "other" / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void OtherCopy::Send(const std::string& message) const {
+  if (m_svn) {
+    Run(testkit::SvnCommand(m_home, "add -q --force ."));
+    Run(testkit::SvnCommand(m_home, "commit -q -m '" + message + "'"));
+  } else {
+    Run("git add -A && git commit -q -m '" + message + "' && git push -q");
+  }
+}
+
+std::string OtherCopy::Run(const std::string& command) const { return testkit::RunTool(m_root / "other", command); }
+
+std::u16string LibraryEntryText(const std::u16string& library, const std::u16string& entry) {
+  ShrPool* pool = ShrHeapCreate(0);
+  HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READ, 0);
+  std::u16string text = u"<none>";
+  LPWSTR read = nullptr;
+  int length = 0;
+  if (opened && ShrComposeExportText(opened, entry.c_str(), pool, &read, &length, nullptr) == 0 && read)
+    text.assign(read, static_cast<size_t>(length));
+  if (opened) ShrLibraryClose(opened);
+  ShrHeapDestroy(pool);
+  return text;
+}
+
+std::u16string ImportedLine(const std::u16string& library, const std::u16string& name) {
+  return u"Successful get of " + library + u"(" + name + u")";
 }
 
 size_t Count(const Lines& lines, const std::u16string& text) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,32 @@ class PainterCommandTest : public SourceControlPainterTest {
   // The record the recording viewer leaves in the home's "viewers" folder; empty when none came.
   std::string TakeViewerRecord() const;
 };
+
+// A second clone or working copy beside the workspace, where another person changes the sources and sends
+// them to the repository the workspace came from.
+class OtherCopy {
+ public:
+  OtherCopy(std::filesystem::path root, std::filesystem::path home, bool svn);
+  void Write(const std::string& relative, const std::string& text) const;
+  void Append(const std::string& relative, const std::string& text) const;
+  void Remove(const std::string& relative) const;
+  std::string Read(const std::string& relative) const;
+  // Commits everything and sends it: a push under Git, the commit itself under Subversion.
+  void Send(const std::string& message) const;
+
+ private:
+  std::string Run(const std::string& command) const;
+
+  std::filesystem::path m_root;
+  std::filesystem::path m_home;
+  bool m_svn;
+};
+
+// The export text of a library's source entry, as the library holds it; "<none>" when the entry is missing.
+std::u16string LibraryEntryText(const std::u16string& library, const std::u16string& entry);
+
+// The log's line for an object brought into its library.
+std::u16string ImportedLine(const std::u16string& library, const std::u16string& name);
 
 // How many of the lines are exactly the text.
 size_t Count(const Lines& lines, const std::u16string& text);

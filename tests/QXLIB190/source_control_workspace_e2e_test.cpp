@@ -186,6 +186,13 @@ TEST_F(WorkspaceCommandTest, AddToGitThenPushAfterTheLogOn) {
   const Lines pushed = RunOnWorkspace(1645, guard, u"Git push completed.");
   EXPECT_EQ(1u, Count(pushed, u"Push workspace success.")) << testing::PrintToString(pushed);
   EXPECT_EQ("first upload\n", Tool("git --git-dir=remote.git log --format=%s --all"));
+
+  // The remote is known now: the next push asks for no log-on (an unanswered dialog would fail the test).
+  Edit("ws_objects/app.qxl.src/w_main.srw");
+  Git("commit -q -am second");
+  const Lines again = RunOnWorkspace(1645, guard, u"Git push completed.");
+  EXPECT_EQ(1u, Count(again, u"Push workspace success.")) << testing::PrintToString(again);
+  EXPECT_EQ("second\nfirst upload\n", Tool("git --git-dir=remote.git log --format=%s --all"));
 }
 
 TEST_F(WorkspaceCommandTest, AddToSubversionAfterTheLogOn) {
@@ -215,6 +222,12 @@ TEST_F(WorkspaceCommandTest, AddToSubversionAfterTheLogOn) {
   EXPECT_EQ(std::string::npos, listed.find("orders.qxm")) << "unticked";
   EXPECT_EQ(u"Subversion (SVN)", StoredSetting(u"Type"));
   EXPECT_EQ(url + u"/sample", StoredSetting(u"ServerURL"));
+  // The folder first, then every ticked file in one commit with the comment.
+  EXPECT_EQ("2\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ("first upload\n", Tool("svnlook log repo"));
+  const std::string committed = Tool("svnlook changed repo");
+  EXPECT_NE(std::string::npos, committed.find("A   sample/ws_objects/app.qxl.src/w_main.srw\n")) << committed;
+  EXPECT_EQ(std::string::npos, committed.find("orders.qxm")) << committed;
 
 }
 
@@ -235,6 +248,7 @@ TEST_P(ConnectTest, ChecksTheWorkspaceOutThereAndOpensIt) {
   Tool(c.git ? c.seed : testkit::SvnCommand(Home(), "import -q -m seed sample " + testkit::SvnFileUrl(HostPath())));
   WithoutWorkspace();
   const std::u16string url = c.git ? Path(u"remote.git") : text::FromUtf8(testkit::SvnFileUrl(HostPath()));
+  const HWND frame = m_host->Frame();
   testkit::AutomationGuard guard;
   guard.OnDialog(u"Connect to Workspace", [&](const automation::Modal& shown) {
     HWND dialog = shown.window;
@@ -248,7 +262,23 @@ TEST_P(ConnectTest, ChecksTheWorkspaceOutThereAndOpensIt) {
     }
     EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDOK)));
   });
+  // The IDE's frame, sampled from the download's start until the workspace is open.
+  size_t downloading = 0, enabledWhileDownloading = 0;
+  std::function<void()> sample = [&] {
+    const Lines now = OutputLines();
+    if (Count(now, u"Starting to download workspace...") > 0 && Count(now, u"Open workspace success.") == 0) {
+      ++downloading;
+      enabledWhileDownloading += IsWindowEnabled(frame) != 0;
+    }
+  };
+  static std::function<void()>* t_sample;
+  t_sample = &sample;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 2, [](HWND, UINT, UINT_PTR, DWORD) { (*t_sample)(); });
   const Lines lines = RunOnWorkspace(1643, guard, u"Connecting to workspace completed.");
+  KillTimer(nullptr, timer);
+  EXPECT_LT(0u, downloading);
+  EXPECT_EQ(0u, enabledWhileDownloading) << "disabled from the download's start until the workspace is open";
+  EXPECT_TRUE(IsWindowEnabled(frame));
   Lines summary;
   for (const auto& line : lines)
     if (line.find(u"received objects") == std::u16string::npos && line.rfind(u"Checking out", 0) != 0)
