@@ -83,14 +83,6 @@ WCHAR* RecordField(USER_INFO* record, int field) {
   return static_cast<SVN_USER_INFO*>(record)->fields[field];
 }
 
-// The rectangle of a child window in its parent's client coordinates.
-RECT ChildRect(HWND parent, HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 bool IsDirectory(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -151,9 +143,9 @@ BOOL CDownloadAndUploadWorkspaceDialog::OnInitDialog() {
                                                           kSetTextCapacity);
   SetFieldText(kWsSystemName, systemText.c_str());
 
-  const RECT author = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsAuthorName));
-  const RECT local = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsLocalGroup));
-  const RECT footer = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsFooter));
+  const RECT author = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsAuthorName));
+  const RECT local = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsLocalGroup));
+  const RECT footer = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsFooter));
   m_authorHeight = local.bottom - author.top;
   m_footerHeight = footer.bottom - footer.top;
   if (m_system != kSystemGit) LayOutForSystem();
@@ -192,7 +184,7 @@ void CDownloadAndUploadWorkspaceDialog::ShowControl(int id, bool show) {
 
 void CDownloadAndUploadWorkspaceDialog::MoveControl(int id, int offset) {
   HWND control = GetDlgItem(m_dialog, id);
-  const RECT rect = ChildRect(m_dialog, control);
+  const RECT rect = ChildRectInParent(m_dialog, control);
   SetWindowPos(control, nullptr, rect.left, rect.top + offset, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
