@@ -113,7 +113,7 @@ void MoveControl(HWND dialog, HWND control, LONG screenX, LONG screenY, LONG wid
 
 CQX_SourceOptionsDlg::CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, CPL_View* view,
                                            IEnumObjects* selection, LONG command)
-    : QXDialog(owner, qxlib::ModuleInstance()),
+    : DispatchingDialog(owner, qxlib::ModuleInstance()),
       m_selection(selection),
       m_view(view),
       m_command(command),
@@ -191,12 +191,6 @@ HRESULT CQX_SourceOptionsDlg::GetComment(IStringObject** out) {
 
 INT_PTR CQX_SourceOptionsDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      return OnDestroy();
     case WM_MOVE:
       if (IsWindowVisible(m_dialog)) SavedPosition() = WindowRectOf(m_dialog);
       return 0;
@@ -208,7 +202,7 @@ INT_PTR CQX_SourceOptionsDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         return OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
       return 0;
     default:
-      return 0;
+      return DispatchingDialog::OnMessage(message, wParam, lParam);
   }
 }
 
@@ -217,7 +211,7 @@ void CQX_SourceOptionsDlg::ApplyListFont() {
   SendMessageW(m_listWindow, LB_SETITEMHEIGHT, 0, MAKELPARAM(CharacterHeightOf(ParentWindow()), 0));
 }
 
-INT_PTR CQX_SourceOptionsDlg::OnInitDialog() {
+BOOL CQX_SourceOptionsDlg::OnInitDialog() {
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   SysShowStatus(m_owner, qxlib::ModuleInstance(), kTextBuildingList, 0, nullptr);
   m_checkedItems.Op16();
@@ -286,7 +280,7 @@ INT_PTR CQX_SourceOptionsDlg::OnInitDialog() {
   return 1;
 }
 
-INT_PTR CQX_SourceOptionsDlg::OnCommand(WORD code, WORD id, HWND) {
+BOOL CQX_SourceOptionsDlg::OnCommand(int code, int id, HWND) {
   switch (id) {
     case IDOK:
       if (code != BN_CLICKED) return 0;
@@ -424,7 +418,7 @@ void CQX_SourceOptionsDlg::Layout() {
   InvalidateRect(m_dialog, nullptr, TRUE);
 }
 
-INT_PTR CQX_SourceOptionsDlg::OnDestroy() {
+BOOL CQX_SourceOptionsDlg::OnDestroy() {
   auto count = static_cast<int>(SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0));
   for (int line = 0; line < count; ++line) {
     SourceOptionsLine* record = LineRecord(m_listWindow, line);

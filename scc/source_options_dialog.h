@@ -28,12 +28,13 @@ struct SourceOptionsLine {
   LONG status;     // the SCC status word the line was listed with
 };
 
-class CQX_SourceOptionsDlg : public QXDialog {
+class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
  public:
   CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, CPL_View* view, IEnumObjects* selection,
                        LONG command);
   ~CQX_SourceOptionsDlg() override;
 
+  // Besides the shared messages: moving, sizing and drawing the check list.
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // A new enumerator over the items checked at OK (empty until then).
@@ -52,9 +53,9 @@ class CQX_SourceOptionsDlg : public QXDialog {
   void SetAllChecks(LONG state);
 
  protected:
-  virtual INT_PTR OnInitDialog();
-  virtual INT_PTR OnCommand(WORD code, WORD id, HWND control);
-  virtual INT_PTR OnDestroy();
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(int code, int id, HWND control) override;
+  BOOL OnDestroy() override;
 
  private:
   // The dialog's own steps.

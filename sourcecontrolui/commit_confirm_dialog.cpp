@@ -10,7 +10,7 @@
 
 #include "framework/menus/source_control_engine.h"
 #include "framework/module_instance.h"
-#include "framework/utilities/find_export.h"
+#include "sourcecontrolui/dialog_helpers.h"
 
 namespace SourceControlNS {
 namespace {
@@ -44,12 +44,6 @@ bool IsOneOf(LONG value, std::initializer_list<LONG> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-std::u16string LoadModuleString(HINSTANCE instance, UINT id) {
-  WCHAR buffer[kLabelCapacity] = {};
-  if (id) LoadStringW(instance, id, buffer, kLabelCapacity);
-  return buffer;
-}
-
 std::u16string WindowText(HWND window) {
   int length = GetWindowTextLengthW(window);
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
@@ -59,20 +53,6 @@ std::u16string WindowText(HWND window) {
 
 bool IsBlank(const std::u16string& text) {
   return text.find_first_not_of(u" \r\n\t") == std::u16string::npos;
-}
-
-template <typename T>
-T* CreateEngineObject(HMODULE engine, qxlib::EngineObjectType kind) {
-  auto factory = qxlib::FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
-  return factory ? static_cast<T*>(factory(static_cast<SHORT>(kind))) : nullptr;
-}
-
-// The rectangle of a child window in its parent's client coordinates.
-RECT ClientRectOf(HWND parent, HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
 }
 
 }  // namespace
@@ -152,9 +132,9 @@ void CCommitDialogBase::OnInitDialog() {
 }
 
 void CCommitDialogBase::SetLabels() {
-  SetDlgItemTextW(m_dialog, kCommitHeaderLabel, LoadModuleString(m_instance, HeaderStringId()).c_str());
+  SetDlgItemTextW(m_dialog, kCommitHeaderLabel, qxlib::LoadModuleText(HeaderStringId(), kLabelCapacity).c_str());
   UINT caption = m_titleId == 224 ? kFilesToLock : m_titleId == 225 ? kFilesToReleaseLock : kFilesWithChanges;
-  SetDlgItemTextW(m_dialog, kCommitListCaption, LoadModuleString(m_instance, caption).c_str());
+  SetDlgItemTextW(m_dialog, kCommitListCaption, qxlib::LoadModuleText(caption, kLabelCapacity).c_str());
   if (IsOneOf(m_titleId, {211, 212, 224, 231, 244})) ShowWindow(Control(kCommitKeepLocks), SW_HIDE);
 }
 
@@ -170,7 +150,7 @@ void CCommitDialogBase::CaptureLayout() {
   m_grip = {{corner.x, corner.y, corner.x + kGripSize, corner.y + kGripSize}, grip};
   for (int id : std::initializer_list<int>{kCommitPathLine, kCommitComment, kCommitTree, kCommitSelectAll, kCommitAutoSelect, kCommitKeepLocks,
                  IDOK, IDCANCEL})
-    if (HWND control = Control(id)) m_layout.push_back({ClientRectOf(m_dialog, control), control});
+    if (HWND control = Control(id)) m_layout.push_back({ChildRectInParent(m_dialog, control), control});
 }
 
 void CCommitDialogBase::OnListTimer() {
@@ -265,8 +245,8 @@ void CCommitDialogBase::OnDoubleClick(HTREEITEM item) {
   if (!TreeView_GetItem(m_tree, &data)) return;
   const auto* node = reinterpret_cast<const FileStatusNode*>(data.lParam);
   if (!node || node->kind == 1) return;
-  auto* helper = CreateEngineObject<IHelper>(m_engineModule, qxlib::EngineObjectType::kHelper);
-  auto* state = CreateEngineObject<IState>(m_engineModule, qxlib::EngineObjectType::kState);
+  auto* helper = qxlib::EngineObjectIn<IHelper>(m_engineModule, qxlib::EngineObjectType::kHelper);
+  auto* state = qxlib::EngineObjectIn<IState>(m_engineModule, qxlib::EngineObjectType::kState);
   if (!helper || !state) return;
   switch (state->GetSystemType()) {
     case kSystemSubversion:
@@ -319,7 +299,7 @@ void CCommitDialogBase::OnSize(UINT kind) {
 
 CCommitConfirmDialog::CCommitConfirmDialog(IdeContext* owner, ITaskData* taskData, LPCWSTR title, LPCWSTR pathText)
     : CCommitDialogBase(owner, taskData, title, pathText, 103) {
-  if (auto* config = CreateEngineObject<IConfig>(m_engineModule, qxlib::EngineObjectType::kConfig)) {
+  if (auto* config = qxlib::EngineObjectIn<IConfig>(m_engineModule, qxlib::EngineObjectType::kConfig)) {
     m_commentRequired = config->GetComments() ? 1 : 0;
     config->Release();
   }
@@ -351,8 +331,8 @@ void CCommitConfirmDialog::OnOk() {
     m_commentBuffer[copied] = 0;
   }
   if (m_listArrived && m_commentRequired && IsBlank(comment)) {
-    std::u16string caption = LoadModuleString(m_instance, kSourceControlCaption);
-    std::u16string text = LoadModuleString(m_instance, kBlankComment);
+    std::u16string caption = qxlib::LoadModuleText(kSourceControlCaption, kLabelCapacity);
+    std::u16string text = qxlib::LoadModuleText(kBlankComment, kLabelCapacity);
     ShowSourceControlMessage(2, m_dialog, caption.c_str(), text.c_str());
     HWND box = Control(kCommitComment);
     SetFocus(box);

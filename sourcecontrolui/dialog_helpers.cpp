@@ -161,4 +161,11 @@ int FormatText(LPWSTR buffer, int capacity, LPCWSTR format, ...) {
   return static_cast<int>(length);
 }
 
+RECT ChildRectInParent(HWND parent, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 }  // namespace SourceControlNS

@@ -1,6 +1,6 @@
 // dialog_helpers.h - small pieces the source-control dialogs share: the grey hint of an empty edit field, a
-// small image list of icons, root items of a tree, the stored user record of one system, and formatting into
-// a buffer.
+// small image list of icons, root items of a tree, the stored user record of one system, formatting into a
+// buffer, and where a control sits in its dialog.
 #pragma once
 
 #include <windows.h>
@@ -91,5 +91,8 @@ USER_INFO* FindUserInfoByKind(const USER_INFO_LIST* list, LONG kind);
 
 // Formats into the buffer, cutting at its capacity; the length written.
 int FormatText(LPWSTR buffer, int capacity, LPCWSTR format, ...);
+
+// A child window's rectangle in its parent's client coordinates.
+RECT ChildRectInParent(HWND parent, HWND child);
 
 }  // namespace SourceControlNS

@@ -17,12 +17,6 @@ constexpr UINT kEmptyNameText = 184;
 constexpr UINT kEmptyEmailText = 185;
 constexpr int kMessageCapacity = 260;
 
-std::u16string ModuleText(HINSTANCE instance, UINT id) {
-  WCHAR buffer[kMessageCapacity] = {};
-  LoadStringW(instance, id, buffer, kMessageCapacity);
-  return buffer;
-}
-
 std::u16string FieldText(HWND dialog, int id) {
   WCHAR buffer[CGitUserInfoDialog::kFieldLimit + 1] = {};
   GetDlgItemTextW(dialog, id, buffer, CGitUserInfoDialog::kFieldLimit + 1);
@@ -51,9 +45,9 @@ CGitUserInfoDialog::CGitUserInfoDialog(IdeContext* owner, LPWSTR author, LONG au
 }
 
 void CGitUserInfoDialog::LoadMessageTexts() {
-  m_caption = ModuleText(m_instance, kCaptionText);
-  m_emptyName = ModuleText(m_instance, kEmptyNameText);
-  m_emptyEmail = ModuleText(m_instance, kEmptyEmailText);
+  m_caption = qxlib::LoadModuleText(kCaptionText, kMessageCapacity);
+  m_emptyName = qxlib::LoadModuleText(kEmptyNameText, kMessageCapacity);
+  m_emptyEmail = qxlib::LoadModuleText(kEmptyEmailText, kMessageCapacity);
 }
 
 BOOL CGitUserInfoDialog::OnInitDialog() {
@@ -62,12 +56,6 @@ BOOL CGitUserInfoDialog::OnInitDialog() {
   if (m_email) SetDlgItemTextW(m_dialog, kAuthorEmail, m_email);
   SysInitDialog(m_owner, m_dialog);
   return 1;
-}
-
-void CGitUserInfoDialog::FocusWholeText(int id) {
-  HWND field = GetDlgItem(m_dialog, id);
-  SetFocus(field);
-  SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
 void CGitUserInfoDialog::ShowWarning(const std::u16string& text) {
@@ -80,12 +68,12 @@ void CGitUserInfoDialog::OnOk() {
   const std::u16string email = FieldText(m_dialog, kAuthorEmail);
   if (name.empty()) {
     ShowWarning(m_emptyName);
-    FocusWholeText(kAuthorName);
+    FocusAndSelect(kAuthorName);
     return;
   }
   if (email.empty()) {
     ShowWarning(m_emptyEmail);
-    FocusWholeText(kAuthorEmail);
+    FocusAndSelect(kAuthorEmail);
     return;
   }
   CopyOut(name, m_author, m_authorCapacity);

@@ -24,7 +24,6 @@ class CGitUserInfoDialog : public CSourceControlDialog {
 
  private:
   void LoadMessageTexts();
-  void FocusWholeText(int id);
   void ShowWarning(const std::u16string& text);
 
   LPWSTR m_author;

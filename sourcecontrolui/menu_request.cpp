@@ -3,8 +3,8 @@
 
 #include "framework/items/item_interfaces.h"
 #include "framework/items/provider_item.h"
+#include "framework/menus/source_control_engine.h"
 #include "framework/url/item_url.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
 
@@ -19,18 +19,13 @@ CUB_ProviderItem* ProviderItemOf(IUnknown* item) {
   return dynamic_cast<CUB_ProviderItem*>(provider.Get());
 }
 
-IHelper* HelperOf(IdeContext* context) {
-  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(context ? context->engineModule : nullptr,
-                                                                     "CreateSourceControlInterface");
-  return create ? static_cast<IHelper*>(create(3)) : nullptr;
-}
-
 }  // namespace
 
 MenuRequest::MenuRequest(IUnknown* item)
     : m_given(item), m_item(ProviderItemOf(item)), m_menu(Services(), Url(), m_list.Get()) {
   m_context = qxlib::IdeContextOf(Services());
-  m_helper = HelperOf(m_context);
+  m_helper = qxlib::EngineObjectIn<IHelper>(m_context ? m_context->engineModule : nullptr,
+                                            qxlib::EngineObjectType::kHelper);
 }
 
 IQX_ServiceContainer* MenuRequest::Services() const { return m_item ? m_item->Services() : nullptr; }

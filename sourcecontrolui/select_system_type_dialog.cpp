@@ -24,23 +24,18 @@ CSelectSourceControlSystemTypeDialog::CSelectSourceControlSystemTypeDialog(IdeCo
 }
 
 void CSelectSourceControlSystemTypeDialog::SetPrompt() {
-  WCHAR prompt[kTextCapacity] = {};
-  LoadStringW(m_instance, kPromptText, prompt, kTextCapacity);
-  SetDlgItemTextW(m_dialog, kPrompt, prompt);
+  SetDlgItemTextW(m_dialog, kPrompt, qxlib::LoadModuleText(kPromptText, kTextCapacity).c_str());
 }
 
 BOOL CSelectSourceControlSystemTypeDialog::OnInitDialog() {
   SetPrompt();
   CheckDlgButton(m_dialog, kUploadLibraries, BST_CHECKED);
   m_uploadLibraries = 1;
-  WCHAR subversion[kTextCapacity] = {};
-  WCHAR git[kTextCapacity] = {};
-  LoadStringW(m_instance, kSubversionText, subversion, kTextCapacity);
-  LoadStringW(m_instance, kGitText, git, kTextCapacity);
+  const std::u16string subversion = qxlib::LoadModuleText(kSubversionText, kTextCapacity);
   HWND list = GetDlgItem(m_dialog, kSystemList);
-  SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(subversion));
-  SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(git));
-  SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(subversion));
+  SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(subversion.c_str()));
+  SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qxlib::LoadModuleText(kGitText, kTextCapacity).c_str()));
+  SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(subversion.c_str()));
   m_chosen = kSystemSubversion;
   SysInitDialog(m_owner, m_dialog);
   return 1;

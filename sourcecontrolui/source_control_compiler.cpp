@@ -8,7 +8,7 @@
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/framework_texts.h"
-#include "framework/utilities/find_export.h"
+#include "framework/menus/source_control_engine.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 #include "sourcecontrolui/library_listing.h"
 #include "sourcecontrolui/workspace_readers.h"
@@ -121,10 +121,8 @@ bool WriteSourceFile(IdeContext* context, const std::u16string& path, LPCWSTR te
   const DWORD previous = GetFileAttributesW(path.c_str());
   const bool existed = previous != INVALID_FILE_ATTRIBUTES;
   IState* state = nullptr;
-  auto factory = qxlib::FindExport<CreateSourceControlInterfaceFunc>(context ? context->engineModule : nullptr,
-                                                                     "CreateSourceControlInterface");
-  if (factory) {
-    state = static_cast<IState*>(factory(1));
+  if (auto factory = qxlib::EngineFactoryIn(context ? context->engineModule : nullptr)) {
+    state = static_cast<IState*>(factory(static_cast<SHORT>(qxlib::EngineObjectType::kState)));
     if (!state) return false;
   }
   bool written = false;

@@ -1,22 +1,7 @@
-// source_control_dialog.cpp - message dispatch of the Git/Subversion dialogs.
+// source_control_dialog.cpp - what the Git/Subversion dialogs share.
 #include "sourcecontrolui/source_control_dialog.h"
 
 namespace SourceControlNS {
-
-INT_PTR CSourceControlDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      return OnDestroy();
-    case WM_NOTIFY:
-      return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
-    default:
-      return 0;
-  }
-}
 
 BOOL CSourceControlDialog::OnCommand(int, int id, HWND) {
   switch (id) {
@@ -29,6 +14,12 @@ BOOL CSourceControlDialog::OnCommand(int, int id, HWND) {
     default:
       return 0;
   }
+}
+
+void CSourceControlDialog::FocusAndSelect(int id) {
+  HWND control = GetDlgItem(m_dialog, id);
+  SetFocus(control);
+  SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
 }  // namespace SourceControlNS

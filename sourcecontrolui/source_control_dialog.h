@@ -1,5 +1,5 @@
-// source_control_dialog.h - the shape the Git/Subversion dialogs share: initialisation, commands and
-// destruction dispatched to their own handlers; OK and Cancel end the dialog unless a dialog says otherwise.
+// source_control_dialog.h - the shape the Git/Subversion dialogs share: OK and Cancel end the dialog unless a
+// dialog says otherwise, and a warned-about field gets the focus with its whole text selected.
 #pragma once
 
 #include <windows.h>
@@ -8,19 +8,15 @@
 
 namespace SourceControlNS {
 
-class CSourceControlDialog : public QXDialog {
- public:
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
+class CSourceControlDialog : public qxlib::DispatchingDialog {
  protected:
-  using QXDialog::QXDialog;
+  using DispatchingDialog::DispatchingDialog;
 
-  virtual BOOL OnInitDialog() = 0;
   // OK runs OnOk, Cancel ends the dialog with 0; other controls are the dialog's.
-  virtual BOOL OnCommand(int code, int id, HWND control);
-  virtual BOOL OnDestroy() { return 0; }
-  virtual INT_PTR OnNotify(const NMHDR*) { return 0; }
+  BOOL OnCommand(int code, int id, HWND control) override;
   virtual void OnOk() { EndDialog(m_dialog, 1); }
+
+  void FocusAndSelect(int id);
 };
 
 }  // namespace SourceControlNS

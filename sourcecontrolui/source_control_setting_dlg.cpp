@@ -17,12 +17,9 @@ constexpr UINT kCaptionText = 175;
 constexpr UINT kInvalidProgramText = 907;
 constexpr int kTreeItemHeight = 18;
 constexpr int kItemTextCapacity = 260;
+constexpr int kTextCapacity = 1024;
 
-std::u16string LoadText(HINSTANCE instance, UINT id) {
-  WCHAR text[1024] = {};
-  LoadStringW(instance, id, text, 1024);
-  return text;
-}
+std::u16string LoadText(UINT id) { return qxlib::LoadModuleText(id, kTextCapacity); }
 
 }  // namespace
 
@@ -75,8 +72,8 @@ void CSourceControlSettingDlg::SetUpTree() {
   TreeView_SetImageList(m_tree, m_pageImages.Handle(), TVSIL_NORMAL);
   SetWindowTheme(m_tree, u"Explorer", nullptr);
   m_inserter = std::make_unique<CTreeItemInserter>(m_tree);
-  m_inserter->Insert(LoadText(m_instance, kDiffViewerText).c_str(), 0, 0);
-  m_inserter->Insert(LoadText(m_instance, kShowLogText).c_str(), 1, 1);
+  m_inserter->Insert(LoadText(kDiffViewerText).c_str(), 0, 0);
+  m_inserter->Insert(LoadText(kShowLogText).c_str(), 1, 1);
 }
 
 void CSourceControlSettingDlg::OnTreeClick() {
@@ -92,9 +89,9 @@ void CSourceControlSettingDlg::OnTreeClick() {
   data.pszText = label;
   data.cchTextMax = kItemTextCapacity;
   if (!TreeView_GetItem(m_tree, &data)) return;
-  if (label == LoadText(m_instance, kDiffViewerText))
+  if (label == LoadText(kDiffViewerText))
     SwitchTo(kDiffViewerPage);
-  else if (label == LoadText(m_instance, kShowLogText))
+  else if (label == LoadText(kShowLogText))
     SwitchTo(kShowLogPage);
 }
 
@@ -112,8 +109,8 @@ void CSourceControlSettingDlg::SwitchTo(Page to) {
 }
 
 void CSourceControlSettingDlg::ShowWarning() {
-  ShowSourceControlMessage(2, m_dialog, LoadText(m_instance, kCaptionText).c_str(),
-                           LoadText(m_instance, kInvalidProgramText).c_str());
+  ShowSourceControlMessage(2, m_dialog, LoadText(kCaptionText).c_str(),
+                           LoadText(kInvalidProgramText).c_str());
 }
 
 // The diff page goes first; when the log page then fails, the diff settings stay written.

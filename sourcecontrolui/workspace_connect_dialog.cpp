@@ -83,14 +83,6 @@ WCHAR* RecordField(USER_INFO* record, int field) {
   return static_cast<SVN_USER_INFO*>(record)->fields[field];
 }
 
-// The rectangle of a child window in its parent's client coordinates.
-RECT ChildRect(HWND parent, HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 bool IsDirectory(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -102,7 +94,7 @@ bool IsDriveLetter(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c
 
 CDownloadAndUploadWorkspaceDialog::CDownloadAndUploadWorkspaceDialog(IdeContext* owner, LONG system, LONG mode,
                                                                      USER_INFO_LIST* records)
-    : QXDialog(owner, qxlib::ModuleInstance()),
+    : CSourceControlDialog(owner, qxlib::ModuleInstance()),
       m_system(system == 0 ? kSystemSubversion : system),
       m_mode(mode == 0 ? kConnect : mode),
       m_records(records) {
@@ -121,27 +113,14 @@ USER_INFO* CDownloadAndUploadWorkspaceDialog::CurrentRecord() const {
 }
 
 INT_PTR CDownloadAndUploadWorkspaceDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      return OnDestroy();
-    case WM_CTLCOLOREDIT:
-      if (!m_hint || reinterpret_cast<HWND>(lParam) != GetDlgItem(m_dialog, kWsRepositoryName)) return 0;
-      return reinterpret_cast<INT_PTR>(m_hint->GetTextColour(reinterpret_cast<HDC>(wParam)));
-    default:
-      return 0;
-  }
+  if (message != WM_CTLCOLOREDIT) return CSourceControlDialog::OnMessage(message, wParam, lParam);
+  if (!m_hint || reinterpret_cast<HWND>(lParam) != GetDlgItem(m_dialog, kWsRepositoryName)) return 0;
+  return reinterpret_cast<INT_PTR>(m_hint->GetTextColour(reinterpret_cast<HDC>(wParam)));
 }
 
 void CDownloadAndUploadWorkspaceDialog::LoadMessages() {
-  for (size_t i = 0; i < std::size(kMessageIds); ++i) {
-    WCHAR text[kMessageCapacity] = {};
-    LoadStringW(m_instance, kMessageIds[i], text, kMessageCapacity);
-    m_messages[i] = text;
-  }
+  for (size_t i = 0; i < std::size(kMessageIds); ++i)
+    m_messages[i] = qxlib::LoadModuleText(kMessageIds[i], kMessageCapacity);
 }
 
 const std::u16string& CDownloadAndUploadWorkspaceDialog::Message(UINT id) const {
@@ -164,9 +143,9 @@ BOOL CDownloadAndUploadWorkspaceDialog::OnInitDialog() {
                                                           kSetTextCapacity);
   SetFieldText(kWsSystemName, systemText.c_str());
 
-  const RECT author = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsAuthorName));
-  const RECT local = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsLocalGroup));
-  const RECT footer = ChildRect(m_dialog, GetDlgItem(m_dialog, kWsFooter));
+  const RECT author = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsAuthorName));
+  const RECT local = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsLocalGroup));
+  const RECT footer = ChildRectInParent(m_dialog, GetDlgItem(m_dialog, kWsFooter));
   m_authorHeight = local.bottom - author.top;
   m_footerHeight = footer.bottom - footer.top;
   if (m_system != kSystemGit) LayOutForSystem();
@@ -205,7 +184,7 @@ void CDownloadAndUploadWorkspaceDialog::ShowControl(int id, bool show) {
 
 void CDownloadAndUploadWorkspaceDialog::MoveControl(int id, int offset) {
   HWND control = GetDlgItem(m_dialog, id);
-  const RECT rect = ChildRect(m_dialog, control);
+  const RECT rect = ChildRectInParent(m_dialog, control);
   SetWindowPos(control, nullptr, rect.left, rect.top + offset, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -313,12 +292,6 @@ BOOL CDownloadAndUploadWorkspaceDialog::OnDestroy() {
   return 0;
 }
 
-void CDownloadAndUploadWorkspaceDialog::FocusAndSelect(int id) {
-  HWND control = GetDlgItem(m_dialog, id);
-  SetFocus(control);
-  SendMessageW(control, EM_SETSEL, 0, -1);
-}
-
 void CDownloadAndUploadWorkspaceDialog::Warn(UINT messageId, int focusId, UINT captionId) {
   ShowSourceControlMessage(kWarningKind, m_dialog, Message(captionId).c_str(), Message(messageId).c_str());
   if (focusId) FocusAndSelect(focusId);
@@ -336,7 +309,7 @@ void CDownloadAndUploadWorkspaceDialog::ReportEngineResult(LONG code) {
   }
 }
 
-BOOL CDownloadAndUploadWorkspaceDialog::OnCommand(UINT code, UINT id, HWND) {
+BOOL CDownloadAndUploadWorkspaceDialog::OnCommand(int code, int id, HWND control) {
   switch (id) {
     case kWsSystemList:
       if (code == CBN_SELCHANGE && m_mode == kConnect) OnSystemChanged();
@@ -350,14 +323,8 @@ BOOL CDownloadAndUploadWorkspaceDialog::OnCommand(UINT code, UINT id, HWND) {
     case kWsTestConnection:
       if (code == BN_CLICKED) OnTestConnection();
       return TRUE;
-    case IDOK:
-      OnOk();
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(m_dialog, 0);
-      return TRUE;
     default:
-      return FALSE;
+      return CSourceControlDialog::OnCommand(code, id, control);
   }
 }
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/windows/qx_dialog.h"
 #include "sourcecontrol_interfaces.h"
 #include "sourcecontrolui/required_field_validator.h"
+#include "sourcecontrolui/source_control_dialog.h"
 
 namespace SourceControlNS {
 
@@ -38,7 +38,7 @@ enum WorkspaceDialogControl : int {
   kWsAuthorEmailLabel = 1042,
 };
 
-class CDownloadAndUploadWorkspaceDialog : public QXDialog {
+class CDownloadAndUploadWorkspaceDialog : public CSourceControlDialog {
  public:
   enum Mode : LONG { kLogin = 1, kConnect = 2 };
 
@@ -49,12 +49,14 @@ class CDownloadAndUploadWorkspaceDialog : public QXDialog {
   void SetTitle(LPCWSTR title) { m_title = title ? title : u""; }
   LONG GetSystem() const { return m_system; }
 
+  // Besides the shared messages: the colours of the workspace-name field while it shows its hint.
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  virtual BOOL OnInitDialog();
-  virtual BOOL OnCommand(UINT code, UINT id, HWND control);
-  virtual BOOL OnDestroy();
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(int code, int id, HWND control) override;
+  BOOL OnDestroy() override;
+  void OnOk() override;
 
  private:
   static constexpr int kMessageCount = 14;
@@ -81,13 +83,11 @@ class CDownloadAndUploadWorkspaceDialog : public QXDialog {
 
   // Warnings and the engine's answers.
   void Warn(UINT messageId, int focusId, UINT captionId = 175);
-  void FocusAndSelect(int id);
   void ReportEngineResult(LONG code);
 
   void OnSystemChanged();
   void OnBrowse();
   void OnTestConnection();
-  void OnOk();
   bool CheckConnectFields(bool checkRequired);
   static bool MakeCheckoutFolder(const std::u16string& path);
   LONG HandOver();

@@ -10,16 +10,20 @@ namespace {
 
 template <typename T>
 T* SingleInstance(EngineObjectType type) {
-  CreateSourceControlInterfaceFunc factory = EngineFactory();
-  return factory ? static_cast<T*>(factory(static_cast<SHORT>(type))) : nullptr;
+  IdeContext* context = SysGetContext();
+  return EngineObjectIn<T>(context ? context->engineModule : nullptr, type);
 }
 
 }  // namespace
 
 CreateSourceControlInterfaceFunc EngineFactory() {
   IdeContext* context = SysGetContext();
-  if (!context || !context->engineModule) return nullptr;
-  return FindExport<CreateSourceControlInterfaceFunc>(context->engineModule, "CreateSourceControlInterface");
+  return EngineFactoryIn(context ? context->engineModule : nullptr);
+}
+
+CreateSourceControlInterfaceFunc EngineFactoryIn(HMODULE engine) {
+  if (!engine) return nullptr;
+  return FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
 }
 
 SourceControlNS::IState* EngineState() { return SingleInstance<SourceControlNS::IState>(EngineObjectType::kState); }

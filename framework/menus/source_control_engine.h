@@ -15,6 +15,15 @@ enum class EngineObjectType : SHORT { kSourceControl = 0, kState = 1, kConfig = 
 
 // The engine's factory, or null when the IDE context has no engine module or the module lacks the export.
 CreateSourceControlInterfaceFunc EngineFactory();
+// The same for a given engine module (the one of a context the caller holds); null without module or export.
+CreateSourceControlInterfaceFunc EngineFactoryIn(HMODULE engine);
+
+// An object that the factory of the given engine module makes; null without module, export or object.
+template <typename T>
+T* EngineObjectIn(HMODULE engine, EngineObjectType type) {
+  CreateSourceControlInterfaceFunc factory = EngineFactoryIn(engine);
+  return factory ? static_cast<T*>(factory(static_cast<SHORT>(type))) : nullptr;
+}
 
 // The engine's state and helper, borrowed: they are single instances that hold the engine's state (the tree
 // it refreshes, whether a task runs) and live as long as the engine, so they are never given back. Null when

@@ -26,3 +26,22 @@ INT_PTR CALLBACK QXDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, 
   QXDialog* object = qxlib::BoundDialogObject(dialog, message, reinterpret_cast<QXDialog*>(lParam));
   return object ? object->OnMessage(message, wParam, lParam) : 0;
 }
+
+namespace qxlib {
+
+INT_PTR DispatchingDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_COMMAND:
+      return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DESTROY:
+      return OnDestroy();
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+    default:
+      return 0;
+  }
+}
+
+}  // namespace qxlib

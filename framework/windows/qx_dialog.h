@@ -1,5 +1,6 @@
 // qx_dialog.h - QXDialog: the base of dialogs shown for an IDE context (the source-control dialogs), modal
-// through the IDE's modal-dialog service or modeless.
+// through the IDE's modal-dialog service or modeless; DispatchingDialog: one of them whose messages go to
+// handlers.
 #pragma once
 
 #include <windows.h>
@@ -42,3 +43,23 @@ class QXDialog : public qxlib::SharedAllocation {
   template <typename Object>
   friend Object* qxlib::BoundDialogObject(HWND dialog, UINT message, Object* initial);
 };
+
+namespace qxlib {
+
+// A QXDialog whose initialisation, commands, destruction and notifications go to handlers of their own; every
+// other message is left to default handling. Subclasses take the messages they handle besides and pass the rest.
+class DispatchingDialog : public QXDialog {
+ public:
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  using QXDialog::QXDialog;
+
+  virtual BOOL OnInitDialog() = 0;
+  // The notification code and the control id come split from the message's first parameter.
+  virtual BOOL OnCommand(int, int, HWND) { return 0; }
+  virtual BOOL OnDestroy() { return 0; }
+  virtual INT_PTR OnNotify(const NMHDR*) { return 0; }
+};
+
+}  // namespace qxlib

@@ -14,6 +14,7 @@
 #include "framework/utilities/find_export.h"
 #include "source_control_e2e.h"
 #include "source_control_painter_fixture.h"
+#include "sourcecontrolui/dialog_helpers.h"
 #include "sourcecontrolui/workspace_connect_dialog.h"
 #include "testkit/automation_guard.h"
 #include "testkit/sample_repositories.h"
@@ -73,6 +74,10 @@ class WorkspaceDialogTest : public SourceControlPainterTest {
     RECT rect{};
     GetWindowRect(window, &rect);
     return rect.bottom - rect.top;
+  }
+  // What the dialog answers an edit that asks for its colours before painting.
+  static LRESULT PaintColours(HWND dialog, HWND edit, HDC dc) {
+    return SendMessageW(dialog, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit));
   }
   static bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
   static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
@@ -224,6 +229,16 @@ TEST_F(WorkspaceDialogTest, TheRepositoryNameHintCountsAsEmpty) {
     HWND name = GetDlgItem(dialog, kWsRepositoryName);
     EXPECT_EQ(u"Repository Name", Text(dialog, kWsRepositoryName));
     EXPECT_TRUE(Italic(name));
+    // The dialog paints the hint grey on white; the other fields keep their own colours.
+    HDC dc = GetDC(name);
+    const COLORREF own = RGB(0, 0, 0);
+    SetTextColor(dc, own);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH)), PaintColours(dialog, name, dc));
+    EXPECT_EQ(CHintTextEdit::kHintColour, GetTextColor(dc));
+    SetTextColor(dc, own);
+    PaintColours(dialog, GetDlgItem(dialog, kWsUrl), dc);
+    EXPECT_EQ(own, GetTextColor(dc));
+    ReleaseDC(name, dc);
     for (int button : {int(kWsTestConnection), IDOK}) {
       SetFocus(GetDlgItem(dialog, kWsUrl));
       const Box box = PressForBox(dialog, button);
