@@ -32,6 +32,8 @@ LONG SCC_ReadConnectionSettings(ShrPool* pool, LPCWSTR workspacePath, LPWSTR* pr
                                 LPWSTR* project, LPWSTR* auxProject, LPWSTR* localRoot);
 HRESULT SCC_ReadOptionSettings(LPCWSTR workspacePath, SCC_OptionSettings* options);
 HRESULT SCC_WriteOptionSettings(LPCWSTR workspacePath, const SCC_OptionSettings* options);
+// 1 when the five texts were written (and the live ones set) or "(None)" cleared the section; 0 when a
+// write failed, the section then as it was before.
 LONG SCC_StoreConnectionSettings(LPCWSTR workspacePath, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
                                  LPCWSTR auxProject, LPCWSTR localRoot);
 LONG SCC_IsPathWithin(LPCWSTR path, LPCWSTR folder, LONG mode);

@@ -2,6 +2,10 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include "framework/holders/interface_ptr.h"
 #include "scc/source_control_exports.h"
 
@@ -46,6 +50,16 @@ void SetPropertyText(IQX_SourceControlProperties* properties, HRESULT (IQX_Sourc
                      LPCWSTR text) {
   InterfacePtr<IStringObject> value;
   if (SUCCEEDED(ShrStringCreate(text ? text : u"", value.Out()))) (properties->*setter)(value.Get());
+}
+
+// The connection texts in the order they are written.
+constexpr LPCWSTR kConnectionNames[] = {u"Provider", u"UserID", u"Project", u"AuxProject", u"LocalRoot"};
+
+std::optional<std::u16string> StoredText(IQX_WorkspaceSettingsKey* key, LPCWSTR name) {
+  InterfacePtr<IStringObject> value;
+  LPCWSTR text = nullptr;
+  if (FAILED(key->GetText(name, value.Out())) || !value || FAILED(value->GetBuffer(&text)) || !text) return std::nullopt;
+  return std::u16string(text);
 }
 
 InterfacePtr<IQX_SourceControlProperties> PropertiesOf(IQX_SourceControl* client) {
@@ -130,12 +144,26 @@ extern "C" LONG SCC_StoreConnectionSettings(LPCWSTR workspacePath, LPCWSTR provi
     return 1;
   }
   InterfacePtr<IQX_WorkspaceSettingsKey> key;
+  const bool existed = SUCCEEDED(store->OpenKey(kSection, kReadAccess, key.Out())) && key;
+  key.Reset();
   if (FAILED(store->CreateKey(kSection, kWriteAccess, key.Out()))) return 0;
-  key->SetText(u"Provider", provider ? provider : u"");
-  key->SetText(u"UserID", userId ? userId : u"");
-  key->SetText(u"Project", project ? project : u"");
-  key->SetText(u"AuxProject", auxProject ? auxProject : u"");
-  key->SetText(u"LocalRoot", localRoot ? localRoot : u"");
+  const LPCWSTR texts[] = {provider, userId, project, auxProject, localRoot};
+  std::optional<std::u16string> previous[std::size(kConnectionNames)];
+  if (existed)
+    for (size_t i = 0; i < std::size(kConnectionNames); ++i) previous[i] = StoredText(key.Get(), kConnectionNames[i]);
+  // Stop at the first value that does not write (each write rewrites the whole store, so the fault is the
+  // store's) and put back what was written: the section never mixes two connections and still equals the
+  // live texts, which are left alone.
+  for (size_t i = 0; i < std::size(kConnectionNames); ++i) {
+    if (SUCCEEDED(key->SetText(kConnectionNames[i], texts[i] ? texts[i] : u""))) continue;
+    if (!existed) {
+      store->DeleteKey(kSection);
+    } else {
+      // NOTE: the store cannot drop one value: one that was missing comes back empty.
+      for (size_t j = 0; j < i; ++j) key->SetText(kConnectionNames[j], previous[j].value_or(u"").c_str());
+    }
+    return 0;
+  }
   InterfacePtr<IQX_SourceControl> client = qxlib::WorkspaceSourceControl();
   if (InterfacePtr<IQX_SourceControlProperties> properties = PropertiesOf(client.Get())) {
     SetPropertyText(properties.Get(), &IQX_SourceControlProperties::SetProvider, provider);

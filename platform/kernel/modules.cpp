@@ -1,10 +1,13 @@
 // modules.cpp - LoadLibrary and friends over the dynamic loader.
 #include "win/modules.h"
+#include "win/module_stand_in.h"
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "kernel/host_names.h"
 #include "kernel/module_registry.h"
@@ -54,9 +57,19 @@ std::string PlatformPath() {
   return platform::ModuleHostPath(platform::ModuleOf(reinterpret_cast<void*>(&LoadLibraryW)));
 }
 
+// Modules that tests have stand in for others, by lower-case host name.
+std::mutex g_standInLock;
+std::map<std::u16string, std::u16string> g_standIns;
+
+std::u16string StandInFor(const std::u16string& hostName) {
+  std::lock_guard<std::mutex> hold(g_standInLock);
+  auto found = g_standIns.find(text::ToLower(hostName));
+  return found == g_standIns.end() ? hostName : found->second;
+}
+
 // Where a module of that name lives, as a host path, or the plain name for the system's search.
 std::string LocateModule(std::u16string_view fileName, const void* caller) {
-  std::u16string hostName = HostModuleName(fileName);
+  std::u16string hostName = HasFolder(fileName) ? HostModuleName(fileName) : StandInFor(HostModuleName(fileName));
   if (HasFolder(fileName)) {
     std::string hostPath;
     return platform::ToHostPath(hostName, hostPath) ? hostPath : std::string();
@@ -124,6 +137,15 @@ std::string ModuleHostPath(HMODULE module) {
 }
 
 std::u16string ModuleFileName(std::u16string_view name) { return HostModuleName(name); }
+
+void SetModuleStandIn(std::u16string_view name, std::u16string_view standIn) {
+  std::lock_guard<std::mutex> hold(g_standInLock);
+  const std::u16string key = text::ToLower(HostModuleName(name));
+  if (standIn.empty())
+    g_standIns.erase(key);
+  else
+    g_standIns[key] = HostModuleName(standIn);
+}
 
 }  // namespace platform
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <automation.h>
+#include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
+#include <win/module_stand_in.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "entrydialogs/importrebuild/import_rebuild.h"
+#include "entrydialogs/records/entry_records.h"
 #include "source_control_e2e.h"
 #include "sourcecontrolui/source_control_compiler.h"
 #include "testkit/automation_guard.h"
@@ -156,6 +160,17 @@ class ImportAfterCheckoutTest : public PainterCommandTest {
     EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
   }
 
+  // ImportAndCompile of the painter module's compiler service, with the IDE's object or none; the lines it wrote.
+  Lines ImportDirectly(bool withIdeObject, LONG mode, const std::u16string& path, const std::u16string& text) const {
+    const size_t before = OutputLines().size();
+    auto* compiler = NewCompiler();
+    EXPECT_EQ(1, compiler->ImportAndCompile(withIdeObject ? m_context->serviceProvider : nullptr, mode, path.c_str(),
+                                            text.c_str()));
+    compiler->Release();
+    const Lines all = OutputLines();
+    return Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+
   bool m_svn = false;
   std::unique_ptr<OtherCopy> m_other;
 };
@@ -209,13 +224,8 @@ TEST_F(ImportAfterCheckoutTest, AnObjectOpenInAPainterStays) {
   KeepOutputTab();
   ASSERT_TRUE(DeleteFileW((Path(u"ws\\ws_objects\\app.qxl.src\\w_orders.srw")).c_str()));
   qxsys::AddOpenPainter(App() + u"\\w_orders.win");
-  const size_t before = OutputLines().size();
-  auto* compiler = NewCompiler();
-  EXPECT_EQ(1, compiler->ImportAndCompile(m_context->serviceProvider, 3, App().c_str(), Path(u"ws\\app.qxt").c_str()));
-  compiler->Release();
+  const Lines lines = ImportDirectly(true, 3, App(), Path(u"ws\\app.qxt"));
   qxsys::RemoveOpenPainter(App() + u"\\w_orders.win");
-  const Lines all = OutputLines();
-  const Lines lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   EXPECT_EQ(Lines{Deleted(App(), u"w_orders.srw", true)}, lines);
   EXPECT_TRUE(Holds(App(), u"w_orders.win"));
   EXPECT_TRUE(Holds(App(), u"w_orders.srw"));
@@ -320,6 +330,140 @@ TEST_F(ImportAfterCheckoutTest, RollbackRebuildModeFromTheProfile) {
     testkit::RunTool(HostPath() / "other", "git revert --no-edit HEAD >/dev/null && git push -q");
     Fetch();
   }
+}
+
+
+// Sources changed on disk with no fetch: w_orders edited, w_new added, m_orders gone. What each way of
+// calling the import does with them.
+struct ImportCallCase {
+  const char* name;
+  LONG mode;
+  const char16_t* path;  // below T:\ws
+  const char16_t* text;  // below T:\ws, or null
+  bool withIdeObject;
+  const char16_t* systemLibrary;  // what loads in its place; empty: the IDE's own
+  bool deletes;
+  bool importsNew;
+  bool importsChanged;
+};
+
+class ImportCallTest : public ImportAfterCheckoutTest, public testing::WithParamInterface<ImportCallCase> {
+ protected:
+  void TearDown() override {
+    platform::SetModuleStandIn(u"qxSYS190.dll", u"");
+    ImportAfterCheckoutTest::TearDown();
+  }
+};
+
+TEST_P(ImportCallTest, DoesWhatItsArgumentsAllow) {
+  const ImportCallCase& c = GetParam();
+  UseGit();
+  KeepOutputTab();
+  Edit("ws_objects/app.qxl.src/w_orders.srw", "// edited here");
+  const fs::path folder = HostPath() / "ws" / "ws_objects" / "app.qxl.src";
+  std::ofstream(folder / "w_new.srw", std::ios::binary) << Window("w_new");
+  ASSERT_TRUE(fs::remove(folder / "m_orders.srm"));
+  ASSERT_EQ(0, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  platform::SetModuleStandIn(u"qxSYS190.dll", c.systemLibrary);
+  const Lines lines = ImportDirectly(c.withIdeObject, c.mode, Path(std::u16string(u"ws\\") + c.path),
+                                     c.text ? Path(std::u16string(u"ws\\") + c.text) : u"");
+  EXPECT_EQ(c.deletes, Has(lines, Deleted(App(), u"m_orders.srm"))) << testing::PrintToString(lines);
+  EXPECT_EQ(c.deletes, !Holds(App(), u"m_orders.srm"));
+  EXPECT_EQ(c.importsNew, Has(lines, Got(App(), u"w_new.srw"))) << testing::PrintToString(lines);
+  EXPECT_EQ(c.importsNew, Holds(App(), u"w_new.srw"));
+  EXPECT_EQ(c.importsChanged, Has(lines, Got(App(), u"w_orders.srw"))) << testing::PrintToString(lines);
+  EXPECT_EQ(c.importsChanged ? 1 : 0, QX_IsObjectSrcSame(nullptr, App().c_str(), 0, u"w_orders.srw"));
+  if (!c.importsNew) {
+    // Nothing was compiled, so nothing was backed up either.
+    EXPECT_EQ(c.deletes ? Lines{Deleted(App(), u"m_orders.srm")} : Lines{}, lines);
+    EXPECT_EQ(std::vector<std::string>{}, Images());
+  }
+}
+
+const ImportCallCase kImportCalls[] = {
+    {"ATarget", 2, u"app.qxt", nullptr, true, u"", true, true, true},
+    {"ALibraryOfATarget", 3, u"app.qxl", u"app.qxt", true, u"", true, true, true},
+    {"AWorkspaceThatDoesNotExist", 1, u"none.qxw", nullptr, true, u"", false, false, false},
+    {"ModeZero", 0, u"app.qxt", nullptr, true, u"", false, false, false},
+    {"ModeFour", 4, u"app.qxt", u"app.qxt", true, u"", false, false, false},
+    {"ASystemLibraryThatDoesNotLoad", 2, u"app.qxt", nullptr, true, u"nosuchsystem.dll", false, false, false},
+    // Without the comparison only names count: the edited object stays as it was.
+    {"ASystemLibraryWithoutTheComparison", 2, u"app.qxt", nullptr, true, u"qxshr190.dll", true, true, false},
+    // The compile step refuses without the IDE's object: gone objects still go, nothing comes in.
+    {"NoIdeObject", 2, u"app.qxt", nullptr, false, u"", true, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, ImportCallTest, testing::ValuesIn(kImportCalls),
+                         [](const testing::TestParamInfo<ImportCallCase>& info) { return std::string(info.param.name); });
+
+// Two targets of one workspace share both libraries: the first brings the changes in, the second then finds
+// the libraries equal to their sources and neither imports nor deletes again.
+TEST_F(ImportAfterCheckoutTest, TwoTargetsSharingLibrariesImportOnce) {
+  UseGit();
+  KeepOutputTab();
+  const std::u16string second = Path(u"ws\\second.qxt"), workspace = Path(u"ws\\two.qxw");
+  ASSERT_TRUE(qxhost::WriteTargetFile({second, u"second", App(), {App(), Shared()}}));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile({workspace, {Path(u"ws\\app.qxt"), second}, {}}));
+  const Lines shared = ExportNames(Shared());
+  ASSERT_GE(shared.size(), 2u);
+  const std::string folder = "ws_objects/shared.qxl.src/";
+  Edit(folder + text::ToUtf8(shared[0]), "// edited here");
+  ASSERT_TRUE(DeleteFileW(Path(u"ws\\ws_objects\\shared.qxl.src\\" + shared[1]).c_str()));
+  const Lines lines = ImportDirectly(true, 1, workspace, u"");
+  EXPECT_EQ(1u, Count(lines, Got(Shared(), shared[0]))) << testing::PrintToString(lines);
+  EXPECT_EQ(1u, Count(lines, Deleted(Shared(), shared[1]))) << testing::PrintToString(lines);
+  EXPECT_EQ(0u, Count(lines, Deleted(Shared(), shared[1], true))) << testing::PrintToString(lines);
+  EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, Shared().c_str(), 0, shared[0].c_str()));
+}
+
+// A source folder left without sources empties its library, all but the application object, which is
+// never deleted.
+TEST_F(ImportAfterCheckoutTest, AnEmptySourceFolderKeepsOnlyTheApplicationObject) {
+  UseGit();
+  KeepOutputTab();
+  const Lines names = ExportNames(App());
+  ASSERT_NE(0u, Count(names, u"orvdemo.sra"));
+  fs::remove_all(HostPath() / "ws" / "ws_objects" / "app.qxl.src");
+  fs::create_directory(HostPath() / "ws" / "ws_objects" / "app.qxl.src");
+  const Lines lines = ImportDirectly(true, 3, App(), Path(u"ws\\app.qxt"));
+  Lines expected;
+  for (const std::u16string& name : names) expected.push_back(Deleted(App(), name, name == u"orvdemo.sra"));
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ(Lines{u"orvdemo.sra"}, ExportNames(App()));
+}
+
+// Rollback images are taken only where the library opens for writing: a read-only library's record carries
+// 7097 and no image, so a rollback has nothing of it to bring back; an object the library lacks is new.
+TEST_F(ImportAfterCheckoutTest, RollbackImagesNeedAWritableLibrary) {
+  UseGit();
+  const Lines shared = ExportNames(Shared());
+  ASSERT_FALSE(shared.empty());
+  ShrPool* pool = m_context->pool;
+  ShrList* records = ShrListCreate(pool, 0);
+  auto add = [&](const std::u16string& library, const std::u16string& name) {
+    auto* record = static_cast<ImportItem*>(ShrHeapAlloc(pool, sizeof(ImportItem), 0));
+    record->entryName = ShrHeapStrDup(pool, name.c_str(), 0);
+    record->libraryPath = ShrHeapStrDup(pool, library.c_str(), 0);
+    record->flags = kImportItemSelected;
+    ShrListAppend(records, record);
+    return record;
+  };
+  ImportItem* kept = add(App(), u"w_main.srw");
+  ImportItem* added = add(App(), u"w_none.srw");
+  ImportItem* locked = add(Shared(), shared[0]);
+  ASSERT_TRUE(SetFileAttributesW(Shared().c_str(), FILE_ATTRIBUTE_READONLY));
+  SourceControlNS::BackupLibrarySources(m_context, records);
+  SetFileAttributesW(Shared().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_EQ(0, kept->statusMessage);
+  EXPECT_EQ(kImportItemSelected | 0x4, kept->flags);
+  EXPECT_EQ(0, added->statusMessage);
+  EXPECT_EQ(kImportItemSelected | 0x20, added->flags);
+  EXPECT_EQ(7097, locked->statusMessage);
+  EXPECT_EQ(kImportItemSelected, locked->flags);
+  EXPECT_EQ(nullptr, locked->reserved[1]);
+  EXPECT_EQ(std::vector<std::string>{"w_main.srw"}, Images());
+  PL_UtilFreeRecordList(pool, records);
 }
 
 }  // namespace

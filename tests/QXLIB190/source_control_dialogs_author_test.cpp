@@ -1,9 +1,11 @@
 // The Git author dialog and the system choice as the engine opens them, through the user-interface
-// callbacks' slots 3 and 9, answered as a person would.
+// callbacks' slots 3 and 9, answered as a person would; and what the dialog callbacks (3, 4, 5, 8, 9) do
+// without a context or with a title left out.
 #include <gtest/gtest.h>
 
 #include <automation.h>
 #include <qxhost/host.h>
+#include <qxshr190/services.h>
 #include <qxsys190/context.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/holders/interface_ptr.h"
 #include "sourcecontrol_interfaces.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
@@ -19,7 +22,7 @@ extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace {
 
-using SourceControlNS::ISourceControlUserUI;
+using namespace SourceControlNS;
 
 std::u16string TextOf(HWND window) {
   WCHAR text[1024] = {};
@@ -238,6 +241,79 @@ TEST_F(AuthorAndSystemDialogTest, SystemChoice) {
     EXPECT_FALSE(boxVisible);
     EXPECT_FALSE(boxEnabled);
     EXPECT_TRUE(boxChecked);
+  }
+}
+
+// The dialog callbacks with the engine's records of both systems, for the slots that open the workspace
+// dialog.
+class DialogCallbacksTest : public AuthorAndSystemDialogTest {
+ protected:
+  std::unique_ptr<SVN_USER_INFO> m_svn = std::make_unique<SVN_USER_INFO>();
+  std::unique_ptr<GIT_USER_INFO> m_git = std::make_unique<GIT_USER_INFO>();
+  USER_INFO* m_records[2] = {m_svn.get(), m_git.get()};
+  USER_INFO_LIST m_list{m_records, 2};
+};
+
+// With no object, or one that answers no context, nothing opens: each slot answers 0 and leaves the
+// caller's out values alone.
+TEST_F(DialogCallbacksTest, WithoutAContextNothingOpens) {
+  InterfacePtr<IQX_ServiceContainer> empty;
+  ASSERT_EQ(S_OK, ShrCreateServiceContainer(empty.Out()));
+  std::u16string author(1024, u'a'), email(1024, u'e');
+  LONG system = 7, upload = 7;
+  struct Slot {
+    const char* name;
+    std::function<LONG(IUnknown*)> call;
+  };
+  const Slot slots[] = {
+      {"3 system type", [&](IUnknown* object) { return m_ui->SelectSystemType(&system, &upload, object); }},
+      {"4 log-on", [&](IUnknown* object) { return m_ui->ShowLoginDialog(object, 2, &m_list, u"Git Login"); }},
+      {"5 connect",
+       [&](IUnknown* object) { return m_ui->ShowConnectWorkspaceDialog(object, 1, &m_list, u"Connect to Workspace"); }},
+      {"8 settings", [&](IUnknown* object) { return m_ui->ShowSettingsDialog(object, 2, 0, u"Settings"); }},
+      {"9 author",
+       [&](IUnknown* object) { return m_ui->ShowGitUserInfoDialog(object, author.data(), 1024, email.data(), 1024, 0); }},
+  };
+  const std::pair<const char*, IUnknown*> objects[] = {{"no object", nullptr}, {"an empty container", empty.Get()}};
+  testkit::AutomationGuard none;  // any dialog fails the test
+  for (const auto& [objectName, object] : objects) {
+    for (const Slot& slot : slots) {
+      SCOPED_TRACE(std::string(slot.name) + ", " + objectName);
+      EXPECT_EQ(0, slot.call(object));
+    }
+  }
+  EXPECT_EQ(std::u16string(1024, u'a'), author);
+  EXPECT_EQ(std::u16string(1024, u'e'), email);
+  EXPECT_EQ(7, upload);
+  EXPECT_EQ(std::vector<std::string>{}, none.Seen());
+}
+
+// A title or caption the engine leaves out gives the dialog an empty title (their templates have none).
+TEST_F(DialogCallbacksTest, TitlesLeftOut) {
+  IUnknown* ideObject = SysGetContext()->serviceProvider;
+  struct Case {
+    const char* name;
+    std::function<LONG()> call;
+  };
+  const Case cases[] = {
+      {"4 log-on", [&] { return m_ui->ShowLoginDialog(ideObject, 2, &m_list, nullptr); }},
+      {"5 connect", [&] { return m_ui->ShowConnectWorkspaceDialog(ideObject, 2, &m_list, nullptr); }},
+      {"8 settings", [&] { return m_ui->ShowSettingsDialog(ideObject, 2, 0, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string shown = u"<not shown>";
+    LONG answer = -1;
+    {
+      testkit::AutomationGuard guard;
+      guard.OnDialog(u"", [&](const automation::Modal& modal) {
+        shown = modal.caption;
+        ASSERT_TRUE(automation::Click(GetDlgItem(modal.window, IDCANCEL)));
+      });
+      answer = c.call();
+    }
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(u"", shown);
   }
 }
 

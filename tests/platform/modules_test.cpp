@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "win/module_stand_in.h"
+
 namespace {
 
 std::u16string FileNameOf(HMODULE module) {
@@ -68,6 +70,28 @@ TEST(LoadLibrary, NamesAreMappedAndLookedForInOrder) {
       EXPECT_EQ(DWORD{ERROR_MOD_NOT_FOUND}, GetLastError());
     }
   }
+}
+
+// A test's stand-in: the bare name loads another module, or nothing, until the stand-in ends; a path is
+// used as given.
+TEST(LoadLibrary, AStandInLoadsInPlaceOfTheNamedModule) {
+  const std::u16string path = FolderOf(FileNameOf(nullptr)) + u"\\qxtestmodule.dll";
+  platform::SetModuleStandIn(u"qxtestother.dll", u"QXTestModule.dll");
+  platform::SetModuleStandIn(u"QXTESTMODULE.DLL", u"qxnosuchmodule.dll");
+  HMODULE other = LoadLibraryW(u"qxtestother.dll");
+  ASSERT_NE(nullptr, other) << GetLastError();
+  EXPECT_EQ(path.substr(0, path.size() - 4) + u".so", FileNameOf(other));
+  EXPECT_EQ(nullptr, LoadLibraryW(u"qxtestmodule.dll"));
+  EXPECT_EQ(DWORD{ERROR_MOD_NOT_FOUND}, GetLastError());
+  HMODULE byPath = LoadLibraryW(path.c_str());
+  EXPECT_EQ(other, byPath);
+  platform::SetModuleStandIn(u"qxtestother.dll", u"");
+  platform::SetModuleStandIn(u"qxtestmodule.dll", u"");
+  EXPECT_EQ(nullptr, LoadLibraryW(u"qxtestother.dll"));
+  HMODULE module = LoadLibraryW(u"qxtestmodule.dll");
+  EXPECT_EQ(other, module);
+  for (HMODULE loaded : {other, byPath, module})
+    if (loaded) FreeLibrary(loaded);
 }
 
 TEST(LoadLibrary, BareNameIsFoundBesideTheModuleThatAsks) {

@@ -3,6 +3,9 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "scc/source_control_exports.h"
@@ -189,6 +192,77 @@ TEST_F(ClientSettingsTest, ConnectionTextsAreStoredAndNoneRemovesTheSection) {
   EXPECT_EQ(std::u16string(kProvider), TextOf(text.Get()));
   m_host->CloseWorkspace();
   EXPECT_EQ(0, SCC_StoreConnectionSettings(nullptr, u"P", nullptr, nullptr, nullptr, nullptr));
+}
+
+// Holds the process's file-size limit (which binds root as well) low, so a store that grows past it fails to
+// write; a refused write is an error code, not a signal.
+class SettingsFileSizeLimit {
+ public:
+  explicit SettingsFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_previous);
+    m_handler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{bytes, m_previous.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~SettingsFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_previous);
+    signal(SIGXFSZ, m_handler);
+  }
+  SettingsFileSizeLimit(const SettingsFileSizeLimit&) = delete;
+  SettingsFileSizeLimit& operator=(const SettingsFileSizeLimit&) = delete;
+
+ private:
+  rlimit m_previous{};
+  sighandler_t m_handler = nullptr;
+};
+
+// The third text makes the store too large to write: the call says so, the section is what it was before
+// (gone when the call made it), and the live texts keep theirs.
+TEST_F(ClientSettingsTest, AConnectionThatFailsToWriteIsReportedAndUndone) {
+  BindClient();
+  auto LiveTexts = [this] {
+    InterfacePtr<IQX_SourceControlProperties> properties;
+    EXPECT_EQ(S_OK, QX_GetSourceControlProperties(m_host->Services(), properties.Out()));
+    std::vector<std::u16string> texts;
+    for (auto getter : {&IQX_SourceControlProperties::GetProvider, &IQX_SourceControlProperties::GetUserId,
+                        &IQX_SourceControlProperties::GetProject}) {
+      InterfacePtr<IStringObject> text;
+      if (properties) (properties.Get()->*getter)(text.Out());
+      texts.push_back(TextOf(text.Get()));
+    }
+    return texts;
+  };
+  const std::u16string tooLong(8000, u'p');
+  struct Case {
+    const char* name;
+    bool sectionBefore;
+  };
+  const Case cases[] = {{"over stored texts", true}, {"without a section", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sectionBefore)
+      ASSERT_EQ(1, SCC_StoreConnectionSettings(m_workspace.c_str(), u"Old", u"olduser", u"oldproj", u"OA", u"OL"));
+    else
+      ASSERT_EQ(1, SCC_StoreConnectionSettings(m_workspace.c_str(), u"(none)", nullptr, nullptr, nullptr, nullptr));
+    const std::vector<std::u16string> live = LiveTexts();
+    LONG stored = -1;
+    {
+      SettingsFileSizeLimit limit(4096);
+      stored = SCC_StoreConnectionSettings(nullptr, u"New", u"newuser", tooLong.c_str(), u"NA", u"NL");
+    }
+    EXPECT_EQ(0, stored);
+    LPWSTR texts[5] = {};
+    const LONG read = SCC_ReadConnectionSettings(m_pool, nullptr, &texts[0], &texts[1], &texts[2], &texts[3], &texts[4]);
+    if (c.sectionBefore) {
+      ASSERT_EQ(1, read);
+      const std::u16string expected[] = {u"Old", u"olduser", u"oldproj", u"OA", u"OL"};
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(expected[i], std::u16string(texts[i] ? texts[i] : u"<null>")) << i;
+    } else {
+      EXPECT_EQ(0, read);
+      EXPECT_EQ(0, QX_IsSourceControlConfigured(m_host->Context()));
+    }
+    EXPECT_EQ(live, LiveTexts());
+  }
 }
 
 TEST_F(ClientSettingsTest, FindingTheClientAnswersEachWay) {
