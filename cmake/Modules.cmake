@@ -20,18 +20,24 @@ function(qx_add_module target)
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
 
-# qx_add_tests(<module> [LINK <targets>...])
+# qx_add_tests(<module> [OWN_PCH] [LINK <targets>...])
 # One GoogleTest program per module, every .cpp of the calling folder; each test is its own CTest case
 # so that ctest -j runs them in parallel and each gets a fresh process. With QX_TESTS_PER_SUITE (the
-# sanitizer presets) each suite is one case instead.
+# sanitizer presets) each suite is one case instead. OWN_PCH: the program's compile definitions differ from the
+# other programs' (a library it links defines macros that change the system headers), so it cannot share their
+# precompiled header.
 function(qx_add_tests module)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target ${module}_tests)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} testkit ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
-  qx_precompile_test_headers(${target})
+  if(ARG_OWN_PCH)
+    qx_compile_test_program(${target} OWN)
+  else()
+    qx_compile_test_program(${target})
+  endif()
   qx_register_tests(${target} ${module})
 endfunction()
 
@@ -62,8 +68,34 @@ include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
   endif()
 endfunction()
 
-# The headers nearly every test source includes, parsed once per test program.
-function(qx_precompile_test_headers target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <windows.h>
-                            <string> <vector> <filesystem> <functional> <thread> <fstream>)
+# How a test program's own sources are compiled. The headers nearly every test source includes are parsed once
+# per build: the test programs share their compile options, so they all reuse the header that testkit_pch
+# precompiles (tests/testkit); a program whose options differ (OWN) precompiles its own copy. Under the sanitizers
+# the tests' own code carries AddressSanitizer but not UndefinedBehaviorSanitizer: every module and library they
+# run is checked by both, and the undefined-behaviour checks of GoogleTest's assertion macros made the test
+# programs compile in about 1.6 times the time.
+function(qx_compile_test_program target)
+  if(QX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  if("OWN" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <windows.h>
+                              <string> <vector> <filesystem> <functional> <thread> <fstream>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM testkit_pch)
+  endif()
+endfunction()
+
+# qx_test_compile_in(<test program> <sources>...): the module's internal sources that a test program compiles in.
+# They are the product's code, so they get every check the modules get (the test program's own code carries no
+# undefined-behaviour checks), with the program's include folders and definitions.
+function(qx_test_compile_in target)
+  set(library ${target}_product)
+  if(NOT TARGET ${library})
+    add_library(${library} OBJECT)
+    target_include_directories(${library} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${library} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+  endif()
+  target_sources(${library} PRIVATE ${ARGN})
 endfunction()
