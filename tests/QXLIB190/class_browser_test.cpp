@@ -120,7 +120,7 @@ TEST_F(ClassBrowserTest, BrowseFromInheritPlacesAClassUnderItsAncestorsAndHandsB
        {std::tuple{15, u"Inherit From User Object", u"u_twin", m_shared},
         std::tuple{16, u"Inherit From Window", u"w_qxstyle_logon", m_style}}) {
     SCOPED_TRACE(text::ToUtf8(name));
-    m_guard.OnDialog(u"Class Browser", [&](const automation::Modal& modal) {
+    m_guard.OnDialog(u"Class Browser", [&, name = name](const automation::Modal& modal) {
       EXPECT_TRUE(ChooseClass(modal.window, name));
       EXPECT_TRUE(automation::ClickButton(modal.window, u"&Inherit From"));
     });
