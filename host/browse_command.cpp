@@ -207,6 +207,7 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
                                                                                         : path.substr(dot));
   qxhost::HostOptions options;
   options.contextFlags = extension == u".gtp" ? kContextGridletProject : kContextWorkspace;
+  options.echoOutput = true;
   auto host = qxhost::IdeHost::Create(options);
   if (!host) {
     std::fputs("orvanta: the IDE host cannot be created\n", stderr);

@@ -2,8 +2,11 @@
 #include "dialog_answers.h"
 
 #include <automation.h>
+#include <win/paths.h>
 #include <win/text.h>
 #include <windows.h>
+
+#include <unistd.h>
 
 #include <functional>
 
@@ -12,8 +15,10 @@
 namespace {
 
 // A control may appear or become enabled only when the work behind the window is done (a file list
-// filling, a connection tested): each step waits that long for it.
-constexpr DWORD kStepWait = 120000;
+// filling, a connection tested): each step waits that long for it, and no longer.
+constexpr DWORD kStepWait = 10000;
+// How long a window may sit idle after its answer before it is asked again.
+constexpr DWORD kStalledAfter = 2500;
 
 std::u16string Trim(const std::u16string& value) {
   const size_t first = value.find_first_not_of(u' ');
@@ -123,17 +128,27 @@ bool ApplyStep(HWND dialog, const std::u16string& step) {
   return Press(dialog, step);
 }
 
+// A name typed as the user's own host path ("/srv/src/u_base.sru") names a file from the root, as the IDE sees it
+// on its drives; any other name is the dialog's to resolve.
+std::u16string ChosenPath(const std::u16string& name) {
+  if (name.empty() || name[0] != u'/') return name;
+  const std::u16string mapped = platform::FromHostPath(text::ToUtf8(name));
+  return mapped.empty() ? name : mapped;
+}
+
 bool IsCancel(const std::u16string& answer) { return LowerText(Trim(answer)) == u"cancel"; }
 
 }  // namespace
 
 DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* terminal)
     : m_answers(std::move(answers)), m_terminal(terminal) {
-  m_handler = automation::AddModalHandler([this](const automation::Modal& modal) {
+  const auto answer = [this](const automation::Modal& modal) {
     using Kind = automation::ModalKind;
     if (modal.kind == Kind::PopupMenu || modal.kind == Kind::Drag) return false;
-    std::printf("%s \"%s\":\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
-                automation::RenderUtf8(modal.window).c_str());
+    // A window that ended while others were answered has nothing left to take.
+    if (modal.stalled && !IsWindowVisible(modal.window)) return false;
+    std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
+                modal.stalled ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
     if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
     std::u16string answer;
     if (!NextAnswer(answer)) {
@@ -151,13 +166,15 @@ DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* ter
     }
     bool applied = true;
     if (modal.kind == Kind::FileDialog) {
-      applied = automation::ChooseFiles(modal.window, Steps(answer));
+      std::vector<std::u16string> names = Steps(answer);
+      for (auto& name : names) name = ChosenPath(name);
+      applied = automation::ChooseFiles(modal.window, names);
     } else if (modal.kind == Kind::FolderPicker) {
-      applied = automation::ChooseFolder(modal.window, Trim(answer));
+      applied = automation::ChooseFolder(modal.window, ChosenPath(Trim(answer)));
     } else {
       for (const std::u16string& step : Steps(answer)) {
         // A step may end the window (OK, Cancel); what is left has nothing to act on.
-        if (!IsWindow(modal.window)) break;
+        if (!IsWindow(modal.window) || !IsWindowVisible(modal.window)) break;
         if (!ApplyStep(modal.window, step)) {
           std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
                        text::ToUtf8(step).c_str());
@@ -171,10 +188,18 @@ DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* ter
       if (IsWindow(modal.window)) modal.cancel();
     }
     return true;
-  });
+  };
+  m_handler = automation::AddModalHandler(answer, true);
+  // What nobody answers (a popup menu no command chose from) is cancelled at once; a window that stays open,
+  // idle, after its answer is asked again above and never waits for ever.
+  m_outerUnexpected = automation::SetUnexpectedModalHandler([](const automation::Modal&, std::u16string_view) {},
+                                                            kStalledAfter);
 }
 
-DialogAnswers::~DialogAnswers() { automation::RemoveModalHandler(m_handler); }
+DialogAnswers::~DialogAnswers() {
+  automation::SetUnexpectedModalHandler(std::move(m_outerUnexpected), m_outerIdleTimeout);
+  automation::RemoveModalHandler(m_handler);
+}
 
 std::vector<std::u16string> DialogAnswers::Steps(const std::u16string& answer) {
   std::vector<std::u16string> steps;
@@ -200,8 +225,10 @@ bool DialogAnswers::NextAnswer(std::u16string& answer) {
     return true;
   }
   if (!m_terminal) return false;
-  std::printf("answer> ");
-  std::fflush(stdout);
+  if (isatty(fileno(m_terminal))) {
+    std::printf("answer> ");
+    std::fflush(stdout);
+  }
   std::string line;
   for (int c = std::fgetc(m_terminal); c != EOF && c != '\n'; c = std::fgetc(m_terminal)) line += static_cast<char>(c);
   if (line.empty() && std::feof(m_terminal)) return false;

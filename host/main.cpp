@@ -1,5 +1,6 @@
 // main.cpp - the orvanta program: the IDE host in a process, and the sample workspace.
 #include <qxhost/host.h>
+#include <qxsys190/ide_messages.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "browse_command.h"
 #include "painter_command.h"
 #include "objects_command.h"
+#include "dialog_answers.h"
+#include "exit_codes.h"
 #include "scc_server_command.h"
 #include "sample_scc_settings.h"
 
@@ -102,6 +105,33 @@ int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
   return host.TakeProblems().empty() ? 0 : 2;
 }
 
+// "--answer TEXT" may follow any command: the answers are taken out, in order, and the rest is the command.
+std::vector<std::u16string> TakeAnswers(int& argc, char** argv) {
+  std::vector<std::u16string> answers;
+  int kept = 1;
+  for (int at = 1; at < argc; ++at) {
+    if (!std::strcmp(argv[at], "--answer") && at + 1 < argc) {
+      answers.push_back(text::FromUtf8(argv[++at]));
+      continue;
+    }
+    argv[kept++] = argv[at];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return answers;
+}
+
+int RunCommand(int argc, char** argv);
+
+// Whether the IDE was asked during the run to present a failure: a compile's error list, or a build's failure.
+bool IdeShowedFailure() {
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
+        event.call == "SysBuildDynamicLibrary")
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +141,19 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  // Every window any command opens, from the first moment on (a workspace's Connect dialog while it opens),
+  // is printed and answered.
+  DialogAnswers answers(TakeAnswers(argc, argv), stdin);
+  int result = RunCommand(argc, argv);
+  std::fflush(stdout);
+  if (result == 0 && !answers.AllApplied()) result = kExitUnanswered;
+  if (result == 0 && IdeShowedFailure()) result = kExitWorkFailed;
+  return result;
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "scc-server")) return RunSccServerCommand(argc, argv);
   if (argc > 1 && !std::strcmp(argv[1], "browse")) {
     if (argc < 3 || argc > 4) {
@@ -140,8 +183,6 @@ int main(int argc, char** argv) {
       } else if (!std::strcmp(argv[at], "--select") && valued && run.select.empty()) {
         run.select = text::FromUtf8(argv[++at]);
         usage = run.select.empty();
-      } else if (!std::strcmp(argv[at], "--answer") && valued) {
-        run.answers.push_back(text::FromUtf8(argv[++at]));
       } else if (run.workspace.empty() && argv[at][0] != '-') {
         run.workspace = WindowsPathOf(argv[at]);
         if (run.workspace.empty()) {
@@ -233,3 +274,5 @@ int main(int argc, char** argv) {
   std::puts("Orvanta IDE host ready: no workspace open.");
   return 0;
 }
+
+}  // namespace

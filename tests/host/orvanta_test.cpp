@@ -9,26 +9,10 @@
 
 #include <qxvm190.h>
 
-#include "host_fixture.h"
+#include "orvanta_fixture.h"
 #include "source/compiled_entry.h"
 
 namespace {
-
-class OrvantaTest : public HostTest {
- protected:
-  // Runs the program next to this test with the arguments; its output goes to out.txt and its errors to
-  // err.txt in the drive.
-  int Run(std::vector<std::string> arguments) {
-    return testkit::RunProgramBesideTests("orvanta", arguments, HostPath() / "out.txt", HostPath() / "err.txt");
-  }
-  std::string Output() { return HostContents("out.txt"); }
-  std::string Errors() { return HostContents("err.txt"); }
-  static size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-  }
-};
 
 struct Listed {
   std::map<std::u16string, std::u16string> comments;  // entry name to comment
