@@ -17,8 +17,10 @@ namespace {
 // A control may appear or become enabled only when the work behind the window is done (a file list
 // filling, a connection tested): each step waits that long for it, and no longer.
 constexpr DWORD kStepWait = 10000;
-// How long a window may sit idle after its answer before it is asked again.
+// How long a window may sit idle after its answer before it is asked again, and how long it may stay open
+// at most, busy or not.
 constexpr DWORD kStalledAfter = 2500;
+constexpr DWORD kLongestAfterAnswer = 60000;
 
 std::u16string Trim(const std::u16string& value) {
   const size_t first = value.find_first_not_of(u' ');
@@ -136,64 +138,90 @@ std::u16string ChosenPath(const std::u16string& name) {
   return mapped.empty() ? name : mapped;
 }
 
+// An ended dialog is hidden until its modal loop destroys it.
+bool HasEnded(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+// Handles what the window's work posts until the window ends: true then, false when it stayed open, idle for a
+// while or too long.
+bool WaitForEnd(HWND window) {
+  const DWORD start = GetTickCount();
+  DWORD lastBusy = start;
+  while (!HasEnded(window)) {
+    const DWORD now = GetTickCount();
+    if (now - lastBusy > kStalledAfter || now - start > kLongestAfterAnswer) return false;
+    MSG waiting;
+    if (PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+      automation::PumpMessages();
+      lastBusy = GetTickCount();
+      continue;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return true;
+}
+
 bool IsCancel(const std::u16string& answer) { return LowerText(Trim(answer)) == u"cancel"; }
 
 }  // namespace
 
 DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* terminal)
     : m_answers(std::move(answers)), m_terminal(terminal) {
-  const auto answer = [this](const automation::Modal& modal) {
+  m_handler = automation::AddModalHandler([this](const automation::Modal& modal) {
     using Kind = automation::ModalKind;
     if (modal.kind == Kind::PopupMenu || modal.kind == Kind::Drag) return false;
-    // A window that ended while others were answered has nothing left to take.
-    if (modal.stalled && !IsWindowVisible(modal.window)) return false;
-    std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
-                modal.stalled ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
-    if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
-    std::u16string answer;
-    if (!NextAnswer(answer)) {
-      std::printf("(no answer: cancelled)\n");
-      std::fflush(stdout);
-      m_allApplied = false;
-      modal.cancel();
-      return true;
-    }
-    std::printf("answer: %s\n", text::ToUtf8(answer).c_str());
-    std::fflush(stdout);
-    if (IsCancel(answer)) {
-      modal.cancel();
-      return true;
-    }
-    bool applied = true;
-    if (modal.kind == Kind::FileDialog) {
-      std::vector<std::u16string> names = Steps(answer);
-      for (auto& name : names) name = ChosenPath(name);
-      applied = automation::ChooseFiles(modal.window, names);
-    } else if (modal.kind == Kind::FolderPicker) {
-      applied = automation::ChooseFolder(modal.window, ChosenPath(Trim(answer)));
-    } else {
-      for (const std::u16string& step : Steps(answer)) {
-        // A step may end the window (OK, Cancel); what is left has nothing to act on.
-        if (!IsWindow(modal.window) || !IsWindowVisible(modal.window)) break;
-        if (!ApplyStep(modal.window, step)) {
-          std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
-                       text::ToUtf8(step).c_str());
-          applied = false;
-          break;
-        }
-      }
-    }
-    if (!applied) {
-      m_allApplied = false;
-      if (IsWindow(modal.window)) modal.cancel();
-    }
+    // A window that refuses its answer (a search that found nothing, a name it does not take) is shown again
+    // and takes the next answer, until it ends or is cancelled.
+    for (bool again = false; Answer(modal, again); again = true)
+      if (WaitForEnd(modal.window)) break;
     return true;
-  };
-  m_handler = automation::AddModalHandler(answer, true);
-  // What nobody answers (a popup menu no command chose from) is cancelled at once; a window that stays open,
-  // idle, after its answer is asked again above and never waits for ever.
+  });
+  // Nothing else waits for ever: what nobody answers (a popup menu no command chose from) is cancelled at once.
   m_outerUnexpected = automation::SetUnexpectedModalHandler([](const automation::Modal&, std::u16string_view) {},
                                                             kStalledAfter);
+}
+
+bool DialogAnswers::Answer(const automation::Modal& modal, bool again) {
+  using Kind = automation::ModalKind;
+  std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
+              again ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
+  if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+  std::u16string answer;
+  if (!NextAnswer(answer)) {
+    std::printf("(no answer: cancelled)\n");
+    std::fflush(stdout);
+    m_allApplied = false;
+    modal.cancel();
+    return false;
+  }
+  std::printf("answer: %s\n", text::ToUtf8(answer).c_str());
+  std::fflush(stdout);
+  if (IsCancel(answer)) {
+    modal.cancel();
+    return false;
+  }
+  bool applied = true;
+  if (modal.kind == Kind::FileDialog) {
+    std::vector<std::u16string> names = Steps(answer);
+    for (auto& name : names) name = ChosenPath(name);
+    applied = automation::ChooseFiles(modal.window, names);
+  } else if (modal.kind == Kind::FolderPicker) {
+    applied = automation::ChooseFolder(modal.window, ChosenPath(Trim(answer)));
+  } else {
+    for (const std::u16string& step : Steps(answer)) {
+      // A step may end the window (OK, Cancel); what is left has nothing to act on.
+      if (HasEnded(modal.window)) break;
+      if (!ApplyStep(modal.window, step)) {
+        std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
+                     text::ToUtf8(step).c_str());
+        applied = false;
+        break;
+      }
+    }
+  }
+  if (applied) return true;
+  m_allApplied = false;
+  if (IsWindow(modal.window)) modal.cancel();
+  return false;
 }
 
 DialogAnswers::~DialogAnswers() {

@@ -29,6 +29,9 @@ class DialogAnswers {
   static std::vector<std::u16string> Steps(const std::u16string& answer);
 
  private:
+  // Prints the window and applies the next answer; false when there was none or it could not be applied (the
+  // window is then cancelled) or it was Cancel.
+  bool Answer(const automation::Modal& modal, bool again);
   bool NextAnswer(std::u16string& answer);
 
   std::vector<std::u16string> m_answers;

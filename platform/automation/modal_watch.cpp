@@ -11,12 +11,7 @@ namespace {
 
 struct Watch {
   std::recursive_mutex mutex;
-  struct Entry {
-    int id;
-    ModalHandler handler;
-    bool alsoStalled;
-  };
-  std::vector<Entry> handlers;
+  std::vector<std::pair<int, ModalHandler>> handlers;
   int nextId = 1;
   UnexpectedModalHandler unexpected;
   DWORD idleTimeout = INFINITE;
@@ -59,18 +54,18 @@ const char* KindName(ModalKind kind) {
   return "modal";
 }
 
-int AddModalHandler(ModalHandler handler, bool alsoStalled) {
+int AddModalHandler(ModalHandler handler) {
   auto& watch = State();
   std::lock_guard lock(watch.mutex);
   int id = watch.nextId++;
-  watch.handlers.push_back({id, std::move(handler), alsoStalled});
+  watch.handlers.emplace_back(id, std::move(handler));
   return id;
 }
 
 void RemoveModalHandler(int id) {
   auto& watch = State();
   std::lock_guard lock(watch.mutex);
-  std::erase_if(watch.handlers, [id](auto& h) { return h.id == id; });
+  std::erase_if(watch.handlers, [id](auto& h) { return h.first == id; });
 }
 
 UnexpectedModalHandler SetUnexpectedModalHandler(UnexpectedModalHandler handler, DWORD idleTimeout) {
@@ -89,20 +84,15 @@ DWORD ModalIdleTimeout() {
 
 namespace {
 
-// The handlers to ask, newest first: all of them, or those that also answer stalled modals.
-std::vector<ModalHandler> HandlersToAsk(bool stalled, bool* watched) {
-  auto& watch = State();
-  std::lock_guard lock(watch.mutex);
-  std::vector<ModalHandler> handlers;
-  for (auto it = watch.handlers.rbegin(); it != watch.handlers.rend(); ++it)
-    if (!stalled || it->alsoStalled) handlers.push_back(it->handler);
-  *watched = static_cast<bool>(watch.unexpected);
-  return handlers;
-}
-
 bool AnnounceToHandlers(Modal& modal) {
-  bool watched = false;
-  std::vector<ModalHandler> handlers = HandlersToAsk(false, &watched);
+  std::vector<ModalHandler> handlers;
+  bool watched;
+  {
+    auto& watch = State();
+    std::lock_guard lock(watch.mutex);
+    for (auto it = watch.handlers.rbegin(); it != watch.handlers.rend(); ++it) handlers.push_back(it->second);
+    watched = static_cast<bool>(watch.unexpected);
+  }
   if (handlers.empty() && !watched) return false;
   Fill(modal);
   // A handler may add or remove handlers while it runs: the snapshot above is what is asked.
@@ -114,11 +104,6 @@ bool AnnounceToHandlers(Modal& modal) {
 
 void ReportStalled(Modal& modal) {
   Fill(modal);
-  bool watched = false;
-  Modal again = modal;
-  again.stalled = true;
-  for (auto& handler : HandlersToAsk(true, &watched))
-    if (handler(again)) return;
   Unexpected(modal, u"it stayed open after it was answered");
 }
 

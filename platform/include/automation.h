@@ -23,10 +23,8 @@ using ModalHandler = std::function<bool(const Modal&)>;
 // Told about a modal that nobody answered, or that stayed idle after its answer; it is cancelled afterwards.
 using UnexpectedModalHandler = std::function<void(const Modal&, std::u16string_view why)>;
 
-// Handlers are asked newest first. Returns an id for RemoveModalHandler. A handler added with alsoStalled is
-// asked again, before the unexpected-modal handler, about a modal that sat idle after its answer (modal.stalled
-// is then true): returning true means it answered it anew, and the modal is watched again instead of cancelled.
-PLATFORM_API int AddModalHandler(ModalHandler handler, bool alsoStalled = false);
+// Handlers are asked newest first. Returns an id for RemoveModalHandler.
+PLATFORM_API int AddModalHandler(ModalHandler handler);
 PLATFORM_API void RemoveModalHandler(int id);
 // With a handler set, no modal can wait for ever: an unanswered one is reported and cancelled at once, an answered
 // one that then sits idle for idleTimeout milliseconds too. A null handler restores the default, where modal

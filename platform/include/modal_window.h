@@ -20,8 +20,6 @@ struct ModalWindow {
   std::u16string caption;
   std::u16string text;    // a message box's message, or the text rendering of the window
   std::function<void()> cancel;  // ends it as Escape would
-  // True when it is announced again because it stayed open, idle, after its answer.
-  bool stalled = false;
 };
 
 }  // namespace platform

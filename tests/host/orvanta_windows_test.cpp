@@ -143,4 +143,28 @@ TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Failed to do Git pull.\n")) << Output();
 }
 
+// Create Executable from the painter, as a person runs it on the sample: the host gives the wizard the current
+// target's application and session; a name without a folder goes to the workspace's folder, and a folder that is
+// not there is named before anything is built.
+TEST_F(OrvantaWindowsTest, CreateExecutableWritesTheExecutableBesideTheWorkspace) {
+  MakeFile("sample/demo.ico", std::string("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22));
+  const std::string icon = "Executable Icon=" + (HostPath() / "sample" / "demo.ico").string();
+  EXPECT_EQ(0, Run({"painter", Workspace(), "--command", "2288", "--answer",
+                    "Executable File Name=nowhere\\demo.exe; " + icon + "; Next >", "--answer", "OK", "--answer",
+                    "Executable File Name=demo.exe; Next >", "--answer", "Select All; Next >", "--answer", "Finish"}))
+      << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("\\sample\\nowhere\\ does not exist")) << Output();
+  const std::u16string exe = Path(u"sample\\demo.exe");
+  HLIBRARY library = ShrLibraryOpen(nullptr, exe.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library) << "the executable is beside the workspace:\n" << Output();
+  for (const char16_t* entry : {u"w_main.win", u"w_orders.win"})
+    EXPECT_EQ(0, ShrEntryFind(library, entry)) << text::ToUtf8(entry);
+  ShrLibraryClose(library);
+  EXPECT_TRUE(fs::exists(HostPath() / "sample" / "demo.ini"));
+  library = ShrLibraryOpen(nullptr, Path(u"sample\\app.qxl").c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  EXPECT_EQ(0, ShrEntryFind(library, u"default.srj")) << "the project of the run";
+  ShrLibraryClose(library);
+}
+
 }  // namespace
