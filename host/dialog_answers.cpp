@@ -211,8 +211,11 @@ bool DialogAnswers::Answer(const automation::Modal& modal, bool again) {
       // A step may end the window (OK, Cancel); what is left has nothing to act on.
       if (HasEnded(modal.window)) break;
       if (!ApplyStep(modal.window, step)) {
-        std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
-                     text::ToUtf8(step).c_str());
+        // A button that is there but stays grayed is the window's refusal, not a typing mistake.
+        HWND button = automation::FindControlByText(modal.window, step, WC_BUTTONW);
+        std::fprintf(stderr, button ? "orvanta: \"%s\": \"%s\" stays disabled\n"
+                                    : "orvanta: \"%s\" has nothing that \"%s\" names\n",
+                     text::ToUtf8(modal.caption).c_str(), text::ToUtf8(step).c_str());
         applied = false;
         break;
       }

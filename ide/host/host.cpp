@@ -182,8 +182,9 @@ struct IdeHost::State {
     context.targetRecord = record->targetRecord;
   }
   // With a workspace open, the IDE's own record works on the current target, as its painters expect: the
-  // target's session, compiler, target record and application settings (the Create Executable wizard reads
-  // them). The target's environment is held while the record points into it.
+  // target's session with its compiler (which takes that session's messages), target record and application
+  // settings (the Create Executable wizard reads them). The target's environment is held while the record points
+  // into it.
   Ref<TargetEnvironment> currentTarget;
   void FollowCurrentTarget() {
     if (project) return;
