@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ namespace {
 using CreateTree = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, void**);
 using CreateList = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, LONG, void**);
 using CreateManager = HRESULT (*)(IQX_ServiceContainer*, REFIID, void**);
+using CreateNode = HRESULT (*)(IQX_ServiceContainer*, IStringObject*, REFIID, void**);
+
+// The part of a TREEPATH that names a target's namespaces: its "Files" node listing namespaces in place of
+// libraries, which the workspace tree does not show as a node of its own.
+constexpr char16_t kNamespacesPart[] = u"Namespaces";
 
 template <typename T>
 T Export(HMODULE module, const char* name) {
@@ -33,12 +39,18 @@ std::u16string RootUrl(const std::u16string& path, const std::u16string& extensi
   return u"file://" + path;
 }
 
+struct ItemRelease {
+  void operator()(IUB_ProviderItem* item) const { item->Release(); }
+};
+using ItemRef = std::unique_ptr<IUB_ProviderItem, ItemRelease>;
+
 class Browsers {
  public:
   Browsers(qxhost::IdeHost& host, HMODULE module) : m_host(host) {
     auto tree = Export<CreateTree>(module, "PL_CreateTreeBrowser");
     auto list = Export<CreateList>(module, "PL_CreateListBrowser");
     auto manager = Export<CreateManager>(module, "PL_CreateProviderManager");
+    m_createFiles = Export<CreateNode>(module, "FP_CreateFileExpansions");
     if (!tree || !list || !manager) return;
     // A person sees the frame; the automation acts only on what is shown.
     ShowWindow(host.Frame(), SW_SHOW);
@@ -76,23 +88,31 @@ class Browsers {
     return SUCCEEDED(opened);
   }
 
-  // Expands the tree down the parts; the part not found, or empty when all were.
+  // Expands the tree down the parts; the part not found, or empty when all were. Below the tree's nodes (a
+  // target's namespaces) the parts name children of items, and the list shows the last one.
   std::u16string Walk(const std::vector<std::u16string>& parts) {
     HWND tree = TreeControl();
     HTREEITEM node = TreeView_GetRoot(tree);
     if (node) Expand(tree, node);
-    IUB_ProviderItem* group = nullptr;
+    ItemRef group;   // shown in place by the tree
+    ItemRef beyond;  // below the tree's nodes
     for (const auto& part : parts) {
+      if (beyond) {
+        beyond = ItemRef(ChildNamed(beyond.get(), part));
+        if (!beyond) return part;
+        continue;
+      }
       HTREEITEM found = nullptr;
       for (HTREEITEM child = TreeView_GetChild(tree, node); child && !found;
            child = TreeView_GetNextSibling(tree, child))
         if (NamesNode(part, TreeNodeText(tree, child))) found = child;
-      if (group) group->Release();
-      group = nullptr;
+      group.reset();
       if (!found) {
         // The tree shows some groups' children in place of the group ("Targets" below a workspace).
-        group = GroupShownInPlace(tree, node, part);
+        group = ItemRef(GroupShownInPlace(tree, node, part));
         if (group) continue;
+        beyond = ItemRef(NamespacesOf(tree, node, part));
+        if (beyond) continue;
         return part;
       }
       node = found;
@@ -100,10 +120,12 @@ class Browsers {
     }
     // The list shows the last node named; for a group the tree shows in place, the node that holds it,
     // whose list holds the group's members too.
-    if (group) group->Release();
     if (node) {
       automation::SelectTreeItem(tree, node);
-      OpenSelectionInList();
+      if (beyond)
+        m_list->OpenRoot(beyond.get());
+      else
+        OpenSelectionInList();
     }
     return {};
   }
@@ -143,12 +165,13 @@ class Browsers {
     selection->Release();
     return item;
   }
-  static std::u16string Label(IUnknown* item) {
+  static std::u16string Label(IUnknown* item) { return Property(item, u"Label"); }
+  static std::u16string Property(IUnknown* item, const char16_t* property) {
     IQX_PropertySet* properties = nullptr;
     std::u16string label;
     IStringObject *name = nullptr, *value = nullptr;
     if (SUCCEEDED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(&properties))) && properties &&
-        SUCCEEDED(ShrStringCreate(u"Label", &name)) && SUCCEEDED(properties->GetProperty(name, &value)) && value) {
+        SUCCEEDED(ShrStringCreate(property, &name)) && SUCCEEDED(properties->GetProperty(name, &value)) && value) {
       LPCWSTR buffer = nullptr;
       if (SUCCEEDED(value->GetBuffer(&buffer)) && buffer) label = buffer;
     }
@@ -160,8 +183,27 @@ class Browsers {
   // The child of that label of the node's item that the tree does not show as a node of its own, with a
   // reference for the caller; null when there is none.
   IUB_ProviderItem* GroupShownInPlace(HWND tree, HTREEITEM node, const std::u16string& part) {
-    IUB_ProviderItem* item = ItemOf(tree, node);
-    if (!item) return nullptr;
+    ItemRef item(ItemOf(tree, node));
+    return item ? ChildNamed(item.get(), part) : nullptr;
+  }
+  // A target node's namespaces, for the part that names them, with a reference for the caller; else null.
+  IUB_ProviderItem* NamespacesOf(HWND tree, HTREEITEM node, const std::u16string& part) {
+    if (!m_createFiles || !NamesNode(part, kNamespacesPart)) return nullptr;
+    ItemRef item(ItemOf(tree, node));
+    const std::u16string url = item ? Property(item.get(), u"URL") : std::u16string();
+    // A target's item names its target file as its path, before any parameter.
+    if (!LowerText(url.substr(0, url.find(u'?'))).ends_with(u".qxt")) return nullptr;
+    IStringObject* text = nullptr;
+    if (FAILED(ShrStringCreate((url + (url.find(u'?') == std::u16string::npos ? u"?" : u"&") + u"tag=1").c_str(), &text)))
+      return nullptr;
+    IUB_ProviderItem* files = nullptr;
+    if (FAILED(m_createFiles(m_host.Services(), text, IID_IUB_ProviderItem, reinterpret_cast<void**>(&files))))
+      files = nullptr;
+    text->Release();
+    return files;
+  }
+  // The child of the item with that label, with a reference for the caller; null when there is none.
+  static IUB_ProviderItem* ChildNamed(IUB_ProviderItem* item, const std::u16string& part) {
     IEnumObjects* children = nullptr;
     IUB_ProviderItem* found = nullptr;
     if (SUCCEEDED(item->GetChildren(&children)) && children) {
@@ -173,7 +215,6 @@ class Browsers {
       }
       children->Release();
     }
-    item->Release();
     return found;
   }
   // What the painter does with the tree's selection: the list shows it.
@@ -193,6 +234,7 @@ class Browsers {
   }
 
   qxhost::IdeHost& m_host;
+  CreateNode m_createFiles = nullptr;
   IUB_Browser* m_tree = nullptr;
   IUB_Browser* m_list = nullptr;
   IUB_ProviderManager* m_manager = nullptr;
@@ -207,6 +249,7 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
                                                                                         : path.substr(dot));
   qxhost::HostOptions options;
   options.contextFlags = extension == u".gtp" ? kContextGridletProject : kContextWorkspace;
+  options.echoOutput = true;
   auto host = qxhost::IdeHost::Create(options);
   if (!host) {
     std::fputs("orvanta: the IDE host cannot be created\n", stderr);

@@ -2,8 +2,11 @@
 #include "dialog_answers.h"
 
 #include <automation.h>
+#include <win/paths.h>
 #include <win/text.h>
 #include <windows.h>
+
+#include <unistd.h>
 
 #include <functional>
 
@@ -12,8 +15,12 @@
 namespace {
 
 // A control may appear or become enabled only when the work behind the window is done (a file list
-// filling, a connection tested): each step waits that long for it.
-constexpr DWORD kStepWait = 120000;
+// filling, a connection tested): each step waits that long for it, and no longer.
+constexpr DWORD kStepWait = 10000;
+// How long a window may sit idle after its answer before it is asked again, and how long it may stay open
+// at most, busy or not.
+constexpr DWORD kStalledAfter = 2500;
+constexpr DWORD kLongestAfterAnswer = 60000;
 
 std::u16string Trim(const std::u16string& value) {
   const size_t first = value.find_first_not_of(u' ');
@@ -123,6 +130,36 @@ bool ApplyStep(HWND dialog, const std::u16string& step) {
   return Press(dialog, step);
 }
 
+// A name typed as the user's own host path ("/srv/src/u_base.sru") names a file from the root, as the IDE sees it
+// on its drives; any other name is the dialog's to resolve.
+std::u16string ChosenPath(const std::u16string& name) {
+  if (name.empty() || name[0] != u'/') return name;
+  const std::u16string mapped = platform::FromHostPath(text::ToUtf8(name));
+  return mapped.empty() ? name : mapped;
+}
+
+// An ended dialog is hidden until its modal loop destroys it.
+bool HasEnded(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+// Handles what the window's work posts until the window ends: true then, false when it stayed open, idle for a
+// while or too long.
+bool WaitForEnd(HWND window) {
+  const DWORD start = GetTickCount();
+  DWORD lastBusy = start;
+  while (!HasEnded(window)) {
+    const DWORD now = GetTickCount();
+    if (now - lastBusy > kStalledAfter || now - start > kLongestAfterAnswer) return false;
+    MSG waiting;
+    if (PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+      automation::PumpMessages();
+      lastBusy = GetTickCount();
+      continue;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return true;
+}
+
 bool IsCancel(const std::u16string& answer) { return LowerText(Trim(answer)) == u"cancel"; }
 
 }  // namespace
@@ -132,49 +169,68 @@ DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* ter
   m_handler = automation::AddModalHandler([this](const automation::Modal& modal) {
     using Kind = automation::ModalKind;
     if (modal.kind == Kind::PopupMenu || modal.kind == Kind::Drag) return false;
-    std::printf("%s \"%s\":\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
-                automation::RenderUtf8(modal.window).c_str());
-    if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
-    std::u16string answer;
-    if (!NextAnswer(answer)) {
-      std::printf("(no answer: cancelled)\n");
-      std::fflush(stdout);
-      m_allApplied = false;
-      modal.cancel();
-      return true;
-    }
-    std::printf("answer: %s\n", text::ToUtf8(answer).c_str());
-    std::fflush(stdout);
-    if (IsCancel(answer)) {
-      modal.cancel();
-      return true;
-    }
-    bool applied = true;
-    if (modal.kind == Kind::FileDialog) {
-      applied = automation::ChooseFiles(modal.window, Steps(answer));
-    } else if (modal.kind == Kind::FolderPicker) {
-      applied = automation::ChooseFolder(modal.window, Trim(answer));
-    } else {
-      for (const std::u16string& step : Steps(answer)) {
-        // A step may end the window (OK, Cancel); what is left has nothing to act on.
-        if (!IsWindow(modal.window)) break;
-        if (!ApplyStep(modal.window, step)) {
-          std::fprintf(stderr, "orvanta: \"%s\" has nothing that \"%s\" names\n", text::ToUtf8(modal.caption).c_str(),
-                       text::ToUtf8(step).c_str());
-          applied = false;
-          break;
-        }
-      }
-    }
-    if (!applied) {
-      m_allApplied = false;
-      if (IsWindow(modal.window)) modal.cancel();
-    }
+    // A window that refuses its answer (a search that found nothing, a name it does not take) is shown again
+    // and takes the next answer, until it ends or is cancelled.
+    for (bool again = false; Answer(modal, again); again = true)
+      if (WaitForEnd(modal.window)) break;
     return true;
   });
+  // Nothing else waits for ever: what nobody answers (a popup menu no command chose from) is cancelled at once.
+  m_outerUnexpected = automation::SetUnexpectedModalHandler([](const automation::Modal&, std::u16string_view) {},
+                                                            kStalledAfter);
 }
 
-DialogAnswers::~DialogAnswers() { automation::RemoveModalHandler(m_handler); }
+bool DialogAnswers::Answer(const automation::Modal& modal, bool again) {
+  using Kind = automation::ModalKind;
+  std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
+              again ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
+  if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+  std::u16string answer;
+  if (!NextAnswer(answer)) {
+    std::printf("(no answer: cancelled)\n");
+    std::fflush(stdout);
+    m_allApplied = false;
+    modal.cancel();
+    return false;
+  }
+  std::printf("answer: %s\n", text::ToUtf8(answer).c_str());
+  std::fflush(stdout);
+  if (IsCancel(answer)) {
+    modal.cancel();
+    return false;
+  }
+  bool applied = true;
+  if (modal.kind == Kind::FileDialog) {
+    std::vector<std::u16string> names = Steps(answer);
+    for (auto& name : names) name = ChosenPath(name);
+    applied = automation::ChooseFiles(modal.window, names);
+  } else if (modal.kind == Kind::FolderPicker) {
+    applied = automation::ChooseFolder(modal.window, ChosenPath(Trim(answer)));
+  } else {
+    for (const std::u16string& step : Steps(answer)) {
+      // A step may end the window (OK, Cancel); what is left has nothing to act on.
+      if (HasEnded(modal.window)) break;
+      if (!ApplyStep(modal.window, step)) {
+        // A button that is there but stays grayed is the window's refusal, not a typing mistake.
+        HWND button = automation::FindControlByText(modal.window, step, WC_BUTTONW);
+        std::fprintf(stderr, button ? "orvanta: \"%s\": \"%s\" stays disabled\n"
+                                    : "orvanta: \"%s\" has nothing that \"%s\" names\n",
+                     text::ToUtf8(modal.caption).c_str(), text::ToUtf8(step).c_str());
+        applied = false;
+        break;
+      }
+    }
+  }
+  if (applied) return true;
+  m_allApplied = false;
+  if (IsWindow(modal.window)) modal.cancel();
+  return false;
+}
+
+DialogAnswers::~DialogAnswers() {
+  automation::SetUnexpectedModalHandler(std::move(m_outerUnexpected), m_outerIdleTimeout);
+  automation::RemoveModalHandler(m_handler);
+}
 
 std::vector<std::u16string> DialogAnswers::Steps(const std::u16string& answer) {
   std::vector<std::u16string> steps;
@@ -200,8 +256,10 @@ bool DialogAnswers::NextAnswer(std::u16string& answer) {
     return true;
   }
   if (!m_terminal) return false;
-  std::printf("answer> ");
-  std::fflush(stdout);
+  if (isatty(fileno(m_terminal))) {
+    std::printf("answer> ");
+    std::fflush(stdout);
+  }
   std::string line;
   for (int c = std::fgetc(m_terminal); c != EOF && c != '\n'; c = std::fgetc(m_terminal)) line += static_cast<char>(c);
   if (line.empty() && std::feof(m_terminal)) return false;

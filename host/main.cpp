@@ -1,5 +1,6 @@
 // main.cpp - the orvanta program: the IDE host in a process, and the sample workspace.
 #include <qxhost/host.h>
+#include <qxsys190/ide_messages.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "browse_command.h"
 #include "painter_command.h"
 #include "objects_command.h"
+#include "dialog_answers.h"
+#include "exit_codes.h"
 #include "scc_server_command.h"
 #include "sample_scc_settings.h"
 
@@ -53,15 +56,9 @@ constexpr char kHelp[] =
     "               With --select, the painter is the IDE's workspace view (a tree rooted at the\n"
     "               workspace) and TREEPATH names a node as for browse (its first part may name the\n"
     "               workspace); each command is the entry of that node's context menu that carries\n"
-    "               it (source control's too), else the painter's own. Each window a command opens\n"
-    "               is printed and answered by the next --answer, else by a line read from the\n"
-    "               terminal (none: it is cancelled). An answer is steps separated by \";\"\n"
-    "               (\";;\" for a \";\" of a text): LABEL=TEXT fills the field LABEL names, +LABEL\n"
-    "               ticks and -LABEL clears a check box, option or file row, LABEL presses a button;\n"
-    "               a file dialog takes file names, a folder picker a folder; Cancel cancels.\n"
-    "               Waits for the source-control engine's work to end. Exits 1 when the node is not\n"
-    "               found or an answer names what its window does not have.\n"
-    "  objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
+    "               it (source control's too), else the painter's own. Waits for the source-control\n"
+    "               engine's work to end. Exits 1 when the node is not found.\n"
+  "  objects WORKSPACE [TAB [CLASS [HEADING]]]\n"
     "               opens the object Browser on WORKSPACE as the IDE does, selects the tab TAB (its\n"
     "               label, in any case), the class CLASS in the left pane and opens the right pane's\n"
     "               HEADING (\"Functions\", ...). Prints the tab and target, the left pane's lines\n"
@@ -75,6 +72,17 @@ constexpr char kHelp[] =
     "               (multiple-checkout=0|1, case-sensitive=0|1); then registers the provider in the\n"
     "               IDE's registry as \"SCC Folder Server\". Its aux project path is DIR.\n"
     "  --help       shows this text.\n"
+    "\n"
+    "Every window a command opens, at any moment, is printed and answered by the next --answer TEXT\n"
+    "(any command takes them), else by a line read from the terminal, else it is cancelled. An answer is\n"
+    "steps separated by \";\" (\";;\" for a \";\" of a text): LABEL=TEXT fills the field LABEL names,\n"
+    "+LABEL ticks and -LABEL clears a check box, option or file row, LABEL presses a button; a file dialog\n"
+    "takes file names, a folder picker a folder (\"/...\" is a host path); Cancel cancels. A window still\n"
+    "open a few seconds after its answer takes the next one, or is cancelled. Output-window lines are\n"
+    "printed as they are written, after their tab (\"[Search] ...\").\n"
+    "\n"
+    "Exit codes: 0 done; 1 not found, not opened, or a window cancelled for want of an answer; 2 usage;\n"
+    "3 the work failed as the IDE shows it (compile errors, a failed build, a failed Git or SVN task).\n"
     "\n"
     "The profile and settings live in $ORVANTA_HOME (default ~/.local/share/orvanta).\n";
 
@@ -102,6 +110,33 @@ int ShowWorkspace(qxhost::IdeHost& host, const std::u16string& path) {
   return host.TakeProblems().empty() ? 0 : 2;
 }
 
+// "--answer TEXT" may follow any command: the answers are taken out, in order, and the rest is the command.
+std::vector<std::u16string> TakeAnswers(int& argc, char** argv) {
+  std::vector<std::u16string> answers;
+  int kept = 1;
+  for (int at = 1; at < argc; ++at) {
+    if (!std::strcmp(argv[at], "--answer") && at + 1 < argc) {
+      answers.push_back(text::FromUtf8(argv[++at]));
+      continue;
+    }
+    argv[kept++] = argv[at];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return answers;
+}
+
+int RunCommand(int argc, char** argv);
+
+// Whether the IDE was asked during the run to present a failure: a compile's error list, or a build's failure.
+bool IdeShowedFailure() {
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
+        event.call == "SysBuildDynamicLibrary")
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +146,19 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  // Every window any command opens, from the first moment on (a workspace's Connect dialog while it opens),
+  // is printed and answered.
+  DialogAnswers answers(TakeAnswers(argc, argv), stdin);
+  int result = RunCommand(argc, argv);
+  std::fflush(stdout);
+  if (result == 0 && !answers.AllApplied()) result = kExitUnanswered;
+  if (result == 0 && IdeShowedFailure()) result = kExitWorkFailed;
+  return result;
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "scc-server")) return RunSccServerCommand(argc, argv);
   if (argc > 1 && !std::strcmp(argv[1], "browse")) {
     if (argc < 3 || argc > 4) {
@@ -140,8 +188,6 @@ int main(int argc, char** argv) {
       } else if (!std::strcmp(argv[at], "--select") && valued && run.select.empty()) {
         run.select = text::FromUtf8(argv[++at]);
         usage = run.select.empty();
-      } else if (!std::strcmp(argv[at], "--answer") && valued) {
-        run.answers.push_back(text::FromUtf8(argv[++at]));
       } else if (run.workspace.empty() && argv[at][0] != '-') {
         run.workspace = WindowsPathOf(argv[at]);
         if (run.workspace.empty()) {
@@ -233,3 +279,5 @@ int main(int argc, char** argv) {
   std::puts("Orvanta IDE host ready: no workspace open.");
   return 0;
 }
+
+}  // namespace

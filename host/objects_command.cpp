@@ -166,6 +166,7 @@ int RunObjectsCommand(const std::u16string& workspace, const std::u16string& tab
                       const std::u16string& heading, const std::u16string& rtfPath) {
   qxhost::HostOptions options;
   options.contextFlags = kContextWorkspace;
+  options.echoOutput = true;
   auto host = qxhost::IdeHost::Create(options);
   if (!host) {
     std::fputs("orvanta: the IDE host cannot be created\n", stderr);

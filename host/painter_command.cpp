@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "dialog_answers.h"
+#include "exit_codes.h"
 #include "source_control_engine.h"
 #include "tree_path.h"
 
@@ -104,7 +104,9 @@ void WaitForEngine(qxhost::IdeHost& host, const SourceControlEngine* engine) {
 }  // namespace
 
 int RunPainterCommand(const PainterRun& run) {
-  auto host = qxhost::IdeHost::Create();
+  qxhost::HostOptions options;
+  options.echoOutput = true;
+  auto host = qxhost::IdeHost::Create(options);
   if (!host) {
     std::fputs("orvanta: the IDE host cannot be created\n", stderr);
     return 1;
@@ -123,7 +125,6 @@ int RunPainterCommand(const PainterRun& run) {
   }
   std::unique_ptr<SourceControlEngine> engine = SourceControlEngine::Attach(host->Context(), problem);
   if (!engine) std::fprintf(stderr, "orvanta: %s; source control is not offered\n", text::ToUtf8(problem).c_str());
-  DialogAnswers answers(run.answers, stdin);
   ShowWindow(host->Frame(), SW_SHOW);
   HWND painter = create(0, run.select.empty() ? 0 : kWorkspaceView, 0, 0, host->Context());
   if (!painter) {
@@ -152,13 +153,13 @@ int RunPainterCommand(const PainterRun& run) {
     }
     WaitForEngine(*host, engine.get());
   }
-  if (!answers.AllApplied()) result = 1;
   // Closing keeps the layout, as the IDE's close does; what is printed is what comes back next time.
   SendMessageW(painter, WM_CLOSE, 0, 0);
   std::printf("Layout: %s\n%s", text::ToUtf8(StoredLayout(host->Context())).c_str(),
               automation::RenderUtf8(painter).c_str());
   DestroyWindow(painter);
   automation::PumpMessages();
+  if (result == 0 && engine && engine->Failed()) result = kExitWorkFailed;
   engine.reset();
   host.reset();
   // The modules stay loaded: what they registered lives as long as the process.

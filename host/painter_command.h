@@ -10,14 +10,11 @@ struct PainterRun {
   // (one tree rooted at the workspace) with the node TREEPATH names selected; its first part names the root.
   std::u16string select;
   std::vector<unsigned> commands;
-  // The answers to the windows the commands open, in order; the terminal is read when they run out.
-  std::vector<std::u16string> answers;
 };
 
 // Opens the library painter on the workspace as the IDE does (its stored layout, or the default for a new
 // user), with the source-control engine attached; runs the commands in order (with a selection, each as the
-// entry of the node's context menu that carries it, else as the painter's own command), printing each window
-// they open and answering it; waits for the engine's work; prints the layout and the painter window, and
-// closes it, keeping the layout. 1 when the workspace, the painter or the node cannot be opened, or an answer
-// named what its window did not have.
+// entry of the node's context menu that carries it, else as the painter's own command); waits for the engine's work; prints the layout and the painter window, and
+// closes it, keeping the layout. 1 when the workspace, the painter or the node cannot be opened; 3 when a Git
+// or Subversion task it ran failed.
 int RunPainterCommand(const PainterRun& run);

@@ -70,3 +70,7 @@ SourceControlEngine::~SourceControlEngine() {
 }
 
 bool SourceControlEngine::Busy() const { return m_helper && m_helper->IsBusy() != 0; }
+
+bool SourceControlEngine::Failed() const {
+  return m_helper && m_helper->GetObject(SourceControlNS::kTaskFailureMarkName) != nullptr;
+}

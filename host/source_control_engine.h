@@ -22,6 +22,8 @@ class SourceControlEngine {
 
   // True while one of the engine's tasks runs.
   bool Busy() const;
+  // True once a task's Git or Subversion client call failed.
+  bool Failed() const;
 
  private:
   SourceControlEngine() = default;

@@ -28,6 +28,10 @@ class INamedObject {
   virtual ~INamedObject() = default;
 };
 
+// Kept by the helper once a task's Git or Subversion client call has failed, so the IDE can tell a run that
+// ended in failure (the orvanta program's exit code) without reading the output pane.
+inline constexpr char16_t kTaskFailureMarkName[] = u"TaskFailureMark";
+
 // The hand-over between a task's worker step and the painter's commit dialogs: the worker stores the list
 // first and then sets the ready flag, which the dialog polls.
 class ITaskData {

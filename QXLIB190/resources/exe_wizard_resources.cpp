@@ -121,6 +121,7 @@ void RegisterWizardStrings(HINSTANCE instance) {
           {30068, u"Build aborted, cleaning up..."},
           {30069, u"m_pipeline%i"},
           {30070, u"f_openpipeline(\"%s\")\r\n"},
+          {30071, u"The folder %s does not exist: the executable cannot be written there."},
           {30072, u"Replace existing %s?"},
           {30073, u"(None)"},
           {30076, u"No Label Found!"},

@@ -4,11 +4,13 @@
 #include <qxapl190.h>
 #include <qxcmp190.h>
 #include <qxdev190.h>
+#include <qxhost/services.h>
 #include <qxshr190.h>
 
 #include <memory>
 
 #include "entrydialogs/exewizard/exe_wizard.h"
+#include "framework/holders/interface_ptr.h"
 #include "framework/module_instance.h"
 
 namespace qxlib::exe {
@@ -18,6 +20,62 @@ constexpr std::u16string_view kTraditional = u"dxstyletradition190.qxl";
 constexpr std::u16string_view kContemporary = u"dxstylecontemp190.qxl";
 constexpr UINT kIdeStatusReset = 150;
 constexpr LONG kWindowCode = 16522, kGridletCode = 16527, kMenuCode = 16564;
+constexpr UINT kTextNoFolder = 30071;
+
+// A name typed without a folder means the open workspace's folder, where the person works, not the folder the
+// IDE happened to start in; empty when no workspace is open.
+std::u16string WorkspaceFolder(IdeContext* ide) {
+  InterfacePtr<IUnknown> workspace = InterfacePtr<IUnknown>::Adopt(SysGetWorkspace(ide));
+  InterfacePtr<IQX_Workspace> ideWorkspace;
+  if (!workspace ||
+      FAILED(workspace->QueryInterface(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(ideWorkspace.Out()))) ||
+      !ideWorkspace)
+    return {};
+  IStringObject* file = nullptr;
+  LPCWSTR path = nullptr;
+  std::u16string folder;
+  if (SUCCEEDED(ideWorkspace->GetFileObject(&file)) && file && SUCCEEDED(file->GetBuffer(&path)) && path) {
+    folder = path;
+    const size_t slash = folder.find_last_of(u"\\/");
+    folder.resize(slash == std::u16string::npos ? 0 : slash + 1);
+  }
+  if (file) file->Release();
+  return folder;
+}
+
+bool IsRelativeName(std::u16string_view name) {
+  return !(name.size() > 1 && name[1] == u':') && !(!name.empty() && (name[0] == u'\\' || name[0] == u'/'));
+}
+
+}  // namespace
+
+std::u16string PlaceExecutableName(IdeContext* ide, const std::u16string& name) {
+  return IsRelativeName(name) ? WorkspaceFolder(ide) + name : name;
+}
+
+std::u16string MissingExecutableFolder(IdeContext* ide, const std::u16string& name) {
+  ShrFileRecord record = {};
+  const std::u16string placed = PlaceExecutableName(ide, name);
+  if (ShrOpenFile(placed.c_str(), &record, OF_PARSE) == -1) return {};  // not a path: Finish stops on it
+  std::u16string folder = text::FromAnsi(record.path);
+  folder.resize(folder.find_last_of(u'\\') + 1);
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return folder;
+}
+
+bool ExecutableFolderExists(IdeContext* ide, HWND owner, const std::u16string& name) {
+  const std::u16string folder = MissingExecutableFolder(ide, name);
+  if (folder.empty()) return true;
+  // The build cannot write where no folder is: say so, rather than a build failure without a reason.
+  WCHAR caption[260] = {};
+  GetWindowTextW(owner, caption, 260);
+  SysMessageBoxRes(ide, owner, caption, MB_OK | MB_ICONEXCLAMATION, qxlib::ModuleInstance(), kTextNoFolder,
+                   folder.c_str());
+  return false;
+}
+
+namespace {
 
 // Finds a file name in a path without regard to case.
 size_t FindNoCase(std::u16string_view path, std::u16string_view name) {
@@ -146,6 +204,8 @@ QX_EXE_API void PL_ExeWizardFinish(ExeWizardState* state, HWND owner) {
   if (name.size() < dotted.size() || !text::EqualNoCase(std::u16string_view(name).substr(name.size() - dotted.size()), dotted))
     name += dotted;
 
+  if (!ExecutableFolderExists(ide, state->launcherPage, name)) return;
+  name = PlaceExecutableName(ide, name);
   ShrFileRecord record = {};
   if (ShrOpenFile(name.c_str(), &record, OF_PARSE) == -1) return;
   std::u16string full = text::FromAnsi(record.path);

@@ -148,6 +148,13 @@ std::u16string UpdateApplicationText(const IdeApplicationSettings* settings, con
 std::vector<GeneratedItem> EligibleItems(HWND list);
 std::u16string EscapeOrvalangText(std::u16string_view text);
 
+// Where a typed executable name goes: a name without a folder lies in the open workspace's folder.
+std::u16string PlaceExecutableName(IdeContext* ide, const std::u16string& name);
+// The folder the executable would be written to when that folder does not exist; empty when it does.
+std::u16string MissingExecutableFolder(IdeContext* ide, const std::u16string& name);
+// False, after telling the person which, when the folder the executable would be written to does not exist.
+bool ExecutableFolderExists(IdeContext* ide, HWND owner, const std::u16string& name);
+
 // The style library's rewriting of a library list; the chosen style library's path, or empty.
 std::u16string SelectStyleLibrary(std::vector<std::u16string>& libraries, bool contemporary);
 

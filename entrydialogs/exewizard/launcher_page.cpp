@@ -54,9 +54,10 @@ void OnInit(ExeWizardState* state, HWND page) {
 void OnEditChanged(ExeWizardState* state, HWND page, int id) {
   bool ok = AllFilled(page);
   if (ok) {
-    std::u16string name = ControlText(page, kIdExeName);
+    std::u16string name = PlaceExecutableName(state->ide, ControlText(page, kIdExeName));
     if (name.size() > 259) name.resize(259);
-    ok = PL_UtilCheckExeName(name.c_str()) != 0;
+    // A name whose folder is missing leaves Next enabled: Next says which folder, where a grayed button would not.
+    ok = PL_UtilCheckExeName(name.c_str()) != 0 || !MissingExecutableFolder(state->ide, name).empty();
   }
   if (id == kIdIconPath) ReloadPreview(state, page);
   SetWizardButtons(page, ok && HasPreview(page) ? PSWIZB_NEXT : 0);
@@ -106,7 +107,8 @@ INT_PTR OnNotify(ExeWizardState* state, HWND page, const NMHDR* header) {
       SetWizardButtons(page, AllFilled(page) && HasPreview(page) ? PSWIZB_NEXT : 0);
       return 1;
     case PSN_WIZNEXT: {
-      bool ok = CheckVersion(state, page, kIdProductVersionNumber) && CheckVersion(state, page, kIdFileVersionNumber);
+      bool ok = CheckVersion(state, page, kIdProductVersionNumber) && CheckVersion(state, page, kIdFileVersionNumber) &&
+                ExecutableFolderExists(state->ide, page, ControlText(page, kIdExeName));
       SetWindowLongPtrW(page, DWLP_MSGRESULT, ok ? 0 : 1);
       return 1;
     }

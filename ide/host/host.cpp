@@ -181,6 +181,29 @@ struct IdeHost::State {
     context.compiler = record->compiler;
     context.targetRecord = record->targetRecord;
   }
+  // With a workspace open, the IDE's own record works on the current target, as its painters expect: the
+  // target's session with its compiler (which takes that session's messages), target record and application
+  // settings (the Create Executable wizard reads them). The target's environment is held while the record points
+  // into it.
+  Ref<TargetEnvironment> currentTarget;
+  void FollowCurrentTarget() {
+    if (project) return;
+    Ref<WorkspaceObject> open;
+    {
+      std::lock_guard guard(lock);
+      open = workspace;
+    }
+    Ref<TargetEnvironment> environment;
+    Ref<IQX_Target> current;
+    if (open && SUCCEEDED(open->GetCurrentTarget(current.Out())) && current)
+      if (Ref<TargetObject> known = open->Known(current.Get())) environment = known->Environment();
+    IdeContext* record = environment ? environment->Record() : nullptr;
+    context.vm = record ? record->vm : nullptr;
+    context.compiler = record ? record->compiler : ownCompiler;
+    context.targetRecord = record ? record->targetRecord : nullptr;
+    context.applicationSettings = record ? record->applicationSettings : nullptr;
+    currentTarget = environment;
+  }
   Ref<ApplicationObject> application = Ref<ApplicationObject>(new (std::nothrow) ApplicationObject());
   MenuExtender menuExtender;
   HWND frame = nullptr;
@@ -512,6 +535,8 @@ IdeHost::~IdeHost() {
   m_state->workspace = {};
   m_state->project = {};
   m_state->UpdateProjectSession(nullptr);
+  m_state->context.applicationSettings = nullptr;
+  m_state->currentTarget = {};
   if (m_state->context.pool) ShrHeapDestroy(m_state->context.pool);
   if (m_state->compilerModule) FreeLibrary(m_state->compilerModule);
 }
@@ -570,6 +595,8 @@ std::u16string IdeHost::OpenWorkspace(const std::u16string& path) {
   state->services->RegisterService(IID_IQX_IdeWorkspace, static_cast<IQX_Workspace*>(workspace.Get()));
   state->UpdateApplication();
   state->services->RegisterService(IID_IQX_TargetListService, static_cast<IQX_TargetListService*>(workspace.Get()));
+  workspace->SetCurrentTargetObserver([state] { state->FollowCurrentTarget(); });
+  state->FollowCurrentTarget();
   workspace->OpenSccClient();
   return {};
 }
@@ -622,6 +649,8 @@ bool IdeHost::CloseWorkspace() {
   }
   if (!closed) return false;
   closed->CloseSccClient();
+  closed->SetCurrentTargetObserver(nullptr);
+  m_state->FollowCurrentTarget();
   m_state->services->RevokeService(IID_IQX_IdeWorkspace);
   m_state->UpdateApplication();
   m_state->services->RevokeService(IID_IQX_TargetListService);

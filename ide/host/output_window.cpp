@@ -106,7 +106,9 @@ class OutputWindow final : public ComObject<IQX_OutputWindow> {
     tab.lines.emplace_back(line);
     tab.locators.resize(tab.lines.size() - 1);
     tab.locators.emplace_back(locator);
-    if (m_store->echo) std::printf("%s\n", text::ToUtf8(line).c_str());
+    // Each line as it is written, after the tab it goes to: the output window is what a person reads.
+    if (m_store->echo)
+      std::printf("[%s] %s\n", text::ToUtf8(tab.name.empty() ? m_name : tab.name).c_str(), text::ToUtf8(line).c_str());
   }
   std::vector<OutputTab>::iterator FindTab(std::u16string_view name) {
     auto& tabs = Tabs();

@@ -25,11 +25,14 @@ LONG WorkspaceObject::RunSettingsSheet(HWND owner) {
   }
   if (!qxhost::RunSettingsSheet(owner, sheet) || sheet.chosen < 0 || static_cast<size_t>(sheet.chosen) >= paths.size())
     return 0;
-  std::lock_guard guard(m_lock);
-  WorkspaceDefinition changed = m_definition;
-  changed.currentTarget = paths[static_cast<size_t>(sheet.chosen)];
-  if (!WriteWorkspaceFile(changed)) return 0;
-  m_definition = std::move(changed);
+  {
+    std::lock_guard guard(m_lock);
+    WorkspaceDefinition changed = m_definition;
+    changed.currentTarget = paths[static_cast<size_t>(sheet.chosen)];
+    if (!WriteWorkspaceFile(changed)) return 0;
+    m_definition = std::move(changed);
+  }
+  if (m_currentTargetChanged) m_currentTargetChanged();
   return 1;
 }
 

@@ -43,6 +43,7 @@ Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   record.windows = ide.windows;
   record.module = ide.module;
   record.targetRecord = &environment->m_target;
+  record.applicationSettings = &environment->m_application;
   environment->m_target.applicationClass = 0xC000FFFFu;
   environment->m_ide = Ref<IQX_ServiceContainer>::Share(ide.serviceProvider);
   if (environment->LoadMachine()) environment->Update({});
@@ -80,6 +81,8 @@ void TargetEnvironment::Update(const TargetDefinition& target) {
   {
     std::lock_guard guard(m_lock);
     if (!target.path.empty()) m_path = target.path;
+    if (!target.applicationLibrary.empty())
+      lstrcpynW(m_application.libraryPath, target.applicationLibrary.c_str(), MAX_PATH);
   }
   if (!m_openSession || !m_putLibraryList || !m_setApplication) return;
   std::vector<LPCWSTR> libraries;

@@ -55,6 +55,8 @@ class TargetEnvironment final : public ComObject<IQX_ServiceContainer> {
   std::mutex m_lock;
   IdeContext m_record = {};
   IdeTargetRecord m_target = {};
+  // The target's application settings: its application library, and the executable's icon kept between builds.
+  IdeApplicationSettings m_application = {};
   Ref<IQX_ServiceContainer> m_ide;
   HMODULE m_machine = nullptr;
   HMODULE m_compilerModule = nullptr;

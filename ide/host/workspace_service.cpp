@@ -438,13 +438,15 @@ HRESULT WorkspaceObject::GetCurrentTarget(IQX_Target** out) {
 
 HRESULT WorkspaceObject::ActivateTarget(IQX_Target* target) {
   if (!target) return E_POINTER;
-  std::lock_guard guard(m_lock);
-  for (const auto& known : m_targets) {
-    if (static_cast<IQX_Target*>(known.Get()) != target) continue;
-    m_definition.currentTarget = known->Definition().path;
-    return S_OK;
+  {
+    std::lock_guard guard(m_lock);
+    auto known = std::find_if(m_targets.begin(), m_targets.end(),
+                              [&](const Ref<TargetObject>& one) { return static_cast<IQX_Target*>(one.Get()) == target; });
+    if (known == m_targets.end()) return E_INVALIDARG;
+    m_definition.currentTarget = (*known)->Definition().path;
   }
-  return E_INVALIDARG;
+  if (m_currentTargetChanged) m_currentTargetChanged();
+  return S_OK;
 }
 
 // Every target's context is ready from the opening on.

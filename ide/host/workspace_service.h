@@ -97,6 +97,8 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   static Ref<WorkspaceObject> Open(const std::u16string& path, std::function<void(const std::u16string&)> report,
                                    const IdeContext& ide, std::u16string& problem);
   const WorkspaceDefinition& Definition() const { return m_definition; }
+  // Called, outside the workspace's lock, each time another target becomes the current one.
+  void SetCurrentTargetObserver(std::function<void()> observer) { m_currentTargetChanged = std::move(observer); }
   std::vector<Ref<TargetObject>> Targets();
   // Adds a target file and writes the workspace file; the problem when it cannot be added.
   std::u16string AddTarget(const std::u16string& path);
@@ -172,6 +174,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   WorkspaceDefinition m_definition;
   std::vector<Ref<TargetObject>> m_targets;
   std::function<void(const std::u16string&)> m_report;
+  std::function<void()> m_currentTargetChanged;
   const IdeContext& m_ide;  // the host's, which outlives its workspaces
   HWND m_targetCombo = nullptr;  // the combo box the target list filled last
   // The workspace's C# solution.

@@ -173,7 +173,8 @@ class ExeWizardRunTest : public testkit::DriveSandbox {
 TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
   testkit::AutomationGuard guard;
   std::vector<std::u16string> offered, rows;
-  bool nextAtStart = true, nextFilled = false, nextBadFolder = true;
+  bool nextAtStart = true, nextFilled = false, nextBadFolder = false, stayedOnBadFolder = false;
+  guard.OnMessageBox(u"missing\\ does not exist", IDOK);
   guard.OnDialog(u"", [&](const automation::Modal& modal) {
     HWND sheet = modal.window;
     HWND page = automation::CurrentPropertyPage(sheet);
@@ -183,6 +184,10 @@ TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
     ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"missing\\sales.exe")));
     automation::PumpMessages();
     nextBadFolder = NextEnabled(sheet);
+    // Next says why it cannot go on, and stays on the page.
+    ASSERT_TRUE(automation::ClickButton(sheet, u"Next >"));
+    automation::PumpMessages();
+    stayedOnBadFolder = automation::CurrentPropertyPage(sheet) == page;
     ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdExeName), Path(u"sales.exe")));
     ASSERT_TRUE(automation::ReplaceText(GetDlgItem(page, kIdTitle), u"Sales, \"2026\""));
     automation::PumpMessages();
@@ -216,7 +221,8 @@ TEST_F(ExeWizardRunTest, FinishBuildsTheExecutableItsIniAndTheProject) {
   PL_RunCreateExecutableWizard(m_host->Context());
 
   EXPECT_FALSE(nextAtStart) << "no file name yet";
-  EXPECT_FALSE(nextBadFolder) << "a folder that is not there";
+  EXPECT_TRUE(nextBadFolder) << "a folder that is not there is explained by Next";
+  EXPECT_TRUE(stayedOnBadFolder);
   EXPECT_TRUE(nextFilled);
   EXPECT_EQ((std::vector<std::u16string>{u"d_hidden", u"d_sales", u"p_copy", u"w_dept", u"w_emp"}),
             [&] {

@@ -221,10 +221,11 @@ TEST_F(PainterExportImportTest, ImportQxExtensionHandsTheChosenModulesToTheSelec
   EXPECT_EQ((std::vector<std::u16string>{u"Importing " + Path(u"out\\notes.qxx") +
                                          u"  -  Error: The file is not a valid dll or qxx file."}),
             m_host->OutputLines(u"Default", u"Import QX Extension"));
-  // An entry has no target's session to import into: refused before any chooser.
+  // With an entry selected the IDE's context works on the current target: the chooser is offered, and without a
+  // library to import into nothing is imported.
   SelectEntries({u"f_total"});
   testkit::AutomationGuard guard;
-  guard.OnMessageBox(u"There must be an open workspace with Orvanta targets to complete this operation.", IDOK);
+  guard.OnFileDialog(u"Select QX Extension Files", {Path(u"out\\notes.qxx")});
   EXPECT_EQ(0, RefreshesDuring(1642));
   EXPECT_EQ(1u, guard.Seen().size());
   EXPECT_EQ(1u, m_host->OutputLines(u"Default", u"Import QX Extension").size());
@@ -248,17 +249,18 @@ TEST_F(PainterExportImportTest, ImportWithoutALibraryAsksForTheDestination) {
   EXPECT_EQ(u"Import File Into Library Entry", box);
 }
 
-TEST_F(PainterExportImportTest, ImportWithAnEntryInTheFullEditionNeedsATargetsSession) {
+TEST_F(PainterExportImportTest, ImportWithAnEntryInTheFullEditionUsesTheCurrentTargetsSession) {
   OpenOnSample();
   SelectEntries({u"w_main"});
-  std::u16string message;
-  testkit::AutomationGuard guard;  // the painter's own context has no session here: no chooser
-  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
-    message = box.text;
-    automation::Click(GetDlgItem(box.window, IDOK));
+  std::u16string caption;
+  testkit::AutomationGuard guard;  // the IDE's context has the current target's session: the chooser, no refusal
+  guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& chooser) {
+    caption = chooser.caption;
+    chooser.cancel();
   });
   Command(1616);
-  EXPECT_EQ(u"There must be an open workspace with Orvanta targets to complete this operation.", message);
+  EXPECT_EQ(u"Select Import Files", caption);
+  EXPECT_EQ(1u, guard.Seen().size());
 }
 
 TEST_F(PainterExportImportTest, TheReportOnlyEditionOffersGridletsAndNeedsNoWorkspace) {

@@ -69,13 +69,13 @@ TEST_F(CompilerContextTest, ATargetsCompilerTakesTheMessagesOfItsSession) {
   ASSERT_NE(nullptr, target);
   ASSERT_NE(nullptr, target->compiler);
   ASSERT_NE(nullptr, target->vm);
+  // The IDE's own record works on the open workspace's current target: its session and that session's compiler.
   IdeContext* ide = m_host->Context();
-  ASSERT_NE(nullptr, ide->compiler);
-  EXPECT_NE(ide->compiler, target->compiler);
+  EXPECT_EQ(target->vm, ide->vm);
+  EXPECT_EQ(target->compiler, ide->compiler);
 
   EXPECT_EQ(0, m_regenerate(target->vm, m_app.c_str(), u"u_orphan.udo"));
   std::vector<std::u16string> expected = {m_app + u"(u_orphan.udo) line 1: unknown ancestor \"u_missing\""};
-  EXPECT_TRUE(Messages(ide->compiler).empty());
   EXPECT_EQ(expected, Messages(target->compiler));
 }
 
@@ -84,7 +84,7 @@ TEST_F(CompilerContextTest, TheIdesCompilerFollowsTheSessionItsContextGets) {
   ASSERT_NE(nullptr, ide->compiler);
   IdeContext* target = TargetRecord();
   ASSERT_NE(nullptr, target);
-  // The IDE's context has no session of its own until one is given to it.
+  // The IDE's compiler takes the messages of the session its context has.
   ide->vm = target->vm;
   EXPECT_EQ(0, m_regenerate(ide->vm, m_app.c_str(), u"u_orphan.udo"));
   EXPECT_EQ(1u, Messages(ide->compiler).size());

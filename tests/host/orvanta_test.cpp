@@ -9,26 +9,10 @@
 
 #include <qxvm190.h>
 
-#include "host_fixture.h"
+#include "orvanta_fixture.h"
 #include "source/compiled_entry.h"
 
 namespace {
-
-class OrvantaTest : public HostTest {
- protected:
-  // Runs the program next to this test with the arguments; its output goes to out.txt and its errors to
-  // err.txt in the drive.
-  int Run(std::vector<std::string> arguments) {
-    return testkit::RunProgramBesideTests("orvanta", arguments, HostPath() / "out.txt", HostPath() / "err.txt");
-  }
-  std::string Output() { return HostContents("out.txt"); }
-  std::string Errors() { return HostContents("err.txt"); }
-  static size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-  }
-};
 
 struct Listed {
   std::map<std::u16string, std::u16string> comments;  // entry name to comment
@@ -442,6 +426,42 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_EQ(1, Run({"browse", folder + "/sample.qxw", "app/nowhere"}));
   EXPECT_NE(std::string::npos, Output().find("\"app\"")) << Output();
   EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
+}
+
+// Entries whose names carry namespaces (sales, sales::reports); a target's "Namespaces" lists the namespaces
+// found in its libraries, and a namespace its own entries and the namespaces nested in it.
+TEST_F(OrvantaTest, BrowseListsANamespacesEntries) {
+  const std::string folder = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"sample\\shared.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  // Each object as a source entry and a compiled one, as the listings show objects.
+  for (const char16_t* name : {u"sales::w_customers.srw", u"sales::w_customers.win", u"sales::f_discount.srf",
+                               u"sales::f_discount.fun", u"sales::reports::w_daily.srw", u"sales::reports::w_daily.win"}) {
+    const std::u16string source = u"global type x from window\r\nend type\r\n";
+    ASSERT_EQ(0, ShrEntryOpen(library, name, SHR_ENTRY_WRITE, u"a sales object"));
+    const auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
+    ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.data(), bytes));
+    ASSERT_EQ(0, ShrEntryClose(library));
+  }
+  ShrLibraryClose(library);
+
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Namespaces/sales"})) << Errors();
+  const std::string shown = Output();
+  const size_t list = shown.find("QXListView32_100");
+  ASSERT_NE(std::string::npos, list) << shown;
+  const std::string rows = shown.substr(list);
+  for (const char* row : {"- \"sales::w_customers\" |", "- \"sales::f_discount\" |", "- \"sales::reports\" |"})
+    EXPECT_NE(std::string::npos, rows.find(row)) << row << "\n" << rows;
+  EXPECT_EQ(std::string::npos, rows.find("w_daily")) << "sales::reports holds it, not sales:\n" << rows;
+  EXPECT_EQ(std::string::npos, rows.find("\"w_main\"")) << "w_main lies in no namespace:\n" << rows;
+
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Namespaces/sales/Namespace/sales::reports"}))
+      << Errors();
+  EXPECT_NE(std::string::npos, Output().find("- \"sales::reports::w_daily\" |")) << Output();
+  // Namespaces name no node below anything but a target.
+  EXPECT_EQ(1, Run({"browse", folder + "/sample.qxw", "Targets/app/Files/app.qxl/Namespaces"}));
+  EXPECT_NE(std::string::npos, Errors().find("\"Namespaces\"")) << Errors();
 }
 
 TEST_F(OrvantaTest, ObjectsPrintsTheBrowsersPanes) {

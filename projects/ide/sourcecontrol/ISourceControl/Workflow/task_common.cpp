@@ -1,6 +1,7 @@
 // task_common.cpp - what several tasks share.
 #include "ISourceControl/Workflow/task_common.h"
 
+#include <new>
 #include <vector>
 
 #include "bridges/com_ref.h"
@@ -28,6 +29,14 @@ constexpr size_t kMaxPath = 260;
 
 using SysGetContextFunc = IdeContext* (*)();
 
+class CTaskFailureMark final : public INamedObject {};
+
+void MarkTaskFailure() {
+  CHelper* helper = CHelper::GetInstance();
+  if (helper && !helper->GetObject(kTaskFailureMarkName))
+    helper->SetObject(kTaskFailureMarkName, new (std::nothrow) CTaskFailureMark());
+}
+
 }  // namespace
 
 HWND IdeWindowOf(IUnknown* host) {
@@ -40,10 +49,12 @@ HWND IdeWindowOf(IUnknown* host) {
 }
 
 void WriteGitErrorLine(IGitClient& client) {
+  MarkTaskFailure();
   WriteTaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
 }
 
 void WriteSvnErrorLine(ISvnClient& client) {
+  MarkTaskFailure();
   WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
 }
 

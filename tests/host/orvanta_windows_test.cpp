@@ -1,0 +1,170 @@
+// orvanta_windows_test.cpp - what a person meets running orvanta: every window a command opens is printed and
+// answered, or cancelled with exit code 1; nothing waits for ever; the output window's lines are printed.
+#include <qxsys190.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "orvanta_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OrvantaWindowsTest : public OrvantaTest {
+ protected:
+  void SetUp() override {
+    OrvantaTest::SetUp();
+    ASSERT_EQ(0, Run({"sample", Folder()}));
+  }
+  std::string Folder() { return (HostPath() / "sample").string(); }
+  std::string Workspace() { return Folder() + "/sample.qxw"; }
+  // The painter's workspace view with the library app.qxl selected, running one command.
+  std::vector<std::string> OnAppLibrary(const char* command, std::vector<std::string> answers) {
+    std::vector<std::string> arguments{"painter", Workspace(), "--select", "sample/app/app.qxl", "--command", command};
+    for (auto& answer : answers) arguments.insert(arguments.end(), {"--answer", answer});
+    return arguments;
+  }
+};
+
+TEST_F(OrvantaWindowsTest, ABrokenApplicationLibraryIsShownNotWaitedOn) {
+  const fs::path library = HostPath() / "sample" / "app.qxl";
+  const fs::path kept = HostPath() / "app.qxl.kept";
+  fs::copy_file(library, kept);
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& library);
+  };
+  const Case kCases[] = {
+      {"missing", [](const fs::path& file) { fs::remove(file); }},
+      {"zero bytes", [](const fs::path& file) { fs::resize_file(file, 0); }},
+      {"cut in half", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+      {"a folder", [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(library);
+    fs::copy_file(kept, library);
+    c.spoil(library);
+    EXPECT_EQ(1, Run({"objects", Workspace()})) << Output() << Errors();
+    const std::string shown = Output();
+    EXPECT_NE(std::string::npos, shown.find("message box \"Orvanta\":")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("A build has been interrupted and some objects are invalid")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("(no answer: cancelled)")) << shown;
+  }
+}
+
+TEST_F(OrvantaWindowsTest, AnOfflineWorkspaceAsksWhileItOpens) {
+  const std::string server = (HostPath() / "server").string(), folder = (HostPath() / "scc").string();
+  ASSERT_EQ(0, Run({"scc-server", server, "--user", "ann", "--project", "sample"})) << Errors();
+  ASSERT_EQ(0, Run({"sample", folder, "--scc", server, "--user", "ann"})) << Errors();
+  // Offline, as pl_setsourcecontrolinfo stores it; the store is named by the path the program sees (drive C:).
+  std::u16string workspace = u"C:" + text::FromUtf8(folder + "/sample.qxw");
+  std::replace(workspace.begin(), workspace.end(), u'/', u'\\');
+  IQX_WorkspaceSettings* store = nullptr;
+  ASSERT_EQ(S_OK, SysOpenWorkspaceSettings(workspace.c_str(), nullptr, KEY_WRITE, &store));
+  IQX_WorkspaceSettingsKey* key = nullptr;
+  ASSERT_EQ(S_OK, store->CreateKey(u"SourceControl", KEY_WRITE, &key));
+  EXPECT_EQ(S_OK, key->SetNumber(u"Offline", 1));
+  key->Release();
+  store->Release();
+
+  for (const char* command : {"objects", "browse"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(1, Run({command, folder + "/sample.qxw"})) << Output();
+    EXPECT_NE(std::string::npos, Output().find("dialog \"Connect to Source Control\":")) << Output();
+    EXPECT_NE(std::string::npos, Output().find("(no answer: cancelled)")) << Output();
+  }
+  EXPECT_EQ(0, Run({"painter", folder + "/sample.qxw", "--answer", "OK"})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("dialog \"Connect to Source Control\":\n")) << Output();
+  EXPECT_NE(std::string::npos, Output().find("answer: OK\n")) << Output();
+}
+
+// A dialog that refuses its answer and stays open takes the next answer, or is cancelled; its output shows.
+TEST_F(OrvantaWindowsTest, ADialogThatStaysOpenTakesTheNextAnswer) {
+  const std::string search = "; +Entry Name; +Line Where Found; +Scripts; OK";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit;
+    std::vector<std::string> shown;
+  };
+  const Case kCases[] = {
+      {"a search with matches",
+       OnAppLibrary("20090", {"Search For=w_main" + search}),
+       0,
+       {"[Search] 10 Matches Found On \"w_main\":\n", "(w_orders).w_orders:  global type w_orders from w_main\n"}},
+      {"a search that finds nothing, then nothing to answer",
+       OnAppLibrary("20090", {"Search For=zzqq" + search}),
+       1,
+       {"[Search] 0 Matches Found On \"zzqq\":\n", "dialog \"Search Library Entries\" is still open:\n",
+        "(no answer: cancelled)\n"}},
+      {"a search that finds nothing, then Cancel",
+       OnAppLibrary("20090", {"Search For=zzqq" + search, "Cancel"}),
+       0,
+       {"dialog \"Search Library Entries\" is still open:\n", "answer: Cancel\n"}},
+      {"a Connect to a repository that is not there",
+       {"painter", Workspace(), "--select", "sample", "--command", "1643", "--answer",
+        "Source Control System=Git; Repository URL=" + (HostPath() / "nowhere.git").string() +
+            "; Checkout Directory=" + (HostPath() / "checkout").string() + "; OK"},
+       1,
+       {"message box \"Source Control\":\n", "dialog \"Connect to Workspace\" is still open:\n"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.exit, Run(c.arguments)) << Output() << Errors();
+    for (const std::string& part : c.shown) EXPECT_NE(std::string::npos, Output().find(part)) << part << "\n" << Output();
+  }
+}
+
+TEST_F(OrvantaWindowsTest, AnImportOfABrokenSourceShowsTheCompilersLine) {
+  // Typed as a host path from the root, from another folder than the one the file lies in.
+  MakeFile("sources/f_broken.srf",
+           "\xef\xbb\xbf$QXExportHeader$f_broken.srf\r\nglobal type f_broken from globalfunction\r\nend type\r\n\r\n"
+           "forward prototypes\r\nglobal function long f_broken (long al_value)\r\nend prototypes\r\n\r\n"
+           "global function long f_broken (long al_value)\r\nif al_value > 0 then\r\nreturn al_value + 1\r\n"
+           "end function\r\n");
+  EXPECT_EQ(3, Run(OnAppLibrary("1616", {(HostPath() / "sources" / "f_broken.srf").string()}))) << Output();
+  EXPECT_NE(std::string::npos, Output().find("[Errors] ")) << Output();
+  EXPECT_NE(std::string::npos, Output().find("(f_broken.fun) line 9: \"if\" is not closed by \"end if\"\n")) << Output();
+}
+
+TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
+  // Under Git without a remote: a pull has nowhere to pull from.
+  ASSERT_EQ(0, Run({"painter", Workspace(), "--select", "sample", "--command", "1644", "--answer", "provider=Git; OK",
+                    "--answer", "Author Name=Ann Lee; Author Email=ann@example.org; OK", "--answer",
+                    "Comment=First version; OK"}))
+      << Output() << Errors();
+  EXPECT_EQ(3, Run({"painter", Workspace(), "--select", "sample", "--command", "1648"})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("[Source Control] Git pull\n")) << Output();
+  EXPECT_NE(std::string::npos, Output().find("[Source Control] Failed to do Git pull.\n")) << Output();
+}
+
+// Create Executable from the painter, as a person runs it on the sample: the host gives the wizard the current
+// target's application and session; a name without a folder goes to the workspace's folder, and a folder that is
+// not there is named before anything is built.
+TEST_F(OrvantaWindowsTest, CreateExecutableWritesTheExecutableBesideTheWorkspace) {
+  MakeFile("sample/demo.ico", std::string("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 22));
+  const std::string icon = "Executable Icon=" + (HostPath() / "sample" / "demo.ico").string();
+  EXPECT_EQ(0, Run({"painter", Workspace(), "--command", "2288", "--answer",
+                    "Executable File Name=nowhere\\demo.exe; " + icon + "; Next >", "--answer", "OK", "--answer",
+                    "Executable File Name=demo.exe; Next >", "--answer", "Select All; Next >", "--answer", "Finish"}))
+      << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("\\sample\\nowhere\\ does not exist")) << Output();
+  const std::u16string exe = Path(u"sample\\demo.exe");
+  HLIBRARY library = ShrLibraryOpen(nullptr, exe.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library) << "the executable is beside the workspace:\n" << Output();
+  for (const char16_t* entry : {u"w_main.win", u"w_orders.win"})
+    EXPECT_EQ(0, ShrEntryFind(library, entry)) << text::ToUtf8(entry);
+  ShrLibraryClose(library);
+  EXPECT_TRUE(fs::exists(HostPath() / "sample" / "demo.ini"));
+  library = ShrLibraryOpen(nullptr, Path(u"sample\\app.qxl").c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  EXPECT_EQ(0, ShrEntryFind(library, u"default.srj")) << "the project of the run";
+  ShrLibraryClose(library);
+}
+
+}  // namespace
