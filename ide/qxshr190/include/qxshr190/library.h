@@ -80,6 +80,11 @@ typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void
 // Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing. Null when the file cannot be
 // opened as a library (missing, not a library, damaged, of a later format, or locked).
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
+// Says in one sentence why a library could not be opened or read, for the last error a library function
+// left (ERROR_BAD_FORMAT: damaged or not a library; ERROR_BUSY: locked by another process; a missing file;
+// ERROR_ACCESS_DENIED), others as the system words them. The length written; 0 when the buffer is too small
+// (ERROR_INSUFFICIENT_BUFFER).
+SHRAPI DWORD ShrLibraryErrorText(DWORD error, LPWSTR buffer, DWORD size);
 // Commits an entry left open for writing (unless one of its writes failed, or a batch is open: the batch
 // and the entry are rolled back), then closes. Null is fine.
 SHRAPI void ShrLibraryClose(HLIBRARY library);
