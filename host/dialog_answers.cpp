@@ -134,7 +134,10 @@ DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* ter
     if (modal.kind == Kind::PopupMenu || modal.kind == Kind::Drag) return false;
     std::printf("%s \"%s\":\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
                 automation::RenderUtf8(modal.window).c_str());
-    if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+    if (modal.kind == Kind::MessageBox) {
+      std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+      ++m_messageBoxes;
+    }
     std::u16string answer;
     if (!NextAnswer(answer)) {
       std::printf("(no answer: cancelled)\n");

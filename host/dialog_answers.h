@@ -20,6 +20,8 @@ class DialogAnswers {
 
   // False when a step named something the window did not have, or a window was left unanswered.
   bool AllApplied() const { return m_allApplied; }
+  // How many message boxes were shown: in a command that asks nothing, each reports a problem.
+  int MessageBoxesShown() const { return m_messageBoxes; }
 
   // The steps of one answer.
   static std::vector<std::u16string> Steps(const std::u16string& answer);
@@ -32,4 +34,5 @@ class DialogAnswers {
   std::FILE* m_terminal;
   int m_handler = 0;
   bool m_allApplied = true;
+  int m_messageBoxes = 0;
 };

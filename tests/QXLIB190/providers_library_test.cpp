@@ -209,13 +209,17 @@ TEST_F(ProvidersTest, HasChildrenThroughBothListings) {
   }
 }
 
-TEST_F(ProvidersTest, LibrariesThatDoNotOpenExpandEmpty) {
+TEST_F(ProvidersTest, LibrariesThatDoNotOpenFailTheirExpansionWithTheReason) {
   StartHost(0x1);
   MakeFile("text.qxl", "this is not a library\n");
   MakeFile("empty.qxl", "");
-  for (const char16_t* name : {u"text.qxl", u"empty.qxl", u"missing.qxl"}) {
-    SCOPED_TRACE(text::ToUtf8(name));
-    ExpectEmptyExpansion(KindNode(UB_CreateWindowExpansions, Path(name)).Get());
+  const struct {
+    const char16_t* name;
+    DWORD error;
+  } cases[] = {{u"text.qxl", ERROR_BAD_FORMAT}, {u"empty.qxl", ERROR_BAD_FORMAT}, {u"missing.qxl", ERROR_FILE_NOT_FOUND}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    ExpectFailedExpansion(KindNode(UB_CreateWindowExpansions, Path(c.name)).Get(), c.error);
   }
 }
 

@@ -31,6 +31,9 @@ bool WriteLibrary(const std::u16string& path) {
     auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
     written = ShrEntryOpen(library, (name + u".sru").c_str(), SHR_ENTRY_WRITE, comment.c_str()) == 0 &&
               ShrEntryWrite(library, source.data(), bytes) == static_cast<int>(bytes) && ShrEntryClose(library) == 0;
+    // A compiled entry beside it, as the browsers list objects by those.
+    written = written && ShrEntryOpen(library, (name + u".udo").c_str(), SHR_ENTRY_WRITE, comment.c_str()) == 0 &&
+              ShrEntryWrite(library, "udo", 4) == 4 && ShrEntryClose(library) == 0;
   }
   written = ShrLibraryEndBatch(library, written ? TRUE : FALSE) == 0 && written;
   ShrLibraryClose(library);

@@ -23,8 +23,9 @@ struct DamageCase {
 // One row per damage, for tests that go through them all.
 const std::vector<DamageCase>& DamageCases();
 
-// The sources a damaged library was written with before the damage: enough objects ("u_part00.sru", …) that
-// their rows take several pages, so that a bad page in the middle stops a listing part-way.
+// The sources a damaged library was written with before the damage: enough objects ("u_part00.sru", …, each
+// with a compiled entry of four bytes beside it) that their rows take several pages, so that a bad page in the
+// middle stops a listing part-way.
 std::vector<std::u16string> DamagedLibrarySources();
 
 // Writes a library at the host path and damages it; a locked one stays locked by a child process until the
