@@ -81,6 +81,11 @@ CUB_Library::CUB_Library(IQX_ServiceContainer* services, IStringObject* url, ISt
     if (label.size() > kLabelCapacity) label.resize(kLabelCapacity);
     m_label.Assign(label.c_str());
   }
+  // A file of a library list that is no library at all says so before anyone opens it.
+  if (ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY) {
+    m_plainLabel = m_label.GetText() ? m_label.GetText() : u"";
+    m_label.Assign(text::Format(u"%s (not a library)", m_plainLabel.c_str()).c_str());
+  }
   m_counted = true;
   if (++g_libraryItems == 1) {
     InterfacePtr<IQX_ImageService> images = qxlib::QueryServiceAs<IQX_ImageService>(services, IID_IQX_ImageService);
@@ -133,9 +138,12 @@ void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
     m_shownError = 0;
     return;
   }
-  const char16_t* state = incomplete                       ? u"incomplete"
-                          : error == ERROR_BAD_FORMAT      ? u"damaged or not a library"
-                          : error == ERROR_BUSY            ? u"locked"
+  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
+  const bool notLibrary = error == ERROR_BAD_FORMAT && ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY;
+  const char16_t* state = incomplete                  ? u"incomplete"
+                          : notLibrary                ? u"not a library"
+                          : error == ERROR_BAD_FORMAT ? u"damaged"
+                          : error == ERROR_BUSY       ? u"locked"
                           : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? u"missing"
                                                                                            : u"unreadable";
   m_label.Assign(text::Format(u"%s (%s)", m_plainLabel.c_str(), state).c_str());
@@ -143,7 +151,6 @@ void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
   m_shownError = error;
   WCHAR reason[256];
   if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
-  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
   const std::u16string message =
       incomplete ? text::Format(u"%s: only part of the library could be listed. %s", path.c_str(), reason)
                  : text::Format(u"%s: %s", path.c_str(), reason);

@@ -223,6 +223,29 @@ TEST_F(ProvidersTest, LibrariesThatDoNotOpenFailTheirExpansionWithTheReason) {
   }
 }
 
+// A file of a library list that is no library (a text file, a target file, a folder) says so in its label
+// before it is expanded; a library, even an empty file that lost its contents, does not.
+TEST_F(ProvidersTest, FilesThatAreNoLibraryAreLabelledSo) {
+  StartHost(0x1);
+  MakeFile("passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  MakeFile("app.qxt", "Save Format v1.0\nappname \"app\";\n");
+  MakeFile("empty.qxl", "");
+  std::filesystem::create_directory(HostPath() / "folder.qxl");
+  const std::u16string library = MakeLibrary(u"app.qxl", {});
+  const struct {
+    std::u16string path;
+    const char16_t* label;
+  } cases[] = {{Path(u"passwd"), u"passwd (not a library)"},
+               {Path(u"app.qxt"), u"app.qxt (not a library)"},
+               {Path(u"folder.qxl"), u"folder.qxl (not a library)"},
+               {Path(u"empty.qxl"), u"empty.qxl"},
+               {library, u"app.qxl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    EXPECT_EQ(c.label, Property(LibraryItem(c.path).Get(), u"Label"));
+  }
+}
+
 TEST_F(ProvidersTest, EntryImagesAreFetchedOncePerLiveClass) {
   StartHost(0x1);
   const std::u16string url = u"qxl://" + Path(u"a.qxl") + u"?object=w_main&type=Windows";
