@@ -73,8 +73,8 @@ TEST_F(ProvidersTest, ALibraryThatCannotBeReadSaysWhyWhenExpanded) {
     testkit::DamagedLibrary damaged(HostPath() / "app.qxl", c.damage);
     ASSERT_TRUE(damaged.Ready());
     const std::string bytes = damaged.Bytes();
-    WCHAR reason[256];
-    ASSERT_NE(0u, ShrLibraryErrorText(c.error, reason, 256));
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
 
     auto item = LibraryItem(path);
     std::u16string shown;

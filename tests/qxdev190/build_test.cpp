@@ -89,8 +89,8 @@ TEST_F(BuildTest, ALibraryThatCannotBeReadFailsTheBuildWithItsReason) {
     testkit::DamagedLibrary damaged(HostPath() / "shared.qxl", c.damage);
     ASSERT_TRUE(damaged.Ready());
     const std::string bytes = damaged.Bytes();
-    WCHAR reason[256];
-    ASSERT_NE(0u, ShrLibraryErrorText(c.error, reason, 256));
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
     const std::u16string expected = m_shared + u": " + reason;
 
     CmpCheckWork work{m_record, nullptr, 0};

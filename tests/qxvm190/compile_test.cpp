@@ -350,8 +350,8 @@ TEST_F(SessionRebuildTest, ALibraryThatCannotBeReadFailsTheRebuildWithItsReason)
     testkit::DamagedLibrary damaged(HostPath() / "shared.qxl", c.damage);
     ASSERT_TRUE(damaged.Ready());
     const std::string bytes = damaged.Bytes();
-    WCHAR reason[256];
-    ASSERT_NE(0u, ShrLibraryErrorText(c.error, reason, 256));
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_FULL));
     // A locked library is waited for once, not once for its classes and again for its objects.
@@ -360,7 +360,7 @@ TEST_F(SessionRebuildTest, ALibraryThatCannotBeReadFailsTheRebuildWithItsReason)
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(m_shared, messages[0].library);
     EXPECT_EQ(u"", messages[0].entry);
-    EXPECT_EQ(std::u16string(reason), messages[0].text);
+    EXPECT_EQ(reason, messages[0].text);
     EXPECT_EQ(bytes, damaged.Bytes());
     EXPECT_EQ(u"il_new", Decoded(m_app, u"u_new.udo").model.types.at(0).properties.at(0).name);
     // Nothing of a library that lists in part is compiled.

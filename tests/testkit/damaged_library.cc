@@ -81,6 +81,11 @@ const std::vector<DamageCase>& DamageCases() {
   return cases;
 }
 
+std::u16string ReasonOf(const DamageCase& damage) {
+  WCHAR reason[256];
+  return ShrLibraryErrorText(damage.error, reason, 256) ? std::u16string(reason) : std::u16string();
+}
+
 std::vector<std::u16string> DamagedLibrarySources() {
   std::vector<std::u16string> names;
   for (int i = 0; i < kPartObjects; ++i) names.push_back(PartName(i) + u".sru");

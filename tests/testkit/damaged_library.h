@@ -22,6 +22,8 @@ struct DamageCase {
 
 // One row per damage, for tests that go through them all.
 const std::vector<DamageCase>& DamageCases();
+// The sentence the library container gives for a case's error: what a report of it must hold.
+std::u16string ReasonOf(const DamageCase& damage);
 
 // The sources a damaged library was written with before the damage: enough objects ("u_part00.sru", …, each
 // with a compiled entry of four bytes beside it) that their rows take several pages, so that a bad page in the
