@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answers.h"
 #include "framework/browser/browser_interface.h"
 #include "framework/providers/provider_interfaces.h"
 #include "tree_path.h"
@@ -269,6 +270,9 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
   }
   int result = 0;
   {
+    // A window the browsers open (a library that cannot be read says why) is printed and answered by the
+    // program's answers; a message box here reports a problem.
+    const int boxesBefore = MessageBoxesShown();
     Browsers browsers(*host, module);
     if (!browsers.Ready() || !browsers.OpenRoot(RootUrl(path, extension))) {
       std::fprintf(stderr, "orvanta: %s cannot be shown in the browsers\n", text::ToUtf8(qxhost::ShownPath(path)).c_str());
@@ -278,6 +282,9 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
       browsers.Print();
       if (!missing.empty()) {
         std::fprintf(stderr, "orvanta: the tree has no node \"%s\" there\n", text::ToUtf8(missing).c_str());
+        result = 1;
+      } else if (MessageBoxesShown() > boxesBefore) {
+        std::fputs("orvanta: a message reported a problem while browsing\n", stderr);
         result = 1;
       }
     }

@@ -14,6 +14,15 @@
 
 namespace {
 
+// Message boxes shown in this process: in a command that asks nothing, each reports a problem.
+int g_messageBoxesShown = 0;
+
+}  // namespace
+
+int MessageBoxesShown() { return g_messageBoxesShown; }
+
+namespace {
+
 // A control may appear or become enabled only when the work behind the window is done (a file list
 // filling, a connection tested): each step waits that long for it, and no longer.
 constexpr DWORD kStepWait = 10000;
@@ -184,7 +193,10 @@ bool DialogAnswers::Answer(const automation::Modal& modal, bool again) {
   using Kind = automation::ModalKind;
   std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
               again ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
-  if (modal.kind == Kind::MessageBox) std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+  if (modal.kind == Kind::MessageBox) {
+    std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
+    if (!again) ++g_messageBoxesShown;
+  }
   std::u16string answer;
   if (!NextAnswer(answer)) {
     std::printf("(no answer: cancelled)\n");

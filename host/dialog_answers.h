@@ -42,3 +42,6 @@ class DialogAnswers {
   DWORD m_outerIdleTimeout = automation::ModalIdleTimeout();
   bool m_allApplied = true;
 };
+
+// How many message boxes this process has shown: in a command that asks nothing, each reports a problem.
+int MessageBoxesShown();

@@ -48,6 +48,24 @@ void ReplacePoolText(ShrPool* pool, LPWSTR& field, LPWSTR value) {
   field = value;
 }
 
+void ShowImportProblem(HWND owner, const std::u16string& message) {
+  const std::u16string caption = qxlib::LoadModuleText(qxlib::kPainterTextLibrary, kImportTitleChars);
+  MessageBoxW(owner, message.c_str(), caption.c_str(), MB_ICONEXCLAMATION);
+}
+
+// Whether the library opens for writing; else the person learns which library and why (locked by another
+// process, damaged), before choosing files that would each wait for it and then fail.
+bool LibraryTakesImport(ShrPool* pool, HWND owner, const std::u16string& library) {
+  if (HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READWRITE, 0)) {
+    ShrLibraryClose(opened);
+    return true;
+  }
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(GetLastError(), reason, 256)) reason[0] = 0;
+  ShowImportProblem(owner, text::Format(u"Nothing can be imported into %s: %s", library.c_str(), reason));
+  return false;
+}
+
 // The chooser's filter: the string's "|" separators turned into string ends.
 std::u16string ImportChooserFilter(UINT id) {
   std::u16string filter = qxlib::LoadModuleText(id, 121);
@@ -171,6 +189,8 @@ int CPL_View::ImportChosenFiles(bool extensions) {
     return 0;
   }
 
+  if (!library.empty() && !LibraryTakesImport(environment->pool, record->owner, library)) return 0;
+
   record->context = environment;
   std::u16string title =
       qxlib::LoadModuleText(extensions ? kExtensionChooserTitle : kImportChooserTitle, kImportTitleChars);
@@ -197,7 +217,13 @@ int CPL_View::ImportChosenFiles(bool extensions) {
   int result = 0;
   {
     qxlib::LastFileFolderScope lastFolder(qxlib::IdeContextOf(m_host.Get()));
-    if (ShrBrowseForFile(&chooser)) {
+    const bool chosen = ShrBrowseForFile(&chooser) != 0;
+    // More names than the chooser's buffer holds come back as no choice at all: the person is told.
+    if (!chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+      ShowImportProblem(record->owner, text::Format(u"The files chosen do not fit in one import (%u characters at "
+                                                    u"most): nothing was imported. Choose fewer files.",
+                                                    static_cast<unsigned>(kImportFileChars)));
+    if (chosen) {
       ShrList* paths = ShrSplitFileSelection(record->pool, files.c_str());
       bool allThere = paths != nullptr;
       for (ShrListNode* node = paths ? paths->first : nullptr; node; node = node->next) {

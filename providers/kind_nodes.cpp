@@ -86,6 +86,7 @@ class KindNode final : public CUB_LibraryExpansionItem {
     SetTypeFromString(Info().type);
     const bool alternative = Info().altLabel && !(ContextFlagsOf(services) & Info().altMask);
     m_label = LoadText(alternative ? Info().altLabel : Info().type, kShortTextCapacity);
+    if (m_label.GetText()) m_plainLabel = m_label.GetText();
     m_sourceSuffix = StringObjectPtr(Info().exportSuffix);
     m_entrySuffix = StringObjectPtr(Info().entrySuffix);
   }
@@ -99,39 +100,47 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (!out) return E_POINTER;
     *out = nullptr;
     ListObjectPtr list;
-    if (FAILED(Collect(list))) {
-      DestroyListWindow();
-      return E_FAIL;
-    }
+    const HRESULT collected = Collect(list);
     DestroyListWindow();
+    if (FAILED(collected)) return collected;
     return HandOutEnumerator(list, out);
   }
 
  private:
   // Lists both patterns into the hidden list, through the machine for applications when the IDE asks so.
-  bool FillList(StringObjectPtr& path) {
+  // Fails with the reason of a library that does not open; one that stops listing part-way keeps what it
+  // listed and says so in the node's label. S_FALSE when no list could be made.
+  HRESULT FillList(StringObjectPtr& path) {
     const std::u16string patterns[] = {u".*" + std::u16string(Info().entrySuffix) + u"$",
                                        u".*" + std::u16string(Info().exportSuffix) + u"$"};
     std::optional<IdeModule> machine;
     if (Kind == NodeKind::Application && HasService(m_services.Get(), IID_IQX_EntryListingService))
       machine.emplace(kVirtualMachineModule);
+    bool whole = true;
     if (machine && HasListingFunctions(*machine)) {
       GetPath(path, nullptr);
+      if (!path) return S_FALSE;
       void* library = nullptr;
-      if (!path || FAILED(OpenLibraryManager(path, &library, machine->Get())) || !library) return false;
+      const HRESULT opened = OpenLibraryManager(path, &library, machine->Get());
+      if (FAILED(opened) || !library) return FAILED(opened) ? opened : E_FAIL;
       if (CreateListWindow())
         for (const auto& pattern : patterns)
-          ListLibraryEntries(library, pattern.c_str(), nullptr, m_listContext, machine->Get());
+          whole = SUCCEEDED(ListLibraryEntries(library, pattern.c_str(), nullptr, m_listContext, machine->Get())) && whole;
       CloseLibraryManager(library, machine->Get());
-      return m_listContext && m_listContext->listWindow;
+    } else {
+      HLIBRARY library = nullptr;
+      GetPath(path, &library);
+      if (!library) {
+        const DWORD error = GetLastError();
+        return path ? HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE) : S_FALSE;
+      }
+      if (CreateListWindow())
+        for (const auto& pattern : patterns)
+          whole = ShrLibraryListEntriesEx(library, pattern.c_str(), ShrCollectEntry, m_listContext) >= 0 && whole;
+      ShrLibraryClose(library);
     }
-    HLIBRARY library = nullptr;
-    GetPath(path, &library);
-    if (!library) return false;
-    if (CreateListWindow())
-      for (const auto& pattern : patterns) ShrLibraryListEntriesEx(library, pattern.c_str(), ShrCollectEntry, m_listContext);
-    ShrLibraryClose(library);
-    return m_listContext && m_listContext->listWindow;
+    m_label.Assign(whole ? m_plainLabel.c_str() : text::Format(u"%s (incomplete)", m_plainLabel.c_str()).c_str());
+    return m_listContext && m_listContext->listWindow ? S_OK : S_FALSE;
   }
 
   bool PassesLineTest(std::u16string_view line) const {
@@ -143,7 +152,7 @@ class KindNode final : public CUB_LibraryExpansionItem {
 
   HRESULT Collect(ListObjectPtr& list) {
     StringObjectPtr path;
-    if (!FillList(path)) return S_OK;
+    if (const HRESULT filled = FillList(path); filled != S_OK) return FAILED(filled) ? filled : S_OK;
     HWND window = m_listContext->listWindow;
     const int count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
     if (count <= 0) return S_OK;
@@ -209,6 +218,8 @@ class KindNode final : public CUB_LibraryExpansionItem {
       FreeLine(source);
     }
   }
+
+  std::u16string m_plainLabel;
 };
 
 }  // namespace

@@ -81,6 +81,11 @@ CUB_Library::CUB_Library(IQX_ServiceContainer* services, IStringObject* url, ISt
     if (label.size() > kLabelCapacity) label.resize(kLabelCapacity);
     m_label.Assign(label.c_str());
   }
+  // A file of a library list that is no library at all says so before anyone opens it.
+  if (ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY) {
+    m_plainLabel = m_label.GetText() ? m_label.GetText() : u"";
+    m_label.Assign(text::Format(u"%s (not a library)", m_plainLabel.c_str()).c_str());
+  }
   m_counted = true;
   if (++g_libraryItems == 1) {
     InterfacePtr<IQX_ImageService> images = qxlib::QueryServiceAs<IQX_ImageService>(services, IID_IQX_ImageService);
@@ -110,9 +115,59 @@ HRESULT CUB_Library::GetProperty(IStringObject* name, IStringObject** value) {
   return CUB_ObjectItem::GetProperty(name, value);
 }
 
+DWORD CUB_Library::CheckLibrary(bool* incomplete) {
+  *incomplete = false;
+  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
+  IdeContext* context = qxlib::IdeContextOf(m_services.Get());
+  HLIBRARY library = ShrLibraryOpen(context ? context->pool : nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  if (!library) return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+  DWORD count = 0;
+  DWORD error = 0;
+  if (ShrLibraryMatchEntries(library, u"^.*$", &count) < 0) {
+    error = GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+    *incomplete = true;
+  }
+  ShrLibraryClose(library);
+  return error;
+}
+
+void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
+  if (m_plainLabel.empty() && m_label.GetText()) m_plainLabel = m_label.GetText();
+  if (!error) {
+    m_label.Assign(m_plainLabel.c_str());
+    m_shownError = 0;
+    return;
+  }
+  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
+  const bool notLibrary = error == ERROR_BAD_FORMAT && ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY;
+  const char16_t* state = incomplete                  ? u"incomplete"
+                          : notLibrary                ? u"not a library"
+                          : error == ERROR_BAD_FORMAT ? u"damaged"
+                          : error == ERROR_BUSY       ? u"locked"
+                          : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? u"missing"
+                                                                                           : u"unreadable";
+  m_label.Assign(text::Format(u"%s (%s)", m_plainLabel.c_str(), state).c_str());
+  if (m_shownError == error) return;
+  m_shownError = error;
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
+  const std::u16string message =
+      incomplete ? text::Format(u"%s: only part of the library could be listed. %s", path.c_str(), reason)
+                 : text::Format(u"%s: %s", path.c_str(), reason);
+  IdeContext* context = qxlib::IdeContextOf(m_services.Get());
+  HWND owner = context ? (context->dialogParent ? context->dialogParent : context->frameWindow) : nullptr;
+  StringObjectPtr caption = qxlib::LoadText(qxlib::kTextLibraryCaption);
+  MessageBoxW(owner, message.c_str(), caption.GetText(), MB_ICONEXCLAMATION);
+}
+
 HRESULT CUB_Library::GetChildren(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  bool incomplete = false;
+  const DWORD error = CheckLibrary(&incomplete);
+  ShowProblem(error, incomplete);
+  // A library that does not open has no nodes to show; one that lists in part shows what it can.
+  if (error && !incomplete) return HRESULT_FROM_WIN32(error);
   const DWORD flags = qxlib::ContextFlagsOf(m_services.Get());
   ListObjectPtr list;
   InterfacePtr<IUB_ProviderItem> parent;

@@ -2,6 +2,8 @@
 // parent node and the entry-kind nodes the edition shows) and its context menu.
 #pragma once
 
+#include <string>
+
 #include "framework/holders/list_object_ptr.h"
 #include "framework/items/object_item.h"
 #include "providers/actions.h"
@@ -24,8 +26,14 @@ class CUB_Library : public CUB_ObjectItem {
 
  private:
   HRESULT BuildCommands(ListObjectPtr& list);
+  // Opens and lists the library once before its nodes are made: a library that does not open, or stops
+  // listing part-way, says so in its label and in a message. The error; 0 when it listed whole.
+  DWORD CheckLibrary(bool* incomplete);
+  void ShowProblem(DWORD error, bool incomplete);
 
   StringObjectPtr m_comment;
+  std::u16string m_plainLabel;
+  DWORD m_shownError = 0;  // the problem last shown in a message, so that one is not shown twice
   bool m_counted = false;
 };
 

@@ -34,7 +34,8 @@ HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** librar
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  return *library ? S_OK : E_FAIL;
+  // The machine's reason (damaged, locked, missing) goes up with the failure.
+  return *library ? S_OK : GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : E_FAIL;
 }
 
 HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, void*, void* entryList, HMODULE vm) {
@@ -43,7 +44,9 @@ HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, voi
   if (!list || !collect) return E_NOTIMPL;
   try {
     std::string narrow = NarrowPath(pattern);
-    list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList);
+    // A listing that stops part-way fails with its reason; what it listed stays in the list.
+    if (list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList) < 0)
+      return GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -20,8 +20,21 @@ std::u16string FolderOf(const std::u16string& path) {
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// A drive, a colon and a separator, or a share: "C:\a", "\\server\a". "C:a" names a folder of the
+// drive that depends on the process, and "/:/" no drive at all.
 bool IsAbsolute(std::u16string_view path) {
-  return (path.size() >= 2 && path[1] == u':') || path.starts_with(u"\\\\");
+  return (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/')) ||
+         path.starts_with(u"\\\\") || path.starts_with(u"//");
+}
+
+// Whether a path made full starts with a drive and a backslash, or a share, and holds no other colon.
+bool IsFullPath(std::u16string_view path) {
+  const bool drive = path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
+  if (!drive && !path.starts_with(u"\\\\")) return false;
+  size_t colon = path.find(u':');
+  return colon == std::u16string_view::npos || (colon == 1 && path.find(u':', 2) == std::u16string_view::npos);
 }
 
 // Doubled separators inside a relative path stand for one.
@@ -118,6 +131,41 @@ std::u16string LineProblem(const std::u16string& path, size_t index, std::u16str
   return u"Line " + text::FromUtf8(std::to_string(index + 1)) + u" of " + ShownPath(path) + u" " + std::u16string(what);
 }
 
+// A path value of line index made full against the file's folder; false with the problem when it names no
+// file (a colon where no drive can be, a drive without a separator).
+bool ResolveValue(const std::u16string& file, const std::u16string& folder, size_t index, const std::u16string& value,
+                  std::u16string& full, std::u16string& problem) {
+  std::u16string separated = value;
+  std::replace(separated.begin(), separated.end(), u'/', u'\\');
+  full = Resolve(folder, separated);
+  if (IsFullPath(full)) return true;
+  problem = LineProblem(file, index, u"holds \"" + value + u"\", which is not a full or relative path.");
+  return false;
+}
+
+std::u16string Trimmed(std::u16string_view line) {
+  size_t first = line.find_first_not_of(u" \t");
+  if (first == std::u16string_view::npos) return {};
+  size_t last = line.find_last_not_of(u" \t");
+  return std::u16string(line.substr(first, last - first + 1));
+}
+
+// Whether a line is the marker alone (as written, or ended by ";"), without regard to case or blanks round
+// it: a marker inside a quoted name ("my@endgame.qxt") is part of the name.
+bool IsMarkerLine(std::u16string_view line, std::u16string_view marker) {
+  std::u16string lower = text::ToLower(Trimmed(line));
+  if (!lower.empty() && lower.back() == u';') lower.pop_back();
+  return Trimmed(lower) == marker;
+}
+
+// The files start with their format line, "Save Format v1.0".
+bool HasFormatHeader(const std::vector<std::u16string>& lines) {
+  if (lines.empty()) return false;
+  std::u16string_view first = lines[0];
+  if (first.starts_with(u"\uFEFF")) first.remove_prefix(1);
+  return text::ToLower(Trimmed(first)).starts_with(u"save format v");
+}
+
 bool WriteText(const std::u16string& path, const std::u16string& content) {
   std::string host;
   if (!platform::ToHostPath(path, host)) return false;
@@ -175,27 +223,32 @@ std::u16string WithoutExtension(const std::u16string& path) {
 std::u16string ReadWorkspaceFile(const std::u16string& path, WorkspaceDefinition& out) {
   std::vector<std::u16string> lines;
   if (auto problem = ReadLines(path, lines); !problem.empty()) return problem;
+  if (!HasFormatHeader(lines))
+    return u"The file " + ShownPath(path) + u" is not a workspace: its first line is not \"Save Format v1.0\".";
   std::u16string folder = FolderOf(path);
   WorkspaceDefinition read{path, {}, {}};
-  size_t line = 0;
-  while (line < lines.size() && text::ToLower(lines[line]).find(u"@begin targets") == std::u16string::npos) ++line;
-  if (line == lines.size()) return u"The workspace " + ShownPath(path) + u" has no target block.";
+  size_t line = 1;
+  while (line < lines.size() && !IsMarkerLine(lines[line], u"@begin targets")) ++line;
+  if (line >= lines.size()) return u"The workspace " + ShownPath(path) + u" has no target block.";
   bool ended = false;
+  std::u16string problem;
   for (++line; line < lines.size(); ++line) {
-    if (lines[line].find(u"@end") != std::u16string::npos) {
+    if (IsMarkerLine(lines[line], u"@end")) {
       ended = true;
       break;
     }
-    std::u16string value;
+    std::u16string value, target;
     if (!QuotedValue(lines[line], value) || value.empty())
       return LineProblem(path, line, u"is not a target line with a quoted path.");
-    read.targets.push_back(Resolve(folder, value));
+    if (!ResolveValue(path, folder, line, value, target, problem)) return problem;
+    read.targets.push_back(std::move(target));
   }
   if (!ended) return u"The target block of " + ShownPath(path) + u" has no end.";
   for (++line; line < lines.size(); ++line) {
     std::u16string value;
-    if (text::ToLower(lines[line]).find(u"defaulttarget") != std::u16string::npos && QuotedValue(lines[line], value))
-      read.currentTarget = Resolve(folder, value);
+    if (text::ToLower(lines[line]).find(u"defaulttarget") != std::u16string::npos && QuotedValue(lines[line], value) &&
+        !ResolveValue(path, folder, line, value, read.currentTarget, problem))
+      return problem;
   }
   out = std::move(read);
   return {};

@@ -58,12 +58,6 @@ bool ReplaceVmLibraryList(VmSessionRecord* session, const LPCWSTR* paths, LONG c
   return true;
 }
 
-bool IsVmOwnLibrary(std::u16string_view path) {
-  std::u16string_view own = qxvm::kVmOwnLibrary;
-  if (path.size() < own.size() || !text::EqualNoCase(path.substr(path.size() - own.size()), own)) return false;
-  return path.size() == own.size() || path[path.size() - own.size() - 1] == u'\\';
-}
-
 // The object name of an entry name: what comes before its last ".".
 std::u16string_view VmEntryObjectName(std::u16string_view entryName) {
   size_t dot = entryName.rfind(u'.');
@@ -162,7 +156,7 @@ QXVMAPI LONG VmSetApplication(void* handle, LPCWSTR library, LPCWSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (IsVmOwnLibrary(library)) {
+  if (qxvm::IsVmOwnLibrary(library)) {
     // The machine's own library holds one application, the default one.
     if (!text::EqualNoCase(name, qxvm::kVmDefaultApplication)) {
       SetLastError(ERROR_FILE_NOT_FOUND);

@@ -101,10 +101,10 @@ InterfacePtr<IUB_ProviderItem> ProvidersTest::KindNode(
   return node;
 }
 
-void ProvidersTest::ExpectEmptyExpansion(IUB_ProviderItem* node) {
-  HRESULT result = E_FAIL;
+void ProvidersTest::ExpectFailedExpansion(IUB_ProviderItem* node, DWORD error) {
+  HRESULT result = S_OK;
   EXPECT_TRUE(Children(node, &result).empty());
-  EXPECT_EQ(S_OK, result);
+  EXPECT_EQ(HRESULT_FROM_WIN32(error), result);
   LONG flag = -1;
   EXPECT_EQ(S_OK, node->HasChildren(&flag));
   EXPECT_EQ(0, flag);

@@ -59,8 +59,9 @@ class ProvidersTest : public testkit::DriveSandbox {
                                           const std::u16string& library);
 
   static Items Children(IUB_ProviderItem* item, HRESULT* result = nullptr);
-  // A node whose library cannot be read: no children, successfully, and has-children 0.
-  static void ExpectEmptyExpansion(IUB_ProviderItem* node);
+  // A node whose library cannot be read: no children, the failure with the library's reason, and
+  // has-children 0.
+  static void ExpectFailedExpansion(IUB_ProviderItem* node, DWORD error);
   static std::vector<std::u16string> Column(const Items& items, const char16_t* property);
   static std::vector<MenuLine> Commands(IUB_ProviderItem* item, HRESULT* result = nullptr);
   // The lines of a command list as a menu shows them.

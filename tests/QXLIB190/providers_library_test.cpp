@@ -209,13 +209,40 @@ TEST_F(ProvidersTest, HasChildrenThroughBothListings) {
   }
 }
 
-TEST_F(ProvidersTest, LibrariesThatDoNotOpenExpandEmpty) {
+TEST_F(ProvidersTest, LibrariesThatDoNotOpenFailTheirExpansionWithTheReason) {
   StartHost(0x1);
   MakeFile("text.qxl", "this is not a library\n");
   MakeFile("empty.qxl", "");
-  for (const char16_t* name : {u"text.qxl", u"empty.qxl", u"missing.qxl"}) {
-    SCOPED_TRACE(text::ToUtf8(name));
-    ExpectEmptyExpansion(KindNode(UB_CreateWindowExpansions, Path(name)).Get());
+  const struct {
+    const char16_t* name;
+    DWORD error;
+  } cases[] = {{u"text.qxl", ERROR_BAD_FORMAT}, {u"empty.qxl", ERROR_BAD_FORMAT}, {u"missing.qxl", ERROR_FILE_NOT_FOUND}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    ExpectFailedExpansion(KindNode(UB_CreateWindowExpansions, Path(c.name)).Get(), c.error);
+  }
+}
+
+// A file of a library list that is no library (a text file, a target file, a folder) says so in its label
+// before it is expanded; a library, even an empty file that lost its contents, does not.
+TEST_F(ProvidersTest, FilesThatAreNoLibraryAreLabelledSo) {
+  StartHost(0x1);
+  MakeFile("passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  MakeFile("app.qxt", "Save Format v1.0\nappname \"app\";\n");
+  MakeFile("empty.qxl", "");
+  std::filesystem::create_directory(HostPath() / "folder.qxl");
+  const std::u16string library = MakeLibrary(u"app.qxl", {});
+  const struct {
+    std::u16string path;
+    const char16_t* label;
+  } cases[] = {{Path(u"passwd"), u"passwd (not a library)"},
+               {Path(u"app.qxt"), u"app.qxt (not a library)"},
+               {Path(u"folder.qxl"), u"folder.qxl (not a library)"},
+               {Path(u"empty.qxl"), u"empty.qxl"},
+               {library, u"app.qxl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    EXPECT_EQ(c.label, Property(LibraryItem(c.path).Get(), u"Label"));
   }
 }
 

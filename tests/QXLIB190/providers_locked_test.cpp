@@ -1,16 +1,22 @@
-// providers_locked_test.cpp - a library locked by another process: its kind node expands empty and says it
-// has no children, successfully and without a message, and lists again once the lock is gone.
+// providers_locked_test.cpp - a library locked by another process: its kind node fails its expansion as busy
+// and says it has no children, and lists again once the lock is gone. A library that is damaged, missing or
+// locked says so when it is expanded: its label names the state, a message gives its path and the reason, a
+// listing that stops part-way is marked incomplete, and the file is left as it was.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "providers/kind_nodes.h"
 #include "providers_fixture.h"
+#include "testkit/automation_guard.h"
+#include "testkit/damaged_library.h"
 
 namespace providerstest {
 namespace {
 
-TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessExpandsEmpty) {
+TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessFailsItsExpansionAsBusy) {
   StartHost(0x1);
   std::u16string path = MakeLibrary(u"locked.qxl", {{u"w_main.win", u"compiled", 10}, {u"w_main.srw", u"main", 20}});
   auto node = KindNode(UB_CreateWindowExpansions, path);
@@ -42,7 +48,7 @@ TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessExpandsEmpty) {
   };
 
   command();  // locked
-  ExpectEmptyExpansion(node.Get());
+  ExpectFailedExpansion(node.Get(), ERROR_BUSY);
 
   command();  // released
   int status = 0;
@@ -53,6 +59,79 @@ TEST_F(ProvidersTest, ALibraryLockedByAnotherProcessExpandsEmpty) {
   LONG flag = -1;
   EXPECT_EQ(S_OK, node->HasChildren(&flag));
   EXPECT_EQ(1, flag);
+}
+
+bool EndsWith(const std::u16string& text, std::u16string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(ProvidersTest, ALibraryThatCannotBeReadSaysWhyWhenExpanded) {
+  StartHost(0x1);
+  const std::u16string path = Path(u"app.qxl");
+  for (const auto& c : testkit::DamageCases()) {
+    SCOPED_TRACE(c.name);
+    testkit::DamagedLibrary damaged(HostPath() / "app.qxl", c.damage);
+    ASSERT_TRUE(damaged.Ready());
+    const std::string bytes = damaged.Bytes();
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
+
+    auto item = LibraryItem(path);
+    std::u16string shown;
+    {
+      testkit::AutomationGuard guard;
+      guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+        shown = box.text;
+        automation::Click(GetDlgItem(box.window, IDOK));
+      });
+      const auto started = std::chrono::steady_clock::now();
+      HRESULT result = E_FAIL;
+      Items nodes = Children(item.Get(), &result);
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+      if (c.listsInPart) {
+        EXPECT_EQ(S_OK, result);
+        EXPECT_FALSE(nodes.empty());
+      } else {
+        EXPECT_EQ(HRESULT_FROM_WIN32(c.error), result);
+        EXPECT_TRUE(nodes.empty());
+      }
+    }
+    EXPECT_NE(std::u16string::npos, shown.find(path)) << text::ToUtf8(shown);
+    EXPECT_NE(std::u16string::npos, shown.find(reason)) << text::ToUtf8(shown);
+    const std::u16string label = Property(item.Get(), u"Label");
+    EXPECT_EQ(0u, label.find(u"app.qxl (")) << text::ToUtf8(label);
+    EXPECT_EQ(c.listsInPart, EndsWith(label, u" (incomplete)")) << text::ToUtf8(label);
+
+    // The objects' node lists what it can, and says when that is not all.
+    auto node = KindNode(UB_CreateLibraryUserObjectExpansions, path);
+    HRESULT listed = E_FAIL;
+    Items objects = Children(node.Get(), &listed);
+    if (c.listsInPart) {
+      EXPECT_EQ(S_OK, listed);
+      EXPECT_FALSE(objects.empty());
+      EXPECT_LT(objects.size(), testkit::DamagedLibrarySources().size());
+      EXPECT_TRUE(EndsWith(Property(node.Get(), u"Label"), u" (incomplete)"));
+    } else {
+      EXPECT_EQ(HRESULT_FROM_WIN32(c.error), listed);
+      EXPECT_TRUE(objects.empty());
+    }
+    EXPECT_EQ(bytes, damaged.Bytes());
+  }
+}
+
+TEST_F(ProvidersTest, AWholeLibraryKeepsItsLabelAndShowsNoMessage) {
+  StartHost(0x1);
+  const std::u16string path =
+      MakeLibrary(u"app.qxl", {{u"u_one.sru", u"", 4, u"global type u_one from nonvisualobject\r\nend type\r\n"},
+                               {u"u_one.udo", u""}});
+  auto item = LibraryItem(path);
+  HRESULT result = E_FAIL;
+  EXPECT_FALSE(Children(item.Get(), &result).empty());
+  EXPECT_EQ(S_OK, result);
+  EXPECT_EQ(u"app.qxl", Property(item.Get(), u"Label"));
+  auto node = KindNode(UB_CreateLibraryUserObjectExpansions, path);
+  EXPECT_EQ(1u, Children(node.Get()).size());
+  EXPECT_FALSE(EndsWith(Property(node.Get(), u"Label"), u" (incomplete)"));
 }
 
 }  // namespace

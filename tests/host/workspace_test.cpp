@@ -211,12 +211,21 @@ TEST_F(WorkspaceTest, FilesTheHostRefuses) {
     const char16_t* problem;
   } kCases[] = {
       {"empty", "", u"is empty"},
+      {"no format line", "@begin targets\n 0 \"app.qxt\";\n@end;\n", u"first line is not \"Save Format v1.0\""},
       {"no target block", "Save Format v1.0\n@begin Projects\n@end;\n", u"no target block"},
-      {"block without end", "@begin targets\n 0 \"app.qxt\";\n", u"has no end"},
-      {"blank line in the block", "@BEGIN Targets\n\n 0 \"app.qxt\";\n@end;\n", u"Line 2"},
-      {"line too long", "@begin targets\n 0 \"" + std::string(10300, 'a') + "\";\n@end;\n", u"longer than 10,240"},
+      {"block without end", "Save Format v1.0\n@begin targets\n 0 \"app.qxt\";\n", u"has no end"},
+      {"an end marker inside a target's name", "Save Format v1.0\n@begin targets\n 0 \"my@end.qxt\";\n", u"has no end"},
+      {"blank line in the block", "Save Format v1.0\n@BEGIN Targets\n\n 0 \"app.qxt\";\n@end;\n", u"Line 3"},
+      {"a colon where no drive can be", "Save Format v1.0\n@begin Targets\n\"/:/\"\n@end\n", u"Line 3"},
+      {"a drive without a separator", "Save Format v1.0\n@begin Targets\n 0 \"app.qxt\";\n 0 \"C:app.qxt\";\n@end;\n",
+       u"Line 4"},
+      {"a colon inside a relative name", "Save Format v1.0\n@begin Targets\n 0 \"sub\\a:b.qxt\";\n@end;\n", u"Line 3"},
+      {"a default target that names no file", "Save Format v1.0\n@begin Targets\n@end;\nDefaultTarget \"x:y:z\";\n",
+       u"Line 4"},
+      {"line too long", "Save Format v1.0\n@begin targets\n 0 \"" + std::string(10300, 'a') + "\";\n@end;\n",
+       u"longer than 10,240"},
       {"binary", std::string("@begin targets\0\x01\x02\n", 18), u"not a text file"},
-      {"not UTF-8", "@begin targets\n 0 \"\xFF\xFE.qxt\";\n@end;\n", u"not a text file"},
+      {"not UTF-8", "Save Format v1.0\n@begin targets\n 0 \"\xFF\xFE.qxt\";\n@end;\n", u"not a text file"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -231,15 +240,38 @@ TEST_F(WorkspaceTest, FilesTheHostRefuses) {
   EXPECT_NE(u"", m_host->OpenWorkspace(Path(u"missing.qxw")));
   EXPECT_NE(u"", m_host->OpenWorkspace(u""));
   // A line of exactly 10,240 characters is still taken.
-  MakeFile("long.qxw", "@begin targets\n 0 \"app.qxt\"" + std::string(10240 - 14, ' ') + "\n@end;\n");
+  MakeFile("long.qxw", "Save Format v1.0\n@begin targets\n 0 \"app.qxt\"" + std::string(10240 - 14, ' ') + "\n@end;\n");
   EXPECT_EQ(u"", m_host->OpenWorkspace(Path(u"long.qxw")));
+}
+
+// The block ends only at a line of its own; a target whose name holds the marker is a target like any other.
+TEST_F(WorkspaceTest, TargetNamesHoldingTheMarkersAreTargets) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::vector<std::u16string> targets;
+  } kCases[] = {
+      {"the end marker in a name", "Save Format v1.0\r\n@begin Targets\r\n 0 \"my@endgame.qxt\";\r\n@end;\r\n",
+       {Path(u"my@endgame.qxt")}},
+      {"the begin marker in a name", "Save Format v1.0\n@begin Targets\n 0 \"@begin targets.qxt\";\n  @END  \n",
+       {Path(u"@begin targets.qxt")}},
+      {"forward slashes and a full path", "Save Format v1.0\n@begin Targets\n 0 \"sub/a.qxt\";\n 0 \"T:/b.qxt\";\n@end\n",
+       {Path(u"sub\\a.qxt"), Path(u"b.qxt")}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("marks.qxw", c.contents);
+    qxhost::WorkspaceDefinition read;
+    ASSERT_EQ(u"", qxhost::ReadWorkspaceFile(Path(u"marks.qxw"), read));
+    EXPECT_EQ(c.targets, read.targets);
+  }
 }
 
 TEST_F(WorkspaceTest, MissingTargetsAndLibrariesAreReported) {
   MakeFile("app.qxl", "");
   MakeFile("app.qxt", "appname \"app\";\napplib \"app.qxl\";\nliblist \"gone.qxl;app.qxl\";\n");
   MakeFile("nolib.qxt", "appname \"x\";\n");
-  MakeFile("ws.qxw", "@begin targets\n 0 \"app.qxt\";\n 0 \"lost.qxt\";\n 0 \"nolib.qxt\";\n@end;\n");
+  MakeFile("ws.qxw", "Save Format v1.0\n@begin targets\n 0 \"app.qxt\";\n 0 \"lost.qxt\";\n 0 \"nolib.qxt\";\n@end;\n");
   ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"ws.qxw")));
   auto problems = m_host->TakeProblems();
   ASSERT_EQ(3u, problems.size());

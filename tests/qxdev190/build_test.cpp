@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dev_fixture.h"
+#include "testkit/damaged_library.h"
 
 namespace {
 
@@ -79,6 +80,31 @@ TEST_F(BuildTest, ErrorsArePresentedAndStopTheCaller) {
   EXPECT_EQ(1, DevBuild(m_record, 0, 1));
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(0, Compiler()->messageCount);
+}
+
+// A library of the list that cannot be opened or listed is a build error that names it and says why.
+TEST_F(BuildTest, ALibraryThatCannotBeReadFailsTheBuildWithItsReason) {
+  for (const auto& c : testkit::DamageCases()) {
+    SCOPED_TRACE(c.name);
+    testkit::DamagedLibrary damaged(HostPath() / "shared.qxl", c.damage);
+    ASSERT_TRUE(damaged.Ready());
+    const std::string bytes = damaged.Bytes();
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
+    const std::u16string expected = m_shared + u": " + reason;
+
+    CmpCheckWork work{m_record, nullptr, 0};
+    LONG result = -1;
+    Compiler()->messageCount = 0;  // a check lists after what the list holds
+    EXPECT_EQ(2, CmpCheckEntry(m_record->vm, VM_REBUILD_FULL, &work, &result));
+    EXPECT_EQ(2, result);
+    EXPECT_EQ((std::vector<std::u16string>{expected}), Messages());
+
+    EXPECT_EQ(0, DevBuild(m_record, 0, 1));
+    EXPECT_EQ(1u, CountCalls("SysObjectBeginEdit"));
+    EXPECT_EQ((std::vector<std::u16string>{expected}), Messages());
+    EXPECT_EQ(bytes, damaged.Bytes());
+  }
 }
 
 // Incremental builds leave an object whose compiled entry is up to date; full builds compile it again.

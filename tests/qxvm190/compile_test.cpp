@@ -2,10 +2,12 @@
 // compile leaves, what a declarations-only compile leaves unresolved, and the three rebuilds.
 #include <qxvm190.h>
 
+#include <chrono>
 #include <map>
 
 #include "source/compiled_entry.h"
 #include "source/vm_session.h"
+#include "testkit/damaged_library.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -338,6 +340,50 @@ TEST_F(SessionRebuildTest, AnObjectThatDoesNotCompileFailsTheRebuildAlone) {
   EXPECT_EQ(u"il_zeta", Decoded(m_shared, u"u_zeta.udo").model.types.at(0).properties.at(0).name);
   EXPECT_EQ(u"il_kept", Decoded(m_app, u"u_kept.udo").model.types.at(0).properties.at(0).name);
   EXPECT_EQ(qxvm::kVmVersionMustMigrate, Record()->versionState);
+}
+
+// A library of the list that does not open, or stops listing part-way, fails the rebuild with a message that
+// names it and says why; the rest still compiles and the damaged file is left as it was.
+TEST_F(SessionRebuildTest, ALibraryThatCannotBeReadFailsTheRebuildWithItsReason) {
+  for (const auto& c : testkit::DamageCases()) {
+    SCOPED_TRACE(c.name);
+    testkit::DamagedLibrary damaged(HostPath() / "shared.qxl", c.damage);
+    ASSERT_TRUE(damaged.Ready());
+    const std::string bytes = damaged.Bytes();
+    const std::u16string reason = testkit::ReasonOf(c);
+    ASSERT_FALSE(reason.empty());
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_FULL));
+    // A locked library is waited for once, not once for its classes and again for its objects.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    std::vector<Message> messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(m_shared, messages[0].library);
+    EXPECT_EQ(u"", messages[0].entry);
+    EXPECT_EQ(reason, messages[0].text);
+    EXPECT_EQ(bytes, damaged.Bytes());
+    EXPECT_EQ(u"il_new", Decoded(m_app, u"u_new.udo").model.types.at(0).properties.at(0).name);
+    // Nothing of a library that lists in part is compiled.
+    if (c.listsInPart) {
+      EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_MIGRATE));
+      TakeMessages();
+      EXPECT_EQ(qxvm::kVmVersionMustMigrate, Record()->versionState);
+      EXPECT_EQ(bytes, damaged.Bytes());
+    }
+  }
+}
+
+TEST_F(SessionRebuildTest, AReadOnlyLibraryFailsTheRebuildOnlyWhenItHoldsSomethingToCompile) {
+  ASSERT_EQ(0, VmRebuildObjects(m_session, VM_REBUILD_INCREMENTAL));
+  ASSERT_TRUE(SetFileAttributesW(m_shared.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(0, VmRebuildObjects(m_session, VM_REBUILD_INCREMENTAL));
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_FULL));
+  std::vector<Message> messages = TakeMessages();
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(m_shared, messages[0].library);
+  EXPECT_EQ(u"Access to the library is denied.", messages[0].text);
+  ASSERT_TRUE(SetFileAttributesW(m_shared.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 }  // namespace

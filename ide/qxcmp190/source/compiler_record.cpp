@@ -38,8 +38,10 @@ bool TakeSessionMessages(CmpCompiler* compiler, void* session) {
   bool kept = true;
   for (LONG i = 0; i < count; ++i) {
     const VmCompileMessage& message = messages[i];
-    std::u16string line = text::Format(u"%s(%s) line %d: %s", message.library, message.entry,
-                                       static_cast<int>(message.line), message.text);
+    // A message about a whole library (one that does not open or list) names no entry and no line.
+    std::u16string line = message.entry[0] ? text::Format(u"%s(%s) line %d: %s", message.library, message.entry,
+                                                          static_cast<int>(message.line), message.text)
+                                           : text::Format(u"%s: %s", message.library, message.text);
     kept = AppendMessage(compiler, line, 0, message.line) && kept;
   }
   VmFree(session, messages);

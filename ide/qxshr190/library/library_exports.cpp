@@ -1,8 +1,10 @@
 // library_exports.cpp - the entry points of the library services: handles, the current entry, listing,
 // copying and the source-control version of entries.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -320,6 +322,24 @@ SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info) {
     if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
     return Finish(l.file->SetComment(info->comment));
   });
+}
+
+SHRAPI int ShrLibraryFileKind(LPCWSTR path) {
+  std::string host;
+  if (!path || !platform::ToHostPath(path, host)) return SHR_FILE_MISSING;
+  std::error_code error;
+  const auto status = std::filesystem::status(host, error);
+  if (error || !std::filesystem::exists(status)) return SHR_FILE_MISSING;
+  if (!std::filesystem::is_regular_file(status)) return SHR_FILE_NOT_LIBRARY;
+  char magic[16] = {};
+  std::FILE* file = std::fopen(host.c_str(), "rb");
+  if (!file) return SHR_FILE_NOT_LIBRARY;
+  const size_t got = std::fread(magic, 1, sizeof(magic), file);
+  std::fclose(file);
+  // An empty file is a library that lost its contents; other text is no library at all.
+  if (got == 0) return SHR_FILE_LIBRARY;
+  return got == sizeof(magic) && std::memcmp(magic, "SQLite format 3", sizeof(magic)) == 0 ? SHR_FILE_LIBRARY
+                                                                                           : SHR_FILE_NOT_LIBRARY;
 }
 
 SHRAPI int ShrLibraryListable(ShrPool*, LPCWSTR path) {

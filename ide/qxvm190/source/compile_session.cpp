@@ -97,6 +97,13 @@ std::vector<std::u16string> DistinctLibraries(const VmSessionRecord* session) {
   return paths;
 }
 
+// Leaves the message that a library of the list could not be opened or listed, with the reason of the error.
+void ReportLibraryFailure(VmSessionRecord* session, const std::u16string& path, DWORD error) {
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
+  AddPendingMessage(session, path, {}, 0, reason);
+}
+
 }  // namespace
 
 std::u16string SourceEntryFor(HLIBRARY library, std::u16string_view entry) {
@@ -133,11 +140,25 @@ void SessionClassIndex::ReadLibraries() {
   if (!m_extraLibrary.empty()) paths.push_back(m_extraLibrary);
   for (const auto& path : paths) {
     // A library that does not open (the machine's own among them) declares nothing here.
+    if (FailureOf(path) || IsVmOwnLibrary(path)) continue;
     HLIBRARY library = ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
-    if (!library) continue;
+    if (!library) {
+      NoteFailure(path, GetLastError());
+      continue;
+    }
     ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &m_objects);
     ShrLibraryClose(library);
   }
+}
+
+DWORD SessionClassIndex::FailureOf(std::u16string_view path) const {
+  for (const auto& [failed, error] : m_failures)
+    if (text::EqualNoCase(failed, path)) return error;
+  return 0;
+}
+
+void SessionClassIndex::NoteFailure(std::u16string_view path, DWORD error) {
+  if (!FailureOf(path)) m_failures.emplace_back(path, error ? error : ERROR_GEN_FAILURE);
 }
 
 LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entry, bool resolveNames) {
@@ -181,10 +202,31 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
   bool failed = false;
   bool changed = false;
   for (const auto& path : DistinctLibraries(session)) {
-    HLIBRARY library = ShrLibraryOpen(session->pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-    if (!library) continue;
+    // The machine's own library is no file; any other that fails to open or list fails the rebuild.
+    if (IsVmOwnLibrary(path)) continue;
+    HLIBRARY library = nullptr;
+    DWORD error = index.FailureOf(path);
+    if (!error) {
+      library = ShrLibraryOpen(session->pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+      // A read-only library fails only when it holds something to compile.
+      if (!library && GetLastError() == ERROR_ACCESS_DENIED)
+        library = ShrLibraryOpen(session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
+      if (!library) error = GetLastError();
+    }
+    if (!library) {
+      index.NoteFailure(path, error);
+      ReportLibraryFailure(session, path, error);
+      failed = true;
+      continue;
+    }
     LibraryListing listing;
-    ShrLibraryListEntries(library, u"^.*$", ListRebuildEntry, &listing);
+    // A listing that stops part-way would compile part of the library: none of it is compiled then.
+    if (ShrLibraryListEntries(library, u"^.*$", ListRebuildEntry, &listing) < 0) {
+      ReportLibraryFailure(session, path, GetLastError());
+      ShrLibraryClose(library);
+      failed = true;
+      continue;
+    }
     std::vector<std::u16string> stale;
     for (const auto& [source, time] : listing.sources) {
       if (kind != VM_REBUILD_INCREMENTAL || !IsCompiledCurrent(library, listing, source, time)) stale.push_back(source);
@@ -192,6 +234,7 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
       int compiled = CompileSourceEntries(library, stale, options, &failures);
+      if (compiled < 0) ReportLibraryFailure(session, path, GetLastError());
       changed = changed || compiled > 0;
       failed = failed || compiled != static_cast<int>(stale.size());
       for (const auto& [source, error] : failures) {

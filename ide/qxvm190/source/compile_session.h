@@ -29,9 +29,15 @@ class SessionClassIndex {
   bool IsKnown(std::u16string_view name);
   // Parse options that ask this index; it must outlive them.
   SourceParseOptions Options();
+  // The error a library failed to open with, through the index or as noted; 0 when none is known. A library
+  // that failed is not tried again by the index: a locked one is waited for once.
+  DWORD FailureOf(std::u16string_view path) const;
+  void NoteFailure(std::u16string_view path, DWORD error);
 
  private:
   void ReadLibraries();
+
+  std::vector<std::pair<std::u16string, DWORD>> m_failures;
 
   VmSessionRecord* m_session;
   std::u16string m_extraLibrary;

@@ -7,6 +7,8 @@
 
 #include <qxshr190.h>
 
+#include <string_view>
+
 namespace qxvm {
 
 constexpr DWORD kVmSessionTag = 0x53564D51;  // "QMVS"
@@ -14,6 +16,14 @@ constexpr DWORD kVmSessionTag = 0x53564D51;  // "QMVS"
 // The machine's own library and its default application.
 inline constexpr char16_t kVmOwnLibrary[] = u"qxvm190.dll";
 inline constexpr char16_t kVmDefaultApplication[] = u"__qx_default_application";
+
+// Whether a path of a library list names the machine's own library, by itself or in a folder: it is no file
+// of entries.
+inline bool IsVmOwnLibrary(std::u16string_view path) {
+  std::u16string_view own = kVmOwnLibrary;
+  if (path.size() < own.size() || !text::EqualNoCase(path.substr(path.size() - own.size()), own)) return false;
+  return path.size() == own.size() || path[path.size() - own.size() - 1] == u'\\';
+}
 
 class SessionModel;
 struct VmPendingMessage;

@@ -80,6 +80,11 @@ typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void
 // Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing. Null when the file cannot be
 // opened as a library (missing, not a library, damaged, of a later format, or locked).
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
+// Says in one sentence why a library could not be opened or read, for the last error a library function
+// left (ERROR_BAD_FORMAT: damaged or not a library; ERROR_BUSY: locked by another process; a missing file;
+// ERROR_ACCESS_DENIED), others as the system words them. The length written; 0 when the buffer is too small
+// (ERROR_INSUFFICIENT_BUFFER).
+SHRAPI DWORD ShrLibraryErrorText(DWORD error, LPWSTR buffer, DWORD size);
 // Commits an entry left open for writing (unless one of its writes failed, or a batch is open: the batch
 // and the entry are rolled back), then closes. Null is fine.
 SHRAPI void ShrLibraryClose(HLIBRARY library);
@@ -104,6 +109,13 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
+// What a path holds, from its first bytes alone (no lock is waited for): SHR_FILE_LIBRARY for a file that
+// begins as a library does, or is empty (it may still be damaged or locked), SHR_FILE_NOT_LIBRARY for a folder
+// or any other file, SHR_FILE_MISSING when there is nothing.
+#define SHR_FILE_MISSING 0
+#define SHR_FILE_LIBRARY 1
+#define SHR_FILE_NOT_LIBRARY 2
+SHRAPI int ShrLibraryFileKind(LPCWSTR path);
 // The library kind of a file, SHR_KIND_NONE when it is not a library that opens.
 SHRAPI WORD ShrObjectKind(void* poolOrContext, LPCWSTR path);
 // The IDE's mode switch that lets project listings skip the question of a project's target kind; this IDE
