@@ -78,6 +78,8 @@ function(qx_compile_test_program target)
   if(QX_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
+  # Without its time stamps a clang precompiled header can come from the compiler cache.
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
   if("OWN" IN_LIST ARGN)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <windows.h>
                               <string> <vector> <filesystem> <functional> <thread> <fstream>)
