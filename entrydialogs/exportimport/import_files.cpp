@@ -14,6 +14,7 @@
 #include "entrydialogs/exportimport/engine_compiler.h"
 #include "entrydialogs/exportimport/export_import.h"
 #include "entrydialogs/guards/library_guards.h"
+#include "entrydialogs/importrebuild/kept_object.h"
 #include "entrydialogs/names/name_checks.h"
 #include "entrydialogs/naming/entry_naming.h"
 #include "entrydialogs/prototypes/exe_chooser.h"
@@ -60,16 +61,13 @@ std::u16string LowerImportPath(LPCWSTR path) {
 }
 
 // Rebuilds the object from its new source: a Gridlet is regenerated; a query, pipeline or project has nothing
-// to build; anything else loses its compiled entry and is made again, its messages shown when it fails.
+// to build; anything else is compiled again, its messages shown when it fails. The old compiled entry is not
+// deleted first: a compile replaces it only when it succeeds.
 bool RebuildObject(PainterRecord* painter, HWND owner, LPCWSTR library, const ImportNames& names) {
   IdeContext* context = painter->context;
   void* session = context ? context->vm : nullptr;
   if (names.letter == u'd') return PL_DlgRegenGT(painter->pool, session, library, names.compiled.c_str()) == 1;
   if (names.letter == u'j' || names.letter == u'p' || names.letter == u'q') return true;
-  if (HLIBRARY handle = ShrLibraryOpen(painter->pool, library, SHR_LIBRARY_READWRITE, 0)) {
-    ShrEntryDelete(handle, names.compiled.c_str());
-    ShrLibraryClose(handle);
-  }
   LONG found = VmFindEntry(session, library, names.compiled.c_str());
   auto* compiler = context ? static_cast<CmpCompiler*>(context->compiler) : nullptr;
   if (found == 0)
@@ -122,8 +120,17 @@ Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR 
     *question = kTextOpenInPainter;
     return Outcome::kAsk;
   }
+  // The object's entries stay aside until the new ones compile: a damaged file or a broken source must not
+  // cost the working object.
+  qxlib::KeptObject kept(painter->pool, library, {names.source, names.binary, names.compiled});
+  if (!kept.Keep()) return Outcome::kAsk;
   if (!StoreFile(painter, file, library, names)) return Outcome::kAsk;
-  if (!RebuildObject(painter, owner, library, names)) return Outcome::kStop;
+  if (!RebuildObject(painter, owner, library, names)) {
+    // A new object keeps its source for the developer to mend; nothing else was there to lose. Should the old
+    // entries not come back, the run asks rather than stops without a word.
+    if (kept.Existed() && !kept.PutBack()) return Outcome::kAsk;
+    return Outcome::kStop;
+  }
 
   if (painter->touchedLibraries) ShrTableInsert(painter->touchedLibraries, LowerImportPath(library).c_str());
   ShrEntryClearSccVersion(painter->pool, library, names.source.c_str());
