@@ -14,6 +14,8 @@ constexpr UINT kCommentsKeywordId = 30152;
 constexpr int kHeaderSearchChars = 268;
 constexpr int kHeaderNameCapacity = MAX_PATH;
 constexpr size_t kStoredCommentMax = 255;
+// Two characters of a comments line make at most one of the comment: what is read of the line for it.
+constexpr size_t kCommentCharsRead = 2 * kStoredCommentMax + 2;
 constexpr std::u16string_view kBinaryMarker = SHR_BINARY_MARKER;
 constexpr std::u16string_view kKindLetters = u"adfjmpqsuwx";
 
@@ -91,6 +93,34 @@ class ExportTextReader {
     }
   }
 
+  // The first `keep` characters of the next line; the rest of the line is read and dropped as it is scanned,
+  // so a line of any length takes no more room than a piece. False at the end of the text and the file.
+  bool NextLineStart(size_t keep, std::u16string* start) {
+    bool cut = false;
+    for (;;) {
+      size_t end = m_text.find_first_of(u"\r\n", m_scanned);
+      if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
+        if (!cut) start->assign(m_text, m_at, std::min(keep, end - m_at));
+        bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
+        m_at = m_scanned = end + (pair ? 2 : 1);
+        return true;
+      }
+      if (m_ended) {
+        if (m_at >= m_text.size() && !cut) return false;
+        if (!cut) start->assign(m_text, m_at, std::min(keep, m_text.size() - m_at));
+        m_at = m_scanned = m_text.size();
+        return true;
+      }
+      m_scanned = end == std::u16string::npos ? m_text.size() : end;
+      if (m_scanned - m_at > keep) {
+        if (!cut) start->assign(m_text, m_at, keep);
+        cut = true;
+        m_at = m_scanned;  // dropped at the next read
+      }
+      Read(qxlib::kSourcePieceChars);
+    }
+  }
+
  private:
   void Compact() {
     if (m_at == 0) return;
@@ -125,10 +155,9 @@ bool WriteSource(HLIBRARY library, std::u16string_view text) {
   return ShrEntryWrite(library, text.data(), bytes) == static_cast<int>(bytes);
 }
 
-// The comment to store from its text on the comments line. Two characters of the line make at most one of
-// the comment, so a long line is not decoded beyond what is kept.
+// The comment to store from its text on the comments line.
 std::u16string CommentOfLine(std::u16string_view encoded) {
-  encoded = encoded.substr(0, 2 * kStoredCommentMax + 2);
+  encoded = encoded.substr(0, kCommentCharsRead);
   LPWSTR decoded = ShrDecodeExportComment(nullptr, std::u16string(encoded).c_str());
   std::u16string comment = decoded ? decoded : u"";
   ShrHeapFree(nullptr, decoded);
@@ -271,14 +300,17 @@ BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName
     DWORD encoding = SHR_ENCODING_DETECT;
     ExportTextReader reader(file, &encoding);
     reader.Read(kSourcePieceChars);
-    std::u16string_view line;
+    std::u16string line;
     // A file without the header keyword is all source when the caller allows it.
-    if (!headerOptional || reader.Rest().starts_with(LoadExportKeyword(kHeaderKeywordId))) reader.NextLine(&line);
+    if (!headerOptional || reader.Rest().starts_with(LoadExportKeyword(kHeaderKeywordId)))
+      reader.NextLineStart(0, &line);
     std::u16string comment = u" ";
     std::u16string keyword = LoadExportKeyword(kCommentsKeywordId);
     reader.Ensure(keyword.size());
-    if (!keyword.empty() && reader.Rest().starts_with(keyword) && reader.NextLine(&line))
-      comment = CommentOfLine(line.substr(keyword.size()));
+    // Only the comment's first characters are kept: a long comments line is read past, not held.
+    if (!keyword.empty() && reader.Rest().starts_with(keyword) &&
+        reader.NextLineStart(keyword.size() + kCommentCharsRead, &line))
+      comment = CommentOfLine(std::u16string_view(line).substr(keyword.size()));
 
     bool marked = false;
     bool written = ShrEntryOpen(library, sourceName, SHR_ENTRY_WRITE, comment.c_str()) == 0 &&

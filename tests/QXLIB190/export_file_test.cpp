@@ -100,6 +100,16 @@ class ExportFileTest : public entrytest::EntryFixture {
     return std::u16string(reinterpret_cast<const char16_t*>(data.data()), data.size() / 2);
   }
 
+  // The second library holds the object's source, comment and binary entry as given.
+  void ExpectStored(const std::u16string& object, WCHAR letter, const StoredObject& stored) {
+    std::u16string comment;
+    EXPECT_EQ(stored.source, LoadText(m_into, object + u".sr" + letter, &comment));
+    EXPECT_EQ(stored.comment, comment);
+    Bytes binary;
+    EXPECT_TRUE(Load(m_into, object + u".bin", &binary, nullptr));
+    EXPECT_EQ(stored.binary, binary);
+  }
+
   // Exports the entry "<object>.<suffix>" of the first library with the painter's writer.
   int Export(const std::u16string& entry, const std::u16string& path, BOOL noPrompt = TRUE) {
     PainterRecord painter{};
@@ -289,12 +299,7 @@ TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
     SCOPED_TRACE(c.name);
     Store(m_into, u"w_b", u'w', {u"old source", u"old", Sequence(20)});
     EXPECT_FALSE(ImportText(u"w_b.srw", kStart + c.section, SHR_ENCODING_UNICODE_LE));
-    std::u16string comment;
-    EXPECT_EQ(u"old source", LoadText(m_into, u"w_b.srw", &comment));
-    EXPECT_EQ(u"old", comment);
-    Bytes binary;
-    ASSERT_TRUE(Load(m_into, u"w_b.bin", &binary, nullptr));
-    EXPECT_EQ(Sequence(20), binary);
+    ExpectStored(u"w_b", u'w', {u"old source", u"old", Sequence(20)});
   }
 }
 
@@ -371,12 +376,7 @@ TEST_F(ExportFileTest, FailedReadKeepsTheOldEntries) {
   EXPECT_FALSE(qxlib::ReadExportFileIntoLibrary(library, file, u"w_keep.srw", u""));
   ShrLibraryClose(library);
   CloseHandle(file);
-  std::u16string comment;
-  EXPECT_EQ(u"old source", LoadText(m_into, u"w_keep.srw", &comment));
-  EXPECT_EQ(u"old comment", comment);
-  Bytes binary;
-  ASSERT_TRUE(Load(m_into, u"w_keep.bin", &binary, nullptr));
-  EXPECT_EQ(Sequence(20), binary);
+  ExpectStored(u"w_keep", u'w', {u"old source", u"old comment", Sequence(20)});
 }
 
 TEST_F(ExportFileTest, ImportWithoutBinaryRemovesTheOldBinaryEntry) {
