@@ -278,10 +278,8 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
 // With delete-generated-files set, an application source fetched for the bootstrap that does not compile stays
 // on disk, named in the log.
 TEST_F(VexaSetTargetTest, AFetchedApplicationSourceThatFailsItsImportIsKept) {
-  std::u16string broken = ExportText(u"app.qxl", u"orvdemo.sra");
-  size_t at = broken.find(u"end type\r\n");
-  ASSERT_NE(std::u16string::npos, at);
-  broken.insert(at, u"this is not orvalang (\r\n");
+  std::u16string broken = ExportTextWith(u"app.qxl", u"orvdemo.sra", u"end type\r\n", u"this is not orvalang (\r\n");
+  ASSERT_FALSE(broken.empty());
   ASSERT_TRUE(BobChanges(u"orvdemo.sra", broken));
   FillRecord(m_info, 1);
   DropApplication();
