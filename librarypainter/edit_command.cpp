@@ -2,6 +2,7 @@
 // sources), workspace items switch the IDE to their workspace, files open in the IDE, outline items of an
 // entry open at their place; double click and Enter in the views run the same.
 #include <ide_objects.h>
+#include <qxdev190.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

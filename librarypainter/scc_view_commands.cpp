@@ -105,10 +105,9 @@ void CPL_View::CreateRollbackImages(ShrList* records) {
       std::u16string folder = SccRollbackFolder(temp, record->libraryPath);
       CreateDirectoryW(folder.c_str(), nullptr);
       std::u16string path = folder + u"\\" + (record->exportName ? record->exportName : u"");
-      // The image is read back as an export file: a byte-order mark tells its reader the text is UTF-16.
-      std::u16string image = u"\uFEFF" + std::u16string(text, static_cast<size_t>(bytes) / sizeof(WCHAR));
-      if (FAILED(client->WriteLocalFile(path.c_str(), image.data(), static_cast<LONG>(image.size() * sizeof(WCHAR)),
-                                        1))) {
+      // The image is the export text alone: the client writes it as a text file with its own encoding mark, and
+      // a mark of ours would come back as a character before the header, making the header source.
+      if (FAILED(client->WriteLocalFile(path.c_str(), text, bytes, 1))) {
         record->messageId = qxlib::kSccTextRollbackFailed;
       } else {
         ShrHeapFree(pool, record->rollbackPath);

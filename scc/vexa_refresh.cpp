@@ -6,7 +6,9 @@
 #include <qxshr190.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/importrebuild/import_rebuild.h"
 #include "entrydialogs/records/entry_records.h"
@@ -108,8 +110,13 @@ HRESULT CQX_VexaSession::RefreshTarget(LONG kind) {
     qxlib::VexaLog(u"Errors encountered during import/compile.  Check SMS log.");
     result = kVexaListFailed;
   }
+  // Taken before the metadata refresh, which forgives a second-pass failure its message.
+  std::vector<const ImportListRecord*> failed;
+  ForEachRecord(m_importList, [&](ImportListRecord& record) {
+    if ((record.flags & kSccRecordImport) && record.resultMessage != 0) failed.push_back(&record);
+  });
   if (queryInfoEx) RefreshSccMetadata();
-  if (m_info && m_info->deleteGeneratedFiles && !(m_flags & kVexaImportOnly)) DeleteImportedSources();
+  if (m_info && m_info->deleteGeneratedFiles && !(m_flags & kVexaImportOnly)) DeleteImportedSources(failed);
   return result;
 }
 
@@ -211,9 +218,14 @@ void CQX_VexaSession::RefreshSccMetadata() {
   }
 }
 
-void CQX_VexaSession::DeleteImportedSources() {
-  ForEachRecord(m_importList, [](ImportListRecord& record) {
+void CQX_VexaSession::DeleteImportedSources(const std::vector<const ImportListRecord*>& failed) {
+  ForEachRecord(m_importList, [&](ImportListRecord& record) {
     if (!(record.flags & kSccRecordImport) || !record.sourceFilePath) return;
+    // The source of a failed import may be all there is of the object's new text: it stays for the user.
+    if (std::find(failed.begin(), failed.end(), &record) != failed.end()) {
+      qxlib::VexaLogKeptSource(text::View(record.sourceFilePath));
+      return;
+    }
     SetFileAttributesW(record.sourceFilePath, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(record.sourceFilePath);
   });

@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/shared_allocation.h"
 #include "scc/vexa_session.h"
+
+struct ImportListRecord;
 
 class CQX_SourceControl;
 
@@ -81,7 +84,8 @@ class CQX_VexaSession : public IQX_VexaSourceControl, public qxlib::SharedAlloca
   void BuildImportListFromMaps(IEnumObjects* libraries);
   void FetchMarkedRecords(IQX_SourceControlOperations* operations);
   void RefreshSccMetadata();
-  void DeleteImportedSources();
+  // Deletes the source files of the records marked for import, except those whose import failed.
+  void DeleteImportedSources(const std::vector<const ImportListRecord*>& failed);
   void FillHandleSlot();
 
   // Fields in the order of the session's record.

@@ -14,6 +14,10 @@ void VexaLog(std::u16string_view line, LONG level) {
   PL_UtilWriteSmsLog(text.c_str(), level, 3);
 }
 
+void VexaLogKeptSource(std::u16string_view path) {
+  VexaLog(u"Source file kept, its import failed: " + std::u16string(path));
+}
+
 bool VexaCurrentDirectory(std::u16string& directory) {
   WCHAR buffer[MAX_PATH + 1] = {};
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);

@@ -12,6 +12,8 @@ namespace qxlib {
 
 // A line to the source-management log (file only, no pane).
 void VexaLog(std::u16string_view line, LONG level = 0);
+// Names in the log a generated source file that stays because its import failed.
+void VexaLogKeptSource(std::u16string_view path);
 // The current directory (at most 260 characters); false when it cannot be read.
 bool VexaCurrentDirectory(std::u16string& directory);
 // The path made absolute against the folder (unchanged when the folder is empty or the path is full).

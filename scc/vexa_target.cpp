@@ -249,13 +249,14 @@ HRESULT CQX_VexaSession::BootstrapApplication() {
   ShrPool* pool = Pool();
   ShrList* list = ShrListCreate(pool, 0);
   auto* record = static_cast<ImportListRecord*>(ShrHeapAlloc(pool, sizeof(ImportListRecord), 0));
+  bool imported = false;
   if (list && record) {
     record->entryFileName = ShrHeapStrDup(pool, (m_applicationName + u".sra").c_str(), 0);
     record->libraryPath = ShrHeapStrDup(pool, m_applicationLibrary.c_str(), 0);
     record->sourceFilePath = ShrHeapStrDup(pool, source.c_str(), 0);
     record->flags = kSccRecordImport;
     ShrListAppend(list, record);
-    PL_UtilImportAndRebuild(m_context, nullptr, nullptr, 1, list, 0);
+    imported = PL_UtilImportAndRebuild(m_context, nullptr, nullptr, 1, list, 0) != 0 && record->resultMessage == 0;
   } else {
     ShrHeapFree(pool, record);
   }
@@ -263,8 +264,13 @@ HRESULT CQX_VexaSession::BootstrapApplication() {
   PL_UtilFreeRecordList(pool, list);
 
   if (!importOnly && m_info && m_info->deleteGeneratedFiles) {
-    SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(source.c_str());
+    // The source of an application that did not go in is all there is of it: it stays for the user.
+    if (!imported) {
+      qxlib::VexaLogKeptSource(source);
+    } else {
+      SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(source.c_str());
+    }
   }
   return result;
 }

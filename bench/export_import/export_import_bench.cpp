@@ -3,6 +3,9 @@
 // file calls in the same run; and, to show what the library's commit of each imported file costs alone, the
 // same plain reads each stored as one entry.
 //
+// And an export file whose comments line holds 1 M, 10 M and 30 M characters, read into a library: the line is
+// read in linear time, ten times the length within twelve times the time.
+//
 // The libraries are written once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
 #include <benchmark/benchmark.h>
 #include <qxshr190.h>
@@ -25,6 +28,9 @@ constexpr int64_t kSmall = 1000;
 constexpr int64_t kLarge = 4000;
 constexpr size_t kSourceBytes = 4096;
 constexpr size_t kBinaryBytes = 1024;
+constexpr int64_t kCommentShort = 1'000'000;
+constexpr int64_t kCommentLong = 10'000'000;
+constexpr int64_t kCommentHuge = 30'000'000;
 
 struct Bench {
   std::filesystem::path folder;
@@ -172,6 +178,39 @@ void PlainReadStore(benchmark::State& state) {
   }
 }
 
+// An export file (UTF-8) of a window whose comments line holds that many characters, written once.
+std::u16string LongCommentFile(int64_t chars) {
+  std::u16string path = Numbered("B:\\comment%lld.srw", chars);
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  std::string text = "$QXExportHeader$w_note.srw\r\n$QXExportComments$";
+  text.append(static_cast<size_t>(chars), 'c');
+  text += "\r\nglobal type w_note from window\r\nend type\r\n";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  if (written != text.size()) std::exit(1);
+  return path;
+}
+
+void LongComment(benchmark::State& state) {
+  Setup();
+  std::u16string path = LongCommentFile(state.range(0));  // before the loop: not timed
+  std::u16string into = Numbered("B:\\note%lld.qxl", state.range(0));
+  for (auto _ : state) {
+    HLIBRARY library = OpenFreshLibrary(state, into);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    WCHAR name[MAX_PATH] = {};
+    bool read = qxlib::ReadExportHeader(nullptr, file, TRUE, name) &&
+                qxlib::ReadExportFileIntoLibrary(library, file, name, u"w_note.bin");
+    CloseHandle(file);
+    ShrEntryInfo info{};
+    if (!read || ShrEntryGetInfo(library, u"w_note.srw", &info) != 0 || std::u16string(info.comment).size() != 255)
+      state.SkipWithError("the file was not read");
+    ShrLibraryClose(library);
+  }
+}
+
 std::string RunName(const char* name, int64_t count) {
   return std::string(name) + "/" + std::to_string(count) + "/iterations:3";
 }
@@ -192,6 +231,8 @@ int main(int argc, char** argv) {
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   }
+  for (int64_t chars : {kCommentShort, kCommentLong, kCommentHuge})
+    benchmark::RegisterBenchmark("LongComment", LongComment)->Arg(chars)->Iterations(3)->Unit(benchmark::kMillisecond);
   std::vector<bench::Ratio> ratios;
   for (int64_t count : {kSmall, kLarge}) {
     ratios.push_back({RunName("Export", count), RunName("PlainWrite", count), 3});
@@ -201,6 +242,7 @@ int main(int argc, char** argv) {
   // Linear: four times the entries within four times the time, with a tenth for noise.
   ratios.push_back({RunName("Export", kLarge), RunName("Export", kSmall), 4.4});
   ratios.push_back({RunName("Import", kLarge), RunName("Import", kSmall), 4.4});
+  ratios.push_back({RunName("LongComment", kCommentLong), RunName("LongComment", kCommentShort), 12});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -38,15 +38,6 @@ int WriteExportFile(PainterRecord* painter, LPCWSTR path, BOOL noPrompt);
 // name then in the buffer (260 characters) with its extension or without it; else 0.
 int ReadExportHeader(PainterRecord* painter, HANDLE file, BOOL keepExtension, LPWSTR name);
 
-// The position of the binary marker in the piece, or npos. A marker cut off at the piece's end (after a line
-// end) is completed from the file two characters at a time, and its line end is read too.
-size_t FindBinaryMarker(std::u16string& piece, HANDLE file, DWORD* encoding);
-
-// Writes the binary entry from the text after the marker line and the rest of the file. Returns the result of
-// closing the entry, negative on failure.
-int ImportBinarySection(HLIBRARY library, HANDLE file, std::u16string_view afterMarker, LPCWSTR binaryName,
-                        DWORD* encoding);
-
 // Decodes one data line: the number of hexadecimal digits taken (groups of eight, four bytes each into
 // bytes, least significant first); 0 for an end line or a line that is not hexadecimal. bytes holds
 // (count / 8 + 1) * 4 bytes.
@@ -54,8 +45,8 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count);
 
 // Reads an export file from its start into the object's source entry and, when it has a binary section, its
 // binary entry, in one batch: TRUE when everything was stored; else the library keeps both entries as they
-// were. The first line is taken for the header; with headerOptional only when it begins with the header
-// keyword.
+// were, also when the binary section holds fewer bytes than it declares. The first line is taken for the
+// header; with headerOptional only when it begins with the header keyword.
 BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName,
                                bool headerOptional = false);
 

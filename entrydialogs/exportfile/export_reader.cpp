@@ -14,6 +14,8 @@ constexpr UINT kCommentsKeywordId = 30152;
 constexpr int kHeaderSearchChars = 268;
 constexpr int kHeaderNameCapacity = MAX_PATH;
 constexpr size_t kStoredCommentMax = 255;
+// Two characters of a comments line make at most one of the comment: what is read of the line for it.
+constexpr size_t kCommentCharsRead = 2 * kStoredCommentMax + 2;
 constexpr std::u16string_view kBinaryMarker = SHR_BINARY_MARKER;
 constexpr std::u16string_view kKindLetters = u"adfjmpqsuwx";
 
@@ -41,38 +43,97 @@ int ExportHexValue(char16_t c) {
   return -1;
 }
 
-// Lines of the text after the marker, topped up from the file as they are taken; CR LF or LF alone ends one.
-class BinaryLines {
+// The decoded text of an export file, read from the file as the scanners need it. A scan resumes where the
+// last one stopped, so a line of any length is looked at once, and what was taken is dropped before the text
+// grows, so the text stays about one piece (or one line) long.
+class ExportTextReader {
  public:
-  BinaryLines(std::u16string_view start, HANDLE file, DWORD* encoding)
-      : m_text(start), m_file(file), m_encoding(encoding) {}
+  ExportTextReader(HANDLE file, DWORD* encoding) : m_file(file), m_encoding(encoding) {}
 
-  // False at the end of the text and the file.
-  bool Next(std::u16string& line) {
+  // Appends up to count characters from the file; false at its end.
+  bool Read(int count) {
+    if (m_ended) return false;
+    Compact();
+    m_ended = AppendExportText(m_text, m_file, count, m_encoding) == 0;
+    return !m_ended;
+  }
+  // Reads until at least count characters follow the position, or the file ends.
+  void Ensure(size_t count) {
+    while (m_text.size() - m_at < count && Read(qxlib::kSourcePieceChars)) {
+    }
+  }
+  bool Ended() const { return m_ended; }
+  // The text from the position on; valid until the next read.
+  std::u16string_view Rest() const { return std::u16string_view(m_text).substr(m_at); }
+  void Skip(size_t count) {
+    m_at = std::min(m_at + count, m_text.size());
+    m_scanned = std::max(m_scanned, m_at);
+  }
+
+  // The next line without its end (CR LF, or CR or LF alone), valid until the next read; false at the end of
+  // the text and the file.
+  bool NextLine(std::u16string_view* line) {
     for (;;) {
-      size_t end = m_text.find(u'\n', m_at);
-      if (end != std::u16string::npos || m_ended) {
-        if (end == std::u16string::npos) {
-          if (m_at >= m_text.size()) return false;
-          end = m_text.size();
-        }
-        line.assign(m_text, m_at, end - m_at);
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
-        m_at = std::min(end + 1, m_text.size());
+      size_t end = m_text.find_first_of(u"\r\n", m_scanned);
+      // A CR at the end of the text may be the first half of CR LF: read on to see.
+      if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
+        *line = std::u16string_view(m_text).substr(m_at, end - m_at);
+        bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
+        m_at = m_scanned = end + (pair ? 2 : 1);
         return true;
       }
-      // Drop what was taken before growing, so the text stays about one line long.
-      m_text.erase(0, m_at);
-      m_at = 0;
-      m_ended = AppendExportText(m_text, m_file, SHR_BINARY_LINE_LENGTH, m_encoding) == 0;
+      if (m_ended) {
+        if (m_at >= m_text.size()) return false;
+        *line = Rest();
+        m_at = m_scanned = m_text.size();
+        return true;
+      }
+      m_scanned = end == std::u16string::npos ? m_text.size() : end;
+      Read(qxlib::kSourcePieceChars);
+    }
+  }
+
+  // The first `keep` characters of the next line; the rest of the line is read and dropped as it is scanned,
+  // so a line of any length takes no more room than a piece. False at the end of the text and the file.
+  bool NextLineStart(size_t keep, std::u16string* start) {
+    bool cut = false;
+    for (;;) {
+      size_t end = m_text.find_first_of(u"\r\n", m_scanned);
+      if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
+        if (!cut) start->assign(m_text, m_at, std::min(keep, end - m_at));
+        bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
+        m_at = m_scanned = end + (pair ? 2 : 1);
+        return true;
+      }
+      if (m_ended) {
+        if (m_at >= m_text.size() && !cut) return false;
+        if (!cut) start->assign(m_text, m_at, std::min(keep, m_text.size() - m_at));
+        m_at = m_scanned = m_text.size();
+        return true;
+      }
+      m_scanned = end == std::u16string::npos ? m_text.size() : end;
+      if (m_scanned - m_at > keep) {
+        if (!cut) start->assign(m_text, m_at, keep);
+        cut = true;
+        m_at = m_scanned;  // dropped at the next read
+      }
+      Read(qxlib::kSourcePieceChars);
     }
   }
 
  private:
-  std::u16string m_text;
-  size_t m_at = 0;
+  void Compact() {
+    if (m_at == 0) return;
+    m_text.erase(0, m_at);
+    m_scanned -= m_at;
+    m_at = 0;
+  }
+
   HANDLE m_file;
   DWORD* m_encoding;
+  std::u16string m_text;
+  size_t m_at = 0;       // where the next line or piece begins
+  size_t m_scanned = 0;  // where the search for the line's end goes on
   bool m_ended = false;
 };
 
@@ -94,33 +155,83 @@ bool WriteSource(HLIBRARY library, std::u16string_view text) {
   return ShrEntryWrite(library, text.data(), bytes) == static_cast<int>(bytes);
 }
 
-// The end of the line that starts at position: where the next line begins, and where its text ends.
-bool FindLineEnd(std::u16string& piece, size_t from, HANDLE file, DWORD* encoding, size_t* textEnd, size_t* next) {
-  for (;;) {
-    size_t end = piece.find_first_of(u"\r\n", from);
-    if (end != std::u16string::npos && end + 1 < piece.size()) {
-      *textEnd = end;
-      *next = end + (piece[end] == u'\r' && piece[end + 1] == u'\n' ? 2 : 1);
-      return true;
-    }
-    if (AppendExportText(piece, file, qxlib::kSourcePieceChars, encoding) == 0) {
-      if (end == std::u16string::npos) {
-        *textEnd = *next = piece.size();
-        return false;
-      }
-      *textEnd = end;
-      *next = end + (piece[end] == u'\r' && end + 1 < piece.size() && piece[end + 1] == u'\n' ? 2 : 1);
-      return true;
-    }
-  }
-}
-
+// The comment to store from its text on the comments line.
 std::u16string CommentOfLine(std::u16string_view encoded) {
+  encoded = encoded.substr(0, kCommentCharsRead);
   LPWSTR decoded = ShrDecodeExportComment(nullptr, std::u16string(encoded).c_str());
   std::u16string comment = decoded ? decoded : u"";
   ShrHeapFree(nullptr, decoded);
   if (comment.size() > kStoredCommentMax) comment.resize(kStoredCommentMax);
   return comment;
+}
+
+// Writes the source into the open source entry up to the binary marker, or all of the text when there is
+// none: false when a write fails. With the marker, *marked is set and the reader stands after its line.
+bool CopySource(HLIBRARY library, ExportTextReader& reader, bool* marked) {
+  *marked = false;
+  // A marker cut off at the end of the text, and the line end before it, wait for the next piece.
+  const size_t keep = kBinaryMarker.size() + 1;
+  for (;;) {
+    std::u16string_view rest = reader.Rest();
+    if (size_t marker = rest.find(kBinaryMarker); marker != std::u16string_view::npos) {
+      reader.Ensure(marker + kBinaryMarker.size() + 2);
+      rest = reader.Rest();
+      size_t after = marker + kBinaryMarker.size();
+      // The line end before the marker is taken to be as long as the marker line's own.
+      size_t lineEnd = after + 1 < rest.size() && IsExportLineEnd(rest[after + 1]) ? 2 : 1;
+      if (!WriteSource(library, rest.substr(0, marker >= lineEnd ? marker - lineEnd : 0))) return false;
+      reader.Skip(std::min(after + lineEnd, rest.size()));
+      *marked = true;
+      return true;
+    }
+    if (reader.Ended()) return WriteSource(library, rest);
+    if (rest.size() > keep) {
+      if (!WriteSource(library, rest.substr(0, rest.size() - keep))) return false;
+      reader.Skip(rest.size() - keep);
+    }
+    reader.Read(qxlib::kSourcePieceChars);
+  }
+}
+
+// Writes the binary entry from the lines after the marker line. The byte count the writer put first must
+// be there whole: fewer bytes, or a line that does not decode before the count is reached, fail the read.
+// Without a count, whole groups are stored up to the first line that does not decode. The result of closing
+// the entry, negative on failure.
+int ImportBinarySection(HLIBRARY library, ExportTextReader& reader, LPCWSTR binaryName) {
+  std::u16string_view line;
+  bool have = reader.NextLine(&line);
+  while (have && line.empty()) have = reader.NextLine(&line);
+  size_t size = 0;
+  bool sized = have && ParseSizeLine(line, &size);
+  if (sized) have = reader.NextLine(&line);
+
+  int opened = ShrEntryOpen(library, binaryName, SHR_ENTRY_WRITE, nullptr);
+  if (opened != 0) return opened;
+  std::vector<BYTE> bytes;
+  size_t stored = 0;
+  bool damaged = false;
+  for (; have && !(sized && stored == size); have = reader.NextLine(&line)) {
+    bytes.assign((line.size() / 8 + 1) * 4, 0);
+    int digits = qxlib::DecodeBinaryLine(line.data(), bytes.data(), static_cast<int>(line.size()));
+    // The writer puts whole groups only: a part of one is a cut line.
+    if (digits == 0 || (sized && (line.size() - 2) % 8 != 0)) {
+      damaged = sized;
+      break;
+    }
+    size_t count = static_cast<size_t>(digits) / 2;
+    if (sized) count = std::min(count, size - stored);
+    if (ShrEntryWrite(library, bytes.data(), static_cast<DWORD>(count)) != static_cast<int>(count)) {
+      damaged = true;
+      break;
+    }
+    stored += count;
+  }
+  if (damaged || (sized && stored < size)) {
+    ShrEntryClose(library);
+    SetLastError(ERROR_INVALID_DATA);
+    return -1;
+  }
+  return ShrEntryClose(library);
 }
 
 }  // namespace
@@ -160,25 +271,6 @@ int ReadExportHeader(PainterRecord*, HANDLE file, BOOL keepExtension, LPWSTR nam
   }
 }
 
-size_t FindBinaryMarker(std::u16string& piece, HANDLE file, DWORD* encoding) {
-  if (size_t at = piece.find(kBinaryMarker); at != std::u16string::npos) return at;
-  // A cut-off start: a tail after a line end that begins the marker.
-  size_t from = piece.size() > kBinaryMarker.size() ? piece.size() - kBinaryMarker.size() + 1 : 0;
-  for (size_t at = from; at < piece.size(); ++at) {
-    if (piece[at] != kBinaryMarker[0] || at == 0 || !IsExportLineEnd(piece[at - 1])) continue;
-    std::u16string_view tail = std::u16string_view(piece).substr(at);
-    if (!kBinaryMarker.starts_with(tail)) continue;
-    while (piece.size() - at < kBinaryMarker.size()) {
-      if (AppendExportText(piece, file, 2, encoding) == 0) return std::u16string::npos;
-      size_t have = std::min(piece.size() - at, kBinaryMarker.size());
-      if (std::u16string_view(piece).substr(at, have) != kBinaryMarker.substr(0, have)) return std::u16string::npos;
-    }
-    AppendExportText(piece, file, 2, encoding);
-    return at;
-  }
-  return std::u16string::npos;
-}
-
 int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count) {
   if (!text || count <= 0) return 0;
   int first = ExportHexValue(text[0]);
@@ -198,42 +290,6 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count) {
   return groups * 8;
 }
 
-int ImportBinarySection(HLIBRARY library, HANDLE file, std::u16string_view afterMarker, LPCWSTR binaryName,
-                        DWORD* encoding) {
-  try {
-    BinaryLines lines(afterMarker, file, encoding);
-    std::u16string line;
-    bool have = lines.Next(line);
-    while (have && line.empty()) have = lines.Next(line);
-    // The byte count the writer put after the marker; without it whole groups are stored.
-    size_t size = 0;
-    bool sized = have && ParseSizeLine(line, &size);
-    if (sized) have = lines.Next(line);
-
-    int opened = ShrEntryOpen(library, binaryName, SHR_ENTRY_WRITE, nullptr);
-    if (opened != 0) return opened;
-    std::vector<BYTE> bytes;
-    size_t stored = 0;
-    for (; have; have = lines.Next(line)) {
-      bytes.assign((line.size() / 8 + 1) * 4, 0);
-      int digits = DecodeBinaryLine(line.c_str(), bytes.data(), static_cast<int>(line.size()));
-      if (digits == 0) break;
-      size_t count = static_cast<size_t>(digits) / 2;
-      if (sized) count = std::min(count, size - stored);
-      if (count == 0) break;
-      if (ShrEntryWrite(library, bytes.data(), static_cast<DWORD>(count)) != static_cast<int>(count)) {
-        ShrEntryClose(library);
-        return -1;
-      }
-      stored += count;
-    }
-    return ShrEntryClose(library);
-  } catch (const std::bad_alloc&) {
-    ShrEntryClose(library);
-    return -1;
-  }
-}
-
 BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName,
                                bool headerOptional) {
   if (!library || !file || !sourceName || !binaryName) return FALSE;
@@ -242,56 +298,26 @@ BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName
   bool complete = false;
   try {
     DWORD encoding = SHR_ENCODING_DETECT;
-    std::u16string piece;
-    AppendExportText(piece, file, kSourcePieceChars, &encoding);
-    size_t textEnd = 0, at = 0;
+    ExportTextReader reader(file, &encoding);
+    reader.Read(kSourcePieceChars);
+    std::u16string line;
     // A file without the header keyword is all source when the caller allows it.
-    if (headerOptional && !piece.starts_with(LoadExportKeyword(kHeaderKeywordId))) {
-      at = 0;
-    } else if (!FindLineEnd(piece, 0, file, &encoding, &textEnd, &at)) {
-      at = piece.size();
-    }
+    if (!headerOptional || reader.Rest().starts_with(LoadExportKeyword(kHeaderKeywordId)))
+      reader.NextLineStart(0, &line);
     std::u16string comment = u" ";
     std::u16string keyword = LoadExportKeyword(kCommentsKeywordId);
-    if (!keyword.empty() && std::u16string_view(piece).substr(at).starts_with(keyword)) {
-      size_t next = 0;
-      FindLineEnd(piece, at, file, &encoding, &textEnd, &next);
-      comment = CommentOfLine(std::u16string_view(piece).substr(at + keyword.size(), textEnd - at - keyword.size()));
-      at = next;
-    }
-    piece.erase(0, at);
+    reader.Ensure(keyword.size());
+    // Only the comment's first characters are kept: a long comments line is read past, not held.
+    if (!keyword.empty() && reader.Rest().starts_with(keyword) &&
+        reader.NextLineStart(keyword.size() + kCommentCharsRead, &line))
+      comment = CommentOfLine(std::u16string_view(line).substr(keyword.size()));
 
-    bool written = ShrEntryOpen(library, sourceName, SHR_ENTRY_WRITE, comment.c_str()) == 0;
     bool marked = false;
-    size_t binaryStart = 0;
-    while (written) {
-      size_t marker = FindBinaryMarker(piece, file, &encoding);
-      if (marker != std::u16string::npos) {
-        while (piece.size() < marker + kBinaryMarker.size() + 2 && AppendExportText(piece, file, 2, &encoding) > 0) {
-        }
-        size_t afterMarker = marker + kBinaryMarker.size();
-        bool crlf = afterMarker + 1 < piece.size() && IsExportLineEnd(piece[afterMarker + 1]);
-        size_t lineEnd = crlf ? 2 : 1;
-        written = WriteSource(library, std::u16string_view(piece).substr(0, marker >= lineEnd ? marker - lineEnd : 0));
-        binaryStart = std::min(afterMarker + lineEnd, piece.size());
-        marked = true;
-        break;
-      }
-      // Two characters stay behind: the line end before a marker that begins the next piece.
-      size_t keep = std::min<size_t>(piece.size(), 2);
-      std::u16string carry = piece.substr(piece.size() - keep);
-      std::u16string next = carry;
-      if (AppendExportText(next, file, kSourcePieceChars, &encoding) == 0) {
-        written = WriteSource(library, piece);
-        break;
-      }
-      written = WriteSource(library, std::u16string_view(piece).substr(0, piece.size() - keep));
-      piece = std::move(next);
-    }
+    bool written = ShrEntryOpen(library, sourceName, SHR_ENTRY_WRITE, comment.c_str()) == 0 &&
+                   CopySource(library, reader, &marked);
     written = ShrEntryClose(library) == 0 && written;
     if (written && marked) {
-      written = ImportBinarySection(library, file, std::u16string_view(piece).substr(binaryStart), binaryName,
-                                    &encoding) >= 0;
+      written = ImportBinarySection(library, reader, binaryName) >= 0;
     } else if (written && ShrEntryFind(library, binaryName) == 0) {
       // A binary entry left from before would come back with the next export as if it were this one's.
       written = ShrEntryDelete(library, binaryName) == 0;

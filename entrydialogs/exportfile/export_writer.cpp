@@ -2,6 +2,7 @@
 #include <qxsys190/profile.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -12,6 +13,21 @@ namespace {
 
 constexpr UINT kReplaceQuestionId = 30210;
 constexpr DWORD kDefaultExportEncoding = SHR_ENCODING_UNICODE_LE;
+// The header service writes into a block of 4000 bytes.
+constexpr size_t kHeaderBlockChars = 2000;
+
+// The binary section's text, a pool block freed with it.
+struct BinaryText {
+  explicit BinaryText(ShrPool* owner) : pool(owner) {}
+  ~BinaryText() {
+    if (text) ShrHeapFree(pool, text);
+  }
+  BinaryText(const BinaryText&) = delete;
+  BinaryText& operator=(const BinaryText&) = delete;
+  ShrPool* pool;
+  LPWSTR text = nullptr;
+  int chars = 0;
+};
 
 // The name with its suffix switched to the form of the kind letter that the suffix names.
 std::u16string SwitchEntrySuffix(std::u16string_view name, WCHAR letter, LONG form) {
@@ -71,13 +87,45 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
   if (!library || !sourceName || !text || !bytes) return 1;
   try {
     std::u16string name(text::View(sourceName).substr(0, MAX_PATH - 1));
-    LPWSTR composed = nullptr;
-    int chars = 0;
+    // "<object>.sr<letter>": the letter is the name's last character.
+    std::u16string binaryName = SwitchEntrySuffix(name, name.empty() ? 0 : name.back(), kNameCompanionSuffix);
+    BinaryText binary(pool);
+    ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary.text, &binary.chars);
+
+    if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return 1;
     ShrEntryInfo info{};
-    if (ShrComposeExportText(library, name.c_str(), pool, &composed, &chars, &info) != 0) return 1;
+    if (ShrEntryGetInfo(library, name.c_str(), &info) != 0) {
+      ShrEntryClose(library);
+      return 1;
+    }
+    std::u16string whole(kHeaderBlockChars, u'\0');
+    int headerChars = 0;
+    ShrFormatExportHeader(pool, info, whole.data(), &headerChars);
+    whole.resize(static_cast<size_t>(std::clamp(headerChars, 0, static_cast<int>(kHeaderBlockChars))));
+
+    // Room for an odd last byte too: the entry's size need not be a whole number of characters.
+    std::u16string source((static_cast<size_t>(info.size) + 1) / sizeof(WCHAR), u'\0');
+    int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
+    ShrEntryClose(library);
+    if (read < 0) return 1;
+    source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
+    // The stored text ends with a NUL, often after a blank; neither belongs in the file.
+    if (!source.empty() && source.back() == u'\0') {
+      source.pop_back();
+      if (!source.empty() && source.back() == u' ') source.pop_back();
+    }
+    whole += source;
+    if (binary.text && binary.chars > 0) {
+      if (!whole.ends_with(u"\r\n")) whole += u"\r\n";
+      whole.append(binary.text, static_cast<size_t>(binary.chars));
+    }
+    auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, (whole.size() + 1) * sizeof(WCHAR), 0));
+    if (!block) return 1;
+    whole.copy(block, whole.size());
+    block[whole.size()] = 0;
     if (comment) *comment = ShrHeapStrDup(pool, info.comment, 0);
-    *text = composed;
-    *bytes = chars * static_cast<int>(sizeof(WCHAR));
+    *text = block;
+    *bytes = static_cast<int>(whole.size() * sizeof(WCHAR));
     return 2;
   } catch (const std::bad_alloc&) {
     return 1;

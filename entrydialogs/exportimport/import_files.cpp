@@ -7,7 +7,9 @@
 #include <qxvm190/compile.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/entrylists/library_nodes.h"
 #include "entrydialogs/exportfile/export_file.h"
@@ -40,6 +42,79 @@ struct ImportNames {
   WCHAR letter = 0;
 };
 
+// The entries of an object as they were before an import, kept in a scratch library so that an import whose
+// object does not compile can put them back: the library then holds exactly what it held.
+class KeptObject {
+ public:
+  // The object's entries by name (source, binary, compiled) in the library.
+  KeptObject(ShrPool* pool, LPCWSTR library, std::vector<std::u16string> names);
+  ~KeptObject();
+  KeptObject(const KeptObject&) = delete;
+  KeptObject& operator=(const KeptObject&) = delete;
+
+  // Copies the entries that exist aside: false when one cannot be kept, and then nothing may be replaced.
+  [[nodiscard]] bool Keep();
+  // True when the library held any of the entries before.
+  bool Existed() const { return !m_kept.empty(); }
+  // Puts the kept entries back, comment and time included, and deletes those that were not there, in one
+  // batch: false when that failed (the library is then as the import left it).
+  [[nodiscard]] bool PutBack();
+
+ private:
+  ShrPool* m_pool;
+  std::u16string m_library;
+  std::vector<std::u16string> m_names;
+  std::vector<std::u16string> m_kept;
+  std::u16string m_scratch;
+};
+
+KeptObject::KeptObject(ShrPool* pool, LPCWSTR library, std::vector<std::u16string> names)
+    : m_pool(pool), m_library(library ? library : u""), m_names(std::move(names)) {}
+
+KeptObject::~KeptObject() {
+  if (!m_scratch.empty()) DeleteFileW(m_scratch.c_str());
+}
+
+bool KeptObject::Keep() {
+  HLIBRARY library = ShrLibraryOpen(m_pool, m_library.c_str(), SHR_LIBRARY_READ, 0);
+  if (!library) return false;
+  for (const std::u16string& name : m_names)
+    if (ShrEntryFind(library, name.c_str()) == 0) m_kept.push_back(name);
+  ShrLibraryClose(library);
+  if (m_kept.empty()) return true;
+  // The temporary folder, not the library's: a scratch file beside it would show in the painter's folder.
+  WCHAR folder[MAX_PATH] = {};
+  WCHAR file[MAX_PATH] = {};
+  if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qxk", 0, file)) return false;
+  DeleteFileW(file);
+  m_scratch = std::u16string(file) + u".qxl";
+  if (ShrLibraryCreate(m_pool, m_scratch.c_str(), nullptr) != 0) {
+    m_scratch.clear();
+    return false;
+  }
+  for (const std::u16string& name : m_kept)
+    if (ShrEntryCopy(m_pool, name.c_str(), nullptr, m_library.c_str(), m_scratch.c_str()) != 0) return false;
+  return true;
+}
+
+bool KeptObject::PutBack() {
+  HLIBRARY library = ShrLibraryOpen(m_pool, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  if (!library) return false;
+  // Copies into a library whose handle holds a batch join it: all entries come back together or none.
+  bool restored = ShrLibraryBeginBatch(library) == 0;
+  for (const std::u16string& name : m_names) {
+    if (!restored) break;
+    bool kept = std::find(m_kept.begin(), m_kept.end(), name) != m_kept.end();
+    if (kept)
+      restored = ShrEntryCopy(m_pool, name.c_str(), nullptr, m_scratch.c_str(), m_library.c_str()) == 0;
+    else if (ShrEntryFind(library, name.c_str()) == 0)
+      restored = ShrEntryDelete(library, name.c_str()) == 0;
+  }
+  restored = ShrLibraryEndBatch(library, restored ? TRUE : FALSE) == 0 && restored;
+  ShrLibraryClose(library);
+  return restored;
+}
+
 ImportNames NamesOfHeader(std::u16string_view header) {
   ImportNames names;
   size_t dot = header.rfind(u'.');
@@ -60,16 +135,13 @@ std::u16string LowerImportPath(LPCWSTR path) {
 }
 
 // Rebuilds the object from its new source: a Gridlet is regenerated; a query, pipeline or project has nothing
-// to build; anything else loses its compiled entry and is made again, its messages shown when it fails.
+// to build; anything else is compiled again, its messages shown when it fails. The old compiled entry is not
+// deleted first: a compile replaces it only when it succeeds.
 bool RebuildObject(PainterRecord* painter, HWND owner, LPCWSTR library, const ImportNames& names) {
   IdeContext* context = painter->context;
   void* session = context ? context->vm : nullptr;
   if (names.letter == u'd') return PL_DlgRegenGT(painter->pool, session, library, names.compiled.c_str()) == 1;
   if (names.letter == u'j' || names.letter == u'p' || names.letter == u'q') return true;
-  if (HLIBRARY handle = ShrLibraryOpen(painter->pool, library, SHR_LIBRARY_READWRITE, 0)) {
-    ShrEntryDelete(handle, names.compiled.c_str());
-    ShrLibraryClose(handle);
-  }
   LONG found = VmFindEntry(session, library, names.compiled.c_str());
   auto* compiler = context ? static_cast<CmpCompiler*>(context->compiler) : nullptr;
   if (found == 0)
@@ -122,8 +194,17 @@ Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR 
     *question = kTextOpenInPainter;
     return Outcome::kAsk;
   }
+  // The object's entries stay aside until the new ones compile: a damaged file or a broken source must not
+  // cost the working object.
+  KeptObject kept(painter->pool, library, {names.source, names.binary, names.compiled});
+  if (!kept.Keep()) return Outcome::kAsk;
   if (!StoreFile(painter, file, library, names)) return Outcome::kAsk;
-  if (!RebuildObject(painter, owner, library, names)) return Outcome::kStop;
+  if (!RebuildObject(painter, owner, library, names)) {
+    // A new object keeps its source for the developer to mend; nothing else was there to lose. Should the old
+    // entries not come back, the run asks rather than stops without a word.
+    if (kept.Existed() && !kept.PutBack()) return Outcome::kAsk;
+    return Outcome::kStop;
+  }
 
   if (painter->touchedLibraries) ShrTableInsert(painter->touchedLibraries, LowerImportPath(library).c_str());
   ShrEntryClearSccVersion(painter->pool, library, names.source.c_str());

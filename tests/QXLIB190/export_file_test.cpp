@@ -100,6 +100,16 @@ class ExportFileTest : public entrytest::EntryFixture {
     return std::u16string(reinterpret_cast<const char16_t*>(data.data()), data.size() / 2);
   }
 
+  // The second library holds the object's source, comment and binary entry as given.
+  void ExpectStored(const std::u16string& object, WCHAR letter, const StoredObject& stored) {
+    std::u16string comment;
+    EXPECT_EQ(stored.source, LoadText(m_into, object + u".sr" + letter, &comment));
+    EXPECT_EQ(stored.comment, comment);
+    Bytes binary;
+    EXPECT_TRUE(Load(m_into, object + u".bin", &binary, nullptr));
+    EXPECT_EQ(stored.binary, binary);
+  }
+
   // Exports the entry "<object>.<suffix>" of the first library with the painter's writer.
   int Export(const std::u16string& entry, const std::u16string& path, BOOL noPrompt = TRUE) {
     PainterRecord painter{};
@@ -260,7 +270,6 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
       {"bad hex ends the data", u"8 bytes\r\n000403020108070605\r\n00ZZ\r\n0001010101\r\n", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"a line that is not hex mid-line", u"0004030201\r\n0008G70605\r\n", {1, 2, 3, 4}},
       {"an end line ends the data", u"0004030201\r\n1000000000\r\n0008070605\r\n", {1, 2, 3, 4}},
-      {"size larger than the data keeps the data", u"100 bytes\r\n0004030201", {1, 2, 3, 4}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +278,28 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
     Bytes binary;
     ASSERT_TRUE(Load(m_into, u"w_b.bin", &binary, nullptr));
     EXPECT_EQ(c.stored, binary);
+  }
+}
+
+// A section that declares more bytes than it holds is a damaged file: nothing of it is stored.
+TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
+  const std::u16string kStart = u"$QXExportHeader$w_b.srw\r\nnew source\r\n" SHR_BINARY_MARKER u"\r\n";
+  struct Case {
+    const char* name;
+    std::u16string section;
+  };
+  const Case kCases[] = {
+      {"size larger than the data", u"100 bytes\r\n0004030201"},
+      {"no data at all", u"8 bytes\r\n"},
+      {"bad hex before the count", u"8 bytes\r\n0004030201\r\n00ZZ\r\n"},
+      {"a line cut inside a group", u"8 bytes\r\n00040302010807"},
+      {"an end line before the count", u"8 bytes\r\n0004030201\r\n1000000000\r\n0008070605\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Store(m_into, u"w_b", u'w', {u"old source", u"old", Sequence(20)});
+    EXPECT_FALSE(ImportText(u"w_b.srw", kStart + c.section, SHR_ENCODING_UNICODE_LE));
+    ExpectStored(u"w_b", u'w', {u"old source", u"old", Sequence(20)});
   }
 }
 
@@ -345,12 +376,7 @@ TEST_F(ExportFileTest, FailedReadKeepsTheOldEntries) {
   EXPECT_FALSE(qxlib::ReadExportFileIntoLibrary(library, file, u"w_keep.srw", u""));
   ShrLibraryClose(library);
   CloseHandle(file);
-  std::u16string comment;
-  EXPECT_EQ(u"old source", LoadText(m_into, u"w_keep.srw", &comment));
-  EXPECT_EQ(u"old comment", comment);
-  Bytes binary;
-  ASSERT_TRUE(Load(m_into, u"w_keep.bin", &binary, nullptr));
-  EXPECT_EQ(Sequence(20), binary);
+  ExpectStored(u"w_keep", u'w', {u"old source", u"old comment", Sequence(20)});
 }
 
 TEST_F(ExportFileTest, ImportWithoutBinaryRemovesTheOldBinaryEntry) {

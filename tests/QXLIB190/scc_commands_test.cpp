@@ -460,16 +460,16 @@ TEST_F(SccCommandsTest, RollbackImagesOfSameNamedEntriesOfTwoLibrariesKeepApart)
     int bytes = 0;
     PL_UtilReadEntrySource(nullptr, library, record->exportName, &text, &bytes, &comment);
     ShrLibraryClose(library);
+    // The image reads back as exactly the export text: nothing of ours before its header.
     HANDLE file = CreateFileW(record->rollbackPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    std::vector<char> image(static_cast<size_t>(bytes) + 16);
-    DWORD read = 0;
-    ReadFile(file, image.data(), static_cast<DWORD>(image.size()), &read, nullptr);
+    std::vector<char16_t> image(static_cast<size_t>(bytes) + 16);
+    void* block = image.data();
+    DWORD encoding = SHR_ENCODING_DETECT;
+    int read = ShrFileReadText(nullptr, 0, file, &block, static_cast<int>(image.size()) - 1, 1, &encoding, 0);
     CloseHandle(file);
-    // A byte-order mark first, so that importing the image back reads it as UTF-16.
-    ASSERT_EQ(static_cast<DWORD>(bytes) + 2, read);
-    EXPECT_EQ(0, std::memcmp(image.data(), "\xFF\xFE", 2));
-    EXPECT_EQ(0, std::memcmp(image.data() + 2, text, static_cast<size_t>(bytes)));
+    EXPECT_EQ(std::u16string(text, static_cast<size_t>(bytes) / sizeof(char16_t)),
+              std::u16string(image.data(), static_cast<size_t>(std::max(read, 0))));
     ShrHeapFree(nullptr, text);
     ShrHeapFree(nullptr, comment);
   }

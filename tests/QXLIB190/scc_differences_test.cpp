@@ -64,7 +64,7 @@ TEST_F(SccDifferencesTest, AnExportFileThatExistedIsKeptAndOneMadeForTheComparis
     EXPECT_EQ(0, call.second);
   }
   // The comparison sees the library's source in both files.
-  EXPECT_EQ(SampleEntryText(u"w_main.srw"), HostContents("sample/w_main.srw"));
+  EXPECT_EQ(SampleEntryText(u"w_main.srw"), FileText(SamplePath(u"w_main.srw")));
 }
 
 TEST_F(SccDifferencesTest, AFailedWriteEndsTheWalkBeforeAnythingIsCompared) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "fakes/sms_fakes.h"
@@ -115,14 +116,20 @@ std::string SccViewTest::FetchedText(const std::u16string& path) {
   LPCWSTR paths[] = {path.c_str()};
   EXPECT_EQ(S_OK, m_client->Get(1, paths, nullptr));
   NewOperations();
+  return FileText(path);
+}
+
+std::string SccViewTest::FileText(const std::u16string& path) const {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes(static_cast<size_t>(GetFileSize(file, nullptr)), '\0');
-  DWORD read = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  std::u16string text;
+  std::vector<char16_t> piece(4097);
+  void* block = piece.data();
+  DWORD encoding = SHR_ENCODING_DETECT;
+  for (int read; (read = ShrFileReadText(nullptr, 0, file, &block, 4096, 1, &encoding, 0)) > 0;)
+    text.append(piece.data(), static_cast<size_t>(read));
   CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
 }
 
 std::string SccViewTest::SampleEntryText(const std::u16string& exportName) const {

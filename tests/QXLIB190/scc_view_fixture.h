@@ -48,8 +48,10 @@ class SccViewTest : public SccClientTest {
   void SelectSampleTarget() { SelectTreeRoot(u"file://" + SamplePath(u"app.qxt") + u"?type=Targets"); }
   // A new client over a new server folder, bound in place of the last one; the dialog answers are reset.
   void RebindClient();
-  // The file's latest version, fetched from the server as a get does, as bytes.
+  // The file's latest version, fetched from the server as a get does, as its text (FileText).
   std::string FetchedText(const std::u16string& path);
+  // The text of a file as the client's text files are read (its encoding found from its mark), as UTF-16 bytes.
+  std::string FileText(const std::u16string& path) const;
   // The export text of an entry of the sample's app.qxl, as the library gives it (UTF-16, no byte-order mark).
   std::string SampleEntryText(const std::u16string& exportName) const;
   bool IsReadOnly(const std::u16string& path) const;

@@ -2,6 +2,7 @@
 // is under Git, Subversion or no source control: label, command, separator and grey state of every line, by
 // item kind, context flags, workspace, SCC provider state and the engine helper's answers.
 #include <qxhost/workspace_files.h>
+#include <sourcecontrol_interfaces.h>
 
 #include "fakes/scc_fakes.h"
 #include "source_control_fixture.h"

@@ -204,6 +204,24 @@ TEST_F(VexaRefreshTest, ExcludeCheckoutLeavesAlicesCheckedOutObjectAndItsSource)
   EXPECT_FALSE(LocalExists(u"w_orders.srw")) << "imported, so deleted";
 }
 
+// With delete-generated-files set, a source whose import failed stays on disk, named in the log; the sources
+// imported without failure go.
+TEST_F(VexaRefreshTest, ASourceThatFailedItsImportIsKeptWhenTheOthersAreDeleted) {
+  std::u16string broken = ExportTextWith(u"app.qxl", u"s_order.srs", u"long id\r\n", u"this is not orvalang (\r\n");
+  ASSERT_FALSE(broken.empty());
+  WriteExport(Path(u"alice\\s_order.srs"), broken);
+  FillRecord(m_info, 1);
+  Ready(Kind::kFileMap, kVexaRefreshAll, u"2");
+  EXPECT_EQ(kVexaListFailed, m_session->RefreshTarget(1));
+  std::vector<std::u16string> log = TakeLog();
+  EXPECT_TRUE(Has(log, u"Source file kept, its import failed: " + Alice(u"s_order.srs")));
+  EXPECT_EQ(broken, LocalText(u"s_order.srs"));
+  for (const auto& [library, entry] : Sources()) {
+    if (entry == u"s_order.srs") continue;
+    EXPECT_FALSE(LocalExists(entry)) << text::ToUtf8(entry);
+  }
+}
+
 // Offline the checked-out state comes from the status-cache file named before connecting; IMPORT ONLY keeps
 // every source.
 TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile) {
@@ -230,10 +248,9 @@ TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile
 // A structure with a member of a type nobody declared: its declarations compile, its regeneration, which
 // resolves names, fails (7079).
 TEST_F(VexaRefreshTest, ARecordThatFailedRegenerationIsNotLoggedWithItsVersion) {
-  std::u16string broken = ExportText(u"app.qxl", u"s_order.srs");
-  size_t at = broken.find(u"long id\r\n");
-  ASSERT_NE(std::u16string::npos, at);
-  broken.insert(at, u"u_nobody_declared_this extra\r\n");
+  std::u16string broken =
+      ExportTextWith(u"app.qxl", u"s_order.srs", u"long id\r\n", u"u_nobody_declared_this extra\r\n");
+  ASSERT_FALSE(broken.empty());
   WriteExport(Path(u"alice\\s_order.srs"), broken);
   Ready(Kind::kFileMap, 5, u"3");
   EXPECT_EQ(kVexaListFailed, m_session->RefreshTarget(3));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "entrydialogs/exportfile/export_file.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_map.h"
@@ -194,11 +195,19 @@ std::u16string VexaTargetFixture::ExportText(const std::u16string& library, cons
   LPWSTR text = nullptr;
   int length = 0;
   std::u16string composed;
-  if (ShrComposeExportText(handle, entry.c_str(), m_pool, &text, &length, nullptr) == 0 && text)
-    composed.assign(text, static_cast<size_t>(length));
+  if (PL_UtilReadEntrySource(m_pool, handle, entry.c_str(), &text, &length, nullptr) == 2 && text)
+    composed.assign(text, static_cast<size_t>(length) / sizeof(char16_t));
   if (text) ShrHeapFree(m_pool, text);
   ShrLibraryClose(handle);
   return composed;
+}
+
+std::u16string VexaTargetFixture::ExportTextWith(const std::u16string& library, const std::u16string& entry,
+                                                 std::u16string_view before, std::u16string_view line) const {
+  std::u16string text = ExportText(library, entry);
+  size_t at = text.find(before);
+  if (at == std::u16string::npos) return {};
+  return text.insert(at, line);
 }
 
 std::u16string VexaTargetFixture::StoredVersion(const std::u16string& library, const std::u16string& entry) const {

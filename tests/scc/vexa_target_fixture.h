@@ -46,6 +46,10 @@ class VexaTargetFixture : public SccFixture {
   std::vector<std::u16string> Entries(const std::u16string& library, const std::u16string& pattern = u"\\.sr.$") const;
   // The export file of an entry as the library holds it now; empty when it cannot be composed.
   std::u16string ExportText(const std::u16string& library, const std::u16string& entry) const;
+  // The export text of the entry with a line put before the first occurrence of `before`; empty when it does
+  // not occur.
+  std::u16string ExportTextWith(const std::u16string& library, const std::u16string& entry,
+                                std::u16string_view before, std::u16string_view line) const;
   // The source-control version the library records for the entry; empty for none.
   std::u16string StoredVersion(const std::u16string& library, const std::u16string& entry) const;
   // Writes a UTF-16 export file.

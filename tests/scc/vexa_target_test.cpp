@@ -46,6 +46,14 @@ class VexaSetTargetTest : public VexaTargetFixture {
     auto at = std::find(log.begin(), log.end(), first);
     return std::vector<std::u16string>(at, log.end());
   }
+  // The sample's application library without its application object.
+  void DropApplication() {
+    HLIBRARY library = ShrLibraryOpen(m_pool, Path(u"alice\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ShrEntryDelete(library, u"orvdemo.apl");
+    ShrEntryDelete(library, u"orvdemo.sra");
+    ShrLibraryClose(library);
+  }
   LONG ImportOnly() const {
     LONG importOnly = -1;
     EXPECT_EQ(S_OK, m_session->GetImportOnly(&importOnly));
@@ -221,13 +229,6 @@ TEST_F(VexaSetTargetTest, ListedLibrariesAreResolvedAgainstTheTargetsFolderAndMi
 
 // The sample's application library without its application: SetTarget brings it in from its source.
 TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
-  auto dropApplication = [&] {
-    HLIBRARY library = ShrLibraryOpen(m_pool, Path(u"alice\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
-    ASSERT_NE(nullptr, library);
-    ShrEntryDelete(library, u"orvdemo.apl");
-    ShrEntryDelete(library, u"orvdemo.sra");
-    ShrLibraryClose(library);
-  };
   auto hasApplication = [&] {
     HLIBRARY library = ShrLibraryOpen(m_pool, Path(u"alice\\app.qxl").c_str(), 0, 0);
     bool found = library && ShrEntryFind(library, u"orvdemo.apl") == 0 && ShrEntryFind(library, u"orvdemo.sra") == 0;
@@ -240,7 +241,7 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
 
   // Provider-driven: fetched from the provider, imported, made current and deleted ("DelGenFiles").
   FillRecord(m_info, 1);
-  dropApplication();
+  DropApplication();
   std::filesystem::remove(source);
   Open(Kind::kProviderDriven);
   ASSERT_EQ(0, m_session->Connect());
@@ -256,7 +257,7 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
   EXPECT_FALSE(std::filesystem::exists(source)) << "the fetched source is deleted";
 
   // File-map, IMPORT ONLY: the source on disk is imported and kept.
-  dropApplication();
+  DropApplication();
   Open(Kind::kFileMap);
   ASSERT_EQ(0, m_session->Connect());
   TakeLog();  // the connection's own lines
@@ -272,6 +273,23 @@ TEST_F(VexaSetTargetTest, AMissingApplicationIsBootstrappedFromItsSource) {
   EXPECT_TRUE(hasApplication());
   EXPECT_EQ(std::make_pair(Alice(u"app.qxl"), std::u16string(u"orvdemo")), MachineApplication());
   EXPECT_TRUE(std::filesystem::exists(source)) << "IMPORT ONLY keeps the source";
+}
+
+// With delete-generated-files set, an application source fetched for the bootstrap that does not compile stays
+// on disk, named in the log.
+TEST_F(VexaSetTargetTest, AFetchedApplicationSourceThatFailsItsImportIsKept) {
+  std::u16string broken = ExportTextWith(u"app.qxl", u"orvdemo.sra", u"end type\r\n", u"this is not orvalang (\r\n");
+  ASSERT_FALSE(broken.empty());
+  ASSERT_TRUE(BobChanges(u"orvdemo.sra", broken));
+  FillRecord(m_info, 1);
+  DropApplication();
+  Open(Kind::kProviderDriven);
+  ASSERT_EQ(0, m_session->Connect());
+  TakeLog();  // the connection's own lines
+  SetTarget(Target(), 0);
+  std::vector<std::u16string> log = TakeLog();
+  EXPECT_NE(log.end(), std::find(log.begin(), log.end(), u"Source file kept, its import failed: " + Alice(u"orvdemo.sra")));
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "alice" / "orvdemo.sra"));
 }
 
 // The application's source is missing from the provider and from the disk.

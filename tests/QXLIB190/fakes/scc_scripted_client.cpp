@@ -443,10 +443,11 @@ HRESULT ScriptedSccClient::WriteLocalFile(LPCWSTR path, const void* text, LONG s
   if (existed) ScriptedSetReadOnly(path, false);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<HRESULT>(0x80000003);
-  DWORD written = 0;
-  BOOL wrote = WriteFile(file, text, static_cast<DWORD>(size), &written, nullptr);
+  // As the real client does: the text becomes a text file with its encoding mark.
+  BOOL wrote = ShrFileWriteText(nullptr, file, static_cast<LPCWSTR>(text), size / static_cast<LONG>(sizeof(WCHAR)),
+                                nullptr, 1, SHR_ENCODING_HEXASCII);
   CloseHandle(file);
-  if (!wrote || written != static_cast<DWORD>(size)) return 4;
+  if (!wrote) return 4;
   return existed ? 2 : 1;
 }
 
