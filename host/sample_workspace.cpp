@@ -451,6 +451,36 @@ std::vector<SampleObject> SharedObjects() {
   };
 }
 
+// The sales objects lie in namespaces: their entry names carry them, "sales" and "sales::reports"; each source
+// declares its object by its own short name.
+SampleObject NamespacedWindow(const std::u16string& space, const std::u16string& name, const std::u16string& title) {
+  return {space + u"::" + name + u".srw", title,
+          SampleLines({u"global type " + name + u" from window", u"string title = \"" + title + u"\"",
+                       u"integer width = 1600", u"integer height = 1000", u"end type", u"global " + name + u" " + name})};
+}
+
+SampleObject NamespacedMenu(const std::u16string& space, const std::u16string& name, const std::u16string& comment) {
+  return {space + u"::" + name + u".srm", comment,
+          SampleLines({u"global type " + name + u" from menu", u"end type", u"global " + name + u" " + name})};
+}
+
+SampleObject NamespacedFunction(const std::u16string& space, const std::u16string& name, const std::u16string& comment,
+                                const std::u16string& body) {
+  const std::u16string prototype = u"global function decimal " + name + u" (decimal ad_value)";
+  return {space + u"::" + name + u".srf", comment,
+          SampleLines({u"global type " + name + u" from globalfunction", u"end type", u"", u"forward prototypes",
+                       prototype, u"end prototypes", u"", prototype, body, u"end function"})};
+}
+
+std::vector<SampleObject> SalesObjects() {
+  return {NamespacedWindow(u"sales", u"w_customers", u"Customers"),
+          NamespacedMenu(u"sales", u"m_customers", u"Menu of the customers"),
+          NamespacedFunction(u"sales", u"f_discount", u"Discount of an amount", u"return ad_value * 0.95"),
+          NamespacedWindow(u"sales::reports", u"w_daily", u"Daily sales"),
+          NamespacedMenu(u"sales::reports", u"m_daily", u"Menu of the daily sales"),
+          NamespacedFunction(u"sales::reports", u"f_total", u"Total of a day", u"return round(ad_value, 2)")};
+}
+
 // The look that sets one style library apart from the other.
 struct StyleLook {
   const char16_t* file;
@@ -903,7 +933,11 @@ std::u16string WriteSampleWorkspace(const std::u16string& folderPath) {
   ShrPool* pool = ShrHeapCreate(0);
   std::u16string problem = WriteLibrary(pool, folder + u"app.qxl", u"Sample application", ApplicationObjects());
   if (problem.empty())
-    problem = WriteLibrary(pool, folder + u"shared.qxl", u"Objects the sample shares", SharedObjects());
+    problem = WriteLibrary(pool, folder + u"shared.qxl", u"Objects the sample shares", [] {
+      std::vector<SampleObject> objects = SharedObjects();
+      for (auto& object : SalesObjects()) objects.push_back(std::move(object));
+      return objects;
+    }());
   for (const StyleLook* look : {&kTraditional, &kContemporary})
     if (problem.empty()) problem = WriteLibrary(pool, folder + look->file, look->comment, StyleObjects(*look));
   ShrHeapDestroy(pool);
