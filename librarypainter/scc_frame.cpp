@@ -55,7 +55,8 @@ bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName
   if (PL_SetName(buffer, kSccNameCapacity, letter, kNameSourceSuffix) != S_OK) return false;
   exportName = name.substr(0, dot + 1) + buffer;
   size_t slash = libraryPath.find_last_of(u"\\/");
-  exportPath = (slash == std::u16string::npos ? std::u16string() : libraryPath.substr(0, slash + 1)) + exportName;
+  exportPath = (slash == std::u16string::npos ? std::u16string() : libraryPath.substr(0, slash + 1)) +
+               ExportFileNameOnDisk(exportName);
   return true;
 }
 

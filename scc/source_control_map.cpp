@@ -2,6 +2,7 @@
 // synchronisation with source control, and the operations both kinds share.
 #include "scc/source_control_map.h"
 
+#include <qxshr190.h>
 #include <qxsys190/context.h>
 
 #include <functional>
@@ -75,7 +76,7 @@ bool EntryExportPath(CPL_View* view, IUnknown* item, std::u16string& exportPath,
   if (PL_SetName(exportSuffix, 16, letter, kNameSourceSuffix) != S_OK) return false;
   ShrPool* pool = view->Painter()->Context() ? view->Painter()->Context()->pool : nullptr;
   LPWSTR path = nullptr;
-  std::u16string fileName = name.substr(0, dot + 1) + exportSuffix;
+  std::u16string fileName = ExportFileNameOnDisk(name.substr(0, dot + 1) + exportSuffix);
   if (!BuildEntryFilePath(pool, libraryPath.c_str(), fileName.c_str(), &path) || !path) return false;
   exportPath = path;
   ShrHeapFree(pool, path);

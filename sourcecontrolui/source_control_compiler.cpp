@@ -1,6 +1,7 @@
 // source_control_compiler.cpp - the compiler service's export, reading and listing operations.
 #include "sourcecontrolui/source_control_compiler.h"
 
+#include <qxshr190.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -176,7 +177,7 @@ LONG CSourceControlCompiler::ExportEntrySource(LPCWSTR library, LPCWSTR entry, L
   try {
     if (!m_context || !library || !entry || !folder) return FailCompilerStep(error, kCompilerNoArgument);
     if (!FolderExists(folder) && !CreateDirectoryW(folder, nullptr)) return FailCompilerStep(error, kCompilerNoFolder);
-    const std::u16string path = JoinFolderAndName(folder, std::u16string(entry) + (appendTmp ? u".tmp" : u""));
+    const std::u16string path = JoinFolderAndName(folder, ExportFileNameOnDisk(entry) + (appendTmp ? u".tmp" : u""));
     if (path.size() >= MAX_PATH) return FailCompilerStep(error, kCompilerNoPath);
     OpenedSourceLibrary opened(m_context, library, SHR_LIBRARY_READ);
     if (!opened.Get()) return FailCompilerStep(error, kCompilerNoLibrary);

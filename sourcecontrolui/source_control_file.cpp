@@ -144,7 +144,7 @@ std::u16string CSourceControlFile::EntrySourcePath(IUnknown* item) {
     name.resize(ShrStrTrim(name.data(), SHR_TRIM_BOTH));
   }
   if (name.empty() || name[0] == u'.') name = ItemUrlPart(item, qxlib::kUrlObject) + name;
-  const std::u16string file = ExportFileName(name);
+  const std::u16string file = ExportFileNameOnDisk(ExportFileName(name));
   const std::u16string folder = SourceFolderOf(library.empty() ? ItemUrlPart(item, qxlib::kUrlPath) : library);
   if (file.empty() || folder.empty()) return {};
   return folder + u"\\" + file;
@@ -245,7 +245,7 @@ void CSourceControlFile::ScanLibrary(const std::u16string& library) {
   if (!listed) return;
   const std::u16string folder = SourceFolderOf(library);
   for (const std::u16string& line : lines) {
-    const std::u16string file = ExportNameOf(ListingEntryName(line));
+    const std::u16string file = ExportFileNameOnDisk(ExportNameOf(ListingEntryName(line)));
     if (!folder.empty() && !file.empty()) AddFile(folder + u"\\" + file);
   }
 }

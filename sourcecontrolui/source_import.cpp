@@ -2,6 +2,7 @@
 // imported into their libraries, objects whose source is gone deleted, the result compiled, and the import
 // rolled back when the user does not keep a failed compile.
 #include <qxhost/services.h>
+#include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
 #include <qxvm190.h>
@@ -180,7 +181,7 @@ void BackupLibrarySources(IdeContext* context, ShrList* records) {
       continue;
     }
     const std::u16string folder = RollbackImages::FolderFor(record->libraryPath);
-    const std::u16string image = folder + u"\\" + record->entryName;
+    const std::u16string image = folder + u"\\" + ExportFileNameOnDisk(text::View(record->entryName));
     if (!folder.empty() && WriteSourceFile(context, image, text, bytes, FILE_ATTRIBUTE_NORMAL, SHR_ENCODING_UTF8)) {
       ImageOf(record) = PoolText(context->pool, image);
       record->flags |= kRecordImageWritten;
@@ -275,7 +276,7 @@ LONG CSourceControlCompiler::CompileImportedSources(IUnknown* ideObject, const L
       if (!ImportFileExists(file)) continue;
       auto* record = static_cast<ImportItem*>(ShrHeapAlloc(pool, sizeof(ImportItem), 0));
       if (!record) continue;
-      record->entryName = PoolText(pool, ImportFileNameOf(file));
+      record->entryName = PoolText(pool, ExportNameOfFile(ImportFileNameOf(file)));
       record->libraryPath = PoolText(pool, library);
       record->filePath = PoolText(pool, file);
       record->reserved[2] = reinterpret_cast<void*>(1);
@@ -381,12 +382,13 @@ void CSourceControlCompiler::ImportTarget(IUnknown* ideObject, const std::u16str
     LONG error = 0;
     if (ListExportNames(library, names, error)) {
       for (const std::u16string& file : files) {
-        const auto found = std::find(names.begin(), names.end(), file);
+        const std::u16string exportName = ExportNameOfFile(file);
+        const auto found = std::find(names.begin(), names.end(), exportName);
         if (found == names.end()) {
           imports.push_back(prefix + file);
           continue;
         }
-        if (same && same(nullptr, library.c_str(), 0, file.c_str()) == 0) imports.push_back(prefix + file);
+        if (same && same(nullptr, library.c_str(), 0, exportName.c_str()) == 0) imports.push_back(prefix + file);
         names.erase(found);
       }
       for (const std::u16string& stale : names) {

@@ -1,5 +1,6 @@
 // export_dialog.cpp - exporting the painter's current entry through the save dialog, whose encoding box
 // remembers the choice as a user setting.
+#include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
 #include <win/commdlg.h>
@@ -123,7 +124,8 @@ QX_ENTRY_EXPORT LONG ExportEntryWithDialog(PainterRecord* painter) {
     if (c == u'*') c = letter;
   for (;;) {
     std::u16string filter = FilterOfKind(letter);
-    std::u16string proposed = std::u16string(object.substr(0, kProposedNameChars)) + u".sr" + letter;
+    std::u16string proposed =
+        ExportFileNameOnDisk(std::u16string(object.substr(0, kProposedNameChars)) + u".sr" + letter);
     WCHAR file[kExportFileCapacity] = {};
     proposed.copy(file, std::min(proposed.size(), kExportFileCapacity - 1));
     WCHAR fileTitle[kExportTextCapacity] = {};

@@ -1,6 +1,7 @@
 // object_sources.cpp - whether a library's object still equals its export file in the library's source
 // folder: the file's text against the export text the library's entries compose now.
 #include <qxhost/services.h>
+#include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 
 #include <memory>
@@ -133,12 +134,12 @@ SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG, LPCWSTR 
       // The library and the export name: the file is that name in the library's source folder.
       if (!name || !*name) return 0;
       library = path;
-      file = SourceFolderOf(library, folder) + u'\\' + name;
+      file = SourceFolderOf(library, folder) + u'\\' + ExportFileNameOnDisk(name);
     } else {
       file = path;
       library = LibraryOfSourceFile(file, folder);
     }
-    const std::u16string sourceName(NameOf(file));
+    const std::u16string sourceName = ExportNameOfFile(NameOf(file));
     if (library.empty() || sourceName.empty()) return 0;
     PoolPtr pool(ShrHeapCreate(0));
     if (!pool) return 0;

@@ -96,15 +96,18 @@ TEST_F(PainterExportImportTest, ExportWritesEachSelectedEntryUnderItsExportName)
     Command(1614);
   }
   SelectLibrary(u"shared.qxl");
-  SelectEntries({u"d_orders"});
-  {
+  // A namespaced object's name is proposed with "~" for each ":", which a file name cannot hold; its header
+  // keeps the object's name.
+  for (const char16_t* entry : {u"d_orders", u"sales::w_customers"}) {
+    SelectEntries({entry});
     testkit::AutomationGuard guard;
     AnswerExport(guard, true);
     Command(1614);
   }
-  EXPECT_EQ((std::vector<std::u16string>{u"w_main.srw", u"d_orders.srd"}), m_proposed);
+  EXPECT_EQ((std::vector<std::u16string>{u"w_main.srw", u"d_orders.srd", u"sales~~w_customers.srw"}), m_proposed);
   EXPECT_NE(std::u16string::npos, ExportText("out/w_main.srw").find(u"global type w_main from window"));
   EXPECT_NE(std::u16string::npos, ExportText("out/d_orders.srd").find(u"Orders by customer"));
+  EXPECT_EQ(0u, ExportText("out/sales~~w_customers.srw").find(u"$QXExportHeader$sales::w_customers.srw\r\n"));
   // The painter's record keeps no handle of a library it closed, nor its entry.
   EXPECT_EQ(nullptr, Painter()->Record()->library);
 }

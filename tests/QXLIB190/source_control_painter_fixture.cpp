@@ -65,13 +65,14 @@ void SourceControlPainterTest::WriteSampleSources() {
     HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
     ASSERT_NE(nullptr, opened) << name;
     for (const std::u16string& entry : paintertest::LibraryEntryNames(library)) {
-      // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names.
+      // The source entries (".srw", ".srf", ...) are what the folder holds, under their own names, a
+      // namespaced one's ":" written as "~".
       const size_t dot = entry.rfind(u'.');
       if (dot == std::u16string::npos || entry.size() != dot + 4 || entry.compare(dot + 1, 2, u"sr") != 0) continue;
       LPWSTR text = nullptr;
       int bytes = 0;
       if (PL_UtilReadEntrySource(pool, opened, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) continue;
-      std::ofstream(folder / text::ToUtf8(entry), std::ios::binary)
+      std::ofstream(folder / text::ToUtf8(ExportFileNameOnDisk(entry)), std::ios::binary)
           << text::ToUtf8(std::u16string_view(text, static_cast<size_t>(bytes) / 2));
     }
     ShrLibraryClose(opened);

@@ -150,6 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                                u"SVN update success.", u"SVN update completed."}}),
     [](const testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 
+// A namespaced object's source travels as a file whose name holds "~" for each ":" of the object's name, and
+// what a pull brings in it goes into the object of that name.
+TEST_F(RepositoryTasksTest, APulledNamespacedSourceGoesIntoItsObject) {
+  Use(Repository::Git);
+  StartOther();
+  const std::string file = "ws_objects/shared.qxl.src/sales~~reports~~w_daily.srw";
+  ASSERT_NE("", m_other->Read(file)) << "the sample's sources hold the object under that name";
+  m_other->Append(file, "\r\n// checked by the other\r\n");
+  m_other->Send("daily sales");
+  const Lines lines = Fetch(u"");
+  const std::u16string shared = Path(u"ws\\shared.qxl");
+  EXPECT_EQ(1u, Count(lines, ImportedLine(shared, u"sales::reports::w_daily.srw"))) << testing::PrintToString(lines);
+  EXPECT_NE(std::u16string::npos,
+            LibraryEntryText(shared, u"sales::reports::w_daily.srw").find(u"// checked by the other"));
+  EXPECT_EQ(1, QX_IsObjectSrcSame(nullptr, shared.c_str(), 0, u"sales::reports::w_daily.srw"));
+  EXPECT_EQ(u"<none>", LibraryEntryText(shared, u"sales~~reports~~w_daily.srw"));
+}
+
 // ---- Open painters ----
 
 struct StoppedCase {

@@ -428,37 +428,30 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
 }
 
-// Entries whose names carry namespaces (sales, sales::reports); a target's "Namespaces" lists the namespaces
-// found in its libraries, and a namespace its own entries and the namespaces nested in it.
+// The sample's shared library holds objects whose names carry namespaces (sales, sales::reports); a target's
+// "Namespaces" lists the namespaces found in its libraries, and a namespace its own entries and the namespaces
+// nested in it.
 TEST_F(OrvantaTest, BrowseListsANamespacesEntries) {
   const std::string folder = (HostPath() / "sample").string();
   ASSERT_EQ(0, Run({"sample", folder}));
-  HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"sample\\shared.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
-  ASSERT_NE(nullptr, library);
-  // Each object as a source entry and a compiled one, as the listings show objects.
-  for (const char16_t* name : {u"sales::w_customers.srw", u"sales::w_customers.win", u"sales::f_discount.srf",
-                               u"sales::f_discount.fun", u"sales::reports::w_daily.srw", u"sales::reports::w_daily.win"}) {
-    const std::u16string source = u"global type x from window\r\nend type\r\n";
-    ASSERT_EQ(0, ShrEntryOpen(library, name, SHR_ENTRY_WRITE, u"a sales object"));
-    const auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
-    ASSERT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.data(), bytes));
-    ASSERT_EQ(0, ShrEntryClose(library));
-  }
-  ShrLibraryClose(library);
 
   ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Namespaces/sales"})) << Errors();
   const std::string shown = Output();
   const size_t list = shown.find("QXListView32_100");
   ASSERT_NE(std::string::npos, list) << shown;
   const std::string rows = shown.substr(list);
-  for (const char* row : {"- \"sales::w_customers\" |", "- \"sales::f_discount\" |", "- \"sales::reports\" |"})
+  for (const char* row : {"- \"sales::f_discount\" | \"", "- \"sales::m_customers\" | \"",
+                          "- \"sales::w_customers\" | \"", "- \"sales::reports\" | \"\" | \"Namespace\""})
     EXPECT_NE(std::string::npos, rows.find(row)) << row << "\n" << rows;
   EXPECT_EQ(std::string::npos, rows.find("w_daily")) << "sales::reports holds it, not sales:\n" << rows;
   EXPECT_EQ(std::string::npos, rows.find("\"w_main\"")) << "w_main lies in no namespace:\n" << rows;
 
   ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Namespaces/sales/Namespace/sales::reports"}))
       << Errors();
-  EXPECT_NE(std::string::npos, Output().find("- \"sales::reports::w_daily\" |")) << Output();
+  for (const char* row : {"- \"sales::reports::f_total\" | \"", "- \"sales::reports::m_daily\" | \"",
+                          "- \"sales::reports::w_daily\" | \""})
+    EXPECT_NE(std::string::npos, Output().find(row)) << row << "\n" << Output();
+  EXPECT_EQ(std::string::npos, Output().find("w_customers")) << "sales holds it, not sales::reports:\n" << Output();
   // Namespaces name no node below anything but a target.
   EXPECT_EQ(1, Run({"browse", folder + "/sample.qxw", "Targets/app/Files/app.qxl/Namespaces"}));
   EXPECT_NE(std::string::npos, Errors().find("\"Namespaces\"")) << Errors();

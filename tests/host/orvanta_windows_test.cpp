@@ -120,6 +120,35 @@ TEST_F(OrvantaWindowsTest, ADialogThatStaysOpenTakesTheNextAnswer) {
   }
 }
 
+// A window whose OK never becomes enabled (a search without a text) is cancelled after the step's wait.
+TEST_F(OrvantaWindowsTest, ADialogWhoseOKStaysGrayedIsCancelled) {
+  EXPECT_EQ(1, Run(OnAppLibrary("20090", {"OK"}))) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("dialog \"Search Library Entries\":\n")) << Output();
+  EXPECT_NE(std::string::npos, Errors().find("orvanta: \"Search Library Entries\": \"OK\" stays disabled\n"))
+      << Errors();
+  EXPECT_EQ(std::string::npos, Output().find("[Search]")) << "nothing was searched:\n" << Output();
+}
+
+// A target's build whose sources do not compile shows the compiler's line and fails.
+TEST_F(OrvantaWindowsTest, AFailedBuildShowsTheCompilersLine) {
+  const std::u16string prototype = u"global function decimal f_total (readonly s_order astr_orders[], ref long al_count)";
+  const std::u16string source = u"global type f_total from globalfunction\r\nend type\r\n\r\nforward prototypes\r\n" +
+                                prototype + u"\r\nend prototypes\r\n\r\n" + prototype +
+                                u"\r\nif al_count > 0 then\r\nreturn 0\r\nend function\r\n";
+  HLIBRARY library = ShrLibraryOpen(nullptr, Path(u"sample\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrEntryOpen(library, u"f_total.srf", SHR_ENTRY_WRITE, u"Sum of an order's lines"));
+  const auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
+  EXPECT_EQ(static_cast<int>(bytes), ShrEntryWrite(library, source.data(), bytes));
+  EXPECT_EQ(0, ShrEntryClose(library));
+  ShrLibraryClose(library);
+
+  EXPECT_EQ(3, Run({"painter", Workspace(), "--select", "sample/app", "--command", "20094"})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("[Errors] ")) << Output();
+  EXPECT_NE(std::string::npos, Output().find("app.qxl(f_total.fun) line 9: \"if\" is not closed by \"end if\"\n"))
+      << Output();
+}
+
 TEST_F(OrvantaWindowsTest, AnImportOfABrokenSourceShowsTheCompilersLine) {
   // Typed as a host path from the root, from another folder than the one the file lies in.
   MakeFile("sources/f_broken.srf",
@@ -138,6 +167,12 @@ TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
                     "--answer", "Author Name=Ann Lee; Author Email=ann@example.org; OK", "--answer",
                     "Comment=First version; OK"}))
       << Output() << Errors();
+  // The namespaced objects went too, each as a file whose name has "~" for each ":" of the object's name.
+  const fs::path sources = HostPath() / "sample" / "ws_objects" / "shared.qxl.src";
+  for (const char* file : {"sales~~w_customers.srw", "sales~~reports~~f_total.srf", "j_build.srj"}) {
+    EXPECT_TRUE(fs::exists(sources / file)) << file << "\n" << Output();
+    EXPECT_NE(std::string::npos, Output().find(std::string("shared.qxl.src\\") + file + ".\n")) << file << "\n" << Output();
+  }
   EXPECT_EQ(3, Run({"painter", Workspace(), "--select", "sample", "--command", "1648"})) << Output() << Errors();
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Git pull\n")) << Output();
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Failed to do Git pull.\n")) << Output();

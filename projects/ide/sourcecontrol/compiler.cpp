@@ -1,6 +1,8 @@
 // compiler.cpp - keeps a workspace's libraries and their object sources in step, one object at a time.
 #include "compiler.h"
 
+#include <qxshr190/export.h>
+
 #include <new>
 #include <utility>
 #include <vector>
@@ -36,8 +38,9 @@ LONG Guard(CHelper*& helper) {
   return 0;
 }
 
+// The object's export file in the library's source folder, by its export name.
 std::u16string SourceFileOf(const std::u16string& library, const std::u16string& name) {
-  return GetSourceFolderOrDefault(library) + u"\\" + name;
+  return GetSourceFolderOrDefault(library) + u"\\" + ExportFileNameOnDisk(name);
 }
 
 // Whether the library already holds the object as the source file has it.

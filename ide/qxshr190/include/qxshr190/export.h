@@ -1,6 +1,9 @@
 // export.h - the pieces of an entry's export file that the library services write and read.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "qxshr190/library.h"
 
 #define SHR_EXPORT_HEADER_KEYWORD u"$QXExportHeader$"
@@ -30,3 +33,20 @@ SHRAPI int ShrComposeExportText(HLIBRARY library, LPCWSTR sourceName, ShrPool* p
 // The comment of a comments line as stored: "~r", "~n" and "~~" become CR, LF and "~"; any other "~"
 // stays. A new pool block; null for a null comment.
 SHRAPI LPWSTR ShrDecodeExportComment(ShrPool* pool, LPCWSTR comment);
+
+// The name of an entry's export file on disk: its export name, but with each ":" of a namespaced name
+// (sales::w_customers.srw) written as "~", since a file name cannot hold ":" and no entry name holds "~".
+inline std::u16string ExportFileNameOnDisk(std::u16string_view exportName) {
+  std::u16string file(exportName);
+  for (char16_t& c : file)
+    if (c == u':') c = u'~';
+  return file;
+}
+
+// The export name that an export file's name on disk stands for.
+inline std::u16string ExportNameOfFile(std::u16string_view fileName) {
+  std::u16string name(fileName);
+  for (char16_t& c : name)
+    if (c == u'~') c = u':';
+  return name;
+}
