@@ -1,6 +1,7 @@
 // source_options_entries.cpp - the lines of library entries in the SCC command dialog: a library's entries
 // from one listing, a selected entry, and the objects a library's map file records.
 #include <qxshr190/check_list.h>
+#include <qxshr190/export.h>
 #include <qxshr190/library.h>
 #include <win/text.h>
 
@@ -72,7 +73,9 @@ LPCWSTR CQX_SourceOptionsDlg::MapExportSuffix(LPCWSTR exportSuffix) {
 void CQX_SourceOptionsDlg::AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR libraryPath, IUnknown* item) {
   ShrPool* pool = m_owner ? m_owner->pool : nullptr;
   LPWSTR path = nullptr;
-  if (!pool || BuildEntryFilePath(pool, libraryPath, fileName, &path) != 1 || !path) return;
+  if (!pool || BuildEntryFilePath(pool, libraryPath, ExportFileNameOnDisk(text::View(fileName)).c_str(), &path) != 1 ||
+      !path)
+    return;
   LONG status = 0;
   LONG check = kSourceOptionsChecked;
   bool listed = true;

@@ -229,9 +229,14 @@ void CQX_SourceControl::LoadLibraryVersions(LPCWSTR libraryPath) {
       PL_UtilWriteSmsLog(line.c_str(), 3, 3);
     }
     // The key under which the refresh and the painter keep the entry: its export path beside the library.
-    LPWSTR key = nullptr;
-    PL_UtilLibTextToWide(pool, folder.c_str(), item->entryName, &key);
-    if (!key) continue;
+    LPWSTR joined = nullptr;
+    PL_UtilLibTextToWide(pool, folder.c_str(), item->entryName, &joined);
+    if (!joined) continue;
+    std::u16string path(joined);
+    ShrHeapFree(pool, joined);
+    const size_t name = path.rfind(u'\\') + 1;
+    path = path.substr(0, name) + ExportFileNameOnDisk(std::u16string_view(path).substr(name));
+    LPCWSTR key = path.c_str();
     InterfacePtr<IQX_RefreshStatusCacheNode> cacheNode;
     qxlib::SccLockGuard guard(&m_stateLock);
     if (SUCCEEDED(qxlib::LookupStatusNode(m_statusCache, key, cacheNode.Out()))) {
@@ -243,7 +248,6 @@ void CQX_SourceControl::LoadLibraryVersions(LPCWSTR libraryPath) {
                SUCCEEDED(qxlib::InsertStatusNode(m_statusCache, key, cacheNode.Get()))) {
       cacheNode->MarkStale();
     }
-    ShrHeapFree(pool, key);
   }
   ShrListDestroyAll(items);
 }

@@ -157,7 +157,7 @@ void CQX_VexaSession::BuildImportListFromMaps(IEnumObjects* libraries) {
       const std::u16string name = Cut(slash == std::u16string::npos ? keyText : keyText.substr(slash + 1));
       auto* record = static_cast<ImportListRecord*>(ShrHeapAlloc(Pool(), sizeof(ImportListRecord), 0));
       if (!record) continue;
-      record->entryFileName = ShrHeapStrDup(Pool(), name.c_str(), 0);
+      record->entryFileName = ShrHeapStrDup(Pool(), ExportNameOfFile(name).c_str(), 0);
       record->libraryPath = ShrHeapStrDup(Pool(), library.c_str(), 0);
       record->sourceFilePath = ShrHeapStrDup(Pool(), qxlib::VexaText(fullPath.Get()).c_str(), 0);
       record->status = kSccDiffNotDone;

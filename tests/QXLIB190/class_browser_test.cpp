@@ -134,7 +134,8 @@ TEST_F(ClassBrowserTest, CancelShowsTheInheritDialogAgainAndAnswersOne) {
   bool shownAgain = false;
   m_guard.OnDialog(u"Window Class Browser", [&](const automation::Modal& modal) {
     std::vector<std::u16string> lines = ClassTreeLines(modal.window);
-    EXPECT_EQ((std::vector<std::u16string>{u"w_main", u"  w_orders", u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon"}),
+    EXPECT_EQ((std::vector<std::u16string>{u"w_customers", u"w_daily", u"w_main", u"  w_orders",
+                                           u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon"}),
               LinesOf(lines, u"w_"));
     EXPECT_TRUE(automation::ClickButton(modal.window, u"Cancel"));
   });
@@ -152,7 +153,8 @@ TEST_F(ClassBrowserTest, CancelShowsTheInheritDialogAgainAndAnswersOne) {
   m_guard.OnDialog(u"Menu Class Browser", [&](const automation::Modal& modal) {
     EXPECT_EQ(u"&Menus:", LabelText(modal.window));
     EXPECT_EQ(
-        (std::vector<std::u16string>{u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor", u"m_qxstyle_menu_ancestor"}),
+        (std::vector<std::u16string>{u"m_customers", u"m_daily", u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor",
+                                     u"m_qxstyle_menu_ancestor"}),
         LinesOf(ClassTreeLines(modal.window), u"m_"));
     EXPECT_TRUE(automation::ClickButton(modal.window, u"&Inherit From"));
     EXPECT_TRUE(IsWindow(modal.window));
@@ -254,7 +256,8 @@ TEST_F(FreeStandingClassBrowserTest, TheKindButtonsRefillTheTreeAndPrintWritesTh
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kClassBrowserKindSwitch)));
     menus = ClassTreeLines(dialog);
     EXPECT_EQ(
-        (std::vector<std::u16string>{u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor", u"m_qxstyle_menu_ancestor"}),
+        (std::vector<std::u16string>{u"m_customers", u"m_daily", u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor",
+                                     u"m_qxstyle_menu_ancestor"}),
         LinesOf(menus, u"m_"));
     EXPECT_EQ(std::vector<std::u16string>{}, LinesOf(menus, u"menu")) << "the machine's own classes are left out";
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Print"));
@@ -263,7 +266,8 @@ TEST_F(FreeStandingClassBrowserTest, TheKindButtonsRefillTheTreeAndPrintWritesTh
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kClassBrowserKindSwitch)));
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Windows"));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kClassBrowserKindSwitch)));
-    EXPECT_EQ((std::vector<std::u16string>{u"w_main", u"  w_orders", u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon"}),
+    EXPECT_EQ((std::vector<std::u16string>{u"w_customers", u"w_daily", u"w_main", u"  w_orders",
+                                           u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon"}),
               LinesOf(ClassTreeLines(dialog), u"w_"));
     qxsys::TakeIdeEvents();
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Help"));

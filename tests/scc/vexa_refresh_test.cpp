@@ -17,8 +17,20 @@ namespace {
 
 const std::u16string kAppSources[] = {u"f_total.srf", u"m_main.srm",   u"m_orders.srm", u"orvdemo.sra",
                                       u"s_order.srs", u"u_toolbar.sru", u"w_main.srw",   u"w_orders.srw"};
-const std::u16string kSharedSources[] = {u"d_orders.srd", u"f_round.srf", u"j_build.srj", u"j_publish.srj",
-                                         u"p_copy.srp",   u"q_orders.srq", u"x_service.srx"};
+// The namespaced ones lie in files with "~" for each ":" of their names.
+const std::u16string kSharedSources[] = {u"d_orders.srd",
+                                         u"f_round.srf",
+                                         u"j_build.srj",
+                                         u"j_publish.srj",
+                                         u"p_copy.srp",
+                                         u"q_orders.srq",
+                                         u"x_service.srx",
+                                         u"sales::f_discount.srf",
+                                         u"sales::m_customers.srm",
+                                         u"sales::w_customers.srw",
+                                         u"sales::reports::f_total.srf",
+                                         u"sales::reports::m_daily.srm",
+                                         u"sales::reports::w_daily.srw"};
 
 class VexaRefreshTest : public VexaTargetFixture {
  protected:
@@ -33,7 +45,7 @@ class VexaRefreshTest : public VexaTargetFixture {
   std::set<std::u16string> SourceFiles(const std::set<std::u16string>& except = {}) const {
     std::set<std::u16string> files;
     for (const auto& [library, entry] : Sources())
-      if (!except.count(entry)) files.insert(Alice(entry));
+      if (!except.count(entry)) files.insert(Alice(ExportFileNameOnDisk(entry)));
     return files;
   }
   // The files the import's result table (log level 2) shows as taking part.
@@ -139,7 +151,8 @@ TEST_F(VexaRefreshTest, TheRebuildKindsGiveTheirRebuildCodes) {
 
 TEST_F(VexaRefreshTest, RefreshAllFetchesEveryMappedObjectAndRecordsTheProvidersVersions) {
   ASSERT_TRUE(BobChanges(u"f_round.srf", WithComment(ExportText(u"shared.qxl", u"f_round.srf"), u"bob's rounding")));
-  for (const auto& [library, entry] : Sources()) std::filesystem::remove(HostPath() / "alice" / text::ToUtf8(entry));
+  for (const auto& [library, entry] : Sources())
+    std::filesystem::remove(HostPath() / "alice" / text::ToUtf8(ExportFileNameOnDisk(entry)));
   {
     HLIBRARY library = ShrLibraryOpen(m_pool, Path(u"alice\\app.qxl").c_str(), SHR_LIBRARY_READWRITE, 0);
     ASSERT_NE(nullptr, library);
@@ -160,7 +173,7 @@ TEST_F(VexaRefreshTest, RefreshAllFetchesEveryMappedObjectAndRecordsTheProviders
     std::u16string version = entry == u"f_round.srf" ? u"1.2" : u"1.1";
     EXPECT_EQ(version, StoredVersion(library, entry));
     EXPECT_TRUE(Has(log, Alice(library) + u"(" + entry + u")   Version=" + version));
-    EXPECT_FALSE(LocalExists(entry)) << "a fetched and imported source is deleted";
+    EXPECT_FALSE(LocalExists(ExportFileNameOnDisk(entry))) << "a fetched and imported source is deleted";
   }
 }
 
@@ -218,7 +231,7 @@ TEST_F(VexaRefreshTest, ASourceThatFailedItsImportIsKeptWhenTheOthersAreDeleted)
   EXPECT_EQ(broken, LocalText(u"s_order.srs"));
   for (const auto& [library, entry] : Sources()) {
     if (entry == u"s_order.srs") continue;
-    EXPECT_FALSE(LocalExists(entry)) << text::ToUtf8(entry);
+    EXPECT_FALSE(LocalExists(ExportFileNameOnDisk(entry))) << text::ToUtf8(entry);
   }
 }
 
@@ -241,7 +254,8 @@ TEST_F(VexaRefreshTest, ImportOnlyOfflineTakesTheCheckoutsFromTheStatusCacheFile
     EXPECT_EQ(0, m_session->RefreshTarget(1));
     EXPECT_EQ(SourceFiles({u"w_main.srw"}), Imported(TakeLog()));
     EXPECT_EQ(u"Main window", CommentOf(u"app.qxl", u"w_main.srw"));
-    for (const auto& [library, entry] : Sources()) EXPECT_TRUE(LocalExists(entry)) << text::ToUtf8(entry);
+    for (const auto& [library, entry] : Sources())
+      EXPECT_TRUE(LocalExists(ExportFileNameOnDisk(entry))) << text::ToUtf8(entry);
   }
 }
 

@@ -60,8 +60,8 @@ void VexaTargetFixture::SetUp() {
   std::vector<std::u16string> files{Target()};
   for (const std::u16string& library : kMappedLibraries)
     for (const std::u16string& entry : Entries(library)) {
-      WriteExport(Path(u"alice\\" + entry), ExportText(library, entry));
-      files.push_back(Path(u"alice\\" + entry));
+      WriteExport(Path(u"alice\\" + ExportFileNameOnDisk(entry)), ExportText(library, entry));
+      files.push_back(Path(u"alice\\" + ExportFileNameOnDisk(entry)));
     }
   std::vector<LPCWSTR> pointers;
   for (const std::u16string& file : files) pointers.push_back(file.c_str());
@@ -80,7 +80,7 @@ void VexaTargetFixture::SetUp() {
     ShrStringCreate(libraryPath.c_str(), libraryText.Out());
     for (const std::u16string& entry : Entries(library)) {
       InterfacePtr<IStringObject> source;
-      ShrStringCreate(Path(u"alice\\" + entry).c_str(), source.Out());
+      ShrStringCreate(Path(u"alice\\" + ExportFileNameOnDisk(entry)).c_str(), source.Out());
       ASSERT_EQ(S_OK, map->AddPaths(source.Get(), libraryText.Get()));
     }
     ASSERT_EQ(S_OK, map->Close(1));

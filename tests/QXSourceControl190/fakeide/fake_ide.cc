@@ -161,7 +161,8 @@ LONG WriteSourceFile(ShrPool* pool, HLIBRARY library, const std::u16string& entr
   LPWSTR text = nullptr;
   int bytes = 0;
   if (!read || read(pool, library, entry.c_str(), &text, &bytes, nullptr) != 2 || !text) return 307;
-  const std::u16string path = folder + u"\\" + entry;
+  // As the painter names export files: a namespaced entry's ":" as "~".
+  const std::u16string path = folder + u"\\" + ExportFileNameOnDisk(entry);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 308;
   int written = ShrFileWriteText(pool, file, text, bytes / 2, nullptr, 0, SHR_ENCODING_UTF8);
@@ -209,7 +210,7 @@ LONG ImportOneFile(LPCWSTR source, LPCWSTR library, LONG* error) {
     context.vm = session;
   }
   std::u16string name = source;
-  name = name.substr(name.rfind(u'\\') + 1);
+  name = ExportNameOfFile(name.substr(name.rfind(u'\\') + 1));
   std::u16string libraryPath = library, filePath = source;
   ImportRecord record{name.data(), libraryPath.data(), filePath.data(), {}, 0, 1};
   ShrList* items = ShrListCreate(context.pool, 0);
