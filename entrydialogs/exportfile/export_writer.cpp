@@ -116,7 +116,9 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
     }
     whole += source;
     if (binary.text && binary.chars > 0) {
-      if (!whole.ends_with(u"\r\n")) whole += u"\r\n";
+      // The reader drops the line end before the marker: it always goes there, so that a source ending with
+      // CR LF keeps it.
+      whole += u"\r\n";
       whole.append(binary.text, static_cast<size_t>(binary.chars));
     }
     auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, (whole.size() + 1) * sizeof(WCHAR), 0));

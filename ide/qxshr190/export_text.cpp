@@ -1,5 +1,4 @@
 // export_text.cpp - the export header, the binary section and the comment of export files.
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,8 +8,6 @@
 namespace {
 
 constexpr char16_t kCommentEscape = u'~';
-// What ShrFormatExportHeader may write.
-constexpr size_t kExportHeaderChars = 2000;
 
 std::u16string EncodeComment(std::u16string_view comment) {
   std::u16string out;
@@ -129,62 +126,5 @@ SHRAPI LPWSTR ShrDecodeExportComment(ShrPool* pool, LPCWSTR comment) {
     return PoolCopy(pool, DecodeComment(comment));
   } catch (const std::bad_alloc&) {
     return nullptr;
-  }
-}
-
-SHRAPI int ShrComposeExportText(HLIBRARY library, LPCWSTR sourceName, ShrPool* pool, LPWSTR* text, int* length,
-                                ShrEntryInfo* info) {
-  if (text) *text = nullptr;
-  if (length) *length = 0;
-  if (!library || !sourceName || !text) return -1;
-  try {
-    std::u16string_view name(sourceName);
-    size_t dot = name.rfind(u'.');
-    std::u16string binaryName = std::u16string(name.substr(0, dot == std::u16string_view::npos ? name.size() : dot)) + u".bin";
-    LPWSTR binary = nullptr;
-    int binaryChars = 0;
-    if (ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary, &binaryChars) != 0) binary = nullptr;
-    struct BinaryHolder {
-      ShrPool* pool;
-      LPWSTR text;
-      ~BinaryHolder() {
-        if (text) ShrHeapFree(pool, text);
-      }
-    } binaryHolder{pool, binary};
-
-    if (ShrEntryOpen(library, sourceName, SHR_ENTRY_READ, nullptr) != 0) return -1;
-    ShrEntryInfo entry{};
-    if (ShrEntryGetInfo(library, sourceName, &entry) != 0) {
-      ShrEntryClose(library);
-      return -1;
-    }
-    std::u16string whole(kExportHeaderChars, u'\0');
-    int headerChars = 0;
-    ShrFormatExportHeader(pool, entry, whole.data(), &headerChars);
-    whole.resize(static_cast<size_t>(std::max(headerChars, 0)));
-
-    std::u16string source(entry.size / sizeof(WCHAR), u'\0');
-    int read = entry.size == 0 ? 0 : ShrEntryRead(library, source.data(), entry.size);
-    ShrEntryClose(library);
-    if (read < 0) return -1;
-    source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
-    // The stored text ends with a NUL, often after a blank; neither belongs in the file.
-    if (!source.empty() && source.back() == u'\0') {
-      source.pop_back();
-      if (!source.empty() && source.back() == u' ') source.pop_back();
-    }
-    whole += source;
-    if (binary && binaryChars > 0) {
-      if (!whole.ends_with(u"\r\n")) whole += u"\r\n";
-      whole.append(binary, static_cast<size_t>(binaryChars));
-    }
-    *text = PoolCopy(pool, whole);
-    if (!*text) return -1;
-    (*text)[whole.size()] = 0;
-    if (length) *length = static_cast<int>(whole.size());
-    if (info) *info = entry;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    return -1;
   }
 }

@@ -1,17 +1,19 @@
 // object_sources.cpp - whether a library's object still equals its export file in the library's source
-// folder: the file's text against the export text the library's entries compose now.
+// folder: the file's text against the export text the painter's export composes from the library now.
 #include <qxhost/services.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 constexpr std::u16string_view kSourceTree = u"ws_objects\\";
 constexpr int kReadPieceChars = 16384;
+constexpr int kComposed = 2;
 
 struct PoolDeleter {
   void operator()(ShrPool* pool) const { ShrHeapDestroy(pool); }
@@ -112,13 +114,24 @@ bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& tex
   return true;
 }
 
+// The painter's composer of export texts, the one every export writes with, so that a file is compared with
+// exactly what an export of the object would write.
+using ReadEntrySource = int (*)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
+                                LPWSTR* comment);
+
+struct ModuleReleaser {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using ModulePtr = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleReleaser>;
+
 // The export text of the source entry as the export writes it; false when the library has no such source
 // entry.
-bool ComposeExportText(ShrPool* pool, LibraryHandle* library, const std::u16string& sourceName, std::u16string& text) {
+bool ComposeExportText(ReadEntrySource compose, ShrPool* pool, LibraryHandle* library, const std::u16string& sourceName,
+                       std::u16string& text) {
   LPWSTR composed = nullptr;
-  int chars = 0;
-  if (ShrComposeExportText(library, sourceName.c_str(), pool, &composed, &chars, nullptr) != 0) return false;
-  text.assign(composed, static_cast<size_t>(chars));
+  int bytes = 0;
+  if (compose(pool, library, sourceName.c_str(), &composed, &bytes, nullptr) != kComposed || !composed) return false;
+  text.assign(composed, static_cast<size_t>(bytes) / sizeof(WCHAR));
   ShrHeapFree(pool, composed);
   return true;
 }
@@ -147,8 +160,14 @@ SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG, LPCWSTR 
     if (!ReadFileText(pool.get(), file, written)) return 0;
     LibraryPtr opened(ShrLibraryOpen(pool.get(), library.c_str(), SHR_LIBRARY_READ, 0));
     if (!opened) return 0;
+    // Without the painter's module no object can be told equal. The look-up goes through a function type of no
+    // arguments, as casts between unrelated function types want.
+    ModulePtr painter(LoadLibraryW(u"QXLIB190.dll"));
+    auto compose = painter ? reinterpret_cast<ReadEntrySource>(reinterpret_cast<void (*)()>(
+                                 GetProcAddress(painter.get(), "PL_UtilReadEntrySource")))
+                           : nullptr;
     std::u16string composed;
-    if (!ComposeExportText(pool.get(), opened.get(), sourceName, composed)) return 0;
+    if (!compose || !ComposeExportText(compose, pool.get(), opened.get(), sourceName, composed)) return 0;
     return composed == written ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return 0;

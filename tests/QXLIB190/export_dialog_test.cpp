@@ -228,7 +228,6 @@ TEST_F(ExportDialogTest, EveryKindSurvivesExportAndImport) {
     std::u16string expected = c.source;
     if (!expected.empty() && expected.back() == u'\0') expected.pop_back();
     if (!expected.empty() && expected.back() == u' ' && c.source.back() == u'\0') expected.pop_back();
-    if (c.binary > 0 && expected.ends_with(u"\r\n")) expected.resize(expected.size() - 2);
     std::u16string comment;
     Bytes text = Load(m_app, source, nullptr, &comment);
     EXPECT_EQ(expected, std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));

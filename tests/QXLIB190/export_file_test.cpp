@@ -30,15 +30,13 @@ Bytes Sequence(size_t count) {
   return bytes;
 }
 
-// What the file keeps of a stored source: no final NUL nor the blank before it, and with a binary part no
-// final CR LF.
+// What the file keeps of a stored source: all but a final NUL and the blank before it.
 std::u16string ExpectedSource(const StoredObject& object) {
   std::u16string text = object.source;
   if (!text.empty() && text.back() == u'\0') {
     text.pop_back();
     if (!text.empty() && text.back() == u' ') text.pop_back();
   }
-  if (!object.binary.empty() && text.ends_with(u"\r\n")) text.resize(text.size() - 2);
   return text;
 }
 
@@ -110,12 +108,13 @@ class ExportFileTest : public entrytest::EntryFixture {
     EXPECT_EQ(stored.binary, binary);
   }
 
-  // Exports the entry "<object>.<suffix>" of the first library with the painter's writer.
-  int Export(const std::u16string& entry, const std::u16string& path, BOOL noPrompt = TRUE) {
+  // Exports the entry "<object>.<suffix>" of the first library (or the one given) with the painter's writer.
+  int Export(const std::u16string& entry, const std::u16string& path, BOOL noPrompt = TRUE,
+             const std::u16string& from = {}) {
     PainterRecord painter{};
     painter.context = &m_context;
     painter.pool = m_context.pool;
-    painter.library = ShrLibraryOpen(m_context.pool, m_from.c_str(), SHR_LIBRARY_READ, 0);
+    painter.library = ShrLibraryOpen(m_context.pool, (from.empty() ? m_from : from).c_str(), SHR_LIBRARY_READ, 0);
     painter.entryName = ShrHeapStrDup(m_context.pool, entry.c_str(), 0);
     int result = qxlib::WriteExportFile(&painter, path.c_str(), noPrompt);
     m_lastExportDirectory = painter.lastExportDirectory ? painter.lastExportDirectory : u"";
@@ -222,6 +221,33 @@ TEST_F(ExportFileTest, StoredSourceEndingsAreDroppedAsTheFileDoes) {
   }
 }
 
+// A source's own line ends before a binary section come back, and the object exported again from where it was
+// read makes the same file byte for byte.
+TEST_F(ExportFileTest, SourceEndingsBeforeABinarySectionSurviveTheRoundTrip) {
+  const std::u16string kSources[] = {u"x = 1\r\n", u"x = 1\r\n\r\n", u"x = 1\n", u"x = 1\r", u"\r\n", u""};
+  for (DWORD encoding : {SHR_ENCODING_UTF8, SHR_ENCODING_UNICODE_LE, SHR_ENCODING_HEXASCII}) {
+    for (const std::u16string& source : kSources) {
+      SCOPED_TRACE(testing::PrintToString(text::ToUtf8(source)) + " encoding " + std::to_string(encoding));
+      ExpectRoundTrip(u"w_end", u'w', {source, u"c", Sequence(10)}, encoding);
+      ASSERT_EQ(qxlib::kExportWritten, Export(u"w_end.win", Path(u"out\\again.srw"), TRUE, m_into));
+      EXPECT_EQ(HostContents("out/w_end.srw"), HostContents("out/again.srw"));
+    }
+  }
+}
+
+// A file written with no line end of its own before the marker still reads: the source's last line end is
+// taken for it, as it always was, and the binary entry comes back whole.
+TEST_F(ExportFileTest, FileWithTheMarkerRightAfterTheSourceStillReads) {
+  ASSERT_TRUE(ImportText(u"w_o.srw",
+                         u"$QXExportHeader$w_o.srw\r\nx = 1\r\ny = 2\r\n" SHR_BINARY_MARKER
+                         u"\r\n4 bytes\r\n0004030201\r\n",
+                         SHR_ENCODING_UTF8));
+  EXPECT_EQ(u"x = 1\r\ny = 2", LoadText(m_into, u"w_o.srw", nullptr));
+  Bytes binary;
+  ASSERT_TRUE(Load(m_into, u"w_o.bin", &binary, nullptr));
+  EXPECT_EQ((Bytes{1, 2, 3, 4}), binary);
+}
+
 TEST_F(ExportFileTest, MarkerAtPieceBoundariesIsFound) {
   constexpr size_t kMarkerLength = std::u16string_view(SHR_BINARY_MARKER).size();
   const std::u16string header = u"$QXExportHeader$w_cut.srw\r\n";
@@ -251,7 +277,8 @@ TEST_F(ExportFileTest, LfOnlyFileReadsBackWithExactBinarySize) {
   BOOL read = FALSE;
   ASSERT_EQ(u"w_lf.srw", Import(path, &read));
   EXPECT_TRUE(read);
-  EXPECT_EQ(u"line one\nline two", LoadText(m_into, u"w_lf.srw", nullptr)) << "the line end before the marker goes";
+  EXPECT_EQ(u"line one\nline two\n", LoadText(m_into, u"w_lf.srw", nullptr))
+      << "only the line end put before the marker goes";
   Bytes binary;
   ASSERT_TRUE(Load(m_into, u"w_lf.bin", &binary, nullptr));
   EXPECT_EQ(stored.binary, binary);

@@ -120,8 +120,8 @@ TEST_F(ImportRebuildTest, ExportFilesOfEveryEncodingComeBackWithCommentAndBinary
                                    kImportPassImport, 1, 1));
     std::u16string comment;
     Load(m_app, u"w_main.srw", nullptr, &comment);
-    // The line end before the binary section belongs to the file, not to the source.
-    EXPECT_EQ(std::u16string(kWindow).substr(0, std::u16string(kWindow).size() - 2), LoadText(m_app, u"w_main.srw"));
+    // The source comes back with its own last line end; only the one the file puts before the binary section goes.
+    EXPECT_EQ(std::u16string(kWindow), LoadText(m_app, u"w_main.srw"));
     EXPECT_EQ(u"main window", comment);
     EXPECT_EQ(binary, Load(m_app, u"w_main.bin"));
     EXPECT_TRUE(Holds(m_app, u"w_main.win")) << "its types were compiled";

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "commit_dialog_reading.h"
+#include "entrydialogs/exportfile/export_file.h"
 #include "framework/holders/interface_ptr.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 #include "testkit/automation_guard.h"
@@ -224,9 +225,9 @@ std::u16string LibraryEntryText(const std::u16string& library, const std::u16str
   HLIBRARY opened = ShrLibraryOpen(pool, library.c_str(), SHR_LIBRARY_READ, 0);
   std::u16string text = u"<none>";
   LPWSTR read = nullptr;
-  int length = 0;
-  if (opened && ShrComposeExportText(opened, entry.c_str(), pool, &read, &length, nullptr) == 0 && read)
-    text.assign(read, static_cast<size_t>(length));
+  int bytes = 0;
+  if (opened && PL_UtilReadEntrySource(pool, opened, entry.c_str(), &read, &bytes, nullptr) == 2 && read)
+    text.assign(read, static_cast<size_t>(bytes) / sizeof(WCHAR));
   if (opened) ShrLibraryClose(opened);
   ShrHeapDestroy(pool);
   return text;

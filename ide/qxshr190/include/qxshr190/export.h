@@ -24,12 +24,6 @@ SHRAPI int ShrFormatExportHeader(ShrPool* pool, ShrEntryInfo info, LPWSTR block,
 // pool block with its length in characters; 0 when there is text, -1 (no text) when the entry is missing,
 // empty or unreadable. Ends the library's current entry.
 SHRAPI int ShrEntryReadBinaryText(HLIBRARY library, LPCWSTR name, ShrPool* pool, LPWSTR* text, int* length);
-// The export text of a source entry as an export file holds it: the header with name and comment, the source
-// without its closing NUL (and the blank before it), and, after a CR LF, the binary section of the entry of
-// the same name with the suffix "bin". A new NUL-terminated pool block with its length in characters, and the
-// source entry's record into *info when given; 0, or -1 when the source entry is missing or unreadable.
-SHRAPI int ShrComposeExportText(HLIBRARY library, LPCWSTR sourceName, ShrPool* pool, LPWSTR* text, int* length,
-                                ShrEntryInfo* info);
 // The comment of a comments line as stored: "~r", "~n" and "~~" become CR, LF and "~"; any other "~"
 // stays. A new pool block; null for a null comment.
 SHRAPI LPWSTR ShrDecodeExportComment(ShrPool* pool, LPCWSTR comment);
