@@ -19,6 +19,7 @@
 #include "framework/browser/browser_item.h"
 #include "framework/menus/source_control_engine.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/entry_commands.h"
 #include "librarypainter/painter.h"
@@ -37,7 +38,7 @@ constexpr UINT kDeleteAttributeInherited = 0x52;
 constexpr UINT kDeleteAttributeOpen = 0x57;
 constexpr WORD kDeleteNoClass = 0xFFFF;
 constexpr LONG kRefreshBrowsersEvent = 0x70000057;
-constexpr size_t kDeleteNameChars = 259;
+constexpr size_t kDeleteNameChars = 259;  // of an entry name, not a path
 constexpr UINT kDeleteIdleStatus = 150;  // the IDE's own status text
 
 // The run-time class code VmDeleteObject takes for an entry kind.
@@ -65,18 +66,14 @@ int DeleteLibraryBox(UINT id, LPCWSTR insert, UINT style) {
   return MessageBoxW(nullptr, DeleteFormatText(id, insert).c_str(), caption.c_str(), style);
 }
 
-std::u16string DeleteCurrentDirectory() {
-  WCHAR current[MAX_PATH] = {};
-  DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
-  return length && length < MAX_PATH ? std::u16string(current, length) : std::u16string();
-}
+std::u16string DeleteCurrentDirectory() { return qxlib::CurrentDirectoryPath(); }
 
 // The current directory goes back to what it was when this goes.
 class DeleteDirectoryScope {
  public:
   DeleteDirectoryScope() : m_saved(DeleteCurrentDirectory()) {}
   ~DeleteDirectoryScope() {
-    if (!m_saved.empty()) SetCurrentDirectoryW(m_saved.c_str());
+    if (!m_saved.empty()) SetCurrentDirectoryW(qxlib::ActingPath(m_saved).c_str());
   }
   DeleteDirectoryScope(const DeleteDirectoryScope&) = delete;
   DeleteDirectoryScope& operator=(const DeleteDirectoryScope&) = delete;
@@ -91,8 +88,58 @@ std::u16string DeleteJoinPath(const std::u16string& folder, const std::u16string
 
 // Removes a link as a name: what it names stays.
 bool DeleteLinkItself(const std::u16string& path, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryW(path.c_str()) != 0;
-  return ShrFileDelete(path.c_str()) == 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryW(qxlib::ActingPath(path).c_str()) != 0;
+  return ShrFileDelete(qxlib::ActingPath(path).c_str()) == 0;
+}
+
+// Whether `path` is `folder` or lies below it (without regard to case).
+bool DeletePathLiesIn(std::u16string_view path, std::u16string_view folder) {
+  if (folder.empty() || path.size() < folder.size() || !text::EqualNoCase(path.substr(0, folder.size()), folder))
+    return false;
+  return path.size() == folder.size() || folder.back() == u'\\' || path[folder.size()] == u'\\';
+}
+
+// Whether the folder holds the workspace file, a target file or a listed library of the open workspace.
+bool DeleteFolderHoldsWorkspaceFiles(IQX_Workspace* workspace, std::u16string_view folder) {
+  if (!workspace) return false;
+  StringObjectPtr file;
+  if (SUCCEEDED(workspace->GetFileObject(file.Out())) && file.GetText() &&
+      DeletePathLiesIn(text::View(file.GetText()), folder))
+    return true;
+  InterfacePtr<IEnumObjects> targets;
+  if (FAILED(workspace->EnumTargets(targets.Out())) || !targets) return false;
+  for (;;) {
+    InterfacePtr<IUnknown> next;
+    if (targets->Next(1, next.Out(), nullptr) != S_OK || !next) return false;
+    InterfacePtr<IQX_Target> target;
+    if (FAILED(next->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) continue;
+    StringObjectPtr targetFile;
+    if (SUCCEEDED(target->GetPath(targetFile.Out())) && targetFile.GetText() &&
+        DeletePathLiesIn(text::View(targetFile.GetText()), folder))
+      return true;
+    InterfacePtr<ICollectionObject> libraries;
+    InterfacePtr<IEnumObjects> each;
+    if (FAILED(target->GetLibraryList(libraries.Out())) || !libraries || FAILED(libraries->Enumerate(each.Out())) ||
+        !each)
+      continue;
+    for (;;) {
+      InterfacePtr<IUnknown> element;
+      if (each->Next(1, element.Out(), nullptr) != S_OK || !element) break;
+      InterfacePtr<IStringObject> library;
+      LPCWSTR text = nullptr;
+      if (FAILED(element->QueryInterface(IID_IStringObject, reinterpret_cast<void**>(library.Out()))) || !library ||
+          FAILED(library->GetBuffer(&text)) || !text)
+        continue;
+      // A list may hold several ";"-separated paths in one text.
+      std::u16string_view list(text);
+      for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(u';', start);
+        if (end == std::u16string_view::npos) end = list.size();
+        if (end > start && DeletePathLiesIn(list.substr(start, end - start), folder)) return true;
+        start = end + 1;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -329,7 +376,6 @@ void CPL_View::DeleteFileOrTarget(IUnknown* item) {
   if (!IsActive() || !m_painter) return;
   std::u16string path;
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
-  if (path.size() > kDeleteNameChars) path.resize(kDeleteNameChars);
   if (IsTargetsItem(item)) {
     InterfacePtr<IQX_Target> target;
     InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
@@ -339,7 +385,7 @@ void CPL_View::DeleteFileOrTarget(IUnknown* item) {
     }
   }
   if (DeleteLibraryBox(qxlib::entrytext::kTextDeleteFile, path.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-  if (ShrFileDelete(path.c_str()) != 0) DeleteLibraryBox(qxlib::entrytext::kTextFileAccessDenied, path.c_str(), MB_ICONEXCLAMATION | MB_OK);
+  if (ShrFileDelete(qxlib::ActingPath(path).c_str()) != 0) DeleteLibraryBox(qxlib::entrytext::kTextFileAccessDenied, path.c_str(), MB_ICONEXCLAMATION | MB_OK);
 }
 
 void CPL_View::DeleteFolder(IUnknown* item) {
@@ -347,7 +393,9 @@ void CPL_View::DeleteFolder(IUnknown* item) {
   std::u16string path;
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
   while (path.size() > 3 && path.back() == u'\\') path.pop_back();
-  if (text::EqualNoCase(path, DeleteCurrentDirectory())) {
+  // Neither the current directory nor a folder that holds a file the open workspace uses may go.
+  if (text::EqualNoCase(path, DeleteCurrentDirectory()) ||
+      DeleteFolderHoldsWorkspaceFiles(qxlib::WorkspaceOf(m_host.Get()).Get(), path)) {
     SysMessageBoxRes(m_painter->Context(), nullptr, DeleteLoadText(qxlib::entrytext::kTextDeleteDirectoryCaption).c_str(),
                      MB_ICONEXCLAMATION | MB_OK, m_instance, qxlib::entrytext::kTextFolderInWorkspace);
     return;
@@ -360,7 +408,7 @@ void CPL_View::DeleteFolder(IUnknown* item) {
   if (!parent.empty() && parent.back() == u':') parent += u'\\';
   {
     DeleteDirectoryScope back;
-    if (!SetCurrentDirectoryW(parent.c_str())) return;
+    if (!SetCurrentDirectoryW(qxlib::ActingPath(parent).c_str())) return;
     DeleteDirectoryTree(name.c_str());
   }
   if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
@@ -371,16 +419,16 @@ LONG CPL_View::DeleteDirectoryTree(LPCWSTR name) {
   if (!name || !*name) return 0;
   const std::u16string full = DeleteJoinPath(DeleteCurrentDirectory(), name);
   if (DeleteLibraryBox(qxlib::entrytext::kTextDeleteDirectory, full.c_str(), MB_YESNO | MB_ICONHAND) != IDYES) return 0;
-  const DWORD attributes = GetFileAttributesW(full.c_str());
+  const DWORD attributes = GetFileAttributesW(qxlib::ActingPath(full).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     DeleteLibraryBox(qxlib::entrytext::kTextDirectoryAccessDenied, full.c_str(), MB_ICONEXCLAMATION | MB_OK);
     return 0;
   }
   {
     DeleteDirectoryScope back;
-    if (!SetCurrentDirectoryW(full.c_str())) return 0;
+    if (!SetCurrentDirectoryW(qxlib::ActingPath(full).c_str())) return 0;
     WIN32_FIND_DATAW found = {};
-    HANDLE listing = FindFirstFileW(DeleteJoinPath(full, u"*.*").c_str(), &found);
+    HANDLE listing = FindFirstFileW(qxlib::ActingPath(DeleteJoinPath(full, u"*.*")).c_str(), &found);
     if (listing != INVALID_HANDLE_VALUE) {
       bool ok = true;
       do {
@@ -395,7 +443,7 @@ LONG CPL_View::DeleteDirectoryTree(LPCWSTR name) {
           }
         } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           ok = DeleteDirectoryTree(child.c_str()) != 0;
-        } else if (ShrFileDelete(childPath.c_str()) != 0) {
+        } else if (ShrFileDelete(qxlib::ActingPath(childPath).c_str()) != 0) {
           DeleteLibraryBox(qxlib::entrytext::kTextFileAccessDenied, childPath.c_str(), MB_ICONEXCLAMATION | MB_OK);
           ok = false;
         }
@@ -404,7 +452,7 @@ LONG CPL_View::DeleteDirectoryTree(LPCWSTR name) {
       if (!ok) return 0;
     }
   }
-  if (RemoveDirectoryW(name)) return 1;
+  if (RemoveDirectoryW(qxlib::ActingPath(full).c_str())) return 1;
   DeleteLibraryBox(qxlib::entrytext::kTextDirectoryNotEmpty, full.c_str(), MB_ICONEXCLAMATION | MB_OK);
   return 0;
 }

@@ -75,8 +75,14 @@ std::u16string FirstDroppedName(IDataObject* files) {
   FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium = {};
   if (FAILED(files->GetData(&format, &medium))) return {};
-  WCHAR name[MAX_PATH] = {};
-  if (!DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, name, MAX_PATH)) name[0] = 0;
+  // Taken whole, however long.
+  const auto drop = static_cast<HDROP>(medium.hGlobal);
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::u16string name(length + 1, u'\0');
+  if (length && DragQueryFileW(drop, 0, name.data(), length + 1) == length)
+    name.resize(length);
+  else
+    name.clear();
   ReleaseStgMedium(&medium);
   return name;
 }
@@ -160,12 +166,17 @@ void CPL_View::DropFiles(IUnknown* data, DWORD keyState, LONG x, LONG y, DWORD a
   }
   std::vector<StringObjectPtr> made;
   for (UINT i = 0; i < count && (chosen == DROPEFFECT_MOVE || chosen == DROPEFFECT_COPY); ++i) {
-    WCHAR name[MAX_PATH] = {};
-    if (!DragQueryFileW(drop, i, name, MAX_PATH)) continue;
-    WCHAR newPath[MAX_PATH] = {};
-    if (!CopyFileToItemFolder(destination.Get(), name, newPath, chosen == DROPEFFECT_MOVE ? 1 : 0)) continue;
+    // Each name is taken whole, however long: a cut one would name another file.
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (!length) continue;
+    std::u16string name(length + 1, u'\0');
+    if (DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
+    name.resize(length);
+    std::u16string newPath;
+    if (!CopyFileToItemFolder(destination.Get(), name.c_str(), newPath, chosen == DROPEFFECT_MOVE ? 1 : 0)) continue;
     StringObjectPtr url;
-    if (SUCCEEDED(MakeDropTargetUrl(nullptr, newPath, destination.Get(), url.Out())) && url) made.push_back(url);
+    if (SUCCEEDED(MakeDropTargetUrl(nullptr, newPath.c_str(), destination.Get(), url.Out())) && url)
+      made.push_back(url);
   }
   ReleaseStgMedium(&medium);
   *effect = chosen;

@@ -178,7 +178,6 @@ void CPL_View::OpenFileItem(IUnknown* item) {
   if (!IsActive() || !item) return;
   std::u16string path;
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
-  if (path.size() > 260) path.resize(260);
   InterfacePtr<IQxFolderQuilletExt> solution;
   BYTE flag = 0;
   if (SUCCEEDED(item->QueryInterface(IID_IQxFolderQuilletExt, reinterpret_cast<void**>(solution.Out()))) && solution &&

@@ -7,6 +7,7 @@
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
+#include "framework/utilities/path_policy.h"
 
 namespace qxlib {
 namespace {
@@ -17,11 +18,7 @@ InterfacePtr<IQX_ValueStore> ValueStoreOf(IUnknown* application) {
   return store;
 }
 
-std::u16string CurrentDirectory() {
-  WCHAR buffer[MAX_PATH] = {};
-  DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-  return length > 0 && length < MAX_PATH ? std::u16string(buffer, length) : std::u16string();
-}
+std::u16string CurrentDirectory() { return qxlib::CurrentDirectoryPath(); }
 
 }  // namespace
 
@@ -31,7 +28,7 @@ LastFileFolderScope::LastFileFolderScope(IdeContext* environment)
   InterfacePtr<IStringObject> value;
   if (!store || store->GetValue(kValueLastFileFolder, value.Out()) != S_OK || !value) return;
   m_folder = text::View(StringObjectPtr::Share(value.Get()).GetText());
-  if (!m_folder.empty()) SetCurrentDirectoryW(m_folder.c_str());
+  if (!m_folder.empty()) SetCurrentDirectoryW(qxlib::ActingPath(m_folder).c_str());
 }
 
 LastFileFolderScope::~LastFileFolderScope() {
@@ -39,7 +36,7 @@ LastFileFolderScope::~LastFileFolderScope() {
     std::u16string current = CurrentDirectory();
     if (!current.empty()) store->SetValue(kValueLastFileFolder, current.c_str());
   }
-  if (!m_remembered.empty()) SetCurrentDirectoryW(m_remembered.c_str());
+  if (!m_remembered.empty()) SetCurrentDirectoryW(qxlib::ActingPath(m_remembered).c_str());
 }
 
 }  // namespace qxlib

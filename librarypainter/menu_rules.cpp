@@ -13,6 +13,7 @@
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/source_control_client.h"
 #include "framework/utilities/source_control_properties.h"
+#include "framework/utilities/path_policy.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
@@ -207,9 +208,9 @@ void CPL_View::UpdateMenu(HMENU menu) {
         found->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()));
       if (workspace && target) workspace->PrepareTarget(target.Get());
     }
-    WCHAR buffer[260] = {};
-    lstrcpynW(buffer, path.c_str(), 260);
-    SetMenuRule(menu, 1630, SysOpenFile(buffer, 0) != 0);
+    // A path the buffer cannot hold whole is not offered for editing: a cut one names another file.
+    WCHAR buffer[MAX_PATH] = {};
+    SetMenuRule(menu, 1630, qxlib::CopyWholePath(path, buffer, MAX_PATH) && SysOpenFile(buffer, 0) != 0);
   }
 
   const bool usableEntry = entry && !runtime;

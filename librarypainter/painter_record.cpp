@@ -12,6 +12,7 @@
 #include "framework/module_instance.h"
 #include "framework/utilities/source_control_client.h"
 #include "framework/utilities/service_query.h"
+#include "framework/utilities/path_policy.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view_support.h"
@@ -147,9 +148,7 @@ void CPL_LibraryPainter::InitPainterRecord(IdeContext* context, PainterRecord* r
   std::u16string start = LibraryFolder(context, context ? context->serviceProvider : nullptr);
   record->startDirectoryFromLibrary = start.empty() ? 0 : 1;
   if (start.empty()) {
-    WCHAR current[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, current);
-    start = current;
+    start = qxlib::CurrentDirectoryPath();
   }
   record->startDirectory = HeapText(record->pool, start);
   record->startDirectoryCopies[0] = HeapText(record->pool, start);

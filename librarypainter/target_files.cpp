@@ -14,6 +14,7 @@
 #include "framework/module_instance.h"
 #include "framework/url/item_url.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/last_file_folder.h"
 #include "librarypainter/painter.h"
@@ -30,8 +31,10 @@ constexpr UINT kCopyFileCaption = 30621;
 constexpr UINT kImageFilters = 30622;
 constexpr size_t kFilterChars = 600;
 
+using qxlib::ActingPath;
+
 bool IsTargetFilesFolder(const std::u16string& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(ActingPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -39,9 +42,20 @@ bool IsTargetFilesFolder(const std::u16string& path) {
 std::u16string TargetFilesTemporaryName(const std::u16string& destination) {
   std::u16string folder = destination.substr(0, destination.rfind(u'\\'));
   WCHAR name[MAX_PATH] = {};
-  if (!GetTempFileNameW(folder.c_str(), u"qxi", 0, name)) return {};
-  DeleteFileW(name);  // only the name is wanted: the copy or move makes the file
-  return name;
+  if (GetTempFileNameW(folder.c_str(), u"qxi", 0, name)) {
+    DeleteFileW(name);  // only the name is wanted: the copy or move makes the file
+    return name;
+  }
+  // The temporary-name buffer cannot hold a name in a folder this deep: a free name is found here instead.
+  if (folder.size() + 14 < MAX_PATH) return {};
+  static UINT next = GetTickCount();
+  for (int tries = 0; tries < 0x100; ++tries) {
+    WCHAR unique[16] = {};
+    wsprintfW(unique, u"qxi%04X.tmp", ++next & 0xFFFF);
+    std::u16string candidate = folder + u"\\" + unique;
+    if (GetFileAttributesW(ActingPath(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return candidate;
+  }
+  return {};
 }
 
 // The file goes in under a temporary name and then takes the destination's place, so a failed copy or
@@ -49,16 +63,17 @@ std::u16string TargetFilesTemporaryName(const std::u16string& destination) {
 BOOL ReplaceTargetFile(const std::u16string& source, const std::u16string& destination, LONG move) {
   std::u16string temporary = TargetFilesTemporaryName(destination);
   if (temporary.empty()) return FALSE;
-  BOOL placed = move ? MoveFileW(source.c_str(), temporary.c_str()) : CopyFileW(source.c_str(), temporary.c_str(), FALSE);
+  const std::u16string from = ActingPath(source), to = ActingPath(destination), held = ActingPath(temporary);
+  BOOL placed = move ? MoveFileW(from.c_str(), held.c_str()) : CopyFileW(from.c_str(), held.c_str(), FALSE);
   if (!placed) {
-    DeleteFileW(temporary.c_str());
+    DeleteFileW(held.c_str());
     return FALSE;
   }
-  if (MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
+  if (MoveFileExW(held.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
   if (move)
-    MoveFileW(temporary.c_str(), source.c_str());
+    MoveFileW(held.c_str(), from.c_str());
   else
-    DeleteFileW(temporary.c_str());
+    DeleteFileW(held.c_str());
   return FALSE;
 }
 
@@ -67,12 +82,12 @@ BOOL ReplaceTargetFile(const std::u16string& source, const std::u16string& desti
 int CopyTargetFolder(const std::u16string& source, const std::u16string& folder, const std::u16string& destination,
                LONG move) {
   std::u16string aside;
-  if (GetFileAttributesW(destination.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(ActingPath(destination).c_str()) != INVALID_FILE_ATTRIBUTES) {
     aside = TargetFilesTemporaryName(destination);
-    if (aside.empty() || !MoveFileW(destination.c_str(), aside.c_str())) return 0;
+    if (aside.empty() || !MoveFileW(ActingPath(destination).c_str(), ActingPath(aside).c_str())) return 0;
   }
-  std::u16string from = source + u'\0';  // a list of one name, ended by two nulls
-  std::u16string to = folder + u'\0';
+  std::u16string from = ActingPath(source) + u'\0';  // a list of one name, ended by two nulls
+  std::u16string to = ActingPath(folder) + u'\0';
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = move ? FO_MOVE : FO_COPY;
   operation.pFrom = from.c_str();
@@ -81,9 +96,9 @@ int CopyTargetFolder(const std::u16string& source, const std::u16string& folder,
   const bool done = SHFileOperationW(&operation) == 0;
   if (!aside.empty()) {
     if (done)
-      DeleteFileW(aside.c_str());
+      DeleteFileW(ActingPath(aside).c_str());
     else
-      MoveFileW(aside.c_str(), destination.c_str());
+      MoveFileW(ActingPath(aside).c_str(), ActingPath(destination).c_str());
   }
   return done ? 1 : 0;
 }
@@ -149,10 +164,12 @@ int CPL_View::IsPathInItemFolder(IUnknown* item, LPCWSTR path) const {
   }
 }
 
-int CPL_View::CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destination, LONG move) {
-  if (!item || !source || !destination) return 0;
+int CPL_View::CopyFileToItemFolder(IUnknown* item, LPCWSTR source, std::u16string& destination, LONG move) {
+  destination.clear();
+  if (!item || !source) return 0;
+  // The name is the source's last component whole: a component never exceeds a name buffer.
   WCHAR name[MAX_PATH] = {};
-  ShrPathFileName(source, name, MAX_PATH);
+  if (ShrPathFileName(source, name, MAX_PATH) >= MAX_PATH - 1) return 0;
   std::u16string folder;
   if (IsExtendedTargetItem(item)) {
     StringObjectPtr text;
@@ -161,13 +178,12 @@ int CPL_View::CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destin
   } else {
     qxlib::ReadItemUrlPart(item, u"path", folder);
   }
-  std::u16string target = (folder + u"\\" + name).substr(0, MAX_PATH - 1);
-  target.copy(destination, target.size());
-  destination[target.size()] = 0;
+  const std::u16string target = folder + u"\\" + name;
+  destination = target;
   if (text::EqualNoCase(text::View(source), target)) return 0;
 
   const std::u16string from(text::View(source));
-  const DWORD existing = GetFileAttributesW(target.c_str());
+  const DWORD existing = GetFileAttributesW(ActingPath(target).c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
     IdeContext* context = m_painter ? m_painter->Context() : SysGetContext();
     HWND owner = m_painter ? m_painter->Window() : nullptr;
@@ -180,7 +196,11 @@ int CPL_View::CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destin
   }
   if (IsTargetFilesFolder(from)) return CopyTargetFolder(from, folder, target, move);
   if (existing != INVALID_FILE_ATTRIBUTES) return ReplaceTargetFile(from, target, move) ? 1 : 0;
-  return (move ? MoveFileW(from.c_str(), target.c_str()) : CopyFileW(from.c_str(), target.c_str(), FALSE)) ? 1 : 0;
+  const std::u16string actingFrom = ActingPath(from), actingTarget = ActingPath(target);
+  return (move ? MoveFileW(actingFrom.c_str(), actingTarget.c_str())
+               : CopyFileW(actingFrom.c_str(), actingTarget.c_str(), FALSE))
+             ? 1
+             : 0;
 }
 
 void CPL_View::ImportFilesIntoTarget() {
@@ -208,11 +228,11 @@ void CPL_View::ImportFilesIntoTarget() {
   } else {
     const std::u16string base(files.c_str());
     for (size_t at = base.size() + 1; at < files.size() && files[at]; at += text::View(files.c_str() + at).size() + 1)
-      sources.push_back((base + u"\\" + (files.c_str() + at)).substr(0, MAX_PATH - 1));
+      sources.push_back(base + u"\\" + (files.c_str() + at));
   }
   bool copied = false;
   for (const std::u16string& source : sources) {
-    WCHAR destination[MAX_PATH] = {};
+    std::u16string destination;
     if (CopyFileToItemFolder(item.Get(), source.c_str(), destination, 0)) copied = true;
   }
   if (!copied) return;
@@ -227,7 +247,7 @@ void CPL_View::OnImportFolder() {
   if (FAILED(GetFirstSelectedItem(item.Out())) || !(IsTargetsItem(item.Get()) || IsFoldersItem(item.Get()))) return;
   WCHAR folder[SYS_FILEOPEN_PATH_CHARS] = {};
   if (!SysFolderDialog(Window(), folder)) return;
-  WCHAR destination[MAX_PATH] = {};
+  std::u16string destination;
   if (!CopyFileToItemFolder(item.Get(), folder, destination, 0)) return;
   ActivateTargetOfItem(item.Get());
   if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
@@ -240,7 +260,7 @@ HRESULT CPL_View::MakeDropTargetUrl(IUnknown* source, LPCWSTR path, IUnknown* de
   *url = nullptr;
   if (!source) {
     if (!path || !*path) return E_FAIL;
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = GetFileAttributesW(ActingPath(text::View(path)).c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     qxlib::ItemUrl made = qxlib::ItemUrl::Create();
     made.Set(u"service", u"file");

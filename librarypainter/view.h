@@ -197,9 +197,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnCheckIn();
   // The first selected item's target is read again by the IDE, without a refresh event.
   void RereadTargetOfSelection();
-  // Copies (moves) a file or a folder into the item's folder; the destination path (MAX_PATH characters) is
-  // written to the caller's buffer. 1 when done, 0 otherwise, with source and destination unchanged.
-  int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, LPWSTR destination, LONG move);
+  // Copies (moves) a file or a folder into the item's folder; the destination path, whole, goes to the
+  // caller. 1 when done, 0 otherwise, with source and destination unchanged.
+  int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, std::u16string& destination, LONG move);
   // The folder of the target a "Targets" item names; empty when the workspace or the target has none.
   void GetTargetFolder(IUnknown* item, StringObjectPtr& folder) const;
   // 1 when the path lies in the folder of the item's target, compared by whole path components.

@@ -64,7 +64,6 @@ bool DriveDisplayName(std::u16string root, std::u16string& name) {
   InterfacePtr<IShellFolder> folder = drives.Bind();
   if (!folder) return false;
   LPITEMIDLIST item = nullptr;
-  root.resize(std::min<size_t>(root.size(), MAX_PATH - 1));
   if (FAILED(folder->ParseDisplayName(GetDesktopWindow(), nullptr, root.data(), nullptr, &item, nullptr)) || !item)
     return false;
   STRRET shown = {};
@@ -185,7 +184,7 @@ CFP_Drive::CFP_Drive(IQX_ServiceContainer* services, IStringObject* url) : CUB_O
     return;
   }
   std::u16string name;
-  if (!DriveDisplayName(path.substr(0, MAX_PATH - 1), name)) return;
+  if (!DriveDisplayName(path, name)) return;
   m_label.Assign(name.c_str());
   if (size_t open = name.find(u'('); open != std::u16string::npos) m_sortOn.Assign(name.c_str() + open);
 }

@@ -207,8 +207,7 @@ HRESULT CFP_FileExpansions::FolderListing(IStringObject* url, const std::u16stri
                                           IEnumObjects** out) {
   ListObjectPtr list;
   if (!list) return E_POINTER;
-  std::u16string pattern = qxlib::JoinPath(path, u"*.*");
-  pattern.resize(std::min<size_t>(pattern.size(), MAX_PATH - 1));
+  const std::u16string pattern = qxlib::ActingPath(qxlib::JoinPath(path, u"*.*"));
   qxlib::HiddenListBox names;
   qxlib::CurrentDirectoryKeeper keeper;
   if (!names.Get() || !ShrListDirectory(GetDesktopWindow(), pattern.c_str(), qxlib::kListBoxId, 0, DDL_DIRECTORY))

@@ -6,6 +6,7 @@
 #include "framework/framework_texts.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 
 namespace qxlib {
@@ -27,7 +28,7 @@ const std::u16string& DatePattern() {
 }  // namespace
 
 std::u16string ModificationDateText(std::u16string_view path) {
-  std::u16string copy(path.substr(0, MAX_PATH - 1));
+  const std::u16string copy = ActingPath(path);
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(copy.c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return {};
@@ -44,13 +45,13 @@ std::u16string ModificationDateText(std::u16string_view path) {
 }
 
 std::u16string ReadOnlyText(std::u16string_view path) {
-  std::u16string copy(path);
+  const std::u16string copy = ActingPath(path);
   DWORD attributes = GetFileAttributesW(copy.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) ? u"Read Only" : u"";
 }
 
 std::u16string SizeText(ShrPool* pool, std::u16string_view path) {
-  std::u16string copy(path);
+  const std::u16string copy = ActingPath(path);
   ShrFileInfoRecord record = {};
   if (ShrFileOpen(pool, 0, &record, copy.c_str(), 0) != 0) return {};
   const DWORD size = ShrFileGetSize(&record);
@@ -93,10 +94,10 @@ std::vector<LONG> KeyedIcons(IQX_ServiceContainer* services, const GUID& key, st
   return indexes;
 }
 
-CurrentDirectoryKeeper::CurrentDirectoryKeeper() { m_have = GetCurrentDirectoryW(MAX_PATH, m_saved) > 0; }
+CurrentDirectoryKeeper::CurrentDirectoryKeeper() : m_saved(CurrentDirectoryPath()) {}
 
 CurrentDirectoryKeeper::~CurrentDirectoryKeeper() {
-  if (m_have) SetCurrentDirectoryW(m_saved);
+  if (!m_saved.empty()) SetCurrentDirectoryW(ActingPath(m_saved).c_str());
 }
 
 HiddenListBox::HiddenListBox()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/holders/string_object_ptr.h"
+#include "framework/utilities/path_policy.h"
 
 namespace qxlib {
 
@@ -52,8 +53,7 @@ class CurrentDirectoryKeeper {
   CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
 
  private:
-  WCHAR m_saved[MAX_PATH] = {};
-  bool m_have = false;
+  std::u16string m_saved;
 };
 
 // A hidden sorted list box on the desktop (id 10059) that the directory listings fill; destroyed with the

@@ -155,9 +155,8 @@ HRESULT CFP_FolderExpansions::HasChildren(LONG* flag) {
   if (!flag) return E_INVALIDARG;
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (url.IsValid()) {
-    std::u16string pattern = qxlib::JoinPath(qxlib::UrlText(url, qxlib::kUrlPath),
-                                             qxlib::LoadTextString(qxlib::kTextLibraryPattern, 33));
-    pattern.resize(std::min<size_t>(pattern.size(), MAX_PATH - 1));
+    const std::u16string pattern = qxlib::ActingPath(qxlib::JoinPath(
+        qxlib::UrlText(url, qxlib::kUrlPath), qxlib::LoadTextString(qxlib::kTextLibraryPattern, 33)));
     qxlib::CurrentDirectoryKeeper keeper;
     // Sub-folders count here: the node answers whether the folder has anything to expand.
     m_hasChildren = ShrDirListHasFiles(GetDesktopWindow(), pattern.c_str(), DDL_DIRECTORY) ? 1 : 0;

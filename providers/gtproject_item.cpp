@@ -64,7 +64,7 @@ CFP_GTProject::CFP_GTProject(IQX_ServiceContainer* services, IStringObject* url)
   m_label.Assign(qxlib::LoadTextString(qxlib::kTextGridletProject, qxlib::kShortTextCapacity).c_str());
   m_hasChildren = 1;
   if (!qxlib::ItemUrl::Parse(m_url.Get()).IsValid()) return;
-  if (LabelFromPath(Path(), u".gtp")) m_hasChildren = 0;
+  if (LabelFromPath(Path(), u".gtp", false)) m_hasChildren = 0;
   m_imageIndex = m_selectedImageIndex = m_expandedImageIndex = ProjectImage(services);
 }
 

@@ -87,8 +87,7 @@ HRESULT CUB_LibraryExpansionItem::GetPath(StringObjectPtr& path, HLIBRARY* libra
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   path = url.IsValid() ? url.Get(qxlib::kUrlPath) : StringObjectPtr();
   if (!library || !path) return S_OK;
-  std::u16string text(text::View(path.GetText()).substr(0, MAX_PATH - 1));
-  *library = ShrLibraryOpen(PoolOf(m_services.Get()), text.c_str(), SHR_LIBRARY_READ, 0);
+  *library = ShrLibraryOpen(PoolOf(m_services.Get()), path.GetText(), SHR_LIBRARY_READ, 0);
   return S_OK;
 }
 

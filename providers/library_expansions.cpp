@@ -12,9 +12,7 @@ namespace {
 
 
 std::u16string LibraryPattern(const std::u16string& path) {
-  std::u16string pattern = qxlib::JoinPath(path, qxlib::LoadTextString(qxlib::kTextLibraryPattern, 33));
-  pattern.resize(std::min<size_t>(pattern.size(), MAX_PATH - 1));
-  return pattern;
+  return qxlib::ActingPath(qxlib::JoinPath(path, qxlib::LoadTextString(qxlib::kTextLibraryPattern, 33)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/providers/provider_interfaces.h"
+#include "framework/utilities/path_policy.h"
 #include "providers/entry_items.h"
 #include "providers/provider_support.h"
 
@@ -129,7 +130,7 @@ LONG CUB_PathObject::Classify(const StringObjectPtr& path) const {
   }
   std::u16string_view tail = text.substr(colon);
   if (text::EqualNoCase(tail, u":") || text::EqualNoCase(tail, u":\\")) return kPathDrive;
-  std::u16string copy(text);
+  const std::u16string copy = qxlib::ActingPath(text);
   DWORD attributes = GetFileAttributesW(copy.c_str());
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathOtherFile;
 }

@@ -143,7 +143,7 @@ void CFP_SubscriberItem::FollowRootChange() {
 
 void CFP_SubscriberItem::RefuseWhenReadOnly(const std::u16string& path, UINT messageId, LPARAM refusal) {
   const std::u16string file = path.substr(0, 1023);
-  const DWORD attributes = GetFileAttributesW(file.c_str());
+  const DWORD attributes = GetFileAttributesW(qxlib::ActingPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return;
   IdeContext* context = SysGetContext();
   SysMessageBoxRes(context, context ? context->frameWindow : nullptr, MAKEINTRESOURCEW(qxlib::kTextLibraryCaption),
@@ -151,8 +151,15 @@ void CFP_SubscriberItem::RefuseWhenReadOnly(const std::u16string& path, UINT mes
   if (refusal) *reinterpret_cast<LONG*>(refusal) = 1;
 }
 
-bool CFP_SubscriberItem::LabelFromPath(const std::u16string& path, std::u16string_view extension) {
+bool CFP_SubscriberItem::LabelFromPath(const std::u16string& path, std::u16string_view extension,
+                                       bool folderListed) {
   std::u16string label = path;
+  if (folderListed) {
+    const size_t slash = label.rfind(u'\\');
+    if (slash != std::u16string::npos) label = label.substr(slash + 1);
+    m_label.Assign(label.c_str());
+    return slash != std::u16string::npos;
+  }
   const bool closes = label.find(u')') != std::u16string::npos;
   if (!extension.empty() && closes && label.find(extension) != std::u16string::npos && label.size() >= 4)
     label.resize(label.size() - 4);
@@ -165,7 +172,7 @@ bool CFP_SubscriberItem::LabelFromPath(const std::u16string& path, std::u16strin
 
 void CFP_SubscriberItem::ReadFileFacts(const std::u16string& path) {
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
-  m_modificationDate.Assign(qxlib::ModificationDateText(path.substr(0, MAX_PATH - 1)).c_str());
+  m_modificationDate.Assign(qxlib::ModificationDateText(path).c_str());
   m_size.Assign(qxlib::SizeText(context ? context->pool : nullptr, path).c_str());
   m_attributes.Assign(qxlib::ReadOnlyText(path).c_str());
 }

@@ -62,7 +62,7 @@ CFP_Target::CFP_Target(IQX_ServiceContainer* services, IStringObject* url, LONG 
   ReadFileFacts(path);
   FindStateImage();
   FindImage(imageIndex);
-  if (folderListing) LabelFromPath(path, {});
+  if (folderListing) LabelFromPath(path, {}, true);
 }
 
 void CFP_Target::FindImage(LONG imageIndex) {

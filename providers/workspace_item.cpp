@@ -54,7 +54,7 @@ CFP_Workspace::CFP_Workspace(IQX_ServiceContainer* services, IStringObject* url,
   m_label.Assign(qxlib::LoadTextString(qxlib::kTextWorkspaces, qxlib::kShortTextCapacity).c_str());
   if (!qxlib::ItemUrl::Parse(m_url.Get()).IsValid()) return;
   const std::u16string path = Path();
-  if (LabelFromPath(path, u".qxw")) m_hasChildren = 0;
+  if (LabelFromPath(path, u".qxw", folderListing != 0)) m_hasChildren = 0;
   ReadFileFacts(path);
   // The image is found anew whenever no other workspace item is alive.
   if (g_workspaces == 1) g_workspaceImage = WorkspaceImage(services, workspace.Get());

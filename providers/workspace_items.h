@@ -62,10 +62,11 @@ class CFP_SubscriberItem : public CUB_ObjectItem, public IQX_Subscriber {
   void FollowRootChange();
   // A change of the file is about to be made: refused, with the message, when the file is read-only.
   static void RefuseWhenReadOnly(const std::u16string& path, UINT messageId, LPARAM refusal);
-  // The label from the path: a root made from the IDE's display text (with the extension and a ")") loses
-  // its last four characters when an extension is given; a path without ")" shows its file name. Returns
+  // The label from the path: an item of a folder listing shows its file name, whatever its folders are
+  // called. Otherwise a root made from the IDE's display text (with the extension and a ")") loses its last
+  // four characters when an extension is given, and a path without ")" shows its file name. Returns
   // whether the label became a file name.
-  bool LabelFromPath(const std::u16string& path, std::u16string_view extension);
+  bool LabelFromPath(const std::u16string& path, std::u16string_view extension, bool folderListed);
   // "Modification Date", "Size" and "Attributes" of the file at the path.
   void ReadFileFacts(const std::u16string& path);
   // The Git/Subversion engine's state image while the painter shows its single tree; -1 otherwise.

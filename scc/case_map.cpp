@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entrydialogs/log/sms_log.h"
+#include "framework/utilities/path_policy.h"
 #include "scc/source_control.h"
 
 struct SccCaseMap {
@@ -102,8 +103,13 @@ void CQX_SourceControl::DestroyCaseMap() {
 
 HRESULT CQX_SourceControl::GetCaseSensitiveFileName(LPCWSTR name, LPWSTR buffer) {
   if (!name || !buffer) return E_FAIL;
-  std::u16string given(text::View(name));
-  if (given.size() >= kCaseMapPathCapacity) given.resize(kCaseMapPathCapacity - 1);
+  const std::u16string given(text::View(name));
+  buffer[0] = 0;
+  // The answer must fit the caller's buffer whole: a cut name would be another file to the provider.
+  if (given.size() >= kCaseMapPathCapacity) {
+    PL_UtilWriteSmsLog((u"GetCaseSensitiveFileName error: " + qxlib::PathTooLongText(given)).c_str(), 1, 1);
+    return E_FAIL;
+  }
   auto answer = [&](const std::u16string& text, HRESULT result) {
     std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
     if (LogLevel() > 2)
@@ -128,7 +134,10 @@ HRESULT CQX_SourceControl::GetCaseSensitiveFileName(LPCWSTR name, LPWSTR buffer)
     std::lock_guard hold(m_caseMap->lock);
     m_caseMap->folders.emplace(key, spelled);
   }
-  std::u16string result = spelled + given.substr(slash);
-  if (result.size() >= kCaseMapPathCapacity) result.resize(kCaseMapPathCapacity - 1);
+  const std::u16string result = spelled + given.substr(slash);
+  if (result.size() >= kCaseMapPathCapacity) {
+    PL_UtilWriteSmsLog((u"GetCaseSensitiveFileName error: " + qxlib::PathTooLongText(result)).c_str(), 1, 1);
+    return E_FAIL;
+  }
   return answer(result, S_OK);
 }

@@ -255,6 +255,12 @@ HRESULT CQX_SourceControl::BuildFileArray(LONG count, LPCWSTR* names, char*** ou
     if (!whole) continue;
     LPCWSTR name = names[i] ? names[i] : u"";
     WCHAR onDisk[kFileOpCaseBuffer] = {};
+    // A name the case map cannot hold whole is refused (the map says why), never handed on cut.
+    if (m_caseSensitive && text::Length(name) >= kFileOpCaseBuffer) {
+      whole = false;
+      GetCaseSensitiveFileName(name, onDisk);
+      continue;
+    }
     if (m_caseSensitive && SUCCEEDED(GetCaseSensitiveFileName(name, onDisk))) name = onDisk;
     BOOL lost = FALSE;
     files[i] = ShrWideToMb(pool, name, &lost);

@@ -10,14 +10,16 @@
 namespace {
 
 using OpenLibraryFunction = void* (*)(ShrPool* heap, LPCSTR path, LONG mode, LONG reserved);
+using OpenLibraryWideFunction = void* (*)(ShrPool* heap, LPCWSTR path, LONG mode, LONG reserved);
 using ListEntriesFunction = LONG (*)(void* library, LPCSTR pattern, void* callback, void* entryList);
 using CloseLibraryFunction = LONG (*)(void* library);
 
-// Paths go to the listing functions in the multi-byte code page, at most 259 characters of them.
-constexpr size_t kNarrowPathCharacters = 259;
-
-std::string NarrowPath(LPCWSTR text) {
-  return text::ToAnsi(text::View(text).substr(0, kNarrowPathCharacters));
+// A text for the machine's multi-byte listing functions, whole. False when the code page cannot carry it:
+// the changed text would name another library (or none).
+bool NarrowText(LPCWSTR text, std::string& narrow) {
+  bool lossy = false;
+  narrow = text::ToAnsi(text::View(text), &lossy);
+  return !lossy;
 }
 
 }  // namespace
@@ -25,12 +27,21 @@ std::string NarrowPath(LPCWSTR text) {
 HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** library, HMODULE vm) {
   if (!library) return E_POINTER;
   *library = nullptr;
+  auto openWide = qxlib::FindExport<OpenLibraryWideFunction>(vm, "LMI_OpenLibraryW");
   auto open = qxlib::FindExport<OpenLibraryFunction>(vm, "LMI_OpenLibrary");
-  if (!open) return E_NOTIMPL;
+  if (!open && !openWide) return E_NOTIMPL;
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
+  ShrPool* pool = context ? context->pool : nullptr;
   try {
-    std::string narrow = NarrowPath(path.GetText());
-    *library = open(context ? context->pool : nullptr, narrow.c_str(), 1, 0);
+    // The path goes as it stands where the machine takes it so; the multi-byte form only when it is exact.
+    SetLastError(0);
+    if (openWide) {
+      *library = openWide(pool, path.GetText() ? path.GetText() : u"", 1, 0);
+    } else {
+      std::string narrow;
+      if (!NarrowText(path.GetText(), narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+      *library = open(pool, narrow.c_str(), 1, 0);
+    }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -43,7 +54,8 @@ HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, voi
   auto collect = qxlib::FindExport<void (*)()>(vm, "LMI_GetLibEntryListInfo");
   if (!list || !collect) return E_NOTIMPL;
   try {
-    std::string narrow = NarrowPath(pattern);
+    std::string narrow;
+    if (!NarrowText(pattern, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     // A listing that stops part-way fails with its reason; what it listed stays in the list.
     if (list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList) < 0)
       return GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : E_FAIL;

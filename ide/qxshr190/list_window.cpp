@@ -9,24 +9,32 @@
 
 namespace {
 
+// The form of a full path the platform acts on whatever its length: long ones carry "\\?\".
+std::u16string ListedFolderPath(std::u16string full) {
+  if (full.size() < MAX_PATH) return full;
+  if (full.size() > 1 && full[0] == u'\\' && full[1] == u'\\') return u"\\\\?\\UNC\\" + full.substr(2);
+  return u"\\\\?\\" + full;
+}
+
 // The lines of a directory listing: the matching files, then the subfolders in brackets.
 // Lines from firstFolder on are the subfolders.
 bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string>& lines, std::u16string& folder,
                     size_t* firstFolder = nullptr) {
   std::u16string full;
   if (!pattern || !platform::FullPath(pattern, full)) return false;
-  DWORD kind = GetFileAttributesW(full.c_str());
+  DWORD kind = GetFileAttributesW(ListedFolderPath(full).c_str());
   bool folderOnly = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
   size_t cut = full.find_last_of(u'\\');
   folder = folderOnly ? full : full.substr(0, cut + 1);
   if (folder.back() != u'\\') folder += u'\\';
   std::u16string namePattern = folderOnly ? u"*.*" : full.substr(cut + 1);
   if (namePattern.empty()) namePattern = u"*.*";
-  DWORD folderKind = GetFileAttributesW(folder.c_str());
+  // A folder deeper than MAX_PATH is listed whole, never through a cut path that names another folder.
+  DWORD folderKind = GetFileAttributesW(ListedFolderPath(folder).c_str());
   if (folderKind == INVALID_FILE_ATTRIBUTES || !(folderKind & FILE_ATTRIBUTE_DIRECTORY)) return false;
 
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + namePattern).c_str(), &found);
+  HANDLE find = FindFirstFileW(ListedFolderPath(folder + namePattern).c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) lines.emplace_back(found.cFileName);
@@ -35,7 +43,7 @@ bool DirectoryLines(LPCWSTR pattern, UINT attributes, std::vector<std::u16string
   }
   if (firstFolder) *firstFolder = lines.size();
   if (!(attributes & DDL_DIRECTORY)) return true;
-  find = FindFirstFileW((folder + u"*").c_str(), &found);
+  find = FindFirstFileW(ListedFolderPath(folder + u"*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       std::u16string_view name(found.cFileName);
@@ -55,7 +63,7 @@ int ListDirectory(HWND window, LPCWSTR pattern, int listId, int pathId, UINT att
     size_t firstFolder = 0;
     if (!list || !DirectoryLines(pattern, attributes, lines, folder, &firstFolder)) return 0;
     // As the dialog listing does, the listed folder becomes the current one.
-    if (!SetCurrentDirectoryW(folder.c_str())) return 0;
+    if (!SetCurrentDirectoryW(ListedFolderPath(folder).c_str())) return 0;
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
       LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
@@ -96,7 +104,7 @@ SHRAPI int ShrDirListHasFiles(HWND, LPCWSTR pattern, UINT attributes) {
     std::vector<std::u16string> lines;
     std::u16string folder;
     if (!DirectoryLines(pattern, attributes, lines, folder)) return 0;
-    SetCurrentDirectoryW(folder.c_str());
+    SetCurrentDirectoryW(ListedFolderPath(folder).c_str());
     for (const auto& line : lines)
       if (line != u"[..]") return 1;
     return 0;

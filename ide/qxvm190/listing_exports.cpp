@@ -17,6 +17,11 @@ QXVMAPI void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG rese
   }
 }
 
+QXVMAPI void* LMI_OpenLibraryW(void* heap, LPCWSTR path, LONG mode, LONG reserved) {
+  if (!path) return nullptr;
+  return ShrLibraryOpen(static_cast<ShrPool*>(heap), path, static_cast<int>(mode), static_cast<DWORD>(reserved));
+}
+
 QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList) {
   if (!library || !callback) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -49,15 +49,23 @@ TEST_F(LibraryManagerTest, OpensListsAndClosesThroughTheModule) {
   EXPECT_EQ(library, m_log->closedLibrary);
 }
 
-TEST_F(LibraryManagerTest, PathsGoOutNarrowAndAtMost259CharactersLong) {
+TEST_F(LibraryManagerTest, PathsGoOutNarrowAndWholeOrNotAtAll) {
   InterfacePtr<TestItem> item = MakeItem(Services(), u"file://T:\\x?type=Library");
   std::u16string longPath = u"T:\\" + std::u16string(300, u'a') + u".qxl";
   void* library = nullptr;
   item->OpenLibraryManager(StringObjectPtr(longPath.c_str()), &library, m_vm);
-  EXPECT_EQ(std::string("T:\\") + std::string(256, 'a'), m_log->openedPath);
+  EXPECT_EQ(std::string("T:\\") + std::string(300, 'a') + ".qxl", m_log->openedPath);
 
   item->OpenLibraryManager(StringObjectPtr(u"T:\\caf\u00e9.qxl"), &library, m_vm);
   EXPECT_STREQ("T:\\caf\xe9.qxl", m_log->openedPath);  // the ANSI code page
+
+  // A machine that takes multi-byte paths only never gets one the code page changed.
+  const int opens = m_log->opens;
+  library = reinterpret_cast<void*>(1);
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
+            item->OpenLibraryManager(StringObjectPtr(u"T:\\t-\u65e5\u672c\\app.qxl"), &library, m_vm));
+  EXPECT_EQ(nullptr, library);
+  EXPECT_EQ(opens, m_log->opens);
 }
 
 TEST_F(LibraryManagerTest, ALibraryThatDoesNotOpenGivesNoHandle) {

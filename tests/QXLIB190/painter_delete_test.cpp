@@ -226,19 +226,32 @@ TEST_F(PainterDeleteTest, AFolderGoesWithEverythingInItAndALinkInItIsRemovedNotF
 TEST_F(PainterDeleteTest, TheCurrentDirectoryAndATargetOfTheWorkspaceAreRefused) {
   OpenSample();
   MakeFile("inuse/a.txt", "a");
-  HTREEITEM folder = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/inuse");
-  ASSERT_NE(nullptr, folder);
-  ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), folder));
-  automation::PumpMessages();
-  Painter()->SetActiveView(Painter()->GetTreeView());
-  ASSERT_TRUE(SetCurrentDirectoryW(Path(u"inuse").c_str()));
-  {
-    testkit::AutomationGuard guard;
-    guard.OnMessageBox(u"has been loaded into current workspace.", IDOK);
-    Command(1266);
+  struct Case {
+    const char* name;
+    const char16_t* folder;
+    const char* kept;    // a file that must still be there
+    bool current;        // the folder is made the current directory first
+  };
+  const Case cases[] = {
+      {"the current directory", u"inuse", "inuse/a.txt", true},
+      {"the folder of the workspace, its targets and libraries", u"sample", "sample/app.qxl", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HTREEITEM folder = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/" + std::u16string(c.folder));
+    ASSERT_NE(nullptr, folder);
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), folder));
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetTreeView());
+    if (c.current) ASSERT_TRUE(SetCurrentDirectoryW(Path(c.folder).c_str()));
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(u"has been loaded into current workspace.", IDOK);
+      Command(1266);
+    }
+    EXPECT_TRUE(std::filesystem::exists(HostPath() / c.kept));
+    ASSERT_TRUE(SetCurrentDirectoryW(Drive().c_str()));
   }
-  EXPECT_TRUE(std::filesystem::exists(HostPath() / "inuse" / "a.txt"));
-  ASSERT_TRUE(SetCurrentDirectoryW(Drive().c_str()));
 
   // The tree rooted at the workspace's target file, as a person who set that root clicks it.
   StringObjectPtr state((u"[file://" + Path(u"sample\\app.qxt") + u"?type=Targets]").c_str());

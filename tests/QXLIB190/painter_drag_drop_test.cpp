@@ -7,6 +7,7 @@
 #include <win/shell.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "librarypainter/drag_sources.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
+#include "providers/file_items.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
 #include "tree_fixture.h"
@@ -613,6 +615,153 @@ TEST_F(PainterDragDropTest, FilesFromAnotherProgramOntoATargetAreCopiedIntoItsFo
   EXPECT_EQ("a", HostContents("app/a.txt"));
   EXPECT_EQ("b", HostContents("app/b.txt"));
   EXPECT_TRUE(std::filesystem::exists(HostPath() / "in" / "a.txt"));
+}
+
+// Paths of 260 to 300 characters in a folder whose path is 194 characters long. "Keep me" is named by the
+// first 259 characters of the selected file's path: whatever acts on a cut path touches it.
+TEST_F(PainterDragDropTest, LongPathsAreDeletedImportedDroppedListedAndDescribedWhole) {
+  struct Case {
+    const char* name;
+    size_t length;      // of the selected file's path
+    char16_t last;      // the letter of the row's own innermost folder
+  };
+  const Case cases[] = {{"260 characters", 260, u'x'}, {"269 characters", 269, u'y'}, {"300 characters", 300, u'z'}};
+  // Each row has a folder of its own, in labels short enough for a person to click in the tree.
+  struct Row {
+    std::u16string folder, treePath, name, keepName;
+    std::string hostFolder, hostName, hostKeep, in;
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) {
+    Row row;
+    std::u16string folderName;
+    for (int level = 0; level < 5; ++level) {
+      const std::u16string part(level < 4 ? 40 : 27, level < 4 ? static_cast<char16_t>(u'a' + level) : c.last);
+      folderName += (level ? u"\\" : u"") + part;
+      row.treePath += (level ? u"/" : u"") + part;
+    }
+    row.folder = Path(folderName);
+    ASSERT_EQ(194u, row.folder.size());
+    row.hostFolder = text::ToUtf8(folderName);
+    std::replace(row.hostFolder.begin(), row.hostFolder.end(), '\\', '/');
+    row.name = std::u16string(c.length - row.folder.size() - 1 - 4, u'n') + u".txt";
+    ASSERT_EQ(c.length, (row.folder + u"\\" + row.name).size());
+    row.keepName = row.name.substr(0, 259 - row.folder.size() - 1);
+    row.hostName = text::ToUtf8(row.name);
+    row.hostKeep = text::ToUtf8(row.keepName);
+    row.in = "in/" + text::ToUtf8(std::u16string(1, c.last));
+    MakeFile(std::filesystem::path(row.hostFolder) / row.hostKeep, "keep me, keep me");
+    MakeFile(std::filesystem::path(row.hostFolder) / row.hostName, "delete me");
+    MakeFile(std::filesystem::path(row.in) / row.hostName, "imported");
+    MakeFile(std::filesystem::path(row.in) / "dropped" / row.hostName, "dropped");
+    rows.push_back(std::move(row));
+  }
+  Open(false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Row& row = rows[i];
+    const std::u16string& folder = row.folder;
+    const std::u16string& treePath = row.treePath;
+    const std::u16string& name = row.name;
+    const std::u16string& keepName = row.keepName;
+    const std::string& hostFolder = row.hostFolder;
+    const std::string& hostName = row.hostName;
+    const std::string& hostKeep = row.hostKeep;
+    const std::u16string selected = folder + u"\\" + name;
+    const std::u16string in = Path(text::FromUtf8(row.in).replace(2, 1, u"\\"));
+    auto keepIntact = [&] { EXPECT_EQ("keep me, keep me", HostContents(std::filesystem::path(hostFolder) / hostKeep)); };
+
+    // Each row in a painter of its own, opened on the folders as they now are.
+    if (i > 0) {
+      ClosePainter();
+      OpenPainter();
+    }
+
+    // Delete: the question names the whole path and the selected file goes.
+    ShowInList(treePath);
+    SelectEntries({name});
+    Painter()->SetActiveView(Painter()->GetListView());
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(u"Delete file " + selected + u"?", IDYES);
+      Command(20105);
+    }
+    EXPECT_FALSE(std::filesystem::exists(HostPath() / hostFolder / hostName));
+    keepIntact();
+
+    // Import Files: the file comes in under its own name, and nothing is asked about another file.
+    ShowInList(treePath);
+    Painter()->SetActiveView(Painter()->GetTreeView());
+    {
+      testkit::AutomationGuard guard;
+      guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& chooser) {
+        automation::ChooseFiles(chooser.window, {in + u"\\" + name});
+      });
+      Command(1616);
+    }
+    EXPECT_EQ("imported", HostContents(std::filesystem::path(hostFolder) / hostName));
+    keepIntact();
+
+    // A drop from another program: the name is taken whole and the question is about the selected file.
+    HTREEITEM target = Node(treePath);
+    DndOutsideFiles files({in + u"\\dropped\\" + name});
+    std::u16string asked;
+    {
+      testkit::AutomationGuard guard;
+      guard.On(automation::ModalKind::Drag, u"", [&](const automation::Modal&) {
+        automation::DragOver(TreeControl(), NodePoint(target));
+        automation::DropOn(TreeControl(), NodePoint(target));
+      });
+      guard.On(automation::ModalKind::MessageBox, u"already exists", [&](const automation::Modal& box) {
+        asked = box.text;
+        automation::Click(GetDlgItem(box.window, IDYES));
+      });
+      DWORD effect = 0;
+      EXPECT_EQ(DRAGDROP_S_DROP, DoDragDrop(&files, &files, DROPEFFECT_COPY, &effect));
+    }
+    EXPECT_EQ(selected + u" already exists. Do you want to overwrite it?", asked);
+    EXPECT_EQ("dropped", HostContents(std::filesystem::path(hostFolder) / hostName));
+    keepIntact();
+
+    // The folder lists both files.
+    ShowInList(treePath);
+    EXPECT_GE(automation::FindListRow(ListControl(), name), 0) << automation::RenderUtf8(ListControl());
+    EXPECT_GE(automation::FindListRow(ListControl(), keepName), 0) << automation::RenderUtf8(ListControl());
+
+    // The file's facts are its own: "dropped" is 7 bytes, "keep me" older.
+    std::filesystem::last_write_time(HostPath() / hostFolder / hostKeep,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    auto fileItem = [&](const std::u16string& path) {
+      StringObjectPtr url((u"file://" + path + u"?type=file").c_str());
+      InterfacePtr<IUB_ProviderItem> item;
+      EXPECT_EQ(S_OK, FP_CreateFileItem(Painter()->Services(), url.Get(), -1, IID_IUB_ProviderItem,
+                                        reinterpret_cast<void**>(item.Out())));
+      return item;
+    };
+    auto own = fileItem(selected), kept = fileItem(folder + u"\\" + keepName);
+    std::u16string size, date, keptDate;
+    ASSERT_TRUE(own && kept);
+    qxlib::ReadItemText(own.Get(), u"Size", size);
+    qxlib::ReadItemText(own.Get(), u"Modification Date", date);
+    qxlib::ReadItemText(kept.Get(), u"Modification Date", keptDate);
+    EXPECT_EQ(u"7 bytes", size);
+    EXPECT_FALSE(date.empty());
+    EXPECT_NE(keptDate, date);
+  }
+  std::filesystem::remove_all(HostPath() / std::string(40, 'a'));
+  std::filesystem::remove_all(HostPath() / "in");
+}
+
+// A folder whose path is 257 characters: its subfolder lists its own file, not the folder again.
+TEST_F(PainterDragDropTest, ADeepFolderListsItsOwnContents) {
+  Open(false);
+  const std::u16string outer(191, u'o');
+  const std::u16string second(62, u'd');
+  ASSERT_EQ(257u, Path(outer + u"\\" + second).size());
+  MakeFile(std::filesystem::path(text::ToUtf8(outer)) / text::ToUtf8(second) / "inner" / "deep.txt", "deep");
+  ShowInList(outer + u"/" + second + u"/inner");
+  EXPECT_GE(automation::FindListRow(ListControl(), u"deep.txt"), 0) << automation::RenderUtf8(ListControl());
+  EXPECT_LT(automation::FindListRow(ListControl(), u"inner"), 0) << automation::RenderUtf8(ListControl());
 }
 
 TEST_F(PainterDragDropTest, ADataObjectKeptAfterTheDragStillAnswers) {

@@ -136,10 +136,10 @@ TEST_F(PainterTargetFilesTest, CopyIntoAFolderAsksBeforeReplacingAndNeverLosesTh
     m_asked.clear();
     testkit::AutomationGuard guard;
     if (c.answer) AnswerOverwrite(guard, c.answer);
-    WCHAR destination[MAX_PATH] = {};
+    std::u16string destination;
     EXPECT_EQ(c.copied, View()->CopyFileToItemFolder(dest.Get(), c.source.c_str(), destination, 0));
     const std::u16string name = c.source.substr(c.source.rfind(u'\\') + 1);
-    EXPECT_EQ(Path(u"dest\\" + name), std::u16string(destination));
+    EXPECT_EQ(Path(u"dest\\" + name), destination);
     EXPECT_EQ(expected[i], HostContents(c.destination));
     ASSERT_EQ(c.answer ? 1u : 0u, m_asked.size());
     if (c.answer) {
@@ -160,7 +160,7 @@ TEST_F(PainterTargetFilesTest, MoveReplacesAndFoldersCopyWholeButAnExistingFolde
   MakeFile("dest/tree/keep.txt", "keep");
   MakeFile("in/pics/p.png", "p");
   auto dest = Item(Path(u"dest"), u"Folders");
-  WCHAR destination[MAX_PATH] = {};
+  std::u16string destination;
   {
     testkit::AutomationGuard guard;
     AnswerOverwrite(guard, IDYES);
@@ -184,7 +184,7 @@ TEST_F(PainterTargetFilesTest, MoveReplacesAndFoldersCopyWholeButAnExistingFolde
   // A target bound to a folder takes the files into that folder.
   auto bound = Item(Path(u"sample\\bound.qxt"), u"Targets");
   EXPECT_EQ(1, View()->CopyFileToItemFolder(bound.Get(), Path(u"in\\pics\\p.png").c_str(), destination, 0));
-  EXPECT_EQ(Path(u"app\\p.png"), std::u16string(destination));
+  EXPECT_EQ(Path(u"app\\p.png"), destination);
   EXPECT_EQ("p", HostContents("app/p.png"));
 }
 

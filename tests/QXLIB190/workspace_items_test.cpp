@@ -258,6 +258,8 @@ TEST_F(WorkspaceItemsTest, LabelsFollowThePathsTheItemsAreMadeFrom) {
       {"no workspace", 'w', u"(No Workspace)", 0, u"(No Workspace)", 1},
       {"a target of the workspace", 't', u"T:\\demo\\app.qxt", 0, u"T:\\demo\\app.qxt", 1},
       {"a target file of a listing", 't', u"T:\\demo\\app.qxt", 1, u"app.qxt", 1},
+      {"a workspace file of a listing in a folder with \")\"", 'w', u"T:\\paren (1)\\w.qxw", 1, u"w.qxw", 0},
+      {"a target file of a listing in a folder with \")\"", 't', u"T:\\paren (1)\\t.qxt", 1, u"t.qxt", 1},
       {"a project root", 'p', u"gt (T:\\demo).gtp", 0, u"gt (T:\\demo)", 1},
       {"a project file", 'p', u"T:\\demo\\gt.gtp", 0, u"gt.gtp", 0},
       {"no project", 'p', u"(No Project)", 0, u"(No Project)", 1},

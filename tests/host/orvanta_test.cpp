@@ -428,6 +428,19 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
 }
 
+// A folder named outside the multi-byte code page: the listing keeps the path as it stands, so the
+// application entry is there as in any other folder.
+TEST_F(OrvantaTest, BrowseListsTheSampleUnderAFolderWithJapaneseCharacters) {
+  const std::string folder = (HostPath() / "t-\u65e5\u672c").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Files/app.qxl"})) << Errors();
+  const std::string shown = Output();
+  const size_t list = shown.find("QXListView32_100");
+  ASSERT_NE(std::string::npos, list) << shown;
+  EXPECT_NE(std::string::npos, shown.substr(0, list).find("- \"orvdemo\"")) << "in the tree:\n" << shown;
+  EXPECT_NE(std::string::npos, shown.substr(0, list).find("- \"w_main\"")) << shown;
+}
+
 // The sample's shared library holds objects whose names carry namespaces (sales, sales::reports); a target's
 // "Namespaces" lists the namespaces found in its libraries, and a namespace its own entries and the namespaces
 // nested in it.

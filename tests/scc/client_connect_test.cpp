@@ -578,6 +578,8 @@ TEST_F(ClientConnectTest, TheCaseMapSpellsFoldersAsTheDiskDoes) {
   ASSERT_EQ(S_OK, client->IsCaseSensitive(&sensitive));
   ASSERT_EQ(1, sensitive);
   std::filesystem::create_directories(HostPath() / "alice" / "Later" / "Sub");
+  const std::u16string deep(200, u'a');
+  std::filesystem::create_directories(HostPath() / "alice" / "Later" / text::ToUtf8(deep));
   WCHAR before[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, before);
   struct Case {
@@ -590,6 +592,8 @@ TEST_F(ClientConnectTest, TheCaseMapSpellsFoldersAsTheDiskDoes) {
       {Path(u"alice\\later\\SUB\\x.srw"), S_OK, Path(u"alice\\Later\\Sub\\x.srw")},
       {Path(u"alice\\missing\\x.srw"), E_FAIL, Path(u"alice\\missing\\x.srw")},
       {u"x.srw", E_FAIL, u"x.srw"},
+      // Over 299 characters: refused whole, never answered for the first 299.
+      {Path(u"alice\\later\\" + deep + u"\\" + std::u16string(90, u'w') + u"_main_window_object.srw"), E_FAIL, u""},
   };
   for (const Case& c : cases) {
     WCHAR buffer[300] = {};
@@ -602,6 +606,8 @@ TEST_F(ClientConnectTest, TheCaseMapSpellsFoldersAsTheDiskDoes) {
   EXPECT_TRUE(LogHas(u"Adding Case Sensitivity Path: " + Path(u"alice\\Src\\MixedCase\\Deep")));
   EXPECT_TRUE(LogHas(u"GetCaseSensitiveFileName: " + Path(u"alice\\Later\\Sub\\x.srw")));
   EXPECT_TRUE(LogHas(u"GetCaseSensitiveFileName error: " + Path(u"alice\\missing\\x.srw")));
+  EXPECT_TRUE(LogHas(u"GetCaseSensitiveFileName error: The path is too long to be used here: " +
+                     Path(u"alice\\later\\" + deep + u"\\" + std::u16string(90, u'w') + u"_main_window_object.srw")));
   for (const std::u16string& line : LogLines())
     EXPECT_EQ(std::u16string::npos, line.find(u"Loop")) << "a link is not followed: " << text::ToUtf8(line);
 }

@@ -491,12 +491,25 @@ TEST_F(FileOperationsTest, TheFileArrayHoldsMultibyteCopiesInTheCaseOnDisk) {
   EXPECT_EQ(S_OK, m_scc->FreeFileArray(2, array));
 }
 
-TEST_F(FileOperationsTest, ANameOutsideTheCodePageNeverReachesTheProvider) {
+TEST_F(FileOperationsTest, ANameOutsideTheCodePageOrTooLongForTheCaseMapNeverReachesTheProvider) {
+  SysWriteProfileString(nullptr, u"library", u"scccasesensitive", u"1");
+  const std::u16string deep(200, u'a');
+  std::filesystem::create_directories(HostPath() / "alice" / text::ToUtf8(deep));
   ConnectAlice();
-  std::u16string odd = Path(u"alice\\\u4e2d.srw");
-  LPCWSTR names[] = {odd.c_str()};
-  EXPECT_EQ(E_FAIL, m_scc->Checkout(1, names, nullptr, nullptr));
-  EXPECT_EQ(std::vector<std::string>{}, Journal());
+  struct Case {
+    const char* name;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {"outside the code page", Path(u"alice\\\u4e2d.srw")},
+      {"over 299 characters", Path(u"alice\\" + deep + u"\\" + std::u16string(90, u'w') + u"_main_window_object.srw")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPCWSTR names[] = {c.path.c_str()};
+    EXPECT_EQ(E_FAIL, m_scc->Checkout(1, names, nullptr, nullptr));
+    EXPECT_EQ(std::vector<std::string>{}, Journal());
+  }
 }
 
 // bob works through the provider in his own folder; alice through her client.

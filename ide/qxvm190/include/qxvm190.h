@@ -15,6 +15,8 @@
 
 // Opens a library by its path in the multi-byte code page; mode as ShrLibraryOpen. Null when it does not open.
 QXVMAPI void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG reserved);
+// The same for a path as it stands (UTF-16): a folder named outside the multi-byte code page opens too.
+QXVMAPI void* LMI_OpenLibraryW(void* heap, LPCWSTR path, LONG mode, LONG reserved);
 // Calls callback(const ShrEntryListRecordEx*, entryList) for each entry whose name matches the pattern (a
 // multi-byte pattern of ShrLibraryListEntriesEx). Answers the number of entries listed, -1 for a null library,
 // callback or an invalid pattern.

@@ -1,0 +1,65 @@
+// path_policy.h - the one rule for paths that are acted on (opened, listed, copied, deleted, handed to a
+// provider): they are never cut. A path of MAX_PATH characters or more is acted on through the "\\?\"
+// form that lifts the platform's limit; where a fixed buffer must hold a path whole and cannot, the path is
+// refused with a text that names it. Buffer sizes bound what is shown, never what is acted on.
+#pragma once
+
+#include <windows.h>
+#include <win/text.h>
+
+#include <string>
+#include <string_view>
+
+namespace qxlib {
+
+inline constexpr std::u16string_view kLongPathPrefix = u"\\\\?\\";
+
+// The form of a path that the platform acts on whatever its length. Paths shorter than MAX_PATH, and those
+// that already carry the prefix, come back as given; a longer one is made full and gets "\\?\" (a network
+// path "\\?\UNC\").
+inline std::u16string ActingPath(std::u16string_view path) {
+  if (path.size() < MAX_PATH || path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) return std::u16string(path);
+  std::u16string full(path);
+  const bool absolute = (full.size() > 2 && full[1] == u':' && full[2] == u'\\') ||
+                        (full.size() > 1 && full[0] == u'\\' && full[1] == u'\\');
+  if (!absolute) {
+    const DWORD needed = GetFullPathNameW(full.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return full;
+    std::u16string made(needed, u'\0');
+    const DWORD written = GetFullPathNameW(full.c_str(), needed, made.data(), nullptr);
+    if (written == 0 || written >= needed) return full;
+    made.resize(written);
+    full = std::move(made);
+  }
+  if (full.size() > 1 && full[0] == u'\\' && full[1] == u'\\') return u"\\\\?\\UNC\\" + full.substr(2);
+  return std::u16string(kLongPathPrefix) + full;
+}
+
+// Copies a path whole, with its terminator, into a buffer of `capacity` characters. False, and the buffer
+// left empty, when it does not fit: a cut path would name another file.
+inline bool CopyWholePath(std::u16string_view path, WCHAR* buffer, size_t capacity) {
+  if (!buffer || capacity == 0) return false;
+  buffer[0] = 0;
+  if (path.size() >= capacity) return false;
+  path.copy(buffer, path.size());
+  buffer[path.size()] = 0;
+  return true;
+}
+
+// The refusal of a path that a fixed buffer cannot hold; the path is named whole.
+inline std::u16string PathTooLongText(std::u16string_view path) {
+  return u"The path is too long to be used here: " + std::u16string(path);
+}
+
+// The process's current directory, whatever its length; empty when it cannot be read.
+inline std::u16string CurrentDirectoryPath() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return {};
+  std::u16string current(needed, u'\0');
+  const DWORD written = GetCurrentDirectoryW(needed, current.data());
+  if (written == 0 || written >= needed) return {};
+  current.resize(written);
+  return current;
+}
+
+}  // namespace qxlib
