@@ -234,11 +234,10 @@ int CPL_View::ImportChosenFiles(bool extensions) {
         break;
       }
       if (extensions) {
-        // The extension service reports each file itself; without a library nothing is imported.
-        if (allThere && !library.empty()) {
-          PL_ImportExtension(m_host.Get(), record, environment, library.c_str(), paths);
-          result = 1;
-        }
+        // The extension service reports each file itself; without a library nothing is imported. Only an
+        // import that added something activates the target and refreshes the browsers.
+        if (allThere && !library.empty())
+          result = PL_ImportExtension(m_host.Get(), record, environment, library.c_str(), paths) > 0 ? 1 : 0;
         allThere = false;
       }
       ShrListDestroyAll(paths);

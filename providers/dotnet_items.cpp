@@ -164,6 +164,24 @@ void CUB_DotNetAssembly::RegisterTypes(IQX_DNACollection* types, IPropertySetObj
   }
 }
 
+void CUB_DotNetAssembly::ShowMalformed(const qxlib::IdeModule& module) {
+  using ReadProblem = HRESULT (*)(LONG*, LPWSTR, DWORD);
+  auto problemOf = module.Find<ReadProblem>("QX_GetDNAEntryProblem");
+  WCHAR problem[512] = {};
+  LONG line = 0;
+  if (!problemOf || problemOf(&line, problem, 512) != S_OK || m_malformedShown) return;
+  m_malformedShown = true;
+  m_label.Assign(text::Format(u"%s (malformed)", m_target.GetText() ? m_target.GetText() : u"").c_str());
+  const LPCWSTR path = m_path.GetText() ? m_path.GetText() : u"";
+  const std::u16string message =
+      line > 0 ? text::Format(u"%s: the metadata file is malformed at line %d. %s", path, static_cast<int>(line), problem)
+               : text::Format(u"%s: the metadata file is malformed. %s", path, problem);
+  IdeContext* context = qxlib::IdeContextOf(m_services.Get());
+  HWND owner = context ? (context->dialogParent ? context->dialogParent : context->frameWindow) : nullptr;
+  StringObjectPtr caption = qxlib::LoadText(qxlib::kTextLibraryCaption);
+  MessageBoxW(owner, message.c_str(), caption.GetText(), MB_ICONEXCLAMATION);
+}
+
 HRESULT CUB_DotNetAssembly::GetChildren(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -182,6 +200,8 @@ HRESULT CUB_DotNetAssembly::GetChildren(IEnumObjects** out) {
       if (m_entry) {
         m_module = std::move(module);
         built = true;
+      } else {
+        ShowMalformed(*module);
       }
     }
     if (!m_entry) return qxlib::HandOutEnumerator(list, out);

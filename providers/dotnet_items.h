@@ -42,12 +42,16 @@ class CUB_DotNetAssembly final : public CUB_ObjectItem {
  private:
   ~CUB_DotNetAssembly() override;
   void RegisterTypes(IQX_DNACollection* types, IPropertySetObject* table, int depth);
+  // A metadata file the library refused as malformed: the label says so and a message names the file, the line
+  // and the problem, once.
+  void ShowMalformed(const qxlib::IdeModule& module);
 
   InterfacePtr<IQX_DotNetAssemblies> m_assemblies;
   StringObjectPtr m_target;
   StringObjectPtr m_path;
   qxlib::MetadataModule m_module;  // declared before the entry: released after it
   InterfacePtr<IQX_DNAEntry> m_entry;
+  bool m_malformedShown = false;
 };
 
 // The member and type items: a node of the metadata library and what kind of member it is.

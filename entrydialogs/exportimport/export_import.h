@@ -26,8 +26,9 @@ QX_ENTRY_EXPORT INT_PTR PL_DlgImpBoxProc2(HWND window, UINT message, WPARAM wPar
 QX_ENTRY_EXPORT LONG PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCWSTR libraryPath);
 
 // Imports the extension modules of the list (pool texts) into the library, one output line each in the tab
-// "Import QX Extension" of the output window "Default" when the context shows output.
-QX_ENTRY_EXPORT void PL_ImportExtension(IQX_ServiceContainer* services, void* unused, IdeContext* context,
+// "Import QX Extension" of the output window "Default" when the context shows output. The number of modules
+// imported: 0 when none was.
+QX_ENTRY_EXPORT LONG PL_ImportExtension(IQX_ServiceContainer* services, void* unused, IdeContext* context,
                                         LPCWSTR libraryPath, ShrList* files);
 // Hook of the open dialog that picks extension modules; its Help shows the extensions' topic.
 QX_ENTRY_EXPORT UINT_PTR PL_ImportExtensionHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -53,9 +53,10 @@ std::u16string OutcomeText(LONG outcome) {
 
 }  // namespace
 
-QX_ENTRY_EXPORT void PL_ImportExtension(IQX_ServiceContainer* services, void*, IdeContext* context,
+QX_ENTRY_EXPORT LONG PL_ImportExtension(IQX_ServiceContainer* services, void*, IdeContext* context,
                                         LPCWSTR libraryPath, ShrList* files) {
-  if (!context || !libraryPath || !files) return;
+  if (!context || !libraryPath || !files) return 0;
+  LONG imported = 0;
   ExtensionOutput output = OpenExtensionOutput(services, context);
   std::u16string importing = qxlib::LoadModuleText(kTextImportingModule, kOutputTextCapacity);
   for (ShrListNode* node = files->first; node; node = node->next) {
@@ -68,9 +69,11 @@ QX_ENTRY_EXPORT void PL_ImportExtension(IQX_ServiceContainer* services, void*, I
       output.window->WriteLine(line.c_str());
     }
     if (outcome != CMP_EXTENSION_DONE) continue;
+    ++imported;
     for (const std::u16string& name : qxlib::EngineCollectObjects(libraryPath))
       if (std::find(before.begin(), before.end(), name) == before.end())
         qxlib::EngineExportObject(libraryPath, name.c_str());
   }
   if (output.window && output.created) output.window->StartTab(output.tab.c_str(), output.tab.c_str());
+  return imported;
 }

@@ -63,6 +63,8 @@ LONG LongProperty(IUnknown* item, LPCWSTR name, LONG fallback) {
 
 // The state field has four bits: indexes above 15 cannot be shown.
 constexpr LONG kLargestStateImage = 15;
+// Enough of a node's text to tell whether its label changed.
+constexpr int kNodeTextCapacity = 1024;
 
 }  // namespace
 
@@ -203,6 +205,22 @@ void CUB_TreeBrowserItem::UpdateImage() {
   TreeView_SetItem(tree, &item);
 }
 
+void CUB_TreeBrowserItem::UpdateLabel() {
+  HWND tree = Tree();
+  if (!tree || !m_node) return;
+  UINT state = 0;
+  std::u16string label = m_tree->NodeLabel(Item(), this, &state);
+  WCHAR shown[kNodeTextCapacity] = {};
+  TVITEMW item = {};
+  item.mask = TVIF_HANDLE | TVIF_TEXT;
+  item.hItem = m_node;
+  item.pszText = shown;
+  item.cchTextMax = kNodeTextCapacity;
+  if (TreeView_GetItem(tree, &item) && label.compare(0, kNodeTextCapacity - 1, shown) == 0) return;
+  item.pszText = label.data();
+  TreeView_SetItem(tree, &item);
+}
+
 void CUB_TreeBrowserItem::RegisterForIdle() {
   if (m_idle) return;
   InterfacePtr<IQX_IdleService> idle = qxlib::QueryServiceAs<IQX_IdleService>(m_tree->Services(), IID_IQX_IdleService);
@@ -250,5 +268,6 @@ void CUB_TreeBrowserItem::OnIdle() {
     }
   }
   SetChildrenCount(count);
+  UpdateLabel();
   UnregisterFromIdle();
 }

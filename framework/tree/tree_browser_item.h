@@ -43,6 +43,9 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
   // Normal, selected or expanded image, after the node opened, closed or its selection changed.
   void UpdateImage();
   void SetBold(bool bold);
+  // The node's text again from its item: reading an item's children may change its label (a library that
+  // turned out damaged or locked says so).
+  void UpdateLabel();
 
   // The record whose node this is, or null.
   static CUB_TreeBrowserItem* FromNode(HWND tree, HTREEITEM node);

@@ -50,6 +50,7 @@ LONG CUB_TreeBrowserItem::Expand(LONG toggle, LONG refresh) {
   }
   qxlib::WaitCursor wait;
   FillResult fill = FillChildren(refresh);
+  UpdateLabel();
   if (!fill.completed || fill.count == 0) {
     SetChildrenCount(0);
     return fill.completed ? 1 : 0;

@@ -26,15 +26,6 @@ std::u16string FileLabel(const std::u16string& path) {
   return slash == std::u16string::npos ? name : name.substr(slash + 1);
 }
 
-namespace {
-
-bool FileExists(const std::u16string& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
-
 TargetObject::TargetObject(std::u16string path, std::function<void(const std::u16string&)> report,
                            const IdeContext& ide)
     : m_report(std::move(report)), m_environment(TargetEnvironment::Create(ide)) {
@@ -62,9 +53,19 @@ std::u16string TargetObject::Reread() {
   }
   std::vector<std::u16string> all = read.libraries;
   all.push_back(read.applicationLibrary);
-  for (const auto& library : all)
-    if (!FileExists(library))
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::u16string& library = all[i];
+    // The application library is usually in the list as well: one report each.
+    if (std::any_of(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                    [&](const std::u16string& before) { return text::EqualNoCase(before, library); }))
+      continue;
+    const DWORD attributes = GetFileAttributesW(library.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
       m_report(u"The library " + ShownPath(library) + u" of the target " + ShownPath(read.path) + u" does not exist.");
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      m_report(u"The library " + ShownPath(library) + u" of the target " + ShownPath(read.path) +
+               u" is a folder, not a library.");
+  }
   std::lock_guard guard(m_lock);
   m_definition = std::move(read);
   m_assemblies.Update(m_definition.assemblies);

@@ -14,6 +14,7 @@
 #include "providers/dotnet_items.h"
 #include "providers/file_items.h"
 #include "providers/provider_support.h"
+#include "testkit/automation_guard.h"
 
 namespace providerstest {
 namespace {
@@ -163,6 +164,30 @@ TEST_F(DotNetItemsTest, ATargetShowsItsAssembliesAfterItsLibrariesAndAnAssemblyI
   EXPECT_EQ(u"Enumerated Datatype", Property(state.Get(), u"Type"));
   EXPECT_EQ((std::vector<std::u16string>{u"Open", u"Shipped"}),
             LabelsOf(Children(Path(state.Get(), {u"Properties"}).Get())));
+}
+
+// A malformed metadata file does not look like an assembly without types: its label says so, and a message names
+// the file, the line and the problem, once.
+TEST_F(DotNetItemsTest, AMalformedAssemblySaysWhereWhenExpanded) {
+  OpenWorkspace();
+  WriteAssembly("assembly Orders\nnamespace Orders\n  interface IOrder\n  end interface\nend namespace\nend assembly\n");
+  InterfacePtr<IUB_ProviderItem> assembly = Assembly();
+  ASSERT_TRUE(assembly);
+  std::vector<std::u16string> shown;
+  {
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+      shown.push_back(box.text);
+      automation::Click(GetDlgItem(box.window, IDOK));
+    });
+    EXPECT_EQ(1u, Children(assembly.Get()).size()) << "only the parent node";
+    EXPECT_EQ(1u, Children(assembly.Get()).size());
+  }
+  EXPECT_EQ((std::vector<std::u16string>{Path(u"demo\\orders.qxm") +
+                                         u": the metadata file is malformed at line 3. \"interface\" is not a "
+                                         u"declaration."}),
+            shown);
+  EXPECT_EQ(u"orders.qxm (malformed)", Property(assembly.Get(), u"Label"));
 }
 
 TEST_F(DotNetItemsTest, AnAssemblyIsReadOnceAndItsTypesRegisteredOnceByShortName) {

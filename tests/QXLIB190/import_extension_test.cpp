@@ -32,11 +32,13 @@ class ImportExtensionTest : public ExportImportTest {
   std::u16string Module(std::u16string_view variant) const {
     return m_modules + u"cmpext_" + std::u16string(variant) + u".dll";
   }
-  void Import(const std::vector<std::u16string>& files, const std::u16string& library) {
+  // The number of modules the import reports imported.
+  LONG Import(const std::vector<std::u16string>& files, const std::u16string& library) {
     ShrList* list = ShrListCreate(m_pool, 0);
     for (const std::u16string& file : files) ShrListAppend(list, ShrHeapStrDup(m_pool, file.c_str(), 0));
-    PL_ImportExtension(m_context->serviceProvider, nullptr, m_context, library.c_str(), list);
+    LONG imported = PL_ImportExtension(m_context->serviceProvider, nullptr, m_context, library.c_str(), list);
     ShrListDestroyAll(list);
+    return imported;
   }
   bool HasTab() {
     for (const std::u16string& tab : m_host->OutputTabs(u"Default"))
@@ -49,8 +51,9 @@ class ImportExtensionTest : public ExportImportTest {
 
 TEST_F(ImportExtensionTest, EachModuleGetsItsOutcomeLine) {
   MakeFile("notes.qxx", "not a module at all");
-  Import({Path(u"notes.qxx"), Module(u"no_description"), Module(u"bad_description"), Module(u"good")}, m_app);
-  Import({Module(u"good")}, Path(u"missing.qxl"));
+  EXPECT_EQ(1, Import({Path(u"notes.qxx"), Module(u"no_description"), Module(u"bad_description"), Module(u"good")},
+                      m_app));
+  EXPECT_EQ(0, Import({Module(u"good")}, Path(u"missing.qxl")));
   std::vector<std::u16string> expected = {
       u"Importing " + Path(u"notes.qxx") + u"  -  Error: The file is not a valid dll or qxx file.",
       u"Importing " + Module(u"no_description") +

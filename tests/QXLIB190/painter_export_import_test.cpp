@@ -218,7 +218,8 @@ TEST_F(PainterExportImportTest, ImportQxExtensionHandsTheChosenModulesToTheSelec
   {
     testkit::AutomationGuard guard;
     chooseNotes(guard);
-    EXPECT_EQ(1, RefreshesDuring(1642));
+    // The module was refused: nothing changed, so nothing is refreshed.
+    EXPECT_EQ(0, RefreshesDuring(1642));
   }
   EXPECT_EQ(u"Select QX Extension Files", caption);
   EXPECT_EQ((std::vector<std::u16string>{u"Importing " + Path(u"out\\notes.qxx") +
@@ -232,6 +233,50 @@ TEST_F(PainterExportImportTest, ImportQxExtensionHandsTheChosenModulesToTheSelec
   EXPECT_EQ(0, RefreshesDuring(1642));
   EXPECT_EQ(1u, guard.Seen().size());
   EXPECT_EQ(1u, m_host->OutputLines(u"Default", u"Import QX Extension").size());
+}
+
+// A module that imports adds its objects to the selected library, and the browsers are refreshed to show them.
+TEST_F(PainterExportImportTest, ImportQxExtensionOfAGoodModuleAddsItsObjectsAndRefreshes) {
+  WCHAR program[MAX_PATH] = {};
+  const std::u16string self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+  const std::u16string folder = self.substr(0, self.rfind(u'\\') + 1);
+  const std::u16string module = folder + u"cmpext_good.so";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(module.c_str()))
+      << "the compiler's test modules are built with these tests";
+  OpenOnSample();
+  const std::u16string app = Path(u"sample\\app.qxl");
+  ASSERT_FALSE(LibraryHolds(app, u"u_ext_math.udo"));
+  testkit::AutomationGuard guard;
+  guard.OnFileDialog(u"Select QX Extension Files", {module});
+  EXPECT_EQ(1, RefreshesDuring(1642));
+  for (const char16_t* entry : {u"u_ext_math.sru", u"u_ext_math.udo", u"u_ext_clock.sru", u"u_ext_clock.udo"})
+    EXPECT_TRUE(LibraryHolds(app, entry)) << text::ToUtf8(entry);
+  EXPECT_EQ((std::vector<std::u16string>{u"Importing " + module + u"  -  Success. "}),
+            m_host->OutputLines(u"Default", u"Import QX Extension"));
+}
+
+// More files than the chooser's buffer holds: the person is told, and nothing is imported.
+TEST_F(PainterExportImportTest, AChoiceTooLongForTheChoosersBufferIsReported) {
+  OpenOnSample();
+  std::vector<std::u16string> chosen;
+  for (int i = 0; i < 500; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".srf";
+    MakeFile("out/" + name, "x");
+    chosen.push_back(Path(u"out\\") + text::FromUtf8(name));
+  }
+  std::u16string message;
+  testkit::AutomationGuard guard;
+  guard.OnFileDialog(u"Select Import Files", chosen);
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    message = box.caption + u": " + box.text;
+    automation::Click(GetDlgItem(box.window, IDOK));
+  });
+  EXPECT_EQ(0, RefreshesDuring(1616));
+  EXPECT_EQ(u"Library: The files chosen do not fit in one import (4000 characters at most): nothing was imported. "
+            u"Choose fewer files.",
+            message);
+  EXPECT_EQ(2u, guard.Seen().size());
+  EXPECT_FALSE(LibraryHolds(Path(u"sample\\app.qxl"), u"f1000.srf"));
 }
 
 TEST_F(PainterExportImportTest, ImportWithoutALibraryAsksForTheDestination) {

@@ -99,8 +99,7 @@ TEST_F(ProvidersTest, ALibraryThatCannotBeReadSaysWhyWhenExpanded) {
     EXPECT_NE(std::u16string::npos, shown.find(path)) << text::ToUtf8(shown);
     EXPECT_NE(std::u16string::npos, shown.find(reason)) << text::ToUtf8(shown);
     const std::u16string label = Property(item.Get(), u"Label");
-    EXPECT_EQ(0u, label.find(u"app.qxl (")) << text::ToUtf8(label);
-    EXPECT_EQ(c.listsInPart, EndsWith(label, u" (incomplete)")) << text::ToUtf8(label);
+    EXPECT_EQ(u"app.qxl (" + text::FromUtf8(c.state) + u")", label);
 
     // The objects' node lists what it can, and says when that is not all.
     auto node = KindNode(UB_CreateLibraryUserObjectExpansions, path);

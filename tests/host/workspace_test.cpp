@@ -288,6 +288,20 @@ TEST_F(WorkspaceTest, MissingTargetsAndLibrariesAreReported) {
   workspace->Release();
 }
 
+// The application library is in the library list as well: a missing one is reported once, and a folder in its
+// place as what it is.
+TEST_F(WorkspaceTest, ALibraryIsReportedOnceAndAFolderAsAFolder) {
+  std::filesystem::create_directories(HostPath() / "shared.qxl");
+  MakeFile("app.qxt", "appname \"app\";\napplib \"app.qxl\";\nliblist \"app.qxl;shared.qxl\";\n");
+  MakeFile("ws.qxw", "Save Format v1.0\n@begin targets\n 0 \"app.qxt\";\n@end;\n");
+  ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"ws.qxw")));
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"The library " + Path(u"app.qxl") + u" of the target " + Path(u"app.qxt") + u" does not exist.",
+                u"The library " + Path(u"shared.qxl") + u" of the target " + Path(u"app.qxt") +
+                    u" is a folder, not a library."}),
+            m_host->TakeProblems());
+}
+
 TEST_F(WorkspaceTest, AddTargetWritesTheWorkspace) {
   WriteSample();
   auto* adder = QueryService<IUnknown>(Services(), IID_IQX_AddTargetService);

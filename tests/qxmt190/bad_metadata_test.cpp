@@ -1,5 +1,5 @@
-// Metadata files that are empty, cut short, binary or break the form give no entry, and the browsers then
-// show the assembly without children; none of them harms the caller.
+// Metadata files that are empty, cut short, binary or break the form give no entry, and say which line broke it
+// and how; none of them harms the caller.
 #include "dna_walk.h"
 
 namespace {
@@ -101,6 +101,51 @@ TEST_F(BadMetadataTest, DeclarationsOutOfPlaceOrMalformedAreRefused) {
   for (int i = 0; i < 33; ++i) deeper += "class C" + std::to_string(i) + "\n";
   for (int i = 0; i < 33; ++i) deeper += "end class\n";
   EXPECT_EQ(E_FAIL, Result(deeper + "end assembly\n"));
+}
+
+// A refused file says why, and where: the line of the first declaration that breaks the form, or 0 for the file
+// as a whole; a file read whole, or one that cannot be read at all, leaves no problem behind.
+TEST_F(BadMetadataTest, ARefusedFileGivesItsLineAndProblem) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    LONG line;
+    std::u16string problem;
+  };
+  const Case cases[] = {
+      {"an unknown word", "assembly A\n// note\n\ninterface IOrder\nend interface\nend assembly\n", 4,
+       u"\"interface\" is not a declaration."},
+      {"a field in a class", "assembly A\r\nclass C\r\nfield X\r\nend class\r\nend assembly\r\n", 3,
+       u"A field lies in an enumeration."},
+      {"empty", "", 0, u"The file is empty."},
+      {"cut short", "assembly A\nclass C\n", 0, u"The file ends before \"end assembly\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IQX_DNAEntry* entry = nullptr;
+    EXPECT_EQ(E_FAIL, QX_CreateDNTargetDNAEntry(nullptr, u"a.qxm", WriteMetadata("bad.qxm", c.contents).c_str(),
+                                                &entry));
+    EXPECT_EQ(nullptr, entry);
+    LONG line = -1;
+    WCHAR problem[256];
+    EXPECT_EQ(S_OK, QX_GetDNAEntryProblem(&line, problem, 256));
+    EXPECT_EQ(c.line, line);
+    EXPECT_EQ(c.problem, std::u16string(problem));
+    WCHAR small[4];
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), QX_GetDNAEntryProblem(&line, small, 4));
+  }
+  LONG line = -1;
+  WCHAR problem[256];
+  IQX_DNAEntry* entry = nullptr;
+  EXPECT_EQ(E_FAIL, QX_CreateDNTargetDNAEntry(nullptr, u"a.qxm", Path(u"missing.qxm").c_str(), &entry));
+  EXPECT_EQ(S_FALSE, QX_GetDNAEntryProblem(&line, problem, 256)) << "a file that is not there is not malformed";
+  EXPECT_EQ(S_OK, QX_CreateDNTargetDNAEntry(nullptr, u"a.qxm",
+                                            WriteMetadata("good.qxm", "assembly A\nend assembly\n").c_str(), &entry));
+  ASSERT_NE(nullptr, entry);
+  entry->Release();
+  EXPECT_EQ(S_FALSE, QX_GetDNAEntryProblem(&line, problem, 256));
+  EXPECT_EQ(0, line);
+  EXPECT_EQ(u"", std::u16string(problem));
 }
 
 }  // namespace

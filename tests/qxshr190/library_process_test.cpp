@@ -297,6 +297,69 @@ TEST_F(ProcessTest, ALibraryLockedByAnotherProcessFailsClearlyAfterAWait) {
   EXPECT_EQ("after", Read(path, u"a.srw"));
 }
 
+// Several readers of one held library (a browser's item, its list, the session of its target) report it after
+// one wait between them, not one wait each; once it opens again, the next hold is waited for again.
+TEST_F(ProcessTest, ALibraryHeldByAnotherProcessIsWaitedForOnce) {
+  std::u16string path = NewLibrary("held.qxl");
+  ASSERT_TRUE(Write(path, u"a.srw", "before"));
+  int toHolder[2], fromHolder[2];
+  ASSERT_EQ(0, ::pipe(toHolder));
+  ASSERT_EQ(0, ::pipe(fromHolder));
+  std::string host = Host("held.qxl");
+  pid_t holder = Spawn([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(host.c_str(), &db) != SQLITE_OK) return 2;
+    for (const char* step : {"BEGIN EXCLUSIVE", "ROLLBACK", "BEGIN EXCLUSIVE", "ROLLBACK"}) {
+      char command = 0;
+      if (::read(toHolder[0], &command, 1) != 1) return 3;
+      if (sqlite3_exec(db, step, nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+      if (::write(fromHolder[1], &command, 1) != 1) return 5;
+    }
+    sqlite3_close(db);
+    return 0;
+  });
+  auto command = [&] {
+    char c = 1;
+    ASSERT_EQ(1, ::write(toHolder[1], &c, 1));
+    ASSERT_EQ(1, ::read(fromHolder[0], &c, 1));
+  };
+  auto openTimed = [&](int mode, std::chrono::steady_clock::duration* waited) {
+    auto start = std::chrono::steady_clock::now();
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
+    *waited = std::chrono::steady_clock::now() - start;
+    return library;
+  };
+
+  command();  // held
+  std::chrono::steady_clock::duration waited{};
+  EXPECT_EQ(nullptr, openTimed(SHR_LIBRARY_READ, &waited));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_GE(waited, std::chrono::milliseconds(2500)) << "the first reader waits";
+  const auto started = std::chrono::steady_clock::now();
+  for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE, SHR_LIBRARY_READ}) {
+    EXPECT_EQ(nullptr, openTimed(mode, &waited));
+    EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  }
+  EXPECT_EQ(1, ShrLibraryListable(nullptr, path.c_str()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500))
+      << "later readers of the held library do not wait for it again";
+
+  command();  // released
+  HLIBRARY library = openTimed(SHR_LIBRARY_READ, &waited);
+  ASSERT_NE(nullptr, library) << "free again, it opens at once";
+  ShrLibraryClose(library);
+
+  command();  // held again: a new hold is waited for again
+  EXPECT_EQ(nullptr, openTimed(SHR_LIBRARY_READ, &waited));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_GE(waited, std::chrono::milliseconds(2500));
+
+  command();  // released
+  EXPECT_EQ(0, ExitStatus(holder));
+  for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]}) ::close(fd);
+  EXPECT_EQ("before", Read(path, u"a.srw"));
+}
+
 TEST_F(ProcessTest, TwoProcessesWritingOneLibraryDoNotCorruptIt) {
   std::u16string path = NewLibrary("shared.qxl");
   constexpr int kEntries = 40;

@@ -70,13 +70,13 @@ bool Overwrite(const std::filesystem::path& host, long offset, const std::string
 
 const std::vector<DamageCase>& DamageCases() {
   static const std::vector<DamageCase> cases = {
-      {"cut in half", Damage::kCut, ERROR_BAD_FORMAT, false},
-      {"zero bytes", Damage::kEmpty, ERROR_BAD_FORMAT, false},
-      {"garbage over the header", Damage::kGarbageHeader, ERROR_BAD_FORMAT, false},
-      {"a folder", Damage::kFolder, ERROR_BAD_FORMAT, false},
-      {"a bad page in the middle", Damage::kBadPage, ERROR_BAD_FORMAT, true},
-      {"missing", Damage::kMissing, ERROR_FILE_NOT_FOUND, false},
-      {"locked by another process", Damage::kLocked, ERROR_BUSY, false},
+      {"cut in half", Damage::kCut, ERROR_BAD_FORMAT, false, "damaged"},
+      {"zero bytes", Damage::kEmpty, ERROR_BAD_FORMAT, false, "damaged"},
+      {"garbage over the header", Damage::kGarbageHeader, ERROR_BAD_FORMAT, false, "not a library"},
+      {"a folder", Damage::kFolder, ERROR_BAD_FORMAT, false, "not a library"},
+      {"a bad page in the middle", Damage::kBadPage, ERROR_BAD_FORMAT, true, "incomplete"},
+      {"missing", Damage::kMissing, ERROR_FILE_NOT_FOUND, false, "missing"},
+      {"locked by another process", Damage::kLocked, ERROR_BUSY, false, "locked"},
   };
   return cases;
 }

@@ -18,6 +18,7 @@ struct DamageCase {
   Damage damage;
   DWORD error;        // what the library container answers for it
   bool listsInPart;   // whether it opens and lists some entries before it stops
+  const char* state;  // the word a library item shows for it: "app.qxl (damaged)"
 };
 
 // One row per damage, for tests that go through them all.

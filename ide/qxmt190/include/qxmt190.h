@@ -111,6 +111,12 @@ struct IQX_DNAEntry : IUnknown {
 // E_POINTER for a null out, E_INVALIDARG for a missing path, E_FAIL (out null) when the file cannot be read or
 // is not a metadata file of the form above, E_OUTOFMEMORY.
 QXMTAPI HRESULT QX_CreateDNTargetDNAEntry(IUnknown* assemblies, LPCWSTR target, LPCWSTR path, IQX_DNAEntry** out);
+// Why the last QX_CreateDNTargetDNAEntry of the calling thread refused its file as malformed: the problem into
+// buffer ("\"interface\" is not a declaration.") and its 1-based line into *line (0 for the file as a whole:
+// "The file is empty."). S_OK; S_FALSE (empty text, line 0) when that read did not find the file malformed (it
+// worked, or the file could not be read at all); E_POINTER for a null buffer or line;
+// HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when the text does not fit.
+QXMTAPI HRESULT QX_GetDNAEntryProblem(LONG* line, LPWSTR buffer, DWORD size);
 
 // {AFD19FB3-9609-43FF-B7AB-FDD93BB6F99F}: the .NET assemblies interface, answered by targets that reference
 // any assembly.

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <unordered_set>
 
 #include "library/companion_entry.h"
 #include "qxshr190/library.h"
@@ -24,6 +26,25 @@ constexpr int kApplicationId = 0x51584C42;  // "QXLB"
 constexpr int kSchemaVersion = 1;
 // How long a writer waits for another process to finish with the library before it gives up.
 constexpr int kBusyWaitMs = 3000;
+// A library another process kept locked through a whole wait is tried only this long by later opens, until one
+// opens it: a browser that looks at a held library from several places reports it after one wait, not one each.
+constexpr int kHeldRetryMs = 200;
+
+std::mutex g_heldLock;
+std::unordered_set<std::string> g_held;  // host paths
+
+bool WasHeld(const std::string& host) {
+  std::lock_guard guard(g_heldLock);
+  return g_held.count(host) != 0;
+}
+
+void MarkHeld(const std::string& host, bool held) {
+  std::lock_guard guard(g_heldLock);
+  if (held)
+    g_held.insert(host);
+  else
+    g_held.erase(host);
+}
 
 constexpr const char* kSchema = R"sql(
   CREATE TABLE library (
@@ -213,8 +234,14 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
   for (int attempt = 0; attempt < 2; ++attempt) {
     file->m_db = OpenDatabase(host, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (!file->m_db) return nullptr;
+    const bool held = WasHeld(host);
+    if (held) sqlite3_busy_timeout(file->m_db, kHeldRetryMs);
     int result = file->Load(failure);
     if (result == 0) {
+      if (held) {
+        sqlite3_busy_timeout(file->m_db, kBusyWaitMs);
+        MarkHeld(host, false);
+      }
       error = 0;
       failure = OpenFailure::kNone;
       file->m_identity = IdentityOf(st);
@@ -222,6 +249,7 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
     }
     sqlite3_close_v2(file->m_db);
     file->m_db = nullptr;
+    if (failure == OpenFailure::kBusy) MarkHeld(host, true);
     error = failure == OpenFailure::kBusy ? ERROR_BUSY : ERROR_BAD_FORMAT;
     if (attempt > 0 || writable || result != SQLITE_READONLY_ROLLBACK) break;
     RecoverHotJournal(host);
