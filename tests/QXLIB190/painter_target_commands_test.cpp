@@ -425,6 +425,29 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
   EXPECT_EQ(u"<unset>", TargetValue(u"other", u"RunProjectName"));
 }
 
+TEST_F(EntryRequestsTest, RunningAProjectUnlocksThePaintersOnEveryPath) {
+  auto locks = [] {
+    std::vector<UINT> seen;
+    for (const auto& event : qxsys::TakeIdeEvents())
+      if (event.call == "SysLockPainters") seen.push_back(event.message);
+    return seen;
+  };
+  ShowLibrary(u"shared.qxl");
+  SelectEntries({u"j_build"});
+  locks();
+  Command(20300);
+  EXPECT_EQ((std::vector<UINT>{1, 0}), locks()) << "a project that ran";
+  {
+    // Refused while a painter of its application is open.
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Cannot create runtime when another painter is open.", IDOK);
+    Command(20303);
+    EXPECT_EQ(1u, guard.Seen().size());
+    EXPECT_EQ((std::vector<UINT>{1, 0}), locks()) << "a refused debug";
+  }
+}
+
 // Each entry's context menu is built (a project's asks the IDE whether it can be published) and its Export
 // writes the entry.
 TEST_F(EntryRequestsTest, EveryEntryOfTheSampleExportsFromItsContextMenu) {
