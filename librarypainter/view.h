@@ -263,6 +263,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnDeploy();
   void OnBuildFile();
   void OnRemoveLibrary();
+  void OnBuildApplicationAndRuntimeLibrary();
   void OnDeployToEp();
   void OnMigrateWeb();
   // After a command changed what a target holds: the IDE reads the target of the selection again, then the
