@@ -117,6 +117,8 @@ CPL_LibraryPainter::CPL_LibraryPainter(IdeContext* context) : CPL_Painter(contex
   if (QX_CreateSourceIOQXL) QX_CreateSourceIOQXL(m_services.Get(), &m_sourceIOLibrary);
   m_painterContext.context = context;
   m_painterContext.pool = context ? context->pool : nullptr;
+  // A person's first search starts from the options the open dialog's search offers.
+  qxlib::SetDefaultSearchOptions(&m_painterContext);
 }
 
 CPL_LibraryPainter::~CPL_LibraryPainter() {
