@@ -214,8 +214,7 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
   if (!environment || !CheckWorkspaceOrProject(environment)) return 0;
 
   qxlib::PainterContextScope scope(painter, environment);
-  WCHAR caption[121] = {};
-  if (HWND parent = painter->owner ? GetParent(painter->owner) : nullptr) GetWindowTextW(parent, caption, 121);
+  const std::u16string caption = qxlib::ParentCaptionOf(painter->owner);
   WCHAR user[kUserChars] = {};
   PL_SccGetCurrentUser(environment->serviceProvider, environment, user);
   PL_UtilShowEntryStatus(environment, record, qxlib::entrytext::kTextDeleting, nullptr);
@@ -256,14 +255,14 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
     held = VmClassHasAttribute(session, resolved, kDeleteAttributeInherited) ||
            VmClassHasAttribute(session, resolved, kDeleteAttributeOpen);
   if (held) {
-    SysMessageBoxRes(environment, painter->owner, caption, MB_ICONHAND | MB_OK, m_instance, qxlib::entrytext::kTextDescendantOpen,
+    SysMessageBoxRes(environment, painter->owner, caption.c_str(), MB_ICONHAND | MB_OK, m_instance, qxlib::entrytext::kTextDescendantOpen,
                      objectName.c_str());
     *stop = 1;
     return 0;
   }
 
   if (*state == kDeleteAskEach && painter->confirmOnDelete) {
-    int answer = SysMessageBoxRes(environment, painter->owner, caption, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
+    int answer = SysMessageBoxRes(environment, painter->owner, caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
                                   m_instance, qxlib::entrytext::kTextConfirmDelete, objectName.c_str());
     if (answer != IDYES) {
       if (answer == IDNO || answer == IDCANCEL) *stop = 1;

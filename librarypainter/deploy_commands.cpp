@@ -1,5 +1,6 @@
 // deploy_commands.cpp - the property sheet of the selection, deploying the workspace, a target, a project or files of a folder target, building and
 // migrating a folder target's files, Remove Library, and the question before an entry replaces another.
+#include <qxdev190.h>
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxhost/target_folders.h>
@@ -8,8 +9,10 @@
 #include <ctime>
 
 #include "entrydialogs/guards/library_guards.h"
+#include "entrydialogs/maintenance/library_maintenance.h"
 #include "entrydialogs/messages/entry_messages.h"
 #include "entrydialogs/painter/painter_record.h"
+#include "framework/browser/browser_support.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"
 #include "librarypainter/command_queries.h"
@@ -189,6 +192,25 @@ void CPL_View::OnBuildFile() {
       if (auto paths = SelectedPathList()) folder->BuildFiles(paths.Get());
   }
   RefreshTargetOfSelection();
+}
+
+void CPL_View::OnBuildApplicationAndRuntimeLibrary() {
+  PainterRecord* painter = m_painter ? m_painter->Record() : nullptr;
+  IdeContext* context = painter ? painter->context : nullptr;
+  if (!IsActive()) return;
+  InterfacePtr<IUB_ProviderItem> item;
+  if (FAILED(GetFirstSelectedItem(item.Out())) || !IsLibraryItem(item.Get())) return;
+  // Without an application there is nothing the runtime library could be built against.
+  if (!context || !context->application) return;
+  std::u16string path;
+  if (!qxlib::ReadItemUrlPart(item.Get(), u"path", path)) return;
+  LPWSTR library = ShrHeapStrDup(painter->pool, path.c_str(), 0);
+  if (!library) return;
+  ShrHeapFree(painter->pool, painter->libraryPath);
+  painter->libraryPath = library;
+  if (!DevBuild(context, 1, 1)) return;
+  qxlib::WaitCursor wait;
+  PL_LibraryBuildQXD(context, context->frameWindow, painter->libraryPath, nullptr);
 }
 
 void CPL_View::OnDeployToEp() {

@@ -89,6 +89,13 @@ std::u16string FirstDroppedName(IDataObject* files) {
 
 bool IsRuntimeOrNull(IUnknown* item) { return item && CPL_View::IsRuntimeLibraryEntry(item); }
 
+// An entry dropped on the library that holds it would only be asked to replace itself.
+bool IsEntryOfLibrary(IUnknown* entry, IUnknown* library) {
+  std::u16string entryLibrary, path;
+  return entry && library && qxlib::ReadItemUrlPart(entry, u"path", entryLibrary) &&
+         qxlib::ReadItemUrlPart(library, u"path", path) && text::EqualNoCase(entryLibrary, path);
+}
+
 }  // namespace
 
 UINT CPL_View::DropHitTest(LONG x, LONG y, InterfacePtr<IUB_ProviderItem>& item) const {
@@ -262,6 +269,7 @@ HRESULT CPL_TreeBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LO
     *effect = link;
     return S_OK;
   }
+  if (IsEntryOfLibrary(first.Get(), item.Get())) return S_OK;
   if (DropWithLeftButton(keyState)) {
     *effect = DropEntryRule(keyState, allowed);
     if (*effect == DROPEFFECT_NONE) *effect = link;
@@ -328,9 +336,13 @@ HRESULT CPL_ListBrowserView::DragOver(DWORD kind, void* data, DWORD keyState, LO
   if (IsRuntimeOrNull(first.Get()) || IsRuntimeOrNull(item.Get()) || IsRuntimeOrNull(root.Get())) return S_OK;
   const bool onLibrary = item && IsLibraryItem(item.Get());
   if (onLibrary) ShowDropHighlight(item.Get());
-  const bool destination = ((flags & kDropOnItem) && onLibrary) ||
-                           ((flags & kDropNowhere) && !item && root && IsLibraryItem(root.Get()));
-  if (destination && (DropWithLeftButton(keyState) || DropWithRightButton(keyState)))
+  IUnknown* destination = nullptr;
+  if ((flags & kDropOnItem) && onLibrary)
+    destination = item.Get();
+  else if ((flags & kDropNowhere) && !item && root && IsLibraryItem(root.Get()))
+    destination = root.Get();
+  if (destination && !IsEntryOfLibrary(first.Get(), destination) &&
+      (DropWithLeftButton(keyState) || DropWithRightButton(keyState)))
     *effect = DropEntryRule(keyState, allowed);
   return S_OK;
 }

@@ -189,6 +189,8 @@ void CPL_View::OpenFileItem(IUnknown* item) {
 }
 
 void CPL_View::OnOpenInQuillet() {
+  // Every view receives the command: the active one asks the IDE, once.
+  if (!IsActive()) return;
   IdeContext* ide = SysGetContext();
   auto* extender = reinterpret_cast<IQX_MenuExtender*>(SysGetMenuExtender(ide));
   if (!extender) return;

@@ -122,6 +122,31 @@ HRESULT CPL_ListBrowserView::SaveState(IStringObject** state) {
   return S_OK;
 }
 
+namespace {
+
+constexpr LONG kMaxColumnWidth = 32767;  // what a header item can hold
+
+// Stored widths are taken only when each is a number a header can hold and the Name column can be seen:
+// otherwise the columns keep theirs, and the next save does not keep the damage.
+bool AreSaneColumnWidths(std::u16string_view widths) {
+  size_t index = 0;
+  while (!widths.empty()) {
+    const size_t end = widths.find(u',');
+    const std::u16string_view field = widths.substr(0, end);
+    if (!field.empty()) {
+      if (field.size() > 5 || field.find_first_not_of(u"0123456789") != std::u16string_view::npos) return false;
+      const LONG width = qxlib::DecimalValue(field);
+      if (width > kMaxColumnWidth || (index == 0 && width == 0)) return false;
+      ++index;
+    }
+    if (end == std::u16string_view::npos) break;
+    widths.remove_prefix(end + 1);
+  }
+  return index > 0;
+}
+
+}  // namespace
+
 HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
   if (!m_browser) return E_FAIL;
   std::u16string text(text::View(StringObjectPtr::Share(state).GetText()));
@@ -135,7 +160,7 @@ HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
       m_browser->SelectURL(StringObjectPtr(group.c_str()).Get(), 0);
       if (NextGroup(text, at, group)) {
         SetBrowserText(u"ColumnSortingInfo", group.c_str());
-        if (NextGroup(text, at, group)) SetBrowserText(u"ColumnWidths", group.c_str());
+        if (NextGroup(text, at, group) && AreSaneColumnWidths(group)) SetBrowserText(u"ColumnWidths", group.c_str());
       }
     }
   }

@@ -117,6 +117,8 @@ CPL_LibraryPainter::CPL_LibraryPainter(IdeContext* context) : CPL_Painter(contex
   if (QX_CreateSourceIOQXL) QX_CreateSourceIOQXL(m_services.Get(), &m_sourceIOLibrary);
   m_painterContext.context = context;
   m_painterContext.pool = context ? context->pool : nullptr;
+  // A person's first search starts from the options the open dialog's search offers.
+  qxlib::SetDefaultSearchOptions(&m_painterContext);
 }
 
 CPL_LibraryPainter::~CPL_LibraryPainter() {
@@ -234,7 +236,8 @@ void CPL_LibraryPainter::LoadLayout() {
                                     qxlib::kStoredLayoutChars);
   stored.resize(length > 0 ? static_cast<size_t>(length) : 0);
   StringObjectPtr layout(stored.empty() ? qxlib::kDefaultLayout : stored.c_str());
-  if (FAILED(m_layout->ApplyLayout(layout.Get()))) {
+  // A layout without a view would leave the person a painter without any.
+  if (FAILED(m_layout->ApplyLayout(layout.Get())) || (!m_treeView && !m_listView)) {
     StringObjectPtr fallback(qxlib::kDefaultLayout);
     m_layout->ApplyLayout(fallback.Get());
   }

@@ -106,8 +106,18 @@ void CPL_View::OnRunProject(WORD command) {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out())) || !IsTypeOf(item.Get(), qxlib::kPainterTextProject)) return;
+  // The painters stay locked while the project is resolved and started, and are unlocked on every way out.
+  struct PainterLock {
+    IdeContext* record = nullptr;
+    ~PainterLock() {
+      if (record) SysLockPainters(record, 0);
+    }
+  } lock;
   IdeContext* painterRecord = PainterContextRecord();
-  if (painterRecord && (painterRecord->ContextFlags & kContextFullMask)) SysLockPainters(painterRecord, 1);
+  if (painterRecord && (painterRecord->ContextFlags & kContextFullMask)) {
+    SysLockPainters(painterRecord, 1);
+    lock.record = painterRecord;
+  }
   InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
   if (!workspace) {
     ShowNotInListMessage(item.Get());

@@ -40,7 +40,6 @@ constexpr int kSearchInBoxes[] = {10082, 10083, 10090};
 constexpr int kSearchHelpButton = 10116;
 constexpr size_t kSearchNamesStep = 2000;
 constexpr size_t kSearchTargetNameChars = 519;
-constexpr int kSearchCaptionChars = 120;
 constexpr int kSearchTextChars = 1024;
 
 // The state's nine option words in the order of the boxes: case, the five Display boxes, the three
@@ -153,9 +152,8 @@ void ShowSearchMatches(HWND dialog, LibrarySearchState* state) {
     if (matches) ShowWindow(matches, SW_SHOW);
     return;
   }
-  WCHAR caption[kSearchCaptionChars + 1] = {};
-  if (HWND parent = GetParent(state->painterWindow)) GetWindowTextW(parent, caption, kSearchCaptionChars + 1);
-  SysMessageBoxRes(state->context, dialog, caption, MB_OK | MB_ICONEXCLAMATION, qxlib::ModuleInstance(),
+  const std::u16string caption = qxlib::ParentCaptionOf(state->painterWindow);
+  SysMessageBoxRes(state->context, dialog, caption.c_str(), MB_OK | MB_ICONEXCLAMATION, qxlib::ModuleInstance(),
                    kSearchNotFound, state->pattern ? state->pattern : u"");
   PL_UtilFreeSearchResults(state);
 }

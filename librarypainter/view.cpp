@@ -275,8 +275,34 @@ BOOL CPL_View::IsRuntimeLibraryEntry(IUnknown* item) {
   return text::EqualNoCase(std::u16string_view(path).substr(dot), u".qxd") ? 1 : 0;
 }
 
+void CPL_View::BracketStateValue(std::u16string& text) {
+  std::u16string group = u"[";
+  for (char16_t c : text) {
+    if (c == u'%')
+      group += u"%25";
+    else if (c == u']')
+      group += u"%5D";
+    else
+      group += c;
+  }
+  text = group + u"]";
+}
+
 void CPL_View::UnbracketStateValue(std::u16string& text) {
   size_t close = text.find(u']');
   if (text.empty() || close == std::u16string::npos) return;
-  text = close > 1 ? text.substr(1, close - 1) : std::u16string();
+  const std::u16string group = close > 1 ? text.substr(1, close - 1) : std::u16string();
+  text.clear();
+  for (size_t at = 0; at < group.size(); ++at) {
+    const std::u16string_view rest = std::u16string_view(group).substr(at, 3);
+    if (rest == u"%25") {
+      text += u'%';
+      at += 2;
+    } else if (rest == u"%5D" || rest == u"%5d") {
+      text += u']';
+      at += 2;
+    } else {
+      text += group[at];
+    }
+  }
 }

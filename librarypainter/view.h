@@ -263,6 +263,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnDeploy();
   void OnBuildFile();
   void OnRemoveLibrary();
+  void OnBuildApplicationAndRuntimeLibrary();
   void OnDeployToEp();
   void OnMigrateWeb();
   // After a command changed what a target holds: the IDE reads the target of the selection again, then the
@@ -326,7 +327,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   BOOL IsItemOpenInPainter(IUnknown* item) { return IsEntryOpenInPainter(item); }
 
   // The view state's bracket groups.
-  static void BracketStateValue(std::u16string& text) { text = u"[" + text + u"]"; }
+  // A state value as one "[...]" group; a "]" in it (a folder's name) is kept as "%5D" and "%" as "%25", so
+  // that the group ends where it should.
+  static void BracketStateValue(std::u16string& text);
   static void UnbracketStateValue(std::u16string& text);
 
   // Search and print commands.

@@ -1,8 +1,5 @@
 // view_dispatch.cpp - CPL_View::OnCommand: every painter command reaches its handler here, plug-in commands
 // go to their services and every number the view does not know goes to the source-control engine.
-#include <algorithm>
-#include <iterator>
-
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view.h"
@@ -11,16 +8,6 @@ namespace {
 
 constexpr LONG kFirstPluginCommand = 20200;
 constexpr LONG kLastPluginCommand = 20299;
-
-// Commands whose handlers come with the painter's entry, source-control, build, project and drop commands:
-// they are the view's, so they never reach the engine, and do nothing until those handlers exist.
-constexpr WORD kLaterCommands[] = {
-    1262,  1438,  1612,  1618,  1620,  1622,  1624,  1632,  1634,  1642,  6000,  6001,  6007,  6009,
-    20016, 20023, 20027, 20028, 20030, 20036, 20037, 20058, 20089, 20090, 20104, 20110, 20111,
-    20114, 20115, 20121, 20307,
-    20311};
-
-bool IsLaterCommand(WORD id) { return std::binary_search(std::begin(kLaterCommands), std::end(kLaterCommands), id); }
 
 }  // namespace
 
@@ -203,6 +190,9 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     case 20116:
       OnRemoveLibrary();
       return 0;
+    case 20121:
+      OnBuildApplicationAndRuntimeLibrary();
+      return 0;
     case 20122:
       OnDeployToEp();
       return 0;
@@ -335,7 +325,6 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     default:
       break;
   }
-  if (IsLaterCommand(id)) return 0;
   // Every view receives the painter's commands; an engine command runs once, from the current tree view.
   if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;
   if (id >= kFirstPluginCommand && id <= kLastPluginCommand) {

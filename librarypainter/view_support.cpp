@@ -8,6 +8,7 @@
 #include "framework/url/item_url.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
+#include "librarypainter/painter_texts.h"
 
 namespace qxlib {
 
@@ -33,6 +34,12 @@ bool ReadItemUrlPart(IUnknown* item, LPCWSTR part, std::u16string& out) {
 }
 
 std::u16string PainterString(UINT id) { return LoadModuleText(id, 121); }
+
+std::u16string ParentCaptionOf(HWND window) {
+  WCHAR caption[121] = {};
+  if (HWND parent = window ? GetParent(window) : nullptr) GetWindowTextW(parent, caption, 121);
+  return *caption ? std::u16string(caption) : PainterString(kPainterTextLibrary);
+}
 
 LONG DecimalValue(std::u16string_view text) {
   LONG value = 0;

@@ -20,6 +20,9 @@ bool ReadItemUrlPart(IUnknown* item, LPCWSTR part, std::u16string& out);
 bool ReadUrlPart(const std::u16string& url, LPCWSTR part, std::u16string& out);
 // The module's string, loaded into room for 120 characters.
 std::u16string PainterString(UINT id);
+// The caption of the painter's message boxes: the text of the window's parent (at most 120 characters), or
+// "Library" when there is none, so that no box is captioned as an error.
+std::u16string ParentCaptionOf(HWND window);
 // The number at the start of a decimal text (an optional "-" first); 0 when it has none.
 LONG DecimalValue(std::u16string_view text);
 // The IDE's workspace the container answers; empty when none.

@@ -1,7 +1,9 @@
 // library_object_menu.cpp - the context menu of a library entry: edit, search, inherit, the project's
 // deploy, publish, run and debug, preview, copy, move, delete, regenerate, export, print, the source-control
 // commands by status, the services' commands and properties.
+#include <qxdev190.h>
 #include <qxsys190/profile.h>
+#include <qxvm190/targetkind.h>
 
 #include <atomic>
 #include <functional>
@@ -16,40 +18,11 @@
 
 namespace {
 
-// The ids of the target kinds the project commands test.
-constexpr GUID kKindTA = {0x70E5D400, 0x94BA, 0x11D0, {0x98, 0xA8, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
-constexpr GUID kKindTB = {0xB2862E0E, 0x86F1, 0x493E, {0x85, 0xA0, 0x17, 0x3B, 0x0D, 0xE2, 0x2A, 0x37}};
-constexpr GUID kKindTC = {0xBC707035, 0x5C76, 0x4FF9, {0xA7, 0xCF, 0xA3, 0x0D, 0x60, 0x0F, 0xED, 0x21}};
-constexpr GUID kKindTD = {0x8008E5F2, 0x833D, 0x4D59, {0x8B, 0x89, 0x92, 0x3A, 0xDF, 0x14, 0xD4, 0xCE}};
-constexpr GUID kKindTE = {0x3DB3D5BD, 0x3352, 0x4EE9, {0xBD, 0x0A, 0x1C, 0x51, 0x0A, 0xB3, 0xF4, 0x31}};
-constexpr GUID kKindTF = {0xDF93F2A2, 0xE504, 0x11D1, {0xB3, 0x0A, 0x00, 0x60, 0x08, 0x92, 0x5B, 0xD4}};
-constexpr GUID kKindTG = {0x2AB2376B, 0xD545, 0x43D5, {0x83, 0x73, 0x0F, 0x9B, 0x4D, 0x90, 0xC7, 0x71}};
-constexpr GUID kKindTH = {0x93E9FD66, 0x138B, 0x11D3, {0xBF, 0x8D, 0x00, 0xC0, 0x4F, 0x79, 0x47, 0xC2}};
-constexpr GUID kKindTI = {0x3D326055, 0x5AB3, 0x11D1, {0x92, 0x81, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
-constexpr GUID kKindTJ = {0xCA82AC28, 0x36A9, 0x11D2, {0xB3, 0x0B, 0x00, 0x60, 0x08, 0x92, 0x5B, 0xD4}};
-// {08851B46-9A48-11D0-98B6-00805F8A0DA5}: the id of a target kind's descriptor.
-constexpr IID kTargetKindIdInterface = {0x08851B46, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
-// {331E3E91-E5BC-11D1-92C0-00A0247712F1}: the project object of a target's application.
-constexpr IID kDevProjectInterface = {0x331E3E91, 0xE5BC, 0x11D1, {0x92, 0xC0, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
-
-// The slots of qxvm190's kind registry and descriptor, and of qxdev190's project object, that are used.
-struct MenuKindRegistry : IUnknown {
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT GetKind(REFGUID kind, IUnknown** descriptor) = 0;
-};
-struct MenuKindId : IUnknown {
-  virtual HRESULT GetId(GUID* id) = 0;
-};
-struct MenuDevProject : IUnknown {
-  virtual HRESULT OpenProject(IStringObject* library, IStringObject* name, LONG, LONG, LONG, LONG* opened) = 0;
-  virtual HRESULT Reserved4() = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT Reserved6() = 0;
-  virtual HRESULT Reserved7() = 0;
-  virtual HRESULT GetPublishState(LONG* state) = 0;
-};
+// The kinds of target the project commands test.
+constexpr GUID kKindTA = VM_TARGET_KIND_TA, kKindTB = VM_TARGET_KIND_TB, kKindTC = VM_TARGET_KIND_TC,
+               kKindTD = VM_TARGET_KIND_TD, kKindTE = VM_TARGET_KIND_TE, kKindTF = VM_TARGET_KIND_TF,
+               kKindTG = VM_TARGET_KIND_TG, kKindTH = VM_TARGET_KIND_TH, kKindTI = VM_TARGET_KIND_TI,
+               kKindTJ = VM_TARGET_KIND_TJ;
 
 constexpr UINT kTextProxy = 30455, kTextProject = 30453, kTextWindow = 30437, kTextUserObject = 30439,
                kTextMenu = 30435, kTextGridlet = 30445;
@@ -66,20 +39,20 @@ LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPC
   if (FAILED(target->GetServices(targetServices.Out())) || !targetServices) return 0;
   IdeContext* context = qxlib::IdeContextOf(targetServices.Get());
   qxlib::IdeModule machine(qxlib::kVirtualMachineModule);
-  auto registryOf = machine.Find<MenuKindRegistry* (*)()>("VmGetTargetTypeId");
+  auto registryOf = machine.Find<decltype(&VmGetTargetTypeId)>("VmGetTargetTypeId");
   if (!context || !registryOf) return 0;
-  InterfacePtr<MenuKindRegistry> registry = InterfacePtr<MenuKindRegistry>::Adopt(registryOf());
+  InterfacePtr<IVmTargetKindRegistry> registry = InterfacePtr<IVmTargetKindRegistry>::Adopt(registryOf());
   InterfacePtr<IUnknown> descriptor;
-  InterfacePtr<MenuKindId> kindId;
+  InterfacePtr<IVmTargetKindId> kindId;
   GUID id = {};
   if (!registry || FAILED(registry->GetKind(kKindTC, descriptor.Out())) || !descriptor ||
-      FAILED(descriptor->QueryInterface(kTargetKindIdInterface, reinterpret_cast<void**>(kindId.Out()))) ||
+      FAILED(descriptor->QueryInterface(IID_IVmTargetKindId, reinterpret_cast<void**>(kindId.Out()))) ||
       !kindId || FAILED(kindId->GetId(&id)) || !qxlib::TargetKindsMatch(machine, id, kKindTC))
     return 0;
   qxlib::IdeModule development(qxlib::kDevelopmentModule);
-  auto query = development.Find<HRESULT (*)(IUnknown*, REFIID, void**)>("DevQueryInterface");
-  InterfacePtr<MenuDevProject> project;
-  if (!query || FAILED(query(context->application, kDevProjectInterface, reinterpret_cast<void**>(project.Out()))) ||
+  auto query = development.Find<decltype(&DevQueryInterface)>("DevQueryInterface");
+  InterfacePtr<IQX_DevProject> project;
+  if (!query || FAILED(query(context->application, IID_IQX_DevProject, reinterpret_cast<void**>(project.Out()))) ||
       !project)
     return 0;
   LONG opened = 0, state = 0;

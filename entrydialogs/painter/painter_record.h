@@ -17,7 +17,7 @@ struct PainterRecord {
   HWND owner;
   HLIBRARY library;   // the open current library
   LPWSTR entryName;   // the current entry, "<object>.<suffix>"
-  LPWSTR libraryPath; // the selected library
+  LPWSTR libraryPath; // the selected library; the one the Build Runtime Library dialog builds
   LPWSTR lastExportDirectory;
   LPWSTR exportDialogDirectory;  // where the next export dialog starts
   LPWSTR destinationLibrary;     // chosen in the destination-library box

@@ -114,5 +114,7 @@ std::u16string SourceEntryName(std::u16string_view entryName);
 // Takes the pattern's length, lower-cases it when the search ignores case and builds the shift table (freed
 // by the caller into the pool); false without memory.
 bool PrepareSearchPattern(LibrarySearchState* state);
+// The options a first search starts from: every Display and Search In box checked, the case ignored.
+void SetDefaultSearchOptions(LibrarySearchState* state);
 
 }  // namespace qxlib

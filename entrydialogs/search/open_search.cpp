@@ -298,9 +298,7 @@ QX_SEARCH_EXPORT OpenObjectResult* PL_RunOpenDialog(OpenObjectResult* room, Entr
   if (!state) return room;
   state->pool = record->heap;
   state->context = record->context;
-  state->sourceOptions = state->showEntryNames = state->showControlNames = state->showEventNames = 1;
-  state->showLineNumbers = state->showMatchingLines = 1;
-  state->searchDeclarations = state->searchScripts = 1;
+  qxlib::SetDefaultSearchOptions(state);
   // The open dialog's own result and suffixes are its again once the search is over.
   void* openResult = record->result;
   EntryDialogRecord kept = *record;

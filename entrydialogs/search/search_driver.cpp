@@ -76,6 +76,13 @@ std::u16string SourceEntryName(std::u16string_view entryName) {
   return std::u16string(object) + u"." + source;
 }
 
+void SetDefaultSearchOptions(LibrarySearchState* state) {
+  state->caseSensitive = 0;
+  state->sourceOptions = state->showEntryNames = state->showControlNames = state->showEventNames = 1;
+  state->showLineNumbers = state->showMatchingLines = 1;
+  state->searchDeclarations = state->searchScripts = 1;
+}
+
 bool PrepareSearchPattern(LibrarySearchState* state) {
   state->patternLength = state->pattern ? static_cast<LONG>(std::char_traits<char16_t>::length(state->pattern)) : 0;
   // The table is built from the pattern as the matcher compares it: a table of the upper-case letters would

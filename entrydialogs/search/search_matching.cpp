@@ -5,6 +5,7 @@
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,17 @@ bool SearchWordIs(std::u16string_view word, std::u16string_view keyword) {
   return word.size() == keyword.size() && text::ToLower(word) == keyword;
 }
 
+// How far the window may move when the character follows it, without passing a place where a match could
+// start. A TAB may stand for a blank of the pattern, so it moves no further than a blank would; a doubled
+// first character lets a match take one text character more than the pattern has, so it moves one less.
+size_t SearchShift(const LibrarySearchState* state, char16_t next) {
+  if (!state->shiftTable) return 1;
+  LONG shift = state->shiftTable[next & 0xFF];
+  if (next == u'\t') shift = std::min(shift, state->shiftTable[u' ']);
+  --shift;
+  return static_cast<size_t>(shift > 0 ? shift : 1);
+}
+
 // The matcher works on a copy: the caller's line stays as it is for the result list.
 bool MatchSearchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
   const LONG m = state->patternLength;
@@ -87,8 +99,7 @@ bool MatchSearchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
     if (matched && whole(t)) return true;
     // The window moves by the character just after it, wherever the comparison stopped.
     if (pos + length >= n) break;
-    LONG shift = state->shiftTable ? state->shiftTable[text[pos + length] & 0xFF] : 1;
-    pos += static_cast<size_t>(shift > 0 ? shift : 1);
+    pos += SearchShift(state, text[pos + length]);
   }
   return false;
 }

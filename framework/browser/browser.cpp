@@ -113,14 +113,17 @@ InterfacePtr<IQX_Publisher> CUB_Browser::EventSource() const {
 }
 
 HRESULT CUB_Browser::Connect() {
-  if (InterfacePtr<IQX_Publisher> source = EventSource()) source->Subscribe(static_cast<IQX_Subscriber*>(this));
+  m_joinedEventSource = EventSource();
+  if (m_joinedEventSource) m_joinedEventSource->Subscribe(static_cast<IQX_Subscriber*>(this));
   if (m_publisher) m_publisher->Subscribe(static_cast<IQX_Subscriber*>(this));
   return S_OK;
 }
 
 HRESULT CUB_Browser::Disconnect() {
   if (m_publisher) m_publisher->Unsubscribe(static_cast<IQX_Subscriber*>(this));
-  if (InterfacePtr<IQX_Publisher> source = EventSource()) source->Unsubscribe(static_cast<IQX_Subscriber*>(this));
+  // The source joined, not the one the services answer now.
+  if (InterfacePtr<IQX_Publisher> source = std::move(m_joinedEventSource))
+    source->Unsubscribe(static_cast<IQX_Subscriber*>(this));
   return S_OK;
 }
 

@@ -161,6 +161,9 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
 
   // What the kinds read and keep in the core.
   IQX_ServiceContainer* Services() const { return m_services.Get(); }
+  // The IDE-wide event source joined at Connect, kept until Disconnect: the host may let go of its services
+  // before the browser's window goes.
+  IQX_Publisher* JoinedEventSource() const { return m_joinedEventSource.Get(); }
   IQX_Publisher* Publisher() const { return m_publisher.Get(); }
   IUB_ProviderManager* ProviderManager() const { return m_providerManager.Get(); }
   CUB_BrowserHistory& History() { return m_history; }
@@ -211,6 +214,7 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   LONG m_labelEdit = 0;
   LONG m_refreshMode = 0;
   InterfacePtr<IQX_Publisher> m_publisher;
+  InterfacePtr<IQX_Publisher> m_joinedEventSource;
   InterfacePtr<IUB_ProviderManager> m_providerManager;
   HINSTANCE m_instance;
   HWND m_parentWindow;

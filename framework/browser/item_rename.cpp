@@ -32,6 +32,14 @@ void ReportRenameFailure(CUB_Browser& browser, const std::u16string& path, DWORD
 
 }  // namespace
 
+std::u16string EditedLabel(HWND edit) {
+  const int length = edit ? GetWindowTextLengthW(edit) : 0;
+  if (length <= 0) return {};
+  std::u16string label(static_cast<size_t>(length) + 1, u'\0');
+  label.resize(static_cast<size_t>(GetWindowTextW(edit, label.data(), length + 1)));
+  return label;
+}
+
 LabelRename RenameItemFile(CUB_Browser& browser, IUB_ProviderItem* item, std::u16string_view oldLabel,
                            std::u16string_view newLabel) {
   StringObjectPtr urlText;

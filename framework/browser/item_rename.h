@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "framework/items/item_interfaces.h"
@@ -23,6 +24,9 @@ enum class LabelRename {
 // without an "object" part whose label is the last part of its "path" names a file. Another file is never
 // replaced, but a name that differs only in case renames the file itself. Every failure is reported in a
 // message box over the browser's window.
+// The whole text of a label's edit control, kept when the edit begins: the rename needs all of the old name.
+std::u16string EditedLabel(HWND edit);
+
 LabelRename RenameItemFile(CUB_Browser& browser, IUB_ProviderItem* item, std::u16string_view oldLabel,
                            std::u16string_view newLabel);
 

@@ -4,18 +4,10 @@
 
 using qxlib::RenameItemFile;
 
-namespace {
-
-constexpr int kSavedLabelLimit = 80;
-
-}  // namespace
-
 void CUB_ListBrowser::BeginLabelEdit(const NMLVDISPINFOW* info) {
   HWND edit = reinterpret_cast<HWND>(SendMessageW(m_list, LVM_GETEDITCONTROL, 0, 0));
   if (!edit) return;
-  WCHAR label[kSavedLabelLimit + 1] = {};
-  GetWindowTextW(edit, label, kSavedLabelLimit + 1);
-  SavedLabel().Assign(label);
+  SavedLabel().Assign(qxlib::EditedLabel(edit).c_str());
   m_editRow = {};
   m_editRow.mask = info->item.mask;
   m_editRow.state = info->item.state;

@@ -162,8 +162,7 @@ HRESULT CUB_TreeBrowser::HitTestImpl(LONG x, LONG y, UINT* flags, IUB_ProviderIt
 HRESULT CUB_TreeBrowser::Connect() { return CUB_Browser::Connect(); }
 
 HRESULT CUB_TreeBrowser::Disconnect() {
-  auto ideEvents = qxlib::QueryServiceAs<IQX_Publisher>(Services(), IID_IQX_IdeEventSource);
-  if (ideEvents) {
+  if (IQX_Publisher* ideEvents = JoinedEventSource()) {
     ideEvents->Publish(static_cast<IQX_Subscriber*>(this), qxlib::kBrowserDetached,
                        reinterpret_cast<LPARAM>(static_cast<IUB_Browser*>(this)), nullptr);
   }

@@ -11,6 +11,9 @@
 #include "framework/browser/browser.h"
 
 class CUB_TreeBrowserItem;
+namespace SourceControlNS {
+class IHelper;
+}
 
 namespace qxlib {
 
@@ -158,5 +161,7 @@ class CUB_TreeBrowser final : public CUB_Browser {
   BOOL m_skipNextExpanded = FALSE;
   BOOL m_workspaceNode = FALSE;
   CUB_TreeBrowserItem* m_extraFolder = nullptr;
-  bool m_handedToEngine = false;
+  // The engine's helper the tree was handed to, kept to leave it through: the IDE context that led to it may
+  // be gone when the window goes.
+  SourceControlNS::IHelper* m_engineHelper = nullptr;
 };

@@ -22,12 +22,11 @@ void CUB_TreeBrowser::HandToEngine() {
   SourceControlNS::IHelper* helper = qxlib::EngineHelper();
   if (!helper) return;
   helper->RegisterTreeviewObserver(static_cast<IUB_Browser*>(this));
-  m_handedToEngine = true;
+  m_engineHelper = helper;
 }
 
 void CUB_TreeBrowser::LeaveEngine() {
-  if (!std::exchange(m_handedToEngine, false)) return;
   // The engine would otherwise keep refreshing, and keep alive, a tree nobody sees.
-  if (SourceControlNS::IHelper* helper = qxlib::EngineHelper())
+  if (SourceControlNS::IHelper* helper = std::exchange(m_engineHelper, nullptr))
     helper->UnregisterTreeviewObserver(static_cast<IUB_Browser*>(this));
 }

@@ -3,6 +3,7 @@
 #include <qxshr190/library.h>
 
 #include "framework/browser/browser_support.h"
+#include "framework/browser/item_rename.h"
 #include "framework/browser/painter_service.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr WORD kPainterDeleteCommand = 1266;
-constexpr int kSavedLabelLength = 80;
 
 // Object kinds whose nodes a double click opens rather than expands.
 constexpr LPCWSTR kOpenedOnDoubleClick[] = {u"Application", u"Window",   u"Structure", u"User Object", u"Menu",
@@ -67,9 +67,7 @@ LRESULT CUB_TreeBrowser::OnTreeNotify(NMHDR* header) {
       // Only the host starts an edit (EditLabel); a click on a label does not.
       if (!LabelEditRequested()) return 1;
       auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
-      WCHAR label[kSavedLabelLength + 1] = {};
-      GetWindowTextW(TreeView_GetEditControl(m_tree), label, kSavedLabelLength + 1);
-      SavedLabel().Assign(label);
+      SavedLabel().Assign(qxlib::EditedLabel(TreeView_GetEditControl(m_tree)).c_str());
       m_editItem = info->item;
       return 0;
     }

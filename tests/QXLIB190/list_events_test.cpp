@@ -319,6 +319,18 @@ TEST_F(ListRenameTest, RenamingAFileMovesItAndHasEveryBrowserRefresh) {
   EXPECT_EQ(0, Browser()->LabelEditRequested());
 }
 
+TEST_F(ListRenameTest, AFileWithALongNameIsRenamedToo) {
+  const std::u16string longName = std::u16string(100, u'n') + u".txt";
+  MakeFile("long/" + text::ToUtf8(longName), "long");
+  m_folder = MakeFolder({listtest::MakeFile(Services(), u"T:\\long", longName)}, nullptr, u"T:\\long");
+  ASSERT_EQ(S_OK, Browser()->OpenRoot(m_folder.Get()));
+  ASSERT_GE(RowOf(longName), 0) << automation::RenderUtf8(List());
+  ASSERT_TRUE(EditTo(longName, u"short.txt"));
+  EXPECT_EQ("long", HostContents("long/short.txt"));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "long" / text::ToUtf8(longName)));
+  EXPECT_EQ(1u, Refreshes());
+}
+
 TEST_F(ListRenameTest, ANameThatOnlyChangesCaseRenamesTheFileItself) {
   ASSERT_TRUE(EditTo(u"a.txt", u"A.txt"));
   EXPECT_EQ((std::vector<std::string>{"A.txt", "b.txt", "lib.qxl", "real.txt"}), Files());

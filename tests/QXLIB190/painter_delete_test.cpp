@@ -66,12 +66,13 @@ TEST_F(PainterDeleteTest, OneEntryIsAskedYesNoCancelWithNoAsDefaultAndGoesWithYe
   EXPECT_TRUE(m_host->TakeDeletedObjects().empty());
   EXPECT_EQ(0, engine->CountOf("DeleteObjectSource"));
 
-  std::u16string shown;
+  std::u16string shown, caption;
   UINT style = 0;
   {
     testkit::AutomationGuard guard;
     guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
       shown = box.text;
+      caption = box.caption;
       ASSERT_TRUE(automation::Click(GetDlgItem(box.window, IDYES)));
     });
     qxsys::TakeIdeEvents();
@@ -80,6 +81,7 @@ TEST_F(PainterDeleteTest, OneEntryIsAskedYesNoCancelWithNoAsDefaultAndGoesWithYe
       if (event.call == "SysMessageBoxRes" && event.message == 30090) style = static_cast<UINT>(event.wParam);
   }
   EXPECT_EQ(u"Delete library entry f_total?", shown);
+  EXPECT_EQ(u"Library", caption) << "the painter's parent has no text";
   EXPECT_EQ(UINT(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), style) << "No is the default";
   auto entries = LibraryEntryNames(App());
   EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));

@@ -492,6 +492,17 @@ TEST_F(PainterDragDropTest, DropsThatAreRefusedChangeNoLibrary) {
          });
          return effect;
        }},
+      {"entries onto their own library, which would only ask to replace themselves",
+       [&](testkit::AutomationGuard& guard) {
+         ShowInList(u"sample/app.qxl");
+         HTREEITEM library = Node(u"sample/app.qxl");
+         DWORD effect = 9;
+         DragRows(guard, {u"f_total", u"s_order"}, false, [&] {
+           automation::DragOver(TreeControl(), NodePoint(library));
+           effect = automation::DropOn(TreeControl(), NodePoint(library));
+         });
+         return effect;
+       }},
       {"an entry of a runtime library",
        [&](testkit::AutomationGuard& guard) {
          ShowInList(u"sample/runtime.qxd");

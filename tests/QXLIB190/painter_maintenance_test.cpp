@@ -80,6 +80,27 @@ TEST_F(PainterMaintenanceTest, CancellingTheRuntimeBuildLeavesTheRecordsContext)
   EXPECT_FALSE(std::filesystem::exists(HostPath() / "sample" / "app.qxd"));
 }
 
+TEST_F(PainterMaintenanceTest, BuildingTheApplicationAndRuntimeLibraryNeedsAnApplication) {
+  StartHost();
+  OpenPainter();
+  SelectSampleLibrary();
+  PainterRecord* record = Painter()->Record();
+  ASSERT_NE(nullptr, record->context);
+  IUnknown* application = record->context->application;
+  ASSERT_NE(nullptr, application) << "the sample's workspace brings its application";
+  const auto runtime = HostPath() / "sample" / "app.qxd";
+  testkit::AutomationGuard guard;  // no question, no dialog
+  record->context->application = nullptr;
+  Command(20121);
+  record->context->application = application;
+  EXPECT_FALSE(std::filesystem::exists(runtime)) << "nothing is built without an application";
+
+  Command(20121);
+  EXPECT_TRUE(std::filesystem::exists(runtime));
+  ASSERT_NE(nullptr, record->libraryPath);
+  EXPECT_EQ(Path(u"sample\\app.qxl"), std::u16string(record->libraryPath)) << "the library the dialog would build";
+}
+
 TEST_F(PainterMaintenanceTest, RuntimeBuildWithoutATargetSaysSo) {
   StartHost(0, false);
   OpenPainter();

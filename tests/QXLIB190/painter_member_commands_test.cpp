@@ -226,6 +226,17 @@ TEST_F(PainterMemberCommandsTest, GenerateModelsDescribesTheSelectionToTheMenuEx
   }
 }
 
+TEST_F(PainterMemberCommandsTest, ViewEditInQuilletAsksTheIdeOnceWhateverTheViews) {
+  ASSERT_EQ(2u, Views().size());
+  SelectNode(u"file://" + Path(u"sample\\notes.txt") + u"?type=File", u"notes.txt", u"File");
+  qxsys::TakeIdeEvents();
+  Command(6026);
+  int requests = 0;
+  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+    if (event.call == "MenuExtender.Request") ++requests;
+  EXPECT_EQ(1, requests);
+}
+
 TEST_F(PainterMemberCommandsTest, TheCSharpSolutionIsAddedAndRemovedThroughTheWorkspace) {
   InterfacePtr<IQX_Workspace> workspace;
   ASSERT_EQ(S_OK, m_host->Services()->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out())));

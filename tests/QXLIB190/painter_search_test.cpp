@@ -108,6 +108,27 @@ class PainterSearchTest : public PainterTest {
   }
 };
 
+TEST_F(PainterSearchTest, ANewUsersFirstSearchStartsFromTheOpenDialogsOptions) {
+  OpenOnSample();
+  SelectEntries({u"w_main"});
+  std::vector<std::pair<int, UINT>> boxes;
+  bool okEnabled = false;
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Search Library Entries", [&](const automation::Modal& dialog) {
+    for (int id : {10085, 10077, 10076, 10078, 10079, 10080, 10082, 10083, 10090})
+      boxes.emplace_back(id, IsDlgButtonChecked(dialog.window, id));
+    automation::ReplaceText(GetDlgItem(dialog.window, 10056), u"w_main");
+    okEnabled = IsWindowEnabled(GetDlgItem(dialog.window, IDOK));
+    automation::ClickButton(dialog.window, u"Cancel");
+  });
+  Command(1612);
+  const std::vector<std::pair<int, UINT>> expected = {
+      {10085, BST_UNCHECKED}, {10077, BST_CHECKED}, {10076, BST_CHECKED}, {10078, BST_CHECKED}, {10079, BST_CHECKED},
+      {10080, BST_CHECKED},   {10082, BST_CHECKED}, {10083, BST_CHECKED}, {10090, BST_CHECKED}};
+  EXPECT_EQ(expected, boxes);
+  EXPECT_TRUE(okEnabled) << "a text is all a first search needs";
+}
+
 TEST_F(PainterSearchTest, OkNeedsATextADisplayBoxAndASearchInBox) {
   OpenOnSample();
   SelectEntries({u"w_main"});
@@ -184,16 +205,19 @@ TEST_F(PainterSearchTest, NoMatchInTheFullIdeKeepsTheDialogAndCountsZero) {
 TEST_F(PainterSearchTest, TheOtherEditionListsMatchesOrSaysNoneWasFound) {
   OpenOnSample(0, false);
   SelectEntries({u"w_main"});
-  std::u16string message;
+  std::u16string message, caption;
   testkit::AutomationGuard guard;
   guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
     message = box.text;
+    caption = box.caption;
     automation::Click(GetDlgItem(box.window, IDOK));
   });
   SearchChoice missing;
   missing.text = u"Nowhere";
   EXPECT_TRUE(Search(1612, missing, guard));
   EXPECT_EQ(u"Match not found on \"Nowhere\" in selected entries.", message);
+  // The painter's parent has no text here.
+  EXPECT_EQ(u"Library", caption);
 
   SearchChoice found;
   found.text = u"il_row = al_row";

@@ -5,11 +5,14 @@
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
 #include <sqlite3.h>
+#include <win/dlgs.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "librarypainter/view.h"
+#include "fakes/export_entry_fakes.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
@@ -420,6 +423,69 @@ TEST_F(EntryRequestsTest, AProjectRunsOnlyWhileNoPainterOfItsApplicationIsOpen) 
   EXPECT_EQ(u"j_build", TargetValue(u"app", u"RunProjectName"));
   EXPECT_EQ(u"sample\\shared.qxl", TargetValue(u"app", u"RunProjectLib"));
   EXPECT_EQ(u"<unset>", TargetValue(u"other", u"RunProjectName"));
+}
+
+TEST_F(EntryRequestsTest, RunningAProjectUnlocksThePaintersOnEveryPath) {
+  auto locks = [] {
+    std::vector<UINT> seen;
+    for (const auto& event : qxsys::TakeIdeEvents())
+      if (event.call == "SysLockPainters") seen.push_back(event.message);
+    return seen;
+  };
+  ShowLibrary(u"shared.qxl");
+  SelectEntries({u"j_build"});
+  locks();
+  Command(20300);
+  EXPECT_EQ((std::vector<UINT>{1, 0}), locks()) << "a project that ran";
+  {
+    // Refused while a painter of its application is open.
+    testkit::FakeObjectPainter painter(m_context->clientWindow, {u"w_main", Path(u"sample\\app.qxl")}, ContextOf(u"app"));
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Cannot create runtime when another painter is open.", IDOK);
+    Command(20303);
+    EXPECT_EQ(1u, guard.Seen().size());
+    EXPECT_EQ((std::vector<UINT>{1, 0}), locks()) << "a refused debug";
+  }
+}
+
+// Each entry's context menu is built (a project's asks the IDE whether it can be published) and its Export
+// writes the entry.
+TEST_F(EntryRequestsTest, EveryEntryOfTheSampleExportsFromItsContextMenu) {
+  fakes::ResetExportEntryFakes();
+  fakes::ExportedEntries().realExport = true;
+  std::filesystem::create_directories(HostPath() / "out");
+  std::vector<std::u16string> exported;
+  for (const char16_t* library : {u"app.qxl", u"shared.qxl"}) {
+    ShowLibrary(library);
+    HWND list = ListControl();
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_GT(rows, 0) << automation::RenderUtf8(list);
+    for (int row = 0; row < rows; ++row) {
+      WCHAR label[MAX_PATH] = {};
+      LVITEMW item{};
+      item.pszText = label;
+      item.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      SCOPED_TRACE(text::ToUtf8(label));
+      std::u16string proposed;
+      testkit::AutomationGuard guard;
+      guard.OnPopupMenu(u"Export...");
+      guard.On(automation::ModalKind::FileDialog, u"Export Library Entry", [&](const automation::Modal& chooser) {
+        WCHAR name[MAX_PATH] = {};
+        GetDlgItemTextW(chooser.window, edt1, name, MAX_PATH);
+        proposed = name;
+        automation::ChooseFiles(chooser.window, {Path(u"out\\") + name});
+      });
+      ASSERT_TRUE(automation::RightClickListRow(list, row));
+      automation::PumpMessages();
+      ASSERT_EQ(2u, guard.Seen().size());
+      ASSERT_FALSE(proposed.empty());
+      EXPECT_TRUE(std::filesystem::exists(HostPath() / "out" / text::ToUtf8(proposed)));
+      exported.push_back(label);
+    }
+  }
+  EXPECT_NE(exported.end(), std::find(exported.begin(), exported.end(), u"j_publish"));
+  fakes::ResetExportEntryFakes();
 }
 
 TEST_F(EntryRequestsTest, PropertiesShowTheLibrarysSheetOrTheEntrys) {

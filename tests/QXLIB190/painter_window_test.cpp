@@ -5,6 +5,8 @@
 
 #include <win/text.h>
 
+#include <filesystem>
+
 #include "framework/browser/browser.h"
 #include "librarypainter/browser_views.h"
 #include "librarypainter/painter_texts.h"
@@ -91,6 +93,61 @@ TEST_F(PainterWindowTest, AStoredLayoutTheManagerRejectsGivesTheDefault) {
   StoreLayout(u"QXTV{not a layout");
   OpenPainter();
   EXPECT_EQ(kDefaultLayout, CurrentLayout());
+}
+
+TEST_F(PainterWindowTest, AStoredLayoutWithoutViewsGivesTheDefault) {
+  StartHost();
+  StoreLayout(u"QXTV{0 }");
+  OpenPainter();
+  EXPECT_EQ(kDefaultLayout, CurrentLayout());
+  EXPECT_EQ(2u, Views().size());
+}
+
+// What a view keeps of the state it was given: the root, the selection and, for a list, the sorting and the
+// column widths, each one "[...]" group.
+TEST_F(PainterWindowTest, ViewStatesKeepWhatTheyCanUse) {
+  std::filesystem::create_directories(HostPath() / "odd]name");
+  StartHost();
+  OpenPainter();
+  CPL_View* tree = Painter()->GetTreeView();
+  CPL_View* list = Painter()->GetListView();
+  // The folder "odd]name" as its group keeps it.
+  const std::u16string odd = u"[file://" + Path(u"odd%5Dname") + u"?type=Folders]";
+  struct Case {
+    const char* name;
+    CPL_View* view;
+    std::u16string given;
+    std::u16string kept;
+  };
+  const Case cases[] = {
+      {"tree, nothing given", tree, u"", u"[file://?type=Computer][]"},
+      {"tree, no closing bracket", tree, u"[file://?type=Computer", u"[file://?type=Computer][]"},
+      {"tree, a root", tree, u"[file://" + Path(u"sample") + u"?type=Folders]",
+       u"[file://" + Path(u"sample") + u"?type=Folders][]"},
+      {"tree, a root with a bracket in its name", tree, odd, odd + u"[]"},
+      {"list, one group", list, odd, odd + u"[][0,tna,][135,105,105,45,550,]"},
+      {"list, two groups", list, u"[file://?type=Computer][]", u"[file://?type=Computer][][0,tna,][135,105,105,45,550,]"},
+      {"list, three groups", list, u"[file://?type=Computer][][1,a,]",
+       u"[file://?type=Computer][][1,a,][135,105,105,45,550,]"},
+      {"list, four groups", list, u"[file://?type=Computer][][1,d,][99,105,105,45,550,]",
+       u"[file://?type=Computer][][1,d,][99,105,105,45,550,]"},
+      {"list, a Name column of no width", list, u"[file://?type=Computer][][0,tna,][0,105,105,45,550,]",
+       u"[file://?type=Computer][][0,tna,][99,105,105,45,550,]"},
+      {"list, widths that are no numbers", list, u"[file://?type=Computer][][0,tna,][wide,-5,105,45,550,]",
+       u"[file://?type=Computer][][0,tna,][99,105,105,45,550,]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(S_OK, c.view->LoadState(StringObjectPtr(c.given.c_str()).Get()));
+    InterfacePtr<IStringObject> state;
+    ASSERT_EQ(S_OK, c.view->SaveState(state.Out()));
+    EXPECT_EQ(c.kept, std::u16string(text::View(StringObjectPtr::Share(state.Get()).GetText())));
+  }
+  // The bracket survives the painter's next start with the whole layout.
+  ClosePainter();
+  OpenPainter();
+  EXPECT_NE(std::u16string::npos, CurrentLayout().find(odd)) << text::ToUtf8(CurrentLayout());
+  EXPECT_EQ(2u, Views().size());
 }
 
 TEST_F(PainterWindowTest, NewViewsJoinTheLayoutAndReportWhichIsCurrentAndActive) {

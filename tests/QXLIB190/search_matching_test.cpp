@@ -2,6 +2,7 @@
 // source script by script with its flags, and the match records' URLs.
 #include <win/text.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,72 @@ TEST_F(SearchMatchingTest, LineMatcherTable) {
     SetPattern(c.pattern, c.caseSensitive);
     EXPECT_EQ(c.expected, SearchMatchLine(&m_state, c.line.c_str()));
   }
+}
+
+// The matcher's comparison tried at every place of the line, without a window shift: what the shifted
+// search has to agree with.
+bool MatchesSomewhere(std::u16string_view pattern, std::u16string_view line) {
+  const size_t m = pattern.size(), n = line.size();
+  if (m == 0) return true;
+  auto whole = [&](size_t at) { return at + m <= n && line.substr(at, m) == pattern; };
+  for (size_t pos = 0; pos + m <= n; ++pos) {
+    size_t t = pos, p = 0;
+    bool matched = false;
+    while (p < m && t < n) {
+      if (pattern[p] == line[t]) {
+        if (!matched && t + 1 < n && line[t + 1] == line[t]) {
+          if (whole(pos)) return true;
+          t += 2;
+        } else {
+          ++t;
+        }
+        ++p;
+        matched = true;
+      } else if (line[t] == u'\t' && pattern[p] == u' ') {
+        ++t;
+        ++p;
+      } else {
+        break;
+      }
+    }
+    if (p == m || (matched && whole(t))) return true;
+  }
+  return false;
+}
+
+TEST_F(SearchMatchingTest, BlankMatchesTabAfterTheWindowMoved) {
+  struct Case {
+    std::u16string pattern, line;
+  };
+  const Case kCases[] = {{u"m n", u"// kkm\tn"}, {u"m n", u"// kkkm\tn"}, {u"m n", u"xxxxxxxm\tn"}, {u"a b", u"zzz a\tb"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    SetPattern(c.pattern);
+    EXPECT_EQ(1, SearchMatchLine(&m_state, c.line.c_str()));
+  }
+}
+
+TEST_F(SearchMatchingTest, RandomBlankAndTabLinesAgreeWithTheUnshiftedMatcher) {
+  std::mt19937 random(20260611);
+  const char16_t kLetters[] = {u'a', u'b', u'm', u' ', u'\t'};
+  auto randomText = [&](size_t length, bool tabs) {
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i) text += kLetters[random() % (tabs ? 5 : 4)];
+    return text;
+  };
+  int mismatches = 0;
+  std::u16string firstMismatch;
+  for (int i = 0; i < 1000; ++i) {
+    std::u16string pattern = randomText(2 + random() % 4, false);
+    if (pattern.find(u' ') == std::u16string::npos) pattern[random() % pattern.size()] = u' ';
+    std::u16string line = randomText(random() % 24, true);
+    SetPattern(pattern, true);
+    const LONG expected = MatchesSomewhere(pattern, line) ? 1 : 0;
+    if (SearchMatchLine(&m_state, line.c_str()) != expected) {
+      if (mismatches++ == 0) firstMismatch = u"\"" + pattern + u"\" in \"" + line + u"\"";
+    }
+  }
+  EXPECT_EQ(0, mismatches) << "first: " << text::ToUtf8(firstMismatch);
 }
 
 TEST_F(SearchMatchingTest, PlainTextKeepsOneScriptMatchWithEveryLine) {

@@ -6,9 +6,12 @@
 
 #include <sourcecontrol_interfaces.h>
 
+#include <utility>
+
 #include "fakeengine/fake_engine.h"
 #include "framework/tree/tree_browser.h"
 #include "framework/utilities/find_export.h"
+#include "framework/utilities/service_query.h"
 #include "tree_fixture.h"
 
 namespace treetest {
@@ -88,6 +91,29 @@ TEST_F(TreeEngineTest, ATreeThatClosesLeavesTheEngine) {
   second->GetWindow(&window);
   DestroyWindow(window);
   EXPECT_EQ(2, Script().CountOf("UnregisterTreeviewObserver"));
+}
+
+TEST_F(TreeEngineTest, ATreeThatOutlivesItsHostsContextLeavesTheEngineAndTheSourceItJoined) {
+  InterfacePtr<IUB_Browser> browser = MakeBrowser(m_window);
+  ASSERT_TRUE(browser);
+  ASSERT_EQ(1, Script().CountOf("RegisterTreeviewObserver"));
+  HWND window = nullptr;
+  browser->GetWindow(&window);
+  auto events = qxlib::QueryServiceAs<IQX_Publisher>(Services(), IID_IQX_IdeEventSource);
+  ASSERT_TRUE(events);
+  // The host let go of the event source and the IDE context no longer leads to the engine when the window goes.
+  IdeContext* context = SysGetContext();
+  HMODULE engine = std::exchange(context->engineModule, nullptr);
+  Services()->RevokeService(IID_IQX_IdeEventSource);
+  DestroyWindow(window);
+  context->engineModule = engine;
+  Services()->RegisterService(IID_IQX_IdeEventSource, events.Get());
+  auto left = Script().CallsOf("UnregisterTreeviewObserver");
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ(static_cast<IUnknown*>(browser.Get()), left[0].subject);
+  EXPECT_EQ(1u, m_ideRecorder->Of(qxlib::kBrowserDetached).size()) << "the tree said it went, where it had joined";
+  // Nothing the source publishes reaches the gone tree.
+  events->Publish(nullptr, qxlib::kEventRefresh, 0, nullptr);
 }
 
 TEST_F(TreeEngineTest, WithoutAnEngineNothingIsHandedOver) {

@@ -76,6 +76,17 @@ TEST_F(TreeRenameTest, RenamingAFileMovesItAndHasEveryBrowserRefresh) {
   EXPECT_TRUE(Node(u"docs/a.txt"));
 }
 
+TEST_F(TreeRenameTest, AFileWithALongNameIsRenamedToo) {
+  const std::u16string longName = std::u16string(100, u'n') + u".txt";
+  MakeFile("docs/" + text::ToUtf8(longName), "long");
+  AddFile(longName);
+  ASSERT_EQ(S_OK, OpenRoot(u"T:\\docs"));
+  ASSERT_TRUE(EditTo(longName, u"short.txt"));
+  EXPECT_EQ("long", HostContents("docs/short.txt"));
+  EXPECT_FALSE(Exists(("docs/" + text::ToUtf8(longName)).c_str()));
+  EXPECT_EQ(1u, Refreshes());
+}
+
 TEST_F(TreeRenameTest, RenamingAFolder) {
   ASSERT_TRUE(EditTo(u"sub", u"moved"));
   EXPECT_FALSE(Exists("docs/sub"));
