@@ -105,7 +105,8 @@ GITCLIENT_API int status_list(GitRepoHandle repo, const char* const* files, int 
                               GitStatusList* list);
 GITCLIENT_API void DestoryStatusListObject(GitStatusList* list);
 
-// Connects to the URL with the credentials. GITCLIENT_EAUTH, GITCLIENT_EINVALIDURL, or the failure to reach it.
+// Connects to the URL with the credentials. GITCLIENT_EAUTH, GITCLIENT_EINVALIDURL, GIT_ENOTFOUND when the
+// folder or server holds no repository there, or libgit2's failure to reach the server (GIT_ERROR).
 GITCLIENT_API int remote_connect(GitRemoteHandle* remote, const char* url, const char* user, const char* password);
 GITCLIENT_API int remote_free(GitRemoteHandle remote);
 // The proxy for every later network operation, whatever repository (null allowed); an empty URL means none.

@@ -17,6 +17,7 @@ constexpr LONG kBadUrl = 8;
 constexpr LONG kBadCredentials = 7;
 constexpr LONG kNoWorkingBuild = 19;
 constexpr LONG kGitNotFound = -3;
+constexpr LONG kGitUnreachable = -1;  // libgit2's GIT_ERROR, as the connection test gives it
 constexpr LONG kGitUnreadable = 0x1000;
 constexpr int kTextCapacity = 260;
 
@@ -175,16 +176,23 @@ LONG CGitClient::Remove(LPCWSTR path, void* callback, void* context) {
 }
 
 LONG CGitClient::TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) {
+  if (!Export<ConnectFunc>("remote_connect")) {
+    m_lastResult = -1;
+    return -1;
+  }
   GitRemoteHandle remote = nullptr;
   LONG rc = Call<ConnectFunc>("remote_connect", &remote, Utf8(url).c_str(), Utf8(user).c_str(),
                               Utf8(password).c_str());
   if (remote) {
     if (auto free = Export<RemoteFreeFunc>("remote_free")) free(remote);
   }
+  // A server that cannot be reached is answered as refused credentials are: no connection. A URL that names
+  // no repository is neither, and takes the general answer.
   switch (rc) {
     case 0: return 0;
     case GITCLIENT_EINVALIDURL: return kBadUrl;
-    case GITCLIENT_EAUTH: return kBadCredentials;
+    case GITCLIENT_EAUTH:
+    case kGitUnreachable: return kBadCredentials;
     default: return -1;
   }
 }
