@@ -35,6 +35,7 @@ using StatusSelectFunc = decltype(&::status_select);
 using CreateListFunc = decltype(&::CreateStatusListObject);
 using StatusListFunc = decltype(&::status_list);
 using DestroyListFunc = decltype(&::DestoryStatusListObject);
+using ListStatusFunc = decltype(&::status_list_status);
 using ConnectFunc = decltype(&::remote_connect);
 using RemoteFreeFunc = decltype(&::remote_free);
 using SetProxyFunc = decltype(&::setproxy);
@@ -236,17 +237,35 @@ void CGitClient::CloseRepository() {
 }
 
 LONG CGitClient::GetStatusList(LPCWSTR path, StatusPathCallback callback, void* context) {
+  return WalkStatusList(path, false, callback, nullptr, context);
+}
+
+LONG CGitClient::GetStatusEntries(LPCWSTR path, StatusEntryCallback callback, void* context) {
+  // A build of the library without the list's statuses is asked file by file, as before.
+  if (m_initialised && !Export<ListStatusFunc>("status_list_status")) return IGitClient::GetStatusEntries(path, callback, context);
+  return WalkStatusList(path, true, nullptr, callback, context);
+}
+
+LONG CGitClient::WalkStatusList(LPCWSTR path, bool withStatus, StatusPathCallback pathCallback,
+                                StatusEntryCallback entryCallback, void* context) {
   if (!m_initialised) return kNotInitialised;
   auto create = Export<CreateListFunc>("CreateStatusListObject");
   GitStatusList* list = create ? create() : nullptr;
   if (!list) return -1;
+  auto statusOf = withStatus ? Export<ListStatusFunc>("status_list_status") : nullptr;
   LONG result = -1;
   Utf8PathArray files(OnePath(path));
   if (Call<StatusListFunc>("status_list", m_repository, files.Data(), files.Count(), 4u, list) == 0) {
     // The count is read again after every entry: a callback may act on the repository.
     for (int index = 0; index < list->Count(); ++index) {
       std::u16string entry = text::FromUtf8(list->Entry(index));
-      if (callback) callback(entry.c_str(), context);
+      if (pathCallback) pathCallback(entry.c_str(), context);
+      if (!entryCallback) continue;
+      unsigned int flags = 0;
+      LONG status = 0;
+      const bool known = statusOf && statusOf(list, index, &flags) == 0;
+      if (known) status = static_cast<LONG>(flags);
+      entryCallback(entry.c_str(), known ? &status : nullptr, context);
     }
     result = 0;
   }
