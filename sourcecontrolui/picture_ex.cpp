@@ -415,6 +415,8 @@ BOOL CPictureEx::Draw() {
     uintptr_t thread = _beginthreadex(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, nullptr);
     if (!thread) return FALSE;
     m_thread = reinterpret_cast<HANDLE>(thread);
+    // Playing from here on, not only once the thread got going.
+    m_running = 1;
     ResumeThread(m_thread);
     return TRUE;
   }
@@ -473,7 +475,6 @@ void CPictureEx::DisposeFrame(const FrameInfo& frame) {
 void CPictureEx::ReleaseSavedArea() { ReleaseMemoryDc(&m_savedDC, &m_savedBitmap, &m_savedPrevious); }
 
 void CPictureEx::ThreadLoop() {
-  m_running = 1;
   m_currentFrame = 0;
   {
     std::lock_guard lock(m_canvasLock);
@@ -547,6 +548,7 @@ void CPictureEx::Unload() {
     ReleaseSavedArea();
   }
   m_paintRect = {};
+  m_canvasWidth = m_canvasHeight = 0;
   m_dataStart = m_lockedData = m_screen = nullptr;
   m_ready = 0;
   m_exit = 0;

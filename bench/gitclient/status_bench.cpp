@@ -2,7 +2,7 @@
 // - "flat": 5,000 files in 50 folders, 50 of them changed, by wall time;
 // - "project": about 15,000 files in a few hundred folders of varied depth, as a real project is, with 30
 //   files modified, 5 deleted, 10 untracked in a new folder and one staged rename, by CPU time (the git
-//   program's own and its threads', start included, against the library's in this process).
+//   program's own and its threads', start included, against the library's in this process), and by wall time.
 #include <benchmark/benchmark.h>
 #include <git2.h>
 #include <gitclient.h>
@@ -248,12 +248,26 @@ void BM_ProjectGitStatus(benchmark::State& state) {
   }
 }
 
+// The same two by wall time: git stats the files on several threads, the library on one.
+void BM_ProjectStatusListWall(benchmark::State& state) {
+  for (auto _ : state)
+    if (!ListStatus(g_project, 0, kProjectListed)) state.SkipWithError("status_list gave the wrong answer");
+}
+
+void BM_ProjectGitStatusWall(benchmark::State& state) {
+  for (auto _ : state)
+    if (GitLines({"-C", g_project.host, "status", "--porcelain", "-uall"}) != kProjectGitLines)
+      state.SkipWithError("git status gave the wrong answer");
+}
+
 BENCHMARK(BM_StatusListChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusListWithUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GitStatusPorcelain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GitStartOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectStatusList)->Name("ProjectStatusList/cpu")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectGitStatus)->Name("ProjectGitStatus/cpu")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectStatusListWall)->Name("ProjectStatusList/wall")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectGitStatusWall)->Name("ProjectGitStatus/wall")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -269,6 +283,7 @@ int main(int argc, char** argv) {
       {"BM_StatusListChanged", "BM_GitStatusPorcelain", 0},
       {"BM_StatusListWithUnchanged", "BM_GitStatusPorcelain", 0},
       {"ProjectStatusList/cpu/manual_time", "ProjectGitStatus/cpu/manual_time", 1.0},
+      {"ProjectStatusList/wall/real_time", "ProjectGitStatus/wall/real_time", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -189,6 +189,14 @@ GITCLIENT_API int status_list(GitRepoHandle repo, const char* const* files, int 
   });
 }
 
+GITCLIENT_API int status_list_status(const GitStatusList* list, int index, unsigned int* status) {
+  if (status) *status = 0;
+  return Guarded([&] {
+    if (!list || !status) return Fail(GIT_EINVALID, "no status list object or no place for the status");
+    return ListedStatus(*list, index, *status);
+  });
+}
+
 GITCLIENT_API void DestoryStatusListObject(GitStatusList* list) { DeleteStatusList(list); }
 
 GITCLIENT_API int remote_connect(GitRemoteHandle* remote, const char* url, const char* user, const char* password) {

@@ -103,9 +103,14 @@ GITCLIENT_API GitStatusList* CreateStatusListObject();
 // options adds libgit2 status option bits (4 includes unchanged files). The list is emptied first.
 GITCLIENT_API int status_list(GitRepoHandle repo, const char* const* files, int count, unsigned int options,
                               GitStatusList* list);
+// The status flags status_list found for the entry at index, the same status_select gives for its file, so
+// that a caller walking the list needs no second pass over the files. GIT_ENOTFOUND for an index out of range
+// or an entry appended by other means.
+GITCLIENT_API int status_list_status(const GitStatusList* list, int index, unsigned int* status);
 GITCLIENT_API void DestoryStatusListObject(GitStatusList* list);
 
-// Connects to the URL with the credentials. GITCLIENT_EAUTH, GITCLIENT_EINVALIDURL, or the failure to reach it.
+// Connects to the URL with the credentials. GITCLIENT_EAUTH, GITCLIENT_EINVALIDURL, GIT_ENOTFOUND when the
+// folder or server holds no repository there, or libgit2's failure to reach the server (GIT_ERROR).
 GITCLIENT_API int remote_connect(GitRemoteHandle* remote, const char* url, const char* user, const char* password);
 GITCLIENT_API int remote_free(GitRemoteHandle remote);
 // The proxy for every later network operation, whatever repository (null allowed); an empty URL means none.

@@ -15,6 +15,8 @@ using PathList = std::vector<std::string>;
 // status.cpp
 int SelectStatus(Repository& repo, const PathList& files, unsigned int& status);
 int ListStatus(Repository& repo, const PathList& files, unsigned int options, GitStatusList& list);
+// The flags status_list found for the list's entry; GIT_ENOTFOUND for an entry it did not list.
+int ListedStatus(const GitStatusList& list, int index, unsigned int& status);
 GitStatusList* NewStatusList();
 void DeleteStatusList(GitStatusList* list);
 

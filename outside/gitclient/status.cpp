@@ -1,4 +1,7 @@
 // status.cpp - status of single files and the status list of folders.
+#include <optional>
+#include <string>
+
 #include "errors.h"
 #include "file_status.h"
 #include "git_ptr.h"
@@ -10,16 +13,30 @@ namespace {
 
 class StatusListObject final : public GitStatusList {
  public:
-  void Clear() override { m_entries.clear(); }
-  void Append(const char* path) override { m_entries.emplace_back(path ? path : ""); }
+  void Clear() override {
+    m_entries.clear();
+    m_flags.clear();
+  }
+  void Append(const char* path) override { Add(path, std::nullopt); }
   int Count() const override { return static_cast<int>(m_entries.size()); }
   std::string Entry(int index) const override {
     if (index < 0 || index >= Count()) return {};
     return m_entries[index];
   }
 
+  void Add(const char* path, std::optional<unsigned int> flags) {
+    m_entries.emplace_back(path ? path : "");
+    m_flags.push_back(flags);
+  }
+  // The flags the listing found, none for an entry appended from outside.
+  std::optional<unsigned int> Flags(int index) const {
+    if (index < 0 || index >= Count()) return std::nullopt;
+    return m_flags[index];
+  }
+
  private:
   std::vector<std::string> m_entries;
+  std::vector<std::optional<unsigned int>> m_flags;
 };
 
 const char* PathOfEntry(const git_status_entry& entry) {
@@ -91,11 +108,27 @@ int ListStatus(Repository& repo, const PathList& files, unsigned int options, Gi
   if (error < 0) return FailFromGit(error);
 
   list.Clear();
+  // The list keeps each file's flags too, so that callers need not ask for every file again.
+  auto* own = dynamic_cast<StatusListObject*>(&list);
   size_t count = git_status_list_entrycount(found.Get());
   for (size_t i = 0; i < count; ++i) {
     const git_status_entry* entry = git_status_byindex(found.Get(), i);
-    if (const char* path = entry ? PathOfEntry(*entry) : nullptr) list.Append(CallerPathOf(repo, path).c_str());
+    const char* path = entry ? PathOfEntry(*entry) : nullptr;
+    if (!path) continue;
+    const std::string callerPath = CallerPathOf(repo, path);
+    if (own)
+      own->Add(callerPath.c_str(), static_cast<unsigned int>(entry->status));
+    else
+      list.Append(callerPath.c_str());
   }
+  return 0;
+}
+
+int ListedStatus(const GitStatusList& list, int index, unsigned int& status) {
+  const auto* own = dynamic_cast<const StatusListObject*>(&list);
+  std::optional<unsigned int> flags = own ? own->Flags(index) : std::nullopt;
+  if (!flags) return Fail(GIT_ENOTFOUND, "the list holds no status for entry " + std::to_string(index));
+  status = *flags;
   return 0;
 }
 

@@ -1,4 +1,6 @@
 // transfer.cpp - clone, push and the connection test: the operations that send or take whole histories.
+#include <cstring>
+
 #include "errors.h"
 #include "host_paths.h"
 #include "library.h"
@@ -20,6 +22,18 @@ int PushRemote(Repository& repo, const std::string& url, RemotePtr& remote) {
   if (int error = git_remote_create_anonymous(remote.Out(), repo.git.Get(), url.c_str()); error < 0)
     return Fail(GITCLIENT_EINVALIDURL, "libgit2 takes no remote at '" + url + "'");
   return 0;
+}
+
+// A folder of this machine that holds no repository, or a server that says it has none there.
+bool NamesNoRepository(const std::string& target) {
+  if (!target.empty() && target[0] == '/') {
+    git_repository* found = nullptr;
+    const bool opened = git_repository_open_ext(&found, target.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0;
+    git_repository_free(found);
+    return !opened;
+  }
+  const git_error* last = git_error_last();
+  return last && last->klass == GIT_ERROR_HTTP && last->message && std::strstr(last->message, "404");
 }
 
 int CurrentBranch(Repository& repo, ReferencePtr& head) {
@@ -84,8 +98,13 @@ int ConnectRemote(const char* url, const char* user, const char* password, Remot
   out.session = std::make_unique<NetworkSession>(Credentials{user ? user : "", password ? password : ""}, target);
   const git_proxy_options& proxy = out.session->Proxy();
   if (int error = git_remote_connect(out.git.Get(), GIT_DIRECTION_FETCH, &out.session->Callbacks(), &proxy, nullptr);
-      error < 0)
-    return out.session->Finish(error);
+      error < 0) {
+    const int finished = out.session->Finish(error);
+    if (finished == GITCLIENT_EAUTH || finished == GITCLIENT_ECANCELLED) return finished;
+    // Callers answer a URL that names no repository otherwise than a server they cannot reach.
+    if (NamesNoRepository(target)) return Fail(GIT_ENOTFOUND, "there is no repository at '" + target + "'");
+    return finished;
+  }
   return 0;
 }
 

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
+
+#include <svn_path.h>
 
 #include "local_paths.h"
 #include "svn_result.h"
@@ -42,6 +45,15 @@ bool ChangesWorkingCopy(svn_wc_notify_action_t action) {
     default:
       return false;
   }
+}
+
+// libsvn leaves the kind unknown in some reports (revert, resolve): the disk tells a file from a folder.
+int32_t NodeKind(const svn_wc_notify_t& n) {
+  if (n.kind != svn_node_unknown || !n.path || !*n.path || svn_path_is_url(n.path)) return static_cast<int32_t>(n.kind);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(n.path, error);
+  if (error || !std::filesystem::exists(status)) return svn_node_none;
+  return std::filesystem::is_directory(status) ? svn_node_dir : svn_node_file;
 }
 
 }  // namespace
@@ -86,7 +98,7 @@ void Notifier::Report(const svn_wc_notify_t& n, uint32_t action) {
   std::u16string path = ShownPath(n.path && *n.path ? n.path : n.url);
   std::u16string owner = n.lock && n.lock->owner ? text::FromUtf8(n.lock->owner) : std::u16string();
   std::u16string message = n.err ? ErrorText(n.err) : std::u16string();
-  m_func(path.c_str(), action, static_cast<int32_t>(n.kind), owner.c_str(), ErrorNumber(n.err), message.c_str(),
+  m_func(path.c_str(), action, NodeKind(n), owner.c_str(), ErrorNumber(n.err), message.c_str(),
          m_context);
 }
 

@@ -419,6 +419,32 @@ TEST_F(PictureExTest, TheBusyAnimationPlaysOnItsWindow) {
   busy.Stop();  // stopping a stopped control is harmless
 }
 
+// What the control reports right after the calls: a failed load leaves nothing to size, and a started
+// animation plays from the moment Draw returns.
+TEST_F(PictureExTest, SizeAfterAFailedLoadAndPlayingRightAfterTheStart) {
+  CPictureEx picture;
+  ASSERT_TRUE(LoadBytes(picture, qxlib::WriteGif(ThreeFrames())));
+  EXPECT_EQ(8, picture.GetSize().cx);
+  const std::vector<BYTE> broken{'G', 'I', 'F', '8', '9', 'a', 1};
+  EXPECT_FALSE(LoadBytes(picture, broken));
+  EXPECT_EQ(0, picture.GetSize().cx);
+  EXPECT_EQ(0, picture.GetSize().cy);
+
+  ASSERT_TRUE(LoadBytes(picture, qxlib::WriteGif(ThreeFrames())));
+  picture.Unload();
+  EXPECT_EQ(0, picture.GetSize().cx);
+  EXPECT_EQ(0, picture.GetSize().cy);
+
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(LoadBytes(picture, qxlib::WriteGif(ThreeFrames())));
+    ASSERT_TRUE(picture.Draw());
+    EXPECT_TRUE(picture.IsPlaying());
+    picture.Stop();
+    EXPECT_FALSE(picture.IsPlaying());
+  }
+}
+
 TEST_F(PictureExTest, WithoutTheWindowOrTheDataNothingIsShown) {
   CPictureEx picture;
   EXPECT_FALSE(picture.Create(nullptr, qxlib::ModuleInstance()));

@@ -238,16 +238,21 @@ TEST_F(RealSvnTest, AConflictingUpdateSucceedsAndReportsTheConflict) {
   EXPECT_EQ(kStatusModified, EngineStatus(client, Path(u"wc\\a.srw")));
 }
 
-TEST_F(RealSvnTest, ImportGoesOnWhenTheFolderExistsAlready) {
+// An existing folder takes the import only while it is empty: files there are another user's work.
+TEST_F(RealSvnTest, ImportGoesOnIntoAnEmptyFolderAndLeavesAFolderWithFiles) {
   CSvnClient client;
+  Svn("mkdir -q -m empty " + SvnUrl("app"));
   Write(u"first\\x.srw", "x\n");
   ASSERT_EQ(0, client.Import(m_url.c_str(), Path(u"first").c_str(), u"app", {Path(u"first\\x.srw")}, u"import",
                              nullptr, nullptr));
   EXPECT_EQ("x.srw\n", Svn("ls " + SvnUrl("app")));
-  Write(u"second\\y.srw", "y\n");
-  ASSERT_EQ(0, client.Import(m_url.c_str(), Path(u"second").c_str(), u"app", {Path(u"second\\y.srw")}, u"more",
-                             nullptr, nullptr));
-  EXPECT_EQ("x.srw\ny.srw\n", Svn("ls " + SvnUrl("app")));
+  const std::string youngest = Tool("svnlook youngest repo");
+  Write(u"second\\x.srw", "y\n");
+  EXPECT_EQ(-1, client.Import(m_url.c_str(), Path(u"second").c_str(), u"app", {Path(u"second\\x.srw")}, u"more",
+                              nullptr, nullptr));
+  EXPECT_EQ(160042, client.GetLastResult());
+  EXPECT_EQ(youngest, Tool("svnlook youngest repo"));
+  EXPECT_EQ("x\n", Svn("cat " + SvnUrl("app/x.srw")));
   EXPECT_EQ(16, client.List(u"", u"", (m_url + u"/missing").c_str()));
   EXPECT_EQ(0, client.List(u"", u"", m_url.c_str()));
   EXPECT_EQ(0, client.IsFileSuffixExistByUrl(m_url.c_str(), u".srw", 1));

@@ -160,6 +160,8 @@ TEST_F(GitAdapterTest, TheLibrarysResultsBecomeTheEnginesCodes) {
       {"TestConnection", "remote_connect", -302, 8},
       {"TestConnection", "remote_connect", -301, 7},
       {"TestConnection", "remote_connect", -304, -1},
+      {"TestConnection", "remote_connect", -1, 7},   // the server cannot be reached
+      {"TestConnection", "remote_connect", -3, -1},  // no repository at the URL
       {"Clone", "clone", 0, 0},
       {"Clone", "clone", -4, -1},
       {"SetServerInfo", "setserverinfo", 0, 0},

@@ -239,8 +239,9 @@ TEST_F(SvnAdapterTest, ImportMakesTheFolderChecksItOutAddsAndCommits) {
   const Names all{"MkDir", "CheckOut", "Add", "Commit"};
   const Case cases[] = {
       {"", 0, 0, all},
-      {"MkDir", 160020, 0, all},  // the folder exists already
-      {"MkDir", 175015, 0, all},
+      // The folder exists already: it is used when it holds no file.
+      {"MkDir", 160020, 0, {"MkDir", "IsFileSuffixExistByUrl", "CheckOut", "Add", "Commit"}},
+      {"MkDir", 175015, 0, {"MkDir", "IsFileSuffixExistByUrl", "CheckOut", "Add", "Commit"}},
       {"MkDir", 170000, -1, {"MkDir"}},
       {"CheckOut", 155000, -1, {"MkDir", "CheckOut"}},
       {"Add", 150002, -1, {"MkDir", "CheckOut", "Add"}},
@@ -255,6 +256,20 @@ TEST_F(SvnAdapterTest, ImportMakesTheFolderChecksItOutAddsAndCommits) {
                                          u"import", nullptr, nullptr));
     EXPECT_EQ(c.names, Script().Names());
   }
+  // A folder that holds files is left as it is: another user's work would be committed over.
+  Script().Reset();
+  MakeClient();
+  Script().answers["MkDir"] = 160020;
+  Script().values["IsFileSuffixExistByUrl"] = 1;
+  EXPECT_EQ(-1, m_client->Import(u"file:///repo", u"T:\\ws", u"app", {u"T:\\ws\\a.srw"}, u"import", nullptr, nullptr));
+  EXPECT_EQ((Names{"MkDir", "IsFileSuffixExistByUrl"}), Script().Names());
+  EXPECT_EQ((Texts{u"file:///repo/app", u""}), Script().Last("IsFileSuffixExistByUrl")->texts);
+  EXPECT_EQ(160042, m_client->GetLastResult());
+
+  Script().Reset();
+  MakeClient();
+  EXPECT_EQ(0, m_client->Import(u"file:///repo", u"T:\\ws", u"app", {u"T:\\ws\\a.srw", u"T:\\ws\\b.srw"}, u"import",
+                                nullptr, nullptr));
   EXPECT_EQ((Texts{u"file:///repo/app", u"import"}), Script().Last("MkDir")->texts);
   EXPECT_EQ((Texts{u"file:///repo/app", u"T:\\ws"}), Script().Last("CheckOut")->texts);
   EXPECT_EQ((Texts{u"T:\\ws\\a.srw", u"T:\\ws\\b.srw", u"import"}), Script().Last("Commit")->texts);

@@ -119,9 +119,9 @@ TEST_F(SvnFileTaskTest, ResolveOffersTheConflictAfterAnUpdateAndMarksItResolved)
                        {u"SVN resolve success", 1},
                        {u"SVN resolve completed.", 2}}),
             Without(lines, u"Resolving "));
-  // The client library's report of the resolved path (its node kind decides the file or folder wording).
+  // The client library's report of the resolved path: a file on the disk, worded as one.
   ASSERT_EQ(1u, CountPrefix(lines, u"Resolving "));
-  EXPECT_TRUE(lines[4].text.ends_with(u": " + Source(m_sources[0]) + u".")) << text::ToUtf8(lines[4].text);
+  EXPECT_EQ(u"Resolving file: " + Source(m_sources[0]) + u".", lines[4].text);
   EXPECT_EQ(std::vector<std::u16string>{Source(m_sources[0])}, m_files) << "the changed file is not offered";
   const std::string status = "\n" + Svn("status ws");
   EXPECT_EQ(std::string::npos, status.find("\nC")) << status;
@@ -138,6 +138,9 @@ TEST_F(SvnFileTaskTest, RevertGivesUpTheChangesAndImportsTheLibrarysSources) {
   EXPECT_EQ(before, Read(u"ws\\ws_objects\\app.qxl.src\\" + text::FromUtf8(m_sources[1])));
   EXPECT_EQ("", Svn("status -q ws"));
   EXPECT_EQ((TaskLines{{u"SVN revert success.", 1}, {u"SVN revert completed.", 2}}), TaskLines(lines.end() - 2, lines.end()));
+  EXPECT_EQ(1u, Count(lines, u"Reverting file: " + Source(m_sources[1]) + u".")) << testing::PrintToString(lines);
+  EXPECT_EQ(1u, Count(lines, u"Reverting file: " + Source(m_sources[2]) + u"."));
+  EXPECT_EQ(0u, CountPrefix(lines, u"Reverting directory: "));
   EXPECT_EQ(std::vector<std::string>{"3 " + text::ToUtf8(Path(u"ws\\app.qxl"))}, Compiles());
 
   // A file the revert takes out of the working copy has the library's sources imported once more.

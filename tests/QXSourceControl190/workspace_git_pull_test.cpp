@@ -47,12 +47,12 @@ TEST_F(GitPullTaskTest, AConflictingPullResolvesTheLibraryAndFails) {
   Tool("cd ws && printf 'mine\\r\\n' >> " + kSources + m_source + " && printf 'mine' >> app.qxl && git add -A && " +
        Commit("mine"));
   const TaskLines lines = Run(1648, &m_workspaceSelection);
-  const std::u16string error = u"Git client error code: " + GetErrorText(kGitError, m_client->GetLastResult());
   ASSERT_GE(lines.size(), 8u) << testing::PrintToString(lines);
   EXPECT_EQ(0u, lines[2].text.rfind(u"Pulling file: " + SourcePath() + u".Completed: ", 0)) << text::ToUtf8(lines[2].text);
   EXPECT_TRUE(lines[2].text.ends_with(u". Conflicted.")) << text::ToUtf8(lines[2].text);
   EXPECT_EQ(u"Warning! One or more files are in a conflicted state.", lines[3].text);
-  EXPECT_EQ((TaskLines{{error, 1},
+  // The pull's own failure, not the last answer of the resolve that followed it.
+  EXPECT_EQ((TaskLines{{u"Git client error code: File status conflict.", 1},
                        {u"Failed to update: " + Path(u"ws"), 1},
                        {u"Failed to do Git pull.", 1},
                        {u"Git pull completed.", 2}}),

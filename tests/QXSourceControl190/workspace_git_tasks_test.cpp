@@ -34,7 +34,9 @@ class GitWorkspaceTaskTest : public WorkspaceTaskTest {
     // The login hands the connection to the engine as the painter's dialog does.
     m_fake->loginDialog = [this](LONG system, USER_INFO_LIST*) -> LONG {
       ++m_logins;
-      return Helper().SetServerInfo(system, u"ann", u"", m_remote.c_str()) == 0 ? 1 : 0;
+      return Helper().SetServerInfoChecked(system, u"ann", u"", m_remote.c_str(), u"Ann Author", u"ann@example.org") == 0
+                 ? 1
+                 : 0;
     };
   }
 
@@ -54,8 +56,16 @@ class GitWorkspaceTaskTest : public WorkspaceTaskTest {
 
   std::string RemoteLog() { return Tool("git --git-dir=remote.git log --format=%s --all"); }
 
+  // A pull of the whole workspace: the selection holds the workspace's item.
+  TaskLines PullWorkspace() {
+    m_fake->workspaceItems = {&m_workspaceItem};
+    return Run(1648, &m_workspaceSelection);
+  }
+
   std::u16string m_remote;
   int m_logins = 0;
+  FakeItem m_workspaceItem;
+  FakeSelection m_workspaceSelection{{&m_workspaceItem}};
 };
 
 TEST_F(GitWorkspaceTaskTest, UploadPushAndConnectGiveTheWorkspaceARoundTrip) {
@@ -181,19 +191,42 @@ TEST_F(GitWorkspaceTaskTest, ThePushARemoteRefusesLeavesItUnchanged) {
   Write(u"ws\\mine.txt", "mine\n");
   Tool("cd ws && git add -A && git -c user.name=A -c user.email=a@example.org commit -q -m mine");
   const std::string before = Tool("git --git-dir=remote.git rev-parse HEAD");
-  auto client = Helper().GetObjectAs<IGitClient>(kGitClientName);
-  ASSERT_TRUE(client);
   const TaskLines push = Run(1645, &m_selections[0]);
-  const std::u16string error = u"Git client error code: " + GetErrorText(kGitError, client->GetLastResult());
   EXPECT_EQ((TaskLines{{u"Git push", 0},
                        {u"Starting to push workspace...", 1},
                        {u"Git client is pushing workspace. Please wait...", 1},
-                       {error, 1},
+                       {u"Git client error code: Reference was not fast-forwardable.", 1},
                        {u"Failed to push workspace.", 1},
                        {u"Git push completed.", 2}}),
             Without(push, kRemoteOutput));
-  EXPECT_NE(u"Git client error code: ", error);
   EXPECT_EQ(before, Tool("git --git-dir=remote.git rev-parse HEAD"));
+
+  // The way out: pull the other commit in, then push both.
+  const TaskLines pulled = PullWorkspace();
+  EXPECT_EQ(1u, CountPrefix(pulled, u"Git pull success.")) << testing::PrintToString(pulled);
+  EXPECT_EQ("other\n", Read(u"ws\\note.txt"));
+  const TaskLines again = Run(1645, &m_selections[0]);
+  EXPECT_EQ(1u, CountPrefix(again, u"Push workspace success.")) << testing::PrintToString(again);
+  const std::string log = RemoteLog();
+  EXPECT_NE(std::string::npos, log.find("mine\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("other\n")) << log;
+}
+
+// The log-on before the first push gives the uploader's repository its remote: what another clone pushed
+// later comes in with a pull.
+TEST_F(GitWorkspaceTaskTest, TheUploaderPullsWhatAnotherClonePushed) {
+  Upload();
+  Run(1645, &m_selections[0]);
+  EXPECT_EQ(1, m_logins);
+  EXPECT_EQ((HostPath() / "remote.git").string() + "\n", Tool("cd ws && git remote get-url origin"));
+  Tool("rm -rf elsewhere && git clone -q remote.git elsewhere");
+  Write(u"elsewhere\\note.txt", "from the other clone\n");
+  Tool("cd elsewhere && git add -A && git -c user.name=O -c user.email=o@example.org commit -q -m other && git push -q origin HEAD");
+  const TaskLines pulled = PullWorkspace();
+  EXPECT_EQ(1u, CountPrefix(pulled, u"Git pull success.")) << testing::PrintToString(pulled);
+  EXPECT_EQ(0u, CountPrefix(pulled, u"Failed to do Git pull."));
+  EXPECT_EQ("from the other clone\n", Read(u"ws\\note.txt"));
+  EXPECT_EQ("other\n", Tool("cd ws && git log -1 --format=%s"));
 }
 
 // ---- Connect to Workspace: where the workspace file is, and the dialog cancelled ----

@@ -115,6 +115,31 @@ TEST_F(SvnWorkspaceTaskTest, WithoutTheLibrariesOnlyTheirSourcesGoUp) {
   EXPECT_NE(std::string::npos, listed.find("sample.qxw"));
 }
 
+// The repository folder already holds another user's work: nothing is committed over it.
+TEST_F(SvnWorkspaceTaskTest, AnUploadIntoAFolderThatHoldsFilesIsRefused) {
+  Tool("mkdir -p other/ws_objects/app.qxl.src && printf 'newer\\r\\n' > other/ws_objects/app.qxl.src/w_main.srw");
+  Svn("import -q -m theirs other " + SvnUrl("sample"));
+  const std::string youngest = Tool("svnlook youngest repo");
+  const TaskLines upload = Upload();
+  EXPECT_EQ((TaskLines{{u"SVN client error code: A newer version already exists.", 1},
+                       {u"Failed to add files to repository.", 1},
+                       {u"Adding to source control completed.", 2}}),
+            TaskLines(upload.end() - 3, upload.end()))
+      << testing::PrintToString(upload);
+  EXPECT_EQ(0u, CountPrefix(upload, u"SVN client has uploaded the files successfully."));
+  EXPECT_EQ(youngest, Tool("svnlook youngest repo"));
+  EXPECT_EQ("newer\r\n", Svn("cat " + SvnUrl("sample/ws_objects/app.qxl.src/w_main.srw")));
+  EXPECT_EQ("ws_objects/\n", Svn("ls " + SvnUrl("sample")));
+}
+
+// An empty folder someone made beforehand takes the upload.
+TEST_F(SvnWorkspaceTaskTest, AnUploadIntoAnEmptyFolderGoesAhead) {
+  Svn("mkdir -q -m empty " + SvnUrl("sample"));
+  const TaskLines upload = Upload();
+  EXPECT_EQ(1u, CountPrefix(upload, u"SVN client has uploaded the files successfully.")) << testing::PrintToString(upload);
+  EXPECT_NE(std::string::npos, Svn("ls " + SvnUrl("sample")).find("sample.qxw"));
+}
+
 // ---- Each dialog cancelled ----
 
 struct SvnCancelCase {

@@ -200,13 +200,19 @@ TEST_F(RemoteTest, PullWithoutAServerFails) {
 TEST_F(RemoteTest, ConnectAnswersForReachableInvalidAndMissingRepositories) {
   struct Case {
     std::string url;
-    int expected;  // 1: any failure other than an invalid URL
+    int expected;
   };
+  std::filesystem::create_directories(m_root + "/plain");
   const Case cases[] = {
       {Win("remote.git"), 0},
       {"file:///T:/remote.git", 0},
       {"file://" + m_root + "/remote.git", 0},
-      {Win("nowhere.git"), 1},
+      {Win("nowhere.git"), GIT_ENOTFOUND},
+      {"file://" + m_root + "/nowhere.git", GIT_ENOTFOUND},
+      {Win("plain"), GIT_ENOTFOUND},
+      // Nothing listens on the discard port: a server that cannot be reached.
+      {"http://127.0.0.1:9/remote.git", GIT_ERROR},
+      {"git://127.0.0.1:9/remote.git", GIT_ERROR},
       {"", GITCLIENT_EINVALIDURL},
       {"gopher://example.org/x", GITCLIENT_EINVALIDURL},
       {"http:///nohost", GITCLIENT_EINVALIDURL},
@@ -218,12 +224,7 @@ TEST_F(RemoteTest, ConnectAnswersForReachableInvalidAndMissingRepositories) {
     SCOPED_TRACE(c.url);
     GitRemoteHandle remote = reinterpret_cast<GitRemoteHandle>(1);
     int result = remote_connect(&remote, c.url.c_str(), "user", "secret");
-    if (c.expected == 1) {
-      EXPECT_LT(result, 0);
-      EXPECT_NE(GITCLIENT_EINVALIDURL, result);
-    } else {
-      EXPECT_EQ(c.expected, result) << LastError();
-    }
+    EXPECT_EQ(c.expected, result) << LastError();
     if (result == 0) {
       EXPECT_NE(nullptr, remote);
       EXPECT_EQ(0, remote_free(remote));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 
 #include "git_fixture.h"
 
@@ -108,6 +109,46 @@ TEST_F(StatusTest, ListWithOptionFourAddsUnchangedFiles) {
   auto entries = List({Win("ws/lib")}, GIT_STATUS_OPT_INCLUDE_UNMODIFIED);
   EXPECT_EQ((std::vector<std::string>{Win("ws/lib/sub.srw")}), entries);
   EXPECT_EQ(7u, List({Win("ws")}, GIT_STATUS_OPT_INCLUDE_UNMODIFIED).size());
+}
+
+// The list carries each file's flags, the ones status_select gives for that file alone.
+TEST_F(StatusTest, ListKeepsEachFilesStatusAsTheFileAloneHasIt) {
+  GitStatusList* list = CreateStatusListObject();
+  ASSERT_NE(nullptr, list);
+  PathArray folder({Win("ws")});
+  ASSERT_EQ(0, status_list(m_repo, folder.Data(), folder.Count(), GIT_STATUS_OPT_INCLUDE_UNMODIFIED, list)) << LastError();
+  const std::map<std::string, unsigned int> kExpected = {
+      {Win("ws/kept.srw"), 0u},
+      {Win("ws/lib/sub.srw"), 0u},
+      {Win("ws/changed.srw"), static_cast<unsigned int>(GIT_STATUS_WT_MODIFIED)},
+      {Win("ws/gone.srw"), static_cast<unsigned int>(GIT_STATUS_WT_DELETED)},
+      {Win("ws/staged.srw"), static_cast<unsigned int>(GIT_STATUS_INDEX_MODIFIED)},
+      {Win("ws/new.srw"), static_cast<unsigned int>(GIT_STATUS_WT_NEW)},
+      {Win("ws/newdir/deep.srw"), static_cast<unsigned int>(GIT_STATUS_WT_NEW)},
+  };
+  std::map<std::string, unsigned int> listed;
+  for (int i = 0; i < list->Count(); ++i) {
+    unsigned int flags = 0xFFFF;
+    EXPECT_EQ(0, status_list_status(list, i, &flags)) << list->Entry(i);
+    listed[list->Entry(i)] = flags;
+    PathArray one({list->Entry(i)});
+    unsigned int alone = 0xFFFF;
+    if (list->Entry(i) != Win("ws/gone.srw")) {
+      EXPECT_EQ(0, status_select(m_repo, one.Data(), one.Count(), &alone)) << LastError();
+      EXPECT_EQ(alone, flags) << list->Entry(i);
+    }
+  }
+  EXPECT_EQ(kExpected, listed);
+  unsigned int flags = 7;
+  EXPECT_EQ(GIT_ENOTFOUND, status_list_status(list, list->Count(), &flags));
+  EXPECT_EQ(0u, flags);
+  EXPECT_EQ(GIT_ENOTFOUND, status_list_status(list, -1, &flags));
+  // An entry put in from outside was never looked at.
+  list->Append("B:\\elsewhere.srw");
+  EXPECT_EQ(GIT_ENOTFOUND, status_list_status(list, list->Count() - 1, &flags));
+  EXPECT_EQ(GIT_EINVALID, status_list_status(nullptr, 0, &flags));
+  EXPECT_EQ(GIT_EINVALID, status_list_status(list, 0, nullptr));
+  DestoryStatusListObject(list);
 }
 
 TEST_F(StatusTest, ListTakesNamesLiterallyNotAsPatterns) {

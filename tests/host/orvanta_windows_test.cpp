@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "orvanta_fixture.h"
+#include "testkit/sample_repositories.h"
 
 namespace {
 
@@ -176,6 +177,47 @@ TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
   EXPECT_EQ(3, Run({"painter", Workspace(), "--select", "sample", "--command", "1648"})) << Output() << Errors();
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Git pull\n")) << Output();
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Failed to do Git pull.\n")) << Output();
+}
+
+// The Git walk-through a team lives by: the uploader logs on before the first push, a colleague's clone pushes,
+// and the uploader's pull brings the colleague's commit; a push the remote refuses is mended by a pull.
+TEST_F(OrvantaWindowsTest, TheUploaderPullsWhatAColleaguePushed) {
+  const fs::path root = HostPath();
+  auto tool = [&](const std::string& command) { return testkit::RunTool(root, command); };
+  auto onWorkspace = [&](const char* command, std::vector<std::string> answers) {
+    std::vector<std::string> arguments{"painter", Workspace(), "--select", "sample", "--command", command};
+    for (auto& answer : answers) arguments.insert(arguments.end(), {"--answer", answer});
+    return Run(arguments);
+  };
+  const std::string colleagueCommit = "git -C colleague -c user.name=Bo -c user.email=bo@example.org commit -q -m ";
+  tool("git init -q --bare remote.git");
+  ASSERT_EQ(0, onWorkspace("1644", {"provider=Git; OK", "Author Name=Ann Lee; Author Email=ann@example.org; OK",
+                                    "Comment=First version; OK"}))
+      << Output() << Errors();
+  ASSERT_EQ(0, onWorkspace("1645", {"Repository URL=" + (root / "remote.git").string() + "; OK"}))
+      << Output() << Errors();
+  EXPECT_EQ("First version\n", tool("git --git-dir=remote.git log --format=%s"));
+
+  tool("git clone -q remote.git colleague && printf 'colleague\\n' > colleague/notes.txt && git -C colleague add notes.txt && " +
+       colleagueCommit + "'A note' && git -C colleague push -q origin HEAD");
+  EXPECT_EQ(0, onWorkspace("1648", {})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("[Source Control] Git pull success.\n")) << Output();
+  EXPECT_EQ(std::string::npos, Output().find("Failed to do Git pull.")) << Output();
+  EXPECT_EQ("A note\n", tool("git -C sample log -1 --format=%s"));
+  EXPECT_EQ("colleague\n", HostContents("sample/notes.txt"));
+
+  // Both push: the colleague first, so the uploader's push is refused until a pull merges the two.
+  tool("printf 'more\\n' >> colleague/notes.txt && " + colleagueCommit + "'Another note' -a && git -C colleague push -q origin HEAD");
+  tool("printf 'mine\\n' > sample/mine.txt && git -C sample add mine.txt && git -C sample commit -q -m 'My note'");
+  EXPECT_EQ(3, onWorkspace("1645", {})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("Git client error code: Reference was not fast-forwardable.")) << Output();
+  EXPECT_EQ(0, onWorkspace("1648", {})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("[Source Control] Git pull success.\n")) << Output();
+  EXPECT_EQ(0, onWorkspace("1645", {})) << Output() << Errors();
+  EXPECT_NE(std::string::npos, Output().find("Push workspace success.")) << Output();
+  const std::string log = tool("git --git-dir=remote.git log --format=%s");
+  EXPECT_NE(std::string::npos, log.find("My note\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Another note\n")) << log;
 }
 
 // Create Executable from the painter, as a person runs it on the sample: the host gives the wizard the current

@@ -247,7 +247,23 @@ LONG CHelper::SetServerInfo(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR
 }
 
 LONG CHelper::SetServerInfoChecked(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url, LPCWSTR, LPCWSTR) {
-  return HasContext() ? SetServerInfo(system, user, password, url) : 1;
+  if (!HasContext()) return 1;
+  CState* state = CState::GetInstance();
+  const std::u16string keptUrl = state ? state->GetText(u"ServerURL") : u"";
+  if (LONG rc = SetServerInfo(system, user, password, url); rc != 0) return rc;
+  if (system != kSystemGit || !state) return 0;
+  // The workspace's repository learns its server here, or a later pull has nowhere to fetch from.
+  auto client = GetObjectAs<IGitClient>(kGitClientName);
+  const std::u16string localPath = state->GetText(u"LocalPath");
+  if (!client || localPath.empty()) return 0;
+  if (LONG rc = client->SetServerInfo(localPath.c_str(), url, user, password); rc != 0) {
+    WriteOutputMessage(LoadResourceString(u"Failed to set the Git server information. Error code: ", 146) +
+                           GetErrorText(kGitError, client->GetLastResult()) + u".",
+                       kOutputProgress);
+    state->SetText(u"ServerURL", keptUrl);
+    return rc;
+  }
+  return 0;
 }
 
 LONG CHelper::SetServerInfoWithLocalPath(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url,

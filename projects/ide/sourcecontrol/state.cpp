@@ -128,6 +128,13 @@ LONG CState::GetFileStatus(LPCWSTR path) {
   return rc == 0 ? clients.converter->FromClientStatus(status) : 0;
 }
 
+LONG CState::FileStatusFromClient(LONG clientStatus) {
+  CHelper* helper = CHelper::InitialisedInstance();
+  if (!helper || !IsActive()) return 0;
+  ClientPair clients = ClientsOf(helper, GetSystemType());
+  return clients.Complete() ? clients.converter->FromClientStatus(clientStatus) : 0;
+}
+
 LONG CState::GetFileStatusEx(LPCWSTR path, LONG* value) {
   CHelper* helper = CHelper::InitialisedInstance();
   if (!helper) return 1;

@@ -25,6 +25,8 @@ class CState final : public IState {
   LONG GetItemStatus(IUnknown* ideObject, IUnknown* item) override;
   LONG GetFileStatus(LPCWSTR path) override;
   LONG GetFileStatusEx(LPCWSTR path, LONG* value) override;
+  // What GetFileStatus answers for a file whose client status is already known (a status list gave it).
+  LONG FileStatusFromClient(LONG clientStatus);
   LONG RefreshPainter(void* painter) override;
   // Frees the instance and its settings; the next GetInstance makes a fresh one.
   void Release() override;

@@ -17,6 +17,8 @@ using PathList = std::vector<std::u16string>;
 
 // What the status lists hand over: one path at a time, with the caller's context.
 typedef void (*StatusPathCallback)(LPCWSTR path, void* context);
+// The same with the file's client status as GetFileStatus gives it; null when the client could not tell.
+typedef void (*StatusEntryCallback)(LPCWSTR path, const LONG* status, void* context);
 
 class IGitClient : public INamedObject {
  public:
@@ -56,6 +58,20 @@ class IGitClient : public INamedObject {
   virtual LONG SaveSignatureConfig(LPCWSTR author, LPCWSTR email) = 0;
   virtual LONG GetSignatureConfig(std::u16string& author, std::u16string& email) = 0;
   virtual LONG GetLastResult() = 0;
+  // GetStatusList's walk with each file's status. Here each listed file is asked for in turn; a client whose
+  // list carries the statuses answers in the one pass.
+  virtual LONG GetStatusEntries(LPCWSTR path, StatusEntryCallback callback, void* context) {
+    PathList paths;
+    LONG rc = GetStatusList(
+        path, [](LPCWSTR found, void* list) { static_cast<PathList*>(list)->push_back(found); }, &paths);
+    if (rc != 0) return rc;
+    for (const auto& found : paths) {
+      LONG status = 0;
+      const bool known = GetFileStatus(found.c_str(), &status) == 0;
+      if (callback) callback(found.c_str(), known ? &status : nullptr, context);
+    }
+    return 0;
+  }
 };
 
 class ISvnClient : public INamedObject {

@@ -17,6 +17,7 @@ constexpr LONG kBadUrl = 8;
 constexpr LONG kBadCredentials = 7;
 constexpr LONG kNoWorkingBuild = 19;
 constexpr LONG kGitNotFound = -3;
+constexpr LONG kGitUnreachable = -1;  // libgit2's GIT_ERROR, as the connection test gives it
 constexpr LONG kGitUnreadable = 0x1000;
 constexpr int kTextCapacity = 260;
 
@@ -34,6 +35,7 @@ using StatusSelectFunc = decltype(&::status_select);
 using CreateListFunc = decltype(&::CreateStatusListObject);
 using StatusListFunc = decltype(&::status_list);
 using DestroyListFunc = decltype(&::DestoryStatusListObject);
+using ListStatusFunc = decltype(&::status_list_status);
 using ConnectFunc = decltype(&::remote_connect);
 using RemoteFreeFunc = decltype(&::remote_free);
 using SetProxyFunc = decltype(&::setproxy);
@@ -175,16 +177,23 @@ LONG CGitClient::Remove(LPCWSTR path, void* callback, void* context) {
 }
 
 LONG CGitClient::TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) {
+  if (!Export<ConnectFunc>("remote_connect")) {
+    m_lastResult = -1;
+    return -1;
+  }
   GitRemoteHandle remote = nullptr;
   LONG rc = Call<ConnectFunc>("remote_connect", &remote, Utf8(url).c_str(), Utf8(user).c_str(),
                               Utf8(password).c_str());
   if (remote) {
     if (auto free = Export<RemoteFreeFunc>("remote_free")) free(remote);
   }
+  // A server that cannot be reached is answered as refused credentials are: no connection. A URL that names
+  // no repository is neither, and takes the general answer.
   switch (rc) {
     case 0: return 0;
     case GITCLIENT_EINVALIDURL: return kBadUrl;
-    case GITCLIENT_EAUTH: return kBadCredentials;
+    case GITCLIENT_EAUTH:
+    case kGitUnreachable: return kBadCredentials;
     default: return -1;
   }
 }
@@ -228,17 +237,35 @@ void CGitClient::CloseRepository() {
 }
 
 LONG CGitClient::GetStatusList(LPCWSTR path, StatusPathCallback callback, void* context) {
+  return WalkStatusList(path, false, callback, nullptr, context);
+}
+
+LONG CGitClient::GetStatusEntries(LPCWSTR path, StatusEntryCallback callback, void* context) {
+  // A build of the library without the list's statuses is asked file by file, as before.
+  if (m_initialised && !Export<ListStatusFunc>("status_list_status")) return IGitClient::GetStatusEntries(path, callback, context);
+  return WalkStatusList(path, true, nullptr, callback, context);
+}
+
+LONG CGitClient::WalkStatusList(LPCWSTR path, bool withStatus, StatusPathCallback pathCallback,
+                                StatusEntryCallback entryCallback, void* context) {
   if (!m_initialised) return kNotInitialised;
   auto create = Export<CreateListFunc>("CreateStatusListObject");
   GitStatusList* list = create ? create() : nullptr;
   if (!list) return -1;
+  auto statusOf = withStatus ? Export<ListStatusFunc>("status_list_status") : nullptr;
   LONG result = -1;
   Utf8PathArray files(OnePath(path));
   if (Call<StatusListFunc>("status_list", m_repository, files.Data(), files.Count(), 4u, list) == 0) {
     // The count is read again after every entry: a callback may act on the repository.
     for (int index = 0; index < list->Count(); ++index) {
       std::u16string entry = text::FromUtf8(list->Entry(index));
-      if (callback) callback(entry.c_str(), context);
+      if (pathCallback) pathCallback(entry.c_str(), context);
+      if (!entryCallback) continue;
+      unsigned int flags = 0;
+      LONG status = 0;
+      const bool known = statusOf && statusOf(list, index, &flags) == 0;
+      if (known) status = static_cast<LONG>(flags);
+      entryCallback(entry.c_str(), known ? &status : nullptr, context);
     }
     result = 0;
   }

@@ -55,6 +55,7 @@ class CGitClient final : public IGitClient {
   LONG SaveSignatureConfig(LPCWSTR author, LPCWSTR email) override;
   LONG GetSignatureConfig(std::u16string& author, std::u16string& email) override;
   LONG GetLastResult() override;
+  LONG GetStatusEntries(LPCWSTR path, StatusEntryCallback callback, void* context) override;
 
   // The folder in which other builds of the library may lie, tried when the repository cannot be opened
   // again; nothing in the engine fills it, tests do.
@@ -67,6 +68,10 @@ class CGitClient final : public IGitClient {
   template <typename Function, typename... Args>
   LONG Call(const char* name, Args... args);
   LONG CallOnePath(const char* name, LPCWSTR path, void* callback, void* context);
+  // Lists the folder and hands each entry with its status: the list's own when the library keeps them
+  // (withStatus), else none.
+  LONG WalkStatusList(LPCWSTR path, bool withStatus, StatusPathCallback pathCallback, StatusEntryCallback entryCallback,
+                      void* context);
   // Opens or creates a repository in the folder, in place of the one open.
   LONG OpenInto(const char* name, LPCWSTR folder);
   LONG ReadText(const char* name, LPCWSTR path, std::u16string& out, bool keepOnEmpty);

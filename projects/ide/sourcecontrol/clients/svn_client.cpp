@@ -16,6 +16,8 @@ constexpr LONG kNoSuchPath = 16;
 constexpr LONG kDeleteFailed = 17;
 constexpr LONG kNoWorkingBuild = 18;
 constexpr LONG kNoSuchFile = 20;
+// Subversion's "newer version of item exists": the repository folder already holds another user's files.
+constexpr LONG kSvnNewerVersionExists = 160042;
 constexpr LONG kBadUrl = 8;
 constexpr LONG kNoConnection = 7;
 constexpr LONG kLockedHere = 15;
@@ -113,8 +115,17 @@ LONG CSvnClient::Import(LPCWSTR rootUrl, LPCWSTR folder, LPCWSTR name, const Pat
                         void* callback, void* context) {
   const std::u16string url = std::u16string(Text(rootUrl)) + u"/" + Text(name);
   const LONG made = Call<MkDirFunc>("MkDir", url.c_str(), Text(comment));
-  // A folder that exists already is as good as a new one.
+  // A folder that exists already is as good as a new one, as long as it is empty: the commit below would put
+  // this workspace's files over whatever another user keeps there.
   if (made != 0 && made != 160020 && made != 175015) return -1;
+  if (made != 0) {
+    uint8_t found = 0;
+    if (Call<SuffixFunc>("IsFileSuffixExistByUrl", url.c_str(), u"", 1, &found) != 0) return -1;
+    if (found) {
+      m_lastResult = kSvnNewerVersionExists;
+      return -1;
+    }
+  }
   if (Call<CheckOutFunc>("CheckOut", url.c_str(), Text(folder), AsNotify(callback), context) != 0) return -1;
   WidePathArray list(files);
   if (Call<AddFunc>("Add", list.Data(), list.Count(), AsNotify(callback), context) != 0) return -1;

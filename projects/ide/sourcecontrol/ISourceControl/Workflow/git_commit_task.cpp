@@ -1,6 +1,8 @@
 // git_commit_task.cpp - Git Commit.
 #include "ISourceControl/Workflow/git_commit_task.h"
 
+#include <unordered_map>
+
 #include "ISourceControl/Workflow/task_common.h"
 #include "compiler.h"
 #include "output/error_texts.h"
@@ -94,21 +96,40 @@ bool CGitCommitTask::CollectCandidates() {
   LONG bareCount = 0;
   // The painter hands its browser's selection in as the enumerator it is.
   CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_selectedPaths, bareCount);
+  // The folders' status lists carry each file's status: asking for every file again would read the index and
+  // the file once more per file.
+  struct Listed {
+    std::vector<std::u16string>* paths;
+    std::unordered_map<std::u16string, LONG>* statuses;
+  };
+  std::unordered_map<std::u16string, LONG> listedStatus;
   for (const auto& folder : m_sourceFolders) {
     if (IsStopRequested()) return false;
     CreateDirectoryTree(folder);
     std::vector<std::u16string> found;
-    if (m_gitClient->GetStatusList(folder.c_str(), &AppendStatusPath, &found) == 0)
+    Listed listed{&found, &listedStatus};
+    auto keep = [](LPCWSTR path, const LONG* status, void* context) {
+      auto* into = static_cast<Listed*>(context);
+      if (!path) return;
+      into->paths->push_back(path);
+      if (status) into->statuses->insert_or_assign(path, *status);
+    };
+    if (m_gitClient->GetStatusEntries(folder.c_str(), keep, &listed) == 0)
       m_selectedPaths.insert(m_selectedPaths.end(), found.begin(), found.end());
   }
   // A library's own sources also come back in its folder's status list: each file is offered once, so that
   // unticking it leaves no second tick that commits it all the same.
   PathSetNoCase offered;
+  CState* state = CState::GetInstance();
   for (const auto& path : m_selectedPaths) {
     if (IsStopRequested()) return false;
     if (!offered.Insert(path)) continue;
     CreateDirectoryTree(path);
-    if (TaskFileStatus(path) != kStatusUnchanged) m_candidates.push_back(path);
+    // A path the engine would cut to its path limit is asked for as before.
+    auto listed = path.size() < kMaxPath - 1 ? listedStatus.find(path) : listedStatus.end();
+    const LONG status = listed != listedStatus.end() && state ? state->FileStatusFromClient(listed->second)
+                                                              : TaskFileStatus(path);
+    if (status != kStatusUnchanged) m_candidates.push_back(path);
   }
   return true;
 }

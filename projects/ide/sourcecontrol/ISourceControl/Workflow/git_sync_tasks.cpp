@@ -116,7 +116,9 @@ void CGitPullTask::OnPullProgress(const char* path, int completed, int total, un
 }
 
 LONG CGitPullTask::Pull(const std::u16string& path) {
-  return m_gitClient->Pull(path.c_str(), reinterpret_cast<void*>(&OnPullProgress));
+  const LONG result = m_gitClient->Pull(path.c_str(), reinterpret_cast<void*>(&OnPullProgress));
+  m_pullError = m_gitClient->GetLastResult();
+  return result;
 }
 
 LONG CGitPullTask::PullSelection() {
@@ -153,7 +155,8 @@ LONG CGitPullTask::PullWorkspace() {
   for (const auto& library : libraries) ResolveConflictedLibrary(library);
   if (pulled == kNothingNew) return kNothingNew;
   if (pulled != 0) {
-    WriteGitErrorLine(*m_gitClient);
+    // The libraries' resolve above made client calls of its own: the pull's failure is the one kept.
+    WriteGitErrorLine(m_pullError);
     WriteTaskLine(kUpdateFailed, folder);
     return 0;
   }

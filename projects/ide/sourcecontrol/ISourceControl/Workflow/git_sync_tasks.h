@@ -35,6 +35,8 @@ class CGitPullTask final : public CSelectionTask {
 
   LONG m_kind = kPullWorkspace;
   LONG m_result = 0;
+  // The client's last result right after the latest pull.
+  LONG m_pullError = 0;
   std::vector<std::u16string> m_selectedPaths;
   std::vector<std::u16string> m_sourceFolders;
   std::vector<std::u16string> m_targetLibraries;

@@ -48,9 +48,11 @@ HWND IdeWindowOf(IUnknown* host) {
   return context->dialogParent ? context->dialogParent : context->frameWindow;
 }
 
-void WriteGitErrorLine(IGitClient& client) {
+void WriteGitErrorLine(IGitClient& client) { WriteGitErrorLine(client.GetLastResult()); }
+
+void WriteGitErrorLine(LONG code) {
   MarkTaskFailure();
-  WriteTaskLine(kGitErrorCode, GetErrorText(kGitError, client.GetLastResult()));
+  WriteTaskLine(kGitErrorCode, GetErrorText(kGitError, code));
 }
 
 void WriteSvnErrorLine(ISvnClient& client) {

@@ -32,6 +32,8 @@ inline void WriteTaskLine(const ResourceText& text, const std::u16string& rest) 
 
 // "Git client error code: " / "SVN client error code: " with the text of the client's last error.
 void WriteGitErrorLine(IGitClient& client);
+// The same line for a code kept before later client calls replaced the client's last result.
+void WriteGitErrorLine(LONG code);
 void WriteSvnErrorLine(ISvnClient& client);
 
 // The engine state of a path (at most 259 characters of it are asked about).

@@ -1,0 +1,167 @@
+// The engine's Git status walk of a commit over 20,000 committed files, 40 of them changed, beside
+// "git status --porcelain" of the same work tree in the same run (target: within 2x, by wall time): the walk
+// as the commit task makes it (every file with its status, unchanged ones included) and, for comparison, the
+// walk that asked for each listed file's status once more after the list.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clients/git_client.h"
+#include "ratio_reporter.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using SourceControlNS::CGitClient;
+
+constexpr int kFiles = 20000;
+constexpr int kFolders = 200;
+constexpr int kChanged = 40;
+
+fs::path g_root;
+std::unique_ptr<CGitClient> g_client;
+const std::u16string kTree = u"B:\\tree";
+
+// Runs git without a shell in between and counts the lines it prints; -1 when it failed.
+int GitLines(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "git");
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int output[2];
+  if (::pipe(output) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "git", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  int lines = 0;
+  char buffer[4096];
+  for (ssize_t got; spawned == 0 && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    lines += static_cast<int>(std::count(buffer, buffer + got, '\n'));
+  ::close(output[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return lines;
+}
+
+bool Prepare() {
+  const char* base = std::getenv("ORVANTA_BENCH_DIR");
+  g_root = fs::path(base ? base : fs::temp_directory_path().string()) /
+           ("git-status-walk-" + std::to_string(std::random_device()()));
+  const fs::path home = g_root / "home", tree = g_root / "tree";
+  fs::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+  ::setenv("GIT_CONFIG_GLOBAL", (home / "gitconfig").c_str(), 1);
+  ::setenv("ORVANTA_HOME", home.c_str(), 1);
+  std::vector<fs::path> files;
+  for (int i = 0; i < kFiles; ++i) {
+    const fs::path folder = tree / "ws_objects" / ("lib" + std::to_string(i % kFolders) + ".qxl.src");
+    fs::create_directories(folder);
+    files.push_back(folder / ("w_" + std::to_string(i) + ".srw"));
+    std::ofstream(files.back(), std::ios::binary)
+        << "forward\r\nglobal type w_" << i << " from window\r\nend type\r\n";
+  }
+  // Old file times, so that no entry is racily clean and both sides do the work a real status does.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& file : files) fs::last_write_time(file, old);
+  const std::string git = "git -C '" + tree.string() + "' ";
+  if (std::system((git + "init -q && " + git + "add -A && " + git +
+                   "-c user.name=Bench -c user.email=bench@example.org commit -q -m files").c_str()) != 0)
+    return false;
+  for (int i = 0; i < kChanged; ++i) std::ofstream(files[i * (kFiles / kChanged)], std::ios::app) << "// changed\r\n";
+  platform::MapDrive(u'B', g_root.string());
+  g_client = std::make_unique<CGitClient>();
+  return g_client->ReopenRepository(kTree.c_str()) == 0;
+}
+
+struct Walk {
+  int files = 0;
+  int changed = 0;
+};
+
+// The walk the commit task makes: the list hands each file over with its status.
+void BM_EngineWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    Walk walk;
+    g_client->GetStatusEntries(
+        kTree.c_str(),
+        [](LPCWSTR, const LONG* status, void* context) {
+          auto* into = static_cast<Walk*>(context);
+          ++into->files;
+          if (status && *status != 0) ++into->changed;
+        },
+        &walk);
+    if (walk.files != kFiles || walk.changed != kChanged) state.SkipWithError("the walk gave the wrong answer");
+  }
+}
+
+// The walk before: the list of paths, then each file's status asked for once more.
+void BM_EngineWalkFileByFile(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::u16string> paths;
+    g_client->GetStatusList(
+        kTree.c_str(), [](LPCWSTR path, void* list) { static_cast<std::vector<std::u16string>*>(list)->push_back(path); },
+        &paths);
+    int changed = 0;
+    for (const auto& path : paths) {
+      LONG status = 0;
+      if (g_client->GetFileStatus(path.c_str(), &status) == 0 && status != 0) ++changed;
+    }
+    if (paths.size() != static_cast<size_t>(kFiles) || changed != kChanged)
+      state.SkipWithError("the walk gave the wrong answer");
+  }
+}
+
+void BM_GitStatusPorcelain(benchmark::State& state) {
+  const std::string tree = (g_root / "tree").string();
+  for (auto _ : state)
+    if (GitLines({"-C", tree, "status", "--porcelain"}) != kChanged) state.SkipWithError("git status gave the wrong answer");
+}
+
+BENCHMARK(BM_GitStatusPorcelain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_EngineWalkFileByFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool prepared = Prepare();
+  bool met = false;
+  if (!prepared) {
+    std::fprintf(stderr, "cannot prepare the work tree\n");
+  } else {
+    bench::RatioReporter reporter({
+        {"BM_EngineWalk/iterations:10/real_time", "BM_GitStatusPorcelain/iterations:10/real_time", 2.0},
+        {"BM_EngineWalkFileByFile/iterations:2/real_time", "BM_GitStatusPorcelain/iterations:10/real_time", 0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    met = reporter.PrintRatios();
+  }
+  g_client.reset();
+  std::error_code ignored;
+  if (!g_root.empty()) fs::remove_all(g_root, ignored);
+  benchmark::Shutdown();
+  return prepared && met ? 0 : 1;
+}
