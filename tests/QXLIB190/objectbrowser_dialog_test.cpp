@@ -88,6 +88,43 @@ TEST_F(ObjectBrowserTest, TabsListTheirClassesAndHeadings) {
   EXPECT_TRUE(IsWindowVisible(Right()));
 }
 
+// The System tab holds the machine's own classes, the system functions' class among them, less the names it
+// leaves out, and no class of the target's libraries.
+TEST_F(ObjectBrowserTest, TheSystemTabHoldsTheMachinesClassesOnly) {
+  Open();
+  SelectTab(7);
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"application", u"checkbox", u"combobox", u"controlobject", u"dynamicdescriptionarea",
+                u"dynamicstagingarea", u"ellipse", u"error", u"globalfunction", u"graph", u"gridlet", u"groupbox",
+                u"hscrollbar", u"imagebutton", u"label", u"line", u"listbox", u"listview", u"maskedbox", u"menu",
+                u"message", u"olebox", u"picture", u"pipeline", u"proxyobject", u"pushbutton", u"radiobutton",
+                u"rectangle", u"roundrectangle", u"serviceobject", u"shapeobject", u"structure", u"submenu",
+                u"systemfunctions", u"systemobject", u"tab", u"textarea", u"textbox", u"timing", u"transaction",
+                u"treeview", u"userobject", u"visualobject", u"vscrollbar", u"window", u"windowobject"}),
+            RootLines(Left()));
+}
+
+// A window's sub-objects are its controls, not the structure it declares; its Properties leave out what the
+// machine keeps for itself.
+TEST_F(ObjectBrowserTest, AWindowShowsItsControlsAndTheMachinesVisibleProperties) {
+  Open();
+  SelectTab(2);
+  HTREEITEM main = RootNamed(Left(), u"w_main");
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(automation::DoubleClickTreeItem(Left(), main));
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<std::u16string>{u"cb_cancel", u"cb_ok", u"st_status"}), ChildLines(Left(), main));
+  SelectLeft(u"w_main");
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"boolean border", u"boolean controlmenu", u"boolean enabled", u"boolean maxbox", u"boolean minbox",
+                u"boolean resizable", u"boolean titlebar", u"boolean toolbarvisible", u"boolean visible",
+                u"integer height", u"integer width", u"integer x", u"integer y", u"long backcolor", u"menu menuid",
+                u"string icon", u"string menuname", u"string pointer", u"string tag", u"string title",
+                u"toolbaralignment toolbaralignment", u"windowobject control[]", u"windowstate windowstate",
+                u"windowtype windowtype"}),
+            Members(u"Properties"));
+}
+
 TEST_F(ObjectBrowserTest, MembersReadAsScriptLines) {
   Open();
   SelectTab(4);
