@@ -2,6 +2,7 @@
 // panes, filter, members, commands, Uses tree, targets and closing, acted on as a person acts.
 #include <algorithm>
 
+#include "objectbrowser/browser_commands.h"
 #include "objectbrowser_fixture.h"
 
 namespace {
@@ -430,6 +431,51 @@ TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {
   ObjectTreeCommand(Globals().record->objectTree, 3218, root);
   EXPECT_EQ(beeps + 1, platform::BeepCount());
   EXPECT_TRUE(m_host->TakeOpenedEntries().empty());
+}
+
+// While the IDE offers its hosted browser view, the Browser shows that view over its tabs, made once; without
+// the service the tab view comes back and the view goes.
+TEST_F(ObjectBrowserTest, TheIdesHostedViewTakesThePlaceOfTheTabs) {
+  struct HostedViews final : IQX_HostedBrowserService {
+    HRESULT QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateView(HWND parent, LPCWSTR name, HWND* view) override {
+      names.emplace_back(name);
+      *view = CreateWindowExW(0, u"STATIC", name, WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+      made.push_back(*view);
+      return *view ? S_OK : E_FAIL;
+    }
+    std::vector<std::u16string> names;
+    std::vector<HWND> made;
+  } views;
+  ASSERT_EQ(S_OK, m_context->serviceProvider->RegisterService(IID_IQX_HostedBrowserService, &views));
+  Open();
+  ASSERT_EQ(std::vector<std::u16string>{u"w_testchild"}, views.names);
+  HWND view = views.made[0];
+  auto liesOverTheTabs = [&] {
+    RECT tabs{}, over{};
+    GetWindowRect(Tabs(), &tabs);
+    GetWindowRect(view, &over);
+    return EqualRect(&tabs, &over) != 0;
+  };
+  EXPECT_TRUE(IsWindowVisible(view));
+  EXPECT_TRUE(liesOverTheTabs());
+  EXPECT_FALSE(IsWindowVisible(Tabs()));
+  EXPECT_FALSE(IsWindowVisible(Panes()));
+  // Chosen again and resized, as when the target changes: the same view, still over the tabs.
+  BrowserShowView(Dialog(), Globals().record);
+  SetWindowPos(Dialog(), nullptr, 0, 0, 720, 540, SWP_NOMOVE | SWP_NOZORDER);
+  automation::PumpMessages();
+  EXPECT_EQ(1u, views.names.size());
+  EXPECT_TRUE(liesOverTheTabs());
+
+  ASSERT_EQ(S_OK, m_context->serviceProvider->RevokeService(IID_IQX_HostedBrowserService));
+  BrowserShowView(Dialog(), Globals().record);
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_TRUE(IsWindowVisible(Tabs()));
+  EXPECT_TRUE(IsWindowVisible(Panes()));
+  EXPECT_EQ(1u, views.names.size());
 }
 
 TEST_F(ObjectBrowserTest, ClosingStoresSettingsAndToldOnce) {
