@@ -198,6 +198,22 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   EXPECT_EQ(std::string::npos, bare.find("long clicks")) << bare;
   EXPECT_EQ(std::string::npos, bare.find("close(parent)")) << bare;
 
+  // An application: the objects it uses and its scripts, each by its own choice.
+  Import(u"a_app.sra",
+         u"global type a_app from application\r\nend type\r\ntype variables\r\nw_orders iw_orders\r\n"
+         u"end variables\r\non a_app.open\r\nopen(iw_orders)\r\nend on\r\n",
+         u"");
+  const std::string used = "Objects used:\n    w_orders (" + text::ToUtf8(m_library) + ")\n";
+  const std::string opened = "Scripts:\n    on a_app.open\n    open(iw_orders)\n    end on\n";
+  for (int cleared : {-1, 0, 1}) {
+    SCOPED_TRACE(cleared);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"a_app.sra"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(cleared != 0, job.find(used) != std::string::npos) << job;
+    EXPECT_EQ(cleared != 1, job.find(opened) != std::string::npos) << job;
+  }
+
   // Without the block, the profile decides.
   m_context.printOptions = nullptr;
   ASSERT_TRUE(SysWriteProfileString(nullptr, u"Library", u"WindowObjects", u"0"));
