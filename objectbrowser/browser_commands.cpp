@@ -407,6 +407,15 @@ void BrowserSetIcon(IdeContext* context, HWND dialog) {
   SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
+void BrowserPlaceHostedView(HWND dialog, BrowserDialogRecord* record) {
+  if (!record->hostedView || !IsWindow(record->hostedView)) return;
+  RECT place{};
+  GetWindowRect(record->tabs, &place);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+  SetWindowPos(record->hostedView, HWND_TOP, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_SHOWWINDOW);
+}
+
 void BrowserShowView(HWND dialog, BrowserDialogRecord* record) {
   BrowserState* state = record->state;
   IdeContext* context = state->context;
@@ -415,6 +424,21 @@ void BrowserShowView(HWND dialog, BrowserDialogRecord* record) {
       BringWindowToTop(pane);
       EnableWindow(pane, FALSE);
     }
+    return;
+  }
+  IQX_HostedBrowserService* hosted = nullptr;
+  if (SUCCEEDED(context->serviceProvider->QueryService(IID_IQX_HostedBrowserService,
+                                                       reinterpret_cast<void**>(&hosted))) &&
+      hosted) {
+    ShowWindow(record->tabs, SW_HIDE);
+    ShowWindow(record->panes, SW_HIDE);
+    // Made once; later calls only lay it over the tabs again.
+    if (!record->hostedView || !IsWindow(record->hostedView)) {
+      HWND view = nullptr;
+      record->hostedView = SUCCEEDED(hosted->CreateView(dialog, u"w_testchild", &view)) ? view : nullptr;
+    }
+    hosted->Release();
+    BrowserPlaceHostedView(dialog, record);
     return;
   }
   // The IDE offers no hosted browser view: the tab view it is.

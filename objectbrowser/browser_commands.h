@@ -30,6 +30,8 @@ void BrowserInitState(IdeContext* context, DWORD object, BrowserState* state);
 void BrowserPreparePanes(HWND dialog);
 void BrowserSetIcon(IdeContext* context, HWND dialog);
 void BrowserShowView(HWND dialog, BrowserDialogRecord* record);
+// Lays the IDE's hosted view, when there is one, over the tab control.
+void BrowserPlaceHostedView(HWND dialog, BrowserDialogRecord* record);
 
 // Whether the IDE's script window is there and can paste now.
 bool ScriptWindowCanPaste(IdeContext* context);

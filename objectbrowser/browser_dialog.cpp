@@ -518,6 +518,7 @@ void LayOut(HWND dialog, BrowserDialogRecord* record) {
   OffsetRect(&display, 0, top);
   SetWindowPos(record->panes, HWND_TOP, display.left, display.top, display.right - display.left,
                display.bottom - display.top, 0);
+  BrowserPlaceHostedView(dialog, record);
   SetRedraw(dialog, true);
   InvalidateRect(dialog, nullptr, TRUE);
 }

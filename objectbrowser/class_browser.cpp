@@ -160,7 +160,8 @@ void FillClassTree(HWND dialog, ClassBrowserState* state, DWORD kindCode) {
   VmClassPair* pairs = nullptr;
   ClassHierarchyEntry* table = nullptr;
   if (kindCode == kAllClasses) {
-    pairs = VmFindClass(vm, VM_SYSTEM_GROUP, static_cast<LONG>(kAllClasses), &count);
+    // The application's classes with the machine's: the system-class kind alone answers the machine's.
+    pairs = VmFindClass(vm, VM_SYSTEM_GROUP, VM_KIND_ALL_CLASSES, &count);
     table = count > 0 ? static_cast<ClassHierarchyEntry*>(
                             ShrHeapAlloc(state->pool, sizeof(ClassHierarchyEntry) * count, 0))
                       : nullptr;

@@ -2,8 +2,11 @@
 // members its class declares.
 #include "object_description.h"
 
+#include <qxsys190/context.h>
+#include <qxsys190/profile.h>
 #include <qxvm190.h>
 
+#include <iterator>
 #include <optional>
 
 namespace qxudo {
@@ -84,14 +87,34 @@ std::u16string InstanceVariableText(void* session, const VmVariableRecord& varia
   return line + u" " + VariableText(session, variable);
 }
 
-// The variables a query answered that the class itself declares.
+// The variables a query answered that the class itself declares; a sub-object (a control or an item, named
+// like its class) only when asked for.
 template <typename Format>
-std::vector<std::u16string> OwnVariables(void* session, VmVariableRecord* records, LONG count, Format format) {
+std::vector<std::u16string> OwnVariables(void* session, VmVariableRecord* records, LONG count, Format format,
+                                         bool withSubObjects = true) {
   VmBlock<VmVariableRecord> block(session, records);
   std::vector<std::u16string> lines;
-  for (LONG i = 0; records && i < count; ++i)
-    if (!(records[i].marks & (VM_MARK_INHERITED | VM_MARK_HIDDEN))) lines.push_back(format(session, records[i]));
+  for (LONG i = 0; records && i < count; ++i) {
+    if (records[i].marks & (VM_MARK_INHERITED | VM_MARK_HIDDEN)) continue;
+    if (!withSubObjects && records[i].memberInfo == 0) continue;
+    lines.push_back(format(session, records[i]));
+  }
   return lines;
+}
+
+// " throws a,b" of a member that declares exceptions; empty otherwise.
+std::u16string ThrowsText(void* session, DWORD handle, WORD index) {
+  WORD* ids = nullptr;
+  LONG count = 0;
+  WORD group = 0;
+  VmGetThrows(session, handle, index, &ids, &count, &group);
+  VmBlock<WORD> block(session, ids);
+  std::u16string text;
+  for (LONG i = 0; ids && i < count; ++i) {
+    text += i ? u"," : u" throws ";
+    text += TypeName(session, (static_cast<DWORD>(ids[i]) << 16) | group);
+  }
+  return text;
 }
 
 std::u16string ArgumentsText(void* session, VmArgumentRecord* arguments, LONG count) {
@@ -137,6 +160,7 @@ std::vector<std::u16string> OwnMembers(void* session, DWORD handle, bool events)
       line = std::u16string(AccessWord(static_cast<DWORD>(access)));
       line += result && *result ? u" function " + std::u16string(result) + u" " : std::u16string(u" subroutine ");
       line += std::u16string(name) + u" (" + argumentText + u")";
+      line += ThrowsText(session, handle, index);
       if (external) line += u" external";
     }
     lines.push_back(std::move(line));
@@ -151,24 +175,127 @@ void AddSection(std::vector<std::u16string>* lines, std::u16string_view heading,
   for (const auto& member : members) lines->push_back(u"    " + member);
 }
 
-void DescribeClass(void* session, DWORD handle, std::vector<std::u16string>* lines) {
+// The text of every script the class itself holds, line by line.
+std::vector<std::u16string> OwnScripts(void* session, DWORD handle) {
+  std::vector<std::u16string> lines;
+  for (bool events : {true, false}) {
+    LONG count = 0;
+    VmBlock<WORD> indexes(session, events ? VmGetEventIndexes(session, handle, 1, &count)
+                                          : VmGetFunctionIndexes(session, handle, 1, 1, &count));
+    for (LONG i = 0; indexes.Get() && i < count; ++i) {
+      WORD index = indexes.Get()[i];
+      if (!VmHasMemberScript(session, handle, index)) continue;
+      std::u16string_view script = text::View(VmGetMemberScript(session, handle, index));
+      while (!script.empty()) {
+        size_t end = script.find(u"\r\n");
+        lines.emplace_back(script.substr(0, end));
+        script = end == std::u16string_view::npos ? std::u16string_view{} : script.substr(end + 2);
+      }
+    }
+  }
+  return lines;
+}
+
+// The sub-objects of the class (its controls or items): each with its class and, as chosen, its own properties
+// and its scripts, four blanks deeper.
+std::vector<std::u16string> SubObjects(void* session, DWORD handle, bool attributes, bool scripts) {
+  WORD* ids = nullptr;
+  LONG count = 0;
+  VmBlock<LPCWSTR> names(session, VmEnumMembers(session, handle, VM_KIND_SYSTEM_CLASS, 2, &ids, &count));
+  VmBlock<WORD> idBlock(session, ids);
+  std::vector<std::u16string> lines;
+  for (LONG i = 0; names.Get() && ids && i < count; ++i) {
+    DWORD child = VmGetClassHandle(session, ids[i], names.Get()[i]);
+    LPCWSTR ancestor = VmGetAncestorName(session, VmGetClassParent(session, child), 0);
+    lines.push_back(std::u16string(text::View(names.Get()[i])) + u" (" + std::u16string(text::View(ancestor)) + u")");
+    std::vector<std::u16string> detail;
+    if (attributes) {
+      LONG recordCount = 0;
+      VmVariableRecord* records = VmGetEntryList(session, child, &recordCount);
+      AddSection(&detail, u"Properties:", OwnVariables(session, records, recordCount, VariableText));
+    }
+    if (scripts) AddSection(&detail, u"Scripts:", OwnScripts(session, child));
+    for (const auto& line : detail) lines.push_back(u"    " + line);
+  }
+  return lines;
+}
+
+// The objects an application names, each with its library.
+std::vector<std::u16string> UsedObjects(void* session, const std::u16string& library, const std::u16string& object) {
+  VmReferenceList* list = VmGetReferencedObjects(session, library.c_str(), object.c_str(), VM_KIND_APPLICATION);
+  std::vector<std::u16string> lines;
+  for (LONG i = 0; list && i < list->count; ++i) {
+    const VmReference& used = list->entries[i];
+    std::u16string line(text::View(used.name));
+    if (used.library) line += u" (" + std::u16string(used.library) + u")";
+    lines.push_back(std::move(line));
+  }
+  VmReleaseClass(session, list);
+  return lines;
+}
+
+void DescribeClass(void* session, DWORD handle, LONG kind, const PrintChoices& choices,
+                   const std::u16string& library, const std::u16string& object, std::vector<std::u16string>* lines) {
   LPCWSTR ancestor = VmGetAncestorName(session, VmGetClassParent(session, handle), 0);
   lines->push_back(u"Ancestor: " + std::u16string(text::View(ancestor)));
+  const bool windowLike = kind == VM_KIND_WINDOW || kind == VM_KIND_USER_OBJECT;
+  const bool menu = kind == VM_KIND_MENU;
+  const bool application = kind == VM_KIND_APPLICATION;
+  bool properties = true, scripts = false;
+  if (windowLike) {
+    properties = choices.windowProperties;
+    scripts = choices.windowScripts;
+  } else if (menu) {
+    properties = choices.menuAttributes;
+    scripts = choices.menuScripts;
+  } else if (application) {
+    scripts = choices.applicationScripts;
+  }
   LONG count = 0;
-  VmVariableRecord* records = VmGetEntryList(session, handle, &count);
-  AddSection(lines, u"Properties:", OwnVariables(session, records, count, VariableText));
-  records = VmGetInstanceVariables(session, handle, &count);
+  if (properties) {
+    VmVariableRecord* records = VmGetEntryList(session, handle, &count);
+    // Controls and items have sections of their own.
+    AddSection(lines, u"Properties:", OwnVariables(session, records, count, VariableText, !windowLike && !menu));
+  }
+  VmVariableRecord* records = VmGetInstanceVariables(session, handle, &count);
   AddSection(lines, u"Instance variables:", OwnVariables(session, records, count, InstanceVariableText));
   records = VmGetScopedVariables(session, handle, 1, 0, &count);
   AddSection(lines, u"Shared variables:", OwnVariables(session, records, count, VariableText));
   AddSection(lines, u"Events:", OwnMembers(session, handle, true));
   AddSection(lines, u"Functions:", OwnMembers(session, handle, false));
+  if (windowLike && choices.windowControls)
+    AddSection(lines, u"Controls:",
+               SubObjects(session, handle, choices.controlAttributes, choices.controlScripts));
+  if (menu) AddSection(lines, u"Items:", SubObjects(session, handle, choices.menuAttributes, choices.menuScripts));
+  if (application && choices.applicationExplosion)
+    AddSection(lines, u"Objects used:", UsedObjects(session, library, object));
+  if (scripts) AddSection(lines, u"Scripts:", OwnScripts(session, handle));
 }
+
+// The profile keys of the choices, in the order of the dialog's block.
+constexpr const char16_t* kChoiceKeys[] = {
+    u"ApplicationExplosion", u"ApplicationScripts",      u"MenuAttributes",       u"MenuScripts",
+    u"WindowAttributes",     u"WindowObjects",           u"WindowObjectsAttributes", u"WindowObjectsScripts",
+    u"WindowPicture",        u"WindowScripts"};
 
 }  // namespace
 
+PrintChoices PrintChoicesOf(IdeContext* context) {
+  PrintChoices choices;
+  bool* order[] = {&choices.applicationExplosion, &choices.applicationScripts, &choices.menuAttributes,
+                   &choices.menuScripts,          &choices.windowProperties,   &choices.windowControls,
+                   &choices.controlAttributes,    &choices.controlScripts,     &choices.windowPicture,
+                   &choices.windowScripts};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    // The block is there from the dialog's OK until the painter has printed.
+    *order[i] = context && context->printOptions ? context->printOptions[i] != 0
+                                                 : SysReadProfileInt(context, u"Library", kChoiceKeys[i], 1) != 0;
+  }
+  return choices;
+}
+
 bool DescribeObject(void* session, const std::u16string& library, std::u16string_view entry,
-                    std::vector<std::u16string>* lines) {
+                    const PrintChoices& choices, std::vector<std::u16string>* lines) {
   size_t dot = entry.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0) return false;
   const ObjectKind* kind = KindOfSuffix(entry.substr(dot + 1));
@@ -189,7 +316,7 @@ bool DescribeObject(void* session, const std::u16string& library, std::u16string
   if (!kind->vmKind) return true;
   WORD id = VmFindClassByName(session, library.c_str(), object.c_str(), kind->vmKind);
   if (id == VM_NO_CLASS) return true;
-  DescribeClass(session, VmGetClassHandle(session, id, object.c_str()), lines);
+  DescribeClass(session, VmGetClassHandle(session, id, object.c_str()), kind->vmKind, choices, library, object, lines);
   return true;
 }
 

@@ -32,11 +32,12 @@ LONG PrintObjects(IdeContext* context, HWND window, ShrList* printList, LONG cop
   if (!IsOwner(window)) return 0;
   std::vector<std::u16string> lines;
   LONG described = 0;
+  const qxudo::PrintChoices choices = qxudo::PrintChoicesOf(context);
   for (ShrListNode* node = printList->first; node; node = node->next) {
     auto* item = static_cast<const UdoPrintItem*>(node->data);
     if (!item || !item->library || !item->name) continue;
     std::vector<std::u16string> description;
-    if (!qxudo::DescribeObject(context->vm, item->library, item->name, &description)) continue;
+    if (!qxudo::DescribeObject(context->vm, item->library, item->name, choices, &description)) continue;
     if (described++) lines.emplace_back();
     lines.insert(lines.end(), description.begin(), description.end());
   }

@@ -95,7 +95,7 @@ VmVariableRecord* VariableList(SessionModel* model, const std::vector<ModelVaria
     record.access = static_cast<DWORD>(variable.access);
     record.readAccess = static_cast<DWORD>(variable.readAccess);
     record.writeAccess = static_cast<DWORD>(variable.writeAccess);
-    record.marks = variable.inherited ? VM_MARK_INHERITED : 0;
+    record.marks = static_cast<BYTE>((variable.inherited ? VM_MARK_INHERITED : 0) | (variable.hidden ? VM_MARK_HIDDEN : 0));
   }
   if (count) *count = static_cast<LONG>(variables.size());
   return records;
@@ -404,10 +404,10 @@ QXVMAPI VmClassPair* VmFindClass(void* session, DWORD groupOrHandle, LONG kind, 
     const auto& machine = MachineModel::Get();
     if (kind == VM_KIND_SYSTEM_FUNCTIONS) {
       if (const ModelClass* functions = machine.Class(VM_KIND_SYSTEM_FUNCTIONS)) classes.push_back(functions);
-    } else if (kind == VM_KIND_SYSTEM_CLASS) {
+    } else if (kind == VM_KIND_SYSTEM_CLASS || kind == VM_KIND_ALL_CLASSES) {
       for (const ModelClass* cls : machine.Classes())
         if (cls->id != VM_KIND_SYSTEM_FUNCTIONS) classes.push_back(cls);
-      if (group == qxvm::kMachineGroup) {
+      if (kind == VM_KIND_ALL_CLASSES && group == qxvm::kMachineGroup) {
         auto objects = model->AllObjectClasses(0);
         classes.insert(classes.end(), objects.begin(), objects.end());
       }
@@ -509,7 +509,6 @@ QXVMAPI VmEnumValue* VmListEnumValues(void* session, DWORD type, LONG* count) {
 }
 
 QXVMAPI LPCWSTR* VmEnumMembers(void* session, DWORD handle, LONG kind, LONG mode, WORD** ids, LONG* count) {
-  (void)kind;
   (void)mode;
   if (ids) *ids = nullptr;
   if (count) *count = 0;
@@ -517,7 +516,17 @@ QXVMAPI LPCWSTR* VmEnumMembers(void* session, DWORD handle, LONG kind, LONG mode
     SessionModel* model = ModelOf(session);
     const ModelClass* owner = model ? model->ClassOf(handle) : nullptr;
     if (!owner || owner->children.empty()) return nullptr;
-    size_t n = owner->children.size();
+    // Asked with the system-class kind: the sub-objects an instance holds (controls, menu items), never the
+    // structures declared beside them; with another kind, the declared classes of that kind.
+    std::vector<const ModelClass*> kept;
+    for (WORD id : owner->children) {
+      const ModelClass* child = model->Class(id);
+      if (!child) continue;
+      LONG childKind = model->KindOf(child);
+      if (kind == VM_KIND_SYSTEM_CLASS ? childKind != VM_KIND_STRUCTURE : childKind == kind) kept.push_back(child);
+    }
+    if (kept.empty()) return nullptr;
+    size_t n = kept.size();
     auto* names = NewList<LPCWSTR>(model, n);
     auto* classIds = NewList<WORD>(model, n);
     if (!names || !classIds) {
@@ -526,9 +535,8 @@ QXVMAPI LPCWSTR* VmEnumMembers(void* session, DWORD handle, LONG kind, LONG mode
       return nullptr;
     }
     for (size_t i = 0; i < n; ++i) {
-      const ModelClass* child = model->Class(owner->children[i]);
-      names[i] = child ? child->name.c_str() : u"";
-      classIds[i] = child ? child->id : kChainWord;
+      names[i] = kept[i]->name.c_str();
+      classIds[i] = kept[i]->id;
     }
     if (ids) {
       *ids = classIds;
@@ -631,6 +639,7 @@ QXVMAPI VmArgumentRecord* VmGetClassMember(void* session, DWORD handle, WORD ind
     if (returnType && !member->returnType.empty()) *returnType = member->returnType.c_str();
     if (access) *access = member->access;
     if (external) *external = member->external ? 1 : 0;
+    if (hidden) *hidden = member->hidden ? 1 : 0;
     if (inherited) *inherited = member->declaredBy != cls->id ? 1 : 0;
     // The block holds the records, then their names and types.
     size_t chars = 0;

@@ -4,6 +4,7 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -243,12 +244,25 @@ TEST_F(FreeStandingClassBrowserTest, TheKindButtonsRefillTheTreeAndPrintWritesTh
     HWND dialog = modal.window;
     EXPECT_EQ(u"Class Hierarchy", modal.caption) << "no kind in the caption";
     EXPECT_TRUE(Checked(dialog, 7001));
-    // All classes: the machine's are roots, so are classes whose ancestor is one of them.
-    std::vector<std::u16string> all = ClassTreeLines(dialog);
-    EXPECT_EQ(1, obtest::Count(all, u"window"));
-    EXPECT_EQ(1, obtest::Count(all, u"w_main"));
-    EXPECT_EQ(1, obtest::Count(all, u"  w_orders"));
-    EXPECT_EQ(1, obtest::Count(all, u"u_toolbar"));
+    // All classes: every one of the machine's, each a root, and every class of the target's libraries, a root
+    // when its ancestor is the machine's.
+    const std::set<std::u16string> machine = {
+        u"application", u"checkbox", u"combobox", u"controlobject", u"corbaobject", u"corbaunion",
+        u"dynamicdescriptionarea", u"dynamicstagingarea", u"dynamictab", u"ellipse", u"error", u"globalfunction",
+        u"graph", u"gridlet", u"groupbox", u"hscrollbar", u"imagebutton", u"label", u"line", u"listbox",
+        u"listview", u"maskedbox", u"menu", u"message", u"olebox", u"picture", u"pipeline", u"proxyobject",
+        u"pushbutton", u"radiobutton", u"rectangle", u"ribbonspinitem", u"roundrectangle", u"serviceobject",
+        u"shapeobject", u"statusbar", u"structure", u"submenu", u"systemobject", u"tab", u"textarea", u"textbox",
+        u"timing", u"transaction", u"treeview", u"userobject", u"visualobject", u"vscrollbar", u"window",
+        u"windowobject"};
+    std::vector<std::u16string> machineLines, ownLines;
+    for (const auto& line : ClassTreeLines(dialog)) (machine.count(line) ? machineLines : ownLines).push_back(line);
+    EXPECT_EQ(std::vector<std::u16string>(machine.begin(), machine.end()), machineLines);
+    EXPECT_EQ((std::vector<std::u16string>{u"f_round", u"f_total", u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor",
+                                           u"m_qxstyle_menu_ancestor", u"orvdemo", u"s_order", u"u_toolbar", u"w_main",
+                                           u"  w_orders", u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon",
+                                           u"x_service"}),
+              ownLines);
 
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Menus"));
     EXPECT_TRUE(Checked(dialog, 7000));

@@ -66,6 +66,17 @@ TEST_F(ClassItemsInBrowsersTest, AWindowsCategoriesInTheTreeAndItsFunctionsInThe
   EXPECT_EQ(std::string::npos, list.find('\n', list.find('\n', external) + 1)) << list;
 }
 
+TEST_F(ClassItemsInBrowsersTest, AWindowsControlsAreItsControlsOnly) {
+  std::string printed = Browse("Targets/app/Files/app.qxl/Windows/w_main/Controls");
+  EXPECT_EQ(
+      (std::vector<std::string>{"columns: \"Name\" | \"Size\" | \"Type\" | \"Modification Date\" | \"Attributes\"",
+                                "- \"cb_ok\" | \"\" | \"Category\" | \"\" | \"\" [focused]",
+                                "- \"cb_cancel\" | \"\" | \"Category\" | \"\" | \"\"",
+                                "- \"st_status\" | \"\" | \"Category\" | \"\" | \"\""}),
+      Between(printed, "QXListView32_100", "\x01"))
+      << printed;
+}
+
 TEST_F(ClassItemsInBrowsersTest, AStructuresFieldsAndAMenusNestedItems) {
   std::string structure = Browse("Targets/app/Files/app.qxl/Windows/w_main/Structures/s_placement");
   EXPECT_EQ(

@@ -157,8 +157,8 @@ TEST_F(CategoriesTest, ItemsMadeAgainFromTheirUrlsShowTheSame) {
     for (auto& item : Children(category.Get()))
       if (Property(item.Get(), u"Type") == u"ControlItem") shown.push_back(Children(item.Get()).at(0));
   }
-  // Five categories, a structure and four controls.
-  ASSERT_EQ(10u, shown.size());
+  // Five categories, a structure and three controls.
+  ASSERT_EQ(9u, shown.size());
   for (auto& item : shown) {
     SCOPED_TRACE(text::ToUtf8(Property(item.Get(), u"URL")));
     auto remade = Remade(item.Get());

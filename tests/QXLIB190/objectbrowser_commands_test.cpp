@@ -59,14 +59,12 @@ TEST_F(ObjectBrowserTest, ShowHierarchyNestsDescendantsOnItsTabsOnly) {
     EXPECT_EQ(!c.hierarchy, IsWindowEnabled(automation::FindControl(Dialog(), 10490)) != 0);
     EXPECT_EQ(c.hierarchy, CommandsDialogText(Dialog(), 10500).empty());
   }
-  // System lists the objects' classes too: they nest under their own ancestors, while a class whose ancestor
-  // is a system class stays at the top.
+  // System lists the machine's classes alone, and each stays at the top: an ancestor of the machine is no line.
   SelectTab(7);
   std::vector<std::u16string> tree = CommandsOutline(Left());
-  EXPECT_EQ(1, Count(tree, u"  w_orders"));
-  EXPECT_EQ(1, Count(tree, u"  m_orders"));
-  EXPECT_EQ(1, Count(RootLines(Left()), u"w_main"));
-  EXPECT_EQ(nullptr, TreeView_GetChild(Left(), RootNamed(Left(), u"window")));
+  EXPECT_EQ(RootLines(Left()), tree);
+  EXPECT_EQ(1, Count(tree, u"window"));
+  EXPECT_EQ(0, Count(tree, u"w_main"));
   // Back to the flat view on Window: the line selected before is selected again, wherever it stands.
   PaneCommand(Left(), 20055);
   SelectTab(2);

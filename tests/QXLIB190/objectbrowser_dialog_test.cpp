@@ -2,6 +2,7 @@
 // panes, filter, members, commands, Uses tree, targets and closing, acted on as a person acts.
 #include <algorithm>
 
+#include "objectbrowser/browser_commands.h"
 #include "objectbrowser_fixture.h"
 
 namespace {
@@ -86,6 +87,43 @@ TEST_F(ObjectBrowserTest, TabsListTheirClassesAndHeadings) {
   // Back on a tab with members the right pane shows again.
   SelectTab(2);
   EXPECT_TRUE(IsWindowVisible(Right()));
+}
+
+// The System tab holds the machine's own classes, the system functions' class among them, less the names it
+// leaves out, and no class of the target's libraries.
+TEST_F(ObjectBrowserTest, TheSystemTabHoldsTheMachinesClassesOnly) {
+  Open();
+  SelectTab(7);
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"application", u"checkbox", u"combobox", u"controlobject", u"dynamicdescriptionarea",
+                u"dynamicstagingarea", u"ellipse", u"error", u"globalfunction", u"graph", u"gridlet", u"groupbox",
+                u"hscrollbar", u"imagebutton", u"label", u"line", u"listbox", u"listview", u"maskedbox", u"menu",
+                u"message", u"olebox", u"picture", u"pipeline", u"proxyobject", u"pushbutton", u"radiobutton",
+                u"rectangle", u"roundrectangle", u"serviceobject", u"shapeobject", u"structure", u"submenu",
+                u"systemfunctions", u"systemobject", u"tab", u"textarea", u"textbox", u"timing", u"transaction",
+                u"treeview", u"userobject", u"visualobject", u"vscrollbar", u"window", u"windowobject"}),
+            RootLines(Left()));
+}
+
+// A window's sub-objects are its controls, not the structure it declares; its Properties leave out what the
+// machine keeps for itself.
+TEST_F(ObjectBrowserTest, AWindowShowsItsControlsAndTheMachinesVisibleProperties) {
+  Open();
+  SelectTab(2);
+  HTREEITEM main = RootNamed(Left(), u"w_main");
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(automation::DoubleClickTreeItem(Left(), main));
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<std::u16string>{u"cb_cancel", u"cb_ok", u"st_status"}), ChildLines(Left(), main));
+  SelectLeft(u"w_main");
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"boolean border", u"boolean controlmenu", u"boolean enabled", u"boolean maxbox", u"boolean minbox",
+                u"boolean resizable", u"boolean titlebar", u"boolean toolbarvisible", u"boolean visible",
+                u"integer height", u"integer width", u"integer x", u"integer y", u"long backcolor", u"menu menuid",
+                u"string icon", u"string menuname", u"string pointer", u"string tag", u"string title",
+                u"toolbaralignment toolbaralignment", u"windowobject control[]", u"windowstate windowstate",
+                u"windowtype windowtype"}),
+            Members(u"Properties"));
 }
 
 TEST_F(ObjectBrowserTest, MembersReadAsScriptLines) {
@@ -393,6 +431,51 @@ TEST_F(ObjectBrowserTest, UsesTreeShowsTheApplicationWithItsEntryFacts) {
   ObjectTreeCommand(Globals().record->objectTree, 3218, root);
   EXPECT_EQ(beeps + 1, platform::BeepCount());
   EXPECT_TRUE(m_host->TakeOpenedEntries().empty());
+}
+
+// While the IDE offers its hosted browser view, the Browser shows that view over its tabs, made once; without
+// the service the tab view comes back and the view goes.
+TEST_F(ObjectBrowserTest, TheIdesHostedViewTakesThePlaceOfTheTabs) {
+  struct HostedViews final : IQX_HostedBrowserService {
+    HRESULT QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateView(HWND parent, LPCWSTR name, HWND* view) override {
+      names.emplace_back(name);
+      *view = CreateWindowExW(0, u"STATIC", name, WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+      made.push_back(*view);
+      return *view ? S_OK : E_FAIL;
+    }
+    std::vector<std::u16string> names;
+    std::vector<HWND> made;
+  } views;
+  ASSERT_EQ(S_OK, m_context->serviceProvider->RegisterService(IID_IQX_HostedBrowserService, &views));
+  Open();
+  ASSERT_EQ(std::vector<std::u16string>{u"w_testchild"}, views.names);
+  HWND view = views.made[0];
+  auto liesOverTheTabs = [&] {
+    RECT tabs{}, over{};
+    GetWindowRect(Tabs(), &tabs);
+    GetWindowRect(view, &over);
+    return EqualRect(&tabs, &over) != 0;
+  };
+  EXPECT_TRUE(IsWindowVisible(view));
+  EXPECT_TRUE(liesOverTheTabs());
+  EXPECT_FALSE(IsWindowVisible(Tabs()));
+  EXPECT_FALSE(IsWindowVisible(Panes()));
+  // Chosen again and resized, as when the target changes: the same view, still over the tabs.
+  BrowserShowView(Dialog(), Globals().record);
+  SetWindowPos(Dialog(), nullptr, 0, 0, 720, 540, SWP_NOMOVE | SWP_NOZORDER);
+  automation::PumpMessages();
+  EXPECT_EQ(1u, views.names.size());
+  EXPECT_TRUE(liesOverTheTabs());
+
+  ASSERT_EQ(S_OK, m_context->serviceProvider->RevokeService(IID_IQX_HostedBrowserService));
+  BrowserShowView(Dialog(), Globals().record);
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_TRUE(IsWindowVisible(Tabs()));
+  EXPECT_TRUE(IsWindowVisible(Panes()));
+  EXPECT_EQ(1u, views.names.size());
 }
 
 TEST_F(ObjectBrowserTest, ClosingStoresSettingsAndToldOnce) {

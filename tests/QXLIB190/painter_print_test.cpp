@@ -73,6 +73,33 @@ TEST_F(PainterPrintTest, SelectedEntriesPrintAsOneJobWithTheCopiesChosen) {
   EXPECT_EQ(nullptr, m_context->printOptions);
 }
 
+// What "Print Options" leaves checked is what the job holds: with Controls cleared a window prints no controls,
+// and the next print, the dialog showing the kept choice, prints none either.
+TEST_F(PainterPrintTest, TheChosenPrintOptionsShapeTheJob) {
+  OpenOnSample();
+  SelectEntries({u"w_main"});
+  testkit::AutomationGuard guard;
+  AnswerPrintOptions(guard, u"1");
+  Command(20016);
+  ASSERT_EQ(1u, testkit::PrintedJobs().size());
+  EXPECT_NE(std::string::npos, testkit::PrintedJobs()[0].find("Controls:\n    cb_ok (pushbutton)\n"))
+      << testkit::PrintedJobs()[0];
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    guard.OnDialog(u"Print Options", [run](const automation::Modal& dialog) {
+      HWND controls = GetDlgItem(dialog.window, 10096);
+      EXPECT_EQ(run == 0 ? BST_CHECKED : BST_UNCHECKED, SendMessageW(controls, BM_GETCHECK, 0, 0));
+      if (run == 0) automation::Click(controls);
+      automation::Click(GetDlgItem(dialog.window, IDOK));
+    });
+    Command(20016);
+    const std::vector<std::string> jobs = testkit::PrintedJobs();
+    ASSERT_EQ(static_cast<size_t>(run + 2), jobs.size());
+    EXPECT_EQ(std::string::npos, jobs.back().find("Controls:")) << jobs.back();
+    EXPECT_NE(std::string::npos, jobs.back().find("Scripts:\n")) << jobs.back();
+  }
+}
+
 TEST_F(PainterPrintTest, NothingIsPrintedWithoutAPrinterOrAfterCancel) {
   OpenOnSample();
   SelectEntries({u"w_main"});

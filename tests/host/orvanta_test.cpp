@@ -305,7 +305,7 @@ TEST_F(OrvantaTest, GeneratedFrameObjectsCompileAgainstEitherStyleLibrary) {
     void* session = openSession(nullptr, 0, table.data(), static_cast<LONG>(table.size()), pool, 0, nullptr, nullptr);
     std::set<std::u16string> names;
     LONG count = 0;
-    VmClassPair* pairs = findClass(session, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_CLASS, &count);
+    VmClassPair* pairs = findClass(session, VM_SYSTEM_GROUP, VM_KIND_ALL_CLASSES, &count);
     for (LONG i = 0; i < count; ++i) names.insert(text::ToLower(pairs[i].name));
     freeBlock(session, pairs);
     qxvm::SourceParseOptions options;

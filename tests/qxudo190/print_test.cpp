@@ -1,4 +1,5 @@
 // Printing library objects and library directories from the painter: what comes out of the printer.
+#include <qxsys190.h>
 #include <qxudo190.h>
 #include <qxvm190.h>
 
@@ -41,7 +42,7 @@ constexpr std::u16string_view kMainWindow =
 constexpr std::u16string_view kOrdersWindow =
     u"global type w_orders from w_main\r\n"
     u"end type\r\n"
-    u"public function decimal of_total ()\r\n"
+    u"public function decimal of_total () throws error, transaction\r\n"
     u"return 0\r\n"
     u"end function\r\n";
 
@@ -132,18 +133,93 @@ TEST_F(PrintTest, ObjectsPrintTheirEntryAncestorAndTheMembersTheyDeclare) {
   EXPECT_EQ(std::vector<std::string>{
                 "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 2\n\n"
                 "Object: w_main\nKind: Window\nLibrary: " + library + "\nComment: The main window\nAncestor: window\n"
-                "Properties:\n    cb_ok cb_ok\n"
                 "Instance variables:\n    protected long il_count\n    public privatewrite string is_names[]\n"
                 "Shared variables:\n    integer si_open\n"
                 "Events:\n    event open ()\n    event ue_refresh (long al_row)\n"
                 "Functions:\n    public function long of_count (readonly string as_table, ref long al_rows[], ...)\n"
                 "    private subroutine of_reset ()\n"
+                "Controls:\n    cb_ok (pushbutton)\n"
+                "Scripts:\n    on w_main.open\n    il_count = 0\n    end on\n"
+                "    public function long of_count (readonly string as_table, ref long al_rows[], ...)\n"
+                "    return il_count\n    end function\n"
+                "    private subroutine of_reset ()\n    il_count = 0\n    end subroutine\n"
                 "\n"
                 "Object: w_orders\nKind: Window\nLibrary: " + library + "\nComment: \nAncestor: w_main\n"
-                "Functions:\n    public function decimal of_total ()\n"
+                "Functions:\n    public function decimal of_total () throws error,transaction\n"
+                "Scripts:\n    public function decimal of_total () throws error, transaction\n    return 0\n"
+                "    end function\n"
                 "\n"
                 "Object: m_file\nKind: Menu\nLibrary: " + library + "\nComment: File menu\nAncestor: menu\n"},
             testkit::PrintedJobs());
+}
+
+// The choices of "Print Options" decide what an object's description holds: those of the dialog's block while
+// the context holds it, else those kept in the profile.
+TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
+  m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  struct Case {
+    const char* name;
+    int cleared;  // the word of the block cleared; -1 for none
+    std::vector<std::string> present, absent;
+  };
+  const Case kCases[] = {
+      {"everything", -1, {"Controls:\n    cb_ok (pushbutton)\n", "Scripts:\n    on w_main.open\n"}, {}},
+      {"no controls", 5, {"Scripts:\n"}, {"Controls:", "cb_ok (pushbutton)"}},
+      {"no window scripts", 9, {"Controls:\n    cb_ok (pushbutton)\n"}, {"Scripts:", "il_count = 0"}},
+      {"no properties", 4, {"Controls:\n"}, {"Properties:\n    string title"}},
+  };
+  const std::string title = "Properties:\n    string title\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == c.cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
+    std::vector<std::string> jobs = testkit::PrintedJobs();
+    ASSERT_FALSE(jobs.empty());
+    for (const auto& text : c.present) EXPECT_NE(std::string::npos, jobs.back().find(text)) << jobs.back();
+    for (const auto& text : c.absent) EXPECT_EQ(std::string::npos, jobs.back().find(text)) << jobs.back();
+  }
+  // Control attributes and scripts come under each control.
+  Import(u"w_title.srw",
+         u"global type w_title from window\r\nstring title = \"T\"\r\ncb_go cb_go\r\nend type\r\n"
+         u"type cb_go from pushbutton within w_title\r\nlong clicks\r\nend type\r\n"
+         u"on cb_go.clicked\r\nclose(parent)\r\nend on\r\n",
+         u"");
+  for (int i = 0; i < 11; ++i) m_context.printOptions[i] = 1;
+  ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_title.srw"}}), 1));
+  EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find(
+                                   "Controls:\n    cb_go (pushbutton)\n        Properties:\n            long clicks\n"
+                                   "        Scripts:\n            on cb_go.clicked\n            close(parent)\n"
+                                   "            end on\n"))
+      << testkit::PrintedJobs().back();
+  m_context.printOptions[6] = m_context.printOptions[7] = 0;
+  ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_title.srw"}}), 1));
+  const std::string bare = testkit::PrintedJobs().back();
+  EXPECT_NE(std::string::npos, bare.find("Controls:\n    cb_go (pushbutton)\n")) << bare;
+  EXPECT_EQ(std::string::npos, bare.find("long clicks")) << bare;
+  EXPECT_EQ(std::string::npos, bare.find("close(parent)")) << bare;
+
+  // An application: the objects it uses and its scripts, each by its own choice.
+  Import(u"a_app.sra",
+         u"global type a_app from application\r\nend type\r\ntype variables\r\nw_orders iw_orders\r\n"
+         u"end variables\r\non a_app.open\r\nopen(iw_orders)\r\nend on\r\n",
+         u"");
+  const std::string used = "Objects used:\n    w_orders (" + text::ToUtf8(m_library) + ")\n";
+  const std::string opened = "Scripts:\n    on a_app.open\n    open(iw_orders)\n    end on\n";
+  for (int cleared : {-1, 0, 1}) {
+    SCOPED_TRACE(cleared);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"a_app.sra"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(cleared != 0, job.find(used) != std::string::npos) << job;
+    EXPECT_EQ(cleared != 1, job.find(opened) != std::string::npos) << job;
+  }
+
+  // Without the block, the profile decides.
+  m_context.printOptions = nullptr;
+  ASSERT_TRUE(SysWriteProfileString(nullptr, u"Library", u"WindowObjects", u"0"));
+  ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
+  EXPECT_EQ(std::string::npos, testkit::PrintedJobs().back().find("Controls:")) << testkit::PrintedJobs().back();
+  EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find("Scripts:")) << testkit::PrintedJobs().back();
 }
 
 TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {

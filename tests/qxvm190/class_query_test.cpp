@@ -137,6 +137,16 @@ class ClassQueryTest : public testkit::DriveSandbox {
   DWORD Handle(const char16_t* name, LONG kind = 0) { return vmtest::ObjectHandle(m_session, name, kind); }
   // A nested class by its name among the sub-objects of a class.
   DWORD Child(DWORD owner, std::u16string_view name) { return vmtest::SubObjectsOf(m_session, owner).Find(name); }
+  // A structure the class declares, as the structure query lists it.
+  DWORD Structure(DWORD owner, std::u16string_view name) {
+    LONG count = 0;
+    VmClassPair* pairs = VmFindClass(m_session, owner, VM_KIND_STRUCTURE, &count);
+    DWORD found = VM_HANDLE_NONE;
+    for (LONG i = 0; i < count; ++i)
+      if (pairs[i].name == name) found = pairs[i].handle;
+    VmFree(m_session, pairs);
+    return found;
+  }
   std::u16string Name(DWORD classOrType) { return vmtest::ClassName(m_session, classOrType); }
   // count by reference: read after the call that fills it.
   std::vector<std::u16string> Names(VmClassPair* pairs, const LONG& count) {
@@ -210,7 +220,7 @@ TEST_F(ClassQueryTest, ClassesHaveKindsGroupsAncestorsAndContainersAsDeclared) {
   DWORD ok = Child(main, u"cb_ok");
   DWORD file = Child(menu, u"m_file");
   DWORD open = Child(file, u"m_open");
-  DWORD point = Child(main, u"s_point");
+  DWORD point = Structure(main, u"s_point");
   struct Case {
     const char* what;
     DWORD handle;
@@ -364,7 +374,7 @@ TEST_F(ClassQueryTest, VariablesCarryTheirTypesAccessAndInheritance) {
   EXPECT_EQ(nullptr, VmGetScopedVariables(m_session, Handle(u"w_orders"), 1, 0, &count));
   EXPECT_EQ(0, count);
 
-  auto fields = Variables(VmGetEntryList(m_session, Child(main, u"s_point"), &count), count);
+  auto fields = Variables(VmGetEntryList(m_session, Structure(main, u"s_point"), &count), count);
   EXPECT_EQ((std::vector<std::u16string>{u"x", u"y"}), (std::vector<std::u16string>{fields.begin()->first,
                                                                                       fields.rbegin()->first}));
   EXPECT_EQ(2u, fields.size());
@@ -460,6 +470,52 @@ TEST_F(ClassQueryTest, HelpTextsComeFromTheCommentAboveADeclaration) {
   EXPECT_EQ(nullptr, VmGetHelpFile(m_session, main, u"other_help"));
 }
 
+// What the machine's library declares hidden is marked so, in every class that inherits it, and nothing else.
+TEST_F(ClassQueryTest, WhatTheMachineDeclaresHiddenIsMarkedHidden) {
+  DWORD main = Handle(u"w_main");
+  LONG count = 0;
+  VmVariableRecord* records = VmGetEntryList(m_session, main, &count);
+  std::vector<std::u16string> hiddenProperties;
+  for (LONG i = 0; i < count; ++i)
+    if (records[i].marks & VM_MARK_HIDDEN) hiddenProperties.emplace_back(records[i].name);
+  VmFree(m_session, records);
+  EXPECT_EQ(std::vector<std::u16string>{u"__hwnd"}, hiddenProperties);
+  WORD* indexes = VmGetFunctionIndexes(m_session, main, 1, 1, &count);
+  std::vector<std::u16string> hiddenFunctions;
+  for (LONG i = 0; i < count; ++i) {
+    LPCWSTR name = nullptr;
+    LONG hidden = -1;
+    VmArgumentRecord* block = VmGetClassMember(m_session, main, indexes[i], nullptr, &name, nullptr, nullptr, nullptr,
+                                               &hidden, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (hidden) hiddenFunctions.emplace_back(name);
+    VmFree(m_session, block);
+  }
+  VmFree(m_session, indexes);
+  std::sort(hiddenFunctions.begin(), hiddenFunctions.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"__layoutcontrols", u"__objecthandle"}), hiddenFunctions);
+}
+
+// The sub-objects an instance holds are its controls and menu items; the structures it declares are asked
+// apart, by their own kind.
+TEST_F(ClassQueryTest, SubObjectsAreTheControlsAndItemsNeverTheStructures) {
+  DWORD main = Handle(u"w_main");
+  DWORD menu = Handle(u"m_main");
+  auto members = [&](DWORD owner, LONG kind) {
+    WORD* ids = nullptr;
+    LONG count = 0;
+    LPCWSTR* names = VmEnumMembers(m_session, owner, kind, 2, &ids, &count);
+    std::vector<std::u16string> found;
+    for (LONG i = 0; i < count; ++i) found.push_back(std::u16string(names[i]) + u":" + Name(ids[i]));
+    VmFree(m_session, names);
+    VmFree(m_session, ids);
+    return found;
+  };
+  EXPECT_EQ((std::vector<std::u16string>{u"cb_ok:cb_ok", u"st_label:st_label"}), members(main, VM_KIND_SYSTEM_CLASS));
+  EXPECT_EQ(std::vector<std::u16string>{u"s_point:s_point"}, members(main, VM_KIND_STRUCTURE));
+  EXPECT_EQ(std::vector<std::u16string>{u"m_file:m_file"}, members(menu, VM_KIND_SYSTEM_CLASS));
+  EXPECT_TRUE(members(Structure(main, u"s_point"), VM_KIND_SYSTEM_CLASS).empty());
+}
+
 TEST_F(ClassQueryTest, ListsOfClassesByKindGroupAndHierarchy) {
   LONG count = 0;
   LPWSTR* names = VmListClassNames(m_session, VM_KIND_USER_OBJECT, &count);
@@ -482,13 +538,29 @@ TEST_F(ClassQueryTest, ListsOfClassesByKindGroupAndHierarchy) {
   EXPECT_EQ(std::vector<std::u16string>{u"s_point"}, Names(VmFindClass(m_session, main, VM_KIND_STRUCTURE, &count), count));
   EXPECT_EQ((std::vector<std::u16string>{u"cb_ok", u"st_label", u"s_point"}),
             Names(VmFindClass(m_session, main & 0xFFFF, VM_KIND_GROUP_CLASSES, &count), count));
-  // From an object's group the machine's classes; from the machine's group every object class too.
-  auto fromObject = Names(VmFindClass(m_session, main & 0xFFFF, VM_KIND_SYSTEM_CLASS, &count), count);
-  auto all = Names(VmFindClass(m_session, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_CLASS, &count), count);
-  EXPECT_NE(fromObject.end(), std::find(fromObject.begin(), fromObject.end(), u"window"));
-  EXPECT_EQ(fromObject.end(), std::find(fromObject.begin(), fromObject.end(), u"w_main"));
-  EXPECT_NE(all.end(), std::find(all.begin(), all.end(), u"w_main"));
-  EXPECT_EQ(fromObject.size() + 8, all.size());  // w_main, w_orders, m_main, f_total, u_counter, e_io, u_a, u_b
+  // The system classes are the machine's alone, from any group; all classes add every object class of the
+  // list once, and only from the machine's group.
+  auto libraries = [&](DWORD group, LONG kind) {
+    VmClassPair* pairs = VmFindClass(m_session, group, kind, &count);
+    std::map<std::u16string, std::u16string> found;
+    for (LONG i = 0; i < count; ++i) {
+      LPCWSTR library = VmGetClassLibrary(m_session, pairs[i].handle);
+      found[pairs[i].name] = library ? library : u"(none)";
+    }
+    VmFree(m_session, pairs);
+    return found;
+  };
+  auto system = libraries(VM_SYSTEM_GROUP, VM_KIND_SYSTEM_CLASS);
+  ASSERT_TRUE(system.count(u"window"));
+  for (const auto& [name, library] : system) EXPECT_EQ(u"qxvm190.dll", library) << text::ToUtf8(name);
+  EXPECT_EQ(system, libraries(main & 0xFFFF, VM_KIND_SYSTEM_CLASS));
+  EXPECT_EQ(system, libraries(main & 0xFFFF, VM_KIND_ALL_CLASSES));
+  std::vector<std::u16string> own;
+  for (const auto& [name, library] : libraries(VM_SYSTEM_GROUP, VM_KIND_ALL_CLASSES))
+    if (!system.count(name)) own.push_back(name);
+  EXPECT_EQ((std::vector<std::u16string>{u"e_io", u"f_total", u"m_main", u"u_a", u"u_b", u"u_counter", u"w_main",
+                                         u"w_orders"}),
+            own);
 }
 
 TEST_F(ClassQueryTest, TheMachinesOwnLibraryAnswersWithoutAnyOther) {

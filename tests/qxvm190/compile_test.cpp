@@ -2,6 +2,7 @@
 // compile leaves, what a declarations-only compile leaves unresolved, and the three rebuilds.
 #include <qxvm190.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -162,6 +163,50 @@ TEST_F(SessionCompileTest, AFailedCompileLeavesOneMessageWithItsLineAndKeepsTheO
   EXPECT_EQ(u"w_bad.win", messages[0].entry);
   EXPECT_EQ(u"u_cycle.udo", messages[1].entry);
   EXPECT_EQ(1, messages[1].line);
+}
+
+// An ancestry that runs through other entries, of the same library or another of the list, and comes back
+// fails the compile of each object in it at its type's line; a chain that only passes through others compiles.
+TEST_F(SessionCompileTest, AnAncestryCycleAcrossEntriesFailsAtItsLine) {
+  Write(m_app, {{u"u_c1.sru", u"forward\r\nglobal type u_c1 from u_c2\r\nend type\r\nend forward\r\n\r\n"
+                              u"global type u_c1 from u_c2\r\nlong il_one\r\nend type\r\n"},
+                {u"u_c2.sru", UserSource(u"u_c2", u"u_c3", u"il_two")},
+                {u"u_free.sru", UserSource(u"u_free", u"u_c1", u"il_free")}});
+  Write(m_shared, {{u"u_c3.sru", UserSource(u"u_c3", u"u_c1", u"il_three")}});
+  struct Case {
+    const std::u16string* library;
+    const char16_t* entry;
+    std::u16string type;
+    LONG line;
+  } cases[] = {{&m_app, u"u_c1.udo", u"u_c1", 6}, {&m_app, u"u_c2.udo", u"u_c2", 1}, {&m_shared, u"u_c3.udo", u"u_c3", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.entry));
+    EXPECT_EQ(0, VmRegenerateEntry(m_session, c.library->c_str(), c.entry));
+    EXPECT_TRUE(Read(*c.library, c.entry).empty());
+    std::vector<Message> messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(c.entry, messages[0].entry);
+    EXPECT_EQ(c.line, messages[0].line);
+    EXPECT_EQ(u"cyclic ancestry of type \"" + c.type + u"\"", messages[0].text);
+  }
+  // Its ancestors go round, but u_free is none of them: its own compile is no place to report their cycle.
+  EXPECT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"u_free.udo"));
+  EXPECT_TRUE(TakeMessages().empty());
+
+  // A rebuild reports each of them and compiles the rest.
+  EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_FULL));
+  std::vector<std::u16string> failed;
+  for (const auto& message : TakeMessages()) failed.push_back(message.entry + u" " + message.text);
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"u_c1.udo cyclic ancestry of type \"u_c1\"",
+                                         u"u_c2.udo cyclic ancestry of type \"u_c2\"",
+                                         u"u_c3.udo cyclic ancestry of type \"u_c3\""}),
+            failed);
+
+  // Broken anywhere, the chain compiles.
+  Write(m_shared, {{u"u_c3.sru", UserSource(u"u_c3", u"serviceobject", u"il_three")}});
+  for (const auto& c : cases) EXPECT_EQ(1, VmRegenerateEntry(m_session, c.library->c_str(), c.entry));
+  EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(SessionCompileTest, ADeclarationsOnlyCompileLeavesOtherEntriesUnresolved) {

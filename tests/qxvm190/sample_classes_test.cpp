@@ -99,7 +99,7 @@ TEST_F(SampleClassesTest, TheMainWindowIsAsDeclared) {
   DWORD main = Handle(u"w_main");
   EXPECT_EQ(VM_KIND_WINDOW, VmGetClassKind(m_session, main));
   EXPECT_EQ(u"window", Name(VmGetClassParent(m_session, main)));
-  EXPECT_EQ((std::vector<std::u16string>{u"cb_ok", u"cb_cancel", u"st_status", u"s_placement"}), Controls(main));
+  EXPECT_EQ((std::vector<std::u16string>{u"cb_ok", u"cb_cancel", u"st_status"}), Controls(main));
   EXPECT_EQ(u"pushbutton", Name(VmGetClassParent(m_session, Control(main, u"cb_ok"))));
   EXPECT_EQ(u"label", Name(VmGetClassParent(m_session, Control(main, u"st_status"))));
   EXPECT_EQ((std::vector<std::u16string>{u"ue_refresh ( long al_row )", u"ue_status ( readonly string as_text )"}),

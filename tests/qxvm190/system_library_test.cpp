@@ -303,10 +303,18 @@ TEST(SystemLibrary, HelpCommentsStandDirectlyAboveADeclaration) {
     std::set<int> declarations{model.types[0].line};
     for (const auto& e : model.types[0].events) declarations.insert(e.line);
     for (const auto& f : model.prototypes) declarations.insert(f.line);
+    for (const auto& p : model.types[0].properties) declarations.insert(p.line);
     auto lines = LinesOf(c.source);
     for (size_t i = 0; i < lines.size(); ++i) {
       const int line = static_cast<int>(i) + 1;
       if (lines[i].find(u"//") == std::u16string_view::npos) continue;
+      // The mark that hides a member stands above its declaration, over its help comment when it has one.
+      if (lines[i] == u"// qx_hidden") {
+        size_t below = i + 1;
+        while (below < lines.size() && HelpOf(lines[below])) ++below;
+        EXPECT_TRUE(declarations.count(static_cast<int>(below) + 1)) << "line " << line << " hides no declaration";
+        continue;
+      }
       auto help = HelpOf(lines[i]);
       // The library's sources carry no other comments: one that is not a help comment is a misspelt one.
       EXPECT_TRUE(help.has_value()) << "line " << line << " is no help comment";

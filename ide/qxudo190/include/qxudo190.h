@@ -12,13 +12,21 @@
 //   Ancestor: <the ancestor class>            (for an object that has a class)
 //   then a section per kind of member the class itself declares, each a heading followed by one line per
 //   member indented by four blanks, in the order the class lists them:
-//   Properties:           <type> <name>[] (controls too)
+//   Properties:           <type> <name>[] (of a window, user object or menu without its controls or items)
 //   Instance variables:   <access> [<x>read] [<x>write] <type> <name>[]
 //   Shared variables:     <type> <name>[]
 //   Events:               event <name> (<arguments>)   (declared here, or with a script here)
 //   Functions:            <access> function <result> <name> (<arguments>)  or  <access> subroutine <name>
-//                         (<arguments>); " external" after an external function
+//                         (<arguments>); " throws <class>,<class>" when it declares exceptions, " external"
+//                         after an external function
+//   Controls: / Items:    <name> (<class>), then four blanks deeper its own Properties: and Scripts:
+//   Objects used:         <name> (<library>) of each object an application names
+//   Scripts:              the text of each script the class itself holds
 //   An argument is [ref |readonly ]<type> <name>[bounds], a variable list "...".
+//   The "Print Options" choices decide what is printed: of a window or user object its Properties, Controls,
+//   their attributes and scripts, and Scripts; of a menu the Properties of it and its items, and the scripts;
+//   of an application its Scripts and the objects it uses. A window's picture has no text form and is not
+//   printed.
 //
 // A directory:
 //   Library: <library path>
@@ -40,7 +48,8 @@ struct UdoPrintItem {
 };
 
 // Prints the description of each listed object (list data: UdoPrintItem) that its library holds, as the
-// classes of the context's VM session answer; objects the library does not hold are passed over. window
+// classes of the context's VM session answer and as the context's print options (its block, else the
+// profile) choose; objects the library does not hold are passed over. window
 // owns the job (may be null). Answers the number of objects printed; 0 when nothing was printed: no context
 // or session, no list, fewer than one copy, a window that is not one, no object found, no printer.
 UDOAPI LONG UdoPrintObject(IdeContext* context, HWND window, ShrList* printList, LONG copies);

@@ -121,6 +121,8 @@ QXVMAPI WORD VmFindClassByName(void* session, LPCWSTR library, LPCWSTR name, LON
 #define VM_KIND_PROXY 16602
 // Asked of VmFindClass with a group: the classes the group's object declares (two-word elements).
 #define VM_KIND_GROUP_CLASSES 0x4081
+// Asked of VmFindClass: every class of every kind, the application's own with the machine's.
+#define VM_KIND_ALL_CLASSES 0
 #define VM_SYSTEM_GROUP 0x4000
 #define VM_NO_CLASS 0xFFFF
 #define VM_HANDLE_NONE 0xC000FFFFu
@@ -216,9 +218,10 @@ QXVMAPI DWORD VmGetGroupClass(void* session, DWORD handle);
 
 // Lists.
 // With a class handle: the classes of the kind declared in that class (16510: its structures). With a group:
-// VM_KIND_SYSTEM_CLASS gives the machine's classes, and from VM_SYSTEM_GROUP every object class of the
-// library list too; VM_KIND_SYSTEM_FUNCTIONS the class of the system functions; VM_KIND_STRUCTURE and
-// VM_KIND_GROUP_CLASSES the structures and all classes the group's object declares.
+// VM_KIND_SYSTEM_CLASS gives the machine's classes only; VM_KIND_ALL_CLASSES from VM_SYSTEM_GROUP the
+// machine's classes and every object class of the library list (from another group the machine's alone);
+// VM_KIND_SYSTEM_FUNCTIONS the class of the system functions; VM_KIND_STRUCTURE and VM_KIND_GROUP_CLASSES the
+// structures and all classes the group's object declares.
 QXVMAPI VmClassPair* VmFindClass(void* session, DWORD groupOrHandle, LONG kind, LONG* count);
 // The names of every object class of the kind in the library list, once per library that holds it.
 QXVMAPI LPWSTR* VmListClassNames(void* session, LONG kind, LONG* count);
@@ -226,7 +229,8 @@ QXVMAPI VmClassHierarchyEntry* VmGetClassHierarchy(void* session, LONG* count, L
 QXVMAPI void VmFreeClassHierarchy(void* session, VmClassHierarchyEntry* table, LONG count);
 QXVMAPI VmClassPair* VmListEnumeratedTypes(void* session, DWORD group, LONG* count);
 QXVMAPI VmEnumValue* VmListEnumValues(void* session, DWORD type, LONG* count);
-// The sub-objects (controls, menu items) of a class: names, with their class ids in *ids.
+// With VM_KIND_SYSTEM_CLASS the sub-objects (controls, menu items) of a class, never its structures; with
+// another kind the classes of that kind declared within it. Names, with their class ids in *ids.
 QXVMAPI LPCWSTR* VmEnumMembers(void* session, DWORD handle, LONG kind, LONG mode, WORD** ids, LONG* count);
 
 // Variables: properties (with the fields of a structure), instance (VmListInstanceVariables is the same query),

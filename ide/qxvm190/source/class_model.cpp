@@ -217,6 +217,50 @@ void BuildClassTables(SessionModel* session, const MachineModel& machine, ModelC
 // ---------------------------------------------------------------------------------------------------------
 // The machine.
 
+namespace {
+
+// The lines (1-based) that follow a block of comment lines holding "// qx_hidden": the machine's source marks
+// so what it declares for its own use.
+std::vector<bool> HiddenLinesOf(std::u16string_view source) {
+  std::vector<bool> hidden{false};
+  bool marked = false;
+  while (!source.empty()) {
+    size_t end = source.find(u'\n');
+    std::u16string_view line = source.substr(0, end);
+    source = end == std::u16string_view::npos ? std::u16string_view{} : source.substr(end + 1);
+    while (!line.empty() && (line.back() == u'\r' || line.back() == u' ')) line.remove_suffix(1);
+    while (!line.empty() && line.front() == u' ') line.remove_prefix(1);
+    hidden.push_back(marked);
+    bool comment = line.substr(0, 2) == u"//";
+    if (!comment) {
+      marked = false;
+    } else if (line == u"// qx_hidden") {
+      marked = true;
+    }
+  }
+  return hidden;
+}
+
+bool IsHiddenLine(const std::vector<bool>& hidden, int line) {
+  return line > 0 && static_cast<size_t>(line) < hidden.size() && hidden[static_cast<size_t>(line)];
+}
+
+// Marks the properties and members the class itself declares under "// qx_hidden".
+void MarkHiddenMembers(ModelClass* cls) {
+  const SourceType* type = cls->Type();
+  if (!type || !cls->machineSource) return;
+  std::vector<bool> hidden = HiddenLinesOf(cls->machineSource);
+  for (const auto& property : type->properties) {
+    if (!IsHiddenLine(hidden, property.line)) continue;
+    for (auto& variable : cls->properties)
+      if (!variable.inherited && LowerName(variable.name) == LowerName(property.name)) variable.hidden = true;
+  }
+  for (auto& member : cls->members)
+    if (member.declaredBy == cls->id && IsHiddenLine(hidden, member.line)) member.hidden = true;
+}
+
+}  // namespace
+
 class ModelBuilder {
  public:
   static void Build(MachineModel* machine) {
@@ -276,6 +320,7 @@ class ModelBuilder {
     }
     done->insert(id);
     BuildClassTables(nullptr, *machine, cls, parent);
+    MarkHiddenMembers(cls);
     cls->tablesBuilt = true;
     cls->kind = (cls->id >= 0x407D && cls->id <= 0x413F) ? cls->id : 16508;
   }

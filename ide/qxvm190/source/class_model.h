@@ -35,6 +35,7 @@ struct ModelMember {
   std::vector<std::u16string> throws;
   int access = 0;  // 0 public, 1 private, 2 protected
   bool external = false;
+  bool hidden = false;           // the machine's own: kept from the lists a person reads
   WORD declaredBy = kNoClassId;  // the class whose source declares it, the latest along the chain
   int line = 0;                  // its declaring line there
 };
@@ -49,6 +50,7 @@ struct ModelVariable {
   int writeAccess = 0;
   bool inherited = false;
   bool subObject = false;  // named like its type, which is a sub-object of the class
+  bool hidden = false;     // the machine's own: kept from the Properties a person reads
 };
 
 struct ModelScript {

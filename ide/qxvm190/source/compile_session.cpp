@@ -78,11 +78,44 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
   return ReadLibraryEntry(library, source.c_str(), &bytes) && SourceDigest(bytes) == entry.sourceDigest;
 }
 
+struct IndexedLibrary {
+  const std::u16string* path;
+  std::unordered_map<std::u16string, std::u16string>* objects;
+};
+
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
   if (!record->name) return 0;
+  auto* indexed = static_cast<IndexedLibrary*>(context);
   auto [object, suffix] = SplitEntryName(record->name);
-  if (!suffix.empty() && ClassLetterOf(suffix)) static_cast<std::unordered_set<std::u16string>*>(context)->insert(LowerName(object));
+  if (!suffix.empty() && ClassLetterOf(suffix)) indexed->objects->emplace(LowerName(object), *indexed->path);
   return 0;
+}
+
+// The ancestor written for the object's global type in a parsed model; empty when it declares none.
+std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) {
+  for (const auto& type : model.types)
+    if (type.global && LowerName(type.name) == LowerName(object)) return type.ancestor;
+  return {};
+}
+
+// The ancestor of an object of one library: its source says it, else its compiled entry.
+std::u16string ReadAncestor(HLIBRARY library, std::u16string_view object) {
+  std::string bytes;
+  std::u16string source = SourceEntryFor(library, object);
+  if (!source.empty() && ReadLibraryEntry(library, source.c_str(), &bytes)) {
+    SourceModel model;
+    SourceError error;
+    return ParseSourceBytes(bytes.data(), bytes.size(), {}, &model, &error) ? AncestorIn(model, object) : u"";
+  }
+  for (char16_t letter : kSourceLetters) {
+    std::u16string_view suffix = EntrySuffixOf(letter);
+    if (suffix.empty()) continue;
+    std::u16string name = std::u16string(object) + u'.' + std::u16string(suffix);
+    CompiledEntry entry;
+    if (ReadLibraryEntry(library, name.c_str(), &bytes) && DecodeCompiledEntry(bytes.data(), bytes.size(), &entry))
+      return AncestorIn(entry.model, object);
+  }
+  return {};
 }
 
 // The library paths of the session's list, each once.
@@ -128,9 +161,27 @@ bool SessionClassIndex::IsKnown(std::u16string_view name) {
   return m_objects.count(LowerName(cls)) > 0;
 }
 
+std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
+  if (!m_read) ReadLibraries();
+  std::u16string key = LowerName(name);
+  auto known = m_ancestors.find(key);
+  if (known != m_ancestors.end()) return known->second;
+  std::u16string ancestor;
+  auto holder = m_objects.find(key);
+  if (holder != m_objects.end()) {
+    HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->second.c_str(), SHR_LIBRARY_READ, 0);
+    if (library) {
+      ancestor = ReadAncestor(library, name);
+      ShrLibraryClose(library);
+    }
+  }
+  return m_ancestors.emplace(std::move(key), std::move(ancestor)).first->second;
+}
+
 SourceParseOptions SessionClassIndex::Options() {
   SourceParseOptions options;
   options.isKnownClass = [this](std::u16string_view name) { return IsKnown(name); };
+  options.ancestorOf = [this](std::u16string_view name) { return AncestorOf(name); };
   return options;
 }
 
@@ -146,7 +197,8 @@ void SessionClassIndex::ReadLibraries() {
       NoteFailure(path, GetLastError());
       continue;
     }
-    ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &m_objects);
+    IndexedLibrary indexed{&path, &m_objects};
+    ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &indexed);
     ShrLibraryClose(library);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +28,9 @@ class SessionClassIndex {
   SessionClassIndex(VmSessionRecord* session, std::u16string extraLibrary)
       : m_session(session), m_extraLibrary(std::move(extraLibrary)) {}
   bool IsKnown(std::u16string_view name);
+  // The ancestor, as written, of an object of the libraries: from its source, else from its compiled entry;
+  // empty for the machine's classes and for an object the libraries do not hold. Each object is read once.
+  std::u16string AncestorOf(std::u16string_view name);
   // Parse options that ask this index; it must outlive them.
   SourceParseOptions Options();
   // The error a library failed to open with, through the index or as noted; 0 when none is known. A library
@@ -42,7 +46,8 @@ class SessionClassIndex {
   VmSessionRecord* m_session;
   std::u16string m_extraLibrary;
   bool m_read = false;
-  std::unordered_set<std::u16string> m_objects;  // lower case
+  std::unordered_map<std::u16string, std::u16string> m_objects;    // lower case: the first library holding it
+  std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
 };
 
 // Compiles one entry of the library; with resolveNames the classes it names must be known to the session.

@@ -101,6 +101,9 @@ struct SourceParseOptions {
   // Answers whether a class declared elsewhere (another entry, the machine's own classes) exists. Without it,
   // ancestors and member types that the text does not declare are not checked.
   std::function<bool(std::u16string_view)> isKnownClass;
+  // Answers the ancestor, as written, of an object declared elsewhere; empty when it has none or is not known.
+  // With it, an ancestry that leaves the text and comes back to one of its global types is a cycle.
+  std::function<std::u16string(std::u16string_view)> ancestorOf;
 };
 
 // Reads the text into model. False with the first error's line and message.

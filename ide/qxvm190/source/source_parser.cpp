@@ -522,6 +522,9 @@ class SourceParser {
       if (!CheckChain(type, byName, [](const SourceType& t) { return t.ancestor; }, u"ancestry")) return false;
       if (!CheckChain(type, byName, [](const SourceType& t) { return t.parent; }, u"parents")) return false;
     }
+    for (const auto& type : m_model.types) {
+      if (type.global && !CheckChainAcrossEntries(type, byName)) return false;
+    }
     for (const auto& script : m_model.scripts) {
       if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(LowerSourceName(script.owner)))
         return Fail(script.line, u"event script of an unknown object " + Quoted(script.owner));
@@ -575,6 +578,24 @@ class SourceParser {
         return Fail(start.line, u"cyclic " + std::u16string(what) + u" of type " + Quoted(start.name));
       }
     }
+  }
+
+  // An ancestry that runs through other entries and back to this type. The walk stops at a class declared
+  // nowhere, at a control's class ("A`item"), and at a cycle that does not come back here (its own entries
+  // report it).
+  bool CheckChainAcrossEntries(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName) {
+    if (!m_options.ancestorOf) return true;
+    std::u16string own = LowerSourceName(start.name);
+    std::set<std::u16string> seen{own};
+    std::u16string next = start.ancestor;
+    while (!next.empty() && next.find(u'`') == std::u16string::npos) {
+      std::u16string name = LowerSourceName(next);
+      if (name == own) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
+      if (!seen.insert(name).second) return true;
+      auto found = byName.find(name);
+      next = found != byName.end() ? found->second->ancestor : m_options.ancestorOf(next);
+    }
+    return true;
   }
 
   const std::vector<SourceLine>& m_lines;

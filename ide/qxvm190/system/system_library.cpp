@@ -57,6 +57,7 @@ constexpr SystemClassDef kClasses[] = {
      u"public function systemobject getparent ()\r\n"
      u"public function boolean postevent (string event, ...)\r\n"
      u"public function integer triggerevent (string event, ...)\r\n"
+     u"// qx_hidden\r\n"
      u"private function longptr __objecthandle ()\r\n" QX_END_PROTOTYPES},
     {0x4141, u"serviceobject", u"systemobject", QX_EMPTY(u"serviceobject", u"systemobject")},
     // What windows, menus and window objects share: each can be shown and hidden.
@@ -159,6 +160,7 @@ constexpr SystemClassDef kClasses[] = {
      u"string pointer = \"Arrow!\"\r\n"
      u"boolean toolbarvisible = true\r\n"
      u"toolbaralignment toolbaralignment = AlignAtTop!\r\n"
+     u"// qx_hidden\r\n"
      u"longptr __hwnd\r\n"
      u"event open ()\r\n"
      u"event close ()\r\n"
@@ -191,6 +193,7 @@ constexpr SystemClassDef kClasses[] = {
      u"public function integer openuserobject (ref userobject objectvar, integer x, integer y)\r\n"
      u"public function integer closeuserobject (userobject objectname)\r\n"
      u"protected function integer timer (double interval)\r\n"
+     u"// qx_hidden\r\n"
      u"private subroutine __layoutcontrols ()\r\n" QX_END_PROTOTYPES},
     // The grid of rows and columns over a data object.
     {0x408F, u"gridlet", u"controlobject",

@@ -7,7 +7,8 @@
 // its functions. Like a user class, it declares only what it adds to its ancestors (the class model gives it
 // theirs, marked inherited); a property written again only gives it another value. Structures, function objects
 // and "systemfunctions" add no object members; the functions of "systemfunctions" are the global system
-// functions. A "// qx_help: <text>" comment directly above a declaration is its help text.
+// functions. A "// qx_help: <text>" comment directly above a declaration is its help text; a "// qx_hidden"
+// comment among the comment lines above a declaration hides the member, which the machine uses for itself.
 #pragma once
 
 #include <windows.h>

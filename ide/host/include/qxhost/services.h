@@ -27,6 +27,14 @@ inline constexpr IID IID_IQX_ShellIconService = {0x00E541AF, 0xAF00, 0x11D1, {0x
 // {00E541B8-AF00-11D1-BB3E-000086095DDA}: the provider of "file" URLs, once created.
 inline constexpr GUID kFileProviderService = {0x00E541B8, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
 
+// The IDE's hosted browser view: while the IDE offers it, the object Browser shows the view it creates in
+// place of its tabs.
+inline constexpr IID IID_IQX_HostedBrowserService = {0x3B7E4C21, 0x5D90, 0x4E6A, {0x9C, 0x12, 0x7F, 0x44, 0xA8, 0x0D, 0x61, 0xE3}};
+struct IQX_HostedBrowserService : IUnknown {
+  // 3: creates the view of that name as a child of parent; *view is null when it cannot.
+  virtual HRESULT CreateView(HWND parent, LPCWSTR name, HWND* view) = 0;
+};
+
 // This layer's modules name their icons by number: an index n and -n both name icon n of the module.
 struct IQX_ShellIconService : IUnknown {
   // 3: adds the icon to the browsers' image list once per file and index, and gives its image index.
