@@ -214,10 +214,8 @@ TEST_F(PainterSccUpdateTest, CheckOutEditCheckInUndoAndGetLatestOnTheServer) {
     std::stringstream bytes;
     bytes << std::ifstream(file, std::ios::binary).rdbuf();
     std::string data = bytes.str();
-    const std::string marker = data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF
-                                   ? std::string("/\0/\0 \0b\0o\0b\0\r\0\n\0", 20)
-                                   : std::string("// bob\r\n");
-    const size_t at = data.rfind(data[0] == '\xFF' ? std::string("e\0n\0d\0 \0t\0y\0p\0e\0", 16) : "end type");
+    const std::string marker = Wide("// bob\r\n");
+    const size_t at = data.rfind(Wide("end type"));
     ASSERT_NE(std::string::npos, at);
     data.insert(at, marker);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
