@@ -245,6 +245,10 @@ TEST_F(QueryExportsTest, ANullTextArgumentMakesTheAnswerNull) {
   const Case kCases[] = {
       {"pl_istargeteditable", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_istargeteditable},
       {"pl_supportadvancedoptions", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_supportadvancedoptions},
+      {"pl_issourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
+       pl_issourcecontrolledwebtarget},
+      {"pl_getsourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
+       pl_getsourcecontrolledwebtarget},
       {"pl_issourceconnected, the provider",
        [this](OrvalangCall& call) { call.Text(std::nullopt).Text(u"alice").Text(u"proj").Text(Path(u"alice")); },
        pl_issourceconnected},
