@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kSccBatchPasses = 10;
 constexpr DWORD kSccBatchPause = 500;
-constexpr LONG kSccRefreshMode = 5;
+// What Remove did is asked of the provider itself, also while the status queue refreshes: the cache would
+// still say controlled.
+constexpr LONG kSccRefreshMode = 0x25;
 constexpr char16_t kSccAddComment[] = u"Add objects.";
 constexpr char16_t kSccRemoveComment[] = u"Remove objects.";
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT_PTR kSccStatusTimer = 60;
 constexpr UINT kSccStatusPeriod = 2000;
+constexpr DWORD kSccRefreshWaitMs = 9000;
 
 std::mutex g_sccRefreshLock;
 std::vector<HANDLE> g_sccRefreshThreads;
@@ -82,9 +83,20 @@ void WaitForSccStatusRefreshes() {
     std::lock_guard hold(g_sccRefreshLock);
     threads.swap(g_sccRefreshThreads);
   }
+  // A worker held up in a provider call that does not return is left to end on its own: it holds the client.
+  const DWORD started = GetTickCount();
+  std::vector<HANDLE> running;
   for (HANDLE thread : threads) {
-    WaitForSingleObject(thread, INFINITE);
+    const DWORD spent = GetTickCount() - started;
+    if (WaitForSingleObject(thread, spent < kSccRefreshWaitMs ? kSccRefreshWaitMs - spent : 0) != WAIT_OBJECT_0) {
+      running.push_back(thread);
+      continue;
+    }
     CloseHandle(thread);
+  }
+  if (!running.empty()) {
+    std::lock_guard hold(g_sccRefreshLock);
+    g_sccRefreshThreads.insert(g_sccRefreshThreads.end(), running.begin(), running.end());
   }
   if (g_sccTimerSet) {
     KillTimer(g_sccTimerWindow, kSccStatusTimer);

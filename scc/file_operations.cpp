@@ -126,8 +126,13 @@ static HRESULT RunFileOperation(CQX_SourceControl& client, const FileOpRow& row,
                                 LPCWSTR comment, void* options, Call call) {
   SMS_Connection* connection = client.ConnectionRecord();
   SMS_Binding* binding = connection ? connection->binding : nullptr;
-  if (!binding || !binding->functions[row.function]) return E_FAIL;
+  if (!binding) return E_FAIL;
   if (count < 0 || (count > 0 && !paths)) return E_FAIL;
+  if (!binding->functions[row.function]) {
+    // The user confirmed the command: a provider without the operation is said, not passed over.
+    if (count > 0) FileOpLog(kFileOpNotSupported, row.function == kSccGet ? u"SccGet()" : row.name);
+    return E_FAIL;
+  }
 
   HWND window = GetActiveWindow();
   void* providerOptions = options;

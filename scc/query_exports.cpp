@@ -48,10 +48,12 @@ std::optional<std::u16string> PropertyText(IQX_SourceControlProperties* properti
   return std::u16string(text);
 }
 
-// Reads the next text argument and compares it with the expected one exactly; a null argument never matches.
-bool NextArgumentEquals(VmCallFrame* frame, const std::u16string& expected) {
+// Reads the next text argument and compares it with the expected one exactly; a null argument never matches
+// and is noted, since it makes the result null.
+bool NextArgumentEquals(VmCallFrame* frame, const std::u16string& expected, bool* wasNull = nullptr) {
   LONG isNull = 0;
   LPCWSTR argument = VmGetArgText(frame, &isNull);
+  if (isNull && wasNull) *wasNull = true;
   return !isNull && expected == argument;
 }
 
@@ -87,20 +89,24 @@ QX_ORVALANG_EXPORT(pl_istargeteditable) {
   LPCWSTR path = VmGetArgText(frame, &isNull);
   InterfacePtr<IStringObject> target;
   if (FAILED(ShrStringCreate(path, target.Out()))) target.Reset();
-  qxlib::SetBooleanResult(frame, QX_IsTargetEditable(ContextServices(), target.Get()), false);
+  // A null path asks nothing: the answer is null, as for every function given a null argument.
+  const LONG editable = isNull ? 0 : QX_IsTargetEditable(ContextServices(), target.Get());
+  qxlib::SetBooleanResult(frame, editable, isNull != 0);
   return 1;
 }
 
 QX_ORVALANG_EXPORT(pl_supportadvancedoptions) {
   LONG supported = 0;
+  bool argumentNull = false;
   SMS_Connection* connection = WorkspaceConnection();
   if (connection && SMS_IsProjectOpen(connection)) {
     InterfacePtr<IQX_SourceControlProperties> properties = WorkspaceProperties();
     std::optional<std::u16string> provider =
         properties ? PropertyText(properties.Get(), &IQX_SourceControlProperties::GetProvider) : std::nullopt;
-    if (provider && NextArgumentEquals(frame, *provider)) supported = SMS_HasAdvancedOptions(connection, kOptionsCommand);
+    if (provider && NextArgumentEquals(frame, *provider, &argumentNull))
+      supported = SMS_HasAdvancedOptions(connection, kOptionsCommand);
   }
-  qxlib::SetBooleanResult(frame, supported ? 1 : 0, false);
+  qxlib::SetBooleanResult(frame, supported ? 1 : 0, argumentNull);
   return 1;
 }
 
@@ -116,6 +122,7 @@ QX_ORVALANG_EXPORT(pl_getadvancedoptions) {
 
 QX_ORVALANG_EXPORT(pl_issourceconnected) {
   bool connected = false;
+  bool argumentNull = false;
   SMS_Connection* connection = WorkspaceConnection();
   if (connection && SMS_IsProjectOpen(connection)) {
     if (InterfacePtr<IQX_SourceControlProperties> properties = WorkspaceProperties()) {
@@ -124,14 +131,14 @@ QX_ORVALANG_EXPORT(pl_issourceconnected) {
       for (auto getter : {&IQX_SourceControlProperties::GetProvider, &IQX_SourceControlProperties::GetUserId,
                           &IQX_SourceControlProperties::GetProject, &IQX_SourceControlProperties::GetLocalRoot}) {
         std::optional<std::u16string> expected = PropertyText(properties.Get(), getter);
-        if (!expected || !NextArgumentEquals(frame, *expected)) {
+        if (!expected || !NextArgumentEquals(frame, *expected, &argumentNull)) {
           connected = false;
           break;
         }
       }
     }
   }
-  qxlib::SetBooleanResult(frame, connected ? 1 : 0, false);
+  qxlib::SetBooleanResult(frame, connected ? 1 : 0, argumentNull);
   return 1;
 }
 

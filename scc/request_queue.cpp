@@ -108,8 +108,12 @@ bool RequestQueue::StartThread() {
     m_thread = nullptr;
   }
   m_lastCount = 0;
-  uintptr_t thread = _beginthreadex(nullptr, 0, QueueWorker, this, 0, nullptr);
+  // The thread holds the client: a drain held up in the provider must find it there when the call returns,
+  // also after a disconnect that stopped waiting for it.
+  m_owner->AddRef();
+  uintptr_t thread = _beginthreadex(nullptr, 0, QueueWorker, this, 0, &m_threadId);
   m_thread = reinterpret_cast<HANDLE>(thread);
+  if (!m_thread) m_owner->Release();
   return m_thread != nullptr;
 }
 
@@ -127,6 +131,11 @@ void RequestQueue::WaitOneStep() {
 unsigned WINAPI RequestQueue::QueueWorker(void* argument) {
   auto* queue = static_cast<RequestQueue*>(argument);
   CQX_SourceControl* owner = queue->m_owner;
+  // The reference StartThread took goes last: the queue may go with the client.
+  struct Held {
+    CQX_SourceControl* client;
+    ~Held() { client->Release(); }
+  } held{owner};
   // A burst of requests from the views becomes one drain: wait until the queue stops growing.
   queue->WaitOneStep();
   while (!owner->StopRequested()) {
@@ -162,12 +171,16 @@ bool CQX_SourceControl::IsQueueThreadRunning() const {
          WaitForSingleObject(m_requestQueue->m_thread, 0) == WAIT_TIMEOUT;
 }
 
-void CQX_SourceControl::JoinQueueThread() {
-  if (!m_requestQueue || !m_requestQueue->m_thread) return;
+bool CQX_SourceControl::JoinQueueThread(DWORD milliseconds) {
+  if (!m_requestQueue || !m_requestQueue->m_thread) return true;
   if (m_requestQueue->m_wake) SetEvent(m_requestQueue->m_wake);
-  WaitForSingleObject(m_requestQueue->m_thread, INFINITE);
+  // The client's last reference may go on the queue thread itself, which has nothing to wait for then.
+  if (GetCurrentThreadId() != m_requestQueue->m_threadId &&
+      WaitForSingleObject(m_requestQueue->m_thread, milliseconds) != WAIT_OBJECT_0)
+    return false;
   CloseHandle(m_requestQueue->m_thread);
   m_requestQueue->m_thread = nullptr;
+  return true;
 }
 
 void CQX_SourceControl::DestroyRequestQueue() {
@@ -311,7 +324,8 @@ HRESULT CQX_SourceControl::DrainQueue() {
   SetProgress(0);
   {
     qxlib::SccLockGuard state(&m_stateLock);
-    m_connection->connected = kSccStateRefreshed;
+    // A disconnect that stopped waiting for this drain has ended the connection already.
+    if (m_connection->connected != kSccStateNotConnected) m_connection->connected = kSccStateRefreshed;
   }
   QueueControl(2);
   drain.unlock();

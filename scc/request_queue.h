@@ -51,6 +51,7 @@ class RequestQueue {
   ShrList* m_requests = nullptr;    // SccFileRecords from the IDE pool, made on first add
   ShrTable* m_keys = nullptr;       // the lower-case file names queued
   HANDLE m_thread = nullptr;        // the queue thread; waited for and closed by the client
+  unsigned m_threadId = 0;          // so that the thread never waits for itself
   HANDLE m_wake = nullptr;          // set when the client stops, so the thread need not wait out its step
   LONG m_lastCount = 0;             // the queue thread's last look
   std::atomic<ULONG> m_count{0};

@@ -96,6 +96,12 @@ CQX_SourceControl::CQX_SourceControl(IUnknown* workspace, LPCWSTR provider, LPCW
 CQX_SourceControl::~CQX_SourceControl() {
   // The queue thread may be inside a drain that uses the state pair and the cache: it ends first.
   DestroyRequestQueue();
+  // A disconnect that stopped waiting for a provider call left the connection for the last release.
+  if (SMS_Connection* record = ConnectionRecord()) {
+    SMS_Disconnect(record);
+    m_connection->provider = nullptr;
+    ShrHeapFree(IdePool(), record);
+  }
   if (m_refreshThread) CloseHandle(m_refreshThread);
   if (m_properties) m_properties->Release();
   ShrFree(m_connection);

@@ -178,7 +178,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   RequestQueue* Queue() const { return m_requestQueue; }
   HRESULT DrainQueue();                      // the queue's requests through the provider, batch by batch
   bool IsQueueThreadRunning() const;         // the queue thread has been started and not yet ended
-  void JoinQueueThread();                    // waits for the queue thread's end and closes its handle
+  // Waits for the queue thread's end and closes its handle; false when it has not ended in that time.
+  bool JoinQueueThread(DWORD milliseconds = INFINITE);
   void DestroyRequestQueue();                // frees the queue with its list and key table
 
  private:
@@ -202,7 +203,9 @@ class CQX_SourceControl final : public IQX_SourceControl,
   void ApplyEventsQuirk();
   void ApplyMultithreadingQuirk(LPCWSTR provider);
   void StoreLastConnection(LPCWSTR provider, LPCWSTR project);
-  void WaitForQueueEnd();  // Disconnect: the drain and the queue thread end, UI messages dispatched meanwhile
+  // Disconnect: the drain and the queue thread end, UI messages dispatched meanwhile; false when they did not
+  // within the disconnect's bound (a provider call that does not return).
+  bool WaitForQueueEnd();
   // scc/case_map.cpp (c2a)
   void BuildCaseMap(LPCWSTR localPath);
   void DestroyCaseMap();

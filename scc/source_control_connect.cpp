@@ -38,6 +38,11 @@ constexpr UINT kTextRefreshing = 30783;
 
 constexpr LONG kEventRefresh = 0x70000057;
 constexpr DWORD kDrainWaitStepMs = 1000;
+// How long Disconnect waits in all for the queue's drain and thread before it leaves them to end on their own.
+constexpr DWORD kDisconnectBoundMs = 9000;
+constexpr char16_t kTextProviderKeptBusy[] =
+    u"Source control was closed without waiting further: the provider is still busy with a call and is released "
+    u"when it returns.";
 constexpr int kDrainWaitSteps = 6;
 constexpr int kMessageCapacity = 512;
 
@@ -352,7 +357,12 @@ HRESULT CQX_SourceControl::OpenProject(LONG closeFirst, LPCWSTR provider, LPCWST
   return S_OK;
 }
 
-void CQX_SourceControl::WaitForQueueEnd() {
+bool CQX_SourceControl::WaitForQueueEnd() {
+  const DWORD started = GetTickCount();
+  const auto left = [started] {
+    const DWORD spent = GetTickCount() - started;
+    return spent < kDisconnectBoundMs ? kDisconnectBoundMs - spent : 0;
+  };
   if (m_multithreaded && m_refreshBusy > 0) {
     PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 0, kTextQuitting);
     int steps = 0;
@@ -362,11 +372,13 @@ void CQX_SourceControl::WaitForQueueEnd() {
     }
     const bool ended = m_refreshBusy == 0;
     PL_UtilLogMessageId(qxlib::ModuleInstance(), 1, 1, ended ? kTextQuitSucceeded : kTextQuitAborted);
-    // The drain stops between batches once the stop flag is up: the provider and the queue go only after it.
-    while (m_refreshBusy > 0) DispatchWaiting(10);
+    // The drain stops between batches once the stop flag is up: the provider and the queue go only after it,
+    // unless a provider call keeps it past the bound.
+    while (m_refreshBusy > 0 && left() > 0) DispatchWaiting(10);
+    if (m_refreshBusy > 0) return false;
   }
-  while (IsQueueThreadRunning()) DispatchWaiting(10);
-  JoinQueueThread();
+  while (IsQueueThreadRunning() && left() > 0) DispatchWaiting(10);
+  return JoinQueueThread(left());
 }
 
 HRESULT CQX_SourceControl::Disconnect() {
@@ -384,7 +396,15 @@ HRESULT CQX_SourceControl::Disconnect() {
   CancelPendingQuestion();
 
   const bool waited = m_multithreaded && state != kSccStateIdle && m_refreshBusy > 0;
-  WaitForQueueEnd();
+  if (!WaitForQueueEnd()) {
+    // A provider call that does not return keeps the connection: the provider stays loaded and the client
+    // alive (the drain holds it) until the call is back, and the last release closes them.
+    PL_UtilWriteSmsLog(kTextProviderKeptBusy, 1, 1);
+    EnterCriticalSection(&m_stateLock);
+    m_connection->connected = kSccStateNotConnected;
+    LeaveCriticalSection(&m_stateLock);
+    return S_OK;
+  }
   if (m_multithreaded && m_refreshThread) {
     CloseHandle(m_refreshThread);
     m_refreshThread = nullptr;

@@ -180,7 +180,9 @@ HRESULT CQX_SourceControlBaseMap::SynchronizeMapFile(IUnknown* object) {
   HRESULT queried = m_client->QueryStatus(m_path, &status, nullptr, m_mapRefresh);
   if (FAILED(queried) || !(status & kSccControlled) || (status & (kSccDiffNotDone | kSccOutOfDate))) {
     status = 0;
-    HRESULT refreshed = operations->RefreshStatus(1, paths, 13, &status, nullptr, nullptr);
+    // The provider is asked even while the status queue refreshes: a map the cache has not reached yet is
+    // not a new file.
+    HRESULT refreshed = operations->RefreshStatus(1, paths, 13 | 0x20, &status, nullptr, nullptr);
     if (FAILED(refreshed) || status == 0) {
       m_newFile = 1;
     } else {

@@ -81,8 +81,12 @@ void CQX_SourceOptionsDlg::AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR 
   bool listed = true;
   if (m_command != kSccCommandRefreshStatus) {
     LPCWSTR paths[] = {path};
-    if (!m_operations || FAILED(m_operations->RefreshStatusList(1, paths, &libraryPath, &fileName, 4, 1, &status,
-                                                                 nullptr))) {
+    if (!m_operations || FAILED(m_operations->RefreshStatusList(1, paths, &libraryPath, &fileName, kLineStatusMode,
+                                                                 kLineStatusDiffMode, &status, nullptr))) {
+      // Never left out silently: the log says which object the dialog could not offer.
+      WriteSccLog(u"SrcOptDlg" + std::u16string(m_commandLabel) + u"- no status for " + std::u16string(path) +
+                      u"; not listed.",
+                  1, 1);
       listed = false;
     } else {
       check = SourceOptionsCheckRule({m_command, m_isPerforce != 0, m_mapListing != 0, m_multiCheckout != 0}, true,

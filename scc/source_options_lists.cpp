@@ -29,10 +29,6 @@ namespace {
 
 constexpr HRESULT kNotCached = static_cast<HRESULT>(0x80000001);
 
-// The entry/file status asked of the provider: one file, the status cache updated, the workspace's strategy.
-constexpr LONG kStatusUpdateCache = 4;
-constexpr LONG kStatusWorkspaceStrategy = 1;
-
 bool IsOutOrUndecided(LONG status) { return status != 0 && (status & (kSccDiffNotDone | kSccOutOfDate)); }
 
 std::u16string JoinPath(std::u16string_view directory, std::u16string_view name) {
@@ -104,8 +100,11 @@ void CQX_SourceOptionsDlg::AddFileLine(LPCWSTR path, IUnknown* item) {
   LONG status = 0;
   LONG check = kSourceOptionsChecked;
   if (m_command != kSccCommandRefreshStatus) {
-    if (!m_operations || FAILED(m_operations->RefreshStatusList(1, &path, nullptr, nullptr, kStatusUpdateCache,
-                                                                 kStatusWorkspaceStrategy, &status, nullptr))) {
+    if (!m_operations || FAILED(m_operations->RefreshStatusList(1, &path, nullptr, nullptr, kLineStatusMode,
+                                                                 kLineStatusDiffMode, &status, nullptr))) {
+      WriteSccLog(u"SrcOptDlg" + std::u16string(m_commandLabel) + u"- no status for " + std::u16string(path) +
+                      u"; listed unchecked.",
+                  1, 1);
       AddItem(path, item, 0, 0);
       return;
     }

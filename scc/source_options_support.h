@@ -39,4 +39,10 @@ InterfacePtr<IPropertySetObject> ReadMapEntries(IQX_SourceControl* client, IUnkn
 // One line to the source-management log.
 void WriteSccLog(const std::u16string& text, LONG level, LONG mode);
 
+// How a line's status is asked of the client: the status cache updated, the provider asked even while the
+// request queue refreshes (its cache would answer nothing for what it has not reached yet), and the
+// workspace's difference strategy.
+inline constexpr LONG kLineStatusMode = 0x04 | 0x20;
+inline constexpr LONG kLineStatusDiffMode = 1;
+
 }  // namespace qxlib::scc

@@ -134,7 +134,13 @@ extern "C" LONG SCC_PrepareWebTarget(LPCWSTR targetPath) {
 
 QX_ORVALANG_EXPORT(pl_issourcecontrolledwebtarget) {
   LONG result = -1;
-  std::u16string argument = VmGetArgText(frame, nullptr);
+  LONG isNull = 0;
+  std::u16string argument = VmGetArgText(frame, &isNull);
+  // A null path names no target: nothing is fetched or asked, and the answer is null.
+  if (isNull) {
+    qxlib::SetBooleanResult(frame, result, true);
+    return 1;
+  }
   InterfacePtr<IQX_SourceControl> client = qxlib::WorkspaceSourceControl();
   std::u16string root = client ? LocalRootOf(client.Get()) : std::u16string();
   std::u16string target = root.empty() ? std::u16string() : ResolveAgainst(root, argument.c_str());
@@ -161,7 +167,8 @@ QX_ORVALANG_EXPORT(pl_issourcecontrolledwebtarget) {
 }
 
 QX_ORVALANG_EXPORT(pl_getsourcecontrolledwebtarget) {
-  std::u16string target = VmGetArgText(frame, nullptr);
-  qxlib::SetBooleanResult(frame, SCC_PrepareWebTarget(target.c_str()), false);
+  LONG isNull = 0;
+  std::u16string target = VmGetArgText(frame, &isNull);
+  qxlib::SetBooleanResult(frame, isNull ? 0 : SCC_PrepareWebTarget(target.c_str()), isNull != 0);
   return 1;
 }

@@ -6,6 +6,11 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "framework/holders/string_object_ptr.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
@@ -108,6 +113,65 @@ DialogResult CommandDialogTest::Run(LONG command, const std::vector<InterfacePtr
     item = nullptr;
   }
   return result;
+}
+
+// The record's "name" line ends with the file name, after a folder or as the whole name, in any case.
+static bool RecordNames(const std::string& record, const std::string& name) {
+  const size_t start = record.find("\nname\t");
+  if (start == std::string::npos) return false;
+  const size_t end = record.find('\n', start + 1);
+  std::string line = record.substr(start + 6, end - start - 6);
+  for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return line == name || line.ends_with("\\" + name);
+}
+
+void CommandDialogTest::KeepSccLog() {
+  auto service = qxlib::QueryServiceAs<IQX_OutputService>(m_host->Services(), IID_IQX_OutputService);
+  ASSERT_TRUE(service);
+  IQX_OutputWindow* window = nullptr;
+  ASSERT_EQ(S_OK, service->GetWindow(u"Default", 0, &window));
+  window->StartTab(u"Build", nullptr);
+  window->Release();
+}
+
+std::string CommandDialogTest::ServerRecord(const std::string& name) const {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(HostPath() / "server", error)) {
+    if (entry.path().filename() != "record") continue;
+    std::stringstream bytes;
+    bytes << std::ifstream(entry.path()).rdbuf();
+    if (RecordNames(bytes.str(), name)) return bytes.str();
+  }
+  return {};
+}
+
+std::string CommandDialogTest::ServerVersion(const std::string& name, const std::string& version) const {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(HostPath() / "server", error)) {
+    if (entry.path().filename() != "record") continue;
+    std::stringstream bytes;
+    bytes << std::ifstream(entry.path()).rdbuf();
+    if (!RecordNames(bytes.str(), name)) continue;
+    std::stringstream data;
+    data << std::ifstream(entry.path().parent_path() / ("v" + version), std::ios::binary).rdbuf();
+    return data.str();
+  }
+  return {};
+}
+
+std::vector<std::u16string> CommandDialogTest::SccLog() const {
+  return m_host->OutputLines(u"Default", u"Source Control");
+}
+
+std::string CommandDialogTest::SccLogText() const {
+  std::string all;
+  for (const std::u16string& line : SccLog()) all += text::ToUtf8(line) + "\n";
+  return all;
+}
+
+size_t CommandDialogTest::SccLogged(const std::u16string& line) const {
+  const std::vector<std::u16string> log = SccLog();
+  return static_cast<size_t>(std::count(log.begin(), log.end(), line));
 }
 
 HWND CommandDialogTest::List(HWND dialog) { return GetDlgItem(dialog, kSourceOptionsList); }

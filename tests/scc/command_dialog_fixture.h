@@ -52,6 +52,19 @@ class CommandDialogTest : public paintertest::PainterTest {
   DialogResult Run(LONG command, const std::vector<InterfacePtr<IUnknown>>& items,
                    const std::function<void(HWND dialog)>& act);
 
+  // The output window gets a tab the log did not add, so that the end of a run keeps the "Source Control"
+  // lines to look at.
+  void KeepSccLog();
+  // The record the server keeps of an archive file by its name ("w_main.srw"); empty when it has none.
+  std::string ServerRecord(const std::string& name) const;
+  // The bytes of a version the server keeps of an archive file; empty when it has none.
+  std::string ServerVersion(const std::string& name, const std::string& version) const;
+  // The "Source Control" lines of the output window, and all of them as one text for failure messages.
+  std::vector<std::u16string> SccLog() const;
+  std::string SccLogText() const;
+  // How often the line was written to the "Source Control" tab.
+  size_t SccLogged(const std::u16string& line) const;
+
   // The lines of the dialog's check list as they are now.
   static std::vector<DialogLine> Lines(HWND dialog);
   static HWND List(HWND dialog);

@@ -451,6 +451,38 @@ TEST_F(FileOperationsTest, AnEmptyRequestOrAMissingConnectionCallsNoProvider) {
   for (const FileOperationKind& kind : kFileOpsKinds) EXPECT_EQ(E_FAIL, kind.call(*m_scc, 1, pointers)) << kind.name;
 }
 
+// A provider that does not offer get, check out or add: the request fails and the pane says why.
+TEST_F(FileOperationsTest, AnOperationTheProviderLacksIsReportedNotPassedOver) {
+  ConnectAlice();
+  std::u16string file = AliceFiles({"lacking.srw"})[0];
+  LPCWSTR pointers[] = {file.c_str()};
+  struct Case {
+    SmsFunction function;
+    const char16_t* line;
+    std::function<HRESULT()> call;
+  };
+  const Case cases[] = {
+      {kSccGet, u"SccGet() operation is not supported.", [&] { return m_scc->Get(1, pointers, nullptr); }},
+      {kSccCheckout, u"SccCheckout() operation is not supported.",
+       [&] { return m_scc->Checkout(1, pointers, nullptr, nullptr); }},
+      {kSccAdd, u"SccAdd() operation is not supported.",
+       [&] { return m_scc->Add(1, pointers, nullptr, nullptr, nullptr); }},
+  };
+  SMS_Binding* binding = m_scc->ConnectionRecord()->binding;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    FARPROC bound = binding->functions[c.function];
+    binding->functions[c.function] = nullptr;
+    std::vector<std::u16string> lines;
+    HRESULT result = S_OK;
+    lines = PaneLinesOf([&] { result = c.call(); });
+    binding->functions[c.function] = bound;
+    EXPECT_EQ(E_FAIL, result);
+    EXPECT_EQ(std::vector<std::u16string>{c.line}, lines);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, Journal());
+}
+
 TEST_F(FileOperationsTest, ChangingOperationsMarkEveryNamedFileStaleAndGetMarksNone) {
   ConnectAlice({}, u"2");
   std::vector<std::u16string> paths = AliceFiles(FileOpsNames("s", 0, 6));

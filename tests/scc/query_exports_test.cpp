@@ -5,6 +5,7 @@
 #include <win/text.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,7 +97,8 @@ TEST_F(QueryExportsTest, ConnectedMeansTheOpenProjectWithExactlyTheseSettings) {
     call->Text(c.provider).Text(c.user).Text(c.project).Text(c.local).Run(pl_issourceconnected);
     EXPECT_EQ(c.connected, call->Result());
     EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
-    EXPECT_EQ(VM_RESULT_FLAGS, call->ResultFlags());
+    // A null argument read makes the answer null.
+    EXPECT_EQ(c.user ? VM_RESULT_FLAGS : VM_RESULT_FLAGS | VM_VALUE_NULL, call->ResultFlags());
     EXPECT_EQ(c.read, call->Read());
   }
   // Without a client nothing is connected.
@@ -231,6 +233,37 @@ TEST_F(QueryExportsTest, TheProviderProposesAProjectThroughItsChooser) {
   EXPECT_TRUE(unreachable->ResultIsNull()) << "the user id variable was null";
   EXPECT_EQ(u"x", unreachable->TextAt(7)) << "nothing stored without a connection";
   EXPECT_EQ(2u, guard.Seen().size());
+}
+
+// A text argument read as null makes the answer null, whatever the function would have said.
+TEST_F(QueryExportsTest, ANullTextArgumentMakesTheAnswerNull) {
+  struct Case {
+    const char* name;
+    std::function<void(OrvalangCall&)> arguments;
+    OrvalangCall::Function function;
+  };
+  const Case kCases[] = {
+      {"pl_istargeteditable", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_istargeteditable},
+      {"pl_supportadvancedoptions", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_supportadvancedoptions},
+      {"pl_issourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
+       pl_issourcecontrolledwebtarget},
+      {"pl_getsourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
+       pl_getsourcecontrolledwebtarget},
+      {"pl_issourceconnected, the provider",
+       [this](OrvalangCall& call) { call.Text(std::nullopt).Text(u"alice").Text(u"proj").Text(Path(u"alice")); },
+       pl_issourceconnected},
+      {"pl_issourceconnected, the local folder",
+       [](OrvalangCall& call) { call.Text(kProvider).Text(u"alice").Text(u"proj").Text(std::nullopt); },
+       pl_issourceconnected},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto call = Call();
+    c.arguments(*call);
+    call->Run(c.function);
+    EXPECT_TRUE(call->ResultIsNull());
+    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+  }
 }
 
 TEST_F(QueryExportsTest, EditableWorkspaceAndTargetFollowReadOnlyAndCheckOut) {

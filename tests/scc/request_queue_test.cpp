@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -248,6 +250,42 @@ TEST_F(RequestQueueTest, AQueueHandedOverBeforeADisconnectIsLetGoSafely) {
   EXPECT_EQ(S_OK, QX_LaunchProcessSccQueue(reinterpret_cast<void*>(g_queueFrame.heldQueues[0])));
   automation::PumpMessages();
   EXPECT_TRUE(g_queueFrame.refreshedCounts.empty());
+}
+
+// A drain held up in a provider call that does not return for long: Disconnect stops waiting within ten
+// seconds, says so, and the client and its provider go once the call is back.
+TEST_F(RequestQueueTest, DisconnectGivesUpOnAProviderCallThatDoesNotReturn) {
+  ConnectClient(1);
+  std::string inject;
+  for (int call = 1; call <= 40; ++call)
+    for (const char* function : {"SccQueryInfo", "SccQueryInfoEx"})
+      inject += std::string(function) + " " + std::to_string(call) + " delay 14000\n";
+  MakeFile("server/inject", inject);
+  m_sourceControl->EnsureRequestQueue()->Add(u"T:\\alice\\a.txt", nullptr, nullptr);
+  ASSERT_EQ(S_OK, m_sourceControl->QueueControl(3));
+  // The drain is in the provider once its line of the inject file was used.
+  bool inCall = false;
+  for (DWORD start = GetTickCount(); !inCall && GetTickCount() - start < 10000; Sleep(10)) {
+    automation::PumpMessages();
+    std::stringstream now;
+    now << std::ifstream(HostPath() / "server" / "inject").rdbuf();
+    inCall = now.str() != inject;
+  }
+  ASSERT_TRUE(inCall);
+
+  const DWORD started = GetTickCount();
+  EXPECT_EQ(S_OK, m_sourceControl->Disconnect());
+  const DWORD took = GetTickCount() - started;
+  EXPECT_LE(took, 10000u);
+  EXPECT_EQ(kSccStateNotConnected, m_sourceControl->State());
+  const std::vector<std::u16string> log = m_host->OutputLines(u"Default", u"Source Control");
+  EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
+                                 u"Source control was closed without waiting further: the provider is still busy "
+                                 u"with a call and is released when it returns."));
+  // The call comes back to a client that is still there; the test's release is then the last.
+  for (DWORD start = GetTickCount(); m_sourceControl->IsQueueThreadRunning() && GetTickCount() - start < 20000;)
+    automation::PumpMessages(), Sleep(10);
+  EXPECT_FALSE(m_sourceControl->IsQueueThreadRunning());
 }
 
 TEST_F(RequestQueueTest, CacheQuestionsAnswerByTheirTable) {

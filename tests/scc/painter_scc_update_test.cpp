@@ -1,0 +1,236 @@
+// painter_scc_update_test.cpp - the painter's Check Out, Check In, Undo Check Out and Get Latest Version on
+// alice's real client over the folder-server provider: what the server records, what the library holds, and
+// the rollback after a head that fails to compile, however often it is done.
+#include <win/text.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "command_dialog_fixture.h"
+#include "librarypainter/view.h"
+#include "refresh_fixture.h"
+#include "scc/sms_binding.h"
+#include "scc/source_options_dialog.h"
+
+namespace scctest {
+namespace {
+
+constexpr WORD kAddCommand = 20028;
+constexpr WORD kCheckOutCommand = 1624;
+constexpr WORD kCheckInCommand = 1622;
+constexpr WORD kUndoCommand = 20023;
+constexpr WORD kGetLatestCommand = 20104;
+
+class PainterSccUpdateTest : public CommandDialogTest {
+ protected:
+  std::u16string App() const { return Path(u"sample\\app.qxl"); }
+  std::u16string Export(const std::u16string& name) const { return Path(u"sample\\" + name); }
+
+  // The data of an entry of app.qxl; empty when it is missing.
+  std::string EntryBytes(const std::u16string& entry) const {
+    std::string data;
+    HLIBRARY library = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READ, 0);
+    ShrEntryInfo info{};
+    if (library && ShrEntryGetInfo(library, entry.c_str(), &info) == 0 &&
+        ShrEntryOpen(library, entry.c_str(), SHR_ENTRY_READ, nullptr) == 0) {
+      data.resize(info.size);
+      if (info.size) ShrEntryRead(library, data.data(), info.size);
+      ShrEntryClose(library);
+    }
+    ShrLibraryClose(library);
+    return data;
+  }
+  std::u16string EntryText(const std::u16string& entry) const {
+    const std::string bytes = EntryBytes(entry);
+    std::u16string result(bytes.size() / 2, u'\0');
+    std::memcpy(result.data(), bytes.data(), result.size() * 2);
+    return result;
+  }
+  // The entry's source replaced, as an edit in its painter saves it.
+  void WriteEntry(const std::u16string& entry, const std::u16string& source) const {
+    HLIBRARY library = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrEntryOpen(library, entry.c_str(), SHR_ENTRY_WRITE, nullptr));
+    ShrEntryWrite(library, source.data(), static_cast<DWORD>(source.size() * sizeof(char16_t)));
+    ASSERT_EQ(0, ShrEntryClose(library));
+    ShrLibraryClose(library);
+  }
+  // A line added to the end of the local export file, in the file's own encoding.
+  void AppendToLocalFile(const std::u16string& name, const std::string& line) const {
+    const std::filesystem::path file = HostPath() / "sample" / text::ToUtf8(name);
+    std::stringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string data = bytes.str();
+    const bool wide = data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF &&
+                      static_cast<unsigned char>(data[1]) == 0xFE;
+    for (char c : line) {
+      data += c;
+      if (wide) data += '\0';
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+  }
+
+  // The entries selected in the list view, which is the active view.
+  void SelectAppEntries(const std::vector<std::u16string>& names) {
+    ShowLibraryEntries(u"app.qxl");
+    SelectEntries(names);
+  }
+  // The command as the list view receives it from the painter's menus; the dialog gets every line ticked and
+  // is confirmed. The dialog's lines as it showed them.
+  std::vector<DialogLine> RunCommand(WORD id, const std::u16string& comment = {}) {
+    EXPECT_TRUE(WaitUntilClientIdle(m_scc));
+    std::vector<DialogLine> lines;
+    m_guard.OnDialog(u"", [&](const automation::Modal& modal) {
+      lines = Lines(modal.window);
+      for (const DialogLine& line : lines)
+        if (!line.checked) {
+          automation::Click(GetDlgItem(modal.window, kSourceOptionsSelectAll));
+          break;
+        }
+      if (!comment.empty()) SetWindowTextW(GetDlgItem(modal.window, kSourceOptionsComment), comment.c_str());
+      automation::Click(GetDlgItem(modal.window, IDOK));
+    });
+    SendMessageW(Painter()->GetListView()->Window(), WM_COMMAND, id, 0);
+    automation::PumpMessages();
+    EXPECT_TRUE(WaitUntilClientIdle(m_scc));
+    return lines;
+  }
+  // w_main under control as the painter's Add puts it there: version 1.1, the library's source.
+  void AddMain() {
+    SelectAppEntries({u"w_main"});
+    ASSERT_EQ(1u, RunCommand(kAddCommand, u"first").size()) << SccLogText();
+    ASSERT_NE(std::string::npos, ServerRecord("w_main.srw").find("version\t1.1\talice\t")) << SccLogText();
+  }
+  // The head of w_main becomes a version that does not compile: alice checks out, spoils and checks in its
+  // export file through the client alone, so the library keeps its good source.
+  void BreakHeadOfMain() {
+    const std::u16string file = Export(u"w_main.srw");
+    LPCWSTR paths[] = {file.c_str()};
+    ASSERT_EQ(S_OK, m_scc->Checkout(1, paths, u"spoil", nullptr));
+    AppendToLocalFile(u"w_main.srw", "this is not orvalang\r\n");
+    ASSERT_EQ(S_OK, m_scc->Checkin(1, paths, u"broken", nullptr));
+    ASSERT_NE(std::string::npos, ServerRecord("w_main.srw").find("version\t1.2\talice\t"));
+  }
+  // The text as the client's export files hold it: UTF-16 with a mark, or 8-bit.
+  std::string Wide(const std::string& text) const {
+    const std::string head = ServerVersion("w_main.srw", "1.1");
+    if (head.size() < 2 || static_cast<unsigned char>(head[0]) != 0xFF) return text;
+    std::string wide;
+    for (char c : text) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
+  }
+  static bool CheckedOutBy(const std::string& record, const std::string& user) {
+    return record.find("\nout\t" + user + "\t") != std::string::npos;
+  }
+};
+
+// Check Out or Get Latest of a head that does not compile, answered Cancel, twice: the library's source is the
+// same to the byte each time, and each rollback says it succeeded.
+class PainterSccRollbackCycle : public PainterSccUpdateTest, public testing::WithParamInterface<WORD> {};
+
+TEST_P(PainterSccRollbackCycle, CancelAfterACompileFailureRestoresTheSourceEveryTime) {
+  const WORD command = GetParam();
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  ASSERT_NO_FATAL_FAILURE(AddMain());
+  ASSERT_NO_FATAL_FAILURE(BreakHeadOfMain());
+  const std::string source = EntryBytes(u"w_main.srw");
+  ASSERT_FALSE(source.empty());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    int asked = 0;
+    m_guard.On(automation::ModalKind::MessageBox, u"Compile failure", [&](const automation::Modal& box) {
+      ++asked;
+      automation::Click(GetDlgItem(box.window, IDCANCEL));
+    });
+    SelectAppEntries({u"w_main"});
+    ASSERT_EQ(1u, RunCommand(command).size()) << SccLogText();
+    EXPECT_EQ(1, asked);
+    const std::string restored = EntryBytes(u"w_main.srw");
+    EXPECT_TRUE(source == restored) << "the source came back changed:\n" << text::ToUtf8(EntryText(u"w_main.srw"));
+    EXPECT_FALSE(EntryBytes(u"w_main.win").empty()) << "the compiled entry is there";
+    EXPECT_EQ(static_cast<size_t>(round), SccLogged(u"Rollback succeeded.")) << SccLogText();
+    EXPECT_EQ(0u, SccLogged(u"Rollback failed.")) << SccLogText();
+    EXPECT_FALSE(CheckedOutBy(ServerRecord("w_main.srw"), "alice")) << "a rolled back check out is undone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PainterSccRollbackCycle, testing::Values(kCheckOutCommand, kGetLatestCommand),
+                         [](const testing::TestParamInfo<WORD>& info) {
+                           return std::string(info.param == kCheckOutCommand ? "CheckOut" : "GetLatest");
+                         });
+
+// One whole cycle through the painter: check out, edit, check in, check out again and undo, get latest of what
+// bob checked in meanwhile.
+TEST_F(PainterSccUpdateTest, CheckOutEditCheckInUndoAndGetLatestOnTheServer) {
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  ASSERT_NO_FATAL_FAILURE(AddMain());
+  const std::u16string original = EntryText(u"w_main.srw");
+
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kCheckOutCommand).size()) << SccLogText();
+  EXPECT_TRUE(CheckedOutBy(ServerRecord("w_main.srw"), "alice")) << ServerRecord("w_main.srw");
+  EXPECT_EQ(original, EntryText(u"w_main.srw")) << "the head is what the library holds";
+
+  std::u16string edited = original;
+  const size_t end = edited.rfind(u"end type");
+  ASSERT_NE(std::u16string::npos, end);
+  edited.insert(end, u"// a better window\r\n");
+  ASSERT_NO_FATAL_FAILURE(WriteEntry(u"w_main.srw", edited));
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kCheckInCommand, u"better").size()) << SccLogText();
+  std::string record = ServerRecord("w_main.srw");
+  EXPECT_NE(std::string::npos, record.find("version\t1.2\talice\t")) << record;
+  EXPECT_NE(std::string::npos, record.find("\tcheckin\tbetter")) << record;
+  EXPECT_FALSE(CheckedOutBy(record, "alice")) << record;
+  EXPECT_NE(std::string::npos, ServerVersion("w_main.srw", "1.2").find(Wide("a better window")))
+      << "the server's version 1.2 is the edit";
+
+  // Checked out again and undone: the lock goes, the library keeps the checked-in source.
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kCheckOutCommand).size()) << SccLogText();
+  ASSERT_TRUE(CheckedOutBy(ServerRecord("w_main.srw"), "alice"));
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kUndoCommand).size()) << SccLogText();
+  EXPECT_FALSE(CheckedOutBy(ServerRecord("w_main.srw"), "alice")) << ServerRecord("w_main.srw");
+  EXPECT_EQ(edited, EntryText(u"w_main.srw"));
+
+  // bob's version 1.3 reaches the library through Get Latest.
+  SMS_Connection bob{};
+  std::filesystem::create_directories(HostPath() / "bob");
+  MakeFile("server/users", "alice\nbob\n");  // bob without a password, so his connection asks nothing
+  ASSERT_EQ(0, SMS_Connect(&bob, kProvider, u"bob", u"sample", Path(u"server").c_str(), Path(u"bob").c_str(), 1, 1));
+  const std::u16string bobFile = Path(u"bob\\w_main.srw");
+  ASSERT_EQ(0, ProviderFileCall(bob.binding, kSccGet, bobFile));
+  ASSERT_EQ(0, ProviderFileCall(bob.binding, kSccCheckout, bobFile));
+  {
+    std::filesystem::path file = HostPath() / "bob" / "w_main.srw";
+    std::stringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string data = bytes.str();
+    const std::string marker = Wide("// bob\r\n");
+    const size_t at = data.rfind(Wide("end type"));
+    ASSERT_NE(std::string::npos, at);
+    data.insert(at, marker);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+  }
+  ASSERT_EQ(0, ProviderFileCall(bob.binding, kSccCheckin, bobFile));
+  SMS_Disconnect(&bob);
+  ASSERT_NE(std::string::npos, ServerRecord("w_main.srw").find("version\t1.3\tbob\t"));
+
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kGetLatestCommand).size()) << SccLogText();
+  const std::u16string got = EntryText(u"w_main.srw");
+  EXPECT_NE(std::u16string::npos, got.find(u"// bob")) << text::ToUtf8(got);
+  EXPECT_NE(std::u16string::npos, got.find(u"a better window")) << text::ToUtf8(got);
+  EXPECT_EQ(1u, SccLogged(u"Successful get of " + App() + u"(w_main.srw) version 1.3")) << SccLogText();
+}
+
+}  // namespace
+}  // namespace scctest
