@@ -258,10 +258,12 @@ TEST_F(FreeStandingClassBrowserTest, TheKindButtonsRefillTheTreeAndPrintWritesTh
     std::vector<std::u16string> machineLines, ownLines;
     for (const auto& line : ClassTreeLines(dialog)) (machine.count(line) ? machineLines : ownLines).push_back(line);
     EXPECT_EQ(std::vector<std::u16string>(machine.begin(), machine.end()), machineLines);
-    EXPECT_EQ((std::vector<std::u16string>{u"f_round", u"f_total", u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor",
-                                           u"m_qxstyle_menu_ancestor", u"orvdemo", u"s_order", u"u_toolbar", u"w_main",
-                                           u"  w_orders", u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon",
-                                           u"x_service"}),
+    // The shared library's namespaced entries (sales, sales::reports) show under their own names.
+    EXPECT_EQ((std::vector<std::u16string>{u"f_discount", u"f_round", u"f_total", u"f_total", u"m_customers",
+                                           u"m_daily", u"m_main", u"  m_orders", u"m_qxstyle_frame_ancestor",
+                                           u"m_qxstyle_menu_ancestor", u"orvdemo", u"s_order", u"u_toolbar",
+                                           u"w_customers", u"w_daily", u"w_main", u"  w_orders",
+                                           u"w_qxstyle_frame_ancestor", u"w_qxstyle_logon", u"x_service"}),
               ownLines);
 
     EXPECT_TRUE(automation::ClickButton(dialog, u"&Menus"));

@@ -97,7 +97,7 @@ TEST_F(OrvantaWindowsTest, ADialogThatStaysOpenTakesTheNextAnswer) {
       {"a search with matches",
        OnAppLibrary("20090", {"Search For=w_main" + search}),
        0,
-       {"[Search] 10 Matches Found On \"w_main\":\n", "(w_orders).w_orders:  global type w_orders from w_main\n"}},
+       {"[Search] 15 Matches Found On \"w_main\":\n", "(w_orders).w_orders:  global type w_orders from w_main\n"}},
       {"a search that finds nothing, then nothing to answer",
        OnAppLibrary("20090", {"Search For=zzqq" + search}),
        1,
