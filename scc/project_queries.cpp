@@ -22,13 +22,15 @@ struct ConnectionArguments {
   std::u16string provider, userId, project, auxProject, localPath;
 };
 
-ConnectionArguments ReadConnectionArguments(VmCallFrame* frame) {
+// A null text is passed as an empty one; *anyNull notes it, since it makes the result null.
+ConnectionArguments ReadConnectionArguments(VmCallFrame* frame, bool* anyNull) {
   ConnectionArguments read;
-  read.provider = VmGetArgText(frame, nullptr);
-  read.userId = VmGetArgText(frame, nullptr);
-  read.project = VmGetArgText(frame, nullptr);
-  read.auxProject = VmGetArgText(frame, nullptr);
-  read.localPath = VmGetArgText(frame, nullptr);
+  for (std::u16string* text : {&read.provider, &read.userId, &read.project, &read.auxProject, &read.localPath}) {
+    LONG isNull = 0;
+    LPCWSTR value = VmGetArgText(frame, &isNull);
+    if (isNull) *anyNull = true;
+    *text = value && !isNull ? value : u"";
+  }
   return read;
 }
 
@@ -83,7 +85,9 @@ QX_ORVALANG_EXPORT(pl_getsourcedtargets) {
   qxlib::WaitCursor wait;
   InterfacePtr<ICollectionObject> suffixes;
   if (FAILED(ShrCollectionCreate(suffixes.Out()))) suffixes.Reset();
-  ConnectionArguments with = ReadConnectionArguments(frame);
+  bool textNull = false;
+  ConnectionArguments with = ReadConnectionArguments(frame, &textNull);
+  // A null directory asks for the whole project: that is no null argument.
   LONG directoryNull = 0;
   std::u16string directory = VmGetArgText(frame, &directoryNull);
   LONG isNull = 0;
@@ -111,22 +115,24 @@ QX_ORVALANG_EXPORT(pl_getsourcedtargets) {
     ListTargets(connection.Record(), suffixes.Get(), folder.c_str(), names);
   }
   names.StoreInto(argument);
-  qxlib::SetIntegerResult(frame, 0, arrayNull);
+  qxlib::SetIntegerResult(frame, 0, arrayNull || textNull);
   return 1;
 }
 
 QX_ORVALANG_EXPORT(pl_getsourceprojectpath) {
-  ConnectionArguments with = ReadConnectionArguments(frame);
-  BOOL newProject = VmGetArg(frame, nullptr) ? TRUE : FALSE;
+  bool argumentNull = false;
+  ConnectionArguments with = ReadConnectionArguments(frame, &argumentNull);
   LONG isNull = 0;
+  BOOL newProject = VmGetArg(frame, &isNull) ? TRUE : FALSE;
+  if (isNull) argumentNull = true;
   const VmValueRecord* projectArgument = VmGetArgValue(frame, &isNull);
   const VmValueRecord* auxArgument = VmGetArgValue(frame, &isNull);
   const VmValueRecord* userArgument = VmGetArgValue(frame, &isNull);
-  bool projectNull = projectArgument->flags & VM_VALUE_NULL, auxNull = auxArgument->flags & VM_VALUE_NULL,
-       userNull = userArgument->flags & VM_VALUE_NULL;
+  for (const VmValueRecord* argument : {projectArgument, auxArgument, userArgument})
+    if (argument->flags & VM_VALUE_NULL) argumentNull = true;
   OneCallConnection connection;
   if (connection.Connect(with, 0) < 0) {
-    qxlib::SetIntegerResult(frame, -1, projectNull || userNull);
+    qxlib::SetIntegerResult(frame, -1, argumentNull);
     return 1;
   }
   char user[kUserIdCapacity], project[kProjectCapacity], aux[kProjectCapacity], local[kProjectCapacity];
@@ -153,6 +159,6 @@ QX_ORVALANG_EXPORT(pl_getsourceprojectpath) {
   qxlib::StoreRefText(frame, projectArgument, chosenProject.c_str(), mode);
   qxlib::StoreRefText(frame, auxArgument, chosenAux.c_str(), mode);
   qxlib::StoreRefText(frame, userArgument, chosenUser.c_str(), mode);
-  qxlib::SetIntegerResult(frame, result, projectNull || auxNull || userNull);
+  qxlib::SetIntegerResult(frame, result, argumentNull);
   return 1;
 }

@@ -1,6 +1,7 @@
 // painter_delete_test.cpp - Delete from the painter's menus on the sample workspace, as a person does it: the
 // questions and their answers, the entries and files that go and those that stay, what the IDE and the
 // source-control engine are told.
+#include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 
@@ -226,17 +227,30 @@ TEST_F(PainterDeleteTest, AFolderGoesWithEverythingInItAndALinkInItIsRemovedNotF
 }
 
 TEST_F(PainterDeleteTest, TheCurrentDirectoryAndATargetOfTheWorkspaceAreRefused) {
+  // A second target of the workspace in a folder of its own, whose library list names a library in another.
+  std::filesystem::create_directories(HostPath() / "libs");
+  std::filesystem::copy_file(HostPath() / "sample" / "shared.qxl", HostPath() / "libs" / "extra.qxl");
+  qxhost::TargetDefinition second{Path(u"other\\other.qxt"), u"other", Path(u"libs\\extra.qxl"),
+                                  {Path(u"libs\\extra.qxl")}};
+  std::filesystem::create_directories(HostPath() / "other");
+  ASSERT_TRUE(qxhost::WriteTargetFile(second));
+  ASSERT_TRUE(qxhost::WriteWorkspaceFile(
+      {Path(u"sample\\sample.qxw"), {Path(u"sample\\app.qxt"), second.path}, Path(u"sample\\app.qxt")}));
   OpenSample();
   MakeFile("inuse/a.txt", "a");
+  MakeFile("plain/a.txt", "a");
   struct Case {
     const char* name;
     const char16_t* folder;
-    const char* kept;    // a file that must still be there
+    const char* kept;    // a file that must still be there; none when the folder goes
     bool current;        // the folder is made the current directory first
   };
   const Case cases[] = {
       {"the current directory", u"inuse", "inuse/a.txt", true},
       {"the folder of the workspace, its targets and libraries", u"sample", "sample/app.qxl", false},
+      {"a folder holding only a listed library", u"libs", "libs/extra.qxl", false},
+      {"a folder holding only a target file", u"other", "other/other.qxt", false},
+      {"a folder holding nothing of the workspace", u"plain", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,10 +262,16 @@ TEST_F(PainterDeleteTest, TheCurrentDirectoryAndATargetOfTheWorkspaceAreRefused)
     if (c.current) ASSERT_TRUE(SetCurrentDirectoryW(Path(c.folder).c_str()));
     {
       testkit::AutomationGuard guard;
-      guard.OnMessageBox(u"has been loaded into current workspace.", IDOK);
+      if (c.kept)
+        guard.OnMessageBox(u"has been loaded into current workspace.", IDOK);
+      else
+        guard.OnMessageBox(u"and all of its contents?", IDYES);
       Command(1266);
     }
-    EXPECT_TRUE(std::filesystem::exists(HostPath() / c.kept));
+    if (c.kept)
+      EXPECT_TRUE(std::filesystem::exists(HostPath() / c.kept));
+    else
+      EXPECT_FALSE(std::filesystem::exists(HostPath() / text::ToUtf8(c.folder)));
     ASSERT_TRUE(SetCurrentDirectoryW(Drive().c_str()));
   }
 

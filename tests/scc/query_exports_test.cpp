@@ -13,6 +13,7 @@
 #include "client_fixture.h"
 #include "orvalang_frame.h"
 #include "scc/query_exports.h"
+#include "scc/settings_exports.h"
 #include "scc/source_control_exports.h"
 #include "testkit/automation_guard.h"
 
@@ -235,34 +236,147 @@ TEST_F(QueryExportsTest, TheProviderProposesAProjectThroughItsChooser) {
   EXPECT_EQ(2u, guard.Seen().size());
 }
 
-// A text argument read as null makes the answer null, whatever the function would have said.
-TEST_F(QueryExportsTest, ANullTextArgumentMakesTheAnswerNull) {
+// One Orvalang argument of a call: its kind and the value passed when it is not the null one.
+struct Argument {
+  enum Kind { kText, kBoolean, kLong, kRefText, kRefBoolean, kRefLong, kRefArray } kind;
+  std::u16string text;
+  LONG number = 0;
+};
+Argument TextArg(std::u16string text) { return {Argument::kText, std::move(text), 0}; }
+Argument BooleanArg(bool on) { return {Argument::kBoolean, u"", on ? 1 : 0}; }
+Argument LongArg(LONG number) { return {Argument::kLong, u"", number}; }
+Argument RefTextArg(std::u16string text) { return {Argument::kRefText, std::move(text), 0}; }
+Argument RefBooleanArg(bool on) { return {Argument::kRefBoolean, u"", on ? 1 : 0}; }
+Argument RefLongArg(LONG number) { return {Argument::kRefLong, u"", number}; }
+Argument RefArrayArg() { return {Argument::kRefArray, u"", 0}; }
+
+void Pass(OrvalangCall& call, const Argument& argument, bool isNull) {
+  switch (argument.kind) {
+    case Argument::kText: call.Text(isNull ? Optional() : Optional(argument.text)); break;
+    case Argument::kBoolean: call.Boolean(isNull ? std::nullopt : std::optional<bool>(argument.number != 0)); break;
+    case Argument::kLong: call.Long(isNull ? std::nullopt : std::optional<LONG>(argument.number)); break;
+    case Argument::kRefText: call.RefText(isNull ? Optional() : Optional(argument.text)); break;
+    case Argument::kRefBoolean: call.RefBoolean(isNull ? std::nullopt : std::optional<bool>(argument.number != 0)); break;
+    case Argument::kRefLong: call.RefLong(isNull ? std::nullopt : std::optional<LONG>(argument.number)); break;
+    case Argument::kRefArray: call.RefArray(isNull); break;
+  }
+}
+
+// Every function Orvalang calls, with each argument null in turn: once a null argument was read the answer is
+// null. Arguments never read (after the first difference, or when the function stops early) change nothing,
+// nor do the named exceptions: a null directory asks for the whole project, and the settings functions'
+// fourteenth argument does not count.
+TEST_F(QueryExportsTest, ANullArgumentReadMakesTheAnswerNull) {
+  Register(u"Basic Server", {}, "sccprovider-basic.so");  // no project chooser: no window to answer
+  testkit::AutomationGuard guard;
+  guard.OnDialog(u"Options", [](const automation::Modal& modal) { EXPECT_TRUE(automation::ClickButton(modal.window, u"Cancel")); });
+  const std::vector<Argument> alice = {TextArg(kProvider), TextArg(u"alice"), TextArg(u"proj"), TextArg(Path(u"server")),
+                                       TextArg(Path(u"alice"))};
+  auto plus = [](std::vector<Argument> first, const std::vector<Argument>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+  };
+  std::vector<Argument> basic = alice;
+  basic[0] = TextArg(u"Basic Server");
+  const std::vector<Argument> sccSettings = plus(
+      alice, {BooleanArg(true), TextArg(Path(u"log\\scc.log")), LongArg(1), BooleanArg(false), BooleanArg(false),
+              BooleanArg(true), LongArg(5), BooleanArg(false), BooleanArg(false)});
+  const std::vector<Argument> sccSettingRefs = {RefTextArg(u"p"),  RefTextArg(u"u"),   RefTextArg(u"j"),   RefTextArg(u"a"),
+                                                RefTextArg(u"l"),  RefBooleanArg(true), RefTextArg(u"f"),  RefLongArg(1),
+                                                RefBooleanArg(false), RefBooleanArg(false), RefBooleanArg(true),
+                                                RefLongArg(5), RefBooleanArg(false), RefBooleanArg(false)};
+  const std::vector<Argument> svnSettings = {TextArg(u"Subversion (SVN)"), TextArg(u"alice"), TextArg(u"secret"),
+                                             TextArg(u"svn://nowhere"), TextArg(Path(u"alice")), BooleanArg(true),
+                                             TextArg(Path(u"log\\svn.log")), LongArg(1), BooleanArg(false), LongArg(5)};
+  const std::vector<Argument> gitSettings = {TextArg(u"Git"), TextArg(u"alice"), TextArg(u"secret"), TextArg(u"Alice"),
+                                             TextArg(u"alice@example.org"), TextArg(u"git://nowhere"),
+                                             TextArg(Path(u"alice")), BooleanArg(true), TextArg(Path(u"log\\git.log")),
+                                             LongArg(1), BooleanArg(false), LongArg(5)};
+  auto refsLike = [](const std::vector<Argument>& values) {
+    std::vector<Argument> refs;
+    for (const Argument& value : values)
+      refs.push_back(value.kind == Argument::kText      ? RefTextArg(u"x")
+                     : value.kind == Argument::kBoolean ? RefBooleanArg(false)
+                                                        : RefLongArg(0));
+    return refs;
+  };
+  constexpr int kNone = -1;
   struct Case {
     const char* name;
-    std::function<void(OrvalangCall&)> arguments;
     OrvalangCall::Function function;
+    std::vector<Argument> arguments;
+    int notCounted = kNone;  // the one argument whose null leaves the answer as it is
+    bool setsResult = true;
   };
   const Case kCases[] = {
-      {"pl_istargeteditable", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_istargeteditable},
-      {"pl_supportadvancedoptions", [](OrvalangCall& call) { call.Text(std::nullopt); }, pl_supportadvancedoptions},
-      {"pl_issourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
-       pl_issourcecontrolledwebtarget},
-      {"pl_getsourcecontrolledwebtarget", [](OrvalangCall& call) { call.Text(std::nullopt); },
-       pl_getsourcecontrolledwebtarget},
-      {"pl_issourceconnected, the provider",
-       [this](OrvalangCall& call) { call.Text(std::nullopt).Text(u"alice").Text(u"proj").Text(Path(u"alice")); },
-       pl_issourceconnected},
-      {"pl_issourceconnected, the local folder",
-       [](OrvalangCall& call) { call.Text(kProvider).Text(u"alice").Text(u"proj").Text(std::nullopt); },
-       pl_issourceconnected},
+      {"pl_isworkspaceeditable", pl_isworkspaceeditable, {}},
+      {"pl_istargeteditable", pl_istargeteditable, {TextArg(Path(u"alice\\app.qxt"))}},
+      {"pl_supportadvancedoptions", pl_supportadvancedoptions, {TextArg(kProvider)}},
+      {"pl_getadvancedoptions", pl_getadvancedoptions, {}},
+      {"pl_getsourcedworkspaces", pl_getsourcedworkspaces, {TextArg(u"unread")}, kNone, false},
+      {"pl_getsourcedtargets", pl_getsourcedtargets, plus(alice, {TextArg(Path(u"alice")), RefArrayArg()}), 5},
+      {"pl_getsourcedqxobjects", pl_getsourcedqxobjects, {TextArg(u"unread")}, kNone, false},
+      {"pl_getsourcecontrolledworkspace", pl_getsourcecontrolledworkspace, {TextArg(u"unread")}, kNone, false},
+      {"pl_issourcecontrolledwebtarget", pl_issourcecontrolledwebtarget, {TextArg(u"none.qxt")}},
+      {"pl_getsourcecontrolledwebtarget", pl_getsourcecontrolledwebtarget, {TextArg(u"none.qxt")}},
+      {"pl_migratesourcedapplication", pl_migratesourcedapplication, {TextArg(u"unread")}, kNone, false},
+      {"pl_migrateqxnativesource", pl_migrateqxnativesource, {TextArg(u"unread")}, kNone, false},
+      {"pl_getsourceprojectpath", pl_getsourceprojectpath,
+       plus(basic, {BooleanArg(false), RefTextArg(u"proj"), RefTextArg(Path(u"server")), RefTextArg(u"alice")})},
+      {"pl_issourceconnected", pl_issourceconnected,
+       {TextArg(kProvider), TextArg(u"alice"), TextArg(u"proj"), TextArg(Path(u"alice"))}},
+      {"PL_GetSourceControlSystemType", PL_GetSourceControlSystemType, {RefTextArg(u"x")}},
+      {"pl_getdefaultsourceprovider", pl_getdefaultsourceprovider, {RefTextArg(u"x")}},
+      {"pl_getsourceproviders", pl_getsourceproviders, {RefArrayArg()}},
+      {"pl_sourcecontroladvancedoptions", pl_sourcecontroladvancedoptions, {TextArg(u"no such system")}},
+      {"pl_setsvnsourcecontrolinfo", pl_setsvnsourcecontrolinfo, svnSettings},
+      {"pl_getsvnsourcecontrolinfo", pl_getsvnsourcecontrolinfo, refsLike(svnSettings)},
+      {"pl_setgitsourcecontrolinfo", pl_setgitsourcecontrolinfo, gitSettings},
+      {"pl_getgitsourcecontrolinfo", pl_getgitsourcecontrolinfo, refsLike(gitSettings)},
+      {"pl_getsourcecontrolinfo", pl_getsourcecontrolinfo, sccSettingRefs, 13},
+      // Last: a null connection text changes the stored settings.
+      {"pl_setsourcecontrolinfo", pl_setsourcecontrolinfo, sccSettings, 13},
   };
+  // Storing the settings with another project asks whether the old local copies may go: they stay, each time.
+  int keepCopies = automation::AddModalHandler([](const automation::Modal& modal) {
+    if (modal.kind != automation::ModalKind::MessageBox || modal.text.find(u"obsolete") == std::u16string::npos)
+      return false;
+    HWND no = GetDlgItem(modal.window, IDNO);
+    return automation::Click(no ? no : GetDlgItem(modal.window, IDCANCEL));
+  });
+  struct RemoveHandler {
+    int id;
+    ~RemoveHandler() { automation::RemoveModalHandler(id); }
+  } removeHandler{keepCopies};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto call = Call();
-    c.arguments(*call);
-    call->Run(c.function);
-    EXPECT_TRUE(call->ResultIsNull());
-    EXPECT_EQ(VM_TYPE_BOOLEAN, call->ResultType());
+    auto call = [&](int nullAt) {
+      auto made = Call();
+      for (size_t i = 0; i < c.arguments.size(); ++i) Pass(*made, c.arguments[i], static_cast<int>(i) == nullAt);
+      made->Run(c.function);
+      EXPECT_EQ(1, made->Answered());
+      return made;
+    };
+    auto plain = call(kNone);
+    if (!c.setsResult) {
+      EXPECT_FALSE(plain->Returned());
+      EXPECT_EQ(0, plain->Read());
+    } else {
+      ASSERT_TRUE(plain->Returned());
+      EXPECT_FALSE(plain->ResultIsNull()) << "without a null argument";
+    }
+    for (size_t i = 0; i < c.arguments.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "argument " << i + 1 << " null");
+      auto withNull = call(static_cast<int>(i));
+      if (!c.setsResult) {
+        EXPECT_FALSE(withNull->Returned());
+        continue;
+      }
+      ASSERT_TRUE(withNull->Returned());
+      EXPECT_EQ(plain->ResultType(), withNull->ResultType());
+      const bool read = withNull->Read() > static_cast<LONG>(i);
+      EXPECT_EQ(read && static_cast<int>(i) != c.notCounted, withNull->ResultIsNull()) << "read: " << read;
+    }
   }
 }
 
