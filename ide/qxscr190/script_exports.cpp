@@ -46,7 +46,7 @@ LONG OpenScript(HWND owner, LONG command, const IdeRunRequest* request) {
   }
   std::u16string source;
   if (!qxscr::ReadSourceEntry(library, object + u".sr" + letter, &source)) return 0;
-  return qxscr::OpenScriptWindow(owner ? owner : IdeFrameWindow(), library, object, source) ? 1 : 0;
+  return qxscr::OpenScriptWindow(owner ? owner : IdeFrameWindow(), library, object, letter, source) ? 1 : 0;
 }
 
 }  // namespace

@@ -14,4 +14,15 @@ char16_t SourceLetterOfKind(WORD kindCode);
 // for an odd number of bytes.
 bool ReadSourceEntry(const std::u16string& library, const std::u16string& entry, std::u16string* text);
 
+// What a save of an edited script came to: saved, or the compiler's lines ("Line 3: ...") or the failure.
+struct SaveResult {
+  bool saved = false;
+  std::u16string errors;
+};
+// Writes the text as the object's source entry "<object>.sr<letter>" and compiles it through the IDE's VM
+// session (one over the library alone when the IDE has none). A source that does not compile or a failed
+// compile puts the old source back, so the library keeps its source and compiled entry as they were.
+SaveResult SaveAndCompile(const std::u16string& library, const std::u16string& object, char16_t letter,
+                          const std::u16string& text);
+
 }  // namespace qxscr

@@ -1,5 +1,7 @@
-// script_window.cpp - read-only script windows: a frame with one read-only edit that fills it.
+// script_window.cpp - script windows: a frame with a File menu and one edit that fills it.
 #include "script_window.h"
+
+#include "script_source.h"
 
 #include <mutex>
 #include <vector>
@@ -9,11 +11,13 @@ namespace {
 
 constexpr char16_t kScriptWindowClass[] = u"QXSCR190Script";
 constexpr int kScriptEditId = 100;
+constexpr UINT kSaveCommand = 101;
 
 struct OpenScript {
   HWND window;
   std::u16string library;
   std::u16string object;
+  char16_t letter;
 };
 
 struct OpenScripts {
@@ -32,8 +36,41 @@ void ForgetScriptWindow(HWND window) {
   std::erase_if(scripts.windows, [window](const OpenScript& open) { return open.window == window; });
 }
 
+bool FindOpenScript(HWND window, OpenScript* out) {
+  OpenScripts& scripts = Scripts();
+  std::lock_guard lock(scripts.mutex);
+  for (const OpenScript& open : scripts.windows)
+    if (open.window == window) {
+      *out = open;
+      return true;
+    }
+  return false;
+}
+
+// Saves the edit's text into the library and compiles it; what the compiler says wrong is shown.
+void SaveScript(HWND window) {
+  OpenScript open{};
+  HWND edit = GetDlgItem(window, kScriptEditId);
+  if (!edit || !FindOpenScript(window, &open)) return;
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  SaveResult result = SaveAndCompile(open.library, open.object, open.letter, text);
+  if (result.saved) {
+    SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
+    return;
+  }
+  std::u16string message = open.object + u" was not saved:\r\n" + result.errors;
+  MessageBoxW(window, message.c_str(), u"Compile Errors", MB_OK | MB_ICONSTOP);
+}
+
 LRESULT CALLBACK ScriptWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kSaveCommand) {
+        SaveScript(window);
+        return 0;
+      }
+      break;
     case WM_SIZE:
       if (HWND edit = GetDlgItem(window, kScriptEditId)) MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
@@ -73,17 +110,32 @@ HWND FindScriptWindow(const std::u16string& library, const std::u16string& objec
   return nullptr;
 }
 
-HWND OpenScriptWindow(HWND owner, const std::u16string& library, const std::u16string& object,
+HWND OpenScriptWindow(HWND owner, const std::u16string& library, const std::u16string& object, char16_t letter,
                       const std::u16string& text) {
   if (!RegisterScriptWindowClass()) return nullptr;
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  if (!bar || !file || !AppendMenuW(file, MF_STRING, kSaveCommand, u"&Save") ||
+      !AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File")) {
+    DWORD error = GetLastError();
+    if (file) DestroyMenu(file);
+    if (bar) DestroyMenu(bar);
+    SetLastError(error);
+    return nullptr;
+  }
   std::u16string title = object + u" (" + library + u")";
   HWND window = CreateWindowExW(0, kScriptWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 640, 480, owner, nullptr, ScriptModule(), nullptr);
-  if (!window) return nullptr;
+                                CW_USEDEFAULT, 640, 480, owner, bar, ScriptModule(), nullptr);
+  if (!window) {
+    DWORD error = GetLastError();
+    DestroyMenu(bar);
+    SetLastError(error);
+    return nullptr;
+  }
   RECT client{};
   GetClientRect(window, &client);
   HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", u"",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN |
                                   ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                               0, 0, client.right, client.bottom, window,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kScriptEditId)), ScriptModule(), nullptr);
@@ -97,7 +149,7 @@ HWND OpenScriptWindow(HWND owner, const std::u16string& library, const std::u16s
   {
     OpenScripts& scripts = Scripts();
     std::lock_guard lock(scripts.mutex);
-    scripts.windows.push_back({window, library, object});
+    scripts.windows.push_back({window, library, object, letter});
   }
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);

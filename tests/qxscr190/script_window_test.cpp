@@ -3,10 +3,13 @@
 #include <automation.h>
 #include <qxscr190.h>
 #include <qxshr190.h>
+#include <qxsys190/context.h>
+#include <qxvm190/compile.h>
 
 #include <cstring>
 #include <functional>
 
+#include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -27,7 +30,11 @@ class ScriptWindowTest : public testkit::DriveSandbox {
     DriveSandbox::TearDown();
   }
   void WriteEntry(const std::u16string& name, std::u16string_view text, size_t extraBytes = 0) {
-    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+    WriteEntryTo(m_library, name, text, extraBytes);
+  }
+  static void WriteEntryTo(const std::u16string& path, const std::u16string& name, std::u16string_view text,
+                           size_t extraBytes = 0) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
     ASSERT_NE(nullptr, library);
     ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
     auto bytes = static_cast<DWORD>(text.size() * sizeof(char16_t) + extraBytes);
@@ -52,6 +59,53 @@ class ScriptWindowTest : public testkit::DriveSandbox {
   HWND ScriptWindow(std::u16string_view object) const {
     return automation::FindTopLevel(std::u16string(object) + u" (" + m_library + u")");
   }
+  // An entry's bytes; empty when it cannot be read.
+  std::string ReadEntry(const std::u16string& name) const {
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READ, 0);
+    std::string bytes;
+    if (library && ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) == 0) {
+      char buffer[4096];
+      int count = 0;
+      while ((count = ShrEntryRead(library, buffer, sizeof buffer)) > 0) bytes.append(buffer, count);
+      ShrEntryClose(library);
+    }
+    if (library) ShrLibraryClose(library);
+    return bytes;
+  }
+  static std::string Bytes(std::u16string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  }
+  static void* OpenSession(std::vector<LPCWSTR> libraries) {
+    return VmOpenSession(nullptr, 0, libraries.data(), static_cast<LONG>(libraries.size()), nullptr, 0, nullptr,
+                         nullptr);
+  }
+  static void CloseSession(void* session) {
+    VmResetSession(session);
+    ShrHeapFree(nullptr, session);
+  }
+  // The names of the variables the compiled class of the object declares, as a new session over the
+  // libraries reads them.
+  static std::vector<std::u16string> Variables(std::vector<LPCWSTR> libraries, LPCWSTR object) {
+    void* session = OpenSession(libraries);
+    std::vector<std::u16string> names;
+    WORD id = 0;
+    DWORD handle = VmResolveObject(session, object, libraries[0], &id, 0);
+    LONG count = 0;
+    VmVariableRecord* records = handle == VM_HANDLE_NONE ? nullptr : VmGetEntryList(session, handle, &count);
+    for (LONG i = 0; i < count; ++i)
+      if (!(records[i].marks & VM_MARK_INHERITED)) names.emplace_back(records[i].name);
+    VmFree(session, records);
+    CloseSession(session);
+    return names;
+  }
+  // Types the text in place of the window's script and picks File Save.
+  static void EditAndSave(HWND window, std::u16string_view text) {
+    HWND edit = automation::FindControlByClass(window, u"Edit");
+    ASSERT_NE(nullptr, edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    automation::Type(edit, text);
+    ASSERT_TRUE(automation::PickMenuItemByText(window, u"File/Save"));
+  }
   static std::u16string Text(HWND window) {
     std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -61,7 +115,7 @@ class ScriptWindowTest : public testkit::DriveSandbox {
   std::u16string m_library;
 };
 
-TEST_F(ScriptWindowTest, AWindowShowsTheSourceReadOnlyWhileTheIdeSeesAScriptOpen) {
+TEST_F(ScriptWindowTest, AWindowShowsTheSourceWhileTheIdeSeesAScriptOpen) {
   EXPECT_EQ(0, ScrIsScriptOpen());
   ASSERT_EQ(1, Open(Request(u"w_main", 1002)));
   EXPECT_EQ(1, ScrIsScriptOpen());
@@ -70,8 +124,9 @@ TEST_F(ScriptWindowTest, AWindowShowsTheSourceReadOnlyWhileTheIdeSeesAScriptOpen
   HWND edit = automation::FindControlByClass(window, u"Edit");
   ASSERT_NE(nullptr, edit);
   EXPECT_EQ(kMainWindow, Text(edit)) << "the byte-order mark is not part of the script";
-  automation::Type(edit, u"x = 1");
-  EXPECT_EQ(kMainWindow, Text(edit)) << "the script cannot be edited";
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  automation::Type(edit, u"// x\r\n");
+  EXPECT_EQ(u"// x\r\n" + std::u16string(kMainWindow), Text(edit)) << "the script is edited in place";
 
   // The same object again brings its window forward; another object gets a window of its own.
   WriteEntry(u"m_main.srm", u"global type m_main from menu\r\nend type\r\n");
@@ -83,6 +138,66 @@ TEST_F(ScriptWindowTest, AWindowShowsTheSourceReadOnlyWhileTheIdeSeesAScriptOpen
   EXPECT_EQ(1, ScrIsScriptOpen());
   SendMessageW(ScriptWindow(u"m_main"), WM_CLOSE, 0, 0);
   EXPECT_EQ(0, ScrIsScriptOpen());
+}
+
+// Saving writes the edit into the source entry and compiles it in the IDE's session, whose list reaches
+// classes of other libraries.
+TEST_F(ScriptWindowTest, SavingAnEditStoresAndCompilesItInTheIdeSession) {
+  std::u16string shared = Path(u"shared.qxl");
+  ASSERT_EQ(0, ShrLibraryCreate(nullptr, shared.c_str(), u"shared"));
+  WriteEntryTo(shared, u"u_total.sru", u"global type u_total from serviceobject\r\nend type\r\n");
+  void* session = OpenSession({m_library.c_str(), shared.c_str()});
+  ASSERT_NE(nullptr, session);
+  ASSERT_EQ(1, VmRegenerateEntry(session, shared.c_str(), u"u_total"));
+  IdeContext context{};
+  context.vm = session;
+  SysSetContext(&context);
+
+  ASSERT_EQ(1, Open(Request(u"w_main", 1002)));
+  constexpr std::u16string_view kEdited =
+      u"global type w_main from window\r\nlong il_count\r\nu_total iu_total\r\nend type\r\n"
+      u"on w_main.open\r\nclose(this)\r\nend on\r\n";
+  EditAndSave(ScriptWindow(u"w_main"), kEdited);
+  SysSetContext(nullptr);
+  CloseSession(session);
+
+  EXPECT_EQ(Bytes(u"\uFEFF" + std::u16string(kEdited)), ReadEntry(u"w_main.srw")) << "the mark stays";
+  EXPECT_EQ((std::vector<std::u16string>{u"il_count", u"iu_total"}),
+            Variables({m_library.c_str(), shared.c_str()}, u"w_main"));
+}
+
+// A script that does not compile shows the compiler's line and changes nothing in the library; the edit
+// stays in the window to be mended.
+TEST_F(ScriptWindowTest, AnEditThatDoesNotCompileIsShownAndKeepsTheLibrary) {
+  {
+    void* session = OpenSession({m_library.c_str()});
+    ASSERT_EQ(1, VmRegenerateEntry(session, m_library.c_str(), u"w_main"));
+    CloseSession(session);
+  }
+  std::string source = ReadEntry(u"w_main.srw");
+  std::string compiled = ReadEntry(u"w_main.win");
+  ASSERT_FALSE(compiled.empty());
+
+  ASSERT_EQ(1, Open(Request(u"w_main", 1002)));
+  HWND window = ScriptWindow(u"w_main");
+  constexpr std::u16string_view kBroken =
+      u"global type w_main from window\r\nend type\r\nthis is not orvalang\r\n";
+  std::u16string caption, shown;
+  {
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::MessageBox, u"w_main was not saved", [&](const automation::Modal& modal) {
+      caption = modal.caption;
+      shown = modal.text;
+      modal.cancel();
+    });
+    EditAndSave(window, kBroken);
+  }
+  EXPECT_EQ(u"Compile Errors", caption);
+  EXPECT_EQ(u"w_main was not saved:\r\nLine 3: unexpected line: \"this is not orvalang\"", shown);
+  EXPECT_EQ(source, ReadEntry(u"w_main.srw"));
+  EXPECT_EQ(compiled, ReadEntry(u"w_main.win"));
+  EXPECT_EQ(kBroken, Text(automation::FindControlByClass(window, u"Edit")));
+  EXPECT_TRUE(Variables({m_library.c_str()}, u"w_main").empty()) << "the old class stands";
 }
 
 TEST_F(ScriptWindowTest, EachKindCodeOpensItsOwnSource) {
