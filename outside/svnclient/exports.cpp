@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "local_paths.h"
 #include "operation.h"
@@ -58,6 +59,13 @@ SVNCLIENT_API int32_t UnInit(SvnSessionHandle session) {
   std::shared_ptr<Session> removed = RemoveSession(session);
   if (!removed) return kSvnErrIncorrectParams;
   std::lock_guard lock(removed->Mutex());  // a call still running on another thread finishes first
+  return 0;
+}
+
+SVNCLIENT_API int32_t SetCancelFunc(SvnSessionHandle session, SvnCancelFunc func, void* context) {
+  std::shared_ptr<Session> found = FindSession(session);
+  if (!found) return kSvnErrIncorrectParams;
+  found->SetCancel(std::this_thread::get_id(), func, context);
   return 0;
 }
 

@@ -68,6 +68,7 @@ void Notifier::End() {
   m_func = nullptr;
   m_context = nullptr;
   m_changes = 0;
+  m_finalizing = false;
   svn_error_clear(m_firstFailure);
   m_firstFailure = nullptr;
 }
@@ -81,6 +82,7 @@ svn_error_t* Notifier::TakeFirstFailure() {
 void Notifier::Receive(void* baton, const svn_wc_notify_t* notify, apr_pool_t*) {
   auto* self = static_cast<Notifier*>(baton);
   if (!self || !notify) return;
+  if (notify->action == svn_wc_notify_commit_finalizing) self->m_finalizing = true;
   std::optional<uint32_t> action = KnownAction(*notify);
   if (!action) return;
   if (ChangesWorkingCopy(notify->action)) ++self->m_changes;

@@ -16,6 +16,8 @@ class Notifier {
   void End();
   // The paths an update added, deleted, changed or put in conflict.
   int Changes() const { return m_changes; }
+  // A commit of the running call is being finalized: from here on it cannot be taken back.
+  bool Finalizing() const { return m_finalizing; }
   // The first path that failed, handed over to the caller (null when none did).
   svn_error_t* TakeFirstFailure();
 
@@ -25,6 +27,7 @@ class Notifier {
   SvnNotifyFunc m_func = nullptr;
   void* m_context = nullptr;
   int m_changes = 0;
+  bool m_finalizing = false;
   svn_error_t* m_firstFailure = nullptr;
 };
 

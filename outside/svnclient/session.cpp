@@ -88,6 +88,8 @@ svn_error_t* Session::Create(std::shared_ptr<Session>& out) {
   ctx->notify_baton2 = &session->m_notifier;
   ctx->log_msg_func3 = LogMessage;
   ctx->log_msg_baton3 = session.get();
+  ctx->cancel_func = CheckCancel;
+  ctx->cancel_baton = session.get();
   // Conflicts are left in the working copy for the user to resolve.
   ctx->conflict_func2 = nullptr;
   out = std::move(session);
@@ -96,6 +98,29 @@ svn_error_t* Session::Create(std::shared_ptr<Session>& out) {
 
 Session::~Session() {
   if (m_pool) svn_pool_destroy(m_pool);
+}
+
+void Session::SetCancel(std::thread::id thread, SvnCancelFunc func, void* context) {
+  std::lock_guard lock(m_cancelMutex);
+  if (func)
+    m_cancelChecks[thread] = CancelCheck{func, context};
+  else
+    m_cancelChecks.erase(thread);
+}
+
+svn_error_t* Session::CheckCancel(void* baton) {
+  auto* session = static_cast<Session*>(baton);
+  // Stopping a commit past this point would leave the repository ahead of the working copy.
+  if (session->m_notifier.Finalizing()) return SVN_NO_ERROR;
+  CancelCheck check{nullptr, nullptr};
+  {
+    std::lock_guard lock(session->m_cancelMutex);
+    auto found = session->m_cancelChecks.find(std::this_thread::get_id());
+    if (found != session->m_cancelChecks.end()) check = found->second;
+  }
+  if (check.func && check.func(check.context) != 0)
+    return svn_error_create(SVN_ERR_CANCELLED, nullptr, "The operation was stopped");
+  return SVN_NO_ERROR;
 }
 
 svn_error_t* Session::LogMessage(const char** message, const char** tmpFile, const apr_array_header_t*,

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "credentials.h"
 #include "notify.h"
@@ -35,6 +37,8 @@ class Session {
 
   // Chooses the credentials offered to the server of target (a URL or a host path) for the running call.
   void OfferCredentialsFor(const char* target, apr_pool_t* pool);
+  // The thread's cancel function for this session's calls; null removes it.
+  void SetCancel(std::thread::id thread, SvnCancelFunc func, void* context);
   // The log message of the next commit.
   void SetComment(std::string comment) { m_comment = std::move(comment); }
 
@@ -50,6 +54,8 @@ class Session {
  private:
   Session() = default;
   svn_config_t* Servers() const;
+  // libsvn's cancel check: the cancel function of the thread running the call.
+  static svn_error_t* CheckCancel(void* baton);
   static svn_error_t* LogMessage(const char** message, const char** tmpFile, const apr_array_header_t* items,
                                  void* baton, apr_pool_t* pool);
 
@@ -60,6 +66,12 @@ class Session {
   Notifier m_notifier;
   std::string m_comment;
   std::u16string m_lastErrorText;
+  struct CancelCheck {
+    SvnCancelFunc func;
+    void* context;
+  };
+  std::mutex m_cancelMutex;  // the checks are set from any thread, outside the session's calls
+  std::unordered_map<std::thread::id, CancelCheck> m_cancelChecks;
 };
 
 // Handles given to callers: a handle is never reused, so a stale one is refused instead of reaching freed memory.

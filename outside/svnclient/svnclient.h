@@ -18,6 +18,11 @@ typedef SvnSession* SvnSessionHandle;
 typedef void (*SvnNotifyFunc)(const char16_t* path, uint32_t action, int32_t kind, const char16_t* lockOwner,
                               int32_t error, const char16_t* message, void* context);
 
+// Asked between the steps of the session's calls made on the thread that set it: non-zero stops the call,
+// which then fails with kSvnErrCancelled and leaves the working copy unlocked and whole. A commit that is
+// being finalized is no longer stopped: it ends as committed.
+typedef int32_t (*SvnCancelFunc)(void* context);
+
 // The paths a status walk found worth attention, as Windows paths. Freed by DestoryStatusListObject.
 class ISvnStatusList {
  public:
@@ -67,11 +72,14 @@ inline constexpr int32_t kSvnWalkRecursive = 512;
 inline constexpr uint32_t kSvnNotifyConflict = 0xFFFF;
 inline constexpr int32_t kSvnNothingToUpdate = -2;
 inline constexpr int32_t kSvnErrIncorrectParams = 200004;
+inline constexpr int32_t kSvnErrCancelled = 200015;
 
 // A new session, or null when the Subversion libraries cannot start.
 SVNCLIENT_API SvnSessionHandle Init();
 SVNCLIENT_API int32_t UnInit(SvnSessionHandle session);
 
+// Sets the calling thread's cancel function for the session's calls; a null func removes it.
+SVNCLIENT_API int32_t SetCancelFunc(SvnSessionHandle session, SvnCancelFunc func, void* context);
 // Cleans up the working copy that holds path.
 SVNCLIENT_API int32_t Clear(SvnSessionHandle session, const char16_t* path, int32_t breakLocks,
                             int32_t fixTimestamps, int32_t clearDavCache, int32_t vacuumPristines,

@@ -2,6 +2,8 @@
 // Connect to Workspace by checkout, SVN Commit, Upload QXL and SVN Update over svnserve.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "bridges/painter_bridge.h"
 #include "clients/status_converters.h"
 #include "clients/svn_client.h"
@@ -323,6 +325,98 @@ TEST_F(SvnWorkingCopyTaskTest, UploadQxlResolvesAConflictedLibraryBeforeTheCommi
   EXPECT_EQ("U   app.qxl\n", Tool("svnlook changed repo"));
   EXPECT_EQ("", Svn("status -q ws"));
 }
+
+// ---- A long commit stopped while the client library works ----
+
+struct SvnStopCase {
+  const char* name;
+  std::function<void(IUnknown* workspace)> stop;
+};
+
+class SvnCommitStopTest : public SvnWorkingCopyTaskTest, public testing::WithParamInterface<SvnStopCase> {
+ protected:
+  static constexpr int kFiles = 80;
+};
+
+// The stop arrives while the library reports the commit's first file, so the commit still has most of its
+// files before it; the line must follow within two seconds, and neither the repository nor the working copy
+// may keep a half-done commit.
+TEST_P(SvnCommitStopTest, WritesTheStopLineSoonAndLeavesRepositoryAndWorkingCopyWhole) {
+  Tool("cd ws/ws_objects/app.qxl.src && for i in $(seq -w 1 " + std::to_string(kFiles) +
+       "); do printf 'n%s\\r\\n' $i > n_$i.srw; done");
+  Svn("add -q ws/ws_objects/app.qxl.src/n_*.srw");
+  Svn("commit -q -m many ws");
+  const std::string youngest = Tool("svnlook youngest repo");
+  Tool("cd ws/ws_objects/app.qxl.src && for f in n_*.srw; do printf '// changed\\r\\n' >> $f; done");
+  m_fake->scannedPaths = {Sources()};
+  m_fake->commitComment = u"all of them";
+
+  HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> fired{false}, stopping{false}, stopLineSeen{false};
+  std::atomic<Clock::rep> stopLineAt{0};
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == u"User has cancelled the operation.") {
+      stopLineAt = Clock::now().time_since_epoch().count();
+      stopLineSeen = true;
+    }
+    if (fired || text.rfind(u"Committing the modified file: ", 0) != 0) return;
+    fired = true;
+    SetEvent(inside);
+    // The worker stays inside the library's report until the stop was asked for.
+    const auto start = Clock::now();
+    while (!stopping && Clock::now() - start < std::chrono::seconds(10)) Sleep(2);
+    Sleep(100);
+  };
+  m_selections[0].AddRef();
+  EXPECT_EQ(0, CSourceControl::GetInstance()->ExecuteCommand(&m_selections[0], m_host.get(), 1647));
+  PumpUntil([&] { return WaitForSingleObject(inside, 0) == WAIT_OBJECT_0; });
+  CloseHandle(inside);
+  ASSERT_TRUE(fired) << "the commit reported a file";
+  const auto stopAt = Clock::now();
+  stopping = true;
+  GetParam().stop(m_workspace.get());
+  PumpUntil([&] { return stopLineSeen.load(); });
+  ASSERT_TRUE(stopLineSeen) << testing::PrintToString(OutputTexts().size());
+  EXPECT_LT(Clock::time_point(Clock::duration(stopLineAt.load())) - stopAt, std::chrono::seconds(2));
+  PumpUntil([this] { return Helper().IsBusy() == 0; });
+  EXPECT_EQ(0, Helper().IsBusy());
+  ShutdownAllTasks();
+  m_fake->afterLine = nullptr;
+
+  const auto texts = OutputTexts();
+  EXPECT_EQ(1, std::count(texts.begin(), texts.end(), u"User has cancelled the operation."));
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"SVN commit success."));
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"SVN commit completed."));
+  EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Failed to do SVN commit."));
+  EXPECT_EQ(youngest, Tool("svnlook youngest repo")) << "nothing was committed";
+  Tool("svnadmin verify -q repo");
+  // Every file is still simply modified: no lock left, nothing half committed.
+  const std::string status = Svn("status ws");
+  size_t modified = 0;
+  for (size_t at = 0, end; (end = status.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = status.substr(at, end - at);
+    if (line.find("/n_") == std::string::npos) {
+      EXPECT_EQ('?', line[0]) << line << " (only the sample's files that were never added)";
+      continue;
+    }
+    EXPECT_EQ("M       ", line.substr(0, 8)) << line;
+    ++modified;
+  }
+  EXPECT_EQ(static_cast<size_t>(kFiles), modified);
+  // The working copy takes the next commit.
+  Svn("commit -q -m after ws");
+  EXPECT_EQ(std::to_string(std::stoi(youngest) + 1) + "\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ(1u, m_selections[0].Refs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    During, SvnCommitStopTest,
+    testing::Values(SvnStopCase{"AllTasksCancelled", [](IUnknown*) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+                    SvnStopCase{"WorkspaceClosed",
+                                [](IUnknown* workspace) {
+                                  EXPECT_EQ(0, CSourceControl::GetInstance()->Close(workspace));
+                                }}),
+    [](const testing::TestParamInfo<SvnStopCase>& info) { return std::string(info.param.name); });
 
 // ---- SVN Update over svnserve ----
 

@@ -1,6 +1,8 @@
 // commit_test.cpp - making folders, checking out, adding and committing.
 #include <windows.h>
 
+#include <thread>
+
 #include "svn_fixture.h"
 
 namespace svntest {
@@ -54,6 +56,41 @@ TEST_F(CommitTest, AddThenCommitPutsFilesAndTheirFoldersInTheRepository) {
   EXPECT_EQ(kSvnStatusNormal, WcStatus("wc/src/app.sru"));
   EXPECT_EQ("forward\n", Svn("cat " + Url("src/app.sru")));
   EXPECT_NE(std::string::npos, Svn("log " + Url()).find("first files"));
+}
+
+// A stopped commit fails with its own number and leaves the files to commit as they were; another thread's
+// cancel function never stops this thread's calls.
+TEST_F(CommitTest, ACancelFunctionStopsOnlyItsOwnThreadsCallsAndLeavesTheWorkingCopyUsable) {
+  CheckOutTo("wc");
+  MakeFile("wc/a.txt", "a\n");
+  MakeFile("wc/b.txt", "b\n");
+  AddAndCommit({"wc/a.txt", "wc/b.txt"});
+  MakeFile("wc/a.txt", "a changed\n");
+  MakeFile("wc/b.txt", "b changed\n");
+  std::vector<std::u16string> paths = {Win("wc/a.txt"), Win("wc/b.txt")};
+  auto array = PathArray(paths);
+  const SvnCancelFunc stop = [](void* asked) -> int32_t {
+    ++*static_cast<int*>(asked);
+    return 1;
+  };
+  EXPECT_EQ(kSvnErrIncorrectParams, SetCancelFunc(nullptr, stop, nullptr));
+
+  int askedHere = 0;
+  ASSERT_EQ(0, SetCancelFunc(m_session, stop, &askedHere));
+  EXPECT_EQ(kSvnErrCancelled, Commit(m_session, array.data(), 2, u"stopped", 0, nullptr, nullptr));
+  EXPECT_LT(0, askedHere);
+  ASSERT_EQ(0, SetCancelFunc(m_session, nullptr, nullptr));
+  EXPECT_EQ(kSvnStatusModified, WcStatus("wc/a.txt"));
+  EXPECT_EQ(kSvnStatusModified, WcStatus("wc/b.txt"));
+  EXPECT_EQ("a\n", Svn("cat " + Url("a.txt")));
+
+  int askedElsewhere = 0;
+  std::thread other([&] { EXPECT_EQ(0, SetCancelFunc(m_session, stop, &askedElsewhere)); });
+  other.join();
+  ASSERT_EQ(0, Commit(m_session, array.data(), 2, u"goes through", 0, nullptr, nullptr)) << LastError();
+  EXPECT_EQ(0, askedElsewhere);
+  EXPECT_EQ("a changed\n", Svn("cat " + Url("a.txt")));
+  EXPECT_EQ(kSvnStatusNormal, WcStatus("wc/b.txt"));
 }
 
 TEST_F(CommitTest, AddLeavesVersionedAndMissingFilesAlone) {

@@ -19,6 +19,8 @@ using PathList = std::vector<std::u16string>;
 typedef void (*StatusPathCallback)(LPCWSTR path, void* context);
 // The same with the file's client status as GetFileStatus gives it; null when the client could not tell.
 typedef void (*StatusEntryCallback)(LPCWSTR path, const LONG* status, void* context);
+// Asked while a client call works; non-zero stops the call.
+typedef LONG (*StopCallback)(void* context);
 
 class IGitClient : public INamedObject {
  public:
@@ -121,6 +123,9 @@ class ISvnClient : public INamedObject {
   virtual LONG ReadAuthData(LPCWSTR url, std::u16string& user, std::u16string& password) = 0;
   virtual LONG GetLastResult() = 0;
   virtual void GetLastErrorStr(std::u16string& text) = 0;
+  // The calling thread's later calls ask the callback between their steps and fail once it answers non-zero;
+  // a null callback removes it. 0, or -1 when the library cannot stop its calls.
+  virtual LONG SetStopCallback(StopCallback callback, void* context) = 0;
 };
 
 // Engine file states: 0 unknown, 1 modified, 3 new, 4 unchanged, 14 locked, 15 conflicted, 16 deleted.

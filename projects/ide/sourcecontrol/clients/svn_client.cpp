@@ -56,6 +56,7 @@ using PathQuestionFunc = decltype(&::IsCanShowDiff);
 using ValidateFunc = decltype(&::ValidateWorkingcopy);
 using CreateProxyFunc = decltype(&::CreateProxyObject);
 using DestroyProxyFunc = decltype(&::DestroyProxyObject);
+using SetCancelFunc = decltype(&::SetCancelFunc);
 
 LPCWSTR Text(LPCWSTR text) { return text ? text : u""; }
 
@@ -136,6 +137,13 @@ LONG CSvnClient::Import(LPCWSTR rootUrl, LPCWSTR folder, LPCWSTR name, const Pat
 
 LONG CSvnClient::CheckOut(LPCWSTR url, LPCWSTR folder, void* callback, void* context) {
   return Call<CheckOutFunc>("CheckOut", Text(url), Text(folder), AsNotify(callback), context) == 0 ? 0 : -1;
+}
+
+// The library's own value is not kept: the error text stays that of the last real call.
+LONG CSvnClient::SetStopCallback(StopCallback callback, void* context) {
+  auto set = Export<SetCancelFunc>("SetCancelFunc");
+  if (!set) return -1;
+  return set(m_session, callback, context) == 0 ? 0 : -1;
 }
 
 LONG CSvnClient::Commit(const PathList& files, LPCWSTR comment, LONG flag, void* callback, void* context) {

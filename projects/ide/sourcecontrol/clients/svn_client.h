@@ -61,6 +61,7 @@ class CSvnClient final : public ISvnClient {
   LONG ReadAuthData(LPCWSTR url, std::u16string& user, std::u16string& password) override;
   LONG GetLastResult() override;
   void GetLastErrorStr(std::u16string& text) override;
+  LONG SetStopCallback(StopCallback callback, void* context) override;
 
   // The folder of the loaded library file, where other builds are looked for; empty once they were.
   const std::u16string& LibraryFolder() const { return m_libraryFolder; }

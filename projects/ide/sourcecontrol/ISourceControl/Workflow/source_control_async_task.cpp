@@ -41,6 +41,10 @@ void CSourceControlAsyncTask::Run(LONG) {}
 void CSourceControlAsyncTask::OnCompleted(LONG) {}
 void CSourceControlAsyncTask::OnRunFailed(LONG) {}
 
+LONG CSourceControlAsyncTask::AnswerStop(void* task) {
+  return task && static_cast<CSourceControlAsyncTask*>(task)->IsStopRequested() ? 1 : 0;
+}
+
 bool CSourceControlAsyncTask::IsWorkerAlive() const {
   return m_thread && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT;
 }

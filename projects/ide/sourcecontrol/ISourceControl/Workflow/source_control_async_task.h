@@ -33,6 +33,8 @@ class CSourceControlAsyncTask {
   // written out and the engine is no longer busy.
   bool Start(LONG step, bool wait);
   bool IsWorkerAlive() const;
+  // A client library's stop callback, with the task as its context: non-zero once the task is asked to stop.
+  static LONG AnswerStop(void* task);
 
  protected:
   // Workers test this between pieces of work and end early when it is set.

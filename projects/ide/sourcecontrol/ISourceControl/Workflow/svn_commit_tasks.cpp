@@ -73,27 +73,42 @@ void CSvnCommitTaskBase::AddAndCommit() {
   if (!m_chosen.empty() && m_chosen.front() == m_workspaceFolder) std::erase(m_chosen, m_workspaceFolder);
   std::vector<std::u16string> toAdd;
   for (const auto& path : m_chosen) PrepareChosen(path, toAdd);
-  bool addFailed = false;
-  if (!toAdd.empty()) {
-    WriteTaskLine(kAddingFiles);
-    if (m_svnClient->Add(toAdd, reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
-      WriteSvnErrorLine(*m_svnClient);
-      WriteTaskLine(kAddFailed);
-      addFailed = true;
+  bool addFailed = false, stopped = false;
+  {
+    SvnStopScope stoppable(*m_svnClient, *this);
+    if (!toAdd.empty()) {
+      WriteTaskLine(kAddingFiles);
+      if (m_svnClient->Add(toAdd, reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
+        stopped = IsStopRequested();
+        if (!stopped) {
+          WriteSvnErrorLine(*m_svnClient);
+          WriteTaskLine(kAddFailed);
+        }
+        addFailed = true;
+      }
+    }
+    if (!addFailed) {
+      WriteTaskLine(kCommittingFiles);
+      if (m_svnClient->Commit(m_chosen, m_comment.c_str(), KeepLocks(), reinterpret_cast<void*>(&OnSvnNotify),
+                              this) != 0) {
+        stopped = IsStopRequested();
+        if (!stopped) {
+          WriteSvnErrorLine(*m_svnClient);
+          WriteTaskLine(kCommitFailed);
+        }
+      } else {
+        WriteTaskLine(kCommitSucceeded);
+      }
     }
   }
-  if (!addFailed) {
-    WriteTaskLine(kCommittingFiles);
-    if (m_svnClient->Commit(m_chosen, m_comment.c_str(), KeepLocks(), reinterpret_cast<void*>(&OnSvnNotify), this) !=
-        0) {
-      WriteSvnErrorLine(*m_svnClient);
-      WriteTaskLine(kCommitFailed);
-    } else {
-      WriteTaskLine(kCommitSucceeded);
-    }
+  if (stopped) {
+    // Asked to stop (the painter closing, the workspace closed): one line, and no completion line.
+    WriteTaskLine(kUserCancelled);
+    CHelper::GetInstance()->SetBusy(0);
+  } else {
+    CHelper::GetInstance()->NotifyTreeview();
+    Complete();
   }
-  CHelper::GetInstance()->NotifyTreeview();
-  Complete();
   Close();
 }
 

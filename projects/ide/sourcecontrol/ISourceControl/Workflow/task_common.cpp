@@ -60,6 +60,12 @@ void WriteSvnErrorLine(ISvnClient& client) {
   WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
 }
 
+SvnStopScope::SvnStopScope(ISvnClient& client, CSourceControlAsyncTask& task) : m_client(client) {
+  m_client.SetStopCallback(&CSourceControlAsyncTask::AnswerStop, &task);
+}
+
+SvnStopScope::~SvnStopScope() { m_client.SetStopCallback(nullptr, nullptr); }
+
 LONG TaskFileStatus(const std::u16string& path) {
   CState* state = CState::GetInstance();
   return state ? state->GetFileStatus(path.substr(0, kMaxPath - 1).c_str()) : 0;

@@ -36,6 +36,18 @@ void WriteGitErrorLine(IGitClient& client);
 void WriteGitErrorLine(LONG code);
 void WriteSvnErrorLine(ISvnClient& client);
 
+// While it lives, the SVN client's calls made on this thread end early once the task is asked to stop.
+class SvnStopScope {
+ public:
+  SvnStopScope(ISvnClient& client, CSourceControlAsyncTask& task);
+  ~SvnStopScope();
+  SvnStopScope(const SvnStopScope&) = delete;
+  SvnStopScope& operator=(const SvnStopScope&) = delete;
+
+ private:
+  ISvnClient& m_client;
+};
+
 // The engine state of a path (at most 259 characters of it are asked about).
 LONG TaskFileStatus(const std::u16string& path);
 
