@@ -92,18 +92,25 @@ HRESULT DevProxy::GenerateFrom(std::u16string_view description, LPWSTR* library,
   std::vector<std::u16string> targetFiles;
   if (!qxdevproxy::ReadTargetDescription(description, &targetFiles)) return E_FAIL;
   std::vector<qxhost::TargetDefinition> targets(targetFiles.size());
-  for (size_t i = 0; i < targetFiles.size(); ++i)
+  // assemblies[i][j]: the types of target i's assembly j; a proxy is never generated from metadata it cannot read.
+  std::vector<std::vector<std::vector<qxdevproxy::AssemblyType>>> assemblies(targetFiles.size());
+  for (size_t i = 0; i < targetFiles.size(); ++i) {
     if (!qxhost::ReadTargetFile(targetFiles[i], targets[i]).empty()) return E_FAIL;
+    assemblies[i].resize(targets[i].assemblies.size());
+    for (size_t j = 0; j < targets[i].assemblies.size(); ++j)
+      if (!qxdevproxy::ReadAssemblyTypes(targets[i].assemblies[j], &assemblies[i][j])) return E_FAIL;
+  }
   std::u16string folder;
   if (!MakeGenerationFolder(&folder)) return E_FAIL;
   GeneratedFiles generated(folder);
   std::set<std::u16string> names;
   std::u16string list;
-  for (const auto& target : targets) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto& target = targets[i];
     std::u16string name = qxdevproxy::ProxyObjectName(target.path, &names);
     std::u16string path = folder + u"\\" + name + u".sru";
     generated.Add(path);
-    if (!WriteSourceFile(path, qxdevproxy::ProxySource(name, target))) return E_FAIL;
+    if (!WriteSourceFile(path, qxdevproxy::ProxySource(name, target, assemblies[i]))) return E_FAIL;
     list += (list.empty() ? u"" : u";") + path;
   }
   const std::u16string& applicationLibrary = targets.front().applicationLibrary;

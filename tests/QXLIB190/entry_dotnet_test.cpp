@@ -35,6 +35,9 @@ class DotNetGeneratorTest : public testkit::DriveSandbox {
     qxhost::TargetDefinition app{Path(u"ws\\app.qxt"), u"app", Path(u"ws\\app.qxl"),
                                  {Path(u"ws\\app.qxl"), Path(u"ws\\tools.qxl")}};
     app.assemblies = {Path(u"net\\Sales.Orders.qxm")};
+    MakeFile("net/Sales.Orders.qxm",
+             "assembly Sales.Orders\nclass Order\n  method GetTotal(int currency) returns decimal\nend class\n"
+             "end assembly\n");
     ASSERT_TRUE(qxhost::WriteTargetFile(app));
   }
   void TearDown() override {

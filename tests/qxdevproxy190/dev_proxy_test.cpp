@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "source/compiled_entry.h"
 #include "system/system_library.h"
@@ -27,6 +28,35 @@ std::vector<std::u16string> Split(std::u16string_view list) {
   }
   return pieces;
 }
+
+// Two assemblies of different content: namespaces, nested types, an enumeration, overloads, a structure.
+constexpr std::string_view kSalesMetadata =
+    "\xEF\xBB\xBF" "assembly Sales.Orders\r\n"
+    "namespace Sales\r\n"
+    "  class Order\r\n"
+    "    property int Count\r\n"
+    "    method GetTotal(int currency) returns decimal\r\n"
+    "    method Cancel()\r\n"
+    "    class Line\r\n"
+    "      method Price() returns decimal\r\n"
+    "    end class\r\n"
+    "  end class\r\n"
+    "  enum State\r\n"
+    "    field Open\r\n"
+    "  end enum\r\n"
+    "end namespace\r\n"
+    "end assembly\r\n";
+constexpr std::string_view kCommonMetadata =
+    "assembly Common\n"
+    "// overloads share a name\n"
+    "class Util\n"
+    "  method Trim(string s) returns string\n"
+    "  method Trim(string s, char c) returns string\n"
+    "end class\n"
+    "struct Point`1\n"
+    "  method Length() returns double\n"
+    "end struct\n"
+    "end assembly\n";
 
 std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.rfind(u'\\')); }
 std::u16string NameOf(const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); }
@@ -50,6 +80,8 @@ class DevProxyTest : public testkit::DriveSandbox {
     for (auto name : {u"app.qxl", u"tools.qxl"}) ASSERT_EQ(0, ShrLibraryCreate(nullptr, Path(name).c_str(), u""));
     qxhost::TargetDefinition app{Path(u"app.qxt"), u"app", Path(u"app.qxl"), {Path(u"app.qxl"), Path(u"tools.qxl")}};
     app.assemblies = {Path(u"net\\Sales.Orders.qxm"), Path(u"PROGRA~1\\common.qxm")};
+    MakeFile("net/Sales.Orders.qxm", kSalesMetadata);
+    MakeFile("PROGRA~1/common.qxm", kCommonMetadata);
     ASSERT_TRUE(qxhost::WriteTargetFile(app));
     ASSERT_TRUE(qxhost::WriteTargetFile({Path(u"tools.qxt"), u"tools", Path(u"tools.qxl"), {Path(u"tools.qxl")}}));
   }
@@ -140,6 +172,38 @@ std::vector<std::u16string> ReturnedPaths(const std::u16string& source) {
   return paths;
 }
 
+// "<name> = <value>" for each "public function string <name> ()" whose body returns one literal.
+std::vector<std::u16string> DeclaredValues(const std::u16string& source) {
+  std::vector<std::u16string> declared;
+  std::u16string_view rest = source;
+  const std::u16string_view head = u"\r\npublic function string ";
+  const std::u16string_view body = u" ()\r\nreturn \"";
+  for (size_t at; (at = rest.find(head)) != std::u16string_view::npos;) {
+    rest.remove_prefix(at + head.size());
+    size_t name = rest.find(body);
+    if (name == std::u16string_view::npos || rest.substr(0, name).find(u'\r') != std::u16string_view::npos) continue;
+    std::u16string value;
+    size_t i = name + body.size();
+    for (; i < rest.size() && rest[i] != u'"'; ++i) value += rest[i] == u'~' ? rest[++i] : rest[i];
+    declared.push_back(std::u16string(rest.substr(0, name)) + u" = " + value);
+    rest.remove_prefix(i);
+  }
+  return declared;
+}
+
+// The functions of the compiled proxy object, "<type> <name>", in the source's order.
+std::vector<std::u16string> CompiledFunctions(const std::u16string& libraryPath, const std::u16string& object) {
+  std::vector<std::u16string> functions;
+  HLIBRARY library = ShrLibraryOpen(nullptr, libraryPath.c_str(), SHR_LIBRARY_READ, 0);
+  std::string compiled;
+  bool read = library && qxvm::ReadLibraryEntry(library, (object + u".udo").c_str(), &compiled);
+  if (library) ShrLibraryClose(library);
+  qxvm::CompiledEntry entry;
+  if (!read || !qxvm::DecodeCompiledEntry(compiled.data(), compiled.size(), &entry)) return {u"<not compiled>"};
+  for (const auto& script : entry.model.scripts) functions.push_back(script.returnType + u" " + script.name);
+  return functions;
+}
+
 TEST_F(DevProxyTest, OneSourcePerTargetThatCompilesIntoTheFirstTargetsLibrary) {
   const std::set<std::string> before = TempEntries();
   Generated generated = Generate(Group(u"app.qxt", Path(u"app.qxl;") + Path(u"tools.qxl")) +
@@ -178,12 +242,79 @@ TEST_F(DevProxyTest, OneSourcePerTargetThatCompilesIntoTheFirstTargetsLibrary) {
     EXPECT_EQ(object, entry.model.types[0].name);
     std::vector<std::u16string> functions;
     for (const auto& script : entry.model.scripts) functions.push_back(script.returnType + u" " + script.name);
-    EXPECT_EQ((std::vector<std::u16string>{u"long of_assemblycount", u"string of_assemblypath"}), functions);
+    // Besides the assembly functions, what the target's assemblies declare, in their order.
+    const std::vector<std::vector<std::u16string>> declared = {
+        {u"string of_sales_order", u"string of_sales_order_gettotal", u"string of_sales_order_cancel",
+         u"string of_sales_order_line", u"string of_sales_order_line_price", u"string of_sales_state",
+         u"string of_util", u"string of_util_trim", u"string of_util_trim_2", u"string of_point_1",
+         u"string of_point_1_length"},
+        {}};
+    std::vector<std::u16string> expected = {u"long of_assemblycount", u"string of_assemblypath"};
+    expected.insert(expected.end(), declared[i].begin(), declared[i].end());
+    EXPECT_EQ(expected, functions);
   }
 
   // The command deletes each file, then the folder that held the last one.
   for (const auto& file : files) EXPECT_TRUE(DeleteFileW(file.c_str()));
   EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+  EXPECT_EQ(before, TempEntries());
+}
+
+TEST_F(DevProxyTest, TheProxyDeclaresTheTypesAndMethodsOfTheTargetsAssemblies) {
+  struct Case {
+    const char* name;
+    std::string_view metadata;
+    std::vector<std::u16string> declared;
+  };
+  const Case cases[] = {
+      {"namespaces, nesting and an enumeration", kSalesMetadata,
+       {u"of_sales_order = Sales.Order", u"of_sales_order_gettotal = GetTotal(int currency) returns decimal",
+        u"of_sales_order_cancel = Cancel()", u"of_sales_order_line = Sales.Order.Line",
+        u"of_sales_order_line_price = Price() returns decimal", u"of_sales_state = Sales.State"}},
+      {"overloads and a generic structure", kCommonMetadata,
+       {u"of_util = Util", u"of_util_trim = Trim(string s) returns string",
+        u"of_util_trim_2 = Trim(string s, char c) returns string", u"of_point_1 = Point`1",
+        u"of_point_1_length = Length() returns double"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("lib/one.qxm", c.metadata);
+    qxhost::TargetDefinition one{Path(u"one.qxt"), u"one", Path(u"app.qxl"), {Path(u"app.qxl")}};
+    one.assemblies = {Path(u"lib\\one.qxm")};
+    ASSERT_TRUE(qxhost::WriteTargetFile(one));
+    Generated generated = Generate(Group(u"one.qxt", u""));
+    ASSERT_EQ(S_OK, generated.result);
+    std::vector<std::u16string> files = Split(generated.files);
+    ASSERT_EQ(1u, files.size());
+    const std::u16string source = FileText(files[0]);
+    EXPECT_EQ(c.declared, DeclaredValues(source));
+    EXPECT_EQ(u"", ImportAndCompile(generated.library, NameOf(files[0]), source));
+    std::vector<std::u16string> expected = {u"long of_assemblycount", u"string of_assemblypath"};
+    for (const auto& declared : c.declared) expected.push_back(u"string " + declared.substr(0, declared.find(u' ')));
+    EXPECT_EQ(expected, CompiledFunctions(generated.library, u"n_one_dotnet"));
+    for (const auto& file : files) DeleteFileW(file.c_str());
+    RemoveDirectoryW(FolderOf(files[0]).c_str());
+  }
+}
+
+TEST_F(DevProxyTest, AnAssemblyWhoseMetadataCannotBeReadGivesNoFiles) {
+  MakeFile("bad/empty.qxm", "");
+  MakeFile("bad/malformed.qxm", "assembly Bad\nclass A\n  interface I\nend class\nend assembly\n");
+  MakeFile("bad/truncated.qxm", "assembly Bad\nclass A\n  method Run()\n");
+  MakeFile("bad/binary.qxm", std::string("assembly Bad\0\x01", 14));
+  const std::set<std::string> before = TempEntries();
+  for (const char16_t* metadata :
+       {u"bad\\missing.qxm", u"bad\\empty.qxm", u"bad\\malformed.qxm", u"bad\\truncated.qxm", u"bad\\binary.qxm"}) {
+    SCOPED_TRACE(text::ToUtf8(metadata));
+    qxhost::TargetDefinition bad{Path(u"bad.qxt"), u"bad", Path(u"app.qxl"), {Path(u"app.qxl")}};
+    // A readable assembly before it does not save the generation.
+    bad.assemblies = {Path(u"PROGRA~1\\common.qxm"), Path(metadata)};
+    ASSERT_TRUE(qxhost::WriteTargetFile(bad));
+    Generated generated = Generate(Group(u"tools.qxt", u"") + Group(u"bad.qxt", u""));
+    EXPECT_EQ(E_FAIL, generated.result);
+    EXPECT_EQ(u"<none>", generated.library);
+    EXPECT_EQ(u"<none>", generated.files);
+  }
   EXPECT_EQ(before, TempEntries());
 }
 

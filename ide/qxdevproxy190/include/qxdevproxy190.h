@@ -10,10 +10,15 @@
 // Each generated file is "n_<label>_dotnet.sru" ("<label>": the target file's name without extension, lower
 // case, any character other than a letter, digit or "_" made "_"; a second target of the same label gets "_2"
 // after it, and so on), in UTF-8 with a byte-order mark, beginning with the export header line
-// "$QXExportHeader$<file name>" and a comments line. Its user object descends from "serviceobject" and has two
-// functions: of_assemblycount() returns the number of the target's assemblies, of_assemblypath(al_index) the
-// metadata file of the one at that 1-based index ("" for another index). All files of one generation lie in a
-// new folder of the temporary folder, which holds nothing else.
+// "$QXExportHeader$<file name>" and a comments line. Its user object descends from "serviceobject":
+// of_assemblycount() returns the number of the target's assemblies, of_assemblypath(al_index) the metadata file
+// of the one at that 1-based index ("" for another index). Then, read from each assembly's metadata file by the
+// metadata library (qxmt190.h), in the assemblies' order: per type (a nested type after the type enclosing it)
+// a string function returning the type's full name, followed by one per method of the type returning the
+// method's text ("GetTotal(int currency) returns decimal"). Such a function is named "of_" and the full name in
+// lower case, any character other than a letter, digit or "_" made "_", with "_2" and so on after a name
+// already taken. A target whose metadata file is missing or malformed fails the generation. All files of one
+// generation lie in a new folder of the temporary folder, which holds nothing else.
 #pragma once
 
 #include <qxshr190.h>
