@@ -184,7 +184,7 @@ std::vector<std::u16string> DotNetSplitFileList(std::u16string_view files) {
   while (!files.empty()) {
     size_t end = std::min(files.find(u';'), files.size());
     std::u16string_view path = files.substr(0, end);
-    if (!path.empty()) paths.emplace_back(path.substr(0, MAX_PATH - 1));
+    if (!path.empty()) paths.emplace_back(path);
     files.remove_prefix(end == files.size() ? end : end + 1);
   }
   return paths;

@@ -153,7 +153,9 @@ TEST(DotNetFileList, SplitAndNames) {
       {u"", {}},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.paths, qxlib::DotNetSplitFileList(c.list)) << text::ToUtf8(c.list);
-  EXPECT_EQ(259u, qxlib::DotNetSplitFileList(std::u16string(300, u'x'))[0].size());
+  // The generated files are imported and then deleted by these paths: a cut one would name another file.
+  const std::u16string deep = u"T:\\" + std::u16string(300, u'x') + u".sru";
+  EXPECT_EQ(std::vector<std::u16string>{deep}, qxlib::DotNetSplitFileList(deep + u";"));
   EXPECT_EQ(u"one.sru", qxlib::DotNetFileNameOf(u"T:\\a/b\\one.sru"));
   EXPECT_EQ(u"two.sru", qxlib::DotNetFileNameOf(u"a/two.sru"));
   EXPECT_EQ(u"plain.sru", qxlib::DotNetFileNameOf(u"plain.sru"));
