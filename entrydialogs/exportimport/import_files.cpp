@@ -20,6 +20,7 @@
 #include "entrydialogs/naming/entry_naming.h"
 #include "entrydialogs/prototypes/exe_chooser.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/scratch_library.h"
 
 namespace {
 
@@ -82,19 +83,8 @@ bool KeptObject::Keep() {
     if (ShrEntryFind(library, name.c_str()) == 0) m_kept.push_back(name);
   ShrLibraryClose(library);
   if (m_kept.empty()) return true;
-  // The temporary folder, not the library's: a scratch file beside it would show in the painter's folder.
-  WCHAR folder[MAX_PATH] = {};
-  WCHAR file[MAX_PATH] = {};
-  if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qxk", 0, file)) return false;
-  DeleteFileW(file);
-  m_scratch = std::u16string(file) + u".qxl";
-  if (ShrLibraryCreate(m_pool, m_scratch.c_str(), nullptr) != 0) {
-    m_scratch.clear();
-    return false;
-  }
-  for (const std::u16string& name : m_kept)
-    if (ShrEntryCopy(m_pool, name.c_str(), nullptr, m_library.c_str(), m_scratch.c_str()) != 0) return false;
-  return true;
+  m_scratch = qxlib::CopyEntriesToScratchLibrary(m_pool, u"qxk", m_library.c_str(), m_kept);
+  return !m_scratch.empty();
 }
 
 bool KeptObject::PutBack() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entrydialogs/maintenance/library_maintenance.h"
+#include "framework/utilities/scratch_library.h"
 
 namespace {
 
@@ -97,18 +98,8 @@ class ReplacedEntries {
       if (HasEntry(target, name)) m_names.push_back(name);
     ShrLibraryClose(target);
     if (m_names.empty()) return true;
-    WCHAR folder[MAX_PATH] = {};
-    WCHAR file[MAX_PATH] = {};
-    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qxm", 0, file)) return false;
-    DeleteFileW(file);
-    m_scratch = std::u16string(file) + u".qxl";
-    if (ShrLibraryCreate(m_pool, m_scratch.c_str(), nullptr) != 0) {
-      m_scratch.clear();
-      return false;
-    }
-    for (const std::u16string& name : m_names)
-      if (ShrEntryCopy(m_pool, name.c_str(), nullptr, m_target, m_scratch.c_str()) != 0) return false;
-    return true;
+    m_scratch = qxlib::CopyEntriesToScratchLibrary(m_pool, u"qxm", m_target, m_names);
+    return !m_scratch.empty();
   }
 
   void PutBack() {
