@@ -461,7 +461,7 @@ void CPL_View::DeleteLibrary(IUnknown* item) {
   PainterRecord* painter = m_painter->Record();
   IdeContext* environment = nullptr;
   if (InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get())) {
-    environment = ResolveTargetEnvironment(item, workspace.Get(), nullptr, nullptr, nullptr);
+    environment = CollectSelectedEntries(item, workspace.Get(), nullptr, nullptr, nullptr);
     if (!environment) environment = QueryItemObject(workspace.Get());
   }
   if (!environment || !environment->targetRecord) environment = painter->context;

@@ -150,7 +150,7 @@ void CPL_View::OnDeploy() {
     IdeContext* context = nullptr;
     if (workspace) {
       const std::u16string caption = qxlib::PainterString(kDeployText);
-      context = ResolveTargetEnvironment(item.Get(), workspace.Get(), caption.c_str(), nullptr, &refused);
+      context = CollectSelectedEntries(item.Get(), workspace.Get(), caption.c_str(), nullptr, &refused);
     }
     if (!context) {
       if (!refused) ShowNotInListMessage(item.Get());

@@ -59,7 +59,7 @@ LPWSTR SharedCopy(const std::u16string& text) {
 }  // namespace
 
 // Every view receives the painter's commands: each of these acts in the active view only, so that it runs once.
-void CPL_View::OnImportCSharpSolution() {
+void CPL_View::OnImportSolution() {
   if (!IsActive()) return;
   std::u16string title = qxlib::LoadModuleText(kTextImportSolution, 121);
   std::u16string filter = qxlib::LoadModuleText(kTextSolutionFilter, 201) + u",*.sln";
@@ -74,7 +74,7 @@ void CPL_View::OnImportCSharpSolution() {
     extender->SolutionChanged(path, 0);
 }
 
-void CPL_View::OnRemoveCSharpSolution() {
+void CPL_View::OnRemoveSolution() {
   if (!IsActive()) return;
   IQX_MenuExtender* extender = MenuExtenderOf(m_painter ? m_painter->Context() : nullptr);
   InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
@@ -98,7 +98,7 @@ LPWSTR CPL_View::GetSelectedItemPath() {
   return SharedCopy(path);
 }
 
-void CPL_View::OnOpenContainingFolder() {
+void CPL_View::OnOpenSolutionFolder() {
   if (!IsActive()) return;
   LPWSTR path = GetSelectedItemPath();
   if (!path) return;
@@ -110,7 +110,7 @@ void CPL_View::OnOpenContainingFolder() {
   ShowPathInExplorer(Window(), parameters);
 }
 
-void CPL_View::OnShowInExplorer() {
+void CPL_View::OnOpenContainingFolder() {
   if (!IsActive() || !m_painter) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out()))) return;
@@ -175,7 +175,7 @@ void CPL_View::DescribeGridletItem(LPCWSTR url, StringObjectPtr& workspace, Stri
   object = GetObjectOfUrl(url);
 }
 
-void CPL_View::OnGenerateCSharpModels() {
+void CPL_View::OnCommand6009() {
   if (!IsActive()) return;
   StringObjectPtr workspaceName, workspaceFile;
   GetWorkspaceName(workspaceName, workspaceFile);
@@ -204,7 +204,7 @@ void CPL_View::OnGenerateCSharpModels() {
   ShrFree(request.description);
 }
 
-void CPL_View::OnDotNetProperties() {
+void CPL_View::OnCommand20307() {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out()))) return;

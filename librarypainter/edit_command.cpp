@@ -68,7 +68,7 @@ void CPL_View::EditSelectedEntries(LONG mode) {
       if (!qxlib::ReadItemUrlPart(item.Get(), u"path", path)) continue;
       if (path.size() > 520) path.resize(520);
       if (!text::EqualNoCase(qxlib::WorkspaceDisplayName(path), qxlib::OpenWorkspaceDisplayName()))
-        OnOpenWorkspace(item.Get());
+        OpenWorkspaceItem(item.Get());
       continue;
     }
     if (text::EqualNoCase(type, qxlib::PainterString(30511))) {
@@ -102,7 +102,7 @@ void CPL_View::EditSelectedEntries(LONG mode) {
       continue;
     }
     if (type == u"TextItem") {
-      OpenMemberInPainter(item.Get());
+      OpenOutlineItem(item.Get());
       continue;
     }
     if (type == u"Category") {
@@ -128,7 +128,7 @@ void CPL_View::EditSelectedEntries(LONG mode) {
     LONG refused = 0;
     if (InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get())) {
       const std::u16string open = qxlib::PainterString(qxlib::kPainterTextOpen);
-      target = ResolveTargetEnvironment(item.Get(), workspace.Get(), open.c_str(), objectName.c_str(), &refused);
+      target = CollectSelectedEntries(item.Get(), workspace.Get(), open.c_str(), objectName.c_str(), &refused);
       if (!target && IsApplicationItem(item.Get())) refused = 1;
     }
     if (target && record->kindCode == kEditApplicationKind && target->targetRecord) {

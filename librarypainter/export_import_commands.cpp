@@ -146,7 +146,7 @@ void CPL_View::OnImport() {
     events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
 }
 
-void CPL_View::OnImportExtension() {
+void CPL_View::OnCommand1642() {
   if (!IsActive() || !ImportExtensionFiles()) return;
   ActivateTargetOfItem(nullptr);
   if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
@@ -180,7 +180,7 @@ int CPL_View::ImportChosenFiles(bool extensions) {
     library.resize(MAX_PATH - 1);
   IdeContext* environment = own;
   if (item && IsLibraryItem(item.Get()) && full)
-    environment = ResolveTargetEnvironment(item.Get(), workspace.Get(), nullptr, nullptr, nullptr);
+    environment = CollectSelectedEntries(item.Get(), workspace.Get(), nullptr, nullptr, nullptr);
   if (!environment || (full && !environment->vm)) return noTargets();
   if ((flags & kContextGridletProject) &&
       !qxlib::QueryServiceAs<IUnknown>(m_host.Get(), IID_IQX_IdeProject)) {

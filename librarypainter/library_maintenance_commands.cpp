@@ -23,7 +23,7 @@ BOOL CPL_View::IsSourceLibraryItem(IUnknown* item) const {
   return IsLibraryItem(item) && !IsRuntimeLibraryEntry(item) ? 1 : 0;
 }
 
-void CPL_View::OnOptimize() {
+void CPL_View::OnOptimizeLibrary() {
   if (!IsActive() || !m_painter || !m_painter->Record()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out())) || !IsSourceLibraryItem(item.Get())) return;
@@ -51,7 +51,7 @@ void CPL_View::OnBuildRuntimeLibrary() {
   IdeContext* environment = remembered;
   if (InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get())) {
     std::u16string operation = qxlib::PainterString(kBuildRuntimeOperation);
-    environment = ResolveTargetEnvironment(item.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
+    environment = CollectSelectedEntries(item.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
   }
   if (!environment || !environment->vm) {
     SysMessageBoxRes(m_painter->Context(), nullptr, MAKEINTRESOURCEW(qxlib::kPainterTextLibrary), MB_ICONEXCLAMATION,

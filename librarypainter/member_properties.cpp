@@ -29,7 +29,7 @@ LONG MemberObjectKind(const std::u16string& type) {
 
 }  // namespace
 
-void CPL_View::OnMemberProperties() {
+void CPL_View::OnShowClassSignature() {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   GetFirstSelectedItem(item.Out());
@@ -37,7 +37,7 @@ void CPL_View::OnMemberProperties() {
   {
     InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
     if (!workspace) return;
-    record = ResolveTargetEnvironment(item.Get(), workspace.Get(), nullptr, nullptr, nullptr);
+    record = CollectSelectedEntries(item.Get(), workspace.Get(), nullptr, nullptr, nullptr);
   }
   std::u16string url;
   qxlib::ItemUrl parsed;

@@ -100,7 +100,7 @@ void CPL_View::OnInherit() {
       InterfacePtr<IUB_ProviderItem> first;
       GetFirstSelectedItem(first.Out());
       const std::u16string operation = qxlib::PainterString(qxlib::entrytext::kTextInherit);
-      environment = ResolveTargetEnvironment(first.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
+      environment = CollectSelectedEntries(first.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
       if (!environment) {
         std::u16string label;
         qxlib::ReadItemText(item.Get(), u"Label", label);
@@ -142,12 +142,12 @@ void CPL_View::OnInherit() {
   }
 }
 
-void CPL_View::OnOpenWorkspace(IUnknown* item) {
+void CPL_View::OpenWorkspaceItem(IUnknown* item) {
   if (!IsActive() || !item) return;
   std::u16string label;
   qxlib::ReadItemText(item, u"Label", label);
   if (text::EqualNoCase(label, qxlib::PainterString(qxlib::entrytext::kTextNoWorkspace))) {
-    OnOpenWorkspaceOrAddTarget(0);
+    OpenWorkspaceOrAddTarget(0);
     return;
   }
   IdeContext* ide = SysGetContext();
@@ -197,7 +197,7 @@ BOOL CPL_View::IsEntryInSqlSelectMode(IUnknown* item) {
   return selectMode;
 }
 
-LONG CPL_View::OpenMemberInPainter(IUnknown* item) {
+LONG CPL_View::OpenOutlineItem(IUnknown* item) {
   InterfacePtr<IUB_ProviderItem> parent;
   if (!item || !m_browser ||
       FAILED(m_browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), parent.Out())) || !parent)

@@ -68,7 +68,7 @@ void CPL_View::OnRunPreview() {
   InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
   if (record && (record->ContextFlags & kContextFullMask) && workspace && SUCCEEDED(GetFirstSelectedItem(first.Out()))) {
     const std::u16string caption = qxlib::PainterString(kRunPreviewText);
-    record = ResolveTargetEnvironment(first.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
+    record = CollectSelectedEntries(first.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
     if (!record) {
       ShowNotInListMessage(first.Get());
       return;
@@ -102,7 +102,7 @@ void CPL_View::OnRunPreview() {
   }
 }
 
-void CPL_View::OnRunProject(WORD command) {
+void CPL_View::OnProjectCommand(WORD command) {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out())) || !IsTypeOf(item.Get(), qxlib::kPainterTextProject)) return;
@@ -126,7 +126,7 @@ void CPL_View::OnRunProject(WORD command) {
   const bool debug = command == 20303;
   const std::u16string caption = qxlib::PainterString(debug ? kDebugText : kRunText);
   LONG cancelled = 0;
-  IdeContext* record = ResolveTargetEnvironment(item.Get(), workspace.Get(), caption.c_str(), nullptr, &cancelled);
+  IdeContext* record = CollectSelectedEntries(item.Get(), workspace.Get(), caption.c_str(), nullptr, &cancelled);
   if (!record) {
     if (!cancelled) ShowNotInListMessage(item.Get());
     return;
@@ -151,14 +151,14 @@ void CPL_View::OnRunProject(WORD command) {
   RememberProjectRun(record, label, library);
 }
 
-void CPL_View::OnPublishProject() {
+void CPL_View::OnPublish() {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out())) || !IsTypeOf(item.Get(), qxlib::kPainterTextProject)) return;
   InterfacePtr<IQX_Workspace> workspace = qxlib::WorkspaceOf(m_host.Get());
   if (!workspace) return;
   const std::u16string caption = qxlib::PainterString(kPublishText);
-  IdeContext* record = ResolveTargetEnvironment(item.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
+  IdeContext* record = CollectSelectedEntries(item.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
   if (!record || CheckNoPainterOpenFor(record)) return;
   std::u16string label, library;
   qxlib::ReadItemText(item.Get(), u"Label", label);
@@ -171,7 +171,7 @@ void CPL_View::OnPublishProject() {
   SysSetBusy(record, 0);
 }
 
-void CPL_View::OnNewInProject() {
+void CPL_View::OnProjectNew() {
   if (!IsActive()) return;
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out()))) return;
@@ -187,7 +187,7 @@ void CPL_View::OnNewInProject() {
   if (frame) PostMessageW(frame, WM_COMMAND, kFrameNewInProject, 0);
 }
 
-void CPL_View::OnOpenProject(IUnknown*) {
+void CPL_View::OpenProjectItem(IUnknown*) {
   if (!IsActive()) return;
   SysOpenFile(nullptr, 1);
 }

@@ -170,7 +170,7 @@ void CPL_View::OnRegenerate() {
     qxlib::ReadItemText(first.Get(), u"URL", url);
     LONG cancelled = 0;
     const std::u16string operation = qxlib::PainterString(kTextRegenerateTitle);
-    environment = ResolveTargetEnvironment(first.Get(), workspace.Get(), operation.c_str(), nullptr, &cancelled);
+    environment = CollectSelectedEntries(first.Get(), workspace.Get(), operation.c_str(), nullptr, &cancelled);
     if (!environment && !cancelled) ShowNotInListMessage(first.Get());
   }
   if (!environment) return;

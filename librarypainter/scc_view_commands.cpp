@@ -189,11 +189,11 @@ IdeContext* CPL_View::GetCommandTarget(LPCWSTR commandText) {
   InterfacePtr<IUB_ProviderItem> item;
   if (FAILED(GetFirstSelectedItem(item.Out())) || !item) return QueryItemObject(workspace.Get());
   LONG cancelled = 0;
-  IdeContext* context = ResolveTargetEnvironment(item.Get(), workspace.Get(), commandText, nullptr, &cancelled);
+  IdeContext* context = CollectSelectedEntries(item.Get(), workspace.Get(), commandText, nullptr, &cancelled);
   return cancelled ? nullptr : context;
 }
 
-void CPL_View::OnRunSccTool() {
+void CPL_View::OnRunSourceControlTool() {
   if (!IsActive()) return;
   InterfacePtr<IUnknown> host;
   InterfacePtr<IQX_SourceControlOperations> operations;
@@ -213,7 +213,7 @@ void CPL_View::OnBackupSccStatusCache() {
   PL_UtilWriteSmsLog(nullptr, 4, 2);
 }
 
-void CPL_View::OnAddFromScc() {
+void CPL_View::OnAddRegisteredObjects() {
   if (!IsActive() || !m_painter || !m_painter->Record()) return;
   InterfacePtr<IUnknown> host;
   if (FAILED(QueryHostObject(host.Out()))) return;
@@ -226,7 +226,7 @@ void CPL_View::OnAddFromScc() {
     events->Publish(nullptr, qxlib::kRefreshBroadcastEvent, 0, nullptr);
 }
 
-void CPL_View::OnSccAdvancedOptions() {
+void CPL_View::OnSourceControlOptions() {
   if (!IsActive() || !m_painter || !m_painter->Record()) return;
   InterfacePtr<IUnknown> host;
   if (FAILED(QueryHostObject(host.Out()))) return;

@@ -350,7 +350,7 @@ void CPL_View::CollectSearchSelection(ShrList* entries, LibrarySearchState* stat
 
 void CPL_View::OnSearchEntries() { RunSearchCommand(0); }
 
-void CPL_View::OnSearchLibraries() { RunSearchCommand(1); }
+void CPL_View::OnSearch() { RunSearchCommand(1); }
 
 void CPL_View::RunSearchCommand(LONG scope) {
   if (!m_painter || !IsActive()) return;
@@ -366,7 +366,7 @@ void CPL_View::RunSearchCommand(LONG scope) {
     const bool described = first && qxlib::ReadItemText(first.Get(), u"URL", url) &&
                            qxlib::ReadItemText(first.Get(), u"Type", type);
     if (first && (scope == 0 || (described && (IsTargetsItem(first.Get()) || IsLibraryItem(first.Get())))))
-      record = ResolveTargetEnvironment(first.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
+      record = CollectSelectedEntries(first.Get(), workspace.Get(), operation.c_str(), nullptr, nullptr);
     if (!record) record = QueryItemObject(workspace.Get());
   }
   if (!record || !CheckWorkspaceOrProject(record)) {

@@ -150,9 +150,9 @@ void CPL_View::RunOrDebug(bool debug) {
   target->Refresh();
 }
 
-void CPL_View::OnRun() { RunOrDebug(false); }
+void CPL_View::OnRunTarget() { RunOrDebug(false); }
 
-void CPL_View::OnDebug() { RunOrDebug(true); }
+void CPL_View::OnDebugTarget() { RunOrDebug(true); }
 
 void CPL_View::OnConvertToUnicode() {
   if (!IsActive() || !m_painter || !m_painter->Record()) return;
@@ -186,7 +186,7 @@ void CPL_View::OnMigrate() {
     InterfacePtr<IUB_ProviderItem> item;
     if (SUCCEEDED(GetFirstSelectedItem(item.Out())) && IsTargetsItem(item.Get())) {
       const std::u16string caption = qxlib::PainterString(kMigrateText);
-      record = ResolveTargetEnvironment(item.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
+      record = CollectSelectedEntries(item.Get(), workspace.Get(), caption.c_str(), nullptr, nullptr);
     } else {
       record = QueryItemObject(workspace.Get());
     }

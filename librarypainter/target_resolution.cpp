@@ -60,8 +60,8 @@ bool IsContextOfTarget(IQX_Workspace* workspace, IdeContext* record) {
 
 }  // namespace
 
-IdeContext* CPL_View::ResolveTargetEnvironment(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
-                                               LPCWSTR objectName, LONG* cancelled) {
+IdeContext* CPL_View::CollectSelectedEntries(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
+                                             LPCWSTR objectName, LONG* cancelled) {
   if (cancelled) *cancelled = 0;
   // A list keeps the target of the tree's selection; it is used while the workspace still has that target.
   std::u16string kind;

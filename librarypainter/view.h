@@ -9,6 +9,7 @@
 #include <qxsys190/context.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   virtual LRESULT OnCreate(CREATESTRUCTW* create);
   virtual void OnDestroy();
   virtual LRESULT OnCommand(WORD id, HWND control, WORD code);
+  // A test's spy on the dispatcher: told of each handler call before it is made (the view, the command, the
+  // handler's name); false keeps the handler from running. Empty: no spy.
+  using CommandSpy = std::function<bool(CPL_View& view, WORD id, const char* handler)>;
+  static void SetCommandSpy(CommandSpy spy);
 
   // IUnknown, shared by the three interfaces.
   HRESULT QueryInterface(REFIID riid, void** out) override;
@@ -113,8 +118,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   IdeContext* QueryItemObject(IQX_Workspace* workspace) const;
 
   // Targets.
-  IdeContext* ResolveTargetEnvironment(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
-                                       LPCWSTR objectName, LONG* cancelled);
+  IdeContext* CollectSelectedEntries(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
+                                     LPCWSTR objectName, LONG* cancelled);
   void ActivateTargetOfItem(IUnknown* item);
   void UpdateCaption();
 
@@ -133,9 +138,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG DeleteDirectoryTree(LPCWSTR name);
   void AnnounceDeletedObject(IUnknown* item);
   void OnInherit();
-  void OnOpenWorkspace(IUnknown* item);
+  void OpenWorkspaceItem(IUnknown* item);
   BOOL IsEntryInSqlSelectMode(IUnknown* item);
-  LONG OpenMemberInPainter(IUnknown* item);
+  LONG OpenOutlineItem(IUnknown* item);
   LONG OpenObjectStructure(IUnknown* item);
   void OpenEntryInScriptEditor(IUnknown* item);
   // Mode 0 opens the selected objects in their painters (Edit), 1 their sources (Edit Source).
@@ -155,8 +160,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void RefreshBrowser();
   void OnNewLibrary();
   void OnSelectAll();
-  void OnTargetLibraryList();
-  void OnTargetAssemblies();
+  void OnTargetCommand20308();
+  void OnTargetCommand20309();
   // The IDE's target of the first selected "Targets" item; empty when there is none.
   InterfacePtr<IQX_Target> FirstSelectedTarget() const;
   void OnSetWorkingLibrary();
@@ -165,7 +170,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnCreateExecutable();
   void PassCommandToIde(WORD command);
   void BrowseToWorkspaceObject(LPCWSTR text);
-  LONG ForwardToEngine(LONG command);
+  LONG ForwardCommandToSourceControl(LONG command);
   void RunPluginCommand(LONG index);
   // Rename, properties, export and import, library maintenance and files into targets.
   void OnRename();
@@ -178,12 +183,12 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Non-zero when something was imported.
   int ImportSourceFiles();
   // Import QX Extension: the chosen extension modules into the selected library.
-  void OnImportExtension();
+  void OnCommand1642();
   int ImportExtensionFiles();
   // The import chooser and what follows it, for export files or extension modules.
   int ImportChosenFiles(bool extensions);
   BOOL IsSourceLibraryItem(IUnknown* item) const;
-  void OnOptimize();
+  void OnOptimizeLibrary();
   void OnBuildRuntimeLibrary();
   void ImportFilesIntoTarget();
   void OnImportFolder();
@@ -210,13 +215,13 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The menu state of the painter; built with the menu rules.
   virtual void UpdateMenu(HMENU menu);
   // Member properties, the C# solution and models, containing folders and .NET item properties.
-  void OnMemberProperties();
-  void OnImportCSharpSolution();
-  void OnRemoveCSharpSolution();
+  void OnShowClassSignature();
+  void OnImportSolution();
+  void OnRemoveSolution();
+  void OnOpenSolutionFolder();
   void OnOpenContainingFolder();
-  void OnShowInExplorer();
-  void OnGenerateCSharpModels();
-  void OnDotNetProperties();
+  void OnCommand6009();
+  void OnCommand20307();
   // The first selected item's URL "path" as a new text of the shared allocator (ShrFree), or null.
   LPWSTR GetSelectedItemPath();
   // The open workspace's file name without folder and extension (empty without one) and its file object.
@@ -230,8 +235,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Build, run, debug, migrate, workspace, target, project, preview, deploy and Remove Library commands.
   void OnFullBuild();
   void OnIncrementalBuild();
-  void OnRun();
-  void OnDebug();
+  void OnRunTarget();
+  void OnDebugTarget();
   void OnMigrate();
   void OnConvertToUnicode();
   void OnConvertToAnsi();
@@ -242,17 +247,17 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG WarnIfPainterOpen() { return CheckNoPainterOpen(); }
   LONG WarnIfPainterOpenFor(IdeContext* record) { return CheckNoPainterOpenFor(record); }
   void OnNew();
-  void OnOpenWorkspaceOrAddTarget(LONG addTarget);
+  void OpenWorkspaceOrAddTarget(LONG addTarget);
   void OnRemoveTarget();
   void OnSetCurrentTarget();
   // A new folder under each selected folder or target bound to a folder.
   void OnNewFolder();
   void RemoveLibraryFromTarget(IUnknown* item);
   void OnRunPreview();
-  void OnRunProject(WORD command);
-  void OnPublishProject();
-  void OnNewInProject();
-  void OnOpenProject(IUnknown* item);
+  void OnProjectCommand(WORD command);
+  void OnPublish();
+  void OnProjectNew();
+  void OpenProjectItem(IUnknown* item);
   void OnBuildDeployment();
   // The property sheet of the first selected item: a library's, else the entry's, file's or folder's.
   void OnProperties();
@@ -296,10 +301,10 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
                         LONG count);
   void OnAddToSourceControl();
   void OnRemoveFromSourceControl();
-  void OnRunSccTool();
+  void OnRunSourceControlTool();
   void OnBackupSccStatusCache();
-  void OnAddFromScc();
-  void OnSccAdvancedOptions();
+  void OnAddRegisteredObjects();
+  void OnSourceControlOptions();
   // The IDE context in which a command ("Get", "ClearCheckOut", "CheckOut", "Refresh Target") works on the
   // target of the selection; null when there is none. Neither freed nor released by the caller.
   IdeContext* GetCommandTarget(LPCWSTR commandText);
@@ -334,7 +339,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
 
   // Search and print commands.
   void OnSearchEntries();
-  void OnSearchLibraries();
+  void OnSearch();
   // The selected library entries, each appended as one record to the list and to the state's list of
   // entries to search; *names gets a pool text ",w_main,w_about" of their names without suffix.
   void CollectSearchSelection(ShrList* entries, LibrarySearchState* state, LPWSTR* names);

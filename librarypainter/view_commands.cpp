@@ -113,7 +113,7 @@ void CPL_View::BrowseToWorkspaceObject(LPCWSTR text) {
   m_browser->SelectWorkspaceObject(url.Get(), 0);
 }
 
-LONG CPL_View::ForwardToEngine(LONG command) {
+LONG CPL_View::ForwardCommandToSourceControl(LONG command) {
   InterfacePtr<IEnumObjects> selection;
   if (!m_browser || FAILED(m_browser->GetSelection(selection.Out())) || !selection) return 0;
   CreateSourceControlInterfaceFunc factory = qxlib::EngineFactory();
@@ -193,6 +193,6 @@ void CPL_View::RunTargetDialog(bool assemblies) {
   ForwardToPainter(nullptr, qxlib::kPainterEventRefresh, 3);
 }
 
-void CPL_View::OnTargetLibraryList() { RunTargetDialog(false); }
+void CPL_View::OnTargetCommand20308() { RunTargetDialog(false); }
 
-void CPL_View::OnTargetAssemblies() { RunTargetDialog(true); }
+void CPL_View::OnTargetCommand20309() { RunTargetDialog(true); }

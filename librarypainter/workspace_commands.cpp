@@ -91,7 +91,7 @@ void CPL_View::OnNew() {
   if (environment->frameWindow) PostMessageW(environment->frameWindow, WM_COMMAND, kFrameNew, 1);
 }
 
-void CPL_View::OnOpenWorkspaceOrAddTarget(LONG addTarget) {
+void CPL_View::OpenWorkspaceOrAddTarget(LONG addTarget) {
   if (!IsActive()) return;
   if (addTarget && RefuseReadOnlyWorkspace()) return;
   const std::u16string title = qxlib::PainterString(addTarget ? kAddTargetTitle : kOpenWorkspaceTitle);

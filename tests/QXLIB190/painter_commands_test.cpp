@@ -1,7 +1,12 @@
 // painter_commands_test.cpp - commands of the painter as the menus, the toolbar and item actions send them:
 // the view commands, plug-in commands, the engine's commands with one and two tree views, single-view mode,
 // the views' bookkeeping when they go, and the item tests the commands use.
+#include <qxdev190.h>
 #include <qxsys190/ide_messages.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "fakeengine/fake_engine.h"
 #include "fakes/browser_test_items.h"
@@ -82,6 +87,211 @@ TEST_F(PainterCommandsTest, EngineCommandsRunOnceFromTheCurrentTreeViewAndOthers
   Command(1650);
   Command(20199);
   EXPECT_EQ(0, engine->CountOf("SourceControl.ExecuteCommand")) << "no engine: nothing";
+}
+
+// Which view a command's handler runs in, with two tree views and one list view open.
+enum class Runs { kActiveView, kListView, kEachView, kCurrentTree };
+
+struct DispatchCase {
+  WORD id;
+  const char* handler;
+  int calls;
+  Runs runs;
+};
+
+// Every view receives each command; a command runs its handler once, but for those that act on each view's
+// own browser.
+const DispatchCase kDispatchCases[] = {
+    {114, "PassCommand114ToIde", 1, Runs::kActiveView},
+    {1116, "OnInherit", 1, Runs::kActiveView},
+    {1122, "OnRunPreview", 1, Runs::kActiveView},
+    {1262, "OnCopyOrMoveEntries", 1, Runs::kActiveView},
+    {1266, "OnDelete", 1, Runs::kActiveView},
+    {1268, "OnSelectAll", 1, Runs::kListView},
+    {1438, "OnPrint", 1, Runs::kActiveView},
+    {1456, "OnProperties", 1, Runs::kActiveView},
+    {1610, "OnNewLibrary", 1, Runs::kActiveView},
+    {1612, "OnSearchEntries", 1, Runs::kActiveView},
+    {1614, "OnExport", 1, Runs::kActiveView},
+    {1616, "OnImport", 1, Runs::kActiveView},
+    {1618, "OnCopyOrMoveEntries", 1, Runs::kActiveView},
+    {1620, "OnRegenerate", 1, Runs::kActiveView},
+    {1622, "OnCheckIn", 1, Runs::kActiveView},
+    {1624, "OnCheckOut", 1, Runs::kActiveView},
+    {1630, "EditSelectedEntries", 1, Runs::kActiveView},
+    {1632, "OnShowDifferences", 1, Runs::kActiveView},
+    {1634, "OnRunSourceControlTool", 1, Runs::kActiveView},
+    {1640, "OnMostRecentObject", 1, Runs::kActiveView},
+    {1642, "OnCommand1642", 1, Runs::kActiveView},
+    {2288, "OnCreateExecutable", 1, Runs::kActiveView},
+    {6000, "OnImportSolution", 1, Runs::kActiveView},
+    {6001, "OnRemoveSolution", 1, Runs::kActiveView},
+    {6002, "RefreshBrowser", 3, Runs::kEachView},
+    {6007, "OnOpenSolutionFolder", 1, Runs::kActiveView},
+    {6009, "OnCommand6009", 1, Runs::kActiveView},
+    {6026, "OnOpenInQuillet", 1, Runs::kActiveView},
+    {20012, "OnDelete", 1, Runs::kActiveView},
+    {20014, "OnOptimizeLibrary", 1, Runs::kActiveView},
+    {20015, "OnBuildRuntimeLibrary", 1, Runs::kActiveView},
+    {20016, "OnPrintEntries", 1, Runs::kActiveView},
+    {20022, "OnLibraryProperties", 1, Runs::kActiveView},
+    {20023, "OnUndoCheckOut", 1, Runs::kActiveView},
+    {20025, "OnProperties", 1, Runs::kActiveView},
+    {20026, "OnMigrate", 1, Runs::kActiveView},
+    {20027, "OnPrintDirectory", 1, Runs::kActiveView},
+    {20028, "OnAddToSourceControl", 1, Runs::kActiveView},
+    {20030, "OnRemoveFromSourceControl", 1, Runs::kActiveView},
+    {20036, "OnHistoryOrProperties", 1, Runs::kActiveView},
+    {20037, "OnSourceControlOptions", 1, Runs::kActiveView},
+    {20056, "OnFullBuild", 1, Runs::kActiveView},
+    {20057, "OnIncrementalBuild", 1, Runs::kActiveView},
+    {20058, "OnRefreshStatus", 1, Runs::kActiveView},
+    {20061, "OnConvertToUnicode", 1, Runs::kActiveView},
+    {20062, "OnConvertToAnsi", 1, Runs::kActiveView},
+    {20068, "ApplyObjectTypeConfiguration", 3, Runs::kEachView},
+    {20077, "OnBrowserBack", 1, Runs::kActiveView},
+    {20079, "OnBrowserForward", 1, Runs::kActiveView},
+    {20081, "OnBrowserUp", 1, Runs::kActiveView},
+    {20083, "SetBrowserRoot", 1, Runs::kActiveView},
+    {20088, "RefreshBrowser", 3, Runs::kEachView},
+    {20089, "OnAddRegisteredObjects", 1, Runs::kActiveView},
+    {20090, "OnSearch", 1, Runs::kActiveView},
+    {20092, "OnDeploy", 1, Runs::kActiveView},
+    {20093, "OnIncrementalBuild", 1, Runs::kActiveView},
+    {20094, "OnFullBuild", 1, Runs::kActiveView},
+    {20095, "OnRunTarget", 1, Runs::kActiveView},
+    {20096, "OnDebugTarget", 1, Runs::kActiveView},
+    {20097, "OnNew", 1, Runs::kActiveView},
+    {20098, "OnRemoveTarget", 1, Runs::kActiveView},
+    {20100, "OpenWorkspaceItem", 1, Runs::kActiveView},
+    {20101, "OnRename", 1, Runs::kActiveView},
+    {20102, "OnBuildFile", 1, Runs::kActiveView},
+    {20103, "EditSelectedEntries", 1, Runs::kActiveView},
+    {20104, "OnGetLatestVersion", 1, Runs::kActiveView},
+    {20105, "OnDelete", 1, Runs::kActiveView},
+    {20106, "OnMigrate", 1, Runs::kActiveView},
+    {20109, "EditSelectedEntries", 1, Runs::kActiveView},
+    {20110, "OnHistoryOrProperties", 1, Runs::kActiveView},
+    {20111, "OnNewFolder", 1, Runs::kActiveView},
+    {20112, "OnImportFolder", 1, Runs::kActiveView},
+    {20113, "OpenWorkspaceOrAddTarget", 1, Runs::kActiveView},
+    {20114, "OnShowClassSignature", 1, Runs::kActiveView},
+    {20115, "OnBackupSccStatusCache", 1, Runs::kActiveView},
+    {20116, "OnRemoveLibrary", 1, Runs::kActiveView},
+    {20117, "OnProjectNew", 1, Runs::kActiveView},
+    {20118, "OpenProjectItem", 1, Runs::kActiveView},
+    {20119, "OnCloseProject", 1, Runs::kActiveView},
+    {20120, "OnBuildDeployment", 1, Runs::kActiveView},
+    {20121, "OnBuildApplicationAndRuntimeLibrary", 1, Runs::kActiveView},
+    {20122, "OnDeployToEp", 1, Runs::kActiveView},
+    {20123, "OnMigrateWeb", 1, Runs::kActiveView},
+    {20300, "OnProjectCommand", 1, Runs::kActiveView},
+    {20303, "OnProjectCommand", 1, Runs::kActiveView},
+    {20306, "OnSetCurrentTarget", 1, Runs::kActiveView},
+    {20307, "OnCommand20307", 1, Runs::kActiveView},
+    {20308, "OnTargetCommand20308", 1, Runs::kActiveView},
+    {20309, "OnTargetCommand20309", 1, Runs::kActiveView},
+    {20310, "OnPublish", 1, Runs::kActiveView},
+    {20311, "OnOpenContainingFolder", 1, Runs::kActiveView},
+    {30501, "OnSetWorkingLibrary", 1, Runs::kActiveView},
+    // Not a row of the views' commands: an engine command, from the current tree view.
+    {1650, "ForwardCommandToSourceControl", 1, Runs::kCurrentTree},
+};
+
+TEST_F(PainterCommandsTest, EachCommandRunsItsHandlerOnceInTheViewThatAnswersIt) {
+  // A reduced environment: the painter hands Refresh to its views instead of broadcasting it.
+  StartHost(kContextReducedA | kContextReducedB);
+  OpenPainter();
+  Command(qxlib::kCommandNewTreeView);
+  ASSERT_EQ(3u, Views().size());
+  struct Call {
+    CPL_View* view;
+    WORD id;
+    std::string handler;
+  };
+  std::vector<Call> calls;
+  // Only the dispatcher's choice is recorded: the handlers themselves do not run.
+  CPL_View::SetCommandSpy([&calls](CPL_View& view, WORD id, const char* handler) {
+    calls.push_back({&view, id, handler});
+    return false;
+  });
+  struct SpyOff {
+    ~SpyOff() { CPL_View::SetCommandSpy(nullptr); }
+  } spyOff;
+
+  // The views, and the tree view that is neither the current tree nor the list: the one made active.
+  Command(qxlib::kCommandBrowseCategories);
+  std::set<CPL_View*> views;
+  for (const Call& call : calls) views.insert(call.view);
+  ASSERT_EQ(3u, views.size());
+  CPL_View* list = Painter()->GetListView();
+  CPL_View* tree = Painter()->GetTreeView();
+  CPL_View* active = nullptr;
+  for (CPL_View* view : views)
+    if (view != list && view != tree) active = view;
+  ASSERT_NE(nullptr, active);
+  Painter()->SetActiveView(active);
+
+  for (const DispatchCase& c : kDispatchCases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    Command(c.id);
+    ASSERT_EQ(static_cast<size_t>(c.calls), calls.size());
+    std::set<CPL_View*> answered;
+    for (const Call& call : calls) {
+      EXPECT_EQ(c.id, call.id);
+      EXPECT_EQ(c.handler, call.handler);
+      answered.insert(call.view);
+    }
+    switch (c.runs) {
+      case Runs::kActiveView:
+        EXPECT_EQ(std::set<CPL_View*>{active}, answered);
+        break;
+      case Runs::kListView:
+        EXPECT_EQ(std::set<CPL_View*>{list}, answered);
+        break;
+      case Runs::kEachView:
+        EXPECT_EQ(views, answered);
+        break;
+      case Runs::kCurrentTree:
+        EXPECT_EQ(std::set<CPL_View*>{tree}, answered);
+        break;
+    }
+  }
+}
+
+TEST_F(PainterCommandsTest, SetAsWorkingLibraryTakesTheActiveViewsLibraryOnly) {
+  StartHost();
+  OpenPainter();
+  Command(qxlib::kCommandNewTreeView);
+  ASSERT_EQ(3u, Views().size());
+  const std::u16string app = Path(u"sample\\app.qxl");
+  const std::u16string shared = Path(u"sample\\shared.qxl");
+  CPL_View* trees[2] = {};
+  for (int index : {0, 1}) {
+    HWND control = TreeControl(index);
+    HTREEITEM library = ExpandPath(control, index ? u"Computer/Local Disk (T:)/sample/shared.qxl"
+                                                  : u"Computer/Local Disk (T:)/sample/app.qxl");
+    ASSERT_NE(nullptr, library) << automation::RenderUtf8(control);
+    ASSERT_TRUE(automation::SelectTreeItem(control, library));
+    automation::PumpMessages();
+    trees[index] = Painter()->GetActiveView();
+  }
+  ASSERT_NE(trees[0], trees[1]);
+  struct Case {
+    int active;
+    std::u16string library;
+  };
+  // Whichever order the views receive the command in, another view's library never wins.
+  const Case kCases[] = {{0, app}, {1, shared}, {0, app}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.active);
+    Painter()->SetActiveView(trees[c.active]);
+    Command(30501);
+    WCHAR current[DEV_PATH_CHARS] = {};
+    DevGetObjectLibrary(m_context, current);
+    EXPECT_EQ(c.library, std::u16string(current));
+  }
 }
 
 TEST_F(PainterCommandsTest, TheViewsOwnCommandsRunNothingElse) {

@@ -225,11 +225,11 @@ TEST_F(PainterEditTest, OpeningTheOpenWorkspaceDoesNothingAndAnotherOneSwitches)
   };
   qxsys::TakeIdeEvents();
   auto open = workspaceItem(u"sample\\sample.qxw", u"sample");
-  tree->OnOpenWorkspace(static_cast<IUB_ProviderItem*>(open.Get()));
+  tree->OpenWorkspaceItem(static_cast<IUB_ProviderItem*>(open.Get()));
   EXPECT_TRUE(EventsOf("SysGetObjectName").empty()) << "already open";
 
   auto second = workspaceItem(u"sample\\second.qxw", u"second");
-  tree->OnOpenWorkspace(static_cast<IUB_ProviderItem*>(second.Get()));
+  tree->OpenWorkspaceItem(static_cast<IUB_ProviderItem*>(second.Get()));
   InterfacePtr<IStringObject> file;
   auto workspace = qxlib::WorkspaceOf(m_host->Services());
   ASSERT_TRUE(workspace) << "the second workspace did not open";

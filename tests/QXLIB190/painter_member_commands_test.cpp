@@ -84,8 +84,8 @@ class PainterMemberCommandsTest : public PainterTest {
     MemberClass found;
     InterfacePtr<IQX_Workspace> workspace;
     m_host->Services()->QueryService(IID_IQX_IdeWorkspace, reinterpret_cast<void**>(workspace.Out()));
-    found.target = Painter()->GetTreeView()->ResolveTargetEnvironment(static_cast<IUB_ProviderItem*>(m_node.Get()),
-                                                                      workspace.Get(), nullptr, nullptr, nullptr);
+    found.target = Painter()->GetTreeView()->CollectSelectedEntries(static_cast<IUB_ProviderItem*>(m_node.Get()),
+                                                                    workspace.Get(), nullptr, nullptr, nullptr);
     if (!found.target) return found;
     void* vm = found.target->vm;
     found.id = VmFindClassByName(vm, Path(u"sample\\app.qxl").c_str(), u"f_total", 0x407D);

@@ -268,7 +268,7 @@ TEST_F(TargetCommandsTest, OpenWorkspaceOpensAnotherWorkspaceOnlyAndRefusesOther
     testkit::AutomationGuard guard;
     guard.OnFileDialog(u"Open Workspace", {c.chosen});
     if (!c.refusal.empty()) guard.OnMessageBox(c.refusal, IDOK);
-    Tree()->OnOpenWorkspaceOrAddTarget(0);
+    Tree()->OpenWorkspaceOrAddTarget(0);
     automation::PumpMessages();
     EXPECT_EQ(c.refusal.empty() ? 1u : 2u, guard.Seen().size());
     InterfacePtr<IStringObject> file;
@@ -287,7 +287,7 @@ TEST_F(TargetCommandsTest, OpeningNoWorkspaceOpensTheWorkspaceChooser) {
   {
     testkit::AutomationGuard guard;
     guard.OnFileDialog(u"Open Workspace", {Path(u"sample\\sample.qxw")});
-    Tree()->OnOpenWorkspace(none.Get());
+    Tree()->OpenWorkspaceItem(none.Get());
     automation::PumpMessages();
     EXPECT_EQ(1u, guard.Seen().size());
   }

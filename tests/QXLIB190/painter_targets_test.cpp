@@ -82,7 +82,7 @@ TEST_F(PainterTargetsTest, AnEntryInTwoTargetsGoesToTheFirstUnlessAnOperationAsk
   ASSERT_TRUE(entry);
   auto workspace = qxlib::WorkspaceOf(m_host->Services());
   LONG cancelled = -1;
-  IdeContext* first = list->ResolveTargetEnvironment(entry.Get(), workspace.Get(), nullptr, nullptr, &cancelled);
+  IdeContext* first = list->CollectSelectedEntries(entry.Get(), workspace.Get(), nullptr, nullptr, &cancelled);
   ASSERT_NE(nullptr, first);
   EXPECT_EQ(ContextOf(u"app"), first) << "the first target in the workspace's order, without a question";
   EXPECT_EQ(0, cancelled);
@@ -116,7 +116,7 @@ TEST_F(PainterTargetsTest, AnEntryInTwoTargetsGoesToTheFirstUnlessAnOperationAsk
       }
     });
     cancelled = -1;
-    EXPECT_EQ(c.expected, list->ResolveTargetEnvironment(entry.Get(), workspace.Get(), u"Edit", nullptr, &cancelled));
+    EXPECT_EQ(c.expected, list->CollectSelectedEntries(entry.Get(), workspace.Get(), u"Edit", nullptr, &cancelled));
     EXPECT_EQ(c.cancelled, cancelled);
     EXPECT_TRUE(asked);
   }
@@ -130,7 +130,7 @@ TEST_F(PainterTargetsTest, OpeningAnApplicationThatNoTargetRunsSaysSo) {
   testkit::AutomationGuard guard;
   guard.OnMessageBox(u"nothere is not the application object of the current target.", IDOK);
   LONG cancelled = -1;
-  EXPECT_EQ(nullptr, list->ResolveTargetEnvironment(application.Get(), workspace.Get(), u"Open", u"nothere", &cancelled));
+  EXPECT_EQ(nullptr, list->CollectSelectedEntries(application.Get(), workspace.Get(), u"Open", u"nothere", &cancelled));
   EXPECT_EQ(0, cancelled) << "no candidate is no refusal";
   EXPECT_EQ(1u, guard.Seen().size());
 }
@@ -175,7 +175,7 @@ TEST_F(PainterTargetsTest, AListWorksInTheTargetTheTreeSelectedWhileTheWorkspace
   EXPECT_EQ(ContextOf(u"other"), kept());
   LONG cancelled = -1;
   EXPECT_EQ(ContextOf(u"other"),
-            list->ResolveTargetEnvironment(entry.Get(), workspace.Get(), u"Edit", nullptr, &cancelled));
+            list->CollectSelectedEntries(entry.Get(), workspace.Get(), u"Edit", nullptr, &cancelled));
   EXPECT_EQ(0, cancelled);
 
   // A library in a folder says nothing of a target; a drive leaves the list without one, and the library's
@@ -188,7 +188,7 @@ TEST_F(PainterTargetsTest, AListWorksInTheTargetTheTreeSelectedWhileTheWorkspace
   EXPECT_EQ(nullptr, kept());
   SelectSampleLibrary();
   entry = SelectEntry(u"w_main");
-  EXPECT_EQ(ContextOf(u"app"), list->ResolveTargetEnvironment(entry.Get(), workspace.Get(), nullptr, nullptr, nullptr));
+  EXPECT_EQ(ContextOf(u"app"), list->CollectSelectedEntries(entry.Get(), workspace.Get(), nullptr, nullptr, nullptr));
 
   // A kept target of a workspace that was closed is not used, even while something still holds it.
   SelectTargetInTree(u"other");
@@ -199,7 +199,7 @@ TEST_F(PainterTargetsTest, AListWorksInTheTargetTheTreeSelectedWhileTheWorkspace
   ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\sample.qxw")));
   workspace = qxlib::WorkspaceOf(m_host->Services());
   ASSERT_EQ(stale, kept()) << "the tree reported no other target";
-  EXPECT_NE(stale, list->ResolveTargetEnvironment(entry.Get(), workspace.Get(), nullptr, nullptr, nullptr));
+  EXPECT_NE(stale, list->CollectSelectedEntries(entry.Get(), workspace.Get(), nullptr, nullptr, nullptr));
 }
 
 TEST_F(PainterTargetsTest, TheLibraryListOfATargetIsEditedAndTheListsShowIt) {
