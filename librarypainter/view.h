@@ -1,6 +1,7 @@
 // view.h - CPL_View: the base of the painter's tree and list views. A view is a child window of the painter,
 // a view the layout manager places (IVS_ViewWindow), a subscriber to the painter's events and a drop target;
 // it owns one browser, and every painter command is a method of the view acting on that browser's selection.
+// The members are grouped by the file that defines them, one commented group each.
 #pragma once
 
 #include <ide_views.h>
@@ -31,6 +32,8 @@ struct IQX_Target;
 
 class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, public IQX_DropTarget {
  public:
+  // view.cpp: the window, its interfaces, the item tests and the view state's bracket groups; OnCommand and its
+  // spy: view_dispatch.cpp.
   CPL_View(IQX_ServiceContainer* host, IVS_ViewSite* site, CPL_LibraryPainter* painter, HINSTANCE instance);
   ~CPL_View() override;
 
@@ -107,23 +110,66 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   static BOOL IsLibraryEntryItem(IUnknown* item);
   static BOOL IsRuntimeLibraryEntry(IUnknown* item);
 
-  // Selection.
+  // A state value as one "[...]" group; a "]" in it (a folder's name) is kept as "%5D" and "%" as "%25", so
+  // that the group ends where it should.
+  static void BracketStateValue(std::u16string& text);
+  static void UnbracketStateValue(std::u16string& text);
+
+  // view_selection.cpp: the selection and the IDE's objects behind it.
   HRESULT GetFirstSelectedItem(IUB_ProviderItem** item) const;
   LONG CountSelectedItems() const;
   void UpdateEntryState(IUnknown* item, LibEntryRecord* record);
   BOOL IsTargetFolderItem(IUnknown* item) const;
-
-  // IDE queries.
   HRESULT QueryHostObject(IUnknown** object) const;
   IdeContext* QueryItemObject(IQX_Workspace* workspace) const;
 
-  // Targets.
+  // target_resolution.cpp: the target an item is worked on in.
   IdeContext* CollectSelectedEntries(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,
                                      LPCWSTR objectName, LONG* cancelled);
   void ActivateTargetOfItem(IUnknown* item);
   void UpdateCaption();
 
-  // Delete, inherit, workspace switch, open requests and the edit commands.
+  // target_refresh.cpp: the target of the selection read again.
+  // The first selected item's target is read again by the IDE, without a refresh event.
+  void RereadTargetOfSelection();
+  // After a command changed what a target holds: the IDE reads the target of the selection again, then the
+  // browsers refresh (event 0x70000057 with the argument).
+  void RefreshTargetOfSelection(LPARAM argument = 0);
+
+  // view_commands.cpp: navigation, refresh, working library, target dialogs, the IDE, the engine and
+  // plug-ins.
+  void ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value);
+  void RefreshPainterMenu();
+  void RefreshMenu() { RefreshPainterMenu(); }
+  void OnBrowserBack();
+  void OnBrowserForward();
+  void OnBrowserUp();
+  void SetBrowserRoot();
+  void ApplyObjectTypeConfiguration();
+  void RefreshBrowser();
+  void OnNewLibrary();
+  void OnSelectAll();
+  // The selected target's library list (20308) and its .NET assemblies (20309).
+  void OnTargetCommand20308();
+  void OnTargetCommand20309();
+  // The IDE's target of the first selected "Targets" item; empty when there is none.
+  InterfacePtr<IQX_Target> FirstSelectedTarget() const;
+  void OnSetWorkingLibrary();
+  void OnCreateExecutable();
+  void PassCommandToIde(WORD command);
+  void BrowseToWorkspaceObject(LPCWSTR text);
+  LONG ForwardCommandToSourceControl(LONG command);
+  void RunPluginCommand(LONG index);
+
+  // most_recent.cpp: the most recent object.
+  // The head of the IDE's list of recent objects, selected in the browser.
+  void OnMostRecentObject();
+
+  // menu_rules.cpp: the painter's menu state.
+  // The menu state of the painter; built with the menu rules.
+  virtual void UpdateMenu(HMENU menu);
+
+  // delete_command.cpp: Delete.
   void OnDelete();
   // 1 when the entry (or one of its library entries) was deleted; sets *stop to end the walk and *state to 2
   // once the user answered Yes to All.
@@ -137,47 +183,30 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Deletes the directory of that name in the current directory, with all it holds; 1 when it is gone.
   LONG DeleteDirectoryTree(LPCWSTR name);
   void AnnounceDeletedObject(IUnknown* item);
+  BOOL IsItemOpenInPainter(IUnknown* item) { return IsEntryOpenInPainter(item); }
+
+  // open_requests.cpp: Inherit, open workspace and the open requests of entries.
   void OnInherit();
   void OpenWorkspaceItem(IUnknown* item);
   BOOL IsEntryInSqlSelectMode(IUnknown* item);
   LONG OpenOutlineItem(IUnknown* item);
   LONG OpenObjectStructure(IUnknown* item);
   void OpenEntryInScriptEditor(IUnknown* item);
+
+  // edit_command.cpp: Edit, Edit Source and View/Edit in Quillet.
   // Mode 0 opens the selected objects in their painters (Edit), 1 their sources (Edit Source).
   void EditSelectedEntries(LONG mode);
   void OpenFileItem(IUnknown* item);
   void OnOpenInQuillet();
 
-  // Commands of the view.
-  void ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value);
-  void RefreshPainterMenu();
-  void RefreshMenu() { RefreshPainterMenu(); }
-  void OnBrowserBack();
-  void OnBrowserForward();
-  void OnBrowserUp();
-  void SetBrowserRoot();
-  void ApplyObjectTypeConfiguration();
-  void RefreshBrowser();
-  void OnNewLibrary();
-  void OnSelectAll();
-  void OnTargetCommand20308();
-  void OnTargetCommand20309();
-  // The IDE's target of the first selected "Targets" item; empty when there is none.
-  InterfacePtr<IQX_Target> FirstSelectedTarget() const;
-  void OnSetWorkingLibrary();
-  // The head of the IDE's list of recent objects, selected in the browser.
-  void OnMostRecentObject();
-  void OnCreateExecutable();
-  void PassCommandToIde(WORD command);
-  void BrowseToWorkspaceObject(LPCWSTR text);
-  LONG ForwardCommandToSourceControl(LONG command);
-  void RunPluginCommand(LONG index);
-  // Rename, properties, export and import, library maintenance and files into targets.
+  // rename_properties_commands.cpp: Rename and properties of entries and libraries.
   void OnRename();
   void OnEntryProperties();
   // The properties of a workspace, target or Gridlet project item: the IDE's settings sheet.
   void RunIdeSettingsSheet(IUnknown* item);
   void OnLibraryProperties();
+
+  // export_import_commands.cpp: Export, Import and Import QX Extension.
   void OnExport();
   void OnImport();
   // Non-zero when something was imported.
@@ -187,21 +216,15 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   int ImportExtensionFiles();
   // The import chooser and what follows it, for export files or extension modules.
   int ImportChosenFiles(bool extensions);
+
+  // library_maintenance_commands.cpp: Optimize and Build Runtime Library.
   BOOL IsSourceLibraryItem(IUnknown* item) const;
   void OnOptimizeLibrary();
   void OnBuildRuntimeLibrary();
+
+  // target_files.cpp: files and folders into targets.
   void ImportFilesIntoTarget();
   void OnImportFolder();
-  // Source-control Differences, History, Properties, Refresh Status, Refresh Target and Check In.
-  void OnShowDifferences();
-  // Mode 1 the history, 2 the properties of each selected file.
-  void OnHistoryOrProperties(LONG mode);
-  void OnRefreshStatus();
-  // After source control replaced a target file: the IDE reads the target again and gets its libraries.
-  void RefreshTarget(LPCWSTR targetPath);
-  void OnCheckIn();
-  // The first selected item's target is read again by the IDE, without a refresh event.
-  void RereadTargetOfSelection();
   // Copies (moves) a file or a folder into the item's folder; the destination path, whole, goes to the
   // caller. 1 when done, 0 otherwise, with source and destination unchanged.
   int CopyFileToItemFolder(IUnknown* item, LPCWSTR source, std::u16string& destination, LONG move);
@@ -212,15 +235,18 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The URL of what a drop made (a previous one in *url is released first): a dropped file or folder by its
   // new path, or a dragged entry (source) in the destination library. E_FAIL when it cannot be built.
   static HRESULT MakeDropTargetUrl(IUnknown* source, LPCWSTR path, IUnknown* destination, IStringObject** url);
-  // The menu state of the painter; built with the menu rules.
-  virtual void UpdateMenu(HMENU menu);
-  // Member properties, the C# solution and models, containing folders and .NET item properties.
+
+  // member_properties.cpp: a class member's signature.
   void OnShowClassSignature();
+
+  // dotnet_commands.cpp: the C# solution and models, containing folders, .NET item properties.
   void OnImportSolution();
   void OnRemoveSolution();
   void OnOpenSolutionFolder();
   void OnOpenContainingFolder();
+  // Generate C# Models.
   void OnCommand6009();
+  // The properties of a .NET item.
   void OnCommand20307();
   // The first selected item's URL "path" as a new text of the shared allocator (ShrFree), or null.
   LPWSTR GetSelectedItemPath();
@@ -232,7 +258,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void DescribeGridletItem(LPCWSTR url, StringObjectPtr& workspace, StringObjectPtr& target, StringObjectPtr& library,
                            StringObjectPtr& object) const;
 
-  // Build, run, debug, migrate, workspace, target, project, preview, deploy and Remove Library commands.
+  // target_commands.cpp: build, run, debug, migrate and the text conversions.
   void OnFullBuild();
   void OnIncrementalBuild();
   void OnRunTarget();
@@ -246,6 +272,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG CheckNoPainterBuilding();
   LONG WarnIfPainterOpen() { return CheckNoPainterOpen(); }
   LONG WarnIfPainterOpenFor(IdeContext* record) { return CheckNoPainterOpenFor(record); }
+
+  // workspace_commands.cpp: workspaces, targets and folders.
   void OnNew();
   void OpenWorkspaceOrAddTarget(LONG addTarget);
   void OnRemoveTarget();
@@ -253,12 +281,16 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // A new folder under each selected folder or target bound to a folder.
   void OnNewFolder();
   void RemoveLibraryFromTarget(IUnknown* item);
+
+  // project_commands.cpp: previews and Gridlet projects.
   void OnRunPreview();
   void OnProjectCommand(WORD command);
   void OnPublish();
   void OnProjectNew();
   void OpenProjectItem(IUnknown* item);
   void OnBuildDeployment();
+
+  // deploy_commands.cpp: properties, replace confirmation, deploy and build commands.
   // The property sheet of the first selected item: a library's, else the entry's, file's or folder's.
   void OnProperties();
   // 1 to go ahead with copying or moving the entry into the destination library, 0 when the user declined
@@ -271,45 +303,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void OnBuildApplicationAndRuntimeLibrary();
   void OnDeployToEp();
   void OnMigrateWeb();
-  // After a command changed what a target holds: the IDE reads the target of the selection again, then the
-  // browsers refresh (event 0x70000057 with the argument).
-  void RefreshTargetOfSelection(LPARAM argument = 0);
 
-  // Source-control commands over an SCC provider (add, remove and the frame the other commands share):
-  // the builders that turn the selection into files, the map updates, rollback images, the steps of Add and
-  // the view's own source-control commands.
-  LONG CollectSccFiles(ShrPool* pool, IEnumObjects* items, LPWSTR* itemPaths, LPWSTR* exportPaths, LONG* entryFlags,
-                       LONG* exportCount, ShrList* records, ShrList* libraries);
-  LONG CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceControl* client, IEnumObjects* items,
-                             ICollectionObject* others, LONG* entryFlags, LPWSTR* itemPaths, ShrList* batches);
-  LONG CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request);
-  HRESULT SccRunOnItems(LONG flag, IUnknown* host, IEnumObjects* items);
-  HRESULT SccRunOnItem(LONG commit);
-  BOOL IsSourceControlActive(IUnknown* host);
-  void CreateRollbackImages(ShrList* records);
-  LONG DeleteRollbackImages(IdeContext* context, LONG count, ShrList* records);
-  void ImportFromSourceControl(IdeContext* context, LONG count, ShrList* records);
-  LONG PrepareAddFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* outPaths,
-                       LONG* outFlags, const LONG* entryFlags, LONG* prepared, LONG count);
-  HRESULT AddAndCheckIn(IQX_SourceControlOperations* operations, ShrList* records, LPCWSTR* paths,
-                        LPWSTR* versions, LONG* fileFlags, LONG* statuses, LPCWSTR comment, void* options,
-                        LONG checkIn, LONG exportedEntries, LONG count);
-  void CheckAddedFiles(IEnumObjects* items, ICollectionObject* failed, ShrList* records, LPWSTR* paths,
-                       const LONG* statuses, const LONG* entryFlags, LONG* prepared, LONG count);
-  LONG ReportAddedFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* packed,
-                        LPWSTR* versions, const LONG* statuses, const LONG* entryFlags, const LONG* prepared,
-                        LONG count);
-  void OnAddToSourceControl();
-  void OnRemoveFromSourceControl();
-  void OnRunSourceControlTool();
-  void OnBackupSccStatusCache();
-  void OnAddRegisteredObjects();
-  void OnSourceControlOptions();
-  // The IDE context in which a command ("Get", "ClearCheckOut", "CheckOut", "Refresh Target") works on the
-  // target of the selection; null when there is none. Neither freed nor released by the caller.
-  IdeContext* GetCommandTarget(LPCWSTR commandText);
-
-  // Copy and Move of library entries (1262 copies, any other number moves), and Regenerate.
+  // copy_move_commands.cpp: Copy and Move of library entries (1262 copies, any other number moves).
   void OnCopyOrMoveEntries(WORD command);
   void CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR destinationLibrary, LONG command);
   // 1 when the item's entry (and its exported source) arrived; *cancel stops the rest of a selection,
@@ -324,49 +319,89 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // Into the library the target item's "path" names; the changed flag.
   LONG MoveEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
   LONG CopyEntryTo(IUnknown* targetItem, IUnknown* sourceItem);
+
+  // regenerate_command.cpp: Regenerate.
   void OnRegenerate();
-  // Check Out, Get Latest Version and Undo Check Out.
-  void OnCheckOut();
-  void OnGetLatestVersion();
-  void OnUndoCheckOut();
-  BOOL IsItemOpenInPainter(IUnknown* item) { return IsEntryOpenInPainter(item); }
 
-  // The view state's bracket groups.
-  // A state value as one "[...]" group; a "]" in it (a folder's name) is kept as "%5D" and "%" as "%25", so
-  // that the group ends where it should.
-  static void BracketStateValue(std::u16string& text);
-  static void UnbracketStateValue(std::u16string& text);
-
-  // Search and print commands.
+  // search_commands.cpp: Search.
   void OnSearchEntries();
   void OnSearch();
   // The selected library entries, each appended as one record to the list and to the state's list of
   // entries to search; *names gets a pool text ",w_main,w_about" of their names without suffix.
   void CollectSearchSelection(ShrList* entries, LibrarySearchState* state, LPWSTR* names);
+
+  // print_commands.cpp: Print.
   void OnPrint();
   void OnPrintEntries();
   void OnPrintDirectory();
 
-  // Drag and drop: the drag start of both views (the flag set while it runs), begun from a tree
+  // scc_frame.cpp: the source-control frame: the selection turned into files.
+  LONG CollectSccFiles(ShrPool* pool, IEnumObjects* items, LPWSTR* itemPaths, LPWSTR* exportPaths, LONG* entryFlags,
+                       LONG* exportCount, ShrList* records, ShrList* libraries);
+  LONG CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceControl* client, IEnumObjects* items,
+                             ICollectionObject* others, LONG* entryFlags, LPWSTR* itemPaths, ShrList* batches);
+  LONG CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request);
+
+  // scc_view_commands.cpp: source control: the steps the commands share, the provider's tool,
+  // status cache, registered objects and options.
+  HRESULT SccRunOnItems(LONG flag, IUnknown* host, IEnumObjects* items);
+  HRESULT SccRunOnItem(LONG commit);
+  BOOL IsSourceControlActive(IUnknown* host);
+  void CreateRollbackImages(ShrList* records);
+  LONG DeleteRollbackImages(IdeContext* context, LONG count, ShrList* records);
+  void ImportFromSourceControl(IdeContext* context, LONG count, ShrList* records);
+  void OnRunSourceControlTool();
+  void OnBackupSccStatusCache();
+  void OnAddRegisteredObjects();
+  void OnSourceControlOptions();
+  // The IDE context in which a command ("Get", "ClearCheckOut", "CheckOut", "Refresh Target") works on the
+  // target of the selection; null when there is none. Neither freed nor released by the caller.
+  IdeContext* GetCommandTarget(LPCWSTR commandText);
+
+  // scc_add_remove.cpp: Add to and Remove from Source Control.
+  LONG PrepareAddFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* outPaths,
+                       LONG* outFlags, const LONG* entryFlags, LONG* prepared, LONG count);
+  HRESULT AddAndCheckIn(IQX_SourceControlOperations* operations, ShrList* records, LPCWSTR* paths,
+                        LPWSTR* versions, LONG* fileFlags, LONG* statuses, LPCWSTR comment, void* options,
+                        LONG checkIn, LONG exportedEntries, LONG count);
+  void CheckAddedFiles(IEnumObjects* items, ICollectionObject* failed, ShrList* records, LPWSTR* paths,
+                       const LONG* statuses, const LONG* entryFlags, LONG* prepared, LONG count);
+  LONG ReportAddedFiles(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, LPCWSTR* packed,
+                        LPWSTR* versions, const LONG* statuses, const LONG* entryFlags, const LONG* prepared,
+                        LONG count);
+  void OnAddToSourceControl();
+  void OnRemoveFromSourceControl();
+
+  // scc_differences_commands.cpp: Show Differences, Show History and source-control Properties.
+  void OnShowDifferences();
+  // Mode 1 the history, 2 the properties of each selected file.
+  void OnHistoryOrProperties(LONG mode);
+
+  // scc_refresh_status_command.cpp: Refresh Status and Refresh Target.
+  void OnRefreshStatus();
+  // After source control replaced a target file: the IDE reads the target again and gets its libraries.
+  void RefreshTarget(LPCWSTR targetPath);
+
+  // scc_checkin_command.cpp: Check In.
+  void OnCheckIn();
+
+  // scc_checkout_command.cpp: Check Out.
+  void OnCheckOut();
+
+  // scc_get_latest_command.cpp: Get Latest Version.
+  void OnGetLatestVersion();
+
+  // scc_undo_checkout_command.cpp: Undo Check Out.
+  void OnUndoCheckOut();
+
+  // drag_sources.cpp: the drag start of both views (the flag set while it runs), begun from a tree
   // notification's item or from the list's selection.
   void OnBeginDrag(IEnumObjects* items);
   void BeginDragOfItem(LPARAM notification);
   void BeginDragOfSelection(LPARAM notification);
 
  protected:
-  // The parts of SaveState and LoadState both views share: root and selection.
-  HRESULT SaveRootAndSelection(std::u16string& state) const;
-  // Applies the groups after the first two to the browser; returns where the groups ended.
-  void OpenStateRoot(const std::u16string& group);
-  static bool NextGroup(const std::u16string& text, size_t& at, std::u16string& group);
-  HRESULT SetBrowserLong(LPCWSTR name, LONG value);
-  HRESULT SetBrowserText(LPCWSTR name, LPCWSTR value);
-  // The browser's root opened at "My Computer", notifications off meanwhile, the caption updated.
-  void OpenComputerRoot();
-  // The selected target's library-list dialog, or its .NET assemblies' dialog; accepted, the target becomes
-  // current and the lists refresh.
-  void RunTargetDialog(bool assemblies);
-  IUB_ProviderItem* EventItem(LPARAM data, bool* own) const;
+  // view.cpp: creation, hand-over of the view's roles and the painter's events.
   // The rest of a subclass's creation once the painter knows the view: the window, the IVS_ViewWindow for
   // the caller, and the construction's reference dropped.
   HRESULT FinishCreate(HWND parent, IVS_ViewWindow** out);
@@ -377,21 +412,29 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   bool OnPainterEvent(LONG event, LPARAM first);
   virtual void MakeCurrent() {}
 
+  // view_state.cpp: the parts of the saved state and the browser's properties.
+  // The parts of SaveState and LoadState both views share: root and selection.
+  HRESULT SaveRootAndSelection(std::u16string& state) const;
+  // Applies the groups after the first two to the browser; returns where the groups ended.
+  void OpenStateRoot(const std::u16string& group);
+  static bool NextGroup(const std::u16string& text, size_t& at, std::u16string& group);
+  HRESULT SetBrowserLong(LPCWSTR name, LONG value);
+  HRESULT SetBrowserText(LPCWSTR name, LPCWSTR value);
+  // The browser's root opened at "My Computer", notifications off meanwhile, the caption updated.
+  void OpenComputerRoot();
+  IUB_ProviderItem* EventItem(LPARAM data, bool* own) const;
+
+  // target_resolution.cpp: helpers.
   // The workspace's target that holds the item as the browser shows it: up to its "Targets" item in a tree of
   // a workspace or target, else for a folder or file the target whose folders hold it; empty when none.
   InterfacePtr<IUnknown> TargetHoldingItem(IUnknown* item, IQX_Workspace* workspace) const;
-  // Helpers of the source-control Differences, History and Check In commands.
-  LONG CompareEntryWithArchive(IUnknown* hostObject, IQX_SourceControl* client, IUnknown* item,
-                               IdeContext* ideContext, LONG result);
-  void ReloadEntryFromSourceControl(IUnknown* hostObject, LPCWSTR exportPath, LPCWSTR libraryPath,
-                                    LPCWSTR exportName, LONG mode);
-  bool ExportCheckInEntries(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, const LONG* entryFlags,
-                            LONG n);
-  bool CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
-                    ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
-                    LPCWSTR comment, void* options);
 
-  // Helpers of the build, workspace, project and deploy commands.
+  // view_commands.cpp: helpers.
+  // The selected target's library-list dialog, or its .NET assemblies' dialog; accepted, the target becomes
+  // current and the lists refresh.
+  void RunTargetDialog(bool assemblies);
+
+  // target_commands.cpp: helpers.
   static IdeContext* ContextRecordOf(IQX_Target* target);
   InterfacePtr<IQX_Target> TargetOfItem(IUnknown* item, IQX_Workspace* workspace) const;
   LONG ShowLibraryMessage(IdeContext* context, HWND owner, UINT id, LPCWSTR insert = nullptr) const;
@@ -401,19 +444,39 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void RunOrDebug(bool debug);
   // 0 after telling the user that the record has no target (30518) or no project is open (30708), else 1.
   LONG CheckWorkspaceOrProject(IdeContext* record) const;
+
+  // workspace_commands.cpp: helpers.
   // The current workspace's file path; empty when there is none.
   std::u16string CurrentWorkspacePath() const;
   // 1 after telling the user the current workspace file is read-only (30637), else 0.
   LONG RefuseReadOnlyWorkspace() const;
+
+  // project_commands.cpp: helpers.
   // "Label", then the not-in-list message of the IDE frame for it.
   void ShowNotInListMessage(IUnknown* item) const;
+
+  // deploy_commands.cpp: helpers.
   // The paths of the selection's items, in selection order, as an enumerator of string objects.
   InterfacePtr<IEnumObjects> SelectedPathList() const;
-  // Copy and Move: a dropped entry, and the context of the workspace's first target that lists a library.
+
+  // copy_move_commands.cpp: helpers.
   LONG CopyOrMoveDroppedEntry(IUnknown* targetItem, IUnknown* sourceItem, LONG command);
   IdeContext* TargetContextListing(LPCWSTR library) const;
 
-  // Drop targets: the steps both views share.
+  // scc_differences_commands.cpp: helpers.
+  LONG CompareEntryWithArchive(IUnknown* hostObject, IQX_SourceControl* client, IUnknown* item,
+                               IdeContext* ideContext, LONG result);
+  void ReloadEntryFromSourceControl(IUnknown* hostObject, LPCWSTR exportPath, LPCWSTR libraryPath,
+                                    LPCWSTR exportName, LONG mode);
+
+  // scc_checkin_command.cpp: helpers.
+  bool ExportCheckInEntries(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, const LONG* entryFlags,
+                            LONG n);
+  bool CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
+                    ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
+                    LPCWSTR comment, void* options);
+
+  // drop_targets.cpp: helpers.
   // The effect cleared, an OLE file drag handled (over or dropped); the block of an IDE drag of items, else null.
   const struct DragItemBlock* HandleFileDrag(bool drop, DWORD kind, void* data, DWORD keyState, LONG x, LONG y,
                                              DWORD allowed, DWORD* effect);
@@ -436,6 +499,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The item's "URL" selected in the browser, its notifications off meanwhile; false when that fails.
   bool SelectDroppedItem(IUnknown* item);
 
+  // The view's state.
   InterfacePtr<IQX_ServiceContainer> m_host;
   InterfacePtr<IVS_ViewSite> m_site;
   InterfacePtr<IQX_Publisher> m_publisher;
@@ -447,7 +511,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG m_building = 0;
 
  private:
-  // The search commands' common steps; scope 0 searches the selected entries, 1 a target's libraries.
+  // search_commands.cpp: the search commands' common steps; scope 0 searches the selected entries, 1 a target's
+  // libraries.
   void RunSearchCommand(LONG scope);
 };
 
