@@ -518,4 +518,81 @@ TEST_F(SvnUpdateTaskTest, AConflictIsLeftWithItsStatus) {
   EXPECT_EQ(kStatusConflicted, State().GetFileStatus(Sources(m_sources[0]).c_str()));
 }
 
+
+// ---- A long update stopped while the client library works ----
+
+class SvnUpdateStopTest : public SvnUpdateTaskTest, public testing::WithParamInterface<SvnStopCase> {
+ protected:
+  static constexpr int kFiles = 200;
+};
+
+// The update runs while the command is still on the user-interface thread; the painter's close reaches the
+// engine as a window message, here a timer, while the library reports the update's first file.
+TEST_P(SvnUpdateStopTest, WritesTheStopLineSoonAndLeavesTheWorkingCopyUnlockedForTheNextUpdate) {
+  Tool("rm -rf elsewhere");
+  Svn("checkout -q " + SvnUrl() + " elsewhere");
+  Tool("cd elsewhere/ws_objects/app.qxl.src && for i in $(seq -w 1 " + std::to_string(kFiles) +
+       "); do printf 'n%s\\r\\n' $i > n_$i.srw; done");
+  Svn("add -q elsewhere/ws_objects/app.qxl.src/n_*.srw");
+  Svn("commit -q -m many elsewhere");
+
+  static std::atomic<bool> reported, stopping, stopLineSeen;
+  static std::atomic<Clock::rep> stopAt, stopLineAt;
+  static const SvnStopCase* stopCase;
+  static IUnknown* workspace;
+  reported = stopping = stopLineSeen = false;
+  stopCase = &GetParam();
+  workspace = m_workspace.get();
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == u"User has cancelled the operation.") {
+      stopLineAt = Clock::now().time_since_epoch().count();
+      stopLineSeen = true;
+    }
+    if (reported || text.rfind(u"Updating the ", 0) != 0) return;
+    reported = true;
+    // The library stays inside its report until the stop was asked for.
+    const auto start = Clock::now();
+    while (!stopping && Clock::now() - start < std::chrono::seconds(3)) Sleep(2);
+    Sleep(100);
+  };
+  UINT_PTR timer = SetTimer(nullptr, 0, 2, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!reported || stopping) return;
+    stopping = true;
+    stopAt = Clock::now().time_since_epoch().count();
+    stopCase->stop(workspace);
+  });
+  const TaskLines lines = Run(1649, &m_workspaceSelection);
+  KillTimer(nullptr, timer);
+  m_fake->afterLine = nullptr;
+
+  ASSERT_TRUE(reported) << "the update reported a file";
+  ASSERT_TRUE(stopLineSeen) << testing::PrintToString(lines);
+  EXPECT_LT(Clock::duration(stopLineAt.load() - stopAt.load()), std::chrono::seconds(2));
+  EXPECT_EQ(1u, CountPrefix(lines, u"User has cancelled the operation.")) << testing::PrintToString(lines);
+  for (const char16_t* absent : {u"SVN update success.", u"Failed to do SVN update.", u"SVN update completed.",
+                                 u"SVN client error code: ", u"Failed to update: "})
+    EXPECT_EQ(0u, CountPrefix(lines, absent)) << text::ToUtf8(absent);
+  EXPECT_LT(CountPrefix(lines, u"Updating the added file: "), static_cast<size_t>(kFiles)) << "stopped midway";
+  EXPECT_TRUE(Compiles().empty());
+  EXPECT_EQ(0u, Reopens());
+  EXPECT_EQ(0, Helper().IsBusy());
+  // Nothing is left locked: only the folders the update had open are marked unfinished, and the next update
+  // brings the rest without a cleanup.
+  EXPECT_EQ("!       ws\n!       ws/ws_objects\n!       ws/ws_objects/app.qxl.src\n", Svn("status -q ws"));
+  Svn("update -q --username ann --password secret ws");
+  EXPECT_EQ("", Svn("status -q ws"));
+  EXPECT_EQ("n" + std::to_string(kFiles) + "\r\n", Read(u"ws\\ws_objects\\app.qxl.src\\n_" +
+                                                          text::FromUtf8(std::to_string(kFiles)) + u".srw"));
+  EXPECT_EQ(1u, m_workspaceSelection.Refs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    During, SvnUpdateStopTest,
+    testing::Values(SvnStopCase{"AllTasksCancelled", [](IUnknown*) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+                    SvnStopCase{"WorkspaceClosed",
+                                [](IUnknown* workspace) {
+                                  EXPECT_EQ(0, CSourceControl::GetInstance()->Close(workspace));
+                                }}),
+    [](const testing::TestParamInfo<SvnStopCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
