@@ -220,7 +220,9 @@ TEST_P(SvnUploadStopTest, TakesBackWhatItScheduledAndCommitsNoFile) {
   }
   EXPECT_LT(static_cast<size_t>(kFiles), kept);
   EXPECT_EQ(c.workingCopyAfter, std::filesystem::exists(HostPath() / "ws/.svn"));
-  if (c.workingCopyAfter) EXPECT_EQ("", Svn("status -q ws"));
+  if (c.workingCopyAfter) {
+    EXPECT_EQ("", Svn("status -q ws"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
