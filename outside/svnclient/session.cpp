@@ -111,7 +111,7 @@ void Session::SetCancel(std::thread::id thread, SvnCancelFunc func, void* contex
 svn_error_t* Session::CheckCancel(void* baton) {
   auto* session = static_cast<Session*>(baton);
   // Stopping a commit past this point would leave the repository ahead of the working copy.
-  if (session->m_notifier.Finalizing()) return SVN_NO_ERROR;
+  if (session->m_notifier.Finalizing() || session->m_holdStops) return SVN_NO_ERROR;
   CancelCheck check{nullptr, nullptr};
   {
     std::lock_guard lock(session->m_cancelMutex);

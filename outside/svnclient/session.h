@@ -39,6 +39,8 @@ class Session {
   void OfferCredentialsFor(const char* target, apr_pool_t* pool);
   // The thread's cancel function for this session's calls; null removes it.
   void SetCancel(std::thread::id thread, SvnCancelFunc func, void* context);
+  // While set, the session's calls are not stopped: what tidies up after a stopped call must run to its end.
+  void HoldStops(bool hold) { m_holdStops = hold; }
   // The log message of the next commit.
   void SetComment(std::string comment) { m_comment = std::move(comment); }
 
@@ -72,6 +74,7 @@ class Session {
   };
   std::mutex m_cancelMutex;  // the checks are set from any thread, outside the session's calls
   std::unordered_map<std::thread::id, CancelCheck> m_cancelChecks;
+  bool m_holdStops = false;  // set and read under the session's call lock
 };
 
 // Handles given to callers: a handle is never reused, so a stale one is refused instead of reaching freed memory.

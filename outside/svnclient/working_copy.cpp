@@ -49,6 +49,22 @@ svn_error_t* AddNewParents(Session& session, apr_array_header_t* targets, apr_po
   return SVN_NO_ERROR;
 }
 
+// A stopped call leaves its working copy locked, with its unfinished work queued: the cleanup runs the queue
+// and takes the locks away, so the user's next call works without one. The stop's error is what the caller
+// hears.
+svn_error_t* TidyAfterStop(Session& session, const char* path, svn_error_t* err, apr_pool_t* pool) {
+  if (!err || !svn_error_find_cause(err, SVN_ERR_CANCELLED)) return err;
+  const char* root = nullptr;
+  svn_error_t* tidy = svn_client_get_wc_root(&root, path, session.Context(), pool, pool);
+  if (!tidy) {
+    session.HoldStops(true);
+    tidy = svn_client_cleanup2(root, TRUE, FALSE, FALSE, FALSE, FALSE, session.Context(), pool);
+    session.HoldStops(false);
+  }
+  svn_error_clear(tidy);
+  return err;
+}
+
 }  // namespace
 
 svn_error_t* CleanUpWorkingCopy(Session& session, apr_pool_t* pool, const char16_t* path, bool breakLocks,
@@ -128,8 +144,10 @@ svn_error_t* UpdatePath(Session& session, apr_pool_t* pool, const char16_t* path
   session.OfferCredentialsFor(target, pool);
   NotifyScope scope(session.Notifications(), notify, context);
   svn_opt_revision_t head = Head();
-  SVN_ERR(svn_client_update4(nullptr, OnePath(target, pool), &head, svn_depth_unknown, FALSE, FALSE, FALSE, TRUE,
-                             FALSE, session.Context(), pool));
+  SVN_ERR(TidyAfterStop(session, target,
+                        svn_client_update4(nullptr, OnePath(target, pool), &head, svn_depth_unknown, FALSE, FALSE,
+                                           FALSE, TRUE, FALSE, session.Context(), pool),
+                        pool));
   *changed = session.Notifications().Changes() > 0;
   return SVN_NO_ERROR;
 }

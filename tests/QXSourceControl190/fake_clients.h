@@ -191,6 +191,7 @@ class FakeSvnClient final : public ISvnClient {
   LONG GetLastResult() override { return g_svn.lastResult; }
   void GetLastErrorStr(std::u16string& text) override { text.clear(); }
   LONG SetStopCallback(StopCallback, void*) override { return -1; }
+  LONG RevertPaths(const PathList&, void*, void*) override { return -1; }
 };
 
 // Marks what it converts, so a test sees the converter was used: engine state = client state + 1000.

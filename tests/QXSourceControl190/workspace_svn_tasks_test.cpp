@@ -35,8 +35,9 @@ class SvnWorkspaceTaskTest : public WorkspaceTaskTest {
     };
   }
 
-  TaskLines Upload() {
+  TaskLines Upload(const std::function<void()>& arrange = nullptr) {
     WriteSample("ws");
+    if (arrange) arrange();
     m_workspace->SetPath(Path(u"ws\\sample.qxw"));
     EXPECT_EQ(u"", m_ide->OpenWorkspace(Path(u"ws\\sample.qxw")));
     m_fake->commitComment = u"first upload";
@@ -141,6 +142,101 @@ TEST_F(SvnWorkspaceTaskTest, AnUploadIntoAnEmptyFolderGoesAhead) {
   EXPECT_EQ(1u, CountPrefix(upload, u"SVN client has uploaded the files successfully.")) << testing::PrintToString(upload);
   EXPECT_NE(std::string::npos, Svn("ls " + SvnUrl("sample")).find("sample.qxw"));
 }
+
+// ---- An upload stopped while the client library adds the files ----
+
+struct SvnUploadStopCase {
+  const char* name;
+  // Run in the drive's folder before the sample is written.
+  std::string before;
+  const char* youngestAfter;
+  const char* repositoryAfter;  // svn ls -R of the repository
+  bool workingCopyAfter;
+};
+
+class SvnUploadStopTest : public SvnWorkspaceTaskTest, public testing::WithParamInterface<SvnUploadStopCase> {
+ protected:
+  static constexpr int kFiles = 200;
+  static constexpr size_t kStopAfter = 20;
+};
+
+// The painter closes while the library schedules the files; the upload must end with the stop line, take back
+// what it scheduled, keep every file of the user, and commit no file.
+TEST_P(SvnUploadStopTest, TakesBackWhatItScheduledAndCommitsNoFile) {
+  const SvnUploadStopCase& c = GetParam();
+  if (!c.before.empty()) Tool(c.before);
+  static std::atomic<size_t> added;
+  static std::atomic<bool> stopping, stopLineSeen;
+  static std::atomic<Clock::rep> stopAt, stopLineAt;
+  added = 0;
+  stopping = stopLineSeen = false;
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == u"User has cancelled the operation.") {
+      stopLineAt = Clock::now().time_since_epoch().count();
+      stopLineSeen = true;
+    }
+    if (text.rfind(u"Adding file: ", 0) != 0 || ++added != kStopAfter) return;
+    // The library stays inside its report until the stop was asked for.
+    const auto start = Clock::now();
+    while (!stopping && Clock::now() - start < std::chrono::seconds(3)) Sleep(2);
+    Sleep(100);
+  };
+  UINT_PTR timer = SetTimer(nullptr, 0, 2, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (added < kStopAfter || stopping) return;
+    stopping = true;
+    stopAt = Clock::now().time_since_epoch().count();
+    CSourceControl::GetInstance()->CancelAllTasks();
+  });
+  std::string filesBefore;
+  const TaskLines lines = Upload([&] {
+    Tool("mkdir -p ws/many && cd ws/many && for i in $(seq -w 1 " + std::to_string(kFiles) +
+         "); do printf 'n%s\\r\\n' $i > n_$i.srw; done");
+    filesBefore = Tool("cd ws && find . -path ./.svn -prune -o -type f -print | sort");
+  });
+  KillTimer(nullptr, timer);
+  m_fake->afterLine = nullptr;
+
+  ASSERT_LE(kStopAfter, added.load()) << testing::PrintToString(lines);
+  ASSERT_TRUE(stopLineSeen) << testing::PrintToString(lines);
+  EXPECT_LT(Clock::duration(stopLineAt.load() - stopAt.load()), std::chrono::seconds(2));
+  EXPECT_EQ(1u, CountPrefix(lines, u"User has cancelled the operation.")) << testing::PrintToString(lines);
+  for (const char16_t* absent :
+       {u"SVN client has uploaded the files successfully.", u"Add to source control success.",
+        u"Failed to add files to repository.", u"SVN client error code: ", u"Adding to source control completed."})
+    EXPECT_EQ(0u, CountPrefix(lines, absent)) << text::ToUtf8(absent);
+  EXPECT_EQ(0, Helper().IsBusy());
+  EXPECT_TRUE(IsWindowEnabled(m_ide->Frame()));
+  // No file reached the repository, which stays whole.
+  EXPECT_EQ(std::string(c.youngestAfter) + "\n", Tool("svnlook youngest repo"));
+  EXPECT_EQ(c.repositoryAfter, Svn("ls -R " + SvnUrl()));
+  Tool("svnadmin verify -q repo");
+  // Every file of the user is still there; nothing stays scheduled.
+  ASSERT_NE(std::string::npos, filesBefore.find("./many/n_001.srw\n"));
+  size_t kept = 0;
+  for (size_t at = 0, end; (end = filesBefore.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string file = filesBefore.substr(at, end - at);
+    EXPECT_TRUE(std::filesystem::exists(HostPath() / "ws" / file)) << file;
+    ++kept;
+  }
+  EXPECT_LT(static_cast<size_t>(kFiles), kept);
+  EXPECT_EQ(c.workingCopyAfter, std::filesystem::exists(HostPath() / "ws/.svn"));
+  if (c.workingCopyAfter) {
+    EXPECT_EQ("", Svn("status -q ws"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileAdding, SvnUploadStopTest,
+    testing::Values(
+        // The upload made the repository folder and the working copy: the folder stays empty for the next
+        // upload, the working copy goes.
+        SvnUploadStopCase{"NewWorkingCopy", "", "1", "sample/\n", false},
+        // A working copy of the empty folder was there before: it stays, with nothing scheduled.
+        SvnUploadStopCase{"ExistingWorkingCopy",
+                          "svn --non-interactive mkdir -q -m empty \"file://$PWD/repo/sample\" && "
+                          "svn --non-interactive checkout -q \"file://$PWD/repo/sample\" ws",
+                          "1", "sample/\n", true}),
+    [](const testing::TestParamInfo<SvnUploadStopCase>& info) { return std::string(info.param.name); });
 
 // ---- Each dialog cancelled ----
 
@@ -517,5 +613,82 @@ TEST_F(SvnUpdateTaskTest, AConflictIsLeftWithItsStatus) {
   Run(1649, &m_fileSelection);
   EXPECT_EQ(kStatusConflicted, State().GetFileStatus(Sources(m_sources[0]).c_str()));
 }
+
+
+// ---- A long update stopped while the client library works ----
+
+class SvnUpdateStopTest : public SvnUpdateTaskTest, public testing::WithParamInterface<SvnStopCase> {
+ protected:
+  static constexpr int kFiles = 200;
+};
+
+// The update runs while the command is still on the user-interface thread; the painter's close reaches the
+// engine as a window message, here a timer, while the library reports the update's first file.
+TEST_P(SvnUpdateStopTest, WritesTheStopLineSoonAndLeavesTheWorkingCopyUnlockedForTheNextUpdate) {
+  Tool("rm -rf elsewhere");
+  Svn("checkout -q " + SvnUrl() + " elsewhere");
+  Tool("cd elsewhere/ws_objects/app.qxl.src && for i in $(seq -w 1 " + std::to_string(kFiles) +
+       "); do printf 'n%s\\r\\n' $i > n_$i.srw; done");
+  Svn("add -q elsewhere/ws_objects/app.qxl.src/n_*.srw");
+  Svn("commit -q -m many elsewhere");
+
+  static std::atomic<bool> reported, stopping, stopLineSeen;
+  static std::atomic<Clock::rep> stopAt, stopLineAt;
+  static const SvnStopCase* stopCase;
+  static IUnknown* workspace;
+  reported = stopping = stopLineSeen = false;
+  stopCase = &GetParam();
+  workspace = m_workspace.get();
+  m_fake->afterLine = [&](const std::u16string& text) {
+    if (text == u"User has cancelled the operation.") {
+      stopLineAt = Clock::now().time_since_epoch().count();
+      stopLineSeen = true;
+    }
+    if (reported || text.rfind(u"Updating the ", 0) != 0) return;
+    reported = true;
+    // The library stays inside its report until the stop was asked for.
+    const auto start = Clock::now();
+    while (!stopping && Clock::now() - start < std::chrono::seconds(3)) Sleep(2);
+    Sleep(100);
+  };
+  UINT_PTR timer = SetTimer(nullptr, 0, 2, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!reported || stopping) return;
+    stopping = true;
+    stopAt = Clock::now().time_since_epoch().count();
+    stopCase->stop(workspace);
+  });
+  const TaskLines lines = Run(1649, &m_workspaceSelection);
+  KillTimer(nullptr, timer);
+  m_fake->afterLine = nullptr;
+
+  ASSERT_TRUE(reported) << "the update reported a file";
+  ASSERT_TRUE(stopLineSeen) << testing::PrintToString(lines);
+  EXPECT_LT(Clock::duration(stopLineAt.load() - stopAt.load()), std::chrono::seconds(2));
+  EXPECT_EQ(1u, CountPrefix(lines, u"User has cancelled the operation.")) << testing::PrintToString(lines);
+  for (const char16_t* absent : {u"SVN update success.", u"Failed to do SVN update.", u"SVN update completed.",
+                                 u"SVN client error code: ", u"Failed to update: "})
+    EXPECT_EQ(0u, CountPrefix(lines, absent)) << text::ToUtf8(absent);
+  EXPECT_LT(CountPrefix(lines, u"Updating the added file: "), static_cast<size_t>(kFiles)) << "stopped midway";
+  EXPECT_TRUE(Compiles().empty());
+  EXPECT_EQ(0u, Reopens());
+  EXPECT_EQ(0, Helper().IsBusy());
+  // Nothing is left locked: only the folders the update had open are marked unfinished, and the next update
+  // brings the rest without a cleanup.
+  EXPECT_EQ("!       ws\n!       ws/ws_objects\n!       ws/ws_objects/app.qxl.src\n", Svn("status -q ws"));
+  Svn("update -q --username ann --password secret ws");
+  EXPECT_EQ("", Svn("status -q ws"));
+  EXPECT_EQ("n" + std::to_string(kFiles) + "\r\n", Read(u"ws\\ws_objects\\app.qxl.src\\n_" +
+                                                          text::FromUtf8(std::to_string(kFiles)) + u".srw"));
+  EXPECT_EQ(1u, m_workspaceSelection.Refs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    During, SvnUpdateStopTest,
+    testing::Values(SvnStopCase{"AllTasksCancelled", [](IUnknown*) { CSourceControl::GetInstance()->CancelAllTasks(); }},
+                    SvnStopCase{"WorkspaceClosed",
+                                [](IUnknown* workspace) {
+                                  EXPECT_EQ(0, CSourceControl::GetInstance()->Close(workspace));
+                                }}),
+    [](const testing::TestParamInfo<SvnStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

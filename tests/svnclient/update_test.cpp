@@ -92,5 +92,39 @@ TEST_F(UpdateTest, PathOutsideAnyWorkingCopyFails) {
   EXPECT_NE(std::string::npos, LastError().find("T:\\plain")) << LastError();
 }
 
+// An update stopped part-way leaves no lock behind: the next update goes on without a cleanup and brings the rest.
+TEST_F(UpdateTest, AStoppedUpdateLeavesNoLockAndTheNextOneBringsTheRest) {
+  Svn("checkout -q " + Url() + " " + Host("other").string());
+  for (int i = 1; i <= 20; ++i) MakeFile("other/many/n" + std::to_string(i) + ".txt", "n\n");
+  Svn("add -q " + Host("other/many").string());
+  Svn("commit -q -m many " + Host("other").string());
+
+  struct Counts {
+    int reports = 0;
+    int asked = 0;
+  } counts;
+  const SvnNotifyFunc count = [](const char16_t*, uint32_t, int32_t, const char16_t*, int32_t, const char16_t*,
+                                 void* context) { ++static_cast<Counts*>(context)->reports; };
+  // Stops once the update has reported a few paths.
+  const SvnCancelFunc stop = [](void* context) -> int32_t {
+    auto* c = static_cast<Counts*>(context);
+    ++c->asked;
+    return c->reports >= 3 ? 1 : 0;
+  };
+  ASSERT_EQ(0, SetCancelFunc(m_session, stop, &counts));
+  EXPECT_EQ(kSvnErrCancelled, Update(m_session, Win("wc").c_str(), count, &counts));
+  ASSERT_EQ(0, SetCancelFunc(m_session, nullptr, nullptr));
+  EXPECT_LT(0, counts.asked);
+  EXPECT_GE(counts.reports, 3);
+  EXPECT_LT(counts.reports, 20) << "stopped part-way";
+  const std::string status = Svn("status " + Host("wc").string());
+  for (size_t at = 0, end; (end = status.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_NE('L', status.substr(at, end - at).at(2)) << status;
+
+  ASSERT_EQ(0, Update(m_session, Win("wc").c_str(), nullptr, nullptr)) << LastError();
+  EXPECT_EQ("", Svn("status -q " + Host("wc").string()));
+  EXPECT_EQ("n\n", HostContents("wc/many/n20.txt"));
+}
+
 }  // namespace
 }  // namespace svntest

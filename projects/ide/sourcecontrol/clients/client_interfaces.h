@@ -126,6 +126,8 @@ class ISvnClient : public INamedObject {
   // The calling thread's later calls ask the callback between their steps and fail once it answers non-zero;
   // a null callback removes it. 0, or -1 when the library cannot stop its calls.
   virtual LONG SetStopCallback(StopCallback callback, void* context) = 0;
+  // Reverts the paths in one call of the library (as Revert does one); an empty list does nothing.
+  virtual LONG RevertPaths(const PathList& files, void* callback, void* context) = 0;
 };
 
 // Engine file states: 0 unknown, 1 modified, 3 new, 4 unchanged, 14 locked, 15 conflicted, 16 deleted.

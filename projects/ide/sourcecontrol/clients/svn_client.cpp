@@ -179,6 +179,13 @@ LONG CSvnClient::Revert(LPCWSTR path, void* callback, void* context) {
   return Call<RevertFunc>("Revert", files, 1, AsNotify(callback), context) == 0 ? 0 : -1;
 }
 
+LONG CSvnClient::RevertPaths(const PathList& files, void* callback, void* context) {
+  if (!m_initialised) return kNotInitialised;
+  if (files.empty()) return 0;
+  WidePathArray list(files);
+  return Call<RevertFunc>("Revert", list.Data(), list.Count(), AsNotify(callback), context) == 0 ? 0 : -1;
+}
+
 LONG CSvnClient::Resolve(LPCWSTR path, void* callback, void* context) {
   if (!m_initialised) return kNotInitialised;
   return Call<ResolveFunc>("Resolve", Text(path), AsNotify(callback), context) == 0 ? 0 : -1;

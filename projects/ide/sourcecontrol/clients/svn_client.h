@@ -62,6 +62,7 @@ class CSvnClient final : public ISvnClient {
   LONG GetLastResult() override;
   void GetLastErrorStr(std::u16string& text) override;
   LONG SetStopCallback(StopCallback callback, void* context) override;
+  LONG RevertPaths(const PathList& files, void* callback, void* context) override;
 
   // The folder of the loaded library file, where other builds are looked for; empty once they were.
   const std::u16string& LibraryFolder() const { return m_libraryFolder; }

@@ -28,6 +28,12 @@ void RecoverFromFailure(const ResourceText& message) {
   ClearBusy();
 }
 
+// Waits for the thread while answering only the messages other threads send to this one: a stopping worker
+// that switches the IDE back on or writes to a window must not wait for the thread that waits for it.
+bool WaitAnsweringSent(HANDLE thread, DWORD milliseconds) {
+  return MsgWaitForMultipleObjects(1, &thread, FALSE, milliseconds, 0) == WAIT_OBJECT_0;
+}
+
 }  // namespace
 
 CSourceControlAsyncTask::~CSourceControlAsyncTask() {
@@ -135,9 +141,9 @@ bool CSourceControlAsyncTask::Cancel(DWORD milliseconds) {
   // The worker's own step closing the workspace is not stopped by it, and cannot wait for its own end.
   if (m_threadId.load() == GetCurrentThreadId()) return false;
   m_stopped.store(true);
-  if (WaitForSingleObject(m_thread, milliseconds) == WAIT_OBJECT_0) return true;
+  if (WaitAnsweringSent(m_thread, milliseconds)) return true;
   for (int round = 0; round < kCancelRounds; ++round) {
-    if (WaitForSingleObject(m_thread, kCancelRoundMs) == WAIT_OBJECT_0) return true;
+    if (WaitAnsweringSent(m_thread, kCancelRoundMs)) return true;
   }
   return false;
 }

@@ -29,6 +29,7 @@ constexpr ResourceText kUpdatingWorkspace{503, u"SVN client is updating workspac
 constexpr ResourceText kUpdatingTarget{504, u"SVN client is updating target. Please wait..."};
 constexpr ResourceText kUpdatingFiles{505, u"SVN client is updating files. Please wait..."};
 constexpr ResourceText kCompleted{506, u"SVN update completed."};
+constexpr ResourceText kUserCancelled{381, u"User has cancelled the operation."};
 constexpr LONG kNothingNew = 15;
 
 }  // namespace
@@ -48,12 +49,19 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
   CHelper* helper = CHelper::GetInstance();
   m_sourceFolders.clear();
   m_collected.clear();
+  m_runStopped = false;
   m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
   if (m_svnClient && !StopForOpenPainters(host)) {
     auto* items = AsSelection(selection);
     m_mode = ContainsWorkspaceItem(items) ? kUpdateWorkspace : ContainsTargetItem(items) ? kUpdateTarget : kUpdateFiles;
     Start(kCollectStep, true);
     m_result = UpdateSelection();
+    if (m_runStopped) {
+      // Asked to stop (the painter closing, the workspace closed): one line; nothing is compiled or reopened.
+      WriteTaskLine(kUserCancelled);
+      helper->SetBusy(0);
+      return Close();
+    }
     if (m_result == kNothingNew) {
       m_result = 1;
     } else if (m_result != 0 && m_mode != kUpdateFiles) {
@@ -77,6 +85,12 @@ void CSvnUpdateTask::Run(LONG step) {
     LONG bare = 0;
     CollectLibraryPaths(m_host, AsSelection(m_selection), m_sourceFolders, m_collected, bare);
   }
+  if (step == kClientStep && m_svnClient) {
+    SvnStopScope stoppable(*m_svnClient, *this);
+    const auto report = reinterpret_cast<void*>(&OnSvnNotify);
+    m_callResult = m_callResolve ? m_svnClient->Resolve(m_callPath.c_str(), report, this)
+                                 : m_svnClient->Update(m_callPath.c_str(), report, this);
+  }
 }
 
 void CSvnUpdateTask::OnSvnNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t*, int32_t,
@@ -84,17 +98,28 @@ void CSvnUpdateTask::OnSvnNotify(const char16_t* path, uint32_t action, int32_t 
   ReportSvnNotification(path, action, kind, true);
 }
 
-LONG CSvnUpdateTask::Update(const std::u16string& path) {
-  return m_svnClient->Update(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this);
+LONG CSvnUpdateTask::CallClient(bool resolve, const std::u16string& path) {
+  if (m_runStopped) return -1;
+  m_callResolve = resolve;
+  m_callPath = path;
+  m_callResult = -1;
+  Start(kClientStep, true);
+  if (IsStopRequested()) {
+    m_runStopped = true;
+    return -1;
+  }
+  return m_callResult;
 }
+
+LONG CSvnUpdateTask::Update(const std::u16string& path) { return CallClient(false, path); }
+LONG CSvnUpdateTask::Resolve(const std::u16string& path) { return CallClient(true, path); }
 
 void CSvnUpdateTask::UpdateLibrary(const std::u16string& entry) {
   std::u16string library = entry;
   if (IsLibrarySourceFolder(entry)) library = GetLibraryOfSourceFile(entry);
   if (!IsLibraryFile(library)) return;
   Update(library);
-  if (TaskFileStatus(library) == kStatusConflicted)
-    m_svnClient->Resolve(library.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this);
+  if (!m_runStopped && TaskFileStatus(library) == kStatusConflicted) Resolve(library);
 }
 
 LONG CSvnUpdateTask::UpdateSelection() {
@@ -119,6 +144,7 @@ LONG CSvnUpdateTask::UpdateWorkspace() {
   }
   WriteTaskLine(kUpdatingWorkspace);
   const LONG updated = Update(folder);
+  if (m_runStopped) return 0;
   if (updated == kNothingNew) return kNothingNew;
   if (updated != 0) {
     WriteTaskLine(kUpdateFailed, folder);
@@ -127,6 +153,7 @@ LONG CSvnUpdateTask::UpdateWorkspace() {
   std::vector<std::u16string> libraries;
   ReadWorkspaceTargets(libraries, m_host);
   for (const auto& library : libraries) UpdateLibrary(library);
+  if (m_runStopped) return 0;
   return CHelper::GetInstance()->ImportAndCompile1(m_host, workspaceFile) ? 1 : 0;
 }
 
@@ -135,6 +162,7 @@ LONG CSvnUpdateTask::UpdateTarget() {
   std::u16string target;
   if (!CollectItemPaths(m_host, AsSelection(m_selection), target)) return 0;
   const LONG updated = Update(target);
+  if (m_runStopped) return 0;
   if (updated != 0 && updated != kNothingNew) {
     WriteTaskLine(kTargetFailed, target + u".");
     return 0;
@@ -147,10 +175,12 @@ LONG CSvnUpdateTask::UpdateTarget() {
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(m_host);
   for (const auto& library : libraries) {
     UpdateLibrary(library);
+    if (m_runStopped) return 0;
     if (!IsLibraryFile(library)) continue;
     std::u16string folder;
     if (!workspace || !GetObjectSourceFolder(library, workspace.Get(), folder) || folder.empty()) continue;
     const LONG folderUpdated = Update(folder);
+    if (m_runStopped) return 0;
     if (folderUpdated == 0) {
       librariesChanged = true;
     } else if (folderUpdated != kNothingNew) {
@@ -171,6 +201,7 @@ LONG CSvnUpdateTask::UpdateFiles() {
   if (!m_sourceFolders.empty()) {
     for (const auto& folder : m_sourceFolders) {
       const LONG updated = Update(folder);
+      if (m_runStopped) return 0;
       if (updated == 0) {
         if (!CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder)) return 0;
       } else if (updated == kNothingNew) {
@@ -186,6 +217,7 @@ LONG CSvnUpdateTask::UpdateFiles() {
   for (const auto& path : m_collected) {
     if (IsLibraryFile(path)) continue;
     const LONG updated = Update(path);
+    if (m_runStopped) return 0;
     if (updated == kNothingNew) continue;
     if (updated != 0) {
       WriteTaskLine(kFileFailed, path + u".");

@@ -14,7 +14,7 @@ namespace SourceControlNS {
 
 class CSvnUpdateTask final : public CSelectionTask {
  public:
-  enum : LONG { kUpdateStep = 10, kCollectStep = 11 };
+  enum : LONG { kUpdateStep = 10, kCollectStep = 11, kClientStep = 12 };
   enum Mode : LONG { kUpdateWorkspace = 0, kUpdateTarget = 1, kUpdateFiles = 2 };
 
   CSvnUpdateTask() = default;
@@ -28,6 +28,10 @@ class CSvnUpdateTask final : public CSelectionTask {
   static void OnSvnNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t* lockOwner,
                           int32_t error, const char16_t* message, void* context);
   LONG Update(const std::u16string& path);
+  LONG Resolve(const std::u16string& path);
+  // Runs one client call on the worker, stoppable by the task, while this thread answers window messages:
+  // the painter closing must reach the task while the library works. The call's result; -1 once stopped.
+  LONG CallClient(bool resolve, const std::u16string& path);
   // Updates a library file and resolves it when the update left it conflicted.
   void UpdateLibrary(const std::u16string& entry);
   // On the user-interface thread: 0 failure, 1 success, 15 nothing changed.
@@ -39,6 +43,12 @@ class CSvnUpdateTask final : public CSelectionTask {
   std::shared_ptr<ISvnClient> m_svnClient;
   LONG m_mode = kUpdateWorkspace;
   LONG m_result = 0;
+  // The client call that the worker makes for the user-interface thread, and its result.
+  bool m_callResolve = false;
+  std::u16string m_callPath;
+  LONG m_callResult = 0;
+  // A client call of this run was stopped: the run ends with the stop line and nothing more.
+  bool m_runStopped = false;
   std::vector<std::u16string> m_sourceFolders;
   std::vector<std::u16string> m_collected;
 };

@@ -1,6 +1,9 @@
 // workspace_upload_task.cpp - Add to Source Control.
 #include "ISourceControl/Workflow/workspace_upload_task.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "ISourceControl/Workflow/task_common.h"
 #include "bridges/ide_queries.h"
@@ -41,6 +44,10 @@ enum : UINT {
   kUploadFailed = 158,
 };
 constexpr DWORD kFindCancelWait = 2000;
+constexpr char16_t kAdminFolder[] = u"\\.svn";
+// The client library's states of a path that is not under version control and of one scheduled for addition.
+constexpr LONG kClientUnversioned = 2;
+constexpr LONG kClientAdded = 4;
 
 }  // namespace
 
@@ -102,8 +109,14 @@ void CWorkspaceUploadTask::Execute(IUnknown* selection, IUnknown* host) {
 void CWorkspaceUploadTask::Run(LONG step) {
   if (step == kFindStep) FindWorkspaceFiles();
   if (step == kUploadStep) {
+    m_uploadStopped = false;
     UploadWorkspace();
-    Complete();
+    if (m_uploadStopped) {
+      // Stopped (the painter closing, the workspace closed): the stop line was written, no completion line.
+      CHelper::GetInstance()->SetBusy(0);
+    } else {
+      Complete();
+    }
     Close();
   }
 }
@@ -168,7 +181,7 @@ LONG CWorkspaceUploadTask::UploadFiles(IUnknown* host, const std::u16string& com
   if (system == kSystemGit) uploaded = CreateGitRepository(serverUrl, folder, name, paths, comment);
   if (uploaded) return 1;
   ReleaseWorkspaceClients(helper);
-  WriteOutputMessageById(kUploadFailed);
+  if (!m_uploadStopped) WriteOutputMessageById(kUploadFailed);
   return 0;
 }
 
@@ -181,9 +194,22 @@ LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const s
   if (made) helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
   if (!client) return 0;
   WriteTaskLine(kSvnUploading);
-  if (client->Import(url.c_str(), folder.c_str(), name.c_str(), paths, comment.c_str(),
-                     reinterpret_cast<void*>(&OnSvnUploadNotify), this) != 0) {
-    WriteSvnErrorLine(*client);
+  const bool hadWorkingCopy = IsExistingFolder(folder + kAdminFolder);
+  LONG imported = 0;
+  {
+    SvnStopScope stoppable(*client, *this);
+    imported = client->Import(url.c_str(), folder.c_str(), name.c_str(), paths, comment.c_str(),
+                              reinterpret_cast<void*>(&OnSvnUploadNotify), this);
+  }
+  if (imported != 0) {
+    if (IsStopRequested()) {
+      // The line goes out at once; taking back what the import did follows.
+      m_uploadStopped = true;
+      WriteTaskLine(kUserCancelled);
+      TakeBackStoppedImport(*client, folder, paths, hadWorkingCopy);
+    } else {
+      WriteSvnErrorLine(*client);
+    }
     return 0;
   }
   const std::u16string serverUrl = url + u"/" + name;
@@ -200,6 +226,53 @@ LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const s
   helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
   WriteTaskLine(kSvnUploaded);
   return 1;
+}
+
+void CWorkspaceUploadTask::TakeBackStoppedImport(ISvnClient& client, const std::u16string& folder,
+                                                 const std::vector<std::u16string>& paths, bool hadWorkingCopy) {
+  const std::u16string admin = folder + kAdminFolder;
+  if (folder.empty() || !IsExistingFolder(admin)) return;
+  if (hadWorkingCopy) {
+    // Only what stands scheduled for addition is taken back (a revert of it keeps the file on disk): the
+    // working copy may hold the user's own changes to other files. A folder scheduled as a whole is taken back
+    // in one call with everything below it, and below an unversioned folder nothing is scheduled.
+    std::unordered_map<std::u16string, LONG> states;
+    const auto stateOf = [&](const std::u16string& path) {
+      auto [at, fresh] = states.try_emplace(path, 0);
+      if (fresh && client.GetWcStatus(path.c_str(), &at->second) != 0) at->second = 0;
+      return at->second;
+    };
+    std::unordered_set<std::u16string> chosen;
+    std::vector<std::u16string> targets;
+    for (const auto& path : paths) {
+      if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0 ||
+          path[folder.size()] != u'\\')
+        continue;
+      // On the way down: the outermost added folder, else the path itself when it is added.
+      std::u16string target;
+      bool below = false;
+      for (size_t at = path.find(u'\\', folder.size() + 1); at != std::u16string::npos;
+           at = path.find(u'\\', at + 1)) {
+        const LONG state = stateOf(path.substr(0, at));
+        if (state == kClientAdded) target = path.substr(0, at);
+        below = state == kClientAdded || state == kClientUnversioned;
+        if (below) break;
+      }
+      if (!below && stateOf(path) == kClientAdded) target = path;
+      if (!target.empty() && chosen.insert(target).second) targets.push_back(target);
+    }
+    client.RevertPaths(targets, nullptr, nullptr);
+    return;
+  }
+  // The working copy is the import's own and holds nothing committed from here: its administrative folder is
+  // all there is to take away.
+  std::u16string from = admin;
+  from.push_back(u'\0');
+  SHFILEOPSTRUCTW operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationW(&operation);
 }
 
 LONG CWorkspaceUploadTask::CreateGitRepository(const std::u16string& url, const std::u16string& folder,

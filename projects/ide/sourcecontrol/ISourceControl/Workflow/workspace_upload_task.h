@@ -41,6 +41,10 @@ class CWorkspaceUploadTask final : public CFileDialogTask {
   const std::vector<std::u16string>& WalkWorkspaceFolder(bool skipLibraries);
   void UploadWorkspace();
   void Complete();
+  // After a stopped import: the additions it scheduled are taken back, and a working copy it made goes (its
+  // administrative folder only: the user's files stay).
+  void TakeBackStoppedImport(ISvnClient& client, const std::u16string& folder, const std::vector<std::u16string>& paths,
+                             bool hadWorkingCopy);
   static void OnSvnUploadNotify(const char16_t* path, uint32_t action, int32_t kind, const char16_t* lockOwner,
                                 int32_t error, const char16_t* message, void* context);
   static int OnGitAddProgress(const char* path, void* context);
@@ -52,6 +56,7 @@ class CWorkspaceUploadTask final : public CFileDialogTask {
   std::unique_ptr<CDirectoryEnumerateCallback> m_collector;
   std::unique_ptr<CDirectoryEnumerate> m_walker;
   std::vector<std::u16string> m_paths;  // what goes up: the ticked paths
+  bool m_uploadStopped = false;         // the upload step's worker alone
 };
 
 }  // namespace SourceControlNS
