@@ -1,6 +1,6 @@
 // export_import_commands.cpp - Export of the selected entries to export files, and Import of export files
 // into the selected library or the one the person picks; a target or folder item takes plain files instead.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/commdlg.h>
 #include <win/text.h>

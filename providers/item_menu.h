@@ -2,7 +2,7 @@
 // workspace's SCC connection and keep this module's icons under a key.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"

@@ -2,7 +2,7 @@
 // target's entries.
 #include "providers/namespace_listing.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/context.h>
 
 #include "framework/holders/interface_ptr.h"

@@ -1,6 +1,6 @@
 // target_item.cpp - the item of a target file: a target of the open workspace, the root of a target-rooted
 // tree, or a file of a folder listing; its contents nodes and its menu by the kind of target.
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 #include <qxmt190.h>
 
 #include "framework/utilities/item_utilities.h"

@@ -8,7 +8,7 @@
 // drive a browser only through IUB_Browser, its IQX_PropertySet and its IQX_Subscriber.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <windows.h>
 
