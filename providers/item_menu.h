@@ -55,6 +55,10 @@ class SccConnection {
   QX_SccConnection* m_record = nullptr;
 };
 
+// The state image of a file's source-control status as the SCC client words it (-1 and 0: unknown), with
+// whether the provider allows checkouts by several users; -1 for a file not under control.
+LONG SccStateImage(LONG status, bool multiple);
+
 // Adds this module's icon to the browsers' image list and registers its index under the key; -1 when
 // there is no image list or icon.
 LONG AddKeyedIcon(IQX_ServiceContainer* services, const GUID& key, WORD icon);
