@@ -9,7 +9,7 @@
 
 #include "entrydialogs/exportimport/export_import.h"
 #include "entrydialogs/painter/painter_record.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/browser/browser.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"
