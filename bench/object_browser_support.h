@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <qxhost/host.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <qxvm190.h>

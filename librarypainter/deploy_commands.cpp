@@ -3,7 +3,7 @@
 #include <qxdev190.h>
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 #include <win/text.h>
 
 #include <ctime>

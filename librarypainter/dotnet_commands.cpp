@@ -1,6 +1,6 @@
 // dotnet_commands.cpp - the commands that reach beyond the libraries: the workspace's C# solution, C# models
 // through the IDE's menu extender, a file shown in its folder, and the .NET items' property sheet.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
 #include <win/shell.h>

@@ -1,6 +1,6 @@
 // export_import_commands.cpp - Export of the selected entries to export files, and Import of export files
 // into the selected library or the one the person picks; a target or folder item takes plain files instead.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/commdlg.h>
 #include <win/text.h>
@@ -9,7 +9,7 @@
 
 #include "entrydialogs/exportimport/export_import.h"
 #include "entrydialogs/painter/painter_record.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/browser/browser.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"

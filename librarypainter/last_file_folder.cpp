@@ -1,7 +1,7 @@
 // last_file_folder.cpp - the IDE's last-used file folder: read before a chooser, written back after it.
 #include "librarypainter/last_file_folder.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/files.h>
 #include <win/text.h>
 

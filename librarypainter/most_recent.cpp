@@ -1,6 +1,6 @@
 // most_recent.cpp - Most Recent Object: the object at the head of the IDE's list of recent objects, brought
 // into view in the view's browser.
-#include <qxhost/settings.h>
+#include <ide_settings.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

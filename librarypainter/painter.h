@@ -4,7 +4,7 @@
 #pragma once
 
 #include <ide_views.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // project_commands.cpp - previews of window and Gridlet entries, running, debugging and publishing project
 // entries, and the commands of Gridlet projects: things that live in the IDE, handed to it as requests.
 #include <qxdev190.h>
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 #include <qxsys190.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>

@@ -2,7 +2,7 @@
 // hold, one after the other, in the run-time session of the target that holds them; Gridlets through their
 // own regeneration, queries, pipelines and projects not at all.
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
 #include <qxsys190/compile_presentation.h>

@@ -1,6 +1,6 @@
 // rename_properties_commands.cpp - renaming files and folders in place, and the property sheets of the
 // selected entries, files, folders and libraries.
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -1,6 +1,6 @@
 // scc_differences_commands.cpp - Show Differences, Show History and the source-control Properties of the
 // selected entries and files, through the SCC client of the view's workspace.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

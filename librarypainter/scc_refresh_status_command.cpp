@@ -2,7 +2,7 @@
 // on a worker for whole workspaces, libraries and targets when the client works in several threads; and
 // Refresh Target, which gives the IDE a target file that source control replaced on disk.
 #include <qxdev190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -3,7 +3,7 @@
 // output window in the full IDE, the list of matches otherwise).
 #include <qxshr190.h>
 #include <qxsys190.h>
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 

@@ -1,7 +1,7 @@
 // search_output.h - the painter's search results as lines of the IDE's output window "Search".
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include "entrydialogs/search/library_search_state.h"
 #include "framework/holders/string_object_ptr.h"

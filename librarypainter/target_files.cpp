@@ -1,7 +1,7 @@
 // target_files.cpp - plain files into the folder of a target or a folder item: the chosen files copied in,
 // the copy that never loses the file it replaces, the folder of a target, and whether a path lies in it.
-#include <qxhost/services.h>
-#include <qxhost/target_folders.h>
+#include <ide_services.h>
+#include <ide_target_folders.h>
 #include <qxsys190.h>
 #include <win/files.h>
 #include <win/shell.h>

@@ -6,6 +6,7 @@
 #include "entrydialogs/messages/entry_messages.h"
 #include "framework/browser/browser.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/library_list.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
@@ -31,18 +32,9 @@ InterfacePtr<IUB_ProviderItem> RootOf(IUB_Browser* browser) {
 
 // The library paths of a target's list: split at ";" when it holds one, else the whole text.
 std::vector<std::u16string> LibrariesOf(IQX_Target* target) {
-  std::vector<std::u16string> libraries;
   InterfacePtr<IStringObject> list;
-  if (FAILED(target->GetLibraryListText(list.Out())) || !list) return libraries;
-  std::u16string text(text::View(StringObjectPtr::Share(list.Get()).GetText()));
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u';', start);
-    if (end == std::u16string::npos) end = text.size();
-    if (end > start) libraries.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return libraries;
+  if (FAILED(target->GetLibraryListText(list.Out())) || !list) return {};
+  return qxlib::SplitLibraryList(text::View(StringObjectPtr::Share(list.Get()).GetText()));
 }
 
 // Whether the record is that of a target the workspace has now: a kept record outlives its workspace.

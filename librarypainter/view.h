@@ -5,7 +5,7 @@
 #pragma once
 
 #include <ide_views.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 

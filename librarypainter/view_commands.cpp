@@ -1,7 +1,7 @@
 // view_commands.cpp - the commands the view runs itself: navigation, refresh, select all, set root, new
 // library, the working library, the IDE's own commands, plug-in commands and the engine's commands.
 #include <qxdev190.h>
-#include <qxhost/plugin_registry.h>
+#include <ide_plugin_registry.h>
 #include <qxmt190.h>
 #include <qxsys190.h>
 #include <win/text.h>

@@ -1,7 +1,7 @@
 // view_selection.cpp - the view's selection, the entry-record chain of a selected item, and the IDE objects
 // the view's commands reach through its host.
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include "framework/browser/browser.h"
 #include "framework/utilities/item_utilities.h"

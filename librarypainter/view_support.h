@@ -2,7 +2,7 @@
 // module's strings as the views compare them.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/context.h>
 
 #include <string>

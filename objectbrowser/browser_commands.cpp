@@ -2,7 +2,7 @@
 #include "objectbrowser/browser_commands.h"
 
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <qxshr190/image_lists.h>
 #include <qxvm190.h>

@@ -1,7 +1,7 @@
 // browser_dialog.cpp - the object Browser dialog: opening, tabs, filter, legend, layout, commands and closing.
 #include "objectbrowser/browser_dialog.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <qxshr190/image_lists.h>
 #include <qxvm190.h>

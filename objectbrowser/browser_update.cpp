@@ -1,5 +1,5 @@
 // browser_update.cpp - the Browser's subscriber to the IDE's events: the target list changed, the Browser closed.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 
 #include <atomic>

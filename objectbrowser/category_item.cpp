@@ -1,6 +1,6 @@
 // category_item.cpp - a category of the class browser: what it reads from its URL, its label and images, the
 // collector its letter picks, its command, and the run-time context of its target.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxvm190.h>
 #include <win/text.h>
 

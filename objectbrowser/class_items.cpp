@@ -2,7 +2,7 @@
 // leaf or one category item below a category, the "Browse Categories" folder, and the item creators.
 #include "objectbrowser/class_items.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/text.h>
 
 #include <cstdlib>

@@ -113,21 +113,22 @@ HRESULT CreateRuledAction(IQX_ServiceContainer* services, IStringObject* itemUrl
 
 }  // namespace
 
+// One row per painter action class: its creator, label, command number and enabling rule.
 #define QX_DEFINE_ACTION_CREATOR(name, label, command, rule)                                     \
   HRESULT name(IQX_ServiceContainer* services, IStringObject* itemUrl, REFIID riid, void** out) { \
     return CreateRuledAction(services, itemUrl, label, command, qxlib::ActionRule::rule, riid, out); \
   }
-QX_DEFINE_ACTION_CREATOR(LP_CreateRemoveTargetAction, 30527, 20098, WorkspaceEditable)
-QX_DEFINE_ACTION_CREATOR(LP_CreateLibraryDeleteAction, 30460, 20012, LibraryDelete)
-QX_DEFINE_ACTION_CREATOR(LP_CreateGetLatestAction, 30540, 20104, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateCheckInAction, 30474, 1622, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateCheckOutAction, 30475, 1624, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateUndoCheckOutAction, 30539, 20023, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateCompareDifferencesAction, 30476, 1632, Differences)
-QX_DEFINE_ACTION_CREATOR(LP_CreateShowHistoryAction, 30477, 20036, History)
-QX_DEFINE_ACTION_CREATOR(LP_CreateRunSccAction, 30241, 1634, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateRefreshStatusAction, 30668, 20058, SourceControl)
-QX_DEFINE_ACTION_CREATOR(LP_CreateSccPropertiesAction, 30676, 20110, SourceControlNoWorkspaceTest)
-QX_DEFINE_ACTION_CREATOR(LP_CreateSccRemoveAction, 30677, 20030, SourceControlNoWorkspaceTest)
-QX_DEFINE_ACTION_CREATOR(LP_CreateBackupSccStatusCacheAction, 30683, 20115, SourceControl)
+QX_DEFINE_ACTION_CREATOR(LP_CreateRemoveTargetAction, 30527, 20098, WorkspaceEditable)  // CLP_RemoveTargetAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateLibraryDeleteAction, 30460, 20012, LibraryDelete)  // CLP_LibraryDeleteAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateGetLatestAction, 30540, 20104, SourceControl)  // CLP_GetLatestAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateCheckInAction, 30474, 1622, SourceControl)  // CLP_CheckInAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateCheckOutAction, 30475, 1624, SourceControl)  // CLP_CheckOutAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateUndoCheckOutAction, 30539, 20023, SourceControl)  // CLP_UndoCheckOutAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateCompareDifferencesAction, 30476, 1632, Differences)  // CLP_CompareDifferencesAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateShowHistoryAction, 30477, 20036, History)  // CLP_ShowHistoryAction
+QX_DEFINE_ACTION_CREATOR(LP_CreateRunSccAction, 30241, 1634, SourceControl)  // CLP_RunSCC
+QX_DEFINE_ACTION_CREATOR(LP_CreateRefreshStatusAction, 30668, 20058, SourceControl)  // CLP_RefreshStatus
+QX_DEFINE_ACTION_CREATOR(LP_CreateSccPropertiesAction, 30676, 20110, SourceControlNoWorkspaceTest)  // CLP_SccProperties
+QX_DEFINE_ACTION_CREATOR(LP_CreateSccRemoveAction, 30677, 20030, SourceControlNoWorkspaceTest)  // CLP_SccRemove
+QX_DEFINE_ACTION_CREATOR(LP_CreateBackupSccStatusCacheAction, 30683, 20115, SourceControl)  // CLP_BackupSccStatusCacheAction
 #undef QX_DEFINE_ACTION_CREATOR

@@ -18,10 +18,6 @@ std::u16string_view ActionPropertyName(IStringObject* name) {
   return text::View(text);
 }
 
-HRESULT NotYetImplemented(LPCWSTR caption) {
-  MessageBoxW(nullptr, u"Not yet implemented", caption, MB_ICONINFORMATION);
-  return E_NOTIMPL;
-}
 
 }  // namespace
 
@@ -43,8 +39,10 @@ HRESULT CUB_Action::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
-HRESULT CUB_Action::Execute() { return NotYetImplemented(u"CUB_Action::Execute"); }
-HRESULT CUB_Action::CanExecute(LONG*) { return NotYetImplemented(u"CUB_Action::CanExecute"); }
+HRESULT CUB_Action::CanExecute(LONG*) {
+  MessageBoxW(nullptr, u"Not yet implemented", u"CUB_Action::CanExecute", MB_ICONINFORMATION);
+  return E_NOTIMPL;
+}
 
 HRESULT CUB_Action::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;

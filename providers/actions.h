@@ -25,8 +25,9 @@ class CUB_Action : public qxlib::CountedObject<IQX_ActionObject, IQX_PropertySet
   ULONG AddRef() override { return CountedObject::AddRef(); }
   ULONG Release() override { return CountedObject::Release(); }
 
-  // IQX_Action: the base shows that the command is missing.
-  HRESULT Execute() override;
+  // IQX_Action: every action runs its own command; the base's CanExecute shows that the question is not
+  // answered.
+  HRESULT Execute() override = 0;
   HRESULT CanExecute(LONG* can) override;
 
   // IQX_PropertySet: "Label", the image names (through GetLongProperty), "IsEnabled", "InsertSeparatorAfter".

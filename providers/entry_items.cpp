@@ -21,17 +21,17 @@ struct EntryKindInfo {
 };
 
 constexpr std::array<EntryKindInfo, 11> kEntryKinds = {{
-    {30433, 4500, 0},     // application
-    {30445, 4502, 1034},  // Gridlet
-    {30441, 4506, 0},     // function
-    {30435, 4504, 0},     // menu
-    {30449, 4508, 0},     // pipeline
-    {30453, 1076, 0},     // project
-    {30455, 0, 0},        // proxy: the module's own bitmap
-    {30447, 4509, 0},     // query
-    {30443, 4505, 0},     // structure
-    {30439, 4501, 0},     // user object
-    {30437, 4503, 1030},  // window
+    {30433, 4500, 0},     // CUB_LibraryApplication: application
+    {30445, 4502, 1034},  // CUB_LibraryGridlet: Gridlet
+    {30441, 4506, 0},     // CUB_LibraryFunction: function
+    {30435, 4504, 0},     // CUB_LibraryMenu: menu
+    {30449, 4508, 0},     // CUB_LibraryPipeLine: pipeline
+    {30453, 1076, 0},     // CUB_LibraryProject: project
+    {30455, 0, 0},        // CUB_LibraryProxy: proxy: the module's own bitmap
+    {30447, 4509, 0},     // CUB_LibraryQuery: query
+    {30443, 4505, 0},     // CUB_LibraryStructure: structure
+    {30439, 4501, 0},     // CUB_LibraryUserObject: user object
+    {30437, 4503, 1030},  // CUB_LibraryWindow: window
 }};
 
 // Per kind: the live items and the image index fetched by the first of them. Plain values of the
@@ -131,15 +131,15 @@ LONG EntryImageFetches(EntryKind kind) { return g_entryKindStates[static_cast<si
                void** out) {                                                                                   \
     return qxlib::CreateAndQuery<qxlib::EntryItem<qxlib::EntryKind::kind>>(riid, out, services, url, details); \
   }
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryApplicationItem, Application)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryGridletItem, Gridlet)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryFunctionItem, Function)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryMenuItem, Menu)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryPipeLineItem, PipeLine)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryProjectItem, Project)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryProxyItem, Proxy)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryQueryItem, Query)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryStructureItem, Structure)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryUserObjectItem, UserObject)
-QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryWindowItem, Window)
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryApplicationItem, Application)  // CUB_LibraryApplication
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryGridletItem, Gridlet)  // CUB_LibraryGridlet
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryFunctionItem, Function)  // CUB_LibraryFunction
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryMenuItem, Menu)  // CUB_LibraryMenu
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryPipeLineItem, PipeLine)  // CUB_LibraryPipeLine
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryProjectItem, Project)  // CUB_LibraryProject
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryProxyItem, Proxy)  // CUB_LibraryProxy
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryQueryItem, Query)  // CUB_LibraryQuery
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryStructureItem, Structure)  // CUB_LibraryStructure
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryUserObjectItem, UserObject)  // CUB_LibraryUserObject
+QX_DEFINE_ENTRY_ITEM_CREATOR(UB_CreateLibraryWindowItem, Window)  // CUB_LibraryWindow
 #undef QX_DEFINE_ENTRY_ITEM_CREATOR

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/items/provider_services.h"
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 
 #include <qxdev190.h>
 #include <qxmt190.h>

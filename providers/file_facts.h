@@ -3,7 +3,7 @@
 // of the drive and folder listings.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <windows.h>
 
 #include <initializer_list>

@@ -9,6 +9,7 @@
 #include "framework/utilities/source_control_client.h"
 #include "providers/file_facts.h"
 #include "providers/file_items.h"
+#include "providers/item_menu.h"
 #include "providers/provider_support.h"
 
 namespace {
@@ -20,24 +21,9 @@ constexpr GUID kServerPageIconKey = {0xDAE75590, 0x65B4, 0x4B73, {0x9A, 0x49, 0x
 constexpr DWORD kRegistryTextBytes = 250;
 constexpr size_t kStatusTextCapacity = 261;
 
-constexpr LONG kControlled = 0x1, kOtherUser = 0x4, kExclusive = 0x8, kOutOfDate = 0x20, kDeleted = 0x40,
-               kCurrentUser = 0x1000, kReserved = 0x4000;
+constexpr LONG kOtherUser = 0x4, kExclusive = 0x8, kDeleted = 0x40, kCurrentUser = 0x1000;
 
 LONG g_files = 0;
-
-// The status of a file, as the SCC client words it, turned into its state image.
-LONG StateImageOf(LONG status, bool multiple) {
-  if (status == -1 || status == 0 || (status & kDeleted)) return 3;
-  if (status & kCurrentUser) {
-    if ((status & kOtherUser) && multiple) return 11;
-    return (status & kReserved) ? 8 : 1;
-  }
-  if ((status & kOtherUser) && (!multiple || (status & kExclusive)))
-    return (status & kOutOfDate) ? 7 : (status & kReserved) ? 9 : 2;
-  if (status & kOtherUser) return (status & kOutOfDate) ? 13 : (status & kReserved) ? 14 : 12;
-  if (status & kControlled) return (status & kOutOfDate) ? 5 : (status & kReserved) ? 10 : 4;
-  return -1;
-}
 
 // A text value of the classes root; empty when the key or value is missing.
 std::u16string ClassesText(const std::u16string& key, LPCWSTR value) {
@@ -49,23 +35,6 @@ std::u16string ClassesText(const std::u16string& key, LPCWSTR value) {
   RegCloseKey(opened);
   return read == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? std::u16string(buffer) : std::u16string();
 }
-
-// The SCC client of the file's workspace while it offers commands, with its connection record.
-struct SccConnection {
-  InterfacePtr<IQX_SourceControl> client;
-  QX_SccConnection* record = nullptr;
-  explicit SccConnection(IQX_ServiceContainer* services) {
-    if (!QX_GetSourceControl || FAILED(QX_GetSourceControl(services, client.Out())) || !client) {
-      client.Reset();
-      return;
-    }
-    if (FAILED(client->GetConnection(&record))) record = nullptr;
-  }
-  bool Multiple() const {
-    LONG multiple = 0;
-    return client && SUCCEEDED(client->IsMultiCheckout(&multiple)) && multiple;
-  }
-};
 
 struct MenuCommand {
   UINT label;
@@ -130,8 +99,8 @@ void CFP_File::FindStateImage() {
   InterfacePtr<IPL_PainterService> painter =
       qxlib::QueryServiceAs<IPL_PainterService>(m_services.Get(), qxlib::kPainterService);
   if (!painter) return;
-  SccConnection scc(m_services.Get());
-  if (!scc.client) {
+  qxlib::SccConnection scc(m_services.Get());
+  if (!scc.Client()) {
     m_stateImageIndex = qxlib::EngineStateImage(m_services.Get(), painter.Get(), this);
     return;
   }
@@ -143,8 +112,8 @@ void CFP_File::FindStateImage() {
   }
   LONG status = -1;
   WCHAR version[kStatusTextCapacity] = {};
-  utilities.ResolveItemContext(scc.client.Get(), self, &status, version, 0);
-  m_stateImageIndex = StateImageOf(status, scc.Multiple());
+  utilities.ResolveItemContext(scc.Client(), self, &status, version, 0);
+  m_stateImageIndex = qxlib::SccStateImage(status, scc.Multiple());
 }
 
 HRESULT CFP_File::GetChildren(IEnumObjects** out) {
@@ -191,14 +160,13 @@ HRESULT CFP_File::BuildCommands(ICollectionObject* commands) {
           workspace->PrepareTarget(target.Get());
       }
     }
-    SccConnection scc(services);
-    const bool connected = static_cast<bool>(scc.client);
-    const bool sccUsable = full && inTarget && connected && scc.record && scc.record->connected != 2 &&
-                           scc.record->connected != 3;
+    qxlib::SccConnection scc(services);
+    const bool connected = scc.Client() != nullptr;
+    const bool sccUsable = full && inTarget && connected && scc.Connected() && !scc.Busy();
     LONG status = 0;
     if (sccUsable) {
       WCHAR version[kStatusTextCapacity] = {};
-      utilities.ResolveItemContext(scc.client.Get(), self, &status, version, 0);
+      utilities.ResolveItemContext(scc.Client(), self, &status, version, 0);
     }
     const bool controlled = status != -1 && status != 0 && !(status & kDeleted);
     const bool underControl = connected && controlled;
@@ -218,7 +186,6 @@ HRESULT CFP_File::BuildCommands(ICollectionObject* commands) {
         menu.push_back({30547, 20028});
         menu.push_back({30668, 20058});
       } else {
-        const auto* provider = static_cast<const QX_SccProviderRecord*>(scc.record->provider);
         menu.push_back({30540, 20104, !mine});
         menu.push_back({30475, 1624,
                         !(mine || (status & kExclusive) || (status & kDeleted) || ((status & kOtherUser) && !multiple))});
@@ -227,7 +194,7 @@ HRESULT CFP_File::BuildCommands(ICollectionObject* commands) {
         menu.push_back({30677, 20030, !(mine || (status & kOtherUser)), true});
         menu.push_back({30476, 1632});
         menu.push_back({30477, 20036});
-        menu.push_back({30676, 20110, provider && (provider->features & 0x1000)});
+        menu.push_back({30676, 20110, (scc.Features() & 0x1000) != 0});
         menu.push_back({30668, 20058});
       }
     }

@@ -2,8 +2,10 @@
 // and its node of the current library list's libraries.
 #include <vector>
 
+#include "entrydialogs/createlibrary/create_library.h"
 #include "entrydialogs/guards/library_guards.h"
 #include "framework/browser/painter_service.h"
+#include "framework/utilities/library_list.h"
 #include "providers/item_menu.h"
 #include "providers/library_item.h"
 #include "providers/provider_support.h"
@@ -41,16 +43,10 @@ bool CurrentLibraries(IQX_ServiceContainer* services, std::vector<std::u16string
   IdeContext* context = qxlib::IdeContextOf(services);
   LPWSTR list = context ? PL_UtilGetLibraryList(context) : nullptr;
   if (!list) return false;
-  std::u16string_view all(list);
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find_first_of(u";\n", start);
-    if (end == std::u16string_view::npos) end = all.size();
-    std::u16string token(all.substr(start, end - start));
-    bool seen = token.empty();
-    for (const auto& earlier : *libraries) seen = seen || text::EqualNoCase(earlier, token);
-    if (!seen) libraries->push_back(std::move(token));
-    start = end + 1;
+  for (std::u16string& library : qxlib::SplitLibraryList(list, u";\n")) {
+    bool seen = false;
+    for (const auto& earlier : *libraries) seen = seen || text::EqualNoCase(earlier, library);
+    if (!seen) libraries->push_back(std::move(library));
   }
   ShrHeapFree(context->pool, list);
   return true;
@@ -135,8 +131,7 @@ void CFP_GTProject::OnEvent(LONG event, LPARAM, LPARAM second) {
     case qxlib::kIdeNewLibrary: {
       InterfacePtr<IPL_PainterService> painter =
           qxlib::QueryServiceAs<IPL_PainterService>(m_services.Get(), qxlib::kPainterService);
-      if (painter && PL_SaveCreateLibrary &&
-          PL_SaveCreateLibrary(static_cast<LibrarySearchState*>(painter->GetContext())))
+      if (painter && PL_SaveCreateLibrary(static_cast<LibrarySearchState*>(painter->GetContext())))
         Publish(qxlib::kIdeRefresh, 0, nullptr);
       if (second) *reinterpret_cast<LONG*>(second) = 1;
       break;

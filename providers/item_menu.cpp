@@ -56,6 +56,22 @@ bool SccConnection::Multiple() const {
   return m_client && SUCCEEDED(m_client->IsMultiCheckout(&multiple)) && multiple;
 }
 
+LONG SccStateImage(LONG status, bool multiple) {
+  constexpr LONG kControlled = 0x1, kOtherUser = 0x4, kExclusive = 0x8, kOutOfDate = 0x20, kDeleted = 0x40,
+                 kCurrentUser = 0x1000, kDiffNotDone = 0x4000;
+  if (status == -1 || status == 0 || (status & kDeleted)) return 3;
+  if (status & kCurrentUser) {
+    if (multiple && (status & kOtherUser)) return 11;
+    return (status & kDiffNotDone) ? 8 : 1;
+  }
+  if (status & kOtherUser) {
+    if (multiple && !(status & kExclusive)) return (status & kOutOfDate) ? 13 : (status & kDiffNotDone) ? 14 : 12;
+    return (status & kOutOfDate) ? 7 : (status & kDiffNotDone) ? 9 : 2;
+  }
+  if (status & kControlled) return (status & kOutOfDate) ? 5 : (status & kDiffNotDone) ? 10 : 4;
+  return -1;
+}
+
 LONG AddKeyedIcon(IQX_ServiceContainer* services, const GUID& key, WORD icon) {
   InterfacePtr<IQX_ImageListService> images = QueryServiceAs<IQX_ImageListService>(services, IID_IQX_ImageListService);
   HICON loaded = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(icon));

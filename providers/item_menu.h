@@ -2,7 +2,7 @@
 // workspace's SCC connection and keep this module's icons under a key.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
@@ -54,6 +54,10 @@ class SccConnection {
   InterfacePtr<IQX_SourceControl> m_client;
   QX_SccConnection* m_record = nullptr;
 };
+
+// The state image of a file's source-control status as the SCC client words it (-1 and 0: unknown), with
+// whether the provider allows checkouts by several users; -1 for a file not under control.
+LONG SccStateImage(LONG status, bool multiple);
 
 // Adds this module's icon to the browsers' image list and registers its index under the key; -1 when
 // there is no image list or icon.

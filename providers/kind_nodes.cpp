@@ -27,17 +27,17 @@ struct KindNodeInfo {
 };
 
 constexpr KindNodeInfo kKindNodes[] = {
-    {30432, 0, 0, u"sra", u"apl", u' ', true, EntryKind::Application},
-    {30444, 30480, kFlagsFullOrGridlet, u"srd", u"gto", u' ', true, EntryKind::Gridlet},
-    {30440, 0, 0, u"srf", u"fun", u' ', true, EntryKind::Function},
-    {30434, 0, 0, u"srm", u"men", u' ', true, EntryKind::Menu},
-    {30448, 0, 0, u"srp", u"pip", u'i', false, EntryKind::PipeLine},
-    {30452, 0, 0, u"srj", u"jjj", u' ', false, EntryKind::Project},
-    {30454, 0, 0, u"srx", u"xxy", u' ', true, EntryKind::Proxy},
-    {30446, 0, 0, u"srq", u"qry", u' ', false, EntryKind::Query},
-    {30442, 0, 0, u"srs", u"str", u't', true, EntryKind::Structure},
-    {30438, 0, 0, u"sru", u"udo", u' ', true, EntryKind::UserObject},
-    {30436, 30450, kFlagsFullIde, u"srw", u"win", u' ', true, EntryKind::Window},
+    {30432, 0, 0, u"sra", u"apl", u' ', true, EntryKind::Application},  // CUB_LibraryApplicationExpansions
+    {30444, 30480, kFlagsFullOrGridlet, u"srd", u"gto", u' ', true, EntryKind::Gridlet},  // CUB_GridletExpansions
+    {30440, 0, 0, u"srf", u"fun", u' ', true, EntryKind::Function},  // CUB_FunctionExpansions
+    {30434, 0, 0, u"srm", u"men", u' ', true, EntryKind::Menu},  // CUB_MenuExpansions
+    {30448, 0, 0, u"srp", u"pip", u'i', false, EntryKind::PipeLine},  // CUB_PipeLineExpansions
+    {30452, 0, 0, u"srj", u"jjj", u' ', false, EntryKind::Project},  // CUB_ProjectExpansions
+    {30454, 0, 0, u"srx", u"xxy", u' ', true, EntryKind::Proxy},  // CUB_ProxyExpansions
+    {30446, 0, 0, u"srq", u"qry", u' ', false, EntryKind::Query},  // CUB_QueryExpansions
+    {30442, 0, 0, u"srs", u"str", u't', true, EntryKind::Structure},  // CUB_StructureExpansions
+    {30438, 0, 0, u"sru", u"udo", u' ', true, EntryKind::UserObject},  // CUB_LibraryUserObjectExpansions
+    {30436, 30450, kFlagsFullIde, u"srw", u"win", u' ', true, EntryKind::Window},  // CUB_WindowExpansions
 };
 
 // {B2862E0E-86F1-493E-85A0-173B0DE22A37}: projects of this target kind are not listed.
@@ -229,15 +229,15 @@ class KindNode final : public CUB_LibraryExpansionItem {
   HRESULT name(IQX_ServiceContainer* services, IStringObject* url, REFIID riid, void** out) {              \
     return qxlib::CreateAndQuery<qxlib::KindNode<qxlib::NodeKind::kind>>(riid, out, services, url);       \
   }
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryApplicationExpansions, Application)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateGridletExpansions, Gridlet)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateFunctionExpansions, Function)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateMenuExpansions, Menu)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreatePipeLineExpansions, PipeLine)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProjectExpansions, Project)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProxyExpansions, Proxy)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateQueryExpansions, Query)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateStructureExpansions, Structure)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryUserObjectExpansions, UserObject)
-QX_DEFINE_KIND_NODE_CREATOR(UB_CreateWindowExpansions, Window)
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryApplicationExpansions, Application)  // CUB_LibraryApplicationExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateGridletExpansions, Gridlet)  // CUB_GridletExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateFunctionExpansions, Function)  // CUB_FunctionExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateMenuExpansions, Menu)  // CUB_MenuExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreatePipeLineExpansions, PipeLine)  // CUB_PipeLineExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProjectExpansions, Project)  // CUB_ProjectExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateProxyExpansions, Proxy)  // CUB_ProxyExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateQueryExpansions, Query)  // CUB_QueryExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateStructureExpansions, Structure)  // CUB_StructureExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateLibraryUserObjectExpansions, UserObject)  // CUB_LibraryUserObjectExpansions
+QX_DEFINE_KIND_NODE_CREATOR(UB_CreateWindowExpansions, Window)  // CUB_WindowExpansions
 #undef QX_DEFINE_KIND_NODE_CREATOR

@@ -2,7 +2,7 @@
 // target's entries.
 #include "providers/namespace_listing.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/context.h>
 
 #include "framework/holders/interface_ptr.h"
@@ -28,18 +28,6 @@ void AddOnce(HWND names, const std::u16string& name) {
 }
 
 }  // namespace
-
-std::vector<std::u16string> SplitLibraryList(std::u16string_view list) {
-  std::vector<std::u16string> libraries;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string_view::npos) end = list.size();
-    if (end > start) libraries.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return libraries;
-}
 
 HRESULT FindTargetLibraries(LPCWSTR target, std::vector<std::u16string>* libraries) {
   libraries->clear();

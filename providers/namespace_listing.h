@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/utilities/library_list.h"
+
 namespace qxlib {
 
 // The label of the namespace item that stands for the entries without a namespace.
 inline constexpr UINT kTextNoNamespaceItems = 30716;
-
-// The libraries of a ";" list in order, empty pieces dropped.
-std::vector<std::u16string> SplitLibraryList(std::u16string_view list);
 
 // The libraries of the open workspace's target named by a label or path: E_FAIL without an open workspace
 // or when the workspace does not know the target; S_OK and no libraries for a target without a library list.

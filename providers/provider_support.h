@@ -3,7 +3,7 @@
 #pragma once
 
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 #include <windows.h>

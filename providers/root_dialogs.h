@@ -5,7 +5,7 @@
 // Callers run them through the two plain functions at the end.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <windows.h>
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // target_item.cpp - the item of a target file: a target of the open workspace, the root of a target-rooted
 // tree, or a file of a folder listing; its contents nodes and its menu by the kind of target.
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 #include <qxmt190.h>
 
 #include "framework/utilities/item_utilities.h"
@@ -18,24 +18,7 @@ namespace {
 constexpr GUID kTargetImageKey = {0xE1A3BB31, 0x0E0A, 0x11D3, {0x80, 0xF5, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0xD8}};
 constexpr WORD kTargetIcon = 9002;
 constexpr size_t kVersionCapacity = 261;
-
-constexpr LONG kControlled = 0x1, kOtherUser = 0x4, kExclusive = 0x8, kOutOfDate = 0x20, kDeleted = 0x40,
-               kCurrentUser = 0x1000, kDiffNotDone = 0x4000;
-
-// The state image of a target file's status.
-LONG TargetStateImage(LONG status, bool multiple) {
-  if (status == -1 || status == 0 || (status & kDeleted)) return 3;
-  if (status & kCurrentUser) {
-    if (multiple && (status & kOtherUser)) return 11;
-    return (status & kDiffNotDone) ? 8 : 1;
-  }
-  if (status & kOtherUser) {
-    if (multiple && !(status & kExclusive)) return (status & kOutOfDate) ? 13 : (status & kDiffNotDone) ? 14 : 12;
-    return (status & kOutOfDate) ? 7 : (status & kDiffNotDone) ? 9 : 2;
-  }
-  if (status & kControlled) return (status & kOutOfDate) ? 5 : (status & kDiffNotDone) ? 10 : 4;
-  return -1;
-}
+constexpr LONG kDeleted = 0x40;
 
 bool Answers(IUnknown* object, REFIID id) {
   InterfacePtr<IUnknown> answer;
@@ -97,7 +80,7 @@ void CFP_Target::FindStateImage() {
   if (qxlib::ContextFlagsOf(services) & qxlib::kFlagsFullIde)
     utilities.ResolveItemContext(scc.Client(), self, &status, version, 0);
   m_version.Assign(version);
-  m_stateImageIndex = TargetStateImage(status, scc.Multiple());
+  m_stateImageIndex = qxlib::SccStateImage(status, scc.Multiple());
 }
 
 LONG_PTR CFP_Target::GetObjectData() { return reinterpret_cast<LONG_PTR>(EventService()); }

@@ -153,8 +153,3 @@ QX_PROVIDER_API HRESULT FP_CreateGTProjectItem(IQX_ServiceContainer* services, I
                                                void** out);
 QX_PROVIDER_API HRESULT FP_CreateGTProjectExpansions(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
                                                      void** out);
-
-// The library painter's create-library dialog; weak until the entry dialogs have it. Non-zero when a
-// library was created.
-struct LibrarySearchState;
-extern "C" __attribute__((weak)) LONG PL_SaveCreateLibrary(LibrarySearchState* state);

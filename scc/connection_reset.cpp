@@ -2,7 +2,7 @@
 // one (the status backup, the libraries' recorded versions and their map files) is obsolete: after asking,
 // it is deleted and each deletion logged.
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <win/text.h>
 

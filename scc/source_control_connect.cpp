@@ -2,7 +2,7 @@
 // quirks, the log header, opening another project, and disconnecting.
 #include <ide_objects.h>
 #include <qxdts190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -3,7 +3,7 @@
 #include "scc/source_control_exports.h"
 
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -1,8 +1,8 @@
 // source_options_lists.cpp - the lines of the SCC command dialog: workspaces become their targets, targets
 // their own file and their libraries or folder tree, other items their file; each line checked or not by the
 // status the client reports.
-#include <qxhost/target_folders.h>
-#include <qxhost/target_settings.h>
+#include <ide_target_folders.h>
+#include <ide_target_settings.h>
 #include <qxshr190/check_list.h>
 #include <win/text.h>
 

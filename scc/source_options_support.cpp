@@ -50,18 +50,6 @@ StringObjectPtr FormatUrl(IPropertySetObject* parts) {
   return url;
 }
 
-std::vector<std::u16string> SplitLibraryList(std::u16string_view list) {
-  std::vector<std::u16string> pieces;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string_view::npos) end = list.size();
-    if (end > start) pieces.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
-
 void WriteSccLog(const std::u16string& text, LONG level, LONG mode) { PL_UtilWriteSmsLog(text.c_str(), level, mode); }
 
 }  // namespace qxlib::scc

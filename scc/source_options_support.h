@@ -11,6 +11,7 @@
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
+#include "framework/utilities/library_list.h"
 
 struct IQX_SourceControl;
 
@@ -28,8 +29,8 @@ bool ReplaceUrlPart(IPropertySetObject* parts, LPCWSTR name, std::u16string_view
 // The parts written back as a URL; empty when they cannot be.
 StringObjectPtr FormatUrl(IPropertySetObject* parts);
 
-// The ";"-separated pieces of a target's library list; empty pieces are skipped, so "a;;b" still gives b.
-std::vector<std::u16string> SplitLibraryList(std::u16string_view list);
+// The pieces of a target's library list.
+using qxlib::SplitLibraryList;
 
 // The entries of the client's map of the file (flags as GetTargetMap takes them), read without checking the
 // map file out, by their keys; empty when there is no map or it cannot be read.

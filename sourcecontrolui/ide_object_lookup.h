@@ -2,7 +2,7 @@
 // that object answers it itself, or as a service of its container.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/utilities/service_query.h"

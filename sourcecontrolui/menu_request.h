@@ -2,7 +2,7 @@
 // the IDE context and the engine's helper, collect the entries in a fresh list and hand the list over whole.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/context.h>
 
 #include "framework/holders/interface_ptr.h"

@@ -2,7 +2,7 @@
 // as the engine asks for them.
 #include "sourcecontrolui/source_control_file.h"
 
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 #include <qxshr190.h>
 
 #include <algorithm>

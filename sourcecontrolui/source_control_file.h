@@ -3,7 +3,7 @@
 // "SourceControl" profile section. The engine makes one object per question.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/context.h>
 
 #include <string>

@@ -1,7 +1,7 @@
 // source_import.cpp - after a checkout: the changed object sources of a workspace, target or library
 // imported into their libraries, objects whose source is gone deleted, the result compiled, and the import
 // rolled back when the user does not keep a failed compile.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>

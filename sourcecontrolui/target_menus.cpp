@@ -1,6 +1,6 @@
 // target_menus.cpp - the target item's whole menu under Git or Subversion: the painter's target commands by the
 // kind of target, the SCC provider's while one is connected, otherwise the engine's.
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 #include <qxmt190.h>
 
 #include "framework/browser/painter_service.h"

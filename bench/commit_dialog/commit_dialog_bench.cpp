@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include <qxhost/config_registry.h>
-#include <qxhost/services.h>
+#include <ide_config_registry.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
 

@@ -6,7 +6,7 @@
 // The library is made once per run in ORVANTA_BENCH_DIR (default: the temporary folder); each iteration works
 // on a fresh copy of it.
 #include <benchmark/benchmark.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 #include <qxhost/workspace_files.h>
 

@@ -1,7 +1,7 @@
 // exe_wizard_bench.cpp - the Select Items list filled from libraries of 1,000 and 4,000 entries through the
 // library provider's items, and the objects generated for 500 and 2,000 checked items. Both should grow no
 // worse than n log n.
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 
 #include <cmath>

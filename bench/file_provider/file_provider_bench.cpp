@@ -4,7 +4,7 @@
 //
 // Each folder is made once per run in ORVANTA_BENCH_DIR (default: the temporary folder).
 #include <benchmark/benchmark.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 // Each library is made once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
 #include <benchmark/benchmark.h>
 #include <ide_property_set.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 
 #include <map>

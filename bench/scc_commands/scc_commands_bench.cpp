@@ -8,7 +8,7 @@
 // Each library is made once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
 #include <benchmark/benchmark.h>
 #include <ide_objects.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 #include <qxhost/workspace_files.h>
 

@@ -5,9 +5,9 @@
 #include <automation.h>
 #include <benchmark/benchmark.h>
 #include <ide_objects.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxhost/workspace_files.h>
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 
 #include "entrydialogs/maintenance/library_maintenance.h"
 #include "entrydialogs/painter/painter_record.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/module_instance.h"
 
 namespace {
@@ -23,7 +23,6 @@ constexpr UINT kTextCreateTitle = 30084;
 constexpr UINT kTextLibraryExtension = 30150;
 constexpr UINT kTextCreateFailed = 30247;
 constexpr UINT kCreateHelpTopic = 70;
-constexpr int kHelpButton = 1038;
 constexpr WPARAM kLibraryCreatedCommand = 20024;
 constexpr DWORD kKeepsLibraryList = 0x08;
 constexpr int kPathChars = 260;
@@ -124,7 +123,7 @@ QX_ENTRY_EXPORT UINT_PTR PL_SaveCreateLibraryDlgProc(HWND hook, UINT message, WP
         SysInitDialog(nullptr, hook);
       }
     }
-  } else if (message == WM_COMMAND && LOWORD(wParam) == kHelpButton) {
+  } else if (message == WM_COMMAND && LOWORD(wParam) == kChooserHelpButton) {
     if (auto* state = static_cast<LibrarySearchState*>(ShrDialogGetContext(hook)))
       SysShowDialogHelp(state->context, kCreateHelpTopic);
   }
@@ -134,7 +133,7 @@ QX_ENTRY_EXPORT UINT_PTR PL_SaveCreateLibraryDlgProc(HWND hook, UINT message, WP
 
 QX_ENTRY_EXPORT LRESULT PL_GetResourceNameSubProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = static_cast<LibrarySearchState*>(ShrDialogGetContext(window));
-  if (message == WM_COMMAND && LOWORD(wParam) == kHelpButton && state) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kChooserHelpButton && state) {
     SysShowDialogHelp(state->context, kCreateHelpTopic);
     return 0;
   }

@@ -3,7 +3,7 @@
 #include "entrydialogs/dotnet/dotnet_generator.h"
 
 #include <qxdevproxy190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 

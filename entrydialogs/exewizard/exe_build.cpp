@@ -4,7 +4,7 @@
 #include <qxapl190.h>
 #include <qxcmp190.h>
 #include <qxdev190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // select_items_page.cpp - the second page of the wizard: the forms, reports and pipelines of the application
 // library, found through the library provider's items, each with a check box; and the reuse of the last
 // project's choices.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
 

@@ -12,7 +12,7 @@
 #include "entrydialogs/exportfile/export_file.h"
 #include "entrydialogs/exportimport/export_import.h"
 #include "entrydialogs/naming/entry_naming.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/module_instance.h"
 
 namespace {
@@ -186,7 +186,7 @@ QX_ENTRY_EXPORT UINT_PTR PL_DlgExpBoxProc(HWND box, UINT message, WPARAM wParam,
         KeepChosenEncoding(box, record ? record->context : nullptr);
       break;
     case WM_COMMAND:
-      if (LOWORD(wParam) == qxlib::kFileDialogHelpButton) SysShowDialogHelp(record ? record->context : nullptr, qxlib::kExportHelpTopic);
+      if (LOWORD(wParam) == kChooserHelpButton) SysShowDialogHelp(record ? record->context : nullptr, qxlib::kExportHelpTopic);
       break;
     default: break;
   }

@@ -38,7 +38,6 @@ QX_ENTRY_EXPORT LONG PL_DlgRegenGT(void* unused, void* session, LPCWSTR libraryP
 
 namespace qxlib {
 
-inline constexpr WORD kFileDialogHelpButton = 1038;
 inline constexpr UINT kExportEncodingBox = 8186;
 inline constexpr int kExportEncodingLabel = 30696;
 inline constexpr int kExportEncodingCombo = 30697;

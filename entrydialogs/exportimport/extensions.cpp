@@ -1,7 +1,7 @@
 // extensions.cpp - importing extension modules into a library through the compiler, with one output line per
 // module, and telling the source-control engine about the entries each import added.
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/text.h>
 
 #include <algorithm>

@@ -18,7 +18,7 @@
 #include "entrydialogs/guards/library_guards.h"
 #include "entrydialogs/names/name_checks.h"
 #include "entrydialogs/naming/entry_naming.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/scratch_library.h"
 
@@ -296,7 +296,7 @@ static UINT_PTR ImportChooserHook(HWND hook, UINT message, WPARAM wParam, LPARAM
     bool child = false;
     FileDialogHookRecord* record = AttachFileDialogHook(hook, lParam, helpId, &child);
     if (record && !child) SysInitDialog(record->context, hook);
-  } else if (message == WM_COMMAND && LOWORD(wParam) == qxlib::kFileDialogHelpButton) {
+  } else if (message == WM_COMMAND && LOWORD(wParam) == kChooserHelpButton) {
     auto* record = static_cast<FileDialogHookRecord*>(ShrDialogGetContext(hook));
     SysShowDialogHelp(record ? record->context : nullptr, helpId);
   }

@@ -1,7 +1,7 @@
 // library_list.cpp - the current library list, membership of a library, and the message when a library is
 // not on it.
 #include <qxdev190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxvm190.h>
 #include <win/text.h>
 

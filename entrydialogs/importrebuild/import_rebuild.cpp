@@ -1,7 +1,7 @@
 // import_rebuild.cpp - a list of export files through import, type compile and regeneration, the result table
 // in the source-management log, and the application's rebuild.
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/ide_messages.h>
 #include <qxvm190.h>
 #include <win/text.h>

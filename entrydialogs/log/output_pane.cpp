@@ -1,5 +1,5 @@
 // output_pane.cpp - the log's calls on the output window "Default", always on the UI thread.
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <cstdint>
 #include <deque>

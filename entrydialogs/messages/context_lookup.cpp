@@ -1,6 +1,6 @@
 // context_lookup.cpp - the context record of an IDE object, and of the workspace's target with a running
 // virtual machine.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <qxvm190/runtime.h>
 

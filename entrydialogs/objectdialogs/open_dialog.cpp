@@ -15,13 +15,12 @@
 #include "entrydialogs/itemdialogs/item_dialogs.h"
 #include "entrydialogs/objectdialogs/open_dialog_parts.h"
 #include "entrydialogs/opening/open_entry.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/module_instance.h"
 
 namespace {
 
 constexpr int kNameChars = 256;
-constexpr int kChooserHelpButton = 1038;
 constexpr UINT kChooserHelpTopic = 515;
 constexpr UINT kInvalidName = 30272;
 constexpr UINT kInvalidLibrary = 31209;

@@ -1,6 +1,6 @@
 // open_dialog_layout.cpp - the open-object dialog's size: remembered between runs, controls following the
 // window with the two lists sharing the height, the size grip, and the owner-drawn rows.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
 #include <win/text.h>

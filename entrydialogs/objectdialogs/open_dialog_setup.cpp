@@ -15,6 +15,7 @@
 #include "entrydialogs/objectdialogs/open_dialog_parts.h"
 #include "entrydialogs/prototypes/prototypes.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/library_list.h"
 
 extern WNDPROC g_editSubClassPrevious;
 
@@ -114,18 +115,6 @@ std::u16string Caption(LONG kind, DWORD flags) {
                                       : LoadModuleText(31204, kTextChars) + LoadModuleText(31205, kTextChars);
   if ((flags & 0x10000) && kind != 38) return LoadModuleText(31206, kTextChars);
   return LoadModuleText(31203, kTextChars);
-}
-
-std::vector<std::u16string> SplitLibraryList(std::u16string_view list) {
-  std::vector<std::u16string> libraries;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string_view::npos) end = list.size();
-    if (end > start) libraries.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return libraries;
 }
 
 std::u16string FileNameOf(std::u16string_view path) {

@@ -1,7 +1,7 @@
 // change_application.cpp - asks the IDE to open a library entry in the painter of its kind, in the target
 // whose library it is; the current application changes only while no painter is open.
 #include <qxdev190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxvm190.h>

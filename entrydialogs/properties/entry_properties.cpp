@@ -1,6 +1,6 @@
 // entry_properties.cpp - the property sheet of a library entry: its facts, its comment and its source-control
 // version.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
 #include <win/property_sheet.h>

@@ -1,7 +1,7 @@
 // file_properties.cpp - the property sheets of a file and of a directory.
 #include "entrydialogs/properties/property_pages.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
 #include <win/property_sheet.h>

@@ -3,7 +3,7 @@
 #include "entrydialogs/regenerate/regenerate.h"
 
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/compile_presentation.h>
 #include <qxsys190/ide_messages.h>

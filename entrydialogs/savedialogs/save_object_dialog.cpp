@@ -15,7 +15,7 @@
 #include "entrydialogs/names/name_checks.h"
 #include "entrydialogs/objectdialogs/open_dialog.h"
 #include "entrydialogs/objectdialogs/open_dialog_parts.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "entrydialogs/savedialogs/save_dialog_parts.h"
 #include "entrydialogs/sccchecks/entry_scc_checks.h"
 #include "framework/module_instance.h"
@@ -30,7 +30,6 @@ constexpr UINT kTextLibraryExtension = 30150;
 constexpr UINT kSaveHelpTopic = 85;
 constexpr UINT kIdeSavedMessage = 0x409;
 constexpr WPARAM kIdeSavedParameter = 2;
-constexpr int kChooserHelpButton = 1038;
 constexpr DWORD kReducedModes = 0x0E;
 constexpr DWORD kFormRefusalModes = 0x06;
 constexpr LONG kApplicationType = 0;

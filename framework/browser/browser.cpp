@@ -31,7 +31,6 @@ CUB_Browser::CUB_Browser(IQX_ServiceContainer* services, HINSTANCE instance, HWN
     : m_services(services), m_instance(instance), m_parentWindow(parent), m_records(kRecordBuckets) {
   // The window never deletes the browser: it holds a reference instead (OnAttach, OnFinalMessage).
   SetAutoDelete(false);
-  if (FAILED(ShrPropertySetCreate(m_urlMap.Out()))) m_urlMap.Reset();
   m_publisher = qxlib::QueryServiceAs<IQX_Publisher>(services, IID_IQX_Publisher);
   if (services && FAILED(PL_CreateProviderManager(services, IID_IUB_ProviderManager,
                                                   reinterpret_cast<void**>(m_providerManager.Out()))))
@@ -52,7 +51,6 @@ CUB_Browser::~CUB_Browser() {
   m_publisher.Reset();
   m_providerManager.Reset();
   m_rootItem.Reset();
-  if (m_urlMap) m_urlMap->Clear();
   m_typeMaps.Clear();
   if (--g_liveBrowsers == 0) UnregisterClassW(qxlib::kBrowserParentClass, m_instance);
 }

@@ -8,15 +8,12 @@
 // drive a browser only through IUB_Browser, its IQX_PropertySet and its IQX_Subscriber.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <windows.h>
 
 #include <atomic>
-#include <map>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/browser/action_interface.h"
@@ -110,8 +107,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   LONG OnAttach() override;
   LONG OnFinalMessage() override;
 
-  // Records register and unregister themselves here: the item goes into the URL map under its URL key and
-  // into the record table, and the browser holds a reference to it while it is shown.
+  // Records register and unregister themselves here: the item goes into the shown items under the keys of
+  // its URL, and the browser holds a reference to it while it is shown.
   void RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record);
   // With a record, the entries stay when another record of the item was registered after it.
   void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
@@ -123,8 +120,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   bool IsStillShown(const qxlib::RecordTable::Entry& entry) const { return RecordOf(entry.first) == entry.second; }
   // The shown item whose URL names the same item as the URL (part by part); borrowed, or null.
   IUB_ProviderItem* FindItemByURL(IStringObject* url);
-  // The first record whose item's "path" (or "object") part equals the text, with or without a trailing
-  // backslash; null when none does.
+  // The record shown first of those whose item's URL had, when it was registered, a "path" (or "object")
+  // part equal to the text, with or without its trailing backslashes; null when none does.
   CUB_BrowserItem* FindRecordByPath(IStringObject* text, BOOL byObject);
 
   // Object-type configuration, as the kinds consult it while they fill a record.
@@ -204,8 +201,6 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
 
  private:
   StringObjectPtr RootType();
-  // Takes the item out of the lookup by the identity key it was registered under.
-  void ForgetIdentity(IUB_ProviderItem* item, const qxlib::RegisteredKeys& keys);
   HRESULT WalkPathToURL(IStringObject* url, LONG expand);
   InterfacePtr<IQX_Publisher> EventSource() const;
 
@@ -223,17 +218,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   CUB_BrowserHistory m_history;
   CUB_HashTable<WORD> m_commandChoices;
   CUB_HashTable<WORD> m_commandActions;
-  qxlib::RecordTable m_records;
-  InterfacePtr<IPropertySetObject> m_urlMap;
-  // The shown items by the identity key of their URL, in the order they were registered: a URL finds its
-  // item without comparing it with every shown one. Keyed by registration order, since many items may share
-  // one identity (the parent nodes of a list's rows) and leave in any order.
-  std::unordered_map<std::u16string, std::map<unsigned long long, IUB_ProviderItem*>> m_itemsByIdentity;
-  unsigned long long m_registrations = 0;
-  // The URL object registered last and its keys.
-  StringObjectPtr m_keyedUrl;
-  std::optional<std::u16string> m_keyedUrlKey;
-  std::optional<std::u16string> m_keyedIdentity;
+  // The shown items: their records, and the indexes that find them by their URLs.
+  qxlib::ShownItems m_records;
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

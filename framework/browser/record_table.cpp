@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "framework/browser/browser_item.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
+
 namespace qxlib {
 namespace {
 
@@ -65,6 +69,78 @@ void RecordTable::Compact() {
   m_live = 0;
   m_removed = 0;
   for (const Entry& entry : live) Set(entry.first, entry.second);
+}
+
+void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url) {
+  if (!item || !record) return;
+  if (CUB_BrowserItem* previous = m_records.Lookup(item)) DropKeys(item, previous->Keys());
+  RegisteredKeys& keys = record->Keys();
+  keys = url ? KeysOf(url) : RegisteredKeys{};
+  keys.order = ++m_insertions;
+  Add(m_byIdentity, keys.identity, keys.order, item);
+  Add(m_byPath, keys.path, keys.order, item);
+  Add(m_byObject, keys.object, keys.order, item);
+  m_records.Set(item, record);
+}
+
+void ShownItems::Remove(IUB_ProviderItem* item) {
+  CUB_BrowserItem* record = m_records.Lookup(item);
+  if (!record) return;
+  DropKeys(item, record->Keys());
+  m_records.Remove(item);
+}
+
+IUB_ProviderItem* ShownItems::FindByIdentity(const std::u16string& identity) const {
+  auto named = m_byIdentity.find(identity);
+  return named == m_byIdentity.end() ? nullptr : named->second.rbegin()->second;
+}
+
+CUB_BrowserItem* ShownItems::FindByPart(const std::vector<std::u16string>& texts, bool byObject) const {
+  const Index& index = byObject ? m_byObject : m_byPath;
+  IUB_ProviderItem* first = nullptr;
+  unsigned long long firstOrder = 0;
+  for (const std::u16string& text : texts) {
+    auto named = index.find(text);
+    if (named == index.end()) continue;
+    const auto& [order, item] = *named->second.begin();
+    if (!first || order < firstOrder) {
+      first = item;
+      firstOrder = order;
+    }
+  }
+  return first ? m_records.Lookup(first) : nullptr;
+}
+
+void ShownItems::Add(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
+                     IUB_ProviderItem* item) {
+  if (key) index[*key].emplace(order, item);
+}
+
+void ShownItems::Drop(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
+                      IUB_ProviderItem* item) {
+  auto named = key ? index.find(*key) : index.end();
+  if (named == index.end()) return;
+  if (auto found = named->second.find(order); found != named->second.end() && found->second == item)
+    named->second.erase(found);
+  if (named->second.empty()) index.erase(named);
+}
+
+void ShownItems::DropKeys(IUB_ProviderItem* item, const RegisteredKeys& keys) {
+  Drop(m_byIdentity, keys.identity, keys.order, item);
+  Drop(m_byPath, keys.path, keys.order, item);
+  Drop(m_byObject, keys.object, keys.order, item);
+}
+
+const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
+  if (url == m_keyedUrl.Get()) return m_keyedUrlKeys;
+  m_keyedUrl = StringObjectPtr::Share(url);
+  m_keyedUrlKeys = {};
+  ItemUrl parsed = ItemUrl::Parse(url);
+  if (!parsed.IsValid()) return m_keyedUrlKeys;
+  m_keyedUrlKeys.identity = parsed.IdentityKey();
+  if (LPCWSTR path = parsed.GetText(kUrlPath)) m_keyedUrlKeys.path = path;
+  if (LPCWSTR object = parsed.GetText(kUrlObject)) m_keyedUrlKeys.object = object;
+  return m_keyedUrlKeys;
 }
 
 }  // namespace qxlib

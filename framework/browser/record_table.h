@@ -1,15 +1,18 @@
 // record_table.h - a browser's records by the item they show: the framework's keyed table, keyed by item
-// pointer, which also lets records go away.
+// pointer, which also lets records go away; and the shown items with the indexes of their URLs.
 #pragma once
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "framework/holders/hash_table.h"
+#include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
 
 class CUB_BrowserItem;
@@ -19,9 +22,10 @@ namespace qxlib {
 // The keys under which the browser registered a shown item, kept with its record so that the item leaves the
 // browser's lookups under the same keys even when its URL changed meanwhile.
 struct RegisteredKeys {
-  std::optional<std::u16string> url;
-  std::optional<std::u16string> identity;
-  unsigned long long order = 0;  // the registration's place among the items of one identity
+  std::optional<std::u16string> identity;  // the URL's identity key
+  std::optional<std::u16string> path;      // the URL's "path" part
+  std::optional<std::u16string> object;    // the URL's "object" part
+  unsigned long long order = 0;            // the registration's place among the items that share a key
 };
 
 class RecordTable {
@@ -53,6 +57,49 @@ class RecordTable {
   int m_buckets;
   int m_live = 0;
   int m_removed = 0;
+};
+
+// A browser's shown items: the record of each (the table above, whose order every walk keeps) and the
+// indexes that find an item by the identity key of its URL or by the URL's "path" or "object" part. The keys
+// are worked out once, when the item is inserted, and kept with its record; the indexes change only in
+// Insert and Remove, together with the table, so that no look-up names an item the table no longer holds.
+class ShownItems {
+ public:
+  explicit ShownItems(int buckets) : m_records(buckets) {}
+
+  // The record shows the item, whose URL (null: none) gives its keys. A second record of a shown item takes
+  // its place everywhere: the item is found by the new keys only.
+  void Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url);
+  // The item leaves the table and every index.
+  void Remove(IUB_ProviderItem* item);
+  [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
+  [[nodiscard]] int Count() const { return m_records.Count(); }
+  [[nodiscard]] std::vector<RecordTable::Entry> Snapshot() const { return m_records.Snapshot(); }
+  // Of the items shown under the identity key, the one inserted last; null when none.
+  [[nodiscard]] IUB_ProviderItem* FindByIdentity(const std::u16string& identity) const;
+  // Of the items whose "object" (byObject) or "path" part is one of the texts, the one inserted first; null
+  // when none.
+  [[nodiscard]] CUB_BrowserItem* FindByPart(const std::vector<std::u16string>& texts, bool byObject) const;
+
+ private:
+  // Items by one key, in insertion order: many items may share a key (the parent nodes of a list's rows)
+  // and leave in any order.
+  using Index = std::unordered_map<std::u16string, std::map<unsigned long long, IUB_ProviderItem*>>;
+  static void Add(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
+                  IUB_ProviderItem* item);
+  static void Drop(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
+                   IUB_ProviderItem* item);
+  void DropKeys(IUB_ProviderItem* item, const RegisteredKeys& keys);
+  // The keys of a URL; items that share one URL object (string objects do not change) share one parse.
+  const RegisteredKeys& KeysOf(IStringObject* url);
+
+  RecordTable m_records;
+  Index m_byIdentity;
+  Index m_byPath;
+  Index m_byObject;
+  unsigned long long m_insertions = 0;
+  StringObjectPtr m_keyedUrl;
+  RegisteredKeys m_keyedUrlKeys;
 };
 
 }  // namespace qxlib

@@ -1,5 +1,5 @@
 // plugin_commands.cpp - the commands that registered plug-in services add to an item's context menu.
-#include <qxhost/plugin_registry.h>
+#include <ide_plugin_registry.h>
 #include <qxsys190/context.h>
 
 #include <new>

@@ -6,7 +6,7 @@
 // (null when there is no memory) and let the last Release destroy them.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // provider_manager.cpp - from a URL's service to its provider, and the exported factory of the manager.
 #include "framework/providers/provider_manager.h"
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"

@@ -3,7 +3,7 @@
 // button at idle time.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <windows.h>
 
 #include "framework/browser/browser_item.h"

@@ -3,4 +3,4 @@
 // workspace's (IQX_WorkspaceFolder, declared with the host's services).
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>

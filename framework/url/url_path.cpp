@@ -31,6 +31,16 @@ bool UrlPathMatcher::MatchesPart(IStringObject* part) const {
   return held.Equals(m_wanted) || (m_trimmed && held.Equals(m_trimmed));
 }
 
+std::vector<std::u16string> UrlPathMatcher::Texts() const {
+  std::vector<std::u16string> texts;
+  if (!m_wanted) return texts;
+  texts.emplace_back(text::View(m_wanted.GetText()));
+  if (!m_trimmed) return texts;
+  std::u16string trimmed(text::View(m_trimmed.GetText()));
+  if (trimmed != texts.front()) texts.push_back(std::move(trimmed));
+  return texts;
+}
+
 bool UrlPathMatcher::MatchesUrl(IStringObject* url, bool byObject) const {
   ItemUrl parsed = ItemUrl::Parse(url);
   return MatchesPart(parsed.Get(byObject ? kUrlObject : kUrlPath).Get());

@@ -26,6 +26,8 @@ class UrlPathMatcher {
   [[nodiscard]] bool MatchesPart(IStringObject* part) const;
   // The URL parses and its "object" (byObject) or "path" part matches.
   [[nodiscard]] bool MatchesUrl(IStringObject* url, bool byObject) const;
+  // The texts a matching part equals: the wanted text, then its trimmed form when that differs.
+  [[nodiscard]] std::vector<std::u16string> Texts() const;
 
  private:
   StringObjectPtr m_wanted;

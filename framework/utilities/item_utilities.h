@@ -6,7 +6,7 @@
 // service container (the workspace, the SCC client and the providers).
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 

@@ -1,5 +1,5 @@
 // workspace_lookup.cpp - the workspace, target or library of the current work that an item stands for.
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // config_registry.h - the configuration registry the host offers, kept in memory for the host's life.
 #pragma once
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 // idle_service.h - requests called back when the IDE has nothing else to do.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <mutex>
 #include <vector>

@@ -1,7 +1,7 @@
 // image_services.h - IDE image ids and 16-byte keys to indexes of the browsers' image list.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 // output_window.h - the IDE's output windows: named windows with tabs of lines.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // publisher.h - synchronous delivery of events to subscribers.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <mutex>
 #include <vector>

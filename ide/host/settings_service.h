@@ -1,7 +1,7 @@
 // settings_service.h - the IDE's settings of the three editions over the host's profile.
 #pragma once
 
-#include <qxhost/settings.h>
+#include <ide_settings.h>
 #include <qxsys190/context.h>
 
 #include "com_object.h"

@@ -59,6 +59,8 @@ class TargetSettings final : public ComObject<IQX_TargetSettings>, public IQX_Ta
   HRESULT GetName(IStringObject** out) override {
     return Answer(out, [](TargetEnvironment& target) { return target.Label(); });
   }
+  // The settings object has no sheet of its own: only a target runs one.
+  LONG RunSettingsSheet(HWND) override { return 0; }
   HRESULT SetValue(IStringObject* name, IStringObject* value) override {
     return SetTargetValue(m_source(), name, value);
   }

@@ -1,7 +1,7 @@
-// target_settings.h - the settings object of a target (qxhost/target_settings.h), over the target's context.
+// target_settings.h - the settings object of a target (ide_target_settings.h), over the target's context.
 #pragma once
 
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // workspace_service.h - the open workspace, its targets and the service that adds targets to it.
 #pragma once
 
-#include <qxhost/services.h>
-#include <qxhost/target_folders.h>
-#include <qxhost/target_settings.h>
+#include <ide_services.h>
+#include <ide_target_folders.h>
+#include <ide_target_settings.h>
 #include <qxhost/workspace_files.h>
 
 #include <functional>
@@ -52,6 +52,7 @@ class TargetObject final : public ComObject<IQX_Target>, public IQX_TargetFolder
   HRESULT EditLibraryList(HWND owner) override;
   // The target-file interface: its label, and its settings sheet (settings_sheet_runs.cpp).
   HRESULT GetName(IStringObject** out) override { return GetLabel(out); }
+  HRESULT Reserved5() override { return E_NOTIMPL; }
   LONG RunSettingsSheet(HWND owner) override;
   // Builds, run and refresh (target_operations.cpp).
   HRESULT IncrementalBuild() override { return Build(0); }
@@ -162,6 +163,7 @@ class WorkspaceObject final : public ComObject<IQX_Workspace>, public IQX_Worksp
   QXHOST_RESERVED(17)
   QXHOST_RESERVED(20)
   QXHOST_RESERVED(21)
+  QXHOST_RESERVED(29)
 #undef QXHOST_RESERVED
 
  protected:

@@ -2,7 +2,7 @@
 // with this part of itself, whose folder is the solution file's.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <mutex>
 #include <string>

@@ -2,7 +2,7 @@
 // context works with.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxhost/workspace_files.h>
 #include <qxsys190.h>
 

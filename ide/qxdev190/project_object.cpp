@@ -2,7 +2,7 @@
 // record lives, so the record stays valid for as long as the object.
 #include "project_object.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <new>
 #include <string>

@@ -2,7 +2,7 @@
 #include <qxsys190/compile_presentation.h>
 
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/ide_messages.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // object_sources.cpp - whether a library's object still equals its export file in the library's source
 // folder: the file's text against the export text the painter's export composes from the library now.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 

@@ -1,7 +1,7 @@
 // target_dialogs.h - the dialog in which the user chooses one of several targets for an operation.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/targets.h>
 
 namespace qxsys {

@@ -1,7 +1,7 @@
 // targets.cpp - opening a target of the open workspace, and the target records of the IDE contexts.
 #include <qxsys190/targets.h>
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <map>
 #include <memory>

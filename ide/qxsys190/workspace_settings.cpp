@@ -5,7 +5,7 @@
 #include <qxsys190/workspace_settings.h>
 
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/paths.h>
 #include <win/text.h>
 

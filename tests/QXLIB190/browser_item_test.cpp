@@ -84,6 +84,41 @@ TEST_F(BrowserItemTest, ItemsSharingOneUrlObjectLeaveInAnyOrder) {
   delete again;
 }
 
+// A path or object text finds the record shown first under it, with or without trailing backslashes; a
+// record that leaves, or is replaced by a second record of its item, is no longer found.
+TEST_F(BrowserItemTest, ARecordIsFoundByThePathOrObjectOfItsUrl) {
+  InterfacePtr<Node> apps = MakeNode(Services(), u"file://T:\\apps?type=Folder", u"apps", u"Folder");
+  InterfacePtr<Node> again = MakeNode(Services(), u"file://T:\\apps?type=Folder", u"apps", u"Folder");
+  InterfacePtr<Node> window = MakeNode(Services(), u"qxl://T:\\a.qxl?object=w_main&type=Window", u"w_main", u"Window");
+  CUB_BrowserItem* appsRecord = m_tree->NewRecord(apps.Get());
+  CUB_BrowserItem* againRecord = m_tree->NewRecord(again.Get());
+  CUB_BrowserItem* windowRecord = m_tree->NewRecord(window.Get());
+  struct Case {
+    std::u16string text;
+    BOOL byObject;
+    CUB_BrowserItem* found;
+  };
+  const Case cases[] = {
+      {u"T:\\apps", FALSE, appsRecord},    {u"T:\\apps\\", FALSE, appsRecord}, {u"T:\\apps\\\\", FALSE, appsRecord},
+      {u"T:\\app", FALSE, nullptr},        {u"t:\\apps", FALSE, nullptr},      {u"w_main", TRUE, windowRecord},
+      {u"w_main", FALSE, nullptr},         {u"T:\\a.qxl", FALSE, windowRecord},  {u"T:\\a.qxl", TRUE, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.text));
+    EXPECT_EQ(c.found, m_tree->FindRecordByPath(Str(c.text).Get(), c.byObject));
+  }
+  delete appsRecord;
+  EXPECT_EQ(againRecord, m_tree->FindRecordByPath(Str(u"T:\\apps").Get(), FALSE));
+  delete againRecord;
+  EXPECT_EQ(nullptr, m_tree->FindRecordByPath(Str(u"T:\\apps").Get(), FALSE));
+  CUB_BrowserItem* newer = m_tree->NewRecord(window.Get());
+  EXPECT_EQ(newer, m_tree->FindRecordByPath(Str(u"w_main").Get(), TRUE));
+  delete windowRecord;
+  EXPECT_EQ(newer, m_tree->FindRecordByPath(Str(u"w_main").Get(), TRUE));
+  delete newer;
+  EXPECT_EQ(nullptr, m_tree->FindRecordByPath(Str(u"w_main").Get(), TRUE));
+}
+
 TEST_F(BrowserItemTest, TwoRecordsOfOneItemBalanceItsReferences) {
   InterfacePtr<IUB_ProviderItem> notes = ItemAt(m_tree, FileOnDrive(u"apps\\notes.txt"));
   ULONG before = RefsOf(notes.Get());

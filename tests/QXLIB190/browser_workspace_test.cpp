@@ -48,6 +48,16 @@ class RecordingWorkspace final : public IQX_Workspace {
   HRESULT Reserved20() override { return E_NOTIMPL; }
   HRESULT Reserved21() override { return E_NOTIMPL; }
   HRESULT GetSccClient(IUnknown** out) override { return m_real->GetSccClient(out); }
+  // Target management, builds and the SCC client are not offered.
+  HRESULT ActivateTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT RemoveTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT IncrementalBuildAll() override { return E_NOTIMPL; }
+  HRESULT FullBuildAll() override { return E_NOTIMPL; }
+  HRESULT DebugTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT Reserved29() override { return E_NOTIMPL; }
+  HRESULT ReconnectSourceControl() override { return E_NOTIMPL; }
+  HRESULT OpenSourceControlProject(LONG, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
 
   std::vector<std::u16string> madeCurrent;
 

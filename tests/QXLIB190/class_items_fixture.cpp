@@ -1,7 +1,7 @@
 // class_items_fixture.cpp - the class-browser items' fixture on the sample workspace.
 #include "class_items_fixture.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxvm190.h>
 
 #include "testkit/testkit.h"

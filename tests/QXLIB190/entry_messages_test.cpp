@@ -1,7 +1,7 @@
 // entry_messages_test.cpp - message boxes of the module's strings, the dialog runner, the entry status text,
 // and the context record of a target of the open workspace or of the IDE's runtime.
 #include <qxhost/host.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <qxvm190.h>
 

@@ -1,6 +1,6 @@
 // Regenerating one entry: a Gridlet through the compiler, queries, pipelines and projects not at all, every
 // other object made again from its source; the engine, the browsers and the "Regenerate" tab are told.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 

@@ -3,7 +3,7 @@
 // threads.
 #include <qxcmp190.h>
 #include <qxhost/host.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190/date_time_text.h>
 
 #include <sourcecontrol_interfaces.h>

@@ -5,7 +5,7 @@
 #include <qxapl190.h>
 #include <qxcmp190.h>
 #include <qxdev190.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 
 #include <algorithm>

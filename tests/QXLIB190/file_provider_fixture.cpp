@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "providers/file_items.h"
 #include "providers/provider_support.h"

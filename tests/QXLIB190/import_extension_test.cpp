@@ -8,7 +8,7 @@
 #include <win/text.h>
 
 #include "entrydialogs/exportimport/export_import.h"
-#include "entrydialogs/prototypes/exe_chooser.h"
+#include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "export_import_fixture.h"
 #include "framework/module_instance.h"
 

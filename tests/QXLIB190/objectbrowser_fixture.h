@@ -5,7 +5,7 @@
 #include <automation.h>
 #include <qxcmp190.h>
 #include <qxhost/host.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // painter_fixture.cpp - the library painter tests' host.
 #include "painter_fixture.h"
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxshr190.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // or carried in the URL, and the commands that reach beyond the libraries: Show in Explorer (20311), Open
 // Containing Folder (6007), Generate C# Models (6009) and the C# solution (6000, 6001), on the sample
 // workspace.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <qxvm190.h>
 #include <win/shell.h>

@@ -1,6 +1,6 @@
 // painter_recent_test.cpp - Most Recent Object (1640): the head of the IDE's list of recent objects, kept in
 // its settings, shown in the list view and in the single tree view of the single-view mode.
-#include <qxhost/settings.h>
+#include <ide_settings.h>
 #include <qxhost/workspace_files.h>
 
 #include <filesystem>

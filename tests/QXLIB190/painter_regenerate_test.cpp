@@ -3,7 +3,7 @@
 // regenerate, libraries outside the library list, menus whose ancestors lost items, the "Regenerate" page and
 // the selection afterwards.
 #include <qxcmp190.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxvm190/compile.h>
 

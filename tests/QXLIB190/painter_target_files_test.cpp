@@ -1,7 +1,7 @@
 // painter_target_files_test.cpp - plain files into the folder of a target or a folder item on the sample
 // workspace with a second target bound to a folder: the copy that never loses what it replaces, the
 // questions asked, whether a path lies in a target's folder, and the Import and Import Folder commands.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxhost/workspace_files.h>
 
 #include <filesystem>

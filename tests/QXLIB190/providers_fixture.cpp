@@ -4,7 +4,7 @@
 #include <ctime>
 #include <ostream>
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "fakes/entry_fakes.h"
 #include "framework/providers/provider_manager.h"

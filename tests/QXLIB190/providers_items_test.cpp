@@ -1,6 +1,6 @@
 // providers_items_test.cpp - the library provider's URLs and path kinds, the "^Parents" node, and the
 // actions: their properties, what executing one posts to the painter, and the rules that enable them.
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "framework/providers/provider_manager.h"
 #include "providers/actions.h"

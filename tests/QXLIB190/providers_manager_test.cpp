@@ -1,6 +1,6 @@
 // providers_manager_test.cpp - the provider manager resolves a URL's service through the host's
 // configuration registry to a provider, found running in the container or made by its creation function.
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "framework/providers/provider.h"
 #include "framework/providers/provider_manager.h"

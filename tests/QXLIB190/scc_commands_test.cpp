@@ -1,7 +1,7 @@
 // scc_commands_test.cpp - the painter's source-control commands over an SCC provider on the sample workspace,
 // against the scripted client: the target scope dialog, the target probe, add and remove with their map
 // files, the log lines in order, and the view's own source-control commands.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 

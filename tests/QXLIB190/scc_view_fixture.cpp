@@ -1,7 +1,7 @@
 // scc_view_fixture.cpp - the source-control command tests' painter and client.
 #include "scc_view_fixture.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/text.h>
 
 #include <algorithm>

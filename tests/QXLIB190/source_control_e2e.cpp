@@ -3,7 +3,7 @@
 
 #include <automation.h>
 #include <gtest/gtest.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 
 #include <algorithm>

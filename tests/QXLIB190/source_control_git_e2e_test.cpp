@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <automation.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // tree_events_test.cpp - the tree browser as a person and the IDE use it: selection and its notifications,
 // refreshes that keep what was open, history, keys, double clicks, drags and the events it answers.
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <gtest/gtest.h>
 
 #include "framework/tree/tree_browser.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "framework/browser/browser_item.h"
 #include "framework/providers/provider.h"
@@ -282,6 +282,17 @@ class FolderWorkspace final : public IQX_Workspace, public IQX_WorkspaceInfo, pu
   HRESULT DeployWorkspace() override { return E_NOTIMPL; }
   HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }
   HRESULT QueryService(REFGUID, void**) override { return E_NOTIMPL; }
+  // Target management, builds and the SCC client are not offered.
+  HRESULT ActivateTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT RemoveTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT IncrementalBuildAll() override { return E_NOTIMPL; }
+  HRESULT FullBuildAll() override { return E_NOTIMPL; }
+  HRESULT DebugTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT Reserved29() override { return E_NOTIMPL; }
+  HRESULT ReconnectSourceControl() override { return E_NOTIMPL; }
+  HRESULT OpenSourceControlProject(LONG, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+  LONG RunSettingsSheet(HWND) override { return 0; }
 #define FOLDER_WORKSPACE_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
   FOLDER_WORKSPACE_RESERVED(3)

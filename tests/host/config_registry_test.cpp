@@ -1,5 +1,5 @@
 // config_registry_test.cpp - the configuration registry the host offers, through its numbered operations.
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include "host_fixture.h"
 

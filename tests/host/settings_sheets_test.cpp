@@ -2,7 +2,7 @@
 // ({4D291CC3} slot 6) and of the open project ({4D291CC7} slot 6), reached by slot as their callers reach them:
 // each shows its object's file and list, and Cancel answers 0 with the file untouched.
 #include <automation.h>
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 #include <testkit/automation_guard.h>
 
 #include <fstream>

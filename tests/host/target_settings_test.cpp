@@ -1,6 +1,6 @@
 // target_settings_test.cpp - the settings object: asked of the IDE's container it follows the workspace's
 // current target; asked of a target's own container it is that target's, and keeps the values the IDE sets.
-#include <qxhost/target_settings.h>
+#include <ide_target_settings.h>
 
 #include "host_fixture.h"
 

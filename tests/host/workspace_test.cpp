@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <qxhost/services.h>
-#include <qxhost/target_folders.h>
-#include <qxhost/target_settings.h>
+#include <ide_services.h>
+#include <ide_target_folders.h>
+#include <ide_target_settings.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 

@@ -1,7 +1,7 @@
 // client_connect_test.cpp - the workspace's SCC client on the folder-server provider: made by the host when
 // a configured workspace opens, the online/offline choice, the log header and connection block, the
 // provider quirks, a failed connection, another project, the new-connection reset and disconnecting.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -1,7 +1,7 @@
 // command_dialog_fixture.cpp - the painter with alice's real client for the source-control command dialog.
 #include "command_dialog_fixture.h"
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190/check_list.h>
 #include <qxsys190.h>
 #include <win/text.h>

@@ -1,7 +1,7 @@
 // command_dialog_lists_test.cpp - the lines the source-control command dialog lists for what is selected:
 // libraries and their entries, targets with their libraries or folder tree, files, and the objects a library's
 // map file records; each line once, in the case the provider wants, checked by the status alice's client reports.
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

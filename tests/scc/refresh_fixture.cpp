@@ -2,7 +2,7 @@
 #include "refresh_fixture.h"
 
 #include <automation.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

@@ -2,7 +2,7 @@
 #include "scc_fixture.h"
 
 #include <automation.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <win/text.h>
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // virtual machine calls it, on the workspace's real client of the folder-server provider.
 #include <automation.h>
 #include <gtest/gtest.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 

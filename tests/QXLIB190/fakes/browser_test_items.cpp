@@ -1,7 +1,7 @@
 // browser_test_items.cpp - in-memory nodes and a file provider over the test's drive.
 #include "fakes/browser_test_items.h"
 
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 
 #include <algorithm>
 

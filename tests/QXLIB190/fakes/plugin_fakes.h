@@ -2,7 +2,7 @@
 // registered with the IDE under its class identifier as a plug-in's would be.
 #pragma once
 
-#include <qxhost/plugin_registry.h>
+#include <ide_plugin_registry.h>
 #include <qxshr190/services.h>
 
 #include <memory>

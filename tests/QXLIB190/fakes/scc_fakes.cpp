@@ -4,7 +4,7 @@
 
 #include "fakes/counted.h"
 #include <ide_objects.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxshr190.h>
 
 #include "fakes/scc_interface_defaults.h"

@@ -1,7 +1,7 @@
 // workspace_fakes.cpp - the workspace and targets of the path-search tests.
 #include "fakes/workspace_fakes.h"
 
-#include <qxhost/target_folders.h>
+#include <ide_target_folders.h>
 
 #include "fakes/counted.h"
 
@@ -61,6 +61,15 @@ class FolderTarget final : public Counted<IQX_Target, IQX_TargetFolder> {
   }
   HRESULT GetFolder(IStringObject** out) override { return ShrStringCreate(m_setup.folder.c_str(), out); }
   HRESULT EditLibraryList(HWND) override { return E_NOTIMPL; }
+  // Builds, run and the folder's file operations are not offered.
+  HRESULT IncrementalBuild() override { return E_NOTIMPL; }
+  HRESULT FullBuild() override { return E_NOTIMPL; }
+  HRESULT Refresh() override { return E_NOTIMPL; }
+  HRESULT Run() override { return E_NOTIMPL; }
+  HRESULT BuildFiles(IEnumObjects*) override { return E_NOTIMPL; }
+  HRESULT DeployFiles(IEnumObjects*) override { return E_NOTIMPL; }
+  HRESULT DeployFilesToEp(IEnumObjects*) override { return E_NOTIMPL; }
+  HRESULT MigrateWeb(LONG) override { return E_NOTIMPL; }
 
  private:
   FakeTargetSetup m_setup;
@@ -103,6 +112,16 @@ class Workspace final : public Counted<IQX_Workspace> {
   HRESULT Reserved20() override { return E_NOTIMPL; }
   HRESULT Reserved21() override { return E_NOTIMPL; }
   HRESULT GetSccClient(IUnknown**) override { return E_NOTIMPL; }
+  // Target management, builds and the SCC client are not offered.
+  HRESULT ActivateTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT DeployTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT RemoveTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT IncrementalBuildAll() override { return E_NOTIMPL; }
+  HRESULT FullBuildAll() override { return E_NOTIMPL; }
+  HRESULT DebugTarget(IQX_Target*) override { return E_NOTIMPL; }
+  HRESULT Reserved29() override { return E_NOTIMPL; }
+  HRESULT ReconnectSourceControl() override { return E_NOTIMPL; }
+  HRESULT OpenSourceControlProject(LONG, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
 
  private:
   std::vector<InterfacePtr<IUnknown>> m_targets;

@@ -2,7 +2,7 @@
 // library list is one ";"-separated text, which the host's targets never have.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 #include <string>
 #include <vector>

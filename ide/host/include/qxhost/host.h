@@ -3,7 +3,7 @@
 #pragma once
 
 #include <qxhost/layout.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxhost/workspace_files.h>
 #include <qxsys190.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <ide_views.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 // {6F7A1C30-2B9E-4C1D-9E58-3A0B7C4D2E61}: the painter site service.
 inline constexpr IID IID_IQX_PainterSiteService = {

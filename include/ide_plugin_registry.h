@@ -1,5 +1,5 @@
-// plugin_registry.h - the IDE's registry of plug-in services and the command interfaces of a plug-in, as
-// the items that offer plug-in commands in their menus reach them. The host offers no plug-in registry:
+// ide_plugin_registry.h - the IDE's registry of plug-in services and the command interfaces of a plug-in, as
+// the items that offer plug-in commands in their menus reach them. The host stand-in offers no plug-in registry:
 // without it items contribute no plug-in commands.
 #pragma once
 

@@ -1,4 +1,4 @@
-// settings.h - the IDE's own settings as its editions offer them to painters: keys holding named values, a
+// ide_settings.h - the IDE's own settings as its editions offer them to painters: keys holding named values, a
 // value either a text or a list of texts. The host keeps them in the profile: a key is a section, a value a
 // key of that section, a list its elements joined by ";".
 #pragma once

@@ -1,4 +1,4 @@
-// config_registry.h - the IDE's configuration registry: identifiers and creation functions stored under a
+// ide_config_registry.h - the IDE's configuration registry: identifiers and creation functions stored under a
 // key and a value name. The browsers' provider manager finds the provider of a URL service through it:
 // under the key "Browser" one value per service name holds the provider's service identifier, and under
 // that identifier the value "CreateFunc" holds the function that creates the provider.

@@ -1,4 +1,4 @@
-// target_folders.h - what a target bound to a folder answers besides its own interface. The host's targets
+// ide_target_folders.h - what a target bound to a folder answers besides its own interface. The host's targets
 // answer both identifiers only when their file names a folder.
 #pragma once
 
@@ -18,8 +18,8 @@ struct IQX_TargetFolder : IUnknown {
 
   // The IDE's work on files of the folder, each list an enumerator of path string objects: 4 builds them, 5
   // deploys them, 6 deploys them to the EP server; 7 migrates the target's web files (the value is 0).
-  virtual HRESULT BuildFiles(IEnumObjects*) { return E_NOTIMPL; }
-  virtual HRESULT DeployFiles(IEnumObjects*) { return E_NOTIMPL; }
-  virtual HRESULT DeployFilesToEp(IEnumObjects*) { return E_NOTIMPL; }
-  virtual HRESULT MigrateWeb(LONG) { return E_NOTIMPL; }
+  virtual HRESULT BuildFiles(IEnumObjects*) = 0;
+  virtual HRESULT DeployFiles(IEnumObjects*) = 0;
+  virtual HRESULT DeployFilesToEp(IEnumObjects*) = 0;
+  virtual HRESULT MigrateWeb(LONG) = 0;
 };

@@ -1,9 +1,9 @@
-// target_settings.h - the settings of a target as the IDE hands them out by identifier: from a target's own
+// ide_target_settings.h - the settings of a target as the IDE hands them out by identifier: from a target's own
 // container (its context record's application object) the settings of that target, from the IDE's container
 // those of the open workspace's current target, whichever it is when asked.
 #pragma once
 
-#include <qxhost/services.h>
+#include <ide_services.h>
 
 // {4D291CC2-070B-11D3-810B-00104BA05E59}: the settings object, asked of a container (operation 3).
 inline constexpr GUID kTargetSettingsService = {0x4D291CC2, 0x070B, 0x11D3, {0x81, 0x0B, 0x00, 0x10, 0x4B, 0xA0, 0x5E, 0x59}};
@@ -25,11 +25,11 @@ struct IQX_TargetSettings : IUnknown {
 struct IQX_TargetName : IUnknown {
   // 3: the target's label (its file name without extension), referenced for the caller.
   virtual HRESULT GetName(IStringObject** out) = 0;
-  virtual HRESULT Reserved4() { return E_NOTIMPL; }
-  virtual HRESULT Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT Reserved4() = 0;
+  virtual HRESULT Reserved5() = 0;
   // 6: the IDE's settings sheet of the target, owned by the window: non-zero when the user changed a setting
   // and accepted it (the target file is then written and read again), 0 when not. Only a target runs it.
-  virtual LONG RunSettingsSheet(HWND) { return 0; }
+  virtual LONG RunSettingsSheet(HWND) = 0;
 };
 
 // IID_IQX_Target asked of the settings object: the target's values, laid out at the slots the target

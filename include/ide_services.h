@@ -1,4 +1,4 @@
-// services.h - the services the IDE host offers by identifier, with their operations in slot order
+// ide_services.h - the services the IDE host offers by identifier, with their operations in slot order
 // (0 to 2 are query, add reference and release). Slots named Reserved are not offered and answer
 // E_NOTIMPL.
 #pragma once
@@ -184,11 +184,11 @@ struct IQX_Target : IUnknown {
   // Build, run and refresh of the target's application.
   // 19 and 20: the application is compiled (only what changed, or everything) in the target's context; E_FAIL
   // after compile errors, which the IDE presents.
-  virtual HRESULT IncrementalBuild() { return E_NOTIMPL; }
-  virtual HRESULT FullBuild() { return E_NOTIMPL; }
+  virtual HRESULT IncrementalBuild() = 0;
+  virtual HRESULT FullBuild() = 0;
   // 21: the target file is read again. 22: the IDE runs the target's application.
-  virtual HRESULT Refresh() { return E_NOTIMPL; }
-  virtual HRESULT Run() { return E_NOTIMPL; }
+  virtual HRESULT Refresh() = 0;
+  virtual HRESULT Run() = 0;
 };
 
 // Source-control refresh of a target (L4): the settings interface a target answers besides IQX_Target.
@@ -217,7 +217,7 @@ struct IQX_WorkspaceInfo : IUnknown {
   virtual HRESULT GetImageIndex(LONG* index) = 0;
   // 6: the IDE's settings sheet of the workspace or project, owned by the window: non-zero when the user
   // changed a setting and accepted it (the file is then written), 0 when not.
-  virtual LONG RunSettingsSheet(HWND) { return 0; }
+  virtual LONG RunSettingsSheet(HWND) = 0;
 };
 
 // {4D291CC6-070B-11D3-810B-00104BA05E59}: the open Gridlet project; {4D291CC7-...}: its display interface,
@@ -290,29 +290,27 @@ struct IQX_Workspace : IUnknown {
   virtual HRESULT GetSccClient(IUnknown** out) = 0;
   // 23: the target becomes the current one. 24: the target's application is deployed (built in full).
   // Both E_INVALIDARG for a target that is not the workspace's.
-  virtual HRESULT ActivateTarget(IQX_Target*) { return E_NOTIMPL; }
-  virtual HRESULT DeployTarget(IQX_Target*) { return E_NOTIMPL; }
+  virtual HRESULT ActivateTarget(IQX_Target*) = 0;
+  virtual HRESULT DeployTarget(IQX_Target*) = 0;
 
   // Target management, builds and debugging.
   // 25: the target leaves the workspace and the workspace file is written; E_INVALIDARG for a target that is
   // not the workspace's.
-  virtual HRESULT RemoveTarget(IQX_Target*) { return E_NOTIMPL; }
+  virtual HRESULT RemoveTarget(IQX_Target*) = 0;
   // 26 and 27: every target is built in turn, in file order; E_FAIL when one had errors.
-  virtual HRESULT IncrementalBuildAll() { return E_NOTIMPL; }
-  virtual HRESULT FullBuildAll() { return E_NOTIMPL; }
+  virtual HRESULT IncrementalBuildAll() = 0;
+  virtual HRESULT FullBuildAll() = 0;
   // 28: the IDE's debugger starts on the target's application.
-  virtual HRESULT DebugTarget(IQX_Target*) { return E_NOTIMPL; }
+  virtual HRESULT DebugTarget(IQX_Target*) = 0;
 
   // The workspace's SCC client (slot 22 hands it out).
   // 29: reserved. 30: the client is disconnected and released, and a new one made from the workspace's
   // settings and connected in its place (slot 23 holds ActivateTarget here).
-  virtual HRESULT Reserved29() { return E_NOTIMPL; }
-  virtual HRESULT ReconnectSourceControl() { return E_NOTIMPL; }
+  virtual HRESULT Reserved29() = 0;
+  virtual HRESULT ReconnectSourceControl() = 0;
   // 31: the client's OpenProject with these values; E_FAIL without a client.
   virtual HRESULT OpenSourceControlProject(LONG closeFirst, LPCWSTR provider, LPCWSTR userId, LPCWSTR project,
-                                           LPCWSTR auxProject, LPCWSTR localPath) {
-    return E_NOTIMPL;
-  }
+                                           LPCWSTR auxProject, LPCWSTR localPath) = 0;
 };
 
 // The application object's value store (file choosers, import and export commands): texts kept by
