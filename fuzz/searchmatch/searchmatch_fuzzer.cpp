@@ -1,8 +1,9 @@
-// The library search's line matcher against a plain matcher that tries the pattern at every place of the line.
-// The first byte holds the options (bit 0: case-sensitive) and the pattern's length in characters (the rest
-// of it); the pattern and the line follow as UTF-16 little-endian text. The search moves its window by a
-// table of the pattern's characters: any line on which the two disagree is a place the table moved past, or a
-// rule the matcher breaks.
+// The library search's line matcher against a plain matcher that tries the pattern at every place of the line:
+// a line in which the pattern stands (a TAB where it has a blank) always matches, and so does one where an
+// attempt of the matcher's own rules succeeds. The first byte holds the options (bit 0: case-sensitive) and the
+// pattern's length in characters (the rest of it); the pattern and the line follow as UTF-16 little-endian
+// text. The search moves its window by a table of the pattern's characters: any line on which the two disagree
+// is a place the table moved past, or a rule the matcher breaks.
 #include <win/text.h>
 
 #include <string>
@@ -45,6 +46,14 @@ bool MatchesAt(std::u16string_view text, std::u16string_view pattern, size_t pos
   return p == m || (matched && whole(t));
 }
 
+// The pattern as it stands at pos, a blank of it standing for a TAB of the text.
+bool OccursAt(std::u16string_view text, std::u16string_view pattern, size_t pos) {
+  for (size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] != text[pos + i] && !(pattern[i] == u' ' && text[pos + i] == u'\t')) return false;
+  return true;
+}
+
+// A line matches where the pattern occurs in it, and where an attempt of the matcher's own succeeds.
 bool PlainMatch(std::u16string text, std::u16string pattern, bool caseSensitive) {
   if (pattern.empty()) return true;
   if (!caseSensitive) {
@@ -52,7 +61,7 @@ bool PlainMatch(std::u16string text, std::u16string pattern, bool caseSensitive)
     pattern = text::ToLower(pattern);
   }
   for (size_t pos = 0; pos + pattern.size() <= text.size(); ++pos)
-    if (MatchesAt(text, pattern, pos)) return true;
+    if (OccursAt(text, pattern, pos) || MatchesAt(text, pattern, pos)) return true;
   return false;
 }
 
