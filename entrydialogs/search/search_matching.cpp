@@ -69,7 +69,14 @@ bool MatchSearchCopy(LibrarySearchState* state, char16_t* text, size_t n) {
     LowerSearchCopy(pattern, static_cast<size_t>(m));
   }
   const size_t length = static_cast<size_t>(m);
-  auto whole = [&](size_t at) { return at + length <= n && std::char_traits<char16_t>::compare(text + at, pattern, length) == 0; };
+  // The whole pattern at a place, with the TAB tolerance of the comparison below: a pattern whose first matched
+  // character comes after a blank that a TAB took must still be found where it stands.
+  auto whole = [&](size_t at) {
+    if (at + length > n) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (pattern[i] != text[at + i] && !(pattern[i] == u' ' && text[at + i] == u'\t')) return false;
+    return true;
+  };
   size_t pos = 0;
   while (pos + length <= n) {
     size_t t = pos;

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "entrydialogs/exewizard/exe_wizard.h"
 #include "entrydialogs/exportfile/export_file.h"
 #include "fuzz_support.h"
+#include "rtf_text.h"
 #include "sourcecontrolui/gif_writer.h"
 
 namespace {
@@ -197,7 +199,13 @@ void EntrySeeds(HLIBRARY library, bool allEncodings) {
         Seed("exportfile", file + ".utf8", WrittenText(text, SHR_ENCODING_UTF8));
         Seed("exportfile", file + ".hexascii", WrittenText(text, SHR_ENCODING_HEXASCII));
       }
-      Seed("orvalang", file, EntryBytes(library, name));
+      std::string entry = EntryBytes(library, name);
+      Seed("orvalang", file, entry);
+      // The forms program's first byte picks the reader: Gridlet, query, pipeline, project, else sections.
+      const std::u16string_view readers = u"dqpj";
+      size_t reader = readers.find(suffix[2]);
+      Seed("orvaforms", file, std::string(1, static_cast<char>(reader == std::u16string_view::npos ? 4 : reader)) + entry);
+      if (suffix == u"srj") Seed("exeproject", file, entry);
     } else if (suffix == u"win" || suffix == u"fun" || suffix == u"str") {
       Seed("orvalang", file, EntryBytes(library, name));
     }
@@ -236,6 +244,44 @@ void PictureSeeds() {
   seed("blocks.gif", small);
 }
 
+// The sample's assembly, as the .NET browsers read it, and the same with a byte-order mark and LF line ends.
+void MetadataSeeds(const std::string& workspace) {
+  std::string metadata = fuzz::ReadHostFile(workspace + "/orders.qxm");
+  if (metadata.empty()) Fail("no assembly in the sample");
+  Seed("metadata", "orders.qxm", metadata);
+  std::string lf;
+  for (char c : metadata)
+    if (c != '\r') lf += c;
+  Seed("metadata", "orders-bom-lf.qxm", "\xEF\xBB\xBF" + lf);
+}
+
+// Documents of the rich-text control's writer: plain lines, tabs, braces and backslashes, and characters
+// beyond ASCII.
+void RtfSeeds() {
+  const std::u16string texts[] = {u"Orders\r\n\tTotal: {sum}\\n",
+                                  u"caf\u00e9 \u20ac \u4e2d\u6587 \U0001F600\r\n\r\nlast line\rbare CR"};
+  int n = 0;
+  for (const auto& text : texts) Seed("rtf", std::to_string(++n) + ".rtf", Utf16Bytes(qxrtc::RtfDocumentOf(text)));
+}
+
+// Projects as the executable wizard writes them: titles and microhelp with commas, every kind of item.
+void ExeProjectSeeds() {
+  qxlib::exe::ExeProject project;
+  project.fileName = u"C:\\apps\\demo\\orvdemo.exe";
+  project.iconPath = u"C:\\apps\\demo\\orvdemo.ico";
+  project.title = u"Orders, the demo";
+  project.visualStyle = 0;
+  project.versions[0] = u"1.0";
+  project.versions[1] = u"1,0,0,1";
+  project.versions[2] = u"1.0 beta";
+  project.versions[3] = u"1,0,0,2";
+  project.items = {{u"w_orders", u'f', u"Orders", u"Opens the orders, by customer", u"Custom035!", 0},
+                   {u"d_orders", u'r', u"Report", u"", u"", 1},
+                   {u"p_copy", u'p', u"Copy", u"Copies the orders", u"Copy!", 0}};
+  Seed("exeproject", "default.srj", Utf16Bytes(qxlib::exe::FormatExeProject(project)));
+  Seed("exeproject", "empty.srj", Utf16Bytes(qxlib::exe::FormatExeProject({})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +299,9 @@ int main(int argc, char** argv) {
   KeyStoreSeeds(workspace);
   TextFileSeeds();
   PictureSeeds();
+  MetadataSeeds(workspace);
+  RtfSeeds();
+  ExeProjectSeeds();
   platform::MapDrive(u'S', workspace);
   HLIBRARY app = ShrLibraryOpen(nullptr, u"S:\\app.qxl", SHR_LIBRARY_READ, 0);
   HLIBRARY shared = ShrLibraryOpen(nullptr, u"S:\\shared.qxl", SHR_LIBRARY_READ, 0);

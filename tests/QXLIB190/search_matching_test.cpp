@@ -43,6 +43,8 @@ TEST_F(SearchMatchingTest, LineMatcherTable) {
       {"doubled character skipped", u"ab", u"aab", false, 1},
       {"doubled character in both", u"aab", u"aab", false, 1},
       {"doubled character later", u"ab", u"xxaab", false, 1},
+      // The doubled character comes after a blank that a TAB matched: the whole pattern stands there.
+      {"blank against TAB before a doubled character", u" ll_count", u"\tll_count = 1", false, 1},
       {"ignoring case", u"HeLLo", u"say hello", false, 1},
       {"ignoring case, upper text", u"hello", u"SAY HELLO", false, 1},
       {"case-sensitive", u"HeLLo", u"say hello", true, 0},
@@ -66,7 +68,13 @@ TEST_F(SearchMatchingTest, LineMatcherTable) {
 bool MatchesSomewhere(std::u16string_view pattern, std::u16string_view line) {
   const size_t m = pattern.size(), n = line.size();
   if (m == 0) return true;
-  auto whole = [&](size_t at) { return at + m <= n && line.substr(at, m) == pattern; };
+  // The whole pattern at a place, a TAB standing for a blank of it as everywhere else.
+  auto whole = [&](size_t at) {
+    if (at + m > n) return false;
+    for (size_t i = 0; i < m; ++i)
+      if (pattern[i] != line[at + i] && !(pattern[i] == u' ' && line[at + i] == u'\t')) return false;
+    return true;
+  };
   for (size_t pos = 0; pos + m <= n; ++pos) {
     size_t t = pos, p = 0;
     bool matched = false;

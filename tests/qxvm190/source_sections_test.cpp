@@ -72,6 +72,18 @@ TEST(SourceSections, EachHeaderHasItsKindAndEachBodyRunsThroughItsClosingLine) {
   EXPECT_EQ(expected, Sections(source));
 }
 
+// "prototypes" opens a block only after forward, type or global, as the parser reads it: elsewhere it is a
+// name, and the section walk must not look for an "end prototypes" that never comes.
+TEST(SourceSections, APrototypesNameOutsideItsBlockIsNoBlock) {
+  std::vector<Section> expected = {
+      {4, 1, u"on prototypes\r\n"},
+      {1, 2, u"end on\r\n"},
+      {8, 3, u"type variables\r\n"},
+      {1, 4, u"long prototypes\r\nend variables\r\n"},
+  };
+  EXPECT_EQ(expected, Sections(u"on prototypes\r\nend on\r\ntype variables\r\nlong prototypes\r\nend variables\r\n"));
+}
+
 TEST(SourceSections, ASourceThatDoesNotParseHasNone) {
   EXPECT_TRUE(Sections(u"global type w from window\r\n").empty());
   EXPECT_TRUE(Sections(u"").empty());

@@ -29,7 +29,10 @@ class SectionSplitter {
         size_t start = m_at;
         while (!SectionLineIsEnd(m_lines[m_at], u"forward")) ++m_at;
         Add(kSectionForward, start, m_at);
-      } else if (line.tokens.size() == 2 && SectionWordIs(line, 1, u"prototypes")) {
+      } else if (line.tokens.size() == 2 && SectionWordIs(line, 1, u"prototypes") &&
+                 (SectionWordIs(line, 0, u"forward") || SectionWordIs(line, 0, u"type") ||
+                  SectionWordIs(line, 0, u"global"))) {
+        // Only these open a block, as the parser reads them: "on prototypes" is an event script.
         Add(kSectionForward, m_at, m_at);
         for (++m_at; !SectionLineIsEnd(m_lines[m_at], u"prototypes"); ++m_at) AddHeader(m_lines[m_at]);
         Add(kSectionForward, m_at, m_at);
