@@ -192,13 +192,15 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
   InvalidateRect(left, nullptr, TRUE);
 }
 
-void Relist(BrowserDialogRecord* record, HWND dialog) {
+// keepHeadings: another class of the same tab is shown, so the heading lines stay and only the open ones refill.
+void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false) {
   HWND right = Right(record);
   BrowserExpandedHeadings headings{};
   LONG any = BrowserSaveExpandedHeadings(right, &headings);
   record->restoring = 1;
   int tab = CurrentTab(record);
-  BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab));
+  if (!keepHeadings || !BrowserKeepCategories(record->panes, TabKindCode(tab)))
+    BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab));
   if (any) BrowserRestoreExpandedHeadings(right, &headings);
   record->restoring = 0;
 }
@@ -447,7 +449,7 @@ LRESULT OnTreeNotify(HWND dialog, BrowserDialogRecord* record, NMHDR* header) {
         if (!record->skipRelist) {
           HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
           SetRedraw(right, false);
-          Relist(record, dialog);
+          Relist(record, dialog, true);
           SetCursor(cursor);
         }
         record->skipRelist = 0;

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "objectbrowser/multi_tree.h"
 
@@ -280,6 +281,41 @@ void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG ta
   bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
   for (int number : info->headings)
     BrowserTree_InsertLine(right, nullptr, number, LoadText(30370 + number).c_str(), nullptr, hasClass);
+}
+
+bool BrowserKeepCategories(HWND panes, LONG tabKind) {
+  HWND left = LeftPane(panes), right = RightPane(panes);
+  const TabInfo* info = InfoOf(tabKind);
+  if (!info) return false;
+  WCHAR selected[258] = {};
+  bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
+  // The lines must be the tab's headings as BrowserListCategories inserts them, nothing more.
+  std::vector<HTREEITEM> lines;
+  lines.reserve(info->headings.size());
+  HTREEITEM item = TreeView_GetRoot(right);
+  for (int number : info->headings) {
+    if (!item) return false;
+    WCHAR text[151] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = 151;
+    if (!TreeView_GetItem(right, &query) || query.iImage != number || query.iSelectedImage != number ||
+        query.lParam != 0 || (query.cChildren != 0) != hasClass || LoadText(30370 + number) != text)
+      return false;
+    lines.push_back(item);
+    item = TreeView_GetNextSibling(right, item);
+  }
+  if (item) return false;
+  // As after a rebuild: nothing selected, every heading closed and empty, the first one at the top.
+  if (TreeView_GetSelection(right)) TreeView_SelectItem(right, nullptr);
+  for (HTREEITEM line : lines) {
+    UINT was = TreeView_GetItemState(right, line, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+    if (was || TreeView_GetChild(right, line)) TreeView_Expand(right, line, TVE_COLLAPSE | TVE_COLLAPSERESET);
+  }
+  if (!lines.empty()) TreeView_Select(right, lines.front(), TVGN_FIRSTVISIBLE);
+  return true;
 }
 
 void BrowserExpandClass(BrowserState* state, HWND left, HTREEITEM item) {

@@ -19,6 +19,9 @@ LONG CategoryOfHeading(const std::u16string& text);
 int BrowserSelectObjectTab(BrowserState* state);
 BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
 void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
+// Empties and closes the right pane's headings in place when they are already the tab's; false when they are not
+// (the caller lists them anew).
+bool BrowserKeepCategories(HWND panes, LONG tabKind);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);

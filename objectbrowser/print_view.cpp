@@ -131,13 +131,24 @@ std::u16string DocumentText(HWND rich) {
   return text;
 }
 
-// The document in the current code page; false when a character does not convert.
+// The document in the current code page; false when a character does not convert. The code page takes one
+// byte a character, so the conversion goes straight into a buffer of that size; a wider one is sized first.
 bool ToMultibyte(const std::u16string& text, std::string* out) {
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes < 0 || (bytes == 0 && !text.empty())) return false;
-  out->assign(static_cast<size_t>(bytes), '\0');
-  return WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out->data(), bytes, nullptr,
-                             nullptr) == bytes;
+  out->clear();
+  if (text.empty()) return true;
+  const int length = static_cast<int>(text.size());
+  out->resize(text.size());
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, out->data(), length, nullptr, nullptr);
+  if (bytes <= 0) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    out->resize(static_cast<size_t>(bytes));
+    if (WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, out->data(), bytes, nullptr, nullptr) != bytes)
+      return false;
+  }
+  out->resize(static_cast<size_t>(bytes));
+  return true;
 }
 
 void ExportRtf(HWND dialog, PrintViewRecord* record) {

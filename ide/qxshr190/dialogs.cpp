@@ -3,8 +3,14 @@
 
 namespace {
 
-// The record lives in a window property, so it goes with the window at the latest.
-constexpr const char16_t* kContextProperty = u"ShrDialogContext";
+// The record lives in a window property, so it goes with the window at the latest. Every message of a dialog
+// reads it: by its atom, added once and kept, not by its name.
+constexpr const char16_t* kContextPropertyName = u"ShrDialogContext";
+
+LPCWSTR ContextProperty() {
+  static const ATOM atom = GlobalAddAtomW(kContextPropertyName);
+  return atom ? MAKEINTATOM(atom) : kContextPropertyName;
+}
 
 UINT_PTR CALLBACK SharedFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message == WM_INITDIALOG) ShrDialogPrepare(dialog);
@@ -37,13 +43,13 @@ SHRAPI void ShrDialogInit(HWND dialog) {
 SHRAPI BOOL ShrDialogAttach(HWND dialog, void* context) {
   if (!IsWindow(dialog)) return FALSE;
   if (!context) {
-    RemovePropW(dialog, kContextProperty);
+    RemovePropW(dialog, ContextProperty());
     return TRUE;
   }
-  return SetPropW(dialog, kContextProperty, context);
+  return SetPropW(dialog, ContextProperty(), context);
 }
 
-SHRAPI void* ShrDialogGetContext(HWND dialog) { return IsWindow(dialog) ? GetPropW(dialog, kContextProperty) : nullptr; }
+SHRAPI void* ShrDialogGetContext(HWND dialog) { return IsWindow(dialog) ? GetPropW(dialog, ContextProperty()) : nullptr; }
 
 SHRAPI INT_PTR ShrDialogDefault(HWND dialog, UINT message) {
   if (message == WM_DESTROY) ShrDialogAttach(dialog, nullptr);

@@ -4,29 +4,39 @@
 
 #include "win/error.h"
 #include "win/text.h"
+#include "kernel/text_buffers.h"
 
 namespace {
 
 bool IsKnownCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_1252 || cp == CP_UTF8; }
 
-// Copies out into a caller buffer the Windows way: a zero length asks for the size.
-template <typename Char>
-int CopyOut(const std::basic_string<Char>& out, Char* dst, int dstLength) {
-  if (dstLength == 0) return static_cast<int>(out.size());
+// Checks the caller's buffer the Windows way for a result of `needed` units; false when nothing is to be written
+// (a zero length asks for the size only, `*result` then holds it).
+bool RoomFor(size_t needed, const void* dst, int dstLength, int* result) {
+  *result = 0;
+  if (needed > static_cast<size_t>(INT32_MAX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (dstLength == 0) {
+    *result = static_cast<int>(needed);
+    return false;
+  }
   if (!dst || dstLength < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return false;
   }
-  if (out.size() > static_cast<size_t>(dstLength)) {
+  if (needed > static_cast<size_t>(dstLength)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
+    return false;
   }
-  std::memcpy(dst, out.data(), out.size() * sizeof(Char));
-  return static_cast<int>(out.size());
+  *result = static_cast<int>(needed);
+  return true;
 }
 
 }  // namespace
 
+// Both directions convert straight into the caller's buffer: one pass to size, one to write.
 WINBASEAPI int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLength, LPWSTR dst,
                                           int dstLength) {
   if (!src || !IsKnownCodePage(codePage)) {
@@ -36,13 +46,19 @@ WINBASEAPI int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src
   // A length of -1 converts the terminator too.
   size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcLength);
   std::string_view in(src, n);
-  std::u16string out = codePage == CP_UTF8 ? text::FromUtf8(in) : text::FromAnsi(in);
-  if (codePage == CP_UTF8 && (flags & MB_ERR_INVALID_CHARS) && out.find(u'\xFFFD') != std::u16string::npos &&
-      text::ToUtf8(out) != in) {
-    SetLastError(1113);  // ERROR_NO_UNICODE_TRANSLATION
-    return 0;
+  int result = 0;
+  if (codePage == CP_UTF8) {
+    bool malformed = false;
+    size_t needed = text::Utf16Length(in, &malformed);
+    if (malformed && (flags & MB_ERR_INVALID_CHARS)) {
+      SetLastError(1113);  // ERROR_NO_UNICODE_TRANSLATION
+      return 0;
+    }
+    if (RoomFor(needed, dst, dstLength, &result)) text::FromUtf8(in, reinterpret_cast<char16_t*>(dst));
+  } else if (RoomFor(n, dst, dstLength, &result)) {
+    text::FromAnsi(in, reinterpret_cast<char16_t*>(dst));
   }
-  return CopyOut(out, dst, dstLength);
+  return result;
 }
 
 WINBASEAPI int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLength, LPSTR dst,
@@ -52,22 +68,28 @@ WINBASEAPI int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR sr
     return 0;
   }
   size_t n = srcLength < 0 ? text::Length(src) + 1 : static_cast<size_t>(srcLength);
-  std::u16string_view in(src, n);
-  std::string out;
+  std::u16string_view in(reinterpret_cast<const char16_t*>(src), n);
+  int result = 0;
   if (codePage == CP_UTF8) {
-    out = text::ToUtf8(in);
     if (usedDefault) *usedDefault = FALSE;
-  } else {
-    bool lossy = false;
-    out = text::ToAnsi(in, &lossy);
-    if (lossy && defaultChar && *defaultChar != '?') {
-      std::string fixed = text::ToAnsi(in);
-      for (size_t i = 0; i < in.size(); ++i)
-        if (fixed[i] == '?' && in[i] != u'?') out[i] = *defaultChar;
-    }
-    if (usedDefault) *usedDefault = lossy ? TRUE : FALSE;
+    if (RoomFor(text::Utf8Length(in), dst, dstLength, &result)) text::ToUtf8(in, dst);
+    return result;
   }
-  return CopyOut(out, dst, dstLength);
+  // Windows-1252 is one byte for one character: the size is known without a pass.
+  char replacement = defaultChar ? *defaultChar : '?';
+  bool lossy = false;
+  if (RoomFor(n, dst, dstLength, &result)) {
+    lossy = text::ToAnsi(in, dst, replacement);
+  } else if (usedDefault) {
+    char scratch;
+    for (char16_t c : in)
+      if (text::ToAnsi(std::u16string_view(&c, 1), &scratch, replacement)) {
+        lossy = true;
+        break;
+      }
+  }
+  if (usedDefault) *usedDefault = lossy ? TRUE : FALSE;
+  return result;
 }
 
 WINBASEAPI int WINAPI CompareStringW(LCID, DWORD flags, LPCWSTR a, int aLength, LPCWSTR b, int bLength) {

@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <locale.h>
 
+#include "kernel/text_buffers.h"
+
 namespace {
 
 // Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
@@ -27,127 +29,178 @@ locale_t Utf8Locale() {
 
 namespace text {
 
-std::string ToUtf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // a lone surrogate cannot be written in UTF-8
+namespace {
+
+// The code point at s[i] and how many units it takes; a lone surrogate cannot be written in UTF-8.
+inline uint32_t CodePointAt(std::u16string_view s, size_t i, size_t* units) {
+  uint32_t cp = s[i];
+  *units = 1;
+  if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    *units = 2;
+    return 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+  }
+  return cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp;
+}
+
+inline size_t Utf8Bytes(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// The code point of the sequence at s[i] and its length in bytes; 0xFFFFFFFF and one byte when malformed.
+constexpr uint32_t kMalformed = 0xFFFFFFFF;
+inline uint32_t DecodeAt(std::string_view s, size_t i, size_t* bytes) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  *bytes = 1;
+  if (c < 0x80) return c;
+  uint32_t cp;
+  size_t extra;
+  if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F;
+    extra = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F;
+    extra = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07;
+    extra = 3;
+  } else {
+    return kMalformed;
+  }
+  if (i + extra >= s.size()) return kMalformed;
+  for (size_t k = 1; k <= extra; ++k) {
+    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return kMalformed;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  // Overlong forms and values past U+10FFFF are malformed.
+  if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return kMalformed;
+  *bytes = extra + 1;
+  return cp;
+}
+
+}  // namespace
+
+size_t Utf8Length(std::u16string_view s) {
+  size_t n = 0;
+  for (size_t i = 0, units = 0; i < s.size(); i += units) {
+    if (s[i] < 0x80) {
+      units = 1;
+      ++n;
+      continue;
     }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+    n += Utf8Bytes(CodePointAt(s, i, &units));
+  }
+  return n;
+}
+
+char* ToUtf8(std::u16string_view s, char* out) {
+  for (size_t i = 0, units = 0; i < s.size(); i += units) {
+    if (s[i] < 0x80) {
+      units = 1;
+      *out++ = static_cast<char>(s[i]);
+      continue;
+    }
+    uint32_t cp = CodePointAt(s, i, &units);
+    if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out(Utf8Length(s), '\0');
+  ToUtf8(s, out.data());
+  return out;
+}
+
+size_t Utf16Length(std::string_view s, bool* malformed) {
+  size_t n = 0;
+  bool bad = false;
+  for (size_t i = 0, bytes = 0; i < s.size(); i += bytes) {
+    uint32_t cp = DecodeAt(s, i, &bytes);
+    bad = bad || cp == kMalformed;
+    n += cp != kMalformed && cp >= 0x10000 ? 2 : 1;
+  }
+  if (malformed) *malformed = bad;
+  return n;
+}
+
+char16_t* FromUtf8(std::string_view s, char16_t* out) {
+  for (size_t i = 0, bytes = 0; i < s.size(); i += bytes) {
+    uint32_t cp = DecodeAt(s, i, &bytes);
+    if (cp == kMalformed) {
+      *out++ = u'\xFFFD';
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *out++ = static_cast<char16_t>(cp);
     }
   }
   return out;
 }
 
 std::u16string FromUtf8(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp;
-    size_t extra;
-    if (c < 0x80) {
-      cp = c;
-      extra = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      extra = 3;
-    } else {
-      out += u'\xFFFD';
-      ++i;
-      continue;
-    }
-    bool ok = i + extra < s.size();
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms and values past U+10FFFF are malformed.
-    if (ok && ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-               cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      ok = false;
-    if (!ok) {
-      out += u'\xFFFD';
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += extra + 1;
-  }
+  std::u16string out(Utf16Length(s), u'\0');
+  FromUtf8(s, out.data());
   return out;
 }
 
-std::string ToAnsi(std::u16string_view s, bool* lossy) {
-  std::string out;
-  out.reserve(s.size());
+bool ToAnsi(std::u16string_view s, char* out, char replacement) {
   bool lost = false;
   for (char16_t c : s) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
+      *out++ = static_cast<char>(c);
       continue;
     }
     char mapped = 0;
     for (int k = 0; k < 32; ++k) {
-      if (kCp1252High[k] == c && c != 0) {
+      if (kCp1252High[k] == c) {
         mapped = static_cast<char>(0x80 + k);
         break;
       }
     }
     if (!mapped) {
-      mapped = '?';
+      mapped = replacement;
       lost = true;
     }
-    out += mapped;
+    *out++ = mapped;
   }
+  return lost;
+}
+
+std::string ToAnsi(std::u16string_view s, bool* lossy) {
+  std::string out(s.size(), '\0');
+  bool lost = ToAnsi(s, out.data(), '?');
   if (lossy) *lossy = lost;
   return out;
 }
 
-std::u16string FromAnsi(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+void FromAnsi(std::string_view s, char16_t* out) {
   for (char ch : s) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 0x80 && c < 0xA0)
-      out += kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : static_cast<char16_t>(c);
+      *out++ = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : static_cast<char16_t>(c);
     else
-      out += static_cast<char16_t>(c);
+      *out++ = static_cast<char16_t>(c);
   }
+}
+
+std::u16string FromAnsi(std::string_view s) {
+  std::u16string out(s.size(), u'\0');
+  FromAnsi(s, out.data());
   return out;
 }
 

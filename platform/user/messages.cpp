@@ -212,9 +212,17 @@ WINBASEAPI LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam,
     for (HWND target : BroadcastTargets()) SendMessageW(target, message, wParam, lParam);
     return 1;
   }
+  // One look-up finds both the window's thread and its procedure.
   DWORD threadId;
-  if (!ThreadOfWindow(window, &threadId)) return 0;
-  if (IsSameThread(threadId)) return CallProcedure(window, message, wParam, lParam);
+  WNDPROC proc;
+  {
+    Lock lock(Mutex());
+    Window* w = Find(window);
+    if (!w) return 0;
+    threadId = w->threadId;
+    proc = w->proc;
+  }
+  if (IsSameThread(threadId)) return proc ? proc(window, message, wParam, lParam) : 0;
   return SendAcross(threadId, window, message, wParam, lParam, INFINITE, nullptr);
 }
 

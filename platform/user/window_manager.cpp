@@ -2,6 +2,7 @@
 #include "user/window_manager.h"
 
 #include <algorithm>
+#include <array>
 
 #include "user/metrics.h"
 #include "win/error.h"
@@ -10,11 +11,50 @@
 namespace platform::user {
 namespace {
 
+// Handles are numbered from kFirstHandle in steps of two and never reused, so a handle is its own index: a
+// window is found by two array reads, never by hashing. A page goes once all of its windows are gone.
+constexpr uintptr_t kFirstHandle = 0x20010;
+constexpr size_t kPageSize = 1024;
+
+struct WindowPage {
+  std::array<std::shared_ptr<Window>, kPageSize> slots;
+  size_t live = 0;
+};
+
 struct WindowTable {
-  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
-  uintptr_t next = 0x20010;
+  std::vector<std::unique_ptr<WindowPage>> pages;
+  uintptr_t next = kFirstHandle;
   HWND desktop = nullptr;
   HWND messageRoot = nullptr;
+
+  // The slot a handle names, or null when it names none that was ever made.
+  std::shared_ptr<Window>* Slot(uintptr_t value) {
+    if (value < kFirstHandle || (value & 1) != (kFirstHandle & 1) || value >= next) return nullptr;
+    size_t index = (value - kFirstHandle) / 2;
+    size_t page = index / kPageSize;
+    if (page >= pages.size() || !pages[page]) return nullptr;
+    return &pages[page]->slots[index % kPageSize];
+  }
+
+  void Add(const std::shared_ptr<Window>& window) {
+    size_t index = (reinterpret_cast<uintptr_t>(window->handle) - kFirstHandle) / 2;
+    size_t page = index / kPageSize;
+    if (page >= pages.size()) pages.resize(page + 1);
+    if (!pages[page]) pages[page] = std::make_unique<WindowPage>();
+    pages[page]->slots[index % kPageSize] = window;
+    ++pages[page]->live;
+  }
+
+  std::shared_ptr<Window> Remove(uintptr_t value) {
+    std::shared_ptr<Window>* slot = Slot(value);
+    if (!slot || !*slot) return nullptr;
+    std::shared_ptr<Window> removed = std::move(*slot);
+    *slot = nullptr;
+    size_t page = (value - kFirstHandle) / 2 / kPageSize;
+    // The page goes when it is full of gone windows: its handles are never made again.
+    if (--pages[page]->live == 0 && next > kFirstHandle + 2 * kPageSize * (page + 1)) pages[page].reset();
+    return removed;
+  }
 };
 
 std::shared_ptr<Window> MakeRoot(WindowTable& table, const char16_t* className, RECT rect) {
@@ -27,7 +67,7 @@ std::shared_ptr<Window> MakeRoot(WindowTable& table, const char16_t* className, 
   window->rect = rect;
   window->client = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
   window->created = true;
-  table.windows.emplace(reinterpret_cast<uintptr_t>(window->handle), window);
+  table.Add(window);
   return window;
 }
 
@@ -52,10 +92,9 @@ std::recursive_mutex& Mutex() {
 }
 
 Window* FindQuiet(HWND window) {
-  auto& table = Table();
-  auto it = table.windows.find(reinterpret_cast<uintptr_t>(window));
-  if (it == table.windows.end() || it->second->destroyed) return nullptr;
-  return it->second.get();
+  std::shared_ptr<Window>* slot = Table().Slot(reinterpret_cast<uintptr_t>(window));
+  if (!slot || !*slot || (*slot)->destroyed) return nullptr;
+  return slot->get();
 }
 
 Window* Find(HWND window) {
@@ -99,7 +138,7 @@ std::shared_ptr<Window> NewWindow() {
   auto window = std::make_shared<Window>();
   window->handle = reinterpret_cast<HWND>(table.next);
   table.next += 2;  // handles are never reused, so a stale one never names a new window
-  table.windows.emplace(reinterpret_cast<uintptr_t>(window->handle), window);
+  table.Add(window);
   return window;
 }
 
@@ -107,19 +146,17 @@ void RemoveWindow(HWND window) {
   std::shared_ptr<Window> doomed;  // freed outside the lock: its extensions may be large
   {
     Lock lock(Mutex());
-    auto& table = Table();
-    auto it = table.windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == table.windows.end()) return;
-    doomed = std::move(it->second);
-    table.windows.erase(it);
+    doomed = Table().Remove(reinterpret_cast<uintptr_t>(window));
   }
 }
 
 std::vector<HWND> WindowsOfThread(DWORD threadId) {
   Lock lock(Mutex());
   std::vector<HWND> result;
-  for (auto& [value, window] : Table().windows)
-    if (window->threadId == threadId && !window->destroyed) result.push_back(window->handle);
+  for (auto& page : Table().pages)
+    if (page)
+      for (auto& window : page->slots)
+        if (window && window->threadId == threadId && !window->destroyed) result.push_back(window->handle);
   return result;
 }
 

@@ -539,3 +539,41 @@ TEST_F(ObjectBrowserTest, TargetListSwitchesAndRefills) {
 }
 
 }  // namespace
+
+// Another class of the same tab keeps the headings: the open ones show the new class's lines, the closed ones
+// stay closed and empty, and the last open heading is the one selected.
+TEST_F(ObjectBrowserTest, AnotherClassRefillsTheOpenHeadingsOnly) {
+  Open();
+  SelectTab(2);
+  PL_SetBrowserLeftFocus(Left());
+  SelectLeft(u"w_orders");
+  PL_SetBrowserLeftFocus(Right());
+  EXPECT_EQ(1, Count(Members(u"Instance Variables"), u"long il_orders"));
+  Members(u"Shared Variables");
+  HTREEITEM member = TreeView_GetChild(Right(), RootNamed(Right(), u"Instance Variables"));
+  ASSERT_NE(nullptr, member);
+  TreeView_SelectItem(Right(), member);
+  PL_SetBrowserLeftFocus(Left());
+  struct Step {
+    std::u16string_view select;
+    bool ordersVariable;
+  };
+  for (const Step& step : {Step{u"w_main", false}, Step{u"w_orders", true}, Step{u"w_main", false}}) {
+    SCOPED_TRACE(text::ToUtf8(step.select));
+    SelectLeft(step.select);
+    EXPECT_EQ((std::vector<std::u16string>{u"Properties", u"Events", u"Functions", u"External Functions",
+                                           u"Instance Variables", u"Shared Variables", u"Structures"}),
+              RootLines(Right()));
+    HTREEITEM variables = RootNamed(Right(), u"Instance Variables");
+    HTREEITEM sharedHeading = RootNamed(Right(), u"Shared Variables");
+    EXPECT_EQ(step.ordersVariable ? 1 : 0, Count(ChildLines(Right(), variables), u"long il_orders"));
+    EXPECT_TRUE(TreeView_GetItemState(Right(), sharedHeading, TVIS_EXPANDED) & TVIS_EXPANDED);
+    if (!step.ordersVariable) EXPECT_EQ(1, Count(ChildLines(Right(), sharedHeading), u"long sl_open_windows"));
+    EXPECT_EQ(sharedHeading, TreeView_GetSelection(Right()));
+    for (std::u16string_view closed : {u"Properties", u"Events", u"Functions", u"Structures"}) {
+      HTREEITEM heading = RootNamed(Right(), closed);
+      EXPECT_EQ(nullptr, TreeView_GetChild(Right(), heading)) << text::ToUtf8(closed);
+      EXPECT_EQ(0u, TreeView_GetItemState(Right(), heading, TVIS_EXPANDED)) << text::ToUtf8(closed);
+    }
+  }
+}

@@ -185,3 +185,54 @@ TEST(CodePages, SizeQueryThenConvert) {
   EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, small, 3, nullptr, nullptr));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
 }
+
+// The conversions write straight into the caller's buffer: what they write, the size they give and what they
+// refuse.
+TEST(CodePages, ConvertIntoTheCallersBuffer) {
+  struct Case {
+    UINT codePage;
+    std::u16string wide;
+    std::string narrow;
+  };
+  const Case cases[] = {
+      {CP_UTF8, u"a\u00e9\u20ac\U0001F600z", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z"},
+      {CP_UTF8, u"", ""},
+      {CP_ACP, u"caf\u00e9 \u20ac\u2122", "caf\xe9 \x80\x99"},
+  };
+  for (const Case& c : cases) {
+    int n = static_cast<int>(c.wide.size());
+    EXPECT_EQ(static_cast<int>(c.narrow.size()), WideCharToMultiByte(c.codePage, 0, c.wide.data(), n, nullptr, 0, nullptr, nullptr));
+    std::string narrow(c.narrow.size() + 4, '#');
+    int written = WideCharToMultiByte(c.codePage, 0, c.wide.data(), n, narrow.data(), static_cast<int>(narrow.size()),
+                                      nullptr, nullptr);
+    EXPECT_EQ(c.narrow, narrow.substr(0, static_cast<size_t>(written)));
+    EXPECT_EQ('#', narrow[static_cast<size_t>(written)]);  // nothing past the result
+    int m = static_cast<int>(c.narrow.size());
+    EXPECT_EQ(n, MultiByteToWideChar(c.codePage, 0, c.narrow.data(), m, nullptr, 0));
+    std::u16string wide(c.wide.size() + 2, u'#');
+    written = MultiByteToWideChar(c.codePage, 0, c.narrow.data(), m, wide.data(), static_cast<int>(wide.size()));
+    EXPECT_EQ(c.wide, wide.substr(0, static_cast<size_t>(written)));
+  }
+  // An unmappable character takes the caller's default and says so, also when only the size is asked.
+  BOOL used = FALSE;
+  char out[8] = {};
+  EXPECT_EQ(3, WideCharToMultiByte(CP_ACP, 0, u"a\u4e00b", 3, out, 8, "*", &used));
+  EXPECT_EQ(std::string("a*b"), std::string(out, 3));
+  EXPECT_TRUE(used);
+  used = FALSE;
+  EXPECT_EQ(3, WideCharToMultiByte(CP_ACP, 0, u"a\u4e00b", 3, nullptr, 0, nullptr, &used));
+  EXPECT_TRUE(used);
+  EXPECT_EQ(3, WideCharToMultiByte(CP_ACP, 0, u"abc", 3, nullptr, 0, nullptr, &used));
+  EXPECT_FALSE(used);
+  // Malformed UTF-8 is refused when asked to be strict, and replaced otherwise.
+  EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xc3(", 3, nullptr, 0));
+  EXPECT_EQ(1113u, GetLastError());
+  WCHAR replaced[4] = {};
+  EXPECT_EQ(3, MultiByteToWideChar(CP_UTF8, 0, "a\xc3(", 3, replaced, 4));
+  EXPECT_EQ(std::u16string(u"a\uFFFD("), std::u16string(replaced, 3));
+  // A buffer too small for the result is left alone.
+  char small[2] = {'#', '#'};
+  EXPECT_EQ(0, WideCharToMultiByte(CP_ACP, 0, u"abc", 3, small, 2, nullptr, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  EXPECT_EQ('#', small[0]);
+}
