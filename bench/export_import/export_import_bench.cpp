@@ -109,6 +109,8 @@ void Import(benchmark::State& state) {
   std::u16string into = Numbered("B:\\into%lld.qxl", state.range(0));
   for (auto _ : state) {
     HLIBRARY library = OpenFreshLibrary(state, into);
+    // The run's files go in one batch, as an import of many files does.
+    if (ShrLibraryBeginBatch(library) != 0) state.SkipWithError("no batch");
     for (int64_t i = 0; i < state.range(0); ++i) {
       std::u16string path = folder + ObjectOf(i) + u".srw";
       HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -117,7 +119,10 @@ void Import(benchmark::State& state) {
                   qxlib::ReadExportFileIntoLibrary(library, file, name, (ObjectOf(i) + u".bin").c_str());
       CloseHandle(file);
       if (!read) state.SkipWithError("an import failed");
+      if ((i + 1) % 250 == 0 && (ShrLibraryEndBatch(library, TRUE) != 0 || ShrLibraryBeginBatch(library) != 0))
+        state.SkipWithError("the batch was not stored");
     }
+    if (ShrLibraryEndBatch(library, TRUE) != 0) state.SkipWithError("the batch was not stored");
     ShrLibraryClose(library);
   }
   (void)b;

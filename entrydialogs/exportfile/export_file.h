@@ -23,8 +23,10 @@ inline constexpr int kExportFailed = 1;
 inline constexpr int kExportWritten = 2;
 inline constexpr int kExportDeclined = 3;
 
-// Characters of one source piece while reading a file.
+// Characters of one source piece while reading a file: at least the first, at most the second. A file is
+// read in pieces as large as it is within these bounds.
 inline constexpr int kSourcePieceChars = 4000;
+inline constexpr int kLargestPieceChars = 1 << 20;
 
 // The encoding the export dialog chose; 0 before a choice, which writes the default, Unicode LE.
 DWORD& ExportEncodingWord();
@@ -47,6 +49,9 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count);
 // binary entry, in one batch: TRUE when everything was stored; else the library keeps both entries as they
 // were, also when the binary section holds fewer bytes than it declares. The first line is taken for the
 // header; with headerOptional only when it begins with the header keyword.
+// A handle that holds a batch already (many files imported in one) has the entries join it: a damaged file
+// then changes nothing and the batch goes on; should the library fail to store an entry, FALSE tells the
+// owner to end the batch without committing it.
 BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName, LPCWSTR binaryName,
                                bool headerOptional = false);
 

@@ -1,6 +1,7 @@
 // export_reader.cpp - reading an export file back: its header, its source in pieces, and the binary section.
 #include <win/text.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,19 @@ std::u16string LoadExportKeyword(UINT id) {
   return std::u16string(buffer, static_cast<size_t>(std::max(length, 0)));
 }
 
-// Appends up to count characters read from the file; the number appended, 0 at its end.
-int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding) {
-  std::vector<WCHAR> block(static_cast<size_t>(count) + 1);
+// Appends up to count characters read from the file through the block, kept for the next read; the number
+// appended, 0 at its end.
+int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding, std::vector<WCHAR>& block) {
+  if (block.size() < static_cast<size_t>(count) + 1) block.resize(static_cast<size_t>(count) + 1);
   void* address = block.data();
   int read = ShrFileReadText(nullptr, 0, file, &address, count, 1, encoding, 0);
   if (read > 0) into.append(block.data(), static_cast<size_t>(read));
   return std::max(read, 0);
+}
+
+int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding) {
+  std::vector<WCHAR> block;
+  return AppendExportText(into, file, count, encoding, block);
 }
 
 bool IsExportLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
@@ -48,13 +55,19 @@ int ExportHexValue(char16_t c) {
 // grows, so the text stays about one piece (or one line) long.
 class ExportTextReader {
  public:
-  ExportTextReader(HANDLE file, DWORD* encoding) : m_file(file), m_encoding(encoding) {}
+  // A file of up to a megabyte is read at once; a longer one in pieces of that size, so that a line of any
+  // length never takes more room than that.
+  ExportTextReader(HANDLE file, DWORD* encoding) : m_file(file), m_encoding(encoding) {
+    DWORD size = GetFileSize(file, nullptr);
+    if (size != INVALID_FILE_SIZE)
+      m_piece = static_cast<int>(std::clamp<DWORD>(size, qxlib::kSourcePieceChars, qxlib::kLargestPieceChars));
+  }
 
-  // Appends up to count characters from the file; false at its end.
+  // Appends at least count characters from the file, unless it ends first; false at its end.
   bool Read(int count) {
     if (m_ended) return false;
     Compact();
-    m_ended = AppendExportText(m_text, m_file, count, m_encoding) == 0;
+    m_ended = AppendExportText(m_text, m_file, std::max(count, m_piece), m_encoding, m_block) == 0;
     return !m_ended;
   }
   // Reads until at least count characters follow the position, or the file ends.
@@ -131,6 +144,8 @@ class ExportTextReader {
 
   HANDLE m_file;
   DWORD* m_encoding;
+  int m_piece = qxlib::kSourcePieceChars;
+  std::vector<WCHAR> m_block;
   std::u16string m_text;
   size_t m_at = 0;       // where the next line or piece begins
   size_t m_scanned = 0;  // where the search for the line's end goes on
@@ -148,13 +163,6 @@ bool ParseSizeLine(std::u16string_view line, size_t* size) {
   return true;
 }
 
-// Writes the source text in CR LF pieces; false when a write fails.
-bool WriteSource(HLIBRARY library, std::u16string_view text) {
-  if (text.empty()) return true;
-  auto bytes = static_cast<DWORD>(text.size() * sizeof(WCHAR));
-  return ShrEntryWrite(library, text.data(), bytes) == static_cast<int>(bytes);
-}
-
 // The comment to store from its text on the comments line.
 std::u16string CommentOfLine(std::u16string_view encoded) {
   encoded = encoded.substr(0, kCommentCharsRead);
@@ -165,9 +173,9 @@ std::u16string CommentOfLine(std::u16string_view encoded) {
   return comment;
 }
 
-// Writes the source into the open source entry up to the binary marker, or all of the text when there is
-// none: false when a write fails. With the marker, *marked is set and the reader stands after its line.
-bool CopySource(HLIBRARY library, ExportTextReader& reader, bool* marked) {
+// Takes the source up to the binary marker, or all of the text when there is none. With the marker, *marked
+// is set and the reader stands after its line.
+void TakeSource(ExportTextReader& reader, std::u16string& source, bool* marked) {
   *marked = false;
   // A marker cut off at the end of the text, and the line end before it, wait for the next piece.
   const size_t keep = kBinaryMarker.size() + 1;
@@ -179,25 +187,27 @@ bool CopySource(HLIBRARY library, ExportTextReader& reader, bool* marked) {
       size_t after = marker + kBinaryMarker.size();
       // The line end before the marker is taken to be as long as the marker line's own.
       size_t lineEnd = after + 1 < rest.size() && IsExportLineEnd(rest[after + 1]) ? 2 : 1;
-      if (!WriteSource(library, rest.substr(0, marker >= lineEnd ? marker - lineEnd : 0))) return false;
+      source += rest.substr(0, marker >= lineEnd ? marker - lineEnd : 0);
       reader.Skip(std::min(after + lineEnd, rest.size()));
       *marked = true;
-      return true;
+      return;
     }
-    if (reader.Ended()) return WriteSource(library, rest);
+    if (reader.Ended()) {
+      source += rest;
+      return;
+    }
     if (rest.size() > keep) {
-      if (!WriteSource(library, rest.substr(0, rest.size() - keep))) return false;
+      source += rest.substr(0, rest.size() - keep);
       reader.Skip(rest.size() - keep);
     }
     reader.Read(qxlib::kSourcePieceChars);
   }
 }
 
-// Writes the binary entry from the lines after the marker line. The byte count the writer put first must
+// Decodes the binary entry from the lines after the marker line. The byte count the writer put first must
 // be there whole: fewer bytes, or a line that does not decode before the count is reached, fail the read.
-// Without a count, whole groups are stored up to the first line that does not decode. The result of closing
-// the entry, negative on failure.
-int ImportBinarySection(HLIBRARY library, ExportTextReader& reader, LPCWSTR binaryName) {
+// Without a count, whole groups are taken up to the first line that does not decode. False when damaged.
+bool TakeBinarySection(ExportTextReader& reader, std::string& binary) {
   std::u16string_view line;
   bool have = reader.NextLine(&line);
   while (have && line.empty()) have = reader.NextLine(&line);
@@ -205,33 +215,27 @@ int ImportBinarySection(HLIBRARY library, ExportTextReader& reader, LPCWSTR bina
   bool sized = have && ParseSizeLine(line, &size);
   if (sized) have = reader.NextLine(&line);
 
-  int opened = ShrEntryOpen(library, binaryName, SHR_ENTRY_WRITE, nullptr);
-  if (opened != 0) return opened;
   std::vector<BYTE> bytes;
-  size_t stored = 0;
-  bool damaged = false;
-  for (; have && !(sized && stored == size); have = reader.NextLine(&line)) {
+  for (; have && !(sized && binary.size() == size); have = reader.NextLine(&line)) {
     bytes.assign((line.size() / 8 + 1) * 4, 0);
     int digits = qxlib::DecodeBinaryLine(line.data(), bytes.data(), static_cast<int>(line.size()));
     // The writer puts whole groups only: a part of one is a cut line.
     if (digits == 0 || (sized && (line.size() - 2) % 8 != 0)) {
-      damaged = sized;
+      if (sized) return false;
       break;
     }
     size_t count = static_cast<size_t>(digits) / 2;
-    if (sized) count = std::min(count, size - stored);
-    if (ShrEntryWrite(library, bytes.data(), static_cast<DWORD>(count)) != static_cast<int>(count)) {
-      damaged = true;
-      break;
-    }
-    stored += count;
+    if (sized) count = std::min(count, size - binary.size());
+    binary.append(reinterpret_cast<const char*>(bytes.data()), count);
   }
-  if (damaged || (sized && stored < size)) {
-    ShrEntryClose(library);
-    SetLastError(ERROR_INVALID_DATA);
-    return -1;
-  }
-  return ShrEntryClose(library);
+  return !sized || binary.size() == size;
+}
+
+// Writes one entry whole; false when it was not stored.
+bool StoreEntry(HLIBRARY library, LPCWSTR name, LPCWSTR comment, const void* data, size_t bytes) {
+  if (bytes > INT32_MAX || ShrEntryOpen(library, name, SHR_ENTRY_WRITE, comment) != 0) return false;
+  bool written = bytes == 0 || ShrEntryWrite(library, data, static_cast<DWORD>(bytes)) == static_cast<int>(bytes);
+  return ShrEntryClose(library) == 0 && written;
 }
 
 }  // namespace
@@ -294,9 +298,9 @@ BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName
                                bool headerOptional) {
   if (!library || !file || !sourceName || !binaryName) return FALSE;
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return FALSE;
-  if (ShrLibraryBeginBatch(library) != 0) return FALSE;
-  bool complete = false;
   try {
+    // The whole file is read before the library is touched: a damaged one changes nothing, also within a
+    // batch of the caller's.
     DWORD encoding = SHR_ENCODING_DETECT;
     ExportTextReader reader(file, &encoding);
     reader.Read(kSourcePieceChars);
@@ -312,23 +316,34 @@ BOOL ReadExportFileIntoLibrary(HLIBRARY library, HANDLE file, LPCWSTR sourceName
         reader.NextLineStart(keyword.size() + kCommentCharsRead, &line))
       comment = CommentOfLine(std::u16string_view(line).substr(keyword.size()));
 
+    std::u16string source;
     bool marked = false;
-    bool written = ShrEntryOpen(library, sourceName, SHR_ENTRY_WRITE, comment.c_str()) == 0 &&
-                   CopySource(library, reader, &marked);
-    written = ShrEntryClose(library) == 0 && written;
+    TakeSource(reader, source, &marked);
+    std::string binary;
+    if (marked && !TakeBinarySection(reader, binary)) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+
+    // Both entries go in one batch; a handle that holds one already has them join it, and its owner ends it.
+    bool joined = false;
+    if (ShrLibraryBeginBatch(library) != 0) {
+      if (GetLastError() != ERROR_INVALID_FUNCTION) return FALSE;
+      joined = true;
+    }
+    bool written = StoreEntry(library, sourceName, comment.c_str(), source.data(), source.size() * sizeof(WCHAR));
     if (written && marked) {
-      written = ImportBinarySection(library, reader, binaryName) >= 0;
+      written = StoreEntry(library, binaryName, nullptr, binary.data(), binary.size());
     } else if (written && ShrEntryFind(library, binaryName) == 0) {
       // A binary entry left from before would come back with the next export as if it were this one's.
       written = ShrEntryDelete(library, binaryName) == 0;
     }
-    complete = written;
+    if (joined) return written ? TRUE : FALSE;
+    if (ShrLibraryEndBatch(library, written ? TRUE : FALSE) != 0) return FALSE;
+    return written ? TRUE : FALSE;
   } catch (const std::bad_alloc&) {
-    complete = false;
+    return FALSE;
   }
-  if (!complete) ShrEntryClose(library);
-  if (ShrLibraryEndBatch(library, complete ? TRUE : FALSE) != 0) return FALSE;
-  return complete ? TRUE : FALSE;
 }
 
 }  // namespace qxlib

@@ -62,15 +62,14 @@ HANDLE CreateTemporaryBeside(std::u16string_view folder, std::u16string* name) {
   return INVALID_HANDLE_VALUE;
 }
 
+// A read-only target is not replaced: the move refuses it, and the temporary file goes.
 int WriteTextReplacing(LPCWSTR path, std::u16string_view folder, LPCWSTR text, int chars, int setting) {
-  DWORD attributes = GetFileAttributesW(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return qxlib::kExportFailed;
   std::u16string temp;
   HANDLE file = CreateTemporaryBeside(folder, &temp);
   if (file == INVALID_HANDLE_VALUE) return qxlib::kExportFailed;
   DWORD encoding = qxlib::ExportEncodingWord() ? qxlib::ExportEncodingWord() : kDefaultExportEncoding;
+  // The file was made empty just now: what is written is all it holds.
   bool written = ShrFileWriteText(nullptr, file, text, chars, &setting, setting, encoding) != 0;
-  written = SetEndOfFile(file) && written;
   written = CloseHandle(file) && written;
   if (written && MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) return qxlib::kExportWritten;
   DeleteFileW(temp.c_str());

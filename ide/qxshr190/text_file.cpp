@@ -36,24 +36,46 @@ bool Position(HANDLE file, LONGLONG& at) {
 }
 
 bool Move(HANDLE file, LONGLONG distance) {
+  if (distance == 0) return true;
   LARGE_INTEGER by{};
   by.QuadPart = distance;
   return SetFilePointerEx(file, by, nullptr, FILE_CURRENT) != 0;
 }
 
-// Reads up to bytes.size() bytes, fewer only at the end of the file; -1 on failure.
-long ReadSome(HANDLE file, std::string& bytes) {
+// Reads up to count bytes, fewer only at the end of the file; -1 on failure.
+long ReadSome(HANDLE file, char* bytes, size_t count) {
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (done < count) {
     DWORD got = 0;
-    DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    if (!ReadFile(file, bytes.data() + done, want, &got, nullptr)) return -1;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
+    if (!ReadFile(file, bytes + done, want, &got, nullptr)) return -1;
     if (got == 0) break;
     done += got;
   }
-  bytes.resize(done);
   return static_cast<long>(done);
 }
+
+// The bytes of one read, kept for the thread's next: a reader that reads a file in pieces then allocates
+// nothing per piece. A block much larger than usual is given back after its read.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(size_t count) {
+    if (Kept().size() < count) Kept().resize(count);
+  }
+  ~ReadBuffer() {
+    if (Kept().size() > kKeptMost) std::string().swap(Kept());
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  char* data() { return Kept().data(); }
+
+ private:
+  static constexpr size_t kKeptMost = 4u << 20;
+  static std::string& Kept() {
+    thread_local std::string kept;
+    return kept;
+  }
+};
 
 // At the start of the file: finds the encoding out when asked, and skips the mark of the encoding.
 bool ReadMark(HANDLE file, DWORD& encoding) {
@@ -61,11 +83,12 @@ bool ReadMark(HANDLE file, DWORD& encoding) {
   if (!Position(file, at)) return false;
   bool atStart = at == 0;
   if (!atStart && encoding != SHR_ENCODING_DETECT) return true;
-  std::string start(kSniffBytes, '\0');
-  long got = ReadSome(file, start);
+  char start[kSniffBytes];
+  long got = ReadSome(file, start, kSniffBytes);
   if (got < 0) return false;
   size_t markLength = 0;
-  DWORD found = shr::DetectEncoding(start, start.size() < kSniffBytes, markLength);
+  auto sniffed = static_cast<size_t>(got);
+  DWORD found = shr::DetectEncoding(std::string_view(start, sniffed), sniffed < kSniffBytes, markLength);
   if (encoding == SHR_ENCODING_DETECT) encoding = found;
   size_t skip = atStart && found == encoding ? markLength : 0;
   return Move(file, static_cast<LONGLONG>(skip) - got);
@@ -84,10 +107,11 @@ SHRAPI int ShrFileReadText(ShrPool* pool, DWORD, HANDLE file, void** block, int 
     DWORD code = *encoding;
     if (!ReadMark(file, code)) return 0;
     *encoding = code;
-    std::string bytes(BytesFor(code, static_cast<size_t>(maxChars)), '\0');
-    size_t wanted = bytes.size();
-    long got = ReadSome(file, bytes);
+    size_t wanted = BytesFor(code, static_cast<size_t>(maxChars));
+    ReadBuffer buffer(wanted);
+    long got = ReadSome(file, buffer.data(), wanted);
     if (got < 0) return 0;
+    std::string_view bytes(buffer.data(), static_cast<size_t>(got));
     shr::DecodedText decoded = shr::DecodeText(bytes, code, static_cast<size_t>(maxChars), bytes.size() < wanted);
     if (!Move(file, static_cast<LONGLONG>(decoded.consumed) - got)) return 0;
     if (decoded.text.empty()) {

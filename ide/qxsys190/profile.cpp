@@ -114,14 +114,20 @@ void SetAside(const std::string& path, const std::string& reason) {
   qxsys::RecordIdeEvent({"ProfileCorrupt", 0, 0, 0, text::FromUtf8(aside)});
 }
 
-Profile LoadProfile() {
-  std::string path = qxsys::ProfilePath();
+// The profile as the file holds it; nullopt with the reason when the file is not a profile.
+std::optional<Profile> ReadProfileFile(const std::string& path, std::string& reason) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
+  if (!file) return Profile{};
   std::stringstream bytes;
   bytes << file.rdbuf();
+  return ParseProfile(bytes.str(), reason);
+}
+
+// Under the file lock: a corrupt profile is set aside.
+Profile LoadProfile() {
+  std::string path = qxsys::ProfilePath();
   std::string reason;
-  if (auto profile = ParseProfile(bytes.str(), reason)) return *profile;
+  if (auto profile = ReadProfileFile(path, reason)) return *profile;
   SetAside(path, reason);
   return {};
 }
@@ -187,9 +193,16 @@ const std::u16string* FindValue(const Profile& profile, std::u16string_view sect
 std::optional<std::u16string> ReadValue(LPCWSTR section, LPCWSTR key) {
   if (!section || !key) return std::nullopt;
   std::lock_guard guard(ProfileLock());
-  FileLock fileLock;
-  Profile profile = LoadProfile();
-  const std::u16string* value = FindValue(profile, section, key);
+  // A save replaces the file whole, so a read needs no lock: it sees the old profile or the new one. Only
+  // a corrupt one is looked at again under the lock before it is set aside, since a save may have replaced
+  // it meanwhile.
+  std::string reason;
+  std::optional<Profile> read = ReadProfileFile(qxsys::ProfilePath(), reason);
+  if (!read) {
+    FileLock fileLock;
+    read = LoadProfile();
+  }
+  const std::u16string* value = FindValue(*read, section, key);
   return value ? std::optional(*value) : std::nullopt;
 }
 

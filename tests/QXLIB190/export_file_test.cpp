@@ -253,7 +253,10 @@ TEST_F(ExportFileTest, MarkerAtPieceBoundariesIsFound) {
   const std::u16string header = u"$QXExportHeader$w_cut.srw\r\n";
   // Where the marker starts in the file's characters: inside the first piece's end, ending exactly at it,
   // right at the next piece, and one past it.
-  const size_t kStarts[] = {3990, 4000 - kMarkerLength, 4000, 4001, 3999, 7995};
+  // The pieces are as large as the file up to a limit: only a longer file meets the limit's boundary.
+  constexpr size_t kLimit = qxlib::kLargestPieceChars;
+  const size_t kStarts[] = {3990,   4000 - kMarkerLength, 4000,       4001,          3999,
+                            7995,   kLimit - 10,          kLimit - kMarkerLength, kLimit, kLimit + 1};
   for (size_t start : kStarts) {
     SCOPED_TRACE(start);
     std::u16string source(start - header.size() - 2, u'x');
@@ -328,6 +331,39 @@ TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
     EXPECT_FALSE(ImportText(u"w_b.srw", kStart + c.section, SHR_ENCODING_UNICODE_LE));
     ExpectStored(u"w_b", u'w', {u"old source", u"old", Sequence(20)});
   }
+}
+
+TEST_F(ExportFileTest, FilesReadInOneBatchGoInTogetherAndADamagedOneChangesNothing) {
+  Store(m_into, u"w_b", u'w', {u"old source", u"old", Sequence(20)});
+  struct File {
+    const char16_t* name;
+    std::u16string text;
+    BOOL read;
+  };
+  const File kFiles[] = {
+      {u"w_a.srw", u"$QXExportHeader$w_a.srw\r\nfirst\r\n" SHR_BINARY_MARKER u"\r\n4 bytes\r\n0004030201\r\n", TRUE},
+      {u"w_b.srw", u"$QXExportHeader$w_b.srw\r\ncut\r\n" SHR_BINARY_MARKER u"\r\n100 bytes\r\n0004030201\r\n", FALSE},
+      {u"w_c.srw", u"$QXExportHeader$w_c.srw\r\n$QXExportComments$third one\r\nthird", TRUE},
+  };
+  HLIBRARY library = ShrLibraryOpen(m_context.pool, m_into.c_str(), SHR_LIBRARY_WRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  for (const File& f : kFiles) {
+    SCOPED_TRACE(text::ToUtf8(f.name));
+    std::u16string path = Path(u"out\\" + std::u16string(f.name));
+    WriteFileText(path, f.text, SHR_ENCODING_UTF8);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    WCHAR name[MAX_PATH] = {};
+    ASSERT_TRUE(qxlib::ReadExportHeader(nullptr, file, TRUE, name));
+    std::u16string binary = std::u16string(name).substr(0, 3) + u".bin";
+    EXPECT_EQ(f.read, qxlib::ReadExportFileIntoLibrary(library, file, name, binary.c_str()));
+    CloseHandle(file);
+  }
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE)) << "the damaged file left the batch to be committed";
+  ShrLibraryClose(library);
+  ExpectStored(u"w_a", u'w', {u"first", u" ", {1, 2, 3, 4}});
+  ExpectStored(u"w_b", u'w', {u"old source", u"old", Sequence(20)});
+  EXPECT_EQ(u"third", LoadText(m_into, u"w_c.srw", nullptr));
 }
 
 TEST_F(ExportFileTest, CommentsLineIsReadOrTakenAsSource) {

@@ -445,11 +445,15 @@ SHRAPI int ShrEntryGetInfo(HLIBRARY library, LPCWSTR name, ShrEntryInfo* info) {
   if (!name || !info) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
     shr::EntryRow row;
-    if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
-    CopyCut(row.comment, info->comment, SHR_COMMENT_MAX + 1);
-    info->modifiedTime = Seconds(row.modified);
-    info->size = static_cast<DWORD>(row.size);
-    CopyCut(row.name, info->name, SHR_ENTRY_NAME_MAX + 1);
+    // The entry being read answers from what its opening read, as for its header.
+    bool current = l.entry == LibraryHandle::Entry::kReading && text::EqualNoCase(l.entryName, name);
+    if (!current)
+      if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
+    const shr::EntryRow& found = current ? l.row : row;
+    CopyCut(found.comment, info->comment, SHR_COMMENT_MAX + 1);
+    info->modifiedTime = Seconds(found.modified);
+    info->size = static_cast<DWORD>(found.size);
+    CopyCut(found.name, info->name, SHR_ENTRY_NAME_MAX + 1);
     return Finish(0);
   });
 }
