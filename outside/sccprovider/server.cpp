@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -174,7 +175,14 @@ bool FileRecord::HasVersion(const std::string& version) const {
 std::string NextVersion(const std::string& version) {
   size_t dot = version.find('.');
   if (version.empty() || dot == std::string::npos) return "1.1";
-  return version.substr(0, dot + 1) + std::to_string(std::stol(version.substr(dot + 1)) + 1);
+  // The minor number counted up as decimal text: a record may hold one of any length.
+  size_t digits = version.find_first_not_of('0', dot + 1);
+  std::string next = version.substr(0, dot + 1) + (digits == std::string::npos ? "0" : version.substr(digits));
+  size_t at = next.size();
+  while (at > dot + 1 && next[at - 1] == '9') next[--at] = '0';
+  if (at == dot + 1) return next.insert(at, 1, '1');
+  ++next[at - 1];
+  return next;
 }
 
 std::string EncodeKey(const std::string& key) {
@@ -389,14 +397,16 @@ std::vector<std::string> Server::Keys() const {
     for (size_t i = 0; i < name.size() && ok; ++i) {
       if (name[i] != '%') {
         key += name[i];
-      } else if (i + 2 < name.size()) {
+      } else if (i + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+                 std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
         key += static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16));
         i += 2;
       } else {
         ok = false;
       }
     }
-    if (ok) keys.push_back(key);
+    // Only a folder the provider named holds a record: any other would list a file that does not read.
+    if (ok && EncodeKey(key) == name) keys.push_back(key);
   }
   ::closedir(folder);
   return keys;
