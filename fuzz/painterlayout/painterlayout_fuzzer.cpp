@@ -1,7 +1,9 @@
 // The painter's layout as the profile keeps it ("Layout\Default", "Library"), with the stored state of each
-// tree and list view inside it: the input is that text (UTF-8). Whatever it holds, the painter opens with at
-// least one view, and the layout it then gives, stored and opened again, gives itself: each view's saved
-// state loads back to the same state.
+// tree and list view inside it, and the IDE's list of recent objects: the input's first line is the layout
+// text (UTF-8), a second line the "MRUList" value and a third the description of its first object, which
+// Most Recent Object then brings into view. Whatever they hold, the painter opens with at least one view,
+// and the layout it then gives, stored and opened again, gives itself: each view's saved state loads back to
+// the same state.
 #include <automation.h>
 #include <qxhost/config_registry.h>
 #include <qxhost/host.h>
@@ -12,10 +14,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/holders/interface_ptr.h"
 #include "fuzz_support.h"
 #include "librarypainter/painter.h"
+#include "librarypainter/painter_texts.h"
 #include "providers/file_items.h"
 #include "providers/library_provider.h"
 
@@ -27,6 +31,7 @@ namespace {
 constexpr GUID kQxlProvider = {0x1A2A6035, 0xD948, 0x11D1, {0x98, 0x8E, 0x00, 0x60, 0xB0, 0x1A, 0xC6, 0x97}};
 constexpr char16_t kKey[] = u"Layout\\Default";
 constexpr char16_t kValue[] = u"Library";
+constexpr char16_t kRecent[] = u"MRUList";
 
 qxhost::IdeHost* g_host = nullptr;
 
@@ -35,11 +40,16 @@ struct Opened {
   std::u16string layout;
 };
 
-// The painter opened on the stored layout, its views counted and its layout read, then closed.
-Opened OpenPainter() {
+// The painter opened on the stored layout (and asked for the most recent object), its views counted and its
+// layout read, then closed.
+Opened OpenPainter(bool mostRecent) {
   HWND window = PL_Create(0, 0, 0, 0, g_host->Context());
   if (!window) Fail("the painter does not open");
   automation::PumpMessages();
+  if (mostRecent) {
+    SendMessageW(window, WM_COMMAND, qxlib::kCommandMostRecent, 0);
+    automation::PumpMessages();
+  }
   auto* painter = dynamic_cast<CPL_LibraryPainter*>(QXWnd::FromWindow(window));
   if (!painter || !painter->LayoutManager()) Fail("the painter has no layout manager");
   Opened opened;
@@ -77,14 +87,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-  // What a profile line can hold.
-  if (bytes.find_first_of("\r\n") != std::string::npos || bytes.size() > 4000) return 0;
-  const std::u16string stored = text::FromUtf8(bytes);
-  SysWriteSettingInt(g_host->Context(), kKey, kValue, stored.c_str());
-  Opened first = OpenPainter();
+  // What profile lines can hold.
+  if (bytes.find('\r') != std::string::npos || bytes.size() > 4000) return 0;
+  std::u16string lines[3];
+  for (size_t start = 0, index = 0; index < 3 && start <= bytes.size(); ++index) {
+    size_t end = index == 2 ? bytes.size() : std::min(bytes.find('\n', start), bytes.size());
+    lines[index] = text::FromUtf8(std::string_view(bytes).substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines[2].find(u'\n') != std::u16string::npos) return 0;
+  SysWriteSettingInt(g_host->Context(), kKey, kValue, lines[0].c_str());
+  const bool mostRecent = !lines[1].empty();
+  SysWriteProfileString(g_host->Context(), kRecent, kRecent, nullptr);
+  if (mostRecent) {
+    SysWriteProfileString(g_host->Context(), kRecent, kRecent, lines[1].c_str());
+    std::u16string first = lines[1].substr(0, lines[1].find(u';'));
+    if (!first.empty()) SysWriteProfileString(g_host->Context(), kRecent, first.c_str(), lines[2].c_str());
+  }
+  Opened first = OpenPainter(mostRecent);
   if (first.views == 0) Fail("the painter opened without a view");
   SysWriteSettingInt(g_host->Context(), kKey, kValue, first.layout.c_str());
-  Opened second = OpenPainter();
+  Opened second = OpenPainter(false);
   if (second.views != first.views) Fail("the layout it gave opens another number of views");
   if (second.layout != first.layout) Fail("the layout it gave opens as another layout");
   qxsys::TakeIdeEvents();

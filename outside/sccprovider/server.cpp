@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace sccprovider {
@@ -90,6 +91,27 @@ bool IsVersionText(const std::string& text) {
   return true;
 }
 
+// A number of any length as decimal text, without its leading zeros.
+std::string_view Significant(std::string_view digits) {
+  size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+bool NumberBefore(std::string_view a, std::string_view b) {
+  a = Significant(a);
+  b = Significant(b);
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Versions are made one after another, so that a check-in's new version is one the record does not have yet.
+bool VersionBefore(const std::string& a, const std::string& b) {
+  size_t dotA = a.find('.'), dotB = b.find('.');
+  std::string_view majorA(a.data(), dotA), majorB(b.data(), dotB);
+  if (NumberBefore(majorA, majorB)) return true;
+  if (NumberBefore(majorB, majorA)) return false;
+  return NumberBefore(std::string_view(a).substr(dotA + 1), std::string_view(b).substr(dotB + 1));
+}
+
 bool ParseRecord(const std::string& bytes, FileRecord& record) {
   record = FileRecord();
   std::istringstream in(bytes);
@@ -115,6 +137,8 @@ bool ParseRecord(const std::string& bytes, FileRecord& record) {
       if (!ParseFlag(f[1], record.removed) || !ParseFlag(f[2], record.locked) || !ParseFlag(f[3], record.pinned))
         return false;
     } else if (kind == "version" && f.size() == 6 && IsVersionText(f[1])) {
+      // A removal repeats the latest version; no line goes back to an earlier one.
+      if (!record.history.empty() && VersionBefore(f[1], record.history.back().version)) return false;
       record.history.push_back({f[1], f[2], f[3], f[4], f[5]});
     } else if (kind == "out" && f.size() == 5) {
       CheckoutLine out{f[1], f[2], false, f[4]};

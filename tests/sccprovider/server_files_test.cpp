@@ -57,6 +57,10 @@ TEST_F(ServerFiles, ADamagedFileAnswersAccessFailureAndNamesItself) {
       {"garbage", std::string("\x01\x02\xff", 3)},
       {"empty", ""},
       {"bad version line", "sccprovider record 1\nname\ta.srw\nversion\tx\talice\tt\tadd\t\n"},
+      // A check-in would make a version the record already has, and write over its copy.
+      {"versions out of order",
+       "sccprovider record 1\nname\ta.srw\nmarks\t0\t0\t0\nversion\t1.2\talice\tt\tcheckin\t\n"
+       "version\t1.1\talice\tt\tadd\t\nend\n"},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
