@@ -16,6 +16,8 @@
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/holders/interface_ptr.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
 #include "fuzz_support.h"
 #include "librarypainter/painter.h"
 #include "scc/status_cache.h"
@@ -283,8 +285,21 @@ void SccStatusSeeds() {
   Seed("sccstatus", "app.qxc", fuzz::ReadHostFile(fuzz::Prepare().drive + "/seed.qxc"));
 }
 
+// The default layout, and a layout with the IDE's list of recent objects: its value, then the description of
+// its first object as the IDE writes one.
 void PainterLayoutSeeds() {
   Seed("painterlayout", "default", text::ToUtf8(qxlib::kDefaultLayout));
+  qxlib::ItemUrl recent = qxlib::ItemUrl::Create();
+  recent.Set(qxlib::kUrlService, u"Window");
+  recent.Set(qxlib::kUrlPath, u"S:\\app.qxl");
+  recent.Set(u"entry", u"w_main");
+  recent.Set(qxlib::kUrlTarget, u"S:\\app.qxt");
+  InterfacePtr<IStringObject> description;
+  if (FAILED(recent.Format(description.Out())) || !description) Fail("cannot write a recent object");
+  LPCWSTR text = nullptr;
+  description->GetBuffer(&text);
+  Seed("painterlayout", "mostrecent",
+       text::ToUtf8(qxlib::kDefaultLayout) + "\nw_main;s_order\n" + text::ToUtf8(text ? text : u""));
 }
 
 // The engine's records as it writes them, each value read back from the registry into the fuzzer's form:
