@@ -1,14 +1,17 @@
 // What the version-control clients hand on from another process or a server: the Subversion library's reports
 // (action, node kind, path) that become the output lines the painter shows, and the remote URLs the Git client
 // resolves and writes to disk. The input is four bytes of action, one of kind, then the path or URL (UTF-8).
-// A report's line holds its path whole; a URL written to disk holds no password, and taking it out twice
-// takes out no more than once.
+// The same four bytes are a file status each client library reports. A report's line holds its path whole; a
+// status becomes one of the engine's states, which the library's words for it bring back; a URL written to
+// disk holds no password, and taking it out twice takes out no more than once.
 #include <windows.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "clients/status_converters.h"
 #include "clients/svn_notify_text.h"
 #include "fuzz_support.h"
 #include "remote_url.h"
@@ -34,6 +37,19 @@ void CheckReport(DWORD action, LONG kind, const std::u16string& path) {
   if (path.size() <= 512 && line.find(path) == std::u16string::npos && line.find(u"%s") == std::u16string::npos &&
       action != 79)
     Fail("a report's line does not hold its path");
+}
+
+// worded: the states the library has words of its own for.
+void CheckStatus(SourceControlNS::IFileStatusConverter& converter, LONG reported, std::initializer_list<LONG> worded) {
+  using namespace SourceControlNS;
+  const LONG state = converter.FromClientStatus(reported);
+  const LONG states[] = {kStatusUnknown,   kStatusModified,   kStatusNew,    kStatusUnchanged,
+                         kStatusLocked,    kStatusConflicted, kStatusDeleted};
+  if (std::find(std::begin(states), std::end(states), state) == std::end(states))
+    Fail("a reported status is no state of the engine");
+  if (std::find(worded.begin(), worded.end(), state) != worded.end() &&
+      converter.FromClientStatus(converter.ToClientStatus(state)) != state)
+    Fail("a state in the library's words reads as another");
 }
 
 void CheckUrl(const std::string& url) {
@@ -62,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data) + 5, size - 5);
   text.resize(std::min(text.find('\0'), text.size()));
   CheckReport(action, kind, text::FromUtf8(text));
+  LONG reported = 0;
+  std::memcpy(&reported, data, 4);
+  SourceControlNS::CGitFileStatusConverter git;
+  SourceControlNS::CSvnFileStatusConverter svn;
+  using namespace SourceControlNS;
+  CheckStatus(git, reported, {kStatusModified, kStatusNew, kStatusUnchanged, kStatusConflicted});
+  CheckStatus(svn, reported, {kStatusModified, kStatusUnchanged, kStatusConflicted, kStatusDeleted});
   CheckUrl(text);
   return 0;
 }

@@ -80,6 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                              reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateLibraryProvider)));
   registry->SetFunctionValue(kFileProviderService, u"CreateFunc",
                              reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
+  // A problem the painter shows (a library named by a recent object that is not there) is dismissed as a
+  // person dismisses it.
+  automation::SetUnexpectedModalHandler([](const automation::Modal&, std::u16string_view) {}, 1000);
   qxsys::TakeIdeEvents();
   return 0;
 }
@@ -99,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SysWriteSettingInt(g_host->Context(), kKey, kValue, lines[0].c_str());
   const bool mostRecent = !lines[1].empty();
   SysWriteProfileString(g_host->Context(), kRecent, kRecent, nullptr);
+  const std::u16string recent = lines[1].substr(0, lines[1].find(u';'));
   if (mostRecent) {
     SysWriteProfileString(g_host->Context(), kRecent, kRecent, lines[1].c_str());
-    std::u16string first = lines[1].substr(0, lines[1].find(u';'));
-    if (!first.empty()) SysWriteProfileString(g_host->Context(), kRecent, first.c_str(), lines[2].c_str());
+    if (!recent.empty()) SysWriteProfileString(g_host->Context(), kRecent, recent.c_str(), lines[2].c_str());
   }
   Opened first = OpenPainter(mostRecent);
+  // The profile stays as small as it was: it is read whole for each value.
+  if (!recent.empty()) SysWriteProfileString(g_host->Context(), kRecent, recent.c_str(), nullptr);
   if (first.views == 0) Fail("the painter opened without a view");
   SysWriteSettingInt(g_host->Context(), kKey, kValue, first.layout.c_str());
   Opened second = OpenPainter(false);
