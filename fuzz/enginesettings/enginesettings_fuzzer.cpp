@@ -2,9 +2,11 @@
 // workspace's source-control settings and the last Subversion and Git connections. The input gives each value
 // in turn: a type byte (0 absent, 1 text, 2 binary, 3 a number), a length of two bytes and the bytes. Every
 // record that loads saves and loads again as itself.
+#include <win/text.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +91,11 @@ void CheckSettings() {
 template <typename Record>
 bool SameFields(const Record& a, const Record& b) {
   for (size_t i = 0; i < std::size(a.fields); ++i)
-    if (std::u16string_view(a.fields[i]) != std::u16string_view(b.fields[i])) return false;
+    if (std::u16string_view(a.fields[i]) != std::u16string_view(b.fields[i])) {
+      std::fprintf(stderr, "field %zu: \"%s\" then \"%s\"\n", i, text::ToUtf8(a.fields[i]).c_str(),
+                   text::ToUtf8(b.fields[i]).c_str());
+      return false;
+    }
   return true;
 }
 
