@@ -12,6 +12,7 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SysWriteSettingInt(g_host->Context(), kKey, kValue, first.layout.c_str());
   Opened second = OpenPainter(false);
   if (second.views != first.views) Fail("the layout it gave opens another number of views");
-  if (second.layout != first.layout) Fail("the layout it gave opens as another layout");
+  if (second.layout != first.layout) {
+    std::fprintf(stderr, "gave:   %s\nopened: %s\n", text::ToUtf8(first.layout).c_str(), text::ToUtf8(second.layout).c_str());
+    Fail("the layout it gave opens as another layout");
+  }
   qxsys::TakeIdeEvents();
   return 0;
 }
