@@ -8,14 +8,25 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "entrydialogs/exewizard/exe_wizard.h"
 #include "entrydialogs/exportfile/export_file.h"
+#include "framework/holders/interface_ptr.h"
+#include "framework/url/item_url.h"
+#include "framework/url/url_parts.h"
 #include "fuzz_support.h"
 #include "rtf_text.h"
+#include "librarypainter/painter.h"
+#include "scc/status_cache.h"
+#include "server.h"
+#include "server_setup.h"
+#include "settings/credentials.h"
+#include "settings/reg_info.h"
 #include "sourcecontrolui/gif_writer.h"
 
 namespace {
@@ -282,6 +293,129 @@ void ExeProjectSeeds() {
   Seed("exeproject", "empty.srj", Utf16Bytes(qxlib::exe::FormatExeProject({})));
 }
 
+// The provider's server folder as the provider and its setup write it: a record with every kind of line and
+// the characters that must be escaped, the users and the settings.
+void SccServerSeeds() {
+  const std::string root = fuzz::Prepare().drive + "/server";
+  std::string problem;
+  sccprovider::ServerConfig config;
+  config.multipleCheckout = true;
+  if (!sccprovider::MakeServer(root, {{"alice", std::nullopt}, {"bob", std::string("s3cret:x")}}, "proj", config, problem))
+    Fail("cannot make a server");
+  sccprovider::Server server(root, "proj");
+  sccprovider::FileRecord record;
+  record.name = "sub\\w_main.srw";
+  record.locked = true;
+  record.history = {{"1.1", "alice", "2026-01-02 03:04:05", "add", "first"},
+                    {"1.2", "bob", "2026-01-03 04:05:06", "checkin", "a tab\there,\r\na line \\ and more"}};
+  record.checkouts = {{"bob", "C:\\work\\bob", true, "1.2"}};
+  record.locals = {{"alice", "C:\\work\\alice", "1.1", 120, 1767323045000000000}};
+  sccprovider::ServerError error;
+  if (!server.WriteRecord(record.name, record, error)) Fail("cannot write a record");
+  Seed("sccserver", "record", fuzz::ReadHostFile(server.RecordFolder(record.name) + "/record"));
+  Seed("sccserver", "users", fuzz::ReadHostFile(root + "/users"));
+  Seed("sccserver", "config", fuzz::ReadHostFile(root + "/config"));
+}
+
+// A status cache backup as the client saves it: versions, none, a workspace left out, a large status.
+void SccStatusSeeds() {
+  auto cache = InterfacePtr<IKeyedCollectionObject>::Adopt(ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase));
+  qxlib::StoreRefreshStatus(cache.Get(), u"T:\\ws\\app.qxw", 1, u"1.0");
+  qxlib::StoreRefreshStatus(cache.Get(), u"T:\\Alice\\w_main.srw", 3, u"1.4");
+  qxlib::StoreRefreshStatus(cache.Get(), u"T:\\Alice\\notes.txt", 0x1001, nullptr);
+  qxlib::StoreRefreshStatus(cache.Get(), u"T:\\Alice\\\u00DCber.srd", 2147483647, u"2.10");
+  qxlib::StoreRefreshStatus(cache.Get(), u"T:\\Alice\\app.qxl", 1, u"7");
+  LONG lines = 0;
+  if (qxlib::WriteStatusBackup(cache.Get(), u"T:\\seed.qxc", &lines) != 0) Fail("cannot write a status backup");
+  Seed("sccstatus", "app.qxc", fuzz::ReadHostFile(fuzz::Prepare().drive + "/seed.qxc"));
+}
+
+// The default layout, and a layout with the IDE's list of recent objects: its value, then the description of
+// its first object as the IDE writes one.
+void PainterLayoutSeeds() {
+  Seed("painterlayout", "default", text::ToUtf8(qxlib::kDefaultLayout));
+  qxlib::ItemUrl recent = qxlib::ItemUrl::Create();
+  recent.Set(qxlib::kUrlService, u"Window");
+  recent.Set(qxlib::kUrlPath, u"S:\\app.qxl");
+  recent.Set(u"entry", u"w_main");
+  recent.Set(qxlib::kUrlTarget, u"S:\\app.qxt");
+  InterfacePtr<IStringObject> description;
+  if (FAILED(recent.Format(description.Out())) || !description) Fail("cannot write a recent object");
+  LPCWSTR text = nullptr;
+  description->GetBuffer(&text);
+  Seed("painterlayout", "mostrecent",
+       text::ToUtf8(qxlib::kDefaultLayout) + "\nw_main;s_order\n" + text::ToUtf8(text ? text : u""));
+}
+
+// The engine's records as it writes them, each value read back from the registry into the fuzzer's form:
+// type, length of two bytes, bytes.
+std::string StoredValues(const std::u16string& keyPath, std::initializer_list<const char16_t*> names) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) Fail("no engine key");
+  std::string out;
+  for (const char16_t* name : names) {
+    BYTE data[4096];
+    DWORD bytes = sizeof data, type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, data, &bytes) != ERROR_SUCCESS) {
+      out += std::string(3, '\0');
+      continue;
+    }
+    out += static_cast<char>(type == REG_SZ ? 1 : type == REG_BINARY ? 2 : 3);
+    out += static_cast<char>(bytes & 0xFF);
+    out += static_cast<char>(bytes >> 8);
+    out.append(reinterpret_cast<const char*>(data), bytes);
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+void EngineSettingsSeeds() {
+  using namespace SourceControlNS;
+  const std::u16string keyPath = u"Software\\Orvanta\\Fuzz", workspace = u"C:\\apps\\sales.qxw";
+  const char16_t* settings[][2] = {{u"Type", u"Git"},           {u"Name", u"ann"},
+                                   {u"ServerURL", u"https://s"}, {u"LocalPath", u"C:\\apps"},
+                                   {u"Author", u"Ann"},          {u"email", u"ann@example.com"},
+                                   {u"LogAllActivity", u"1"},    {u"LogFilePath", u"C:\\apps\\log.txt"},
+                                   {u"AppenOverWrite", u"2"},    {u"Comments", u"1"},
+                                   {u"RefreshRate", u"30"}};
+  for (auto& setting : settings)
+    if (!WriteRegInfoValue(setting[0], setting[1], workspace, HKEY_CURRENT_USER, keyPath, u"SourceControlVersion2"))
+      Fail("cannot write a setting");
+  std::string bytes = StoredValues(RegInfoKeyPath(keyPath, workspace, u"SourceControlVersion2"),
+                                   {u"Type", u"Name", u"ServerURL", u"LocalPath", u"Author", u"email", u"LogAllActivity",
+                                    u"LogFilePath", u"AppenOverWrite", u"Comments", u"RefreshRate"});
+  auto svn = std::make_unique<SVN_USER_INFO>();
+  SetUserInfoField(svn->fields[SVN_USER_INFO::kUrl], u"svn://server/login");
+  SetUserInfoField(svn->fields[SVN_USER_INFO::kServerUrl], u"svn://server/connect");
+  SetUserInfoField(svn->fields[SVN_USER_INFO::kRepository], u"sales");
+  SetUserInfoField(svn->fields[SVN_USER_INFO::kUserName], u"ann");
+  SetUserInfoField(svn->fields[SVN_USER_INFO::kPassword], u"Secret-Pa55");
+  auto git = std::make_unique<GIT_USER_INFO>();
+  SetUserInfoField(git->fields[GIT_USER_INFO::kUrl], u"https://server/sales.git");
+  SetUserInfoField(git->fields[GIT_USER_INFO::kRepository], u"sales");
+  SetUserInfoField(git->fields[GIT_USER_INFO::kUserName], u"bob");
+  SetUserInfoField(git->fields[GIT_USER_INFO::kPassword], u"H1dden-W0rd");
+  SetUserInfoField(git->fields[GIT_USER_INFO::kAuthor], u"Bob \u00C9mile");
+  SetUserInfoField(git->fields[GIT_USER_INFO::kEmail], u"bob@example.com");
+  if (!SaveSvnUserInfo(*svn) || !SaveGitUserInfo(*git)) Fail("cannot save credentials");
+  bytes += StoredValues(CredentialKeyPath(kSystemSubversion), {u"name", u"pwd", u"url", u"rep", u"serverurl", u"key"});
+  bytes += StoredValues(CredentialKeyPath(kSystemGit), {u"name", u"pwd", u"rep", u"author", u"email", u"url", u"key"});
+  Seed("enginesettings", "protected", bytes);
+}
+
+// Reports of the Subversion library on the sample's files, and the URLs a Git workspace is connected with.
+void ClientOutputSeeds(const std::string& workspace) {
+  auto seed = [](const std::string& name, uint32_t action, uint8_t kind, const std::string& text) {
+    std::string bytes(reinterpret_cast<const char*>(&action), 4);
+    Seed("clientoutput", name, bytes + static_cast<char>(kind) + text);
+  };
+  seed("add", 0, 1, workspace + "\\app.qxl");
+  seed("commit", 16, 2, workspace);
+  seed("conflict", 80, 1, workspace + "\\50% done.srw");
+  seed("url", 0x80, 0x80, "https://ann:Secret-Pa55@server:8443/sales.git");
+  seed("scp", 0x80, 0x80, "git@server:team/sales.git");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +436,11 @@ int main(int argc, char** argv) {
   MetadataSeeds(workspace);
   RtfSeeds();
   ExeProjectSeeds();
+  SccServerSeeds();
+  SccStatusSeeds();
+  PainterLayoutSeeds();
+  EngineSettingsSeeds();
+  ClientOutputSeeds("S:");
   platform::MapDrive(u'S', workspace);
   HLIBRARY app = ShrLibraryOpen(nullptr, u"S:\\app.qxl", SHR_LIBRARY_READ, 0);
   HLIBRARY shared = ShrLibraryOpen(nullptr, u"S:\\shared.qxl", SHR_LIBRARY_READ, 0);

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace sccprovider {
@@ -89,6 +91,27 @@ bool IsVersionText(const std::string& text) {
   return true;
 }
 
+// A number of any length as decimal text, without its leading zeros.
+std::string_view Significant(std::string_view digits) {
+  size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+bool NumberBefore(std::string_view a, std::string_view b) {
+  a = Significant(a);
+  b = Significant(b);
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Versions are made one after another, so that a check-in's new version is one the record does not have yet.
+bool VersionBefore(const std::string& a, const std::string& b) {
+  size_t dotA = a.find('.'), dotB = b.find('.');
+  std::string_view majorA(a.data(), dotA), majorB(b.data(), dotB);
+  if (NumberBefore(majorA, majorB)) return true;
+  if (NumberBefore(majorB, majorA)) return false;
+  return NumberBefore(std::string_view(a).substr(dotA + 1), std::string_view(b).substr(dotB + 1));
+}
+
 bool ParseRecord(const std::string& bytes, FileRecord& record) {
   record = FileRecord();
   std::istringstream in(bytes);
@@ -114,6 +137,8 @@ bool ParseRecord(const std::string& bytes, FileRecord& record) {
       if (!ParseFlag(f[1], record.removed) || !ParseFlag(f[2], record.locked) || !ParseFlag(f[3], record.pinned))
         return false;
     } else if (kind == "version" && f.size() == 6 && IsVersionText(f[1])) {
+      // A removal repeats the latest version; no line goes back to an earlier one.
+      if (!record.history.empty() && VersionBefore(f[1], record.history.back().version)) return false;
       record.history.push_back({f[1], f[2], f[3], f[4], f[5]});
     } else if (kind == "out" && f.size() == 5) {
       CheckoutLine out{f[1], f[2], false, f[4]};
@@ -174,7 +199,14 @@ bool FileRecord::HasVersion(const std::string& version) const {
 std::string NextVersion(const std::string& version) {
   size_t dot = version.find('.');
   if (version.empty() || dot == std::string::npos) return "1.1";
-  return version.substr(0, dot + 1) + std::to_string(std::stol(version.substr(dot + 1)) + 1);
+  // The minor number counted up as decimal text: a record may hold one of any length.
+  size_t digits = version.find_first_not_of('0', dot + 1);
+  std::string next = version.substr(0, dot + 1) + (digits == std::string::npos ? "0" : version.substr(digits));
+  size_t at = next.size();
+  while (at > dot + 1 && next[at - 1] == '9') next[--at] = '0';
+  if (at == dot + 1) return next.insert(at, 1, '1');
+  ++next[at - 1];
+  return next;
 }
 
 std::string EncodeKey(const std::string& key) {
@@ -389,14 +421,16 @@ std::vector<std::string> Server::Keys() const {
     for (size_t i = 0; i < name.size() && ok; ++i) {
       if (name[i] != '%') {
         key += name[i];
-      } else if (i + 2 < name.size()) {
+      } else if (i + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+                 std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
         key += static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16));
         i += 2;
       } else {
         ok = false;
       }
     }
-    if (ok) keys.push_back(key);
+    // Only a folder the provider named holds a record: any other would list a file that does not read.
+    if (ok && EncodeKey(key) == name) keys.push_back(key);
   }
   ::closedir(folder);
   return keys;

@@ -12,13 +12,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "server.h"
 
 namespace sccprovider {
+
+namespace {
+
+// A result word: a whole decimal number; any other line is not an injection and stays.
+bool ResultOf(const std::string& word, long& value) {
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtol(word.c_str(), &end, 10);
+  return errno == 0 && end != word.c_str() && *end == 0;
+}
+
+}  // namespace
 
 std::optional<long> ApplyInjection(Context& context, const std::string& function, const std::string& closedRoot) {
   int call = ++context.calls[function];
@@ -45,8 +59,8 @@ std::optional<long> ApplyInjection(Context& context, const std::string& function
       if (matches && word == "delay" && (fields >> value)) {
         delay = value;
         applied = true;
-      } else if (matches && word != "delay") {
-        result = std::stol(word);
+      } else if (matches && word != "delay" && ResultOf(word, value)) {
+        result = value;
         applied = true;
       } else {
         kept += line + "\n";

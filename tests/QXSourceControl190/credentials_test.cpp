@@ -162,6 +162,30 @@ TEST_F(CredentialsTest, ValuesThatDoNotUnprotectLeaveTheFieldsAsTheyWere) {
   EXPECT_EQ(std::u16string(u"ann"), loaded.fields[SVN_USER_INFO::kUserName]);
 }
 
+// Half a surrogate pair is no character: such a value would save as another, so it loads as a damaged one does,
+// and a value cut to fit its field keeps its pairs whole.
+TEST_F(CredentialsTest, ValuesWithHalfACharacterLeaveTheFieldsAsTheyWere) {
+  const std::u16string halves[] = {std::u16string(u"pw") + char16_t(0xD83D), std::u16string(1, char16_t(0xDE00)) + u"pw",
+                                   std::u16string(u"p") + char16_t(0xD83D) + u"w"};
+  for (const std::u16string& half : halves) {
+    const std::pair<const char16_t*, std::u16string> values[] = {
+        {u"name", u"carl"}, {u"pwd", half}, {u"url", u"svn://u"}, {u"rep", u"r"}, {u"serverurl", u"svn://s"}};
+    for (auto& [name, value] : values) WriteValue(kSvnKey, name, PlainBase64(value));
+    WriteValue(kSvnKey, u"key", u"");
+    SVN_USER_INFO loaded;
+    SetUserInfoField(loaded.fields[SVN_USER_INFO::kPassword], u"before");
+    ASSERT_EQ(1, LoadSvnUserInfo(loaded));
+    EXPECT_EQ(std::u16string(u"before"), loaded.fields[SVN_USER_INFO::kPassword]);
+    EXPECT_EQ(std::u16string(u"carl"), loaded.fields[SVN_USER_INFO::kUserName]);
+  }
+
+  SVN_USER_INFO cut;
+  SetUserInfoField(cut.fields[SVN_USER_INFO::kUserName], std::u16string(1022, u'a') + u"\U0001F600");
+  EXPECT_EQ(std::u16string(1022, u'a'), cut.fields[SVN_USER_INFO::kUserName]);
+  SetUserInfoField(cut.fields[SVN_USER_INFO::kUserName], std::u16string(1021, u'a') + u"\U0001F600b");
+  EXPECT_EQ(std::u16string(1021, u'a') + u"\U0001F600", cut.fields[SVN_USER_INFO::kUserName]);
+}
+
 TEST_F(CredentialsTest, SealedTextStartingWithAZeroByteIsValid) {
   // The cipher's output starts with random bytes, so about one value in 256 begins with zero; each one
   // must protect and come back like any other.

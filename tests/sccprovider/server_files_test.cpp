@@ -1,5 +1,6 @@
 // The server folder's test aids (inject, journal), damaged files, and the comparison and history of a file
 // without windows.
+#include <filesystem>
 #include <fstream>
 
 #include "scc_fixture.h"
@@ -56,6 +57,10 @@ TEST_F(ServerFiles, ADamagedFileAnswersAccessFailureAndNamesItself) {
       {"garbage", std::string("\x01\x02\xff", 3)},
       {"empty", ""},
       {"bad version line", "sccprovider record 1\nname\ta.srw\nversion\tx\talice\tt\tadd\t\n"},
+      // A check-in would make a version the record already has, and write over its copy.
+      {"versions out of order",
+       "sccprovider record 1\nname\ta.srw\nmarks\t0\t0\t0\nversion\t1.2\talice\tt\tcheckin\t\n"
+       "version\t1.1\talice\tt\tadd\t\nend\n"},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -118,6 +123,41 @@ TEST_F(ServerFiles, TheJournalShowsTheCommandAListingWasGiven) {
   EXPECT_EQ("SccPopulateList\tcommand\t11\nSccPopulateList\t0\t0\t0\n"
             "SccPopulateList\tcommand\t0\nSccPopulateList\t0\t0\t-8\n",
             ServerFile("journal"));
+}
+
+// What another program or person left in the server folder: names the provider never writes are passed over,
+// numbers of any length are counted on, and an injection line that is not one stays as it is.
+TEST_F(ServerFiles, OddFolderNamesLongVersionsAndOddInjectionsAreReadSafely) {
+  alice = Connect("alice");
+  WriteLocal(alice, "a.srw", "a\n");
+  ASSERT_EQ(SCC_OK, Add(alice, "a.srw"));
+  for (const char* odd : {"%zz", "b%4", "%41.srw", "c\x01d"})
+    ASSERT_TRUE(std::filesystem::create_directory(ServerHost() + "/proj/" + odd)) << odd;
+  std::vector<std::string> listed;
+  auto keep = [](LPVOID data, BOOL, LONG, LPCSTR name) -> BOOL {
+    static_cast<std::vector<std::string>*>(data)->push_back(name);
+    return TRUE;
+  };
+  ASSERT_EQ(SCC_OK, SccPopulateList(alice.context, SCC_COMMAND_GET, 0, nullptr, keep, &listed, nullptr, 0));
+  EXPECT_EQ((std::vector<std::string>{"T:\\alice\\a.srw"}), listed);
+  EXPECT_EQ(SCC_OK, SccRunScc(alice.context, nullptr, 0, nullptr));
+
+  // A latest version whose number is longer than any integer.
+  std::string record = ServerHost() + "/proj/a.srw/record";
+  std::string bytes = ServerFile("proj/a.srw/record");
+  size_t at = bytes.find("version\t1.1\t");
+  ASSERT_NE(std::string::npos, at);
+  bytes.replace(at + 8, 3, "1.99999999999999999999");
+  WriteServerFile("proj/a.srw/record", bytes);
+  WriteServerFile("proj/a.srw/v1.99999999999999999999", "a\n");
+  ASSERT_EQ(SCC_OK, Checkout(alice, "a.srw"));
+  WriteLocal(alice, "a.srw", "b\n");
+  ASSERT_EQ(SCC_OK, Checkin(alice, "a.srw"));
+  EXPECT_EQ("1.100000000000000000000", Record("a.srw").Latest());
+
+  WriteServerFile("inject", "SccGet 1 soon\nSccGet 1 99999999999999999999\n");
+  EXPECT_EQ(SCC_OK, Get(alice, "a.srw"));
+  EXPECT_EQ("SccGet 1 soon\nSccGet 1 99999999999999999999\n", ServerFile("inject"));
 }
 
 TEST_F(ServerFiles, TextOutGetsInformationWarningsErrorsAndStatus) {

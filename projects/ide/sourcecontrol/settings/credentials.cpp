@@ -2,6 +2,7 @@
 #include "settings/credentials.h"
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "bridges/library_binding.h"
@@ -107,7 +108,18 @@ bool ReadStoredValues(LONG system, std::span<const char16_t* const> names, std::
   return ReadText(key.Get(), kMarkerName, marker);
 }
 
-// Puts the stored values into the record: unprotected under a non-empty marker, else Base64 of UTF-16.
+// False for a text with half a surrogate pair: no character, and one that would not be saved as it reads.
+bool IsWholeText(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && (++i == text.size() || text[i] < 0xDC00 || text[i] > 0xDFFF))
+      return false;
+  }
+  return true;
+}
+
+// Puts the stored values into the record: unprotected under a non-empty marker, else Base64 of UTF-16. A value
+// that is not whole text is damaged and leaves its field as it was.
 template <typename Record>
 void TakeValues(CipherSession& cipher, Record& record, std::span<const StoredField> fields,
                 const std::vector<std::u16string>& values, const std::u16string& marker, bool keepWhenEmpty) {
@@ -118,7 +130,7 @@ void TakeValues(CipherSession& cipher, Record& record, std::span<const StoredFie
     } else if (!cipher.UnprotectValue(values[i], plain)) {
       continue;
     }
-    if (keepWhenEmpty && plain.empty()) continue;
+    if ((keepWhenEmpty && plain.empty()) || !IsWholeText(plain)) continue;
     SetUserInfoField(record.fields[fields[i].field], plain);
   }
 }
@@ -208,6 +220,8 @@ int LoadGitUserInfo(GIT_USER_INFO& record) {
 
 void SetUserInfoField(WCHAR (&field)[USER_INFO::kFieldLength], const std::u16string& text) {
   size_t count = std::min<size_t>(text.size(), USER_INFO::kFieldLength - 1);
+  // A cut never parts a surrogate pair.
+  if (count < text.size() && count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
   text.copy(field, count);
   field[count] = 0;
 }
