@@ -5,10 +5,10 @@
 // and the layout it then gives, stored and opened again, gives itself: each view's saved state loads back to
 // the same state.
 #include <automation.h>
-#include <qxhost/config_registry.h>
+#include <ide_config_registry.h>
 #include <qxhost/host.h>
 #include <qxhost/layout.h>
-#include <qxhost/services.h>
+#include <ide_services.h>
 #include <qxsys190.h>
 #include <win/text.h>
 
