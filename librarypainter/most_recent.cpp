@@ -11,6 +11,7 @@
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 #include "providers/library_item.h"
+#include "providers/library_provider.h"
 #include "providers/workspace_items.h"
 
 namespace {
@@ -97,7 +98,9 @@ void CPL_View::OnMostRecentObject() {
     return;
   }
   if (browserType != u"List") return;
-  // The list opens what holds the object, then selects the object there.
+  // The list opens what holds the object, then selects the object there. A file not named as a library is
+  // not opened as one: the list's saved state would reload it as what its name makes it.
+  if (!targetOnly && CUB_PathObject().Classify(StringObjectPtr(path.c_str())) != kPathLibrary) return;
   InterfacePtr<IUB_ProviderItem> container;
   HRESULT made = targetOnly ? FP_CreateTargetItem(m_host.Get(), url.Get(), -1, 0, IID_IUB_ProviderItem,
                                                   reinterpret_cast<void**>(container.Out()))

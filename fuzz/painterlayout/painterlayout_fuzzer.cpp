@@ -66,14 +66,6 @@ Opened OpenPainter(bool mostRecent) {
   return opened;
 }
 
-// The description's file (between "://" and "?") is named as a library file.
-bool InLibraryFile(const std::u16string& description) {
-  size_t start = description.find(u"://");
-  if (start == std::u16string::npos) return false;
-  std::u16string path = description.substr(start + 3, description.find(u'?', start) - start - 3);
-  return path.size() > 4 && text::EqualNoCase(path.substr(path.size() - 4), u".qxl");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -112,9 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool mostRecent = !lines[1].empty();
   SysWriteProfileString(g_host->Context(), kRecent, kRecent, nullptr);
   const std::u16string recent = lines[1].substr(0, lines[1].find(u';'));
-  // Known and open: a recent object in a file not named as a library opens the list on a library item that
-  // the saved state then reloads as a folder. Only objects of library files are asked for until it is mended.
-  if (mostRecent && !InLibraryFile(lines[2])) return 0;
   if (mostRecent) {
     SysWriteProfileString(g_host->Context(), kRecent, kRecent, lines[1].c_str());
     if (!recent.empty()) SysWriteProfileString(g_host->Context(), kRecent, recent.c_str(), lines[2].c_str());

@@ -25,8 +25,9 @@ class PainterRecentTest : public PainterTest {
     ASSERT_TRUE(SysWriteProfileString(m_context, u"MRUList", u"MRUList", names.c_str()));
   }
   // The IDE names an object's kind as its items name their type.
-  std::u16string Described(const std::u16string& entry, bool withTarget = true) const {
-    return u"file://?entry=" + entry + u"&service=Window&path=" + Path(u"sample\\app.qxl") +
+  std::u16string Described(const std::u16string& entry, bool withTarget = true,
+                           const std::u16string& library = u"sample\\app.qxl") const {
+    return u"file://?entry=" + entry + u"&service=Window&path=" + Path(library) +
            (withTarget ? u"&target=" + Path(u"sample\\app.qxt") : u"");
   }
   static std::u16string Shown(CPL_View* view, bool root) {
@@ -54,6 +55,9 @@ TEST_F(PainterRecentTest, TheListOpensTheLibraryOfTheMostRecentObjectAndSelectsI
        u"w_orders"},
       {"nothing kept", {}, u"", u""},
       {"a description without its target", {{u"a", Described(u"w_main", false)}}, u"", u""},
+      // Not shown as libraries: the list's saved state would reload them as folders.
+      {"a file not named as a library", {{u"a", Described(u"w_main", true, u"sample\\app.@xl")}}, u"", u""},
+      {"a name that only ends in the letters", {{u"a", Described(u"w_main", true, u"sample\\app.TTTqxl")}}, u"", u""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
