@@ -347,6 +347,25 @@ void PainterLayoutSeeds() {
        text::ToUtf8(qxlib::kDefaultLayout) + "\nw_main;s_order\n" + text::ToUtf8(text ? text : u""));
 }
 
+// Dates as the IDE's patterns write them: date and time, the date alone, and a pattern without leading zeros.
+void DateTimeSeeds() {
+  const ShrTime times[] = {{124, 1, 29, 9, 7, 3}, {100, 11, 31, 23, 59, 59}, {0, 0, 1, 0, 0, 0}};
+  const std::pair<const char*, const char16_t*> patterns[] = {
+      {"general-time", u"[GENERAL] [TIME]"}, {"general", u"[GENERAL]"}, {"short", u"yyyy-m-d h:mm"}};
+  int index = 0;
+  for (const ShrTime& time : times) {
+    for (const auto& [name, templateText] : patterns) {
+      char16_t pattern[64], written[64];
+      ShrFormatDateTime(templateText, pattern, 64);
+      const int length = ShrFormatFileTime(&time, pattern, written, 64);
+      std::string bytes;
+      for (int i = 0; i < length; ++i) bytes.push_back(static_cast<char>(written[i]));
+      Seed("datetime", std::string(name) + "-" + std::to_string(index), bytes);
+    }
+    ++index;
+  }
+}
+
 // The engine's records as it writes them, each value read back from the registry into the fuzzer's form:
 // type, length of two bytes, bytes.
 std::string StoredValues(const std::u16string& keyPath, std::initializer_list<const char16_t*> names) {
@@ -439,6 +458,7 @@ int main(int argc, char** argv) {
   SccServerSeeds();
   SccStatusSeeds();
   PainterLayoutSeeds();
+  DateTimeSeeds();
   EngineSettingsSeeds();
   ClientOutputSeeds("S:");
   platform::MapDrive(u'S', workspace);
