@@ -129,13 +129,16 @@ bool EncodeText(std::u16string_view text, DWORD encoding, std::string& bytes) {
     case SHR_ENCODING_UTF8:
       bytes = text::ToUtf8(text);
       return true;
-    case SHR_ENCODING_UNICODE_LE:
-      bytes.reserve(text.size() * 2);
-      for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
+    case SHR_ENCODING_UNICODE_LE: {
+      // Sized once and filled in place: a whole export file goes through here.
+      bytes.resize(text.size() * 2);
+      char* out = bytes.data();
+      for (size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<char>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(text[i] >> 8);
       }
       return true;
+    }
     case SHR_ENCODING_HEXASCII: {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       bytes.reserve(text.size());

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -123,6 +125,53 @@ std::optional<Profile> ReadProfileFile(const std::string& path, std::string& rea
   return ParseProfile(bytes.str(), reason);
 }
 
+// The file's identity and times: a save replaces the file with a new one, so a change of any of them means
+// the profile must be read again.
+struct FileStamp {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec changed{};
+  timespec modified{};
+  bool operator==(const FileStamp& other) const {
+    return path == other.path && device == other.device && inode == other.inode && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{path, st.st_dev, st.st_ino, st.st_size, st.st_ctim, st.st_mtim};
+}
+
+// A file written within the last moments may be written again with the same times: file systems keep
+// times in coarse steps. Only an older one is kept, so that any later write or change of its times shows.
+bool Settled(const FileStamp& stamp) {
+  constexpr time_t kSettleSeconds = 1;
+  timespec now{};
+  return ::clock_gettime(CLOCK_REALTIME, &now) == 0 && stamp.modified.tv_sec + kSettleSeconds < now.tv_sec &&
+         stamp.changed.tv_sec + kSettleSeconds < now.tv_sec;
+}
+
+// Many reads in a row (one per file of an export) find the file unchanged: the parsed profile is kept with
+// the stamp it was read under, and a read costs one stat while the stamp holds. Called under ProfileLock.
+std::optional<Profile> ReadProfileKept(const std::string& path, std::string& reason) {
+  static auto* kept = new std::optional<std::pair<FileStamp, Profile>>;
+  std::optional<FileStamp> before = StampOf(path);
+  if (before && *kept && (*kept)->first == *before) return (*kept)->second;
+  std::optional<Profile> read = ReadProfileFile(path, reason);
+  // Kept only when the file did not change while it was read.
+  std::optional<FileStamp> after = StampOf(path);
+  if (read && before && after && *before == *after && Settled(*after))
+    *kept = std::pair(*after, *read);
+  else
+    kept->reset();
+  return read;
+}
+
 // Under the file lock: a corrupt profile is set aside.
 Profile LoadProfile() {
   std::string path = qxsys::ProfilePath();
@@ -197,7 +246,7 @@ std::optional<std::u16string> ReadValue(LPCWSTR section, LPCWSTR key) {
   // a corrupt one is looked at again under the lock before it is set aside, since a save may have replaced
   // it meanwhile.
   std::string reason;
-  std::optional<Profile> read = ReadProfileFile(qxsys::ProfilePath(), reason);
+  std::optional<Profile> read = ReadProfileKept(qxsys::ProfilePath(), reason);
   if (!read) {
     FileLock fileLock;
     read = LoadProfile();

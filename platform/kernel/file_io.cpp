@@ -114,7 +114,9 @@ bool MovePointer(FileObject& file, int64_t distance, DWORD method, int64_t limit
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (::lseek(file.Fd(), target, SEEK_SET) < 0) {
+  // Asking where the pointer is moves nothing.
+  const bool unmoved = method == FILE_CURRENT && distance == 0;
+  if (!unmoved && ::lseek(file.Fd(), target, SEEK_SET) < 0) {
     platform::SetLastErrorFromErrno(errno);
     return false;
   }

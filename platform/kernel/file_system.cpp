@@ -48,13 +48,17 @@ bool FolderMarkedReadOnly(int dirFd, const char* path, int flags) {
   return length == 1 && value == '1';
 }
 
+// The name itself is looked at first: only a link needs a second look, at what it names.
 bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info) {
+  constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
-  if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  const bool named = *path != '\0';
+  if (::statx(dirFd, path, named ? flags | AT_SYMLINK_NOFOLLOW : flags, kWanted, &sx) != 0) return false;
+  const bool link = named && S_ISLNK(sx.stx_mode);
+  if (link && ::statx(dirFd, path, flags, kWanted, &sx) != 0) return false;
   if (!InfoFromStatx(sx, info)) return false;
+  info.symbolicLink = link;
   if (info.directory && !info.readOnly) info.readOnly = FolderMarkedReadOnly(dirFd, path, flags);
-  struct stat own;
-  info.symbolicLink = *path && ::fstatat(dirFd, path, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
   return true;
 }
 

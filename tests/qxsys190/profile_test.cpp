@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "testkit/testkit.h"
 
@@ -223,6 +225,34 @@ TEST_F(ProfileTest, CommentsAndBlankLinesAreAccepted) {
   WriteBytes(qxsys::ProfilePath(), "; user's notes\r\n\r\n[qx]\r\nFontBold = 1\r\n# more\r\n");
   EXPECT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"FontBold", 0));
   EXPECT_EQ(asideBefore, qxsys::LastCorruptProfile());
+}
+
+// A profile read earlier and then changed outside, even with its last write time put back as it was, is read
+// anew: nothing read before is answered for it.
+TEST_F(ProfileTest, AProfileChangedOutsideIsReadAnew) {
+  struct Case {
+    const char* name;
+    bool replaced;  // written to another file moved over the profile, else rewritten in place
+  };
+  const Case kCases[] = {{"rewritten in place, its time kept", false}, {"replaced, its time kept", true}};
+  const std::filesystem::path path = qxsys::ProfilePath();
+  std::filesystem::create_directories(path.parent_path());
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, "[qx]\nKey=1\n");
+    std::filesystem::last_write_time(path, old);
+    // Long settled, as a profile mostly is: what was read may be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    ASSERT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+    std::filesystem::path written = path;
+    if (c.replaced) written += ".new";
+    WriteBytes(written, "[qx]\nKey=2\n");
+    std::filesystem::last_write_time(written, old);
+    if (c.replaced) std::filesystem::rename(written, path);
+    EXPECT_EQ(2, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+  }
 }
 
 }  // namespace
