@@ -168,7 +168,11 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (known != m_ancestors.end()) return known->second;
   std::u16string ancestor;
   auto holder = m_objects.find(key);
-  if (holder != m_objects.end()) {
+  if (holder != m_objects.end() && m_lent && text::EqualNoCase(holder->second, m_lentPath)) {
+    std::u16string source = SourceEntryFor(m_lent, name);
+    auto parsed = source.empty() ? m_parsedAncestors.end() : m_parsedAncestors.find(LowerName(source));
+    ancestor = parsed != m_parsedAncestors.end() ? parsed->second : ReadAncestor(m_lent, name);
+  } else if (holder != m_objects.end()) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->second.c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
       ancestor = ReadAncestor(library, name);
@@ -176,6 +180,11 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
     }
   }
   return m_ancestors.emplace(std::move(key), std::move(ancestor)).first->second;
+}
+
+void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceModel& model) {
+  if (!m_lent) return;
+  m_parsedAncestors[LowerName(sourceName)] = AncestorIn(model, SplitEntryName(sourceName).first);
 }
 
 SourceParseOptions SessionClassIndex::Options() {
@@ -227,9 +236,11 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
     return 0;
   }
   SessionClassIndex index(session, library);
+  index.LendLibrary(library, file);
   SourceError error;
   int result = CompileSourceEntry(file, source, resolveNames ? index.Options() : SourceParseOptions{}, &error);
   DWORD code = GetLastError();
+  index.LendLibrary({}, nullptr);
   ShrLibraryClose(file);
   if (result != 0) {
     // Only what the source says wrong is a message; a library that fails keeps its code.
@@ -285,7 +296,12 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     }
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
-      int compiled = CompileSourceEntries(library, stale, options, &failures);
+      index.LendLibrary(path, library);
+      int compiled = CompileSourceEntries(library, stale, options, &failures,
+                                          [&](std::u16string_view source, const SourceModel& model) {
+                                            index.NoteParsed(source, model);
+                                          });
+      index.LendLibrary({}, nullptr);
       if (compiled < 0) ReportLibraryFailure(session, path, GetLastError());
       changed = changed || compiled > 0;
       failed = failed || compiled != static_cast<int>(stale.size());

@@ -1,16 +1,28 @@
 // source_lexer.cpp - lines and tokens of an Orvalang source.
 #include "source/source_lexer.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qxvm {
 
 namespace {
 
-bool IsSourceWordStart(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == u'#' ||
-         c == u'%' || c >= 0x80;
-}
+// Character classes of the ASCII range, looked up once per character: every character of a source passes here.
+constexpr unsigned char kWordStart = 1, kWordPart = 2;
+constexpr auto kAsciiClasses = [] {
+  std::array<unsigned char, 0x80> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c == '#' || c == '%';
+    bool part = start || (c >= '0' && c <= '9') || c == '`';
+    classes[c] = static_cast<unsigned char>((start ? kWordStart : 0) | (part ? kWordPart : 0));
+  }
+  return classes;
+}();
 
-bool IsSourceWordPart(char16_t c) { return IsSourceWordStart(c) || (c >= u'0' && c <= u'9') || c == u'`'; }
+inline bool IsSourceWordStart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c] & kWordStart); }
+
+inline bool IsSourceWordPart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c] & kWordPart); }
 
 bool IsSourceDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -35,6 +47,9 @@ SourceLexResult LexSource(std::u16string_view text) {
   size_t at = 0;
   if (!text.empty() && text[0] == u'\uFEFF') at = 1;
   bool exportHeader = false;
+  // Tokens gather in one scratch vector; each line then takes its own in a single allocation.
+  std::vector<SourceToken> tokens;
+  result.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
   while (at < text.size()) {
     size_t end = text.find(u'\n', at);
     if (end == std::u16string_view::npos) end = text.size();
@@ -48,9 +63,7 @@ SourceLexResult LexSource(std::u16string_view text) {
       continue;
     }
     if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
-    SourceLine line;
-    line.number = number;
-    line.text = lineText;
+    tokens.clear();
     for (size_t i = 0; i < lineText.size();) {
       char16_t c = lineText[i];
       if (IsSourceBinary(c) || c == u'\r') {
@@ -73,13 +86,13 @@ SourceLexResult LexSource(std::u16string_view text) {
           return result;
         }
         ++i;
-        line.tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
+        tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
         continue;
       }
       if (IsSourceWordStart(c) || IsSourceDigit(c)) {
         while (i < lineText.size() && (IsSourceWordPart(lineText[i]) || (lineText[i] == u'.' && IsSourceDigit(c))))
           ++i;
-        line.tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
+        tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
         continue;
       }
       // "::" and "..." are one symbol each; any other character is a symbol of its own.
@@ -90,9 +103,13 @@ SourceLexResult LexSource(std::u16string_view text) {
       } else {
         ++i;
       }
-      line.tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
+      tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
     }
-    if (!line.tokens.empty()) result.lines.push_back(std::move(line));
+    if (tokens.empty()) continue;
+    SourceLine& line = result.lines.emplace_back();
+    line.number = number;
+    line.text = lineText;
+    line.tokens.assign(tokens.begin(), tokens.end());
   }
   result.lineCount = number;
   return result;

@@ -463,8 +463,9 @@ class SourceParser {
   bool ParseBody(SourceScript* script, std::u16string_view closing) {
     std::u16string opening = std::u16string(closing) + u" " +
                              (script->owner.empty() ? script->name : script->owner + u"." + script->name);
+    std::u16string ending = u"end " + std::u16string(closing);
     std::vector<int> openIfs;
-    while (NextInBlock(script->line, opening, u"end " + std::u16string(closing))) {
+    while (NextInBlock(script->line, opening, ending)) {
       const SourceLine& line = m_lines[m_at];
       if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
