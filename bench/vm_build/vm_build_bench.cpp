@@ -69,10 +69,12 @@ std::u16string UserObjectSource(int64_t index) {
 std::u16string LargeObjectSource(int64_t index) {
   std::u16string name = u"u_doc_" + Number(index);
   std::u16string ancestor = index == 0 ? u"serviceobject" : u"u_doc_" + Number(index / 2);
-  std::u16string text = u"forward\r\nglobal type " + name + u" from " + ancestor + u"\r\nend type\r\nend forward\r\n\r\n";
+  std::u16string text =
+      u"forward\r\nglobal type " + name + u" from " + ancestor + u"\r\nend type\r\nend forward\r\n\r\n";
   text += u"global type " + name + u" from " + ancestor + u"\r\n";
   for (int v = 1; v <= 6; ++v) text += u"long il_count" + Number(v) + u" = " + Number(v * 10) + u"\r\n";
-  text += u"string is_title = \"document " + Number(index) + u"\"\r\nevent ue_changed (long al_row)\r\nend type\r\n\r\n";
+  text += u"string is_title = \"document " + Number(index) + u"\"\r\n";
+  text += u"event ue_changed (long al_row)\r\nend type\r\n\r\n";
   for (int f = 1; f <= 10; ++f) {
     std::u16string fn = u"of_step" + Number(f);
     text += u"// " + fn + u": adds the row's weight to the running totals\r\n";
@@ -350,7 +352,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("CompileSources", CompileSources)->Arg(kLargeSources)->Iterations(compiles)
       ->Unit(benchmark::kMillisecond);
   // A compile of every source within 3 times the plain read of the same sources.
-  ratios.push_back({RunName("CompileSources", kLargeSources, compiles), RunName("ReadSources", kLargeSources, compiles), 3});
+  ratios.push_back(
+      {RunName("CompileSources", kLargeSources, compiles), RunName("ReadSources", kLargeSources, compiles), 3});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!b.checkEntry) std::printf("CheckEntryFull: skipped (qxcmp190 with CmpCheckEntry is not there)\n");

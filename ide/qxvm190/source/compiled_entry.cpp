@@ -255,7 +255,8 @@ namespace {
 
 // The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
 bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime, const SourceParseOptions& options,
-                        std::string* compiled, SourceError* error, const std::function<void(const SourceModel&)>& parsed) {
+                        std::string* compiled, SourceError* error,
+                        const std::function<void(const SourceModel&)>& parsed) {
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
     SourceModel model;
     if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error)) return false;

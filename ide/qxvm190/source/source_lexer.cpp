@@ -1,8 +1,8 @@
 // source_lexer.cpp - lines and tokens of an Orvalang source.
 #include "source/source_lexer.h"
 
-#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace qxvm {
 
@@ -47,9 +47,17 @@ SourceLexResult LexSource(std::u16string_view text) {
   size_t at = 0;
   if (!text.empty() && text[0] == u'\uFEFF') at = 1;
   bool exportHeader = false;
-  // Tokens gather in one scratch vector; each line then takes its own in a single allocation.
-  std::vector<SourceToken> tokens;
-  result.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
+  // The tokens of all lines share one vector; the lines take their spans once it stops growing.
+  std::vector<SourceToken>& tokens = result.tokens;
+  std::vector<std::pair<size_t, size_t>> lineTokens;  // first and end of each line's
+  // Sized for typical code (a token for every few characters) so that the vector seldom grows.
+  tokens.reserve(text.size() / 4 + 16);
+  auto settle = [&] {
+    for (size_t n = 0; n < result.lines.size(); ++n) {
+      auto [first, end] = lineTokens[n];
+      result.lines[n].tokens = std::span<const SourceToken>(tokens).subspan(first, end - first);
+    }
+  };
   while (at < text.size()) {
     size_t end = text.find(u'\n', at);
     if (end == std::u16string_view::npos) end = text.size();
@@ -63,12 +71,13 @@ SourceLexResult LexSource(std::u16string_view text) {
       continue;
     }
     if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
-    tokens.clear();
+    size_t first = tokens.size();
     for (size_t i = 0; i < lineText.size();) {
       char16_t c = lineText[i];
       if (IsSourceBinary(c) || c == u'\r') {
         result.errorLine = number;
         result.errorMessage = u"not source text: control character in the line";
+        settle();
         return result;
       }
       if (c == u' ' || c == u'\t') {
@@ -83,6 +92,7 @@ SourceLexResult LexSource(std::u16string_view text) {
         if (i >= lineText.size()) {
           result.errorLine = number;
           result.errorMessage = u"string not closed";
+          settle();
           return result;
         }
         ++i;
@@ -105,12 +115,13 @@ SourceLexResult LexSource(std::u16string_view text) {
       }
       tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
     }
-    if (tokens.empty()) continue;
+    if (tokens.size() == first) continue;
     SourceLine& line = result.lines.emplace_back();
     line.number = number;
     line.text = lineText;
-    line.tokens.assign(tokens.begin(), tokens.end());
+    lineTokens.emplace_back(first, tokens.size());
   }
+  settle();
   result.lineCount = number;
   return result;
 }

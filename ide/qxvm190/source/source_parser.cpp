@@ -213,10 +213,11 @@ class SourceParser {
           if (SymbolAt(line, end, u"{") || SymbolAt(line, end, u"(") || SymbolAt(line, end, u"[")) ++depth;
           if (SymbolAt(line, end, u"}") || SymbolAt(line, end, u")") || SymbolAt(line, end, u"]")) --depth;
         }
+        std::vector<SourceToken> partTokens{line.tokens[i]};
+        partTokens.insert(partTokens.end(), line.tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                          line.tokens.begin() + static_cast<std::ptrdiff_t>(end));
         SourceLine part = line;
-        part.tokens.assign(line.tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                           line.tokens.begin() + static_cast<std::ptrdiff_t>(end));
-        part.tokens.insert(part.tokens.begin(), line.tokens[i]);
+        part.tokens = partTokens;
         SourceVariable variable;
         variable.scope = scope;
         variable.access = access;
