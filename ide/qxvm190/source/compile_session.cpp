@@ -169,9 +169,9 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   std::u16string ancestor;
   auto holder = m_objects.find(key);
   if (holder != m_objects.end() && m_lent && text::EqualNoCase(holder->second, m_lentPath)) {
-    std::u16string source = SourceEntryFor(m_lent, name);
-    auto parsed = source.empty() ? m_parsedAncestors.end() : m_parsedAncestors.find(LowerName(source));
-    ancestor = parsed != m_parsedAncestors.end() ? parsed->second : ReadAncestor(m_lent, name);
+    bool found = false;
+    ancestor = ParsedAncestor(name, &found);
+    if (!found) ancestor = ReadAncestor(m_lent, name);
   } else if (holder != m_objects.end()) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->second.c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
@@ -180,6 +180,27 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
     }
   }
   return m_ancestors.emplace(std::move(key), std::move(ancestor)).first->second;
+}
+
+// The ancestor that a compile of the object's source (the one ReadAncestor would read) already found.
+std::u16string SessionClassIndex::ParsedAncestor(std::u16string_view object, bool* found) const {
+  *found = false;
+  if (m_parsedAncestors.empty()) return {};
+  std::u16string source;
+  if (m_lentEntries && object.find(u'.') == std::u16string_view::npos) {
+    std::u16string lower = LowerName(object) + u".sr";
+    for (char16_t letter : kSourceLetters) {
+      if (!m_lentEntries->count(lower + letter)) continue;
+      source = lower + letter;
+      break;
+    }
+  } else {
+    source = LowerName(SourceEntryFor(m_lent, object));
+  }
+  auto parsed = source.empty() ? m_parsedAncestors.end() : m_parsedAncestors.find(source);
+  if (parsed == m_parsedAncestors.end()) return {};
+  *found = true;
+  return parsed->second;
 }
 
 void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceModel& model) {
@@ -296,7 +317,7 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     }
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
-      index.LendLibrary(path, library);
+      index.LendLibrary(path, library, &listing.entries);
       int compiled = CompileSourceEntries(library, stale, options, &failures,
                                           [&](std::u16string_view source, const SourceModel& model) {
                                             index.NoteParsed(source, model);

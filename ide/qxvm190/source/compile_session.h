@@ -39,9 +39,12 @@ class SessionClassIndex {
   void NoteFailure(std::u16string_view path, DWORD error);
   // Reads the library at path through an already open handle rather than opening it again per object, until
   // lent again (nullptr to stop); the handle stays the caller's.
-  void LendLibrary(std::u16string_view path, HLIBRARY library) {
+  // entries, when given, names every entry it holds in lower case, so that its sources are found without asking it.
+  void LendLibrary(std::u16string_view path, HLIBRARY library,
+                   const std::unordered_set<std::u16string>* entries = nullptr) {
     m_lentPath = path;
     m_lent = library;
+    m_lentEntries = entries;
     m_parsedAncestors.clear();
   }
   // A source of the lent library that read without error: its object's ancestor need not be read again.
@@ -49,6 +52,7 @@ class SessionClassIndex {
 
  private:
   void ReadLibraries();
+  std::u16string ParsedAncestor(std::u16string_view object, bool* found) const;
 
   std::vector<std::pair<std::u16string, DWORD>> m_failures;
 
@@ -59,6 +63,7 @@ class SessionClassIndex {
   std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
   std::u16string m_lentPath;
   HLIBRARY m_lent = nullptr;
+  const std::unordered_set<std::u16string>* m_lentEntries = nullptr;
   std::unordered_map<std::u16string, std::u16string> m_parsedAncestors;  // lower-case source name: ancestor
 };
 
