@@ -1,7 +1,8 @@
 // vm_build_bench.cpp - a runtime library built from a library of user objects (every source compiled, the
 // compiled entries written into a new runtime library) and a full check of the same library through the
 // compiler, against copying the same entries into a new database with SQLite directly; each over 5,000 and
-// 1,000 entries, to see that the cost grows with the entries and no faster.
+// 1,000 entries, to see that the cost grows with the entries and no faster. Then a full compile of 1,000
+// larger objects (about 10 KB of source each, 10.4 MB in all) against a plain read of the same sources.
 //
 // The libraries are made once per run in ORVANTA_BENCH_DIR (default: the temporary folder). The compiler
 // (qxcmp190) is loaded by name; without it the check is skipped.
@@ -25,6 +26,7 @@ namespace {
 constexpr int64_t kLarge = 5000;
 constexpr int64_t kSmall = 1000;
 constexpr int kFunctions = 4;
+constexpr int64_t kLargeSources = 1000;
 
 struct CheckWork {
   void* context;
@@ -41,6 +43,8 @@ struct Library {
 struct Bench {
   std::filesystem::path folder;
   std::map<int64_t, Library> libraries;
+  Library sources;  // the larger objects
+  int64_t sourceBytes = 0;
   CheckEntryFunction checkEntry = nullptr;
 };
 
@@ -60,21 +64,54 @@ std::u16string UserObjectSource(int64_t index) {
   return text;
 }
 
+// A larger user object, about 10 KB as stored: instance variables, a user event and functions with blocks and
+// comments, as written by hand.
+std::u16string LargeObjectSource(int64_t index) {
+  std::u16string name = u"u_doc_" + Number(index);
+  std::u16string ancestor = index == 0 ? u"serviceobject" : u"u_doc_" + Number(index / 2);
+  std::u16string text =
+      u"forward\r\nglobal type " + name + u" from " + ancestor + u"\r\nend type\r\nend forward\r\n\r\n";
+  text += u"global type " + name + u" from " + ancestor + u"\r\n";
+  for (int v = 1; v <= 6; ++v) text += u"long il_count" + Number(v) + u" = " + Number(v * 10) + u"\r\n";
+  text += u"string is_title = \"document " + Number(index) + u"\"\r\n";
+  text += u"event ue_changed (long al_row)\r\nend type\r\n\r\n";
+  for (int f = 1; f <= 10; ++f) {
+    std::u16string fn = u"of_step" + Number(f);
+    text += u"// " + fn + u": adds the row's weight to the running totals\r\n";
+    text += u"public function long " + fn + u" (long al_row, string as_name, readonly decimal adec_rate)\r\n";
+    text += u"long ll_index, ll_total\r\nstring ls_text\r\n";
+    text += u"if al_row <= 0 then return -1\r\n";
+    text += u"for ll_index = 1 to al_row\r\n";
+    text += u"\tif mod(ll_index, " + Number(f + 1) + u") = 0 then\r\n";
+    text += u"\t\tll_total = ll_total + ll_index * adec_rate\r\n\telse\r\n";
+    text += u"\t\tls_text = as_name + \" \" + string(ll_index)\r\n\tend if\r\nnext\r\n";
+    text += u"il_count1 = il_count1 + ll_total // kept for the next call\r\n";
+    text += u"return ll_total\r\nend function\r\n\r\n";
+  }
+  text += u"on " + name + u".ue_changed;\r\nil_count2 = al_row\r\nend on\r\n";
+  return text;
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::exit(1);
 }
 
-Library MakeLibrary(const std::filesystem::path& folder, int64_t entries) {
+Library MakeLibrary(const std::filesystem::path& folder, int64_t entries, const std::string& stem = "objects",
+                    std::u16string (*sourceOf)(int64_t) = UserObjectSource, int64_t* totalBytes = nullptr) {
   Library library;
-  library.path = u"B:\\objects" + Number(entries) + u".qxl";
-  library.hostPath = (folder / ("objects" + std::to_string(entries) + ".qxl")).string();
+  std::string fileName = stem + std::to_string(entries) + ".qxl";
+  library.path = u"B:\\" + text::FromUtf8(fileName);
+  library.hostPath = (folder / fileName).string();
   if (ShrLibraryCreate(nullptr, library.path.c_str(), u"bench") != 0) Fail("cannot create a library");
   HLIBRARY file = ShrLibraryOpen(nullptr, library.path.c_str(), SHR_LIBRARY_READWRITE, 0);
   if (!file || ShrLibraryBeginBatch(file) != 0) Fail("cannot write a library");
   for (int64_t i = 0; i < entries; ++i) {
-    std::u16string name = u"u_obj_" + Number(i) + u".sru", source = UserObjectSource(i);
+    std::u16string source = sourceOf(i);
+    std::u16string name = source.substr(source.find(u"global type ") + 12);
+    name = name.substr(0, name.find(u' ')) + u".sru";
     auto bytes = static_cast<DWORD>(source.size() * sizeof(char16_t));
+    if (totalBytes) *totalBytes += bytes;
     if (ShrEntryOpen(file, name.c_str(), SHR_ENTRY_WRITE, u"user object") != 0 ||
         ShrEntryWrite(file, source.data(), bytes) != static_cast<int>(bytes) || ShrEntryClose(file) != 0)
       Fail("cannot write a source");
@@ -93,6 +130,7 @@ Bench& Setup() {
     std::filesystem::create_directories(b->folder);
     platform::MapDrive(u'B', b->folder.string());
     for (int64_t entries : {kLarge, kSmall}) b->libraries[entries] = MakeLibrary(b->folder, entries);
+    b->sources = MakeLibrary(b->folder, kLargeSources, "documents", LargeObjectSource, &b->sourceBytes);
     if (HMODULE compiler = LoadLibraryW(u"qxcmp190.dll"))
       b->checkEntry = reinterpret_cast<CheckEntryFunction>(
           reinterpret_cast<void (*)()>(GetProcAddress(compiler, "CmpCheckEntry")));
@@ -156,6 +194,58 @@ void CheckEntryFull(benchmark::State& state) {
     }
   }
   ShrHeapDestroy(pool);
+}
+
+// One iteration: a full compile of the larger objects, every source read, parsed and its compiled entry written.
+void CompileSources(benchmark::State& state) {
+  const Bench& b = Setup();
+  ShrPool* pool = ShrHeapCreate(0);
+  void* session = OpenSession(b.sources, pool);
+  for (auto _ : state) {
+    if (VmRebuildObjects(session, VM_REBUILD_FULL) != 0) {
+      LONG count = 0;
+      VmCompileMessage* messages = VmTakeCompileMessages(session, &count);
+      std::string why = count ? text::ToUtf8(messages[0].entry) + ": " + text::ToUtf8(messages[0].text) : "";
+      VmFree(session, messages);
+      state.SkipWithError(("compile failed: " + why).c_str());
+      break;
+    }
+  }
+  state.counters["MB"] = static_cast<double>(b.sourceBytes) / 1e6;
+  ShrHeapDestroy(pool);
+}
+
+// One iteration: the same sources read plainly, every source's bytes taken from the library's file.
+void ReadSources(benchmark::State& state) {
+  const Bench& b = Setup();
+  for (auto _ : state) {
+    HLIBRARY file = ShrLibraryOpen(nullptr, b.sources.path.c_str(), SHR_LIBRARY_READ, 0);
+    if (!file) Fail("cannot open the library");
+    std::vector<std::u16string> names;
+    ShrLibraryListEntries(
+        file, u"^.*\\.sru$",
+        [](const ShrEntryListRecord* record, void* context) {
+          static_cast<std::vector<std::u16string>*>(context)->emplace_back(record->name);
+          return 0;
+        },
+        &names);
+    int64_t total = 0;
+    std::string bytes;
+    char buffer[65536];
+    for (const auto& name : names) {
+      bytes.clear();
+      if (ShrEntryOpen(file, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) Fail("cannot read a source");
+      int read = 0;
+      while ((read = ShrEntryRead(file, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<size_t>(read));
+      ShrEntryClose(file);
+      total += static_cast<int64_t>(bytes.size());
+    }
+    ShrLibraryClose(file);
+    if (total != b.sourceBytes) {
+      state.SkipWithError("sources missing");
+      break;
+    }
+  }
 }
 
 void Check(int result, sqlite3* db) {
@@ -256,6 +346,14 @@ int main(int argc, char** argv) {
     ratios.push_back({large("CheckEntryFull"), large("SqliteCopy"), 6});
     ratios.push_back({large("CheckEntryFull"), small("CheckEntryFull"), 6});
   }
+  const int compiles = 5;
+  benchmark::RegisterBenchmark("ReadSources", ReadSources)->Arg(kLargeSources)->Iterations(compiles)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CompileSources", CompileSources)->Arg(kLargeSources)->Iterations(compiles)
+      ->Unit(benchmark::kMillisecond);
+  // A compile of every source within 3 times the plain read of the same sources.
+  ratios.push_back(
+      {RunName("CompileSources", kLargeSources, compiles), RunName("ReadSources", kLargeSources, compiles), 3});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!b.checkEntry) std::printf("CheckEntryFull: skipped (qxcmp190 with CmpCheckEntry is not there)\n");

@@ -36,6 +36,8 @@ bool CompileBuildSources(VmSessionRecord* session, HLIBRARY library, const std::
                          const std::vector<std::u16string>& sources, BuildProgress& progress) {
   if (ShrLibraryBeginBatch(library) != 0) return false;
   SessionClassIndex index(session, libraryPath);
+  // Ancestors are read through the handle the build holds, not by opening the library once per object.
+  index.LendLibrary(libraryPath, library);
   SourceParseOptions options = index.Options();
   bool clean = true;
   for (const auto& source : sources) {

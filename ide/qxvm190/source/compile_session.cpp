@@ -168,7 +168,11 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (known != m_ancestors.end()) return known->second;
   std::u16string ancestor;
   auto holder = m_objects.find(key);
-  if (holder != m_objects.end()) {
+  if (holder != m_objects.end() && m_lent && text::EqualNoCase(holder->second, m_lentPath)) {
+    bool found = false;
+    ancestor = ParsedAncestor(name, &found);
+    if (!found) ancestor = ReadAncestor(m_lent, name);
+  } else if (holder != m_objects.end()) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->second.c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
       ancestor = ReadAncestor(library, name);
@@ -176,6 +180,32 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
     }
   }
   return m_ancestors.emplace(std::move(key), std::move(ancestor)).first->second;
+}
+
+// The ancestor that a compile of the object's source (the one ReadAncestor would read) already found.
+std::u16string SessionClassIndex::ParsedAncestor(std::u16string_view object, bool* found) const {
+  *found = false;
+  if (m_parsedAncestors.empty()) return {};
+  std::u16string source;
+  if (m_lentEntries && object.find(u'.') == std::u16string_view::npos) {
+    std::u16string lower = LowerName(object) + u".sr";
+    for (char16_t letter : kSourceLetters) {
+      if (!m_lentEntries->count(lower + letter)) continue;
+      source = lower + letter;
+      break;
+    }
+  } else {
+    source = LowerName(SourceEntryFor(m_lent, object));
+  }
+  auto parsed = source.empty() ? m_parsedAncestors.end() : m_parsedAncestors.find(source);
+  if (parsed == m_parsedAncestors.end()) return {};
+  *found = true;
+  return parsed->second;
+}
+
+void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceModel& model) {
+  if (!m_lent) return;
+  m_parsedAncestors[LowerName(sourceName)] = AncestorIn(model, SplitEntryName(sourceName).first);
 }
 
 SourceParseOptions SessionClassIndex::Options() {
@@ -227,9 +257,11 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
     return 0;
   }
   SessionClassIndex index(session, library);
+  index.LendLibrary(library, file);
   SourceError error;
   int result = CompileSourceEntry(file, source, resolveNames ? index.Options() : SourceParseOptions{}, &error);
   DWORD code = GetLastError();
+  index.LendLibrary({}, nullptr);
   ShrLibraryClose(file);
   if (result != 0) {
     // Only what the source says wrong is a message; a library that fails keeps its code.
@@ -285,7 +317,12 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     }
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
-      int compiled = CompileSourceEntries(library, stale, options, &failures);
+      index.LendLibrary(path, library, &listing.entries);
+      int compiled = CompileSourceEntries(library, stale, options, &failures,
+                                          [&](std::u16string_view source, const SourceModel& model) {
+                                            index.NoteParsed(source, model);
+                                          });
+      index.LendLibrary({}, nullptr);
       if (compiled < 0) ReportLibraryFailure(session, path, GetLastError());
       changed = changed || compiled > 0;
       failed = failed || compiled != static_cast<int>(stale.size());

@@ -37,9 +37,22 @@ class SessionClassIndex {
   // that failed is not tried again by the index: a locked one is waited for once.
   DWORD FailureOf(std::u16string_view path) const;
   void NoteFailure(std::u16string_view path, DWORD error);
+  // Reads the library at path through an already open handle rather than opening it again per object, until
+  // lent again (nullptr to stop); the handle stays the caller's.
+  // entries, when given, names every entry it holds in lower case, so that its sources are found without asking it.
+  void LendLibrary(std::u16string_view path, HLIBRARY library,
+                   const std::unordered_set<std::u16string>* entries = nullptr) {
+    m_lentPath = path;
+    m_lent = library;
+    m_lentEntries = entries;
+    m_parsedAncestors.clear();
+  }
+  // A source of the lent library that read without error: its object's ancestor need not be read again.
+  void NoteParsed(std::u16string_view sourceName, const SourceModel& model);
 
  private:
   void ReadLibraries();
+  std::u16string ParsedAncestor(std::u16string_view object, bool* found) const;
 
   std::vector<std::pair<std::u16string, DWORD>> m_failures;
 
@@ -48,6 +61,10 @@ class SessionClassIndex {
   bool m_read = false;
   std::unordered_map<std::u16string, std::u16string> m_objects;    // lower case: the first library holding it
   std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
+  std::u16string m_lentPath;
+  HLIBRARY m_lent = nullptr;
+  const std::unordered_set<std::u16string>* m_lentEntries = nullptr;
+  std::unordered_map<std::u16string, std::u16string> m_parsedAncestors;  // lower-case source name: ancestor
 };
 
 // Compiles one entry of the library; with resolveNames the classes it names must be known to the session.

@@ -255,11 +255,13 @@ namespace {
 
 // The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
 bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime, const SourceParseOptions& options,
-                        std::string* compiled, SourceError* error) {
+                        std::string* compiled, SourceError* error,
+                        const std::function<void(const SourceModel&)>& parsed) {
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
     SourceModel model;
     if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error)) return false;
     *compiled = EncodeCompiledEntry(kind, sourceTime, SourceDigest(bytes), model);
+    if (parsed) parsed(model);
     return true;
   }
   std::u16string text;
@@ -282,7 +284,7 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
 
 // Reads, compiles and writes one source entry; the report is filled on failure.
 int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                    SourceError& report) {
+                    SourceError& report, const ParsedSource& parsed = {}) {
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
@@ -300,7 +302,10 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
   char16_t kind = source.back();
   if (kind >= u'A' && kind <= u'Z') kind = static_cast<char16_t>(kind - u'A' + u'a');
   std::string compiled;
-  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report)) return -1;
+  auto told = [&](const SourceModel& model) {
+    if (parsed) parsed(source, model);
+  };
+  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report, told)) return -1;
   // The compiled entry replaces the old one only when all of it is written.
   if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
     report.message = u"cannot write the compiled entry " + compiledName;
@@ -327,14 +332,15 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
 
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                          const SourceParseOptions& options,
-                         std::vector<std::pair<std::u16string, SourceError>>* failures) {
+                         std::vector<std::pair<std::u16string, SourceError>>* failures,
+                         const ParsedSource& parsed) {
   if (failures) failures->clear();
   // One transaction for all: a commit per entry would wait on the disk once per entry.
   if (ShrLibraryBeginBatch(library) != 0) return -1;
   int compiled = 0;
   for (const auto& name : sourceNames) {
     SourceError report;
-    if (CompileOneEntry(library, name, options, report) == 0)
+    if (CompileOneEntry(library, name, options, report, parsed) == 0)
       ++compiled;
     else if (failures)
       failures->emplace_back(name, std::move(report));

@@ -9,6 +9,7 @@
 
 #include <qxshr190.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,9 +56,12 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
 
 // The same for many source entries of a library opened for writing, committed together in one batch of the
 // library. A source that fails is reported in failures, with its error, and the others go on. The number
-// compiled; -1 when the batch could not be begun or committed (then no compiled entry changed).
+// compiled; -1 when the batch could not be begun or committed (then no compiled entry changed). parsed, when
+// given, is told of each Orvalang source read without error, with its model.
+using ParsedSource = std::function<void(std::u16string_view sourceName, const SourceModel& model)>;
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                          const SourceParseOptions& options,
-                         std::vector<std::pair<std::u16string, SourceError>>* failures);
+                         std::vector<std::pair<std::u16string, SourceError>>* failures,
+                         const ParsedSource& parsed = {});
 
 }  // namespace qxvm

@@ -1,16 +1,28 @@
 // source_lexer.cpp - lines and tokens of an Orvalang source.
 #include "source/source_lexer.h"
 
+#include <array>
+#include <utility>
+
 namespace qxvm {
 
 namespace {
 
-bool IsSourceWordStart(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$' || c == u'#' ||
-         c == u'%' || c >= 0x80;
-}
+// Character classes of the ASCII range, looked up once per character: every character of a source passes here.
+constexpr unsigned char kWordStart = 1, kWordPart = 2;
+constexpr auto kAsciiClasses = [] {
+  std::array<unsigned char, 0x80> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c == '#' || c == '%';
+    bool part = start || (c >= '0' && c <= '9') || c == '`';
+    classes[c] = static_cast<unsigned char>((start ? kWordStart : 0) | (part ? kWordPart : 0));
+  }
+  return classes;
+}();
 
-bool IsSourceWordPart(char16_t c) { return IsSourceWordStart(c) || (c >= u'0' && c <= u'9') || c == u'`'; }
+inline bool IsSourceWordStart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c] & kWordStart); }
+
+inline bool IsSourceWordPart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c] & kWordPart); }
 
 bool IsSourceDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -35,6 +47,17 @@ SourceLexResult LexSource(std::u16string_view text) {
   size_t at = 0;
   if (!text.empty() && text[0] == u'\uFEFF') at = 1;
   bool exportHeader = false;
+  // The tokens of all lines share one vector; the lines take their spans once it stops growing.
+  std::vector<SourceToken>& tokens = result.tokens;
+  std::vector<std::pair<size_t, size_t>> lineTokens;  // first and end of each line's
+  // Sized for typical code (a token for every few characters) so that the vector seldom grows.
+  tokens.reserve(text.size() / 4 + 16);
+  auto settle = [&] {
+    for (size_t n = 0; n < result.lines.size(); ++n) {
+      auto [first, end] = lineTokens[n];
+      result.lines[n].tokens = std::span<const SourceToken>(tokens).subspan(first, end - first);
+    }
+  };
   while (at < text.size()) {
     size_t end = text.find(u'\n', at);
     if (end == std::u16string_view::npos) end = text.size();
@@ -48,14 +71,13 @@ SourceLexResult LexSource(std::u16string_view text) {
       continue;
     }
     if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
-    SourceLine line;
-    line.number = number;
-    line.text = lineText;
+    size_t first = tokens.size();
     for (size_t i = 0; i < lineText.size();) {
       char16_t c = lineText[i];
       if (IsSourceBinary(c) || c == u'\r') {
         result.errorLine = number;
         result.errorMessage = u"not source text: control character in the line";
+        settle();
         return result;
       }
       if (c == u' ' || c == u'\t') {
@@ -70,16 +92,17 @@ SourceLexResult LexSource(std::u16string_view text) {
         if (i >= lineText.size()) {
           result.errorLine = number;
           result.errorMessage = u"string not closed";
+          settle();
           return result;
         }
         ++i;
-        line.tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
+        tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
         continue;
       }
       if (IsSourceWordStart(c) || IsSourceDigit(c)) {
         while (i < lineText.size() && (IsSourceWordPart(lineText[i]) || (lineText[i] == u'.' && IsSourceDigit(c))))
           ++i;
-        line.tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
+        tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
         continue;
       }
       // "::" and "..." are one symbol each; any other character is a symbol of its own.
@@ -90,10 +113,15 @@ SourceLexResult LexSource(std::u16string_view text) {
       } else {
         ++i;
       }
-      line.tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
+      tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
     }
-    if (!line.tokens.empty()) result.lines.push_back(std::move(line));
+    if (tokens.size() == first) continue;
+    SourceLine& line = result.lines.emplace_back();
+    line.number = number;
+    line.text = lineText;
+    lineTokens.emplace_back(first, tokens.size());
   }
+  settle();
   result.lineCount = number;
   return result;
 }

@@ -1,6 +1,7 @@
 // source_lexer.h - an Orvalang source cut into lines of tokens.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,19 @@ struct SourceToken {
 struct SourceLine {
   int number = 0;
   std::u16string_view text;
-  std::vector<SourceToken> tokens;
+  std::span<const SourceToken> tokens;  // held by the lex result (or by whoever cut the line)
 };
 
+// Moves keep the lines' tokens where they are; a copy would leave them pointing into the original.
 struct SourceLexResult {
-  std::vector<SourceLine> lines;  // lines with tokens only
+  SourceLexResult() = default;
+  SourceLexResult(SourceLexResult&&) = default;
+  SourceLexResult& operator=(SourceLexResult&&) = default;
+  SourceLexResult(const SourceLexResult&) = delete;
+  SourceLexResult& operator=(const SourceLexResult&) = delete;
+
+  std::vector<SourceToken> tokens;  // of every line, one after another
+  std::vector<SourceLine> lines;    // lines with tokens only
   int lineCount = 0;
   int errorLine = 0;  // 0 when the text was read
   std::u16string errorMessage;

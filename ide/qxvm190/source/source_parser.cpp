@@ -213,10 +213,11 @@ class SourceParser {
           if (SymbolAt(line, end, u"{") || SymbolAt(line, end, u"(") || SymbolAt(line, end, u"[")) ++depth;
           if (SymbolAt(line, end, u"}") || SymbolAt(line, end, u")") || SymbolAt(line, end, u"]")) --depth;
         }
+        std::vector<SourceToken> partTokens{line.tokens[i]};
+        partTokens.insert(partTokens.end(), line.tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                          line.tokens.begin() + static_cast<std::ptrdiff_t>(end));
         SourceLine part = line;
-        part.tokens.assign(line.tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                           line.tokens.begin() + static_cast<std::ptrdiff_t>(end));
-        part.tokens.insert(part.tokens.begin(), line.tokens[i]);
+        part.tokens = partTokens;
         SourceVariable variable;
         variable.scope = scope;
         variable.access = access;
@@ -463,8 +464,9 @@ class SourceParser {
   bool ParseBody(SourceScript* script, std::u16string_view closing) {
     std::u16string opening = std::u16string(closing) + u" " +
                              (script->owner.empty() ? script->name : script->owner + u"." + script->name);
+    std::u16string ending = u"end " + std::u16string(closing);
     std::vector<int> openIfs;
-    while (NextInBlock(script->line, opening, u"end " + std::u16string(closing))) {
+    while (NextInBlock(script->line, opening, ending)) {
       const SourceLine& line = m_lines[m_at];
       if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
