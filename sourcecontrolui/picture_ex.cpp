@@ -206,6 +206,12 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
     FrameInfo frame{};
     HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame);
     if (!frameBlock) break;
+    // A frame larger than the logical screen can never be shown whole, and decoding what its descriptor
+    // claims (up to 65535 x 65535) would hold the control for minutes: it is left out like one that fails.
+    if (frame.width > screenWidth || frame.height > screenHeight) {
+      GlobalFree(frameBlock);
+      continue;
+    }
     IStream* stream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(frameBlock, TRUE, &stream)) || !stream) {
       GlobalFree(frameBlock);

@@ -152,6 +152,16 @@ TEST_F(PictureExTest, GifsAreSplitIntoFramesWithTheirGeometryAndTiming) {
   EXPECT_FALSE(picture.IsPlaying());
 }
 
+TEST_F(PictureExTest, AFrameLargerThanTheScreenIsLeftOut) {
+  GifPicture gif = ThreeFrames();
+  gif.frames.push_back(Solid(0, 0, 3000, 3000, 2, 10));
+  CPictureEx picture;
+  ASSERT_TRUE(LoadBytes(picture, qxlib::WriteGif(gif)));
+  ASSERT_EQ(3u, picture.Frames().size());
+  EXPECT_EQ(2, picture.Frames()[2].width);
+  EXPECT_EQ(8, picture.GetSize().cx);
+}
+
 TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
   auto withBlocks = [] {
     GifPicture p = ThreeFrames();
