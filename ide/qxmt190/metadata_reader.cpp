@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxDepth = 32;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+// A carriage return inside a line (mixed line ends) separates words like a blank: kept in a member's text, it
+// would become a line end when the text is written again.
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
 std::u16string_view Trimmed(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);

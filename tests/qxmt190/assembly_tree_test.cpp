@@ -156,4 +156,40 @@ TEST_F(AssemblyTreeTest, NodesRefuseWhatTheirKindDoesNotHave) {
   period->Release();
 }
 
+// A carriage return that is not a line's end (a file edited by hand, mixed line ends) separates words as a blank
+// does; it never ends up in a member's text, where writing the member again would turn it into a line end.
+TEST_F(AssemblyTreeTest, CarriageReturnsInsideLinesSeparateWordsAsBlanks) {
+  const char kStray[] =
+      "assembly Stray\r\n"
+      "class Order\r\n"
+      "  property int\rCount\r \r\n"
+      "  method Open(string customer) returns int\r \n"
+      "  method Close( int order\r)\r\r\n"
+      "end class\r\r\n"
+      "end assembly\r\n";
+  const char kPlain[] =
+      "assembly Stray\n"
+      "class Order\n"
+      "  property int Count\n"
+      "  method Open(string customer) returns int\n"
+      "  method Close(int order)\n"
+      "end class\n"
+      "end assembly\n";
+  HRESULT result = E_FAIL;
+  IQX_DNAEntry* stray = dnatest::CreateEntryAsTheBrowsersDo(WriteMetadata("stray.qxm", kStray), &result);
+  ASSERT_EQ(S_OK, result);
+  IQX_DNAEntry* plain = dnatest::CreateEntryAsTheBrowsersDo(WriteMetadata("plain.qxm", kPlain), &result);
+  ASSERT_EQ(S_OK, result);
+  EXPECT_EQ((std::vector<std::u16string>{
+                u"class Order = Order",
+                u"  property Count | int Count | Order.Count",
+                u"  method Open(string customer) returns int | Order.Open",
+                u"  method Close(int order) | Order.Close",
+            }),
+            dnatest::RenderEntry(stray));
+  EXPECT_EQ(dnatest::RenderEntry(plain), dnatest::RenderEntry(stray));
+  stray->Release();
+  plain->Release();
+}
+
 }  // namespace
