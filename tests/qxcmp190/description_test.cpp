@@ -51,6 +51,7 @@ TEST(ExtensionDescription, RefusesWhatBreaksTheSyntax) {
       {"character of no word", u"object u_a;\nend object\n"},
       {"ancestor missing", u"object u_a from\nend object\n"},
       {"the same object twice", u"object u_a\nend object\nobject U_A\nend object\n"},
+      {"an object its own ancestor", u"object u_a from U_A\nend object\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,6 +88,8 @@ bool ParseExtensionDescription(std::u16string_view text, std::vector<ExtensionOb
     if (!inObject) {
       // "object <name> [from <ancestor>]"
       bool withAncestor = tokens.size() == 4 && Is(tokens[2], u"from") && IsName(tokens[3]);
+      // An object inheriting from itself gives a source no compile takes.
+      if (withAncestor && Is(tokens[1], tokens[3])) return false;
       if (!Is(tokens[0], u"object") || tokens.size() < 2 || !IsName(tokens[1]) || (tokens.size() != 2 && !withAncestor))
         return false;
       bool duplicate = std::any_of(objects->begin(), objects->end(),
