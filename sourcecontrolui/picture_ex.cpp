@@ -189,6 +189,13 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
   if (frames == 0) return fail();
 
   if (frames == 1) {
+    // The one frame is decoded with the whole picture: as in an animation, one larger than the logical screen
+    // is left out before its pixels are, which leaves nothing to show.
+    m_position = kPrefixSize + m_globalTableSize;
+    DWORD frameSize = 0;
+    FrameInfo frame{};
+    if (HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame)) GlobalFree(frameBlock);
+    if (frame.width > screenWidth || frame.height > screenHeight) return fail();
     GlobalUnlock(block);
     m_dataStart = m_lockedData = nullptr;
     m_screen = nullptr;

@@ -160,6 +160,20 @@ TEST_F(PictureExTest, AFrameLargerThanTheScreenIsLeftOut) {
   ASSERT_EQ(3u, picture.Frames().size());
   EXPECT_EQ(2, picture.Frames()[2].width);
   EXPECT_EQ(8, picture.GetSize().cx);
+
+  // Alone, such a frame is refused before it is decoded; one that fits is drawn as ever.
+  struct Case {
+    int width, height;
+    BOOL loaded;
+  };
+  for (const Case& c : {Case{3000, 3000, FALSE}, Case{9, 8, FALSE}, Case{8, 9, FALSE}, Case{8, 8, TRUE}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    GifPicture single = ThreeFrames();
+    single.frames = {Solid(0, 0, c.width, c.height, 2, 10)};
+    CPictureEx alone;
+    EXPECT_EQ(c.loaded, LoadBytes(alone, qxlib::WriteGif(single)));
+    EXPECT_EQ(c.loaded ? 8 : 0, alone.GetSize().cx);
+  }
 }
 
 TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
