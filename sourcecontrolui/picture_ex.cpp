@@ -130,6 +130,17 @@ BOOL CPictureEx::LoadFromFile(LPCWSTR path) {
   return loaded;
 }
 
+namespace {
+
+// A frame larger than the logical screen can never be shown whole, and decoding what its descriptor claims (up
+// to 65535 x 65535) would hold the control for minutes. A frame without an image of its own (plain text) has
+// nothing to show: whatever a decoder reading its blocks otherwise might find in it is not this frame.
+bool FitsScreen(const CPictureEx::FrameInfo& frame, LONG screenWidth, LONG screenHeight) {
+  return frame.width > 0 && frame.height > 0 && frame.width <= screenWidth && frame.height <= screenHeight;
+}
+
+}  // namespace
+
 BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
   Unload();
   auto* data = static_cast<const BYTE*>(GlobalLock(block));
@@ -189,13 +200,13 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
   if (frames == 0) return fail();
 
   if (frames == 1) {
-    // The one frame is decoded with the whole picture: as in an animation, one larger than the logical screen
-    // is left out before its pixels are, which leaves nothing to show.
+    // The one frame is decoded with the whole picture: as in an animation, one that does not fit the logical
+    // screen is left out before its pixels are, which leaves nothing to show.
     m_position = kPrefixSize + m_globalTableSize;
     DWORD frameSize = 0;
     FrameInfo frame{};
     if (HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame)) GlobalFree(frameBlock);
-    if (frame.width > screenWidth || frame.height > screenHeight) return fail();
+    if (!FitsScreen(frame, screenWidth, screenHeight)) return fail();
     GlobalUnlock(block);
     m_dataStart = m_lockedData = nullptr;
     m_screen = nullptr;
@@ -213,9 +224,7 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
     FrameInfo frame{};
     HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame);
     if (!frameBlock) break;
-    // A frame larger than the logical screen can never be shown whole, and decoding what its descriptor
-    // claims (up to 65535 x 65535) would hold the control for minutes: it is left out like one that fails.
-    if (frame.width > screenWidth || frame.height > screenHeight) {
+    if (!FitsScreen(frame, screenWidth, screenHeight)) {
       GlobalFree(frameBlock);
       continue;
     }

@@ -6,6 +6,7 @@
 
 #include <automation.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -227,6 +228,25 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
     head.insert(head.end(), tail.begin() + 13 + 12, tail.end());
     return head;
   };
+  // A plain-text block whose first sub-block is one byte longer than the usual twelve: read by its own sizes it
+  // ends after that byte, and an image follows; read with the usual header, that image is inside its data.
+  auto hiddenImage = [&] {
+    GifPicture p = ThreeFrames();
+    p.frames = {Solid(0, 0, 8, 8, 2, -1)};
+    auto single = qxlib::WriteGif(p);
+    std::vector<BYTE> image(single.begin() + 13 + 12, single.end() - 1);
+    std::vector<BYTE> trap = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x21, 0x01, 13, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0};
+    trap.push_back(static_cast<BYTE>(image.size() + 1));
+    trap.push_back(0);
+    trap.insert(trap.end(), image.begin(), image.end());
+    trap.push_back(0);
+    auto bytes = plainText();
+    std::vector<BYTE> text(std::begin(kPlainTextFrame), std::end(kPlainTextFrame));
+    auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    at = bytes.erase(at, at + static_cast<std::ptrdiff_t>(text.size()));
+    bytes.insert(at, trap.begin(), trap.end());
+    return bytes;
+  };
   struct Case {
     const char* name;
     std::vector<BYTE> bytes;
@@ -241,6 +261,7 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
       {"the first frame cut short", firstFrameCut(), FALSE, 0},
       {"a block of no known kind before the first frame", unknownBlock(), FALSE, 0},
       {"a plain-text frame is left out", plainText(), TRUE, 3},
+      {"a plain-text frame is left out, also where a decoder finds an image in it", hiddenImage(), TRUE, 3},
       {"neither GIF nor bitmap", {'P', 'K', 3, 4, 0, 0, 0, 0}, FALSE, 0},
       {"empty", {}, FALSE, 0},
   };
