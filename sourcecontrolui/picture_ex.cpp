@@ -284,11 +284,13 @@ int CPictureEx::BlockLength(UINT position) const {
   switch (p[0]) {
     case kExtension:
       if (position + 2 > m_dataSize) return -1;
+      // Each is its label and a chain of sub-blocks, walked by their own sizes as the decoder walks them: a
+      // header of another length than usual must not hide an image from the checks made before decoding.
       switch (p[1]) {
-        case kGraphicControl: return position + 8 <= m_dataSize ? 8 : -1;
-        case kComment: return withChain(2);
-        case kApplication: return withChain(14);
-        case kPlainText: return withChain(15);
+        case kGraphicControl:
+        case kComment:
+        case kApplication:
+        case kPlainText: return withChain(2);
         default: return -1;
       }
     case kImage: {

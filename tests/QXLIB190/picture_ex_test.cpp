@@ -162,6 +162,25 @@ TEST_F(PictureExTest, AFrameLargerThanTheScreenIsLeftOut) {
   EXPECT_EQ(2, picture.Frames()[2].width);
   EXPECT_EQ(8, picture.GetSize().cx);
 
+  // An application block one byte longer than usual, read by its own sizes, ends before a red 9 x 9 image;
+  // read with the usual header, that image is inside its data and the green 8 x 8 one after it is the frame.
+  GifPicture hidden = ThreeFrames();
+  hidden.width = hidden.height = 9;
+  hidden.frames = {Solid(0, 0, 9, 9, 1, -1)};
+  std::vector<BYTE> red = qxlib::WriteGif(hidden);
+  red.assign(red.begin() + 13 + 12, red.end() - 1);
+  hidden = ThreeFrames();
+  hidden.frames = {Solid(0, 0, 8, 8, 2, -1)};
+  std::vector<BYTE> bytes = qxlib::WriteGif(hidden);
+  std::vector<BYTE> block = {0x21, 0xFF, 12, 'O', 'R', 'V', 'A', 'N', 'T', 'A', 'T', 'E', 'S', 'T'};
+  block.push_back(static_cast<BYTE>(red.size() + 1));
+  block.push_back(0);
+  block.insert(block.end(), red.begin(), red.end());
+  block.push_back(0);
+  bytes.insert(bytes.begin() + 13 + 12, block.begin(), block.end());
+  CPictureEx walked;
+  EXPECT_FALSE(LoadBytes(walked, bytes)) << "the image decoded is the one checked against the screen";
+
   // Alone, such a frame is refused before it is decoded; one that fits is drawn as ever.
   struct Case {
     int width, height;
@@ -228,8 +247,9 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
     head.insert(head.end(), tail.begin() + 13 + 12, tail.end());
     return head;
   };
-  // A plain-text block whose first sub-block is one byte longer than the usual twelve: read by its own sizes it
-  // ends after that byte, and an image follows; read with the usual header, that image is inside its data.
+  // A plain-text block whose first sub-block is one byte longer than the usual twelve: walked by its own sizes
+  // it ends after that byte, and a green image follows as a frame of its own; read with the usual header, that
+  // image would be inside its data, decoded as the plain text's picture.
   auto hiddenImage = [&] {
     GifPicture p = ThreeFrames();
     p.frames = {Solid(0, 0, 8, 8, 2, -1)};
@@ -239,7 +259,6 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
     trap.push_back(static_cast<BYTE>(image.size() + 1));
     trap.push_back(0);
     trap.insert(trap.end(), image.begin(), image.end());
-    trap.push_back(0);
     auto bytes = plainText();
     std::vector<BYTE> text(std::begin(kPlainTextFrame), std::end(kPlainTextFrame));
     auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
@@ -261,7 +280,7 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
       {"the first frame cut short", firstFrameCut(), FALSE, 0},
       {"a block of no known kind before the first frame", unknownBlock(), FALSE, 0},
       {"a plain-text frame is left out", plainText(), TRUE, 3},
-      {"a plain-text frame is left out, also where a decoder finds an image in it", hiddenImage(), TRUE, 3},
+      {"a plain-text block ends where its sizes say", hiddenImage(), TRUE, 4},
       {"neither GIF nor bitmap", {'P', 'K', 3, 4, 0, 0, 0, 0}, FALSE, 0},
       {"empty", {}, FALSE, 0},
   };
