@@ -130,6 +130,17 @@ BOOL CPictureEx::LoadFromFile(LPCWSTR path) {
   return loaded;
 }
 
+namespace {
+
+// A frame larger than the logical screen can never be shown whole, and decoding what its descriptor claims (up
+// to 65535 x 65535) would hold the control for minutes. A frame without an image of its own (plain text) has
+// nothing to show: whatever a decoder reading its blocks otherwise might find in it is not this frame.
+bool FitsScreen(const CPictureEx::FrameInfo& frame, LONG screenWidth, LONG screenHeight) {
+  return frame.width > 0 && frame.height > 0 && frame.width <= screenWidth && frame.height <= screenHeight;
+}
+
+}  // namespace
+
 BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
   Unload();
   auto* data = static_cast<const BYTE*>(GlobalLock(block));
@@ -189,6 +200,13 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
   if (frames == 0) return fail();
 
   if (frames == 1) {
+    // The one frame is decoded with the whole picture: as in an animation, one that does not fit the logical
+    // screen is left out before its pixels are, which leaves nothing to show.
+    m_position = kPrefixSize + m_globalTableSize;
+    DWORD frameSize = 0;
+    FrameInfo frame{};
+    if (HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame)) GlobalFree(frameBlock);
+    if (!FitsScreen(frame, screenWidth, screenHeight)) return fail();
     GlobalUnlock(block);
     m_dataStart = m_lockedData = nullptr;
     m_screen = nullptr;
@@ -206,9 +224,7 @@ BOOL CPictureEx::Load(HGLOBAL block, DWORD size) {
     FrameInfo frame{};
     HGLOBAL frameBlock = ExtractNextFrame(&frameSize, &frame);
     if (!frameBlock) break;
-    // A frame larger than the logical screen can never be shown whole, and decoding what its descriptor
-    // claims (up to 65535 x 65535) would hold the control for minutes: it is left out like one that fails.
-    if (frame.width > screenWidth || frame.height > screenHeight) {
+    if (!FitsScreen(frame, screenWidth, screenHeight)) {
       GlobalFree(frameBlock);
       continue;
     }
@@ -268,11 +284,13 @@ int CPictureEx::BlockLength(UINT position) const {
   switch (p[0]) {
     case kExtension:
       if (position + 2 > m_dataSize) return -1;
+      // Each is its label and a chain of sub-blocks, walked by their own sizes as the decoder walks them: a
+      // header of another length than usual must not hide an image from the checks made before decoding.
       switch (p[1]) {
-        case kGraphicControl: return position + 8 <= m_dataSize ? 8 : -1;
-        case kComment: return withChain(2);
-        case kApplication: return withChain(14);
-        case kPlainText: return withChain(15);
+        case kGraphicControl:
+        case kComment:
+        case kApplication:
+        case kPlainText: return withChain(2);
         default: return -1;
       }
     case kImage: {

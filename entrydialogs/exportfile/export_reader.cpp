@@ -260,9 +260,16 @@ int ReadExportHeader(PainterRecord*, HANDLE file, BOOL keepExtension, LPWSTR nam
         kKindLetters.find(static_cast<char16_t>(extension[2] | 0x20)) == std::u16string_view::npos)
       return 0;
     if (dot + 4 < text.size() && !IsExportLineEnd(text[dot + 4])) return 0;
-    // The name ends at the line's end, and no entry name holds a control character.
-    for (size_t at = keyword.size(); at < dot; ++at)
-      if (text[at] < u' ') return 0;
+    // The name ends at the line's end, and no entry name holds a control character or a lone surrogate.
+    for (size_t at = keyword.size(); at < dot; ++at) {
+      char16_t c = text[at];
+      if (c < u' ') return 0;
+      bool high = c >= 0xD800 && c <= 0xDBFF;
+      if (high && at + 1 < dot && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
+        ++at;
+      else if (high || (c >= 0xDC00 && c <= 0xDFFF))
+        return 0;
+    }
     size_t end = keepExtension ? dot + 4 : dot;
     // A cut name would lose its extension: no header either.
     if (dot + 4 - keyword.size() > kHeaderNameCapacity - 1) return 0;

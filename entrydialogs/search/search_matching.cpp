@@ -337,15 +337,21 @@ void SearchEntrySource(LibrarySearchState* state, LPCWSTR libraryPath, LONG kind
   std::u16string owner(std::u16string_view(entryName).substr(0, 259));
   if (size_t dot = owner.rfind(u'.'); dot != std::u16string::npos) owner.resize(dot);
   LONG characters = sourceBytes / static_cast<LONG>(sizeof(WCHAR));
-  LONG length = 0;
-  while (length < characters && source[length]) ++length;
+  // A stored source ends in a NUL; one inside a string literal is a character of it like any other.
+  LONG length = std::max<LONG>(characters, 0);
+  while (length > 0 && source[length - 1] == 0) --length;
   VmSourceSection* sections = nullptr;
   LONG count = 0;
   LPWSTR parsed = VmParseSourceSections(state->context ? state->context->vm : nullptr, source, length, &sections,
                                         &count, 0);
   if (!parsed) return;
   SourceScan scan(state, libraryPath, kindCode, owner, entryUrl);
-  for (LONG i = 0; i < count; ++i) scan.Section(sections[i].kind, sections[i].line, sections[i].text ? sections[i].text : u"");
+  for (LONG i = 0; i < count; ++i) {
+    const VmSourceSection& section = sections[i];
+    std::u16string_view text;
+    if (section.text && section.length > 0) text = std::u16string_view(section.text, static_cast<size_t>(section.length));
+    scan.Section(section.kind, section.line, text);
+  }
   ShrFree(sections);
   ShrFree(parsed);
 }

@@ -134,8 +134,6 @@ void Sections(std::u16string_view text) {
     if (table || count) Fail("a source that does not parse answered sections");
     return;
   }
-  // The table's texts end at a NUL: a source holding one (in a string) cannot be given back whole.
-  const bool whole = text.find(u'\0') == std::u16string_view::npos;
   std::vector<std::u16string_view> lines = SourceLines(text);
   LONG previous = 1;
   for (LONG i = 0; i < count; ++i) {
@@ -143,8 +141,9 @@ void Sections(std::u16string_view text) {
     if (section.kind < 1 || section.kind > 9) Fail("a section of no known kind");
     if (section.line < previous || section.line > static_cast<LONG>(lines.size())) Fail("a section out of order");
     previous = section.line;
-    std::u16string_view body(section.text);
-    if (!whole) continue;
+    // A NUL in a string literal is a character of its section like any other.
+    std::u16string_view body(section.text, static_cast<size_t>(section.length));
+    if (section.text[section.length] != 0) Fail("a section's text without its NUL");
     if (section.kind == 5 || section.kind == 6) {
       // A header written as a prototype: the line's text, with a ";" added when it had none.
       if (body.empty() || body.back() != u';') Fail("a header section without its \";\"");

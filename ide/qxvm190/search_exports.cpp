@@ -33,7 +33,7 @@ QXVMAPI LPWSTR VmParseSourceSections(void*, LPCWSTR text, LONG length, VmSourceS
     }
     LPWSTR at = joined;
     for (size_t i = 0; i < split.size(); ++i) {
-      table[i] = {split[i].kind, split[i].line, at};
+      table[i] = {split[i].kind, split[i].line, at, static_cast<LONG>(split[i].text.size())};
       std::memcpy(at, split[i].text.data(), split[i].text.size() * sizeof(WCHAR));
       at += split[i].text.size();
       *at++ = 0;

@@ -408,6 +408,9 @@ TEST_F(ExportFileTest, HeaderNamesOnlyAnEntryOfAKind) {
       {u"$QXExportHeader$w_main\r\nno dot", 0, u"", u""},
       {u"$QXExportHeader$w_main\r\nnext.srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$w_\x11main.srw\r\n", 0, u"", u""},
+      {u"$QXExportHeader$w_\xDEDEmain.srw\r\n", 0, u"", u""},
+      {u"$QXExportHeader$w_main\xD83D.srw\r\n", 0, u"", u""},
+      {u"$QXExportHeader$w_\U0001F600.srw\r\n", 1, u"w_\U0001F600.srw", u"w_\U0001F600"},
       {u"$qxexportheader$w_main.srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$" + std::u16string(256, u'n') + u".srw\r\n", 0, u"", u""},
       {u"$QXExportHeader$" + std::u16string(255, u'n') + u".srw\r\n", 1, std::u16string(255, u'n') + u".srw",
@@ -440,6 +443,21 @@ TEST_F(ExportFileTest, FailedReadKeepsTheOldEntries) {
   ShrLibraryClose(library);
   CloseHandle(file);
   ExpectStored(u"w_keep", u'w', {u"old source", u"old comment", Sequence(20)});
+}
+
+TEST_F(ExportFileTest, ANameWithALoneSurrogateIsReadIntoNoEntry) {
+  // Stored, the name would become "q_\uFFFD.srq": the read must neither replace that entry nor claim success.
+  Store(m_into, u"q_\uFFFD", u'q', {u"SELECT kept", u"old comment", Sequence(12)});
+  std::u16string path = Path(u"out\\q.srq");
+  WriteFileText(path, u"$QXExportHeader$q_\xDEDE.srq\r\nSELECT new\r\n", SHR_ENCODING_UNICODE_LE);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  WCHAR name[MAX_PATH] = {};
+  EXPECT_EQ(0, qxlib::ReadExportHeader(nullptr, file, TRUE, name));
+  HLIBRARY library = ShrLibraryOpen(m_context.pool, m_into.c_str(), SHR_LIBRARY_WRITE, 0);
+  EXPECT_FALSE(qxlib::ReadExportFileIntoLibrary(library, file, u"q_\xDEDE.srq", u"q_\xDEDE.bin"));
+  ShrLibraryClose(library);
+  CloseHandle(file);
+  ExpectStored(u"q_\uFFFD", u'q', {u"SELECT kept", u"old comment", Sequence(12)});
 }
 
 TEST_F(ExportFileTest, ImportWithoutBinaryRemovesTheOldBinaryEntry) {

@@ -6,6 +6,7 @@
 
 #include <automation.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -160,6 +161,39 @@ TEST_F(PictureExTest, AFrameLargerThanTheScreenIsLeftOut) {
   ASSERT_EQ(3u, picture.Frames().size());
   EXPECT_EQ(2, picture.Frames()[2].width);
   EXPECT_EQ(8, picture.GetSize().cx);
+
+  // An application block one byte longer than usual, read by its own sizes, ends before a red 9 x 9 image;
+  // read with the usual header, that image is inside its data and the green 8 x 8 one after it is the frame.
+  GifPicture hidden = ThreeFrames();
+  hidden.width = hidden.height = 9;
+  hidden.frames = {Solid(0, 0, 9, 9, 1, -1)};
+  std::vector<BYTE> red = qxlib::WriteGif(hidden);
+  red.assign(red.begin() + 13 + 12, red.end() - 1);
+  hidden = ThreeFrames();
+  hidden.frames = {Solid(0, 0, 8, 8, 2, -1)};
+  std::vector<BYTE> bytes = qxlib::WriteGif(hidden);
+  std::vector<BYTE> block = {0x21, 0xFF, 12, 'O', 'R', 'V', 'A', 'N', 'T', 'A', 'T', 'E', 'S', 'T'};
+  block.push_back(static_cast<BYTE>(red.size() + 1));
+  block.push_back(0);
+  block.insert(block.end(), red.begin(), red.end());
+  block.push_back(0);
+  bytes.insert(bytes.begin() + 13 + 12, block.begin(), block.end());
+  CPictureEx walked;
+  EXPECT_FALSE(LoadBytes(walked, bytes)) << "the image decoded is the one checked against the screen";
+
+  // Alone, such a frame is refused before it is decoded; one that fits is drawn as ever.
+  struct Case {
+    int width, height;
+    BOOL loaded;
+  };
+  for (const Case& c : {Case{3000, 3000, FALSE}, Case{9, 8, FALSE}, Case{8, 9, FALSE}, Case{8, 8, TRUE}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    GifPicture single = ThreeFrames();
+    single.frames = {Solid(0, 0, c.width, c.height, 2, 10)};
+    CPictureEx alone;
+    EXPECT_EQ(c.loaded, LoadBytes(alone, qxlib::WriteGif(single)));
+    EXPECT_EQ(c.loaded ? 8 : 0, alone.GetSize().cx);
+  }
 }
 
 TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
@@ -213,6 +247,25 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
     head.insert(head.end(), tail.begin() + 13 + 12, tail.end());
     return head;
   };
+  // A plain-text block whose first sub-block is one byte longer than the usual twelve: walked by its own sizes
+  // it ends after that byte, and a green image follows as a frame of its own; read with the usual header, that
+  // image would be inside its data, decoded as the plain text's picture.
+  auto hiddenImage = [&] {
+    GifPicture p = ThreeFrames();
+    p.frames = {Solid(0, 0, 8, 8, 2, -1)};
+    auto single = qxlib::WriteGif(p);
+    std::vector<BYTE> image(single.begin() + 13 + 12, single.end() - 1);
+    std::vector<BYTE> trap = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x21, 0x01, 13, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0};
+    trap.push_back(static_cast<BYTE>(image.size() + 1));
+    trap.push_back(0);
+    trap.insert(trap.end(), image.begin(), image.end());
+    auto bytes = plainText();
+    std::vector<BYTE> text(std::begin(kPlainTextFrame), std::end(kPlainTextFrame));
+    auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    at = bytes.erase(at, at + static_cast<std::ptrdiff_t>(text.size()));
+    bytes.insert(at, trap.begin(), trap.end());
+    return bytes;
+  };
   struct Case {
     const char* name;
     std::vector<BYTE> bytes;
@@ -227,6 +280,7 @@ TEST_F(PictureExTest, LoadingCopesWithEveryBlockAndFailsOnlyWithoutAFrame) {
       {"the first frame cut short", firstFrameCut(), FALSE, 0},
       {"a block of no known kind before the first frame", unknownBlock(), FALSE, 0},
       {"a plain-text frame is left out", plainText(), TRUE, 3},
+      {"a plain-text block ends where its sizes say", hiddenImage(), TRUE, 4},
       {"neither GIF nor bitmap", {'P', 'K', 3, 4, 0, 0, 0, 0}, FALSE, 0},
       {"empty", {}, FALSE, 0},
   };

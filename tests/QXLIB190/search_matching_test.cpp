@@ -200,6 +200,24 @@ TEST_F(SearchMatchingTest, FlagsChooseDeclarationsOrScripts) {
   }
 }
 
+TEST_F(SearchMatchingTest, ANulInAStringLiteralHidesNothingAfterIt) {
+  using namespace std::string_view_literals;
+  // Stored as the painter stores it, with a final NUL.
+  std::u16string source(u"global type w_x from window\r\nend type\r\n"
+                        u"on w_x.open\r\nstring ls_a = \"a\0b\"; ls_a += \"after_nul\"\r\nls_a = \"found_later\"\r\nend on\r\n\0"sv);
+  for (std::u16string pattern : {u"after_nul", u"found_later"}) {
+    SCOPED_TRACE(text::ToUtf8(pattern));
+    PL_UtilFreeSearchResults(&m_state);
+    SetPattern(pattern);
+    SearchEntrySource(&m_state, u"T:\\app.qxl", 16, u"w_x.win", source.data(),
+                      static_cast<LONG>(source.size() * sizeof(char16_t)), u"");
+    std::vector<FoundScript> found = Found();
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(u"open", found[0].script);
+    EXPECT_EQ(1u, found[0].lines.size());
+  }
+}
+
 TEST_F(SearchMatchingTest, ASourceThatDoesNotParseHasNoMatches) {
   SetPattern(u"type");
   std::u16string broken = u"global type w_x from window\r\n";

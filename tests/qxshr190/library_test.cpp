@@ -156,6 +156,32 @@ TEST_F(LibraryTest, NamesCompareWithoutRegardToCase) {
   EXPECT_EQ("second", Read(path, u"W_Main.Win"));
 }
 
+TEST_F(LibraryTest, ANameWithALoneSurrogateReachesNoEntry) {
+  // Such a name would be stored as "x\uFFFD.srw": it must neither create, replace nor remove that entry.
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"x\uFFFD.srw", "kept", u"old"));
+  ASSERT_TRUE(Write(path, u"x\U0001F600.srw", "pair"));
+  EXPECT_EQ("pair", Read(path, u"x\U0001F600.srw")) << "a surrogate pair is an ordinary character";
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  const std::u16string lone[] = {u"x\xD800.srw", u"x\xDFFF.srw", u"x\xD83D\xD83D.srw", u"x.srw\xD800"};
+  for (const std::u16string& name : lone) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    EXPECT_EQ(-1, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, nullptr));
+    EXPECT_EQ(-1, ShrEntryFind(library, name.c_str()));
+    EXPECT_EQ(-1, ShrEntryWriteComment(library, name.c_str(), u"new"));
+    EXPECT_EQ(-1, ShrEntryDelete(library, name.c_str()));
+    EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+  }
+  ShrLibraryClose(library);
+  EXPECT_EQ("kept", Read(path, u"x\uFFFD.srw"));
+  EXPECT_EQ((std::vector<std::u16string>{u"x\uFFFD.srw", u"x\U0001F600.srw"}), Names(path));
+  library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ShrEntryInfo info{};
+  ASSERT_EQ(0, ShrEntryGetInfo(library, u"x\uFFFD.srw", &info));
+  EXPECT_EQ(std::u16string(u"old"), info.comment);
+  ShrLibraryClose(library);
+}
+
 TEST_F(LibraryTest, AnEntryAppearsOnlyWhenItIsClosed) {
   std::u16string path = NewLibrary("demo.qxl");
   HLIBRARY writer = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);

@@ -24,7 +24,10 @@ std::vector<Section> Sections(std::u16string_view source) {
     EXPECT_EQ(0, count);
     return sections;
   }
-  for (LONG i = 0; i < count; ++i) sections.push_back({table[i].kind, table[i].line, table[i].text});
+  for (LONG i = 0; i < count; ++i) {
+    EXPECT_EQ(0, table[i].text[table[i].length]) << "each text is also NUL-terminated";
+    sections.push_back({table[i].kind, table[i].line, std::u16string(table[i].text, static_cast<size_t>(table[i].length))});
+  }
   ShrFree(table);
   ShrFree(text);
   return sections;
@@ -82,6 +85,20 @@ TEST(SourceSections, APrototypesNameOutsideItsBlockIsNoBlock) {
       {1, 4, u"long prototypes\r\nend variables\r\n"},
   };
   EXPECT_EQ(expected, Sections(u"on prototypes\r\nend on\r\ntype variables\r\nlong prototypes\r\nend variables\r\n"));
+}
+
+// The source is text with a length: a NUL inside a string literal is one of its characters.
+TEST(SourceSections, ANulInAStringLiteralIsKeptWithTheRestOfItsSection) {
+  using namespace std::string_literals;
+  using namespace std::string_view_literals;
+  std::vector<Section> expected = {
+      {9, 1, u"global variables\r\n"},
+      {1, 2, u"string gs_a = \"x\0y\"\r\nstring gs_b = 'z'\r\nend variables\r\n"s},
+      {4, 5, u"on open\r\n"},
+      {1, 6, u"gs_a = \"\0\"\r\nend on\r\n"s},
+  };
+  EXPECT_EQ(expected, Sections(u"global variables\r\nstring gs_a = \"x\0y\"\r\nstring gs_b = 'z'\r\nend variables\r\n"
+                               u"on open\r\ngs_a = \"\0\"\r\nend on\r\n"sv));
 }
 
 TEST(SourceSections, ASourceThatDoesNotParseHasNone) {

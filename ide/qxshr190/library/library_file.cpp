@@ -201,8 +201,18 @@ bool IsRowOf(const EntryRow& row, std::u16string_view name) { return KeyOf(row.n
 
 bool IsValidEntryName(std::u16string_view name) {
   if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
-  for (char16_t c : name)
+  for (size_t at = 0; at < name.size(); ++at) {
+    char16_t c = name[at];
     if (c < 0x20) return false;
+    // A lone surrogate is stored as U+FFFD: the entry would come back under another name, and share its key
+    // with every name that differs from it only there.
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (at + 1 == name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF) return false;
+      ++at;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -351,6 +361,7 @@ DWORD LibraryFile::SetComment(std::u16string_view comment) {
 }
 
 DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
+  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_find.Prepare(m_db, "SELECT name, comment, modified, size, scc_version FROM entries WHERE key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_find.Bind(1, KeyOf(name));
@@ -362,6 +373,7 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
 }
 
 DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data) {
+  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_read.Prepare(m_db,
                       "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM main.entries e "
                       "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"))
@@ -478,6 +490,8 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
+  // A name no entry can have shares its key with one that exists (a lone surrogate): that one stays.
+  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
@@ -613,6 +627,7 @@ DWORD LibraryFile::EndBatch(bool commit) {
 
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
   if (!m_writable) return ERROR_ACCESS_DENIED;
+  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
@@ -636,6 +651,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
+  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_setVersion.Bind(1, KeyOf(name));

@@ -137,7 +137,7 @@ class LibraryFile {
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 
-// Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters.
+// Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
 bool IsValidEntryName(std::u16string_view name);
 
 }  // namespace shr

@@ -39,7 +39,8 @@ QXVMAPI LONG QX_IsEnableIDE();
 struct VmSourceSection {
   LONG kind;
   LONG line;     // the source line where the section begins, 1-based
-  LPCWSTR text;  // NUL-terminated, inside the returned text
+  LPCWSTR text;  // inside the returned text, followed by a NUL
+  LONG length;   // characters of text: a string literal may hold a NUL of its own
 };
 // Cuts a source of length characters into its sections, in text order. Answers the text that the sections
 // point into, or null (with *sections null and *count 0) when the source does not parse. The text and the
