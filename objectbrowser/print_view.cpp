@@ -6,6 +6,7 @@
 #include <qxvm190.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -128,8 +129,10 @@ template <typename Char>
 struct Buffer {
   std::unique_ptr<Char[]> data;
   size_t size = 0;
+  size_t capacity = 0;
 
-  explicit Buffer(size_t room = 0) : data(room ? std::make_unique_for_overwrite<Char[]>(room) : nullptr) {}
+  explicit Buffer(size_t room = 0)
+      : data(room ? std::make_unique_for_overwrite<Char[]>(room) : nullptr), capacity(room) {}
   std::basic_string_view<Char> View() const { return {data.get(), size}; }
 };
 
@@ -144,25 +147,45 @@ Buffer<char16_t> DocumentText(HWND rich) {
   return text;
 }
 
-// The document in the current code page; false when a character does not convert. The code page takes one
-// byte a character, so the conversion goes straight into a buffer of that size; a wider one is sized first.
+// The text in the current code page, in out's room when it is large enough; false when a character does not
+// convert. The code page takes one byte a character, so the conversion goes straight into a buffer of that
+// size; a wider one is sized first.
 bool ToMultibyte(std::u16string_view text, Buffer<char>* out) {
-  *out = Buffer<char>();
+  out->size = 0;
   if (text.empty()) return true;
   const int length = static_cast<int>(text.size());
-  Buffer<char> bytes(text.size());
-  int converted = WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes.data.get(), length, nullptr, nullptr);
+  if (out->capacity < text.size()) *out = Buffer<char>(text.size());
+  int converted = WideCharToMultiByte(CP_ACP, 0, text.data(), length, out->data.get(),
+                                      static_cast<int>(std::min<size_t>(out->capacity, INT_MAX)), nullptr, nullptr);
   if (converted <= 0) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     converted = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (converted <= 0) return false;
-    bytes = Buffer<char>(static_cast<size_t>(converted));
-    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes.data.get(), converted, nullptr, nullptr) !=
+    *out = Buffer<char>(static_cast<size_t>(converted));
+    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, out->data.get(), converted, nullptr, nullptr) !=
         converted)
       return false;
   }
-  bytes.size = static_cast<size_t>(converted);
-  *out = std::move(bytes);
+  out->size = static_cast<size_t>(converted);
+  return true;
+}
+
+// Writes the text in the current code page a part at a time, so that the document is not held a second time
+// in full; false when a character does not convert or a write falls short (the file does not hold the text).
+bool WriteMultibyte(HANDLE file, std::u16string_view text) {
+  constexpr size_t kPart = 32768;
+  Buffer<char> bytes(kPart);
+  do {
+    size_t count = std::min(kPart, text.size());
+    // A surrogate pair stays in one part.
+    if (count < text.size() && count > 1 && text[count - 1] >= 0xD800 && text[count - 1] < 0xDC00) --count;
+    if (!ToMultibyte(text.substr(0, count), &bytes)) return false;
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.size ? bytes.data.get() : "", static_cast<DWORD>(bytes.size), &written, nullptr) ||
+        written != bytes.size)
+      return false;
+    text.remove_prefix(count);
+  } while (!text.empty());
   return true;
 }
 
@@ -195,14 +218,9 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
     ViewMessage(dialog, 30387, 30384);
     return;
   }
-  Buffer<char> bytes;
-  DWORD written = 0;
-  bool converted = ToMultibyte(document.View(), &bytes);
-  BOOL wrote = converted && WriteFile(reinterpret_cast<HANDLE>(handle), bytes.size ? bytes.data.get() : "",
-                                      static_cast<DWORD>(bytes.size), &written, nullptr);
+  bool wrote = WriteMultibyte(reinterpret_cast<HANDLE>(handle), document.View());
   SetCursor(cursor);
-  // A short write is a failed one: the file does not hold the document.
-  if (!wrote || written != bytes.size) ViewMessage(dialog, 30388, 30384);
+  if (!wrote) ViewMessage(dialog, 30388, 30384);
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
