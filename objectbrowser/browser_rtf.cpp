@@ -4,6 +4,7 @@
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -16,10 +17,13 @@ namespace {
 constexpr size_t kFormatRoom = 4096;
 constexpr int kEmptyListImage = 65534;
 
-// Room for at least `needed` characters and the end: doubled, so that a long document is copied few times.
-bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed) {
+// Room for at least `needed` characters and the end: doubled, so that a long document is copied few times. A
+// first block for a document whose size is known is taken at that size, so that none of it is copied or cleared
+// again.
+bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed, bool exact = false) {
   if (rtf->text && static_cast<size_t>(rtf->capacity) > needed) return true;
   size_t capacity = rtf->capacity > 0 ? static_cast<size_t>(rtf->capacity) : 256;
+  if (exact && !rtf->text) capacity = std::max(capacity, needed + 1);
   while (capacity <= needed) capacity *= 2;
   if (capacity > 0x3FFFFFFF) return false;
   void* grown = rtf->text ? ShrHeapRealloc(pool, rtf->text, capacity * sizeof(WCHAR))
@@ -29,6 +33,96 @@ bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed) {
   rtf->capacity = static_cast<LONG>(capacity);
   return true;
 }
+
+void AppendEscaped(std::u16string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'{' || c == u'}') {
+      out += u'\\';
+      out += c;
+    } else if (c < 0x80) {
+      out += c;
+    } else {
+      out += text::Format(u"\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+    }
+  }
+}
+
+constexpr std::u16string_view kParagraphsStart = u"\\pard \r\n\\plain \\f1 \\fs16 ";
+constexpr std::u16string_view kTab = u"\\tab ", kParagraphEnd = u" \r\n\\par \r\n";
+
+// A pane's visible lines, read once before any is written, so that the document is sized once.
+class PaneParagraphs {
+ public:
+  PaneParagraphs(ShrPool* pool, HWND pane) : m_pool(pool) {
+    HIMAGELIST list = TreeView_GetImageList(pane, TVSIL_NORMAL);
+    // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
+    m_pictures.resize(static_cast<size_t>(std::max(0, ShrImageListGetCount(list))));
+    for (HTREEITEM item = TreeView_GetRoot(pane); item; item = TreeView_GetNextItem(pane, item, TVGN_NEXTVISIBLE)) {
+      Line line{};
+      for (HTREEITEM up = TreeView_GetParent(pane, item); up; up = TreeView_GetParent(pane, up)) ++line.depth;
+      TVITEMW query{};
+      query.mask = TVIF_IMAGE;
+      query.hItem = item;
+      TreeView_GetItem(pane, &query);
+      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures.size()) {
+        Picture& picture = m_pictures[static_cast<size_t>(query.iImage)];
+        if (!picture.drawn) {
+          picture.text = PL_RtfImagePicture(pool, list, query.iImage);
+          picture.length = picture.text ? text::Length(picture.text) : 0;
+          picture.drawn = true;
+        }
+        if (picture.text) line.picture = query.iImage;
+      }
+      m_texts += u' ';
+      AppendEscaped(m_texts, BrowserTree_ItemText(pane, item, 401));
+      line.textEnd = m_texts.size();
+      m_size += line.depth * kTab.size() + (line.picture >= 0 ? m_pictures[static_cast<size_t>(line.picture)].length : 0) +
+                kParagraphEnd.size();
+      m_lines.push_back(line);
+    }
+    m_size += m_texts.size() + kParagraphsStart.size();
+  }
+  ~PaneParagraphs() {
+    for (const Picture& picture : m_pictures) ShrHeapFree(m_pool, picture.text);
+  }
+  PaneParagraphs(const PaneParagraphs&) = delete;
+  PaneParagraphs& operator=(const PaneParagraphs&) = delete;
+
+  // Characters the paragraphs take.
+  size_t Size() const { return m_size; }
+
+  void AppendTo(RtfText* rtf) const {
+    RtfAppendRaw(m_pool, rtf, kParagraphsStart);
+    size_t textStart = 0;
+    for (const Line& line : m_lines) {
+      for (size_t i = 0; i < line.depth; ++i) RtfAppendRaw(m_pool, rtf, kTab);
+      if (line.picture >= 0) {
+        const Picture& picture = m_pictures[static_cast<size_t>(line.picture)];
+        RtfAppendRaw(m_pool, rtf, std::u16string_view(picture.text, picture.length));
+      }
+      RtfAppendRaw(m_pool, rtf, std::u16string_view(m_texts).substr(textStart, line.textEnd - textStart));
+      RtfAppendRaw(m_pool, rtf, kParagraphEnd);
+      textStart = line.textEnd;
+    }
+  }
+
+ private:
+  struct Picture {
+    LPWSTR text = nullptr;
+    size_t length = 0;
+    bool drawn = false;
+  };
+  struct Line {
+    size_t depth;
+    int picture = -1;
+    size_t textEnd;  // in m_texts, where the line's " " and escaped text end
+  };
+  ShrPool* m_pool;
+  std::vector<Picture> m_pictures;
+  std::vector<Line> m_lines;
+  std::u16string m_texts;
+  size_t m_size = 0;
+};
 
 void PutWord(std::vector<BYTE>& out, unsigned value) {
   out.push_back(static_cast<BYTE>(value & 0xFF));
@@ -52,16 +146,7 @@ void PutRecord(std::vector<BYTE>& out, unsigned words, unsigned function, std::i
 std::u16string RtfEscape(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c == u'\\' || c == u'{' || c == u'}') {
-      out += u'\\';
-      out += c;
-    } else if (c < 0x80) {
-      out += c;
-    } else {
-      out += text::Format(u"\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
-    }
-  }
+  AppendEscaped(out, text);
   return out;
 }
 
@@ -176,27 +261,10 @@ LPWSTR PL_RtfImagePicture(ShrPool* pool, HIMAGELIST list, int image) {
 }
 
 void PL_AppendRtfTreeParagraphs(ShrPool* pool, HWND pane, RtfText* rtf) {
-  HIMAGELIST list = TreeView_GetImageList(pane, TVSIL_NORMAL);
-  std::vector<LPWSTR> pictures(static_cast<size_t>(std::max(0, ShrImageListGetCount(list))), nullptr);
-  for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = PL_RtfImagePicture(pool, list, static_cast<int>(i));
-  PL_RtfAppend(pool, rtf, u"\\pard \r\n");
-  PL_RtfAppend(pool, rtf, u"\\plain ");
-  PL_RtfAppend(pool, rtf, u"\\f%d ", 1);
-  PL_RtfAppend(pool, rtf, u"\\fs%d ", 16);
-  for (HTREEITEM item = TreeView_GetRoot(pane); item; item = TreeView_GetNextItem(pane, item, TVGN_NEXTVISIBLE)) {
-    for (HTREEITEM up = TreeView_GetParent(pane, item); up; up = TreeView_GetParent(pane, up))
-      PL_RtfAppend(pool, rtf, u"\\tab ");
-    TVITEMW query{};
-    query.mask = TVIF_IMAGE;
-    query.hItem = item;
-    TreeView_GetItem(pane, &query);
-    if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < pictures.size() &&
-        pictures[static_cast<size_t>(query.iImage)])
-      RtfAppendRaw(pool, rtf, pictures[static_cast<size_t>(query.iImage)]);
-    RtfAppendRaw(pool, rtf, u" " + RtfEscape(BrowserTree_ItemText(pane, item, 401)) + u" \r\n");
-    PL_RtfAppend(pool, rtf, u"\\par \r\n");
-  }
-  for (LPWSTR picture : pictures) ShrHeapFree(pool, picture);
+  if (!rtf) return;
+  PaneParagraphs paragraphs(pool, pane);
+  Reserve(pool, rtf, (rtf->text ? static_cast<size_t>(rtf->length) : 0) + paragraphs.Size() + 2, true);
+  paragraphs.AppendTo(rtf);
 }
 
 void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf) {
@@ -209,6 +277,9 @@ void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   std::u16string selected = BrowserTree_ItemText(left, TreeView_GetSelection(left), 257);
   auto text = [](UINT id) { return LoadText(id, 150); };
+  // Both panes are read first: the document is then taken at its size, with room for the texts around them.
+  const PaneParagraphs leftLines(pool, left), rightLines(pool, right);
+  if (rtf && !rtf->text) Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
   PL_RtfAppend(pool, rtf, u"{\\rtf1\\ansi\r\n");
   ShrTime now{};
   ShrGetLocalTime(&now);
@@ -221,10 +292,10 @@ void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf) {
   PL_RtfAppend(pool, rtf, text(30399).c_str());
   for (LPCWSTR part : {u"\\par \r\n", u"\\pard \r\n", u"\\deftab300\\cbn0\\cfn4\\ql "}) PL_RtfAppend(pool, rtf, part);
   PL_RtfAppend(pool, rtf, text(30400).c_str(), RtfEscape(label).c_str());
-  PL_AppendRtfTreeParagraphs(pool, left, rtf);
+  if (rtf) leftLines.AppendTo(rtf);
   PL_RtfAppend(pool, rtf, u"\\par \r\n");
   PL_RtfAppend(pool, rtf, text(30401).c_str(), RtfEscape(selected).c_str());
-  PL_AppendRtfTreeParagraphs(pool, right, rtf);
+  if (rtf) rightLines.AppendTo(rtf);
   PL_RtfAppend(pool, rtf, u"\\par \r\n");
   PL_RtfAppend(pool, rtf, u"\\par }");
 }

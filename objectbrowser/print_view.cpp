@@ -6,8 +6,11 @@
 #include <qxvm190.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objectbrowser/browser_dialog.h"
@@ -121,33 +124,68 @@ void LayoutView(HWND dialog, PrintViewRecord* record) {
   if (record && record->rich) MoveWindow(record->rich, 6, 6, width - 12, height - button.cy - 18, TRUE);
 }
 
-// The whole document, n characters and its end.
-std::u16string DocumentText(HWND rich) {
+// Text taken at its size and written over once, without clearing it first: a document may be megabytes.
+template <typename Char>
+struct Buffer {
+  std::unique_ptr<Char[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
+
+  explicit Buffer(size_t room = 0)
+      : data(room ? std::make_unique_for_overwrite<Char[]>(room) : nullptr), capacity(room) {}
+  std::basic_string_view<Char> View() const { return {data.get(), size}; }
+};
+
+// The whole document; empty when there is none.
+Buffer<char16_t> DocumentText(HWND rich) {
   LRESULT length = SendMessageW(rich, RTC_GETRTFLENGTH, 0, 0);
-  if (length <= 0) return {};
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  LRESULT copied = SendMessageW(rich, RTC_GETRTF, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  if (length <= 0) return Buffer<char16_t>();
+  Buffer<char16_t> text(static_cast<size_t>(length) + 1);
+  LRESULT copied = SendMessageW(rich, RTC_GETRTF, static_cast<WPARAM>(length) + 1,
+                                reinterpret_cast<LPARAM>(text.data.get()));
+  text.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
   return text;
 }
 
-// The document in the current code page; false when a character does not convert. The code page takes one
-// byte a character, so the conversion goes straight into a buffer of that size; a wider one is sized first.
-bool ToMultibyte(const std::u16string& text, std::string* out) {
-  out->clear();
+// The text in the current code page, in out's room when it is large enough; false when a character does not
+// convert. The code page takes one byte a character, so the conversion goes straight into a buffer of that
+// size; a wider one is sized first.
+bool ToMultibyte(std::u16string_view text, Buffer<char>* out) {
+  out->size = 0;
   if (text.empty()) return true;
   const int length = static_cast<int>(text.size());
-  out->resize(text.size());
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, out->data(), length, nullptr, nullptr);
-  if (bytes <= 0) {
+  if (out->capacity < text.size()) *out = Buffer<char>(text.size());
+  int converted = WideCharToMultiByte(CP_ACP, 0, text.data(), length, out->data.get(),
+                                      static_cast<int>(std::min<size_t>(out->capacity, INT_MAX)), nullptr, nullptr);
+  if (converted <= 0) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return false;
-    out->resize(static_cast<size_t>(bytes));
-    if (WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, out->data(), bytes, nullptr, nullptr) != bytes)
+    converted = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (converted <= 0) return false;
+    *out = Buffer<char>(static_cast<size_t>(converted));
+    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, out->data.get(), converted, nullptr, nullptr) !=
+        converted)
       return false;
   }
-  out->resize(static_cast<size_t>(bytes));
+  out->size = static_cast<size_t>(converted);
+  return true;
+}
+
+// Writes the text in the current code page a part at a time, so that the document is not held a second time
+// in full; false when a character does not convert or a write falls short (the file does not hold the text).
+bool WriteMultibyte(HANDLE file, std::u16string_view text) {
+  constexpr size_t kPart = 32768;
+  Buffer<char> bytes(kPart);
+  do {
+    size_t count = std::min(kPart, text.size());
+    // A surrogate pair stays in one part.
+    if (count < text.size() && count > 1 && text[count - 1] >= 0xD800 && text[count - 1] < 0xDC00) --count;
+    if (!ToMultibyte(text.substr(0, count), &bytes)) return false;
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.size ? bytes.data.get() : "", static_cast<DWORD>(bytes.size), &written, nullptr) ||
+        written != bytes.size)
+      return false;
+    text.remove_prefix(count);
+  } while (!text.empty());
   return true;
 }
 
@@ -172,7 +210,7 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
   choice.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   if (!ShrSaveFileDialog(&choice)) return;
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
-  std::u16string document = DocumentText(record->rich);
+  Buffer<char16_t> document = DocumentText(record->rich);
   ShrFileRecord opened{};
   INT_PTR handle = ShrOpenFile(file, &opened, 0x1021);
   if (handle == -1) {
@@ -180,42 +218,38 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
     ViewMessage(dialog, 30387, 30384);
     return;
   }
-  std::string bytes;
-  DWORD written = 0;
-  bool converted = ToMultibyte(document, &bytes);
-  BOOL wrote = converted && WriteFile(reinterpret_cast<HANDLE>(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                      &written, nullptr);
+  bool wrote = WriteMultibyte(reinterpret_cast<HANDLE>(handle), document.View());
   SetCursor(cursor);
-  // A short write is a failed one: the file does not hold the document.
-  if (!wrote || written != bytes.size()) ViewMessage(dialog, 30388, 30384);
+  if (!wrote) ViewMessage(dialog, 30388, 30384);
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 void CopyRtf(HWND dialog, PrintViewRecord* record) {
   HWND rich = record->rich;
-  std::u16string text;
+  Buffer<char16_t> text;
   LRESULT length = SendMessageW(rich, RTC_GETSELRTFLENGTH, 0, 0);
   if (length > 0) {
-    std::u16string buffer(static_cast<size_t>(length) + 1, u'\0');
-    LPWSTR at = buffer.data();
-    LRESULT copied = SendMessageW(rich, RTC_GETSELRTF, buffer.size(), reinterpret_cast<LPARAM>(&at));
-    text.assign(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+    text = Buffer<char16_t>(static_cast<size_t>(length) + 1);
+    LPWSTR at = text.data.get();
+    LRESULT copied = SendMessageW(rich, RTC_GETSELRTF, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(&at));
+    text.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
   } else {
     text = DocumentText(rich);
   }
-  if (text.empty()) {
+  if (text.size == 0) {
     ViewMessage(dialog, 30389, 30380);
     return;
   }
-  std::string bytes;
-  if (!ToMultibyte(text, &bytes)) return;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
+  Buffer<char> bytes;
+  if (!ToMultibyte(text.View(), &bytes)) return;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size + 1);
   auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   if (!data) {
     if (block) GlobalFree(block);
     return;
   }
-  std::memcpy(data, bytes.c_str(), bytes.size() + 1);
+  if (bytes.size) std::memcpy(data, bytes.data.get(), bytes.size);
+  data[bytes.size] = 0;
   GlobalUnlock(block);
   UINT format = RegisterClipboardFormatW(LoadText(30380).c_str());
   if (!OpenClipboard(dialog)) {

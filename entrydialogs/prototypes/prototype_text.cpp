@@ -7,20 +7,21 @@ namespace {
 
 constexpr size_t kPrototypeReturnsCapacity = 260;
 
-std::u16string PrototypeArgumentText(void* vm, VmArgumentRecord& argument) {
-  if (argument.passing == 2) return u"...";
-  std::u16string textOf;
-  if (argument.passing == 1) textOf = u"ref ";
-  if (argument.passing == 3) textOf = u"readonly ";
-  textOf += text::View(argument.type);
-  textOf += u' ';
-  textOf += text::View(argument.name);
+void AppendArgumentText(void* vm, VmArgumentRecord& argument, std::u16string& out) {
+  if (argument.passing == 2) {
+    out += u"...";
+    return;
+  }
+  if (argument.passing == 1) out += u"ref ";
+  if (argument.passing == 3) out += u"readonly ";
+  out += text::View(argument.type);
+  out += u' ';
+  out += text::View(argument.name);
   if (argument.isArray == 1) {
-    textOf += text::View(argument.arrayText);
+    out += text::View(argument.arrayText);
     VmFree(vm, argument.arrayText);
     argument.arrayText = nullptr;
   }
-  return textOf;
 }
 
 }  // namespace
@@ -32,20 +33,24 @@ extern "C" __attribute__((visibility("default"))) void PL_UtilFormatFunctionEx(v
   if (!buffer) return;
   buffer[0] = 0;
   try {
-    std::u16string prototype(text::View(functionName));
+    // One string, grown in place: a browser formats every function of every class it shows.
+    std::u16string prototype;
+    prototype.reserve(256);
+    prototype += text::View(functionName);
     prototype += u" (";
     if (argCount > 0 && arguments) {
       prototype += u' ';
       for (LONG i = 0; i < argCount; ++i) {
         if (i > 0) prototype += u", ";
-        prototype += PrototypeArgumentText(vm, arguments[i]);
+        AppendArgumentText(vm, arguments[i], prototype);
       }
     }
     prototype += u" )";
     // A first character of code 1 marks a result that is not shown.
     if (resultType && resultType[0] != 1) {
-      std::u16string returns = u"  returns " + std::u16string(text::View(resultType));
-      prototype += std::u16string_view(returns).substr(0, kPrototypeReturnsCapacity - 1);
+      constexpr std::u16string_view kReturns = u"  returns ";
+      prototype += kReturns;
+      prototype += text::View(resultType).substr(0, kPrototypeReturnsCapacity - 1 - kReturns.size());
     }
     size_t length = prototype.copy(buffer, kPrototypeCapacity - 1);
     buffer[length] = 0;

@@ -33,6 +33,8 @@ constexpr int kSymbolCharset = 2;
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+bool IsSpecial(char16_t c) { return c == u'{' || c == u'}' || c == u'\\'; }
+
 int HexValue(char16_t c) {
   if (IsDigit(c)) return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -53,6 +55,11 @@ class RtfReader {
 
   std::u16string Read() {
     while (m_at < m_rtf.size()) {
+      // What nobody sees (a picture's data above all) is passed over up to the next group or control.
+      if (m_pendingSkip == 0 && (State().hidden || State().fontTable)) {
+        while (m_at < m_rtf.size() && !IsSpecial(m_rtf[m_at])) ++m_at;
+        if (m_at == m_rtf.size()) break;
+      }
       char16_t c = m_rtf[m_at++];
       switch (c) {
         case u'{':

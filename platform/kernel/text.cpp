@@ -158,7 +158,9 @@ std::u16string FromUtf8(std::string_view s) {
   return out;
 }
 
-bool ToAnsi(std::u16string_view s, char* out, char replacement) {
+namespace {
+
+bool ToAnsiEach(std::u16string_view s, char* out, char replacement) {
   bool lost = false;
   for (char16_t c : s) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
@@ -179,6 +181,24 @@ bool ToAnsi(std::u16string_view s, char* out, char replacement) {
     *out++ = mapped;
   }
   return lost;
+}
+
+}  // namespace
+
+bool ToAnsi(std::u16string_view s, char* out, char replacement) {
+  bool lost = false;
+  // Most text is 7-bit: a block of such characters is narrowed at once, any other one by one.
+  constexpr size_t kBlock = 16;
+  for (; s.size() >= kBlock; s.remove_prefix(kBlock), out += kBlock) {
+    char16_t any = 0;
+    for (size_t k = 0; k < kBlock; ++k) any |= s[k];
+    if (any < 0x80) {
+      for (size_t k = 0; k < kBlock; ++k) out[k] = static_cast<char>(s[k]);
+    } else {
+      lost = ToAnsiEach(s.substr(0, kBlock), out, replacement) || lost;
+    }
+  }
+  return ToAnsiEach(s, out, replacement) || lost;
 }
 
 std::string ToAnsi(std::u16string_view s, bool* lossy) {

@@ -38,6 +38,12 @@ TEST(Ansi, MapsWindows1252HighCharacters) {
   EXPECT_FALSE(lossy);
   EXPECT_EQ("?", text::ToAnsi(u"漢", &lossy));
   EXPECT_TRUE(lossy);
+  // Long text: 7-bit runs, mapped and unmapped characters inside a run and at its end.
+  EXPECT_EQ("0123456789abcdefghij\x80klmnopqrstuvwxyz0123456789ABCDEFGHIJ?\xE9",
+            text::ToAnsi(u"0123456789abcdefghij\u20ACklmnopqrstuvwxyz0123456789ABCDEFGHIJ漢é", &lossy));
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ("0123456789abcdefghijklmnopqrstuvwxyz\x92", text::ToAnsi(u"0123456789abcdefghijklmnopqrstuvwxyz\u2019", &lossy));
+  EXPECT_FALSE(lossy);
 }
 
 TEST(Case, UpperAndLowerBeyondAscii) {

@@ -36,6 +36,8 @@ TEST(RtfText, ReadsWhatTheDocumentShows) {
        uR"({\stylesheet{\s0 Normal;}}{\*\generator Riched;}{\pict\wmetafile8 0100090000}shown})",
        u"shown"},
       {"binary data", uR"({\rtf1 x\bin3 {}\y})", u"xy"},
+      {"stand-ins, groups and data in hidden text",
+       uR"({\rtf1{\*\x \u8364ab{y}\par}c{\pict 0a\bin2 {}1b{\*\z 2c}3d}d{\fonttbl{\f0 Times;}}e})", u"cde"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
