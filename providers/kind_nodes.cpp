@@ -172,32 +172,30 @@ class KindNode final : public CUB_LibraryExpansionItem {
     }
     const StringObjectPtr service(kLibraryService);
     const StringObjectPtr type(LoadTextString(EntryTypeWord(Info().entry), kShortTextCapacity).c_str());
+    // The entry's URL as the item would rewrite it: the name, then service "qxl" and the kind's type. The three
+    // parts go last once; each entry then only sets its name, which keeps its place.
+    url.Remove(kUrlObject);
+    url.Remove(kUrlService);
+    url.Remove(kUrlType);
+    if (FAILED(url.Set(kUrlObject, u"")) || FAILED(url.Set(kUrlService, service.Get())) ||
+        FAILED(url.Set(kUrlType, type.Get())))
+      return S_OK;
+    std::u16string line;
+    std::u16string source;
     for (int i = 0; i < count; ++i) {
-      LPWSTR line = ReadLine(i);
-      if (!line) continue;
+      if (!ReadLineInto(i, line)) continue;
       std::u16string_view text(line);
-      if (!PassesLineTest(text)) {
-        FreeLine(line);
-        continue;
-      }
-      std::u16string details(text);
+      if (!PassesLineTest(text)) continue;
       size_t end = text.find(u'.');
       if (end == std::u16string_view::npos) end = text.find(u' ');
       std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
-      FreeLine(line);
       if (projects && !projects->Lists(name.c_str())) continue;
       StringObjectPtr label(name.c_str());
-      // The entry's URL as the item would rewrite it: the name, then service "qxl" and the kind's type.
-      url.Remove(kUrlObject);
       url.Set(kUrlObject, label.Get());
-      url.Remove(kUrlService);
-      url.Set(kUrlService, service.Get());
-      url.Remove(kUrlType);
-      url.Set(kUrlType, type.Get());
       StringObjectPtr childUrl;
       if (FAILED(url.Format(childUrl.Out()))) continue;
-      if (Info().sourceLine) AppendSourceLine(window, name, details);
-      StringObjectPtr detailsObject(details.c_str());
+      if (Info().sourceLine) AppendSourceLine(window, name, line, source);
+      StringObjectPtr detailsObject(line.c_str());
       const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),
@@ -209,14 +207,11 @@ class KindNode final : public CUB_LibraryExpansionItem {
   }
 
   // The exported source's line, found by the list's prefix search, goes straight after the entry's line.
-  void AppendSourceLine(HWND window, const std::u16string& name, std::u16string& details) {
+  void AppendSourceLine(HWND window, const std::u16string& name, std::u16string& details, std::u16string& source) {
     std::u16string key = u"s" + name + u"." + Info().exportSuffix;
     LRESULT found = SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
     if (found == LB_ERR) return;
-    if (LPWSTR source = ReadLine(static_cast<int>(found))) {
-      details += source;
-      FreeLine(source);
-    }
+    if (ReadLineInto(static_cast<int>(found), source)) details += source;
   }
 
   std::u16string m_plainLabel;

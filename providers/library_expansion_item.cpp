@@ -1,6 +1,7 @@
 // library_expansion_item.cpp - the entry-kind node base: the listing record and the has-children probe.
 #include "providers/library_expansion_item.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -78,6 +79,17 @@ LPWSTR CUB_LibraryExpansionItem::ReadLine(int index) {
   if (FAILED(AllocListBoxTextBuffer(m_listContext->listWindow, index, &buffer)) || !buffer) return nullptr;
   SendMessageW(m_listContext->listWindow, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
   return buffer;
+}
+
+bool CUB_LibraryExpansionItem::ReadLineInto(int index, std::u16string& line) {
+  if (!m_listContext || !m_listContext->listWindow) return false;
+  const LRESULT length = SendMessageW(m_listContext->listWindow, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR || length < 0) return false;
+  line.resize(static_cast<size_t>(length) + 1);
+  const LRESULT copied = SendMessageW(m_listContext->listWindow, LB_GETTEXT, static_cast<WPARAM>(index),
+                                      reinterpret_cast<LPARAM>(line.data()));
+  line.resize(copied == LB_ERR || copied < 0 ? 0 : std::min(static_cast<size_t>(copied), static_cast<size_t>(length)));
+  return true;
 }
 
 void CUB_LibraryExpansionItem::FreeLine(LPWSTR line) { ShrHeapFree(PoolOf(m_services.Get()), line); }

@@ -5,6 +5,8 @@
 
 #include <qxshr190.h>
 
+#include <string>
+
 #include "framework/items/expansion_item.h"
 #include "framework/holders/list_object_ptr.h"
 #include "providers/entry_items.h"
@@ -35,6 +37,8 @@ class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
   // A list line from the context's pool; null when it cannot be read. Freed with FreeLine.
   LPWSTR ReadLine(int index);
   void FreeLine(LPWSTR line);
+  // The same line into a buffer the caller keeps from line to line; false when it cannot be read.
+  bool ReadLineInto(int index, std::u16string& line);
 
   // How a namespace's kind folder lists the entries of its target's libraries.
   struct TargetListing {

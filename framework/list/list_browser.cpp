@@ -176,7 +176,8 @@ HRESULT CUB_ListBrowser::Rebuild(LONG, IUB_ProviderItem*) {
   if (!m_listed) return S_OK;
   std::vector<InterfacePtr<IUB_ProviderItem>> selected;
   InterfacePtr<IEnumObjects> selection;
-  if (SUCCEEDED(GetSelection(selection.Out())))
+  // The selection is gathered record by record; with no row selected there is nothing to gather.
+  if (SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) > 0 && SUCCEEDED(GetSelection(selection.Out())))
     for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(selection.Get(), item);) selected.push_back(item);
 
   SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <list>
+#include <string>
 
 #include "framework/browser/browser.h"
 #include "framework/list/list_browser_column.h"
@@ -103,6 +104,11 @@ class CUB_ListBrowser : public CUB_Browser {
   HWND m_list = nullptr;
   CUB_ListBrowserItem* m_listed = nullptr;
   StringObjectPtr m_layout;
+  // The listed URL's type and path as last parsed: every member of a listing asks whether it is under a
+  // target, and the listed URL is the same for all of them.
+  std::u16string m_parsedListedUrl;
+  StringObjectPtr m_listedUrlType;
+  StringObjectPtr m_listedUrlPath;
   LONG m_sortColumn = 0;
   std::list<CUB_ListBrowserColumn*> m_columns;
   LONG m_withColumns;

@@ -227,9 +227,16 @@ HRESULT CUB_ListBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
 
 bool CUB_ListBrowser::ListsWorkspaceTarget() {
   if (!m_listed) return false;
-  ItemUrl url = ItemUrl::Parse(ItemText(m_listed->Item(), u"URL").Get());
-  StringObjectPtr type = url.Get(kUrlType);
-  StringObjectPtr path = url.Get(kUrlPath);
+  StringObjectPtr listedUrl = ItemText(m_listed->Item(), u"URL");
+  std::u16string_view urlText = text::View(listedUrl.GetText());
+  if (m_parsedListedUrl.empty() || urlText != m_parsedListedUrl) {
+    ItemUrl url = ItemUrl::Parse(listedUrl.Get());
+    m_listedUrlType = url.Get(kUrlType);
+    m_listedUrlPath = url.Get(kUrlPath);
+    m_parsedListedUrl.assign(urlText);
+  }
+  const StringObjectPtr& type = m_listedUrlType;
+  const StringObjectPtr& path = m_listedUrlPath;
   if (!TypeIs(type, kTextTargets) || !path) return false;
   InterfacePtr<IQX_Workspace> workspace = QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
