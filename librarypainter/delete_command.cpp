@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/guards/library_guards.h"
 #include "entrydialogs/maintenance/library_maintenance.h"
@@ -142,6 +143,27 @@ bool DeleteFolderHoldsWorkspaceFiles(IQX_Workspace* workspace, std::u16string_vi
   }
 }
 
+// The VM sessions whose libraries stay open while one Delete goes through its entries; each is ended before
+// anything else may replace or remove a library file, and when the Delete ends.
+class DeleteRuns {
+ public:
+  explicit DeleteRuns(std::vector<void*>*& current) : m_current(current) { m_current = &m_sessions; }
+  ~DeleteRuns() {
+    EndAll();
+    m_current = nullptr;
+  }
+  DeleteRuns(const DeleteRuns&) = delete;
+  DeleteRuns& operator=(const DeleteRuns&) = delete;
+  void EndAll() {
+    for (void* session : m_sessions) VmEndEntryRun(session);
+    m_sessions.clear();
+  }
+
+ private:
+  std::vector<void*>*& m_current;
+  std::vector<void*> m_sessions;
+};
+
 }  // namespace
 
 void CPL_View::OnDelete() {
@@ -151,6 +173,7 @@ void CPL_View::OnDelete() {
   {
     qxlib::WaitCursorScope wait;
     InterfacePtr<IEnumObjects> selection;
+    DeleteRuns runs(m_deleteRuns);
     if (m_browser && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
       qxlib::ItemUtilities utilities(m_painter->Context(), m_host.Get());
       InterfacePtr<IUB_ProviderItem> item;
@@ -158,14 +181,17 @@ void CPL_View::OnDelete() {
         StringObjectPtr detail;
         if (qxlib::ItemUtilities::GetItemProperty(item.Get(), StringObjectPtr(u".NetDetail"), detail)) continue;
         if (IsFileItem(item.Get()) || IsTargetsItem(item.Get())) {
+          runs.EndAll();
           DeleteFileOrTarget(item.Get());
           continue;
         }
         if (IsLibraryItem(item.Get())) {
+          runs.EndAll();
           DeleteLibrary(item.Get());
           continue;
         }
         if (IsFoldersItem(item.Get())) {
+          runs.EndAll();
           DeleteFolder(item.Get());
           continue;
         }
@@ -193,6 +219,7 @@ void CPL_View::OnDelete() {
         utilities.FreeEntryRecords(record);
       }
     }
+    runs.EndAll();
     if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
       events->Publish(nullptr, kRefreshBrowsersEvent, 0, nullptr);
     else if (m_publisher)
@@ -245,6 +272,12 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
 
   // An object open in a painter, or one an open object inherits from, stays.
   void* session = environment->vm;
+  // The session keeps the library open from this entry to the next of the same Delete.
+  if (m_deleteRuns && session &&
+      std::find(m_deleteRuns->begin(), m_deleteRuns->end(), session) == m_deleteRuns->end()) {
+    m_deleteRuns->push_back(session);
+    if (VmBeginEntryRun(session) != 1) m_deleteRuns->pop_back();
+  }
   WORD lookedUp = VmLookupClass(session, libraryPath.c_str(), entryName.c_str());
   LONG group = lookedUp != kDeleteNoClass ? VmGetClassGroup(session, lookedUp) : 0;
   WORD resolvedId = kDeleteNoClass;

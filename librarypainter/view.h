@@ -509,6 +509,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG m_dragging = 0;
   std::atomic<LONG> m_references{1};
   LONG m_building = 0;
+  // delete_command.cpp: while Delete runs, the VM sessions that keep their libraries open until it ends.
+  std::vector<void*>* m_deleteRuns = nullptr;
 
  private:
   // search_commands.cpp: the search commands' common steps; scope 0 searches the selected entries, 1 a target's

@@ -6,6 +6,7 @@
 #include "source/class_model.h"
 #include "source/entry_menu_inheritance.h"
 #include "source/entry_operations.h"
+#include "source/entry_run.h"
 
 using qxvm::VmSessionFromHandle;
 
@@ -44,11 +45,27 @@ QXVMAPI LONG VmDeleteObject(void* session, LPCWSTR library, LPCWSTR name, LONG k
     qxvm::ObjectEntries entries;
     if (!library || !library[0] || !name || kind == 1 || !qxvm::ObjectEntriesOf(name, letter, &entries))
       return ERROR_INVALID_PARAMETER;
-    if (DWORD error = qxvm::DeleteObjectEntries(library, entries)) return error;
-    qxvm::SessionModel::Drop(VmSessionFromHandle(session));
+    auto* record = VmSessionFromHandle(session);
+    if (DWORD error = qxvm::DeleteObjectEntries(record, library, entries)) return error;
+    qxvm::SessionModel::Drop(record);
     return 0;
   });
 }
+
+QXVMAPI LONG VmBeginEntryRun(void* session) {
+  auto* record = VmSessionFromHandle(session);
+  if (!record) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (!qxvm::EntryRun::Begin(record)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  return 1;
+}
+
+QXVMAPI void VmEndEntryRun(void* session) { qxvm::EntryRun::End(session); }
 
 QXVMAPI LONG VmDeleteStructure(void* session, DWORD handle) {
   return GuardedEntryChange([&]() -> DWORD {

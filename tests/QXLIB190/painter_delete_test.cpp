@@ -165,6 +165,31 @@ TEST_F(PainterDeleteTest, WithoutThePromptNothingIsAskedButAnOpenObjectIsStillRe
   EXPECT_FALSE(DeleteTestHas(entries, u"s_order.str")) << "deleted without a question";
 }
 
+TEST_F(PainterDeleteTest, AnEntryThatFailsIsReportedAloneAndTheOthersStillGo) {
+  OpenSample(false);
+  ShowLibrary(u"app.qxl");
+  SelectRows({u"f_total", u"s_order", u"m_orders"});
+  // Gone behind the list's back: its deletion fails when its turn comes.
+  HLIBRARY other = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.srs"));
+  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.str"));
+  ShrLibraryClose(other);
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
+    Command(1266);
+  }
+  auto entries = LibraryEntryNames(App());
+  for (const char16_t* gone : {u"f_total.fun", u"f_total.srf", u"m_orders.men", u"m_orders.srm"})
+    EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);
+  EXPECT_TRUE(DeleteTestHas(entries, u"w_main.win"));
+  std::vector<std::u16string> told;
+  for (const auto& notice : m_host->TakeDeletedObjects()) told.push_back(notice.label);
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"f_total", u"m_orders"}), told) << "only what went is announced";
+}
+
 TEST_F(PainterDeleteTest, AGridletTakesItsSourceAndCompanionEntriesAndDataEntriesReportAMissingSource) {
   OpenSample(false);
   fakeengine::FakeEngine engine(m_context);

@@ -468,4 +468,55 @@ TEST_F(EntryOperationsTest, MenuInheritanceIsCheckedAndOrphanedItemsRemoved) {
   EXPECT_EQ(before, Get(m_library, u"m_root.srm"));
 }
 
+TEST_F(EntryOperationsTest, ARunKeepsItsLibrariesOpenAndStillCommitsEachObjectAtOnce) {
+  for (const char16_t* object : {u"w_one", u"w_two", u"w_three"})
+    PutSource(m_library, std::u16string(object) + u".srw",
+              u"global type " + std::u16string(object) + u" from window\r\nend type\r\n");
+  void* session = Session({m_library});
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  ASSERT_EQ(1, VmBeginEntryRun(session)) << "runs nest";
+  ASSERT_NE(VM_NO_CLASS, ClassOf(session, m_library, u"w_one", VM_KIND_WINDOW));
+  EXPECT_EQ(1, VmDeleteObject(session, m_library.c_str(), u"w_one", VM_KIND_WINDOW));
+  // Each object is a transaction of its own: others see it at once, and may write before the run's next one.
+  EXPECT_EQ((std::vector<std::u16string>{u"w_three.srw", u"w_three.win", u"w_two.srw", u"w_two.win"}),
+            Names(m_library));
+  HLIBRARY other = ShrLibraryOpen(nullptr, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(other)) << "the run holds no lock between two objects";
+  EXPECT_TRUE(PutBytes(other, u"w_two.bin", "written between"));
+  EXPECT_EQ(0, ShrLibraryEndBatch(other, TRUE));
+  ShrLibraryClose(other);
+  EXPECT_EQ(VM_NO_CLASS, ClassOf(session, m_library, u"w_one", VM_KIND_WINDOW)) << "the run's queries see it gone";
+  // An object that cannot go is refused alone; the run goes on with the next.
+  SetLastError(0);
+  EXPECT_EQ(0, VmDeleteObject(session, m_library.c_str(), u"w_none", VM_KIND_WINDOW));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_EQ(0, VmDeleteObject(session, Path(u"none.qxl").c_str(), u"w_two", VM_KIND_WINDOW)) << "no library";
+  EXPECT_EQ(1, VmDeleteObject(session, m_library.c_str(), u"w_two", VM_KIND_WINDOW)) << "with what others wrote";
+  VmEndEntryRun(session);
+  EXPECT_NE(VM_NO_CLASS, ClassOf(session, m_library, u"w_three", VM_KIND_WINDOW)) << "after the inner end";
+  VmEndEntryRun(session);
+  VmEndEntryRun(session);  // one end too many changes nothing
+  EXPECT_EQ((std::vector<std::u16string>{u"w_three.srw", u"w_three.win"}), Names(m_library));
+  EXPECT_EQ(1, VmDeleteObject(session, m_library.c_str(), u"w_three", VM_KIND_WINDOW)) << "outside a run";
+  EXPECT_TRUE(Names(m_library).empty());
+  EXPECT_EQ(0, VmBeginEntryRun(nullptr));
+}
+
+TEST_F(EntryOperationsTest, ARunLeftOpenEndsWithItsSessionsPool) {
+  PutSource(m_library, u"w_one.srw", u"global type w_one from window\r\nend type\r\n");
+  ShrPool* pool = ShrHeapCreate(0);
+  LPCWSTR list[] = {m_library.c_str(), qxvm::kVmOwnLibrary};
+  LONG error = -1;
+  void* session = VmOpenSession(nullptr, 0, list, 2, pool, 0, nullptr, &error);
+  ASSERT_NE(nullptr, session);
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  EXPECT_NE(VM_NO_CLASS, ClassOf(session, m_library, u"w_one", VM_KIND_WINDOW));
+  // The pool's end closes the run's libraries; an end given the gone session's handle afterwards reads nothing.
+  ShrHeapDestroy(pool);
+  VmEndEntryRun(session);
+  EXPECT_EQ(1, VmDeleteObject(nullptr, m_library.c_str(), u"w_one", VM_KIND_WINDOW));
+  EXPECT_TRUE(Names(m_library).empty());
+}
+
 }  // namespace entrytest

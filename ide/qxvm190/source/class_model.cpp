@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 
+#include "source/entry_run.h"
 #include "source/source_lexer.h"
 #include "system/system_library.h"
 
@@ -482,7 +483,10 @@ SessionModel::EntryState SessionModel::LoadObject(std::u16string_view library, s
       return EntryState::Found;
     }
   }
-  HLIBRARY file = ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
+  // A run keeps the library open for the next object; else it is opened for this one.
+  EntryRun* run = EntryRun::Of(m_session);
+  HLIBRARY file = run ? run->Reader(path)
+                      : ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
   if (!file) return EntryState::Absent;
   EntryState state = EntryState::Absent;
   for (const auto& kind : kObjectKinds) {
@@ -498,7 +502,7 @@ SessionModel::EntryState SessionModel::LoadObject(std::u16string_view library, s
     }
     break;
   }
-  ShrLibraryClose(file);
+  if (!run) ShrLibraryClose(file);
   return state;
 }
 

@@ -4,11 +4,15 @@
 
 #include <qxvm190.h>
 
+#include <mutex>
+#include <new>
 #include <optional>
+#include <unordered_map>
 
 #include "source/class_model.h"
 #include "source/compile_session.h"
 #include "source/compiled_entry.h"
+#include "source/entry_run.h"
 
 namespace qxvm {
 
@@ -147,16 +151,23 @@ DWORD RewriteObjectSource(VmSessionRecord* session, std::u16string_view library,
   return 0;
 }
 
-DWORD DeleteObjectEntries(std::u16string_view library, const ObjectEntries& entries) {
-  HeldLibrary file(library, SHR_LIBRARY_READWRITE);
-  if (!file.Get()) return LastErrorOr(ERROR_GEN_FAILURE);
-  HeldBatch batch(file.Get());
+DWORD DeleteObjectEntries(VmSessionRecord* session, std::u16string_view library, const ObjectEntries& entries) {
+  // In a run the library stays open from one object to the next; each object is still a transaction of its own.
+  std::optional<HeldLibrary> own;
+  HLIBRARY file = nullptr;
+  if (EntryRun* run = EntryRun::Of(session)) {
+    file = run->Writer(library);
+  } else {
+    own.emplace(library, SHR_LIBRARY_READWRITE);
+    file = own->Get();
+  }
+  if (!file) return LastErrorOr(ERROR_GEN_FAILURE);
+  HeldBatch batch(file);
   if (DWORD error = batch.Error()) return error;
   // Looked for inside the batch, so that no other writer changes them in between.
-  if (!HasEntry(file.Get(), entries.source) && !HasEntry(file.Get(), entries.compiled)) return ERROR_FILE_NOT_FOUND;
+  if (!HasEntry(file, entries.source) && !HasEntry(file, entries.compiled)) return ERROR_FILE_NOT_FOUND;
   for (const auto* name : {&entries.source, &entries.compiled, &entries.binary}) {
-    if (HasEntry(file.Get(), *name) && ShrEntryDelete(file.Get(), name->c_str()) != 0)
-      return LastErrorOr(ERROR_WRITE_FAULT);
+    if (HasEntry(file, *name) && ShrEntryDelete(file, name->c_str()) != 0) return LastErrorOr(ERROR_WRITE_FAULT);
   }
   return batch.Commit();
 }
@@ -248,6 +259,110 @@ DWORD TransferObject(VmSessionRecord* session, std::u16string_view entry, std::u
   SessionModel::Drop(session);
   // Only now that the destination holds all of it may the origin let go.
   return move ? originBatch->Commit() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A run of entry changes.
+
+namespace {
+
+// The runs by the session handle they were begun for; the handle is only compared, never read.
+std::mutex g_runsLock;
+std::unordered_map<const void*, EntryRun*> g_runs;
+
+}  // namespace
+
+EntryRun::~EntryRun() {
+  for (const Held& held : m_held) ShrLibraryClose(held.library);
+}
+
+EntryRun* EntryRun::Of(const VmSessionRecord* session) {
+  if (!session) return nullptr;
+  std::lock_guard lock(g_runsLock);
+  auto found = g_runs.find(session);
+  return found == g_runs.end() ? nullptr : found->second;
+}
+
+bool EntryRun::Begin(VmSessionRecord* session) {
+  if (!session) return false;
+  {
+    std::lock_guard lock(g_runsLock);
+    auto found = g_runs.find(session);
+    if (found != g_runs.end()) {
+      ++found->second->m_depth;
+      return true;
+    }
+  }
+  auto* run = new (std::nothrow) EntryRun(session, session->pool);
+  if (!run) return false;
+  run->m_depth = 1;
+  // A pool destroyed before the run ends still closes its libraries. Registered outside the runs' lock, which
+  // that end takes.
+  if (!ShrHeapAtDestroy(session->pool, EndAtPoolEnd, run)) {
+    delete run;
+    return false;
+  }
+  try {
+    std::lock_guard lock(g_runsLock);
+    g_runs.emplace(session, run);
+  } catch (const std::bad_alloc&) {
+    ShrHeapCancelAtDestroy(session->pool, EndAtPoolEnd, run);
+    delete run;
+    return false;
+  }
+  return true;
+}
+
+void EntryRun::End(const void* session) {
+  EntryRun* run = nullptr;
+  {
+    std::lock_guard lock(g_runsLock);
+    auto found = g_runs.find(session);
+    if (found == g_runs.end() || --found->second->m_depth > 0) return;
+    run = found->second;
+    g_runs.erase(found);
+  }
+  ShrHeapCancelAtDestroy(run->m_pool, EndAtPoolEnd, run);
+  delete run;
+}
+
+void EntryRun::EndAtPoolEnd(void* data) {
+  auto* run = static_cast<EntryRun*>(data);
+  {
+    std::lock_guard lock(g_runsLock);
+    g_runs.erase(run->m_session);
+  }
+  delete run;
+}
+
+HLIBRARY EntryRun::Open(std::u16string_view path, std::u16string key, bool writable) {
+  std::u16string own(path);
+  HLIBRARY library = ShrLibraryOpen(m_pool, own.c_str(), writable ? SHR_LIBRARY_READWRITE : SHR_LIBRARY_READ, 0);
+  if (!library) return nullptr;
+  try {
+    m_held.push_back({std::move(key), writable, library});
+  } catch (...) {
+    ShrLibraryClose(library);
+    throw;
+  }
+  return library;
+}
+
+HLIBRARY EntryRun::Reader(std::u16string_view path) {
+  std::u16string key = LowerName(path);
+  // The writer first: its reads see what the run deleted.
+  for (const Held& held : m_held)
+    if (held.key == key && held.writable) return held.library;
+  for (const Held& held : m_held)
+    if (held.key == key) return held.library;
+  return Open(path, std::move(key), false);
+}
+
+HLIBRARY EntryRun::Writer(std::u16string_view path) {
+  std::u16string key = LowerName(path);
+  for (const Held& held : m_held)
+    if (held.key == key && held.writable) return held.library;
+  return Open(path, std::move(key), true);
 }
 
 }  // namespace qxvm

@@ -32,7 +32,8 @@ bool ReadObjectSource(std::u16string_view library, const ObjectEntries& entries,
 DWORD RewriteObjectSource(VmSessionRecord* session, std::u16string_view library, const ObjectEntries& entries,
                           const StoredSource& source);
 
-DWORD DeleteObjectEntries(std::u16string_view library, const ObjectEntries& entries);
+// In a run of the session (which may be null) the library is the run's.
+DWORD DeleteObjectEntries(VmSessionRecord* session, std::u16string_view library, const ObjectEntries& entries);
 DWORD DeleteDeclaredStructure(VmSessionRecord* session, DWORD handle);
 DWORD DeleteDeclaredFunction(VmSessionRecord* session, DWORD group, WORD index);
 DWORD TransferObject(VmSessionRecord* session, std::u16string_view entry, std::u16string_view from,

@@ -20,6 +20,14 @@
 // compiled entry (ERROR_FILE_NOT_FOUND). The session may be null; then no session is told.
 QXVMAPI LONG VmDeleteObject(void* session, LPCWSTR library, LPCWSTR name, LONG kind);
 
+// A run of deletions: from VmBeginEntryRun to VmEndEntryRun the session keeps each library its queries read
+// and VmDeleteObject writes open, instead of opening it again for every object. Each object is still deleted
+// in a transaction of its own, and no lock is held between two objects. Runs nest; the outermost end closes
+// the libraries. Whatever replaces or removes a library file must come after the end. VmBeginEntryRun answers
+// 0 for a handle that is no session.
+QXVMAPI LONG VmBeginEntryRun(void* session);
+QXVMAPI void VmEndEntryRun(void* session);
+
 // Deletes a structure that an object declares, given by its class handle (as VmFindClass lists the object's
 // structures): its declaration, those of the classes declared within it, and their forward declarations and
 // the comment lines just above each, leave the object's source. 0 for a class that is not a structure

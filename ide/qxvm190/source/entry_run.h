@@ -1,0 +1,51 @@
+// entry_run.h - the libraries a session keeps open through a run of entry changes, so that each object of
+// the run does not open its library again for every query and every deletion.
+#pragma once
+
+#include <qxshr190.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source/vm_session.h"
+
+namespace qxvm {
+
+class EntryRun {
+ public:
+  ~EntryRun();
+  EntryRun(const EntryRun&) = delete;
+  EntryRun& operator=(const EntryRun&) = delete;
+
+  // The session's run, null outside one.
+  static EntryRun* Of(const VmSessionRecord* session);
+  // Runs nest: only the outermost end closes the libraries. End takes the handle Begin was given and never
+  // reads it: the session may be gone by then, its pool's end having closed the run already.
+  static bool Begin(VmSessionRecord* session);
+  static void End(const void* session);
+
+  // A handle for reading: the one held for writing when there is one, so that reads see the run's own
+  // deletions. Null when the library does not open (last error tells why). The run keeps it.
+  HLIBRARY Reader(std::u16string_view path);
+  // A handle for writing, kept by the run; null when the library does not open for writing. A failed open is
+  // not kept: the next object tries again, as it would outside a run.
+  HLIBRARY Writer(std::u16string_view path);
+
+ private:
+  EntryRun(const void* session, ShrPool* pool) : m_session(session), m_pool(pool) {}
+  static void EndAtPoolEnd(void* data);
+  HLIBRARY Open(std::u16string_view path, std::u16string key, bool writable);
+
+  struct Held {
+    std::u16string key;  // the path, lower case
+    bool writable;
+    HLIBRARY library;
+  };
+  const void* m_session;
+  ShrPool* m_pool;
+  int m_depth = 0;
+  std::vector<Held> m_held;
+};
+
+}  // namespace qxvm
