@@ -64,71 +64,113 @@ std::vector<RecordTable::Entry> RecordTable::Snapshot() const {
 }
 
 void RecordTable::Compact() {
-  std::vector<Entry> live = Snapshot();
-  m_table.Init(m_buckets);
-  m_live = 0;
-  m_removed = 0;
-  for (const Entry& entry : live) Set(entry.first, entry.second);
+  // The live records keep their nodes and their order; the removed ones go.
+  if (m_table.Rehash(m_buckets, [](CUB_HashTable<UINT_PTR>::Value value) { return value != kRemoved; }))
+    m_removed = 0;
+  else
+    m_buckets = m_table.BucketCount();
 }
 
 void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url) {
   if (!item || !record) return;
-  if (CUB_BrowserItem* previous = m_records.Lookup(item)) DropKeys(item, previous->Keys());
+  if (CUB_BrowserItem* previous = m_records.Lookup(item)) DropKeys(previous);
+  // A record registered before under another item leaves that item's chains first.
+  DropKeys(record);
   RegisteredKeys& keys = record->Keys();
   keys = url ? KeysOf(url) : RegisteredKeys{};
   keys.order = ++m_insertions;
-  Add(m_byIdentity, keys.identity, keys.order, item);
-  Add(m_byPath, keys.path, keys.order, item);
-  Add(m_byObject, keys.object, keys.order, item);
+  keys.item = item;
+  for (RegisteredKeys::Neighbours& links : keys.sharing) links = {};
+  m_byIdentity.Add(record);
+  m_byPath.Add(record);
+  m_byObject.Add(record);
   m_records.Set(item, record);
 }
 
 void ShownItems::Remove(IUB_ProviderItem* item) {
   CUB_BrowserItem* record = m_records.Lookup(item);
   if (!record) return;
-  DropKeys(item, record->Keys());
+  DropKeys(record);
   m_records.Remove(item);
 }
 
 IUB_ProviderItem* ShownItems::FindByIdentity(const std::u16string& identity) const {
-  auto named = m_byIdentity.find(identity);
-  return named == m_byIdentity.end() ? nullptr : named->second.rbegin()->second;
+  CUB_BrowserItem* last = m_byIdentity.Last(identity);
+  return last ? last->Keys().item : nullptr;
 }
 
 CUB_BrowserItem* ShownItems::FindByPart(const std::vector<std::u16string>& texts, bool byObject) const {
   const Index& index = byObject ? m_byObject : m_byPath;
-  IUB_ProviderItem* first = nullptr;
-  unsigned long long firstOrder = 0;
+  CUB_BrowserItem* first = nullptr;
   for (const std::u16string& text : texts) {
-    auto named = index.find(text);
-    if (named == index.end()) continue;
-    const auto& [order, item] = *named->second.begin();
-    if (!first || order < firstOrder) {
-      first = item;
-      firstOrder = order;
+    CUB_BrowserItem* found = index.First(text);
+    if (found && (!first || found->Keys().order < first->Keys().order)) first = found;
+  }
+  return first ? m_records.Lookup(first->Keys().item) : nullptr;
+}
+
+void ShownItems::DropKeys(CUB_BrowserItem* record) {
+  m_byIdentity.Drop(record);
+  m_byPath.Drop(record);
+  m_byObject.Drop(record);
+}
+
+const std::optional<std::u16string>& ShownItems::Index::KeyOf(CUB_BrowserItem* record) const {
+  RegisteredKeys& keys = record->Keys();
+  return m_which == 0 ? keys.identity : (m_which == 1 ? keys.path : keys.object);
+}
+
+RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) const {
+  return record->Keys().sharing[m_which];
+}
+
+void ShownItems::Index::Add(CUB_BrowserItem* record) {
+  const std::optional<std::u16string>& key = KeyOf(record);
+  if (!key) return;
+  RegisteredKeys::Neighbours& links = LinksOf(record);
+  auto [named, added] = m_ends.try_emplace(std::u16string_view(*key), Ends{record, record});
+  if (!added) {
+    // Orders only grow, so the newest record goes last.
+    LinksOf(named->second.last).next = record;
+    links.previous = named->second.last;
+    named->second.last = record;
+  }
+  links.linked = true;
+}
+
+void ShownItems::Index::Drop(CUB_BrowserItem* record) {
+  RegisteredKeys::Neighbours& links = LinksOf(record);
+  if (!links.linked) return;
+  const std::optional<std::u16string>& key = KeyOf(record);
+  auto named = key ? m_ends.find(std::u16string_view(*key)) : m_ends.end();
+  if (named != m_ends.end()) {
+    if (links.previous) LinksOf(links.previous).next = links.next;
+    if (links.next) LinksOf(links.next).previous = links.previous;
+    Ends& ends = named->second;
+    if (ends.last == record) ends.last = links.previous;
+    if (ends.first == record) {
+      if (!links.next) {
+        m_ends.erase(named);
+      } else {
+        // The key viewed this record's text: the next record's equal text takes its place.
+        auto node = m_ends.extract(named);
+        node.key() = std::u16string_view(*KeyOf(links.next));
+        node.mapped().first = links.next;
+        m_ends.insert(std::move(node));
+      }
     }
   }
-  return first ? m_records.Lookup(first) : nullptr;
+  links = {};
 }
 
-void ShownItems::Add(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
-                     IUB_ProviderItem* item) {
-  if (key) index[*key].emplace(order, item);
+CUB_BrowserItem* ShownItems::Index::First(std::u16string_view key) const {
+  auto named = m_ends.find(key);
+  return named == m_ends.end() ? nullptr : named->second.first;
 }
 
-void ShownItems::Drop(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
-                      IUB_ProviderItem* item) {
-  auto named = key ? index.find(*key) : index.end();
-  if (named == index.end()) return;
-  if (auto found = named->second.find(order); found != named->second.end() && found->second == item)
-    named->second.erase(found);
-  if (named->second.empty()) index.erase(named);
-}
-
-void ShownItems::DropKeys(IUB_ProviderItem* item, const RegisteredKeys& keys) {
-  Drop(m_byIdentity, keys.identity, keys.order, item);
-  Drop(m_byPath, keys.path, keys.order, item);
-  Drop(m_byObject, keys.object, keys.order, item);
+CUB_BrowserItem* ShownItems::Index::Last(std::u16string_view key) const {
+  auto named = m_ends.find(key);
+  return named == m_ends.end() ? nullptr : named->second.last;
 }
 
 const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,6 +26,16 @@ struct RegisteredKeys {
   std::optional<std::u16string> path;      // the URL's "path" part
   std::optional<std::u16string> object;    // the URL's "object" part
   unsigned long long order = 0;            // the registration's place among the items that share a key
+
+  // The records that share each key with this one, in registration order: the lookups' chains run through
+  // the records themselves, so that registering an item allocates nothing per key.
+  struct Neighbours {
+    CUB_BrowserItem* previous = nullptr;
+    CUB_BrowserItem* next = nullptr;
+    bool linked = false;
+  };
+  IUB_ProviderItem* item = nullptr;  // the item registered with these keys
+  Neighbours sharing[3];             // by identity, by path, by object
 };
 
 class RecordTable {
@@ -82,21 +92,38 @@ class ShownItems {
   [[nodiscard]] CUB_BrowserItem* FindByPart(const std::vector<std::u16string>& texts, bool byObject) const;
 
  private:
-  // Items by one key, in insertion order: many items may share a key (the parent nodes of a list's rows)
-  // and leave in any order.
-  using Index = std::unordered_map<std::u16string, std::map<unsigned long long, IUB_ProviderItem*>>;
-  static void Add(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
-                  IUB_ProviderItem* item);
-  static void Drop(Index& index, const std::optional<std::u16string>& key, unsigned long long order,
-                   IUB_ProviderItem* item);
-  void DropKeys(IUB_ProviderItem* item, const RegisteredKeys& keys);
+  // The records under one of the three keys, in insertion order: many items may share a key (the parent
+  // nodes of a list's rows) and leave in any order. Each key text is looked up by a view of the first
+  // record's own copy, so the index holds no text of its own.
+  class Index {
+   public:
+    explicit Index(int which) : m_which(which) {}
+    void Add(CUB_BrowserItem* record);
+    void Drop(CUB_BrowserItem* record);
+    // The record registered first or last under the key; null when none.
+    [[nodiscard]] CUB_BrowserItem* First(std::u16string_view key) const;
+    [[nodiscard]] CUB_BrowserItem* Last(std::u16string_view key) const;
+
+   private:
+    struct Ends {
+      CUB_BrowserItem* first;
+      CUB_BrowserItem* last;
+    };
+    const std::optional<std::u16string>& KeyOf(CUB_BrowserItem* record) const;
+    RegisteredKeys::Neighbours& LinksOf(CUB_BrowserItem* record) const;
+
+    std::unordered_map<std::u16string_view, Ends> m_ends;
+    int m_which;
+  };
+
+  void DropKeys(CUB_BrowserItem* record);
   // The keys of a URL; items that share one URL object (string objects do not change) share one parse.
   const RegisteredKeys& KeysOf(IStringObject* url);
 
   RecordTable m_records;
-  Index m_byIdentity;
-  Index m_byPath;
-  Index m_byObject;
+  Index m_byIdentity{0};
+  Index m_byPath{1};
+  Index m_byObject{2};
   unsigned long long m_insertions = 0;
   StringObjectPtr m_keyedUrl;
   RegisteredKeys m_keyedUrlKeys;

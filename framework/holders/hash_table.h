@@ -110,6 +110,44 @@ class CUB_HashTable {
 
   int BucketCount() const { return m_bucketCount; }
 
+  // Spreads the entries whose value keep accepts over count new buckets, taking them bucket by bucket and
+  // each chain in order, and frees the others. The nodes move rather than being copied; false, with the
+  // table as it was, when the buckets could not be made.
+  template <typename Keep>
+  bool Rehash(int count, Keep keep) {
+    if (count <= 0) return false;
+    auto** buckets = static_cast<Node**>(ShrAlloc(sizeof(Node*) * static_cast<SIZE_T>(count)));
+    auto** tails = static_cast<Node***>(ShrAlloc(sizeof(Node**) * static_cast<SIZE_T>(count)));
+    if (!buckets || !tails) {
+      ShrFree(buckets);
+      ShrFree(tails);
+      return false;
+    }
+    for (int i = 0; i < count; ++i) {
+      buckets[i] = nullptr;
+      tails[i] = &buckets[i];
+    }
+    for (int i = 0; i < m_bucketCount; ++i) {
+      for (Node* node = m_buckets[i]; node;) {
+        Node* next = node->next;
+        if (keep(node->value)) {
+          size_t at = static_cast<size_t>(static_cast<UINT_PTR>(node->key) % static_cast<UINT_PTR>(count));
+          node->next = nullptr;
+          *tails[at] = node;
+          tails[at] = &node->next;
+        } else {
+          ShrFree(node);
+        }
+        node = next;
+      }
+    }
+    ShrFree(tails);
+    ShrFree(m_buckets);
+    m_buckets = buckets;
+    m_bucketCount = count;
+    return true;
+  }
+
  private:
   struct Node {
     Node* next;

@@ -42,10 +42,11 @@ int CategoryRank(std::u16string_view type) {
   return static_cast<int>(kRanked.size());
 }
 
-// Texts compare without regard to case; texts that differ only in case still get one order between them.
-int CompareTexts(const std::u16string& a, const std::u16string& b) {
-  if (int order = Sign(text::CompareNoCase(a, b))) return order;
-  return Sign(a.compare(b));
+// Texts compare without regard to case (their upper-cased forms, character by character); texts that differ
+// only in case still get one order between them.
+int CompareTexts(const RowSortKey& a, const RowSortKey& b) {
+  if (int order = Sign(a.foldedKey.compare(b.foldedKey))) return order;
+  return Sign(a.key.compare(b.key));
 }
 
 bool IsAscending(LONG state) { return state == kSortAscending || state == kSortTypeThenAscending; }
@@ -81,6 +82,8 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
     if (text::EqualNoCase(made.type, DriveType())) made.key = PropertyText(item, u"SortOn");
     made.key = made.type + made.key;
   }
+  made.category = CategoryRank(made.type);
+  if (column.sortType == kSortString) made.foldedKey = text::ToUpper(made.key);
   if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
   if (column.sortType == kSortDate) made.hasDate = ShrParseDateTime(made.key.c_str(), &made.date) != 0;
   return made;
@@ -95,13 +98,13 @@ int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const 
                     !first.parentIsLibrary && !second.parentIsLibrary && first.type != second.type;
   if (byCategory) {
     // Types of one category fall through to their values, so that the order stays a total one.
-    if (int order = Order(CategoryRank(first.type), CategoryRank(second.type)))
+    if (int order = Order(first.category, second.category))
       return state == kSortDescending ? -order : order;
   }
   int order = 0;
   switch (column.sortType) {
     case kSortString:
-      order = CompareTexts(first.key, second.key);
+      order = CompareTexts(first, second);
       break;
     case kSortNumeric:
       if (state != kSortAscending && state != kSortDescending) return 0;

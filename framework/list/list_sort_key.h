@@ -19,6 +19,9 @@ struct RowSortKey {
   LONG number = 0;           // numeric columns: the key's leading decimal number
   bool hasDate = false;      // date columns: whether the key reads as a date
   ShrTime date{};
+  // Worked out once per row rather than once per comparison:
+  int category = 0;          // the type's category: folders, workspaces, targets, libraries, the rest
+  std::u16string foldedKey;  // string columns: the key upper-cased, as texts compare without regard to case
 };
 
 // The key of a row for the column as it is sorted now.

@@ -50,10 +50,9 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
   // The record whose node this is, or null.
   static CUB_TreeBrowserItem* FromNode(HWND tree, HTREEITEM node);
 
-  // Sort order of siblings: the key is read once before a sort and dropped after it.
-  const qxlib::TreeSortKey& SortKey() const { return m_sortKey; }
-  void ReadSortKey() { m_sortKey = qxlib::TreeSortKey::Of(Item()); }
-  void DropSortKey() { m_sortKey = {}; }
+  // Sort order of siblings: the record's place among them, given before the control orders them.
+  int SortRank() const { return m_sortRank; }
+  void SetSortRank(int rank) { m_sortRank = rank; }
 
   // At idle time: the expand button stays only when some allowed group has members. Then the record leaves
   // the idle service.
@@ -77,5 +76,5 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
   HTREEITEM m_node = nullptr;
   // The idle service holds the request, not the record: a request that outlives its record does nothing.
   InterfacePtr<qxlib::TreeIdleRequest> m_idle;
-  qxlib::TreeSortKey m_sortKey;
+  int m_sortRank = 0;
 };

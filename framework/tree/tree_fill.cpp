@@ -1,5 +1,7 @@
 // tree_fill.cpp - reading a node's children: the item's groups that the object-type configuration allows,
 // their members that pass its filter, inserted unsorted and sorted once; later expansions only toggle.
+#include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include "framework/browser/browser_support.h"
@@ -62,12 +64,22 @@ LONG CUB_TreeBrowserItem::Expand(LONG toggle, LONG refresh) {
     for (HTREEITEM child = TreeView_GetChild(tree, m_node); child; child = TreeView_GetNextSibling(tree, child)) {
       if (CUB_TreeBrowserItem* record = FromNode(tree, child)) children.push_back(record);
     }
-    for (CUB_TreeBrowserItem* child : children) child->ReadSortKey();
+    // The keys sit side by side and are sorted here; the control then only orders the nodes by the places
+    // found, which is the same order (both sorts are stable and the order is a total one).
+    std::vector<qxlib::TreeSortKey> keys;
+    keys.reserve(children.size());
+    for (CUB_TreeBrowserItem* child : children) keys.push_back(qxlib::TreeSortKey::Of(child->Item()));
+    std::vector<int> places(children.size());
+    std::iota(places.begin(), places.end(), 0);
+    std::stable_sort(places.begin(), places.end(), [&keys](int a, int b) {
+      return qxlib::CompareTreeSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
+    });
+    for (size_t rank = 0; rank < places.size(); ++rank)
+      children[static_cast<size_t>(places[rank])]->SetSortRank(static_cast<int>(rank));
     TVSORTCB sort = {};
     sort.hParent = m_node;
     sort.lpfnCompare = qxlib::CompareTreeRecords;
     TreeView_SortChildrenCB(tree, &sort, 0);
-    for (CUB_TreeBrowserItem* child : children) child->DropSortKey();
   }
   return expanded;
 }

@@ -36,7 +36,10 @@ TreeSortKey TreeSortKey::Of(IUB_ProviderItem* item) {
   key.hasKey = TypeIs(type, u"Drive") ? CUB_BrowserItem::GetItemProperty(item, u"SortOn", text)
                                       : CUB_BrowserItem::GetItemProperty(item, u"Label", text);
   key.hasKey = key.hasKey && text;
-  if (key.hasKey) key.key = text.GetText();
+  if (key.hasKey) {
+    key.key = text.GetText();
+    key.foldedKey = text::ToUpper(key.key);
+  }
   return key;
 }
 
@@ -53,7 +56,8 @@ int CompareTreeSortKeys(const TreeSortKey& a, const TreeSortKey& b) {
   // Items without a key come first.
   if (a.hasKey != b.hasKey) return a.hasKey ? 1 : -1;
   if (!a.hasKey) return 0;
-  int byKey = text::CompareNoCase(a.key, b.key);
+  // Upper-cased keys compare character by character as CompareNoCase compares the keys.
+  int byKey = a.foldedKey.compare(b.foldedKey);
   return byKey < 0 ? -1 : (byKey > 0 ? 1 : 0);
 }
 
@@ -61,7 +65,7 @@ int CALLBACK CompareTreeRecords(LPARAM first, LPARAM second, LPARAM) {
   auto* a = reinterpret_cast<CUB_TreeBrowserItem*>(first);
   auto* b = reinterpret_cast<CUB_TreeBrowserItem*>(second);
   if (!a || !b) return 0;
-  return CompareTreeSortKeys(a->SortKey(), b->SortKey());
+  return a->SortRank() < b->SortRank() ? -1 : (a->SortRank() > b->SortRank() ? 1 : 0);
 }
 
 }  // namespace qxlib

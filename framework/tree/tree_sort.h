@@ -22,7 +22,8 @@ struct TreeSortKey {
   LONG imageIndex = -1;
   std::u16string type;
   bool hasKey = false;
-  std::u16string key;  // the label, or a drive's "SortOn" text
+  std::u16string key;        // the label, or a drive's "SortOn" text
+  std::u16string foldedKey;  // the key upper-cased: keys compare without regard to case
 
   static TreeSortKey Of(IUB_ProviderItem* item);
 };
@@ -30,7 +31,8 @@ struct TreeSortKey {
 // Below 0 when a goes before b, above 0 when after, 0 when their order stays as it is.
 int CompareTreeSortKeys(const TreeSortKey& a, const TreeSortKey& b);
 
-// The tree control's compare callback over two records (the nodes' parameters).
+// The tree control's compare callback over two records (the nodes' parameters): by the places their sort
+// gave them.
 int CALLBACK CompareTreeRecords(LPARAM first, LPARAM second, LPARAM unused);
 
 }  // namespace qxlib

@@ -389,11 +389,7 @@ BOOL SortItems(const std::shared_ptr<ListState>& st, PFNLVCOMPARE compare, LPARA
   });
   --st->sorting;
   if (Count(*st) != count) return FALSE;
-  auto items = st->items.TakeAll();
-  std::vector<std::unique_ptr<ListItem>> sorted;
-  sorted.reserve(items.size());
-  for (int at : order) sorted.push_back(std::move(items[static_cast<size_t>(at)]));
-  st->items.Assign(std::move(sorted));
+  st->items.Reorder(order);
   if (mark) st->selectionMark = IndexOf(*st, mark);
   Refresh(*st);
   return TRUE;

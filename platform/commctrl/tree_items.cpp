@@ -2,6 +2,7 @@
 #include "commctrl/tree_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "commctrl/merge_sort.h"
 #include "win/text.h"
@@ -291,9 +292,16 @@ BOOL SortByCallback(const std::shared_ptr<TreeState>& st, const TVSORTCB* sort) 
   TreeItem* parent = st->model.Find(sort->hParent, true);
   if (!parent) return FALSE;
   std::vector<TreeItem*> order = ChildrenOf(parent);
+  // The parameters sit beside their items, so that a comparison reads no item.
+  std::vector<std::pair<LPARAM, TreeItem*>> entries;
+  entries.reserve(order.size());
+  for (TreeItem* item : order) entries.emplace_back(item->param, item);
   ++st->sorting;  // while the callback runs, nothing may be inserted or deleted
-  StableMergeSort(order, [sort](TreeItem* a, TreeItem* b) { return sort->lpfnCompare(a->param, b->param, sort->lParam); });
+  StableMergeSort(entries, [sort](const std::pair<LPARAM, TreeItem*>& a, const std::pair<LPARAM, TreeItem*>& b) {
+    return sort->lpfnCompare(a.first, b.first, sort->lParam);
+  });
   --st->sorting;
+  for (size_t at = 0; at < entries.size(); ++at) order[at] = entries[at].second;
   st->model.Reorder(parent, order);
   st->model.DropIndex(parent);
   Refresh(*st);

@@ -27,6 +27,7 @@ class IndexedList {
   // Inserts so that the value ends up at position index (index == size() appends).
   // One descent to where the node's priority places it, then a split of the (on average small) subtree below.
   void insert(size_t index, T value) {
+    Forget();
     Node* node = new Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
     Node** link = &m_root;
     while (*link && (*link)->priority > node->priority) {
@@ -49,6 +50,7 @@ class IndexedList {
 
   // Removes the value at index (which must exist) and hands it back: its children merge in its place.
   T take(size_t index) {
+    Forget();
     Node** link = &m_root;
     for (;;) {
       Node* node = *link;
@@ -72,6 +74,7 @@ class IndexedList {
   void erase(size_t index) { take(index); }
 
   void clear() {
+    Forget();
     Free(m_root);
     m_root = nullptr;
   }
@@ -83,6 +86,16 @@ class IndexedList {
     Collect(m_root, out);
     clear();
     return out;
+  }
+
+  // Puts the values in the order given: position i takes the value that was at order[i], order being a
+  // permutation of the positions. The tree keeps its shape; only the values move.
+  void Reorder(const std::vector<int>& order) {
+    std::vector<T> values;
+    values.reserve(size());
+    Collect(m_root, values);
+    size_t at = 0;
+    Place(m_root, at, values, order);
   }
 
   // Replaces the contents with the values in order.
@@ -136,20 +149,55 @@ class IndexedList {
     return m_seed;
   }
 
+  // Callers walk rows in order and ask for one row several times: the path to the position found last is
+  // kept, so that the same position costs nothing and the next one its in-order step.
   Node* At(size_t index) const {
+    if (m_fingerValid && index == m_fingerIndex) return m_finger.back();
+    if (m_fingerValid && index == m_fingerIndex + 1) {
+      Node* node = m_finger.back();
+      if (node->right) {
+        for (node = node->right; node; node = node->left) m_finger.push_back(node);
+      } else {
+        const Node* child = node;
+        m_finger.pop_back();
+        while (!m_finger.empty() && m_finger.back()->right == child) {
+          child = m_finger.back();
+          m_finger.pop_back();
+        }
+      }
+      if (m_finger.empty()) {
+        m_fingerValid = false;
+        return nullptr;
+      }
+      m_fingerIndex = index;
+      return m_finger.back();
+    }
+    m_fingerValid = false;
+    m_finger.clear();
     Node* node = m_root;
+    size_t rest = index;
     while (node) {
+      m_finger.push_back(node);
       size_t leftSize = SizeOf(node->left);
-      if (index < leftSize) {
+      if (rest < leftSize) {
         node = node->left;
-      } else if (index == leftSize) {
+      } else if (rest == leftSize) {
+        m_fingerValid = true;
+        m_fingerIndex = index;
         return node;
       } else {
-        index -= leftSize + 1;
+        rest -= leftSize + 1;
         node = node->right;
       }
     }
+    m_finger.clear();
     return nullptr;  // out of range: callers check the index first
+  }
+
+  // The tree changes shape: the kept path no longer holds.
+  void Forget() {
+    m_fingerValid = false;
+    m_finger.clear();
   }
 
   // The first count values and the rest.
@@ -187,6 +235,13 @@ class IndexedList {
     delete node;
   }
 
+  static void Place(Node* node, size_t& at, std::vector<T>& values, const std::vector<int>& order) {
+    if (!node) return;
+    Place(node->left, at, values, order);
+    node->value = std::move(values[static_cast<size_t>(order[at++])]);
+    Place(node->right, at, values, order);
+  }
+
   static void Collect(Node* node, std::vector<T>& out) {
     if (!node) return;
     Collect(node->left, out);
@@ -204,6 +259,10 @@ class IndexedList {
 
   Node* m_root = nullptr;
   uint32_t m_seed = 2463534242u;
+  // The nodes from the root down to the position found last, while the tree keeps its shape.
+  mutable std::vector<Node*> m_finger;
+  mutable size_t m_fingerIndex = 0;
+  mutable bool m_fingerValid = false;
 };
 
 }  // namespace platform::controls

@@ -126,3 +126,22 @@ TEST(HashTable, CopyingGivesAnIndependentTableInTheSameOrder) {
   EXPECT_EQ(0, constructed.BucketCount());
   EXPECT_EQ(-1, constructed.Lookup(1));
 }
+
+TEST(HashTable, RehashKeepsTheAcceptedEntriesInWalkOrderAndDropsTheRest) {
+  PointerTable table;
+  table.Init(3);
+  // Keys 1, 4, 7 share bucket 1 and 2, 5, 8 bucket 2; value 0 stands for a removed entry.
+  const std::pair<UINT_PTR, LONG_PTR> entries[] = {{7, 70}, {1, 0}, {4, 40}, {2, 20}, {8, 0}, {5, 50}, {3, 30}};
+  for (const auto& [key, value] : entries) table.Set(key, value);
+  ASSERT_TRUE(table.Rehash(4, [](LONG_PTR value) { return value != 0; }));
+  EXPECT_EQ(4, table.BucketCount());
+  // The walk was 3 | 7 4 | 2 5 (bucket by bucket, each chain in order); mod 4 that puts 4 in bucket 0,
+  // 5 in 1, 2 in 2, and 3 then 7 in 3.
+  const std::vector<std::pair<UINT_PTR, LONG_PTR>> expected = {{4, 40}, {5, 50}, {2, 20}, {3, 30}, {7, 70}};
+  EXPECT_EQ(expected, AllOf(table));
+  EXPECT_EQ(-1, table.Lookup(1));
+  EXPECT_EQ(-1, table.Lookup(8));
+  EXPECT_TRUE(table.Set(11, 110));  // the new chain of bucket 3 takes another key at its end
+  EXPECT_EQ(110, table.Lookup(11));
+  EXPECT_EQ(70, table.Lookup(7));
+}

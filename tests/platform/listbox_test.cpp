@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/indexed_list.h"
 #include "message_recorder.h"
 
 namespace {
@@ -454,6 +455,55 @@ TEST_F(ListTest, OwnerDrawnComboMeasuresFieldAndRows) {
   EXPECT_EQ(0, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 77)) << "no strings: data is compared";
   DestroyWindow(combo);
   EXPECT_EQ(std::vector<UINT>{ODT_COMBOBOX}, deletedTypes);
+}
+
+// The rows' sequence read in the orders its callers use (row after row, one row many times, jumps back),
+// between insertions, removals and reorderings, always answers what a plain vector holds.
+TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
+  platform::controls::IndexedList<int> list;
+  std::vector<int> model;
+  std::mt19937 random(7);
+  auto readAll = [&](const char* after) {
+    for (size_t at = 0; at < model.size(); ++at) {
+      ASSERT_EQ(model[at], list[at]) << after << ", row " << at;
+      ASSERT_EQ(model[at], list[at]) << after << ", row " << at << " read again";
+    }
+    for (size_t at = model.size(); at-- > 0;) ASSERT_EQ(model[at], list[at]) << after << ", back to row " << at;
+    for (int jump = 0; jump < 50 && !model.empty(); ++jump) {
+      size_t at = random() % model.size();
+      ASSERT_EQ(model[at], list[at]) << after << ", jump to row " << at;
+      if (at + 1 < model.size()) ASSERT_EQ(model[at + 1], list[at + 1]) << after << ", step to row " << at + 1;
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 60; ++i) {
+      size_t at = random() % (model.size() + 1);
+      int value = static_cast<int>(random() % 1000);
+      list.insert(at, value);
+      model.insert(model.begin() + static_cast<long>(at), value);
+      if (i % 7 == 0) ASSERT_EQ(model[at], list[at]);
+    }
+    readAll("after insertions");
+    for (int i = 0; i < 25 && !model.empty(); ++i) {
+      size_t at = random() % model.size();
+      ASSERT_EQ(model[at], list[at]);
+      ASSERT_EQ(model[at], list.take(at));
+      model.erase(model.begin() + static_cast<long>(at));
+    }
+    readAll("after removals");
+    std::vector<int> order(model.size());
+    for (size_t at = 0; at < order.size(); ++at) order[at] = static_cast<int>(at);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<int> reordered;
+    for (int from : order) reordered.push_back(model[static_cast<size_t>(from)]);
+    list.Reorder(order);
+    model = reordered;
+    readAll("after a reordering");
+  }
+  list.clear();
+  model.clear();
+  readAll("after clearing");
+  EXPECT_TRUE(list.empty());
 }
 
 }  // namespace
