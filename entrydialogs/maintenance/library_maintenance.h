@@ -36,9 +36,10 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
 // Lists the open library's entry names into the painter's scratch list, bare (no dates, sizes or kind
 // letters). The number of names listed; -1 when the listing failed or the list did not take every name.
 QX_ENTRY_EXPORT LONG PL_LibOptimizeListEntries(PainterRecord* painter, HLIBRARY library);
-// Fills the new library (open for writing, closed here) from the scratch list's names: placeholders first,
-// from the middle of the sorted names outwards, then each entry copied from the source path in list order.
-// A source or object whose companion is missing is not carried over. 0, or the failing code.
+// Fills the new library (open for writing, closed here) from the scratch list's names: which entries travel
+// is settled in list order first (a source or object whose companion is missing is not carried over, after
+// asking), then the entries are copied from the source path, made from the middle of the sorted names
+// outwards. 0, or the failing code.
 QX_ENTRY_EXPORT LONG PL_LibOptimizeCopyEntries(PainterRecord* painter, LPCWSTR sourcePath, LPCWSTR targetPath,
                                                HLIBRARY target);
 

@@ -46,7 +46,7 @@ std::u16string ListText(HWND list, LONG index) {
 }
 
 // The positions of n sorted names from the middle outwards: h-1, h, h-2, h+1, ... with h = n/2.
-std::vector<LONG> PlaceholderOrder(LONG n) {
+std::vector<LONG> MiddleOutOrder(LONG n) {
   std::vector<LONG> order;
   order.reserve(static_cast<size_t>(n > 0 ? n : 0));
   LONG half = n / 2;
@@ -61,19 +61,6 @@ std::vector<LONG> PlaceholderOrder(LONG n) {
 
 void KeepFramePainted(const PainterRecord& painter) {
   if (painter.context && painter.context->frameWindow) UpdateWindow(painter.context->frameWindow);
-}
-
-// Empty entries of every name, so that the copies only fill them in.
-LONG CreatePlaceholders(PainterRecord& painter, HLIBRARY target, LONG count) {
-  LONG result = 0;
-  for (LONG index : PlaceholderOrder(count)) {
-    std::u16string name = ListText(painter.scratchList, index);
-    result = ShrEntryOpen(target, name.c_str(), SHR_ENTRY_WRITE, nullptr);
-    if (result == 0) result = ShrEntryClose(target);
-    if (result != 0) break;
-    KeepFramePainted(painter);
-  }
-  return result;
 }
 
 struct EntryKind {
@@ -128,22 +115,21 @@ LONG CopyEntry(const PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetP
 
 // A source or object whose other half is missing: the person is told, and it stays behind. A source the
 // person wants exported stays behind only once it is written out; otherwise it is carried over after all.
-LONG LeaveBehind(PainterRecord& painter, LPCWSTR sourcePath, LPCWSTR targetPath, HLIBRARY target,
-                 const std::u16string& name, bool source) {
+// True when it is carried over.
+bool CarriedAfterAsking(PainterRecord& painter, LPCWSTR sourcePath, const std::u16string& name, bool source) {
   HINSTANCE module = qxlib::ModuleInstance();
   std::u16string object = name.substr(0, name.rfind(u'.'));
+  bool carried = false;
   if (source) {
     int answer = SysMessageBoxRes(painter.context, painter.owner, MAKEINTRESOURCEW(kLibraryCaption),
                                   MB_YESNO | MB_ICONQUESTION, module, kSourceWithoutObject, object.c_str());
-    if (answer == IDYES && !ExportEntry(painter, sourcePath, name))
-      return CopyEntry(painter, sourcePath, targetPath, name);
+    carried = answer == IDYES && !ExportEntry(painter, sourcePath, name);
   } else {
     SysMessageBoxRes(painter.context, painter.owner, MAKEINTRESOURCEW(kLibraryCaption), MB_OK | MB_ICONEXCLAMATION,
                      module, kObjectWithoutSource, object.c_str());
   }
-  LONG result = ShrEntryDelete(target, name.c_str());
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  return result;
+  return carried;
 }
 
 std::u16string FolderOf(const std::u16string& path) {
@@ -265,21 +251,29 @@ QX_ENTRY_EXPORT LONG PL_LibOptimizeCopyEntries(PainterRecord* painter, LPCWSTR s
     return optimize_steps::kFailed;
   }
   auto count = static_cast<LONG>(SendMessageW(painter->scratchList, LB_GETCOUNT, 0, 0));
-  // The file is nobody's until it takes the old one's place, so it is written in a few large transactions
-  // rather than one per entry: the copies join the batch, and a failure deletes the file whatever it holds.
-  LONG result = ShrLibraryBeginBatch(target);
-  if (result == 0) result = optimize_steps::CreatePlaceholders(*painter, target, count);
-  for (LONG index = 0; index < count && result == 0; ++index) {
-    std::u16string name = optimize_steps::ListText(painter->scratchList, index);
+  // Which entries travel is settled first, in list order, asking about each half of an object as it comes.
+  std::vector<std::u16string> names;
+  names.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (LONG index = 0; index < count; ++index) names.push_back(optimize_steps::ListText(painter->scratchList, index));
+  std::vector<bool> carried(names.size(), true);
+  for (size_t index = 0; index < names.size(); ++index) {
+    const std::u16string& name = names[index];
     optimize_steps::EntryKind kind = optimize_steps::KindOf(name);
     bool paired = kind.letter && optimize_steps::kPairedKinds.find(kind.letter) != std::u16string_view::npos;
-    if (paired && ShrListBoxFindString(painter->scratchList, optimize_steps::CompanionOf(name, kind).c_str(), painter->pool, 0) < 0) {
-      result = optimize_steps::LeaveBehind(*painter, sourcePath, targetPath, target, name, kind.source);
-      continue;
-    }
-    result = optimize_steps::CopyEntry(*painter, sourcePath, targetPath, name);
+    if (paired && ShrListBoxFindString(painter->scratchList, optimize_steps::CompanionOf(name, kind).c_str(), painter->pool, 0) < 0)
+      carried[index] = optimize_steps::CarriedAfterAsking(*painter, sourcePath, name, kind.source);
+  }
+  // The entries are then made from the middle of the sorted names outwards, each written once. The file is
+  // nobody's until it takes the old one's place, so it is written in a few large transactions rather than one
+  // per entry: the copies join the batch, and a failure deletes the file whatever it holds.
+  LONG result = ShrLibraryBeginBatch(target);
+  LONG written = 0;
+  for (LONG index : optimize_steps::MiddleOutOrder(count)) {
+    if (result != 0) break;
+    if (!carried[static_cast<size_t>(index)]) continue;
+    result = optimize_steps::CopyEntry(*painter, sourcePath, targetPath, names[static_cast<size_t>(index)]);
     optimize_steps::KeepFramePainted(*painter);
-    if (result == 0 && (index + 1) % optimize_steps::kEntriesPerCommit == 0) {
+    if (result == 0 && ++written % optimize_steps::kEntriesPerCommit == 0) {
       result = ShrLibraryEndBatch(target, TRUE);
       if (result == 0) result = ShrLibraryBeginBatch(target);
     }
@@ -299,6 +293,10 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
     HLIBRARY old = ShrLibraryOpen(painter->pool, libraryPath, SHR_LIBRARY_READ, 0);
     if (old && !oldPath.empty()) {
       PL_UtilShowEntryStatus(painter->context, nullptr, optimize_steps::kOptimizingStatus, libraryPath);
+      // The old library is read as one state, its lock taken once rather than per entry; and a change made
+      // meanwhile by another process, which the optimized file would lose, waits instead. Without the
+      // session each read still locks on its own.
+      ShrLibraryBeginRead(old);
       result = optimize_steps::WriteOptimizedLibrary(*painter, old, oldPath, temporary);
     }
     ShrLibraryClose(old);

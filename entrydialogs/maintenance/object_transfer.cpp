@@ -27,8 +27,7 @@ bool HasEntry(HLIBRARY library, const std::u16string& name) { return library && 
 
 // The entries of the object, in the order they travel; false for a kind without a rule. A form's parts
 // ("<base>@1", "<base>@2", ...) follow as reports for as long as the source library holds them.
-bool EntriesOf(LONG kind, std::u16string_view base, ShrPool* pool, LPCWSTR sourceLibrary,
-               std::vector<std::u16string>& entries) {
+bool EntriesOf(LONG kind, std::u16string_view base, HLIBRARY source, std::vector<std::u16string>& entries) {
   switch (kind) {
     case kReportKind: entries = {Named(base, u"srd"), Named(base, u"gto")}; return true;
     case kQueryKind: entries = {Named(base, u"srq")}; return true;
@@ -38,7 +37,6 @@ bool EntriesOf(LONG kind, std::u16string_view base, ShrPool* pool, LPCWSTR sourc
     default: return false;
   }
   entries = {Named(base, u"srw"), Named(base, u"win")};
-  HLIBRARY source = ShrLibraryOpen(pool, sourceLibrary, SHR_LIBRARY_READ, 0);
   for (int part = 1;; ++part) {
     std::u16string name = text::Format(u"%s@%i", std::u16string(base).c_str(), part);
     std::u16string partSource = Named(name, u"srd");
@@ -48,7 +46,6 @@ bool EntriesOf(LONG kind, std::u16string_view base, ShrPool* pool, LPCWSTR sourc
     entries.push_back(partSource);
     entries.push_back(partObject);
   }
-  ShrLibraryClose(source);
   return true;
 }
 
@@ -113,25 +110,51 @@ class ReplacedEntries {
   std::u16string m_scratch;
 };
 
+// The source library of a transfer, open for reading from the listing of the object's entries to the end of
+// their copies, in one read session: its lock is taken once, and every entry comes from the same state.
+class SourceLibrary {
+ public:
+  SourceLibrary(ShrPool* pool, LPCWSTR path) : m_handle(ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0)) {
+    if (m_handle) ShrLibraryBeginRead(m_handle);
+  }
+  SourceLibrary(const SourceLibrary&) = delete;
+  SourceLibrary& operator=(const SourceLibrary&) = delete;
+  ~SourceLibrary() { Close(); }
+  HLIBRARY Handle() const { return m_handle; }
+  // Lets the library's lock go, before a commit to it or a change made to it.
+  void EndRead() {
+    if (m_handle) ShrLibraryEndRead(m_handle);
+  }
+  void Close() {
+    ShrLibraryClose(m_handle);
+    m_handle = nullptr;
+  }
+
+ private:
+  HLIBRARY m_handle;
+};
+
 // Copies the entries in order until one fails, in one transaction on the target, and answers how many are
 // there afterwards: a copy keeps those before the failure, a move's copies stay only all together. Both
 // libraries are held open meanwhile, so that the copies read through the one and join the other's batch: an
 // object takes one commit, and no file is opened again for each entry.
-size_t CopyInOrder(ShrPool* pool, const std::vector<std::u16string>& entries, LPCWSTR sourceLibrary,
-                   LPCWSTR targetLibrary, bool allOrNone) {
-  HLIBRARY source = ShrLibraryOpen(pool, sourceLibrary, SHR_LIBRARY_READ, 0);
+size_t CopyInOrder(ShrPool* pool, const std::vector<std::u16string>& entries, SourceLibrary& source,
+                   LPCWSTR sourceLibrary, LPCWSTR targetLibrary, bool allOrNone) {
   HLIBRARY target = ShrLibraryOpen(pool, targetLibrary, SHR_LIBRARY_READWRITE, 0);
   bool batch = target && ShrLibraryBeginBatch(target) == 0;
+  // Without the batch each copy commits on its own, and the target may be the source's own file.
+  if (!batch) source.EndRead();
   size_t copied = 0;
   while (copied < entries.size() &&
          ShrEntryCopy(pool, entries[copied].c_str(), nullptr, sourceLibrary, targetLibrary) == 0)
     ++copied;
+  // The target may be the source's own file: its commit waits for no reader of ours.
+  source.EndRead();
   if (batch) {
     bool keep = !allOrNone || copied == entries.size();
     if (ShrLibraryEndBatch(target, keep) != 0 || !keep) copied = 0;
   }
   ShrLibraryClose(target);
-  ShrLibraryClose(source);
   return copied;
 }
 
@@ -139,12 +162,15 @@ LONG Transfer(IdeContext* context, void* caller, LPCWSTR baseName, LPCWSTR sourc
               LONG kind, bool move) {
   if (!ValidArguments(context, caller, baseName, sourceLibrary, targetLibrary)) return kNoRule;
   std::vector<std::u16string> entries;
+  SourceLibrary source(context->pool, sourceLibrary);
   // Deleting the origin of a move onto itself would delete the only copy.
-  if (move && SameLibrary(sourceLibrary, targetLibrary)) return EntriesOf(kind, baseName, context->pool, sourceLibrary, entries) ? 0 : kNoRule;
-  if (!EntriesOf(kind, baseName, context->pool, sourceLibrary, entries)) return kNoRule;
+  if (move && SameLibrary(sourceLibrary, targetLibrary)) return EntriesOf(kind, baseName, source.Handle(), entries) ? 0 : kNoRule;
+  if (!EntriesOf(kind, baseName, source.Handle(), entries)) return kNoRule;
   ReplacedEntries replaced(context->pool, targetLibrary);
   if (move && !replaced.Keep(entries)) return kFailed;
-  size_t copied = CopyInOrder(context->pool, entries, sourceLibrary, targetLibrary, move);
+  size_t copied = CopyInOrder(context->pool, entries, source, sourceLibrary, targetLibrary, move);
+  // A move deletes from it next.
+  source.Close();
   if (copied == entries.size() && (!move || DeleteAll(context->pool, sourceLibrary, entries))) return 0;
   // A move that cannot finish takes its copies back and restores what they replaced, so the object stays
   // whole in its library and the target as it was.

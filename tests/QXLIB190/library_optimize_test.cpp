@@ -152,6 +152,31 @@ TEST_F(LibraryOptimizeTest, HalvesOfObjectsStayBehindAfterAsking) {
   EXPECT_EQ(nullptr, m_painter.entryName);
 }
 
+TEST_F(LibraryOptimizeTest, AChangeToTheOldLibraryMeanwhileIsRefusedRatherThanLost) {
+  std::u16string library = MakeLibrary(u"app.qxl", {{u"a_first.bin", u"", u"first"}, {u"w_gone.win", u""}});
+  int stored = 0;
+  DWORD error = 0;
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& modal) {
+    // Another writer saves an entry while the optimize asks about an object without its source.
+    EXPECT_NE(std::u16string::npos, modal.text.find(u"Found object for w_gone")) << text::ToUtf8(modal.text);
+    HLIBRARY writer = ShrLibraryOpen(m_context.pool, library.c_str(), SHR_LIBRARY_WRITE, 0);
+    const std::u16string changed = u"changed";
+    stored = writer && ShrEntryOpen(writer, u"a_first.bin", SHR_ENTRY_WRITE, nullptr) == 0 &&
+                     ShrEntryWrite(writer, changed.data(), static_cast<DWORD>(changed.size() * sizeof(char16_t))) > 0
+                 ? ShrEntryClose(writer)
+                 : -2;
+    error = GetLastError();
+    ShrLibraryClose(writer);
+    EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
+  });
+  ASSERT_EQ(0, PL_LibOptimize(&m_painter, m_painter.owner, library.c_str()));
+  EXPECT_EQ(-1, stored) << "the writer was told its change did not go in";
+  EXPECT_EQ(DWORD{ERROR_BUSY}, error);
+  EXPECT_EQ(u"first", EntryData(library, u"a_first.bin"));
+  EXPECT_EQ((std::vector<std::u16string>{u"a_first.bin"}), Entries(library));
+}
+
 TEST_F(LibraryOptimizeTest, BackupsKeepTheOldLibraryUnderItsBackupName) {
   struct Case {
     const char* name;

@@ -193,3 +193,55 @@ TEST_F(BatchTest, ACopyFromALibraryThisThreadHoldsOpenReadsWhatEveryoneSees) {
   ASSERT_EQ(0, ShrLibraryEndBatch(batch, FALSE));
   ShrLibraryClose(batch);
 }
+
+TEST_F(BatchTest, AReadSessionHoldsOffWritersUntilItEnds) {
+  std::u16string path = NewDemo();
+  std::u16string target = NewLibrary("target.qxl");
+  HLIBRARY writable = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, writable);
+  EXPECT_EQ(-1, ShrLibraryBeginRead(writable));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "a handle for writing has no read session";
+  ShrLibraryClose(writable);
+  EXPECT_EQ(-1, ShrLibraryBeginRead(nullptr));
+  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
+
+  HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(-1, ShrLibraryEndRead(reader));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no session to end";
+  ASSERT_EQ(0, ShrLibraryBeginRead(reader));
+  EXPECT_EQ(-1, ShrLibraryBeginRead(reader));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "sessions do not nest";
+  EXPECT_EQ("old a", Read(reader, u"a.srw"));
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"b.srw", nullptr, path.c_str(), target.c_str())) << "a copy reads through it";
+  EXPECT_EQ("old b", Read(target, u"b.srw"));
+  // Another writer's commit waits for the session, then fails: the session's reads stay those of one state.
+  EXPECT_FALSE(Write(path, u"a.srw", "changed meanwhile"));
+  EXPECT_EQ("old a", Read(reader, u"a.srw"));
+  ASSERT_EQ(0, ShrLibraryEndRead(reader));
+  EXPECT_TRUE(Write(path, u"a.srw", "changed after")) << "the lock went with the session";
+  EXPECT_EQ("changed after", Read(reader, u"a.srw"));
+
+  ASSERT_EQ(0, ShrLibraryBeginRead(reader));
+  ShrLibraryClose(reader);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Write(path, u"c.srw", "after closing"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "closing ended the session";
+}
+
+TEST_F(BatchTest, ACopyByTheOpenHandlesPathReadsTheFileNowThere) {
+  std::u16string source = NewDemo("source.qxl");
+  std::u16string other = NewLibrary("other.qxl");
+  ASSERT_TRUE(Write(other, u"a.srw", "other a"));
+  std::u16string target = NewLibrary("target.qxl");
+  HLIBRARY open = ShrLibraryOpen(nullptr, source.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, open);
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"a.srw", nullptr, source.c_str(), target.c_str()));
+  EXPECT_EQ("old a", Read(target, u"a.srw"));
+  // Another library takes the name while the handle stays open on the file it replaced.
+  ASSERT_TRUE(MoveFileExW(other.c_str(), source.c_str(), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"a.srw", nullptr, source.c_str(), target.c_str()));
+  EXPECT_EQ("other a", Read(target, u"a.srw"));
+  EXPECT_EQ("old a", Read(open, u"a.srw")) << "the handle keeps its own file";
+  ShrLibraryClose(open);
+}

@@ -31,6 +31,7 @@ struct LibraryHandle {
   std::optional<std::u16string> comment;  // writing: the comment to store, none to keep the stored one
   bool writeFailed = false;
   std::u16string infoComment;  // what ShrLibraryGetInfo hands out
+  std::u16string openedAs;     // the path it was opened with
   std::thread::id owner = std::this_thread::get_id();  // the thread that opened it
 };
 
@@ -154,20 +155,40 @@ class OpenHandles {
   LibraryHandle* Borrow(const std::string& identity, bool forWriting, std::unique_lock<std::recursive_mutex>& held) {
     std::lock_guard lock(m_mutex);
     auto [first, last] = m_byFile.equal_range(identity);
-    for (auto it = first; it != last; ++it) {
-      LibraryHandle* handle = it->second;
-      if (handle->owner != std::this_thread::get_id()) continue;
-      bool usable = forWriting ? handle->file->Writable() && handle->file->InBatch() : !handle->file->InBatch();
-      if (!usable) continue;
-      std::unique_lock candidate(handle->mutex, std::try_to_lock);
-      if (!candidate.owns_lock()) continue;
-      held = std::move(candidate);
-      return handle;
+    for (auto it = first; it != last; ++it)
+      if (TryBorrow(it->second, forWriting, held)) return it->second;
+    return nullptr;
+  }
+  // The same for a full path a handle of this thread was opened with, while its file is still there: a copy
+  // after copy through the same handles then looks at the disk once, not twice per library.
+  LibraryHandle* BorrowOpenedAs(std::u16string_view path, bool forWriting,
+                                std::unique_lock<std::recursive_mutex>& held) {
+    if (!IsFullDrivePath(path)) return nullptr;
+    std::lock_guard lock(m_mutex);
+    for (auto& [identity, handle] : m_byFile) {
+      if (handle->openedAs != path || !TryBorrow(handle, forWriting, held)) continue;
+      if (handle->file->StillAtItsPath()) return handle;
+      held.unlock();
+      held = {};
     }
     return nullptr;
   }
 
  private:
+  // A relative path depends on the current folder, which may have changed since.
+  static bool IsFullDrivePath(std::u16string_view path) {
+    return path.size() > 3 && path[1] == u':' && path[2] == u'\\';
+  }
+  static bool TryBorrow(LibraryHandle* handle, bool forWriting, std::unique_lock<std::recursive_mutex>& held) {
+    if (handle->owner != std::this_thread::get_id()) return false;
+    bool usable = forWriting ? handle->file->Writable() && handle->file->InBatch() : !handle->file->InBatch();
+    if (!usable) return false;
+    std::unique_lock candidate(handle->mutex, std::try_to_lock);
+    if (!candidate.owns_lock()) return false;
+    held = std::move(candidate);
+    return true;
+  }
+
   std::mutex m_mutex;
   std::multimap<std::string, LibraryHandle*> m_byFile;
 };
@@ -181,8 +202,16 @@ OpenHandles& Handles() {
 class CopyFile {
  public:
   CopyFile(LPCWSTR path, bool writable, DWORD& error) {
+    if (!path) {
+      error = ERROR_INVALID_PARAMETER;
+      return;
+    }
+    if (LibraryHandle* handle = Handles().BorrowOpenedAs(path, writable, m_lock)) {
+      m_file = handle->file.get();
+      return;
+    }
     std::string identity;
-    if (path && shr::LibraryFile::IdentityOfPath(path, identity)) {
+    if (shr::LibraryFile::IdentityOfPath(path, identity)) {
       if (LibraryHandle* handle = Handles().Borrow(identity, writable, m_lock)) {
         m_file = handle->file.get();
         return;
@@ -253,6 +282,7 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
     }
     auto library = std::make_unique<LibraryHandle>();
     library->file = std::move(file);
+    library->openedAs = path;
     Handles().Add(library.get());
     SetLastError(0);
     return library.release();
@@ -274,6 +304,7 @@ SHRAPI void ShrLibraryClose(HLIBRARY library) {
       library->file->EndBatch(false);
     } else if (library->file) {
       CloseEntry(*library);
+      if (library->file->InRead()) library->file->EndRead();
     }
   }
   delete library;
@@ -298,6 +329,14 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
     DWORD ended = l.file->EndBatch(commit && !error);
     return Finish(error ? error : ended);
   });
+}
+
+SHRAPI int ShrLibraryBeginRead(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginRead()); });
+}
+
+SHRAPI int ShrLibraryEndRead(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->EndRead()); });
 }
 
 SHRAPI int ShrLibraryCreate(ShrPool*, LPCWSTR path, LPCWSTR comment) {

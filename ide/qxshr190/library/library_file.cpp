@@ -275,7 +275,21 @@ bool LibraryFile::IdentityOfPath(std::u16string_view path, std::string& identity
   return true;
 }
 
+bool LibraryFile::StillAtItsPath() const {
+  struct stat st;
+  return ::stat(m_host.c_str(), &st) == 0 && IdentityOf(st) == m_identity;
+}
+
 int LibraryFile::Load(OpenFailure& failure) {
+  // The checks read in one transaction, so that the library's lock is taken once for all of them.
+  sql::Execute(m_db, "BEGIN");
+  int result = LoadChecked(failure);
+  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
+  if (result == 0 && !m_writable) sql::Execute(m_db, "PRAGMA query_only = 1");
+  return result;
+}
+
+int LibraryFile::LoadChecked(OpenFailure& failure) {
   int applicationId = 0, version = 0;
   int result = PragmaInt(m_db, "PRAGMA application_id", applicationId);
   if (result == SQLITE_OK) result = PragmaInt(m_db, "PRAGMA user_version", version);
@@ -304,7 +318,6 @@ int LibraryFile::Load(OpenFailure& failure) {
   m_comment = info.Text(0);
   m_created = info.Int(1);
   m_kind = static_cast<int>(info.Int(2));
-  if (!m_writable) sql::Execute(m_db, "PRAGMA query_only = 1");
   return 0;
 }
 
@@ -604,6 +617,27 @@ DWORD LibraryFile::BeginBatch() {
   }
   m_batch = true;
   m_commentBeforeBatch = m_comment;
+  return 0;
+}
+
+DWORD LibraryFile::BeginRead() {
+  if (m_writable || m_reading) return ERROR_INVALID_FUNCTION;
+  if (DWORD error = sql::Execute(m_db, "BEGIN")) return error;
+  // The lock is taken now: the session sees the library as it is at its start.
+  int kind = 0;
+  if (int result = PragmaInt(m_db, "SELECT kind FROM library WHERE id = 1", kind); result != SQLITE_OK) {
+    sql::Execute(m_db, "ROLLBACK");
+    return sql::ErrorOf(result);
+  }
+  m_reading = true;
+  return 0;
+}
+
+DWORD LibraryFile::EndRead() {
+  if (!m_reading) return ERROR_INVALID_FUNCTION;
+  m_reading = false;
+  // Nothing was written: ending it only lets the lock go.
+  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
   return 0;
 }
 

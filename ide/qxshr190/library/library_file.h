@@ -55,6 +55,8 @@ class LibraryFile {
   const std::string& Identity() const { return m_identity; }
   // The same key for the file a path names now; false when there is none.
   static bool IdentityOfPath(std::u16string_view path, std::string& identity);
+  // True while the file this was opened on is still the one at the host path it was opened through.
+  bool StillAtItsPath() const;
 
   DWORD SetComment(std::u16string_view comment);
   // The entry without its data; ERROR_FILE_NOT_FOUND when there is none.
@@ -97,6 +99,13 @@ class LibraryFile {
   // when none is open.
   DWORD EndBatch(bool commit);
   bool InBatch() const { return m_batch; }
+  // A read session on a file opened for reading: one read transaction that every read through this file
+  // joins until it ends, so that they see one state of the library and take its lock once.
+  // ERROR_INVALID_FUNCTION for a file opened for writing or one in a session already.
+  DWORD BeginRead();
+  // ERROR_INVALID_FUNCTION when none is open.
+  DWORD EndRead();
+  bool InRead() const { return m_reading; }
 
  private:
   // Undoes what BeginBatch set for the connection; outside a transaction only.
@@ -111,6 +120,7 @@ class LibraryFile {
   LibraryFile() = default;
   // A SQLite result.
   int Load(OpenFailure& failure);
+  int LoadChecked(OpenFailure& failure);
   // storedComment, when given, receives the comment the entry has afterwards.
   DWORD UpsertEntry(EntryWriter& writer, std::u16string_view name, const std::u16string* comment, int64_t modified,
                     std::string_view data, std::u16string* storedComment = nullptr);
@@ -130,6 +140,7 @@ class LibraryFile {
   std::u16string m_comment;
   std::u16string m_commentBeforeBatch;  // what a rolled-back batch leaves
   bool m_batch = false;
+  bool m_reading = false;
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_read, m_setVersion, m_setComment;
