@@ -300,6 +300,14 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
   });
 }
 
+SHRAPI int ShrLibraryBeginRead(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginRead()); });
+}
+
+SHRAPI int ShrLibraryEndRead(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->EndRead()); });
+}
+
 SHRAPI int ShrLibraryCreate(ShrPool*, LPCWSTR path, LPCWSTR comment) {
   if (!path) return Finish(ERROR_INVALID_PARAMETER);
   return Guard([&] { return Finish(shr::LibraryFile::Create(path, text::View(comment))); });

@@ -339,6 +339,7 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
 LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
 
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   sql::Statement update;
@@ -471,6 +472,7 @@ DWORD LibraryFile::RemoveWithCompanion(EntryWriter& w, std::u16string_view name)
 
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
@@ -478,6 +480,7 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
@@ -495,6 +498,7 @@ DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, C
 }
 
 DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& carried) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
@@ -502,6 +506,7 @@ DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& ca
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   CarriedEntry carried;
@@ -517,6 +522,7 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
 
 DWORD LibraryFile::MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName) {
   if (!m_writable || !target.m_writable) return ERROR_ACCESS_DENIED;
+  if (DWORD error = ChangeRefused() ? ChangeRefused() : target.ChangeRefused()) return error;
   sql::Statement attach;
   if (!attach.Prepare(m_db, "ATTACH DATABASE ?1 AS moving_target")) return sql::ErrorOf(sqlite3_errcode(m_db));
   attach.BindUtf8(1, target.m_host);
@@ -577,6 +583,7 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
 DWORD LibraryFile::BeginBatch() {
   if (!m_writable) return ERROR_ACCESS_DENIED;
   if (m_batch) return ERROR_INVALID_FUNCTION;
+  if (DWORD error = ChangeRefused()) return error;
   // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
   // lock, and no other process could read the library for the rest of the batch.
   sql::Execute(m_db, "PRAGMA cache_spill = 0");
@@ -611,8 +618,28 @@ DWORD LibraryFile::EndBatch(bool commit) {
   return error;
 }
 
+DWORD LibraryFile::BeginRead() {
+  if (m_reads == 0 && !m_batch) {
+    // Deferred: the shared lock is taken by the first read and held until the end.
+    if (DWORD error = sql::Execute(m_db, "BEGIN")) return error;
+    m_readTransaction = true;
+  }
+  ++m_reads;
+  return 0;
+}
+
+DWORD LibraryFile::EndRead() {
+  if (m_reads == 0) return ERROR_INVALID_FUNCTION;
+  if (--m_reads > 0 || !m_readTransaction) return 0;
+  m_readTransaction = false;
+  // Nothing was written: ending it only lets the lock go.
+  if (!sqlite3_get_autocommit(m_db) && sql::Execute(m_db, "COMMIT") != 0) sql::Execute(m_db, "ROLLBACK");
+  return 0;
+}
+
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
   if (!m_writable) return ERROR_ACCESS_DENIED;
+  if (DWORD error = ChangeRefused()) return error;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
@@ -636,6 +663,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
+  if (DWORD error = ChangeRefused()) return error;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_setVersion.Bind(1, KeyOf(name));

@@ -106,6 +106,13 @@ SHRAPI int ShrLibraryBeginBatch(HLIBRARY library);
 // first (when it cannot be stored, the batch is rolled back). A batch whose commit fails is rolled back:
 // every entry stays as it was. Closing the library without ending a batch rolls it back.
 SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
+// A read on a handle: until it ends, the handle's reads see one state of the library and take its lock once,
+// which spares a lock per entry when several are read together. Keep it short: other writers cannot commit
+// meanwhile. Reads nest; inside a batch they join the batch. Changes through the handle outside a batch, and
+// a batch begun, fail with ERROR_BUSY until the read ends. Closing the library ends it.
+SHRAPI int ShrLibraryBeginRead(HLIBRARY library);
+// ERROR_INVALID_FUNCTION when no read is open.
+SHRAPI int ShrLibraryEndRead(HLIBRARY library);
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
