@@ -89,6 +89,16 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
     // "<object>.sr<letter>": the letter is the name's last character.
     std::u16string binaryName = SwitchEntrySuffix(name, name.empty() ? 0 : name.back(), kNameCompanionSuffix);
     BinaryText binary(pool);
+    // Both entries are read under one lock of the library, and from the same state of it.
+    struct ReadTogether {
+      HLIBRARY library;
+      bool open;
+      void End() {
+        if (open) ShrLibraryEndRead(library);
+        open = false;
+      }
+      ~ReadTogether() { End(); }
+    } together{library, ShrLibraryBeginRead(library) == 0};
     ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary.text, &binary.chars);
 
     if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return 1;
@@ -106,6 +116,7 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
     std::u16string source((static_cast<size_t>(info.size) + 1) / sizeof(WCHAR), u'\0');
     int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
     ShrEntryClose(library);
+    together.End();
     if (read < 0) return 1;
     source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
     // The stored text ends with a NUL, often after a blank; neither belongs in the file.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -50,19 +51,6 @@ bool CopyContents(HANDLE from, HANDLE to) {
   }
 }
 
-// The target of a rename: its host path through an existing name that differs only in case, and the host
-// path with the last name as the caller spelled it.
-bool ResolveTarget(LPCWSTR target, std::string& matched, std::string& spelled) {
-  if (!target) return Fail(ERROR_INVALID_PARAMETER);
-  platform::ParsedPath parsed;
-  if (!platform::ParsePath(target, parsed) || !platform::ResolveParsed(parsed, parsed.names.size(), matched))
-    return false;
-  if (parsed.names.empty()) return Fail(ERROR_ACCESS_DENIED);  // the root of a drive
-  std::string path = platform::WithoutTrailingSlash(matched);
-  spelled = path.substr(0, path.size() - platform::LastNameOf(path).size()) + text::ToUtf8(parsed.names.back());
-  return true;
-}
-
 // rename() that fails with EEXIST instead of replacing.
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -74,6 +62,18 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return -1;
   }
   return ::rename(from.c_str(), to.c_str());
+}
+
+// The folder that holds a path's last name; a drive's root has none and is its own host path.
+bool ResolveHolder(const platform::ParsedPath& path, std::string& folder) {
+  return path.names.empty() ? platform::ResolveParsed(path, 0, folder) : platform::ResolveFolderOf(path, folder);
+}
+
+// A name of a move in its resolved folder, matched and looked at in one go.
+bool LookUpMoved(const platform::ParsedPath& path, const std::string& folder, std::string& host, FileInfo& info) {
+  if (!path.names.empty()) return platform::LookUpName(folder, path.names.back(), host, info);
+  host = platform::WithoutTrailingSlash(folder);
+  return platform::InfoOfPath(host, info);
 }
 
 bool IsCurrentDirectory(const FileInfo& folder) {
@@ -132,18 +132,39 @@ WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfEx
 
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
-  std::string sourceHost, targetHost, spelledHost;
-  if (!platform::HostPathOf(existing, sourceHost) || !ResolveTarget(target, targetHost, spelledHost)) return FALSE;
-  sourceHost = platform::WithoutTrailingSlash(sourceHost);
-  targetHost = platform::WithoutTrailingSlash(targetHost);
+  if (!existing) return Fail(ERROR_INVALID_PARAMETER);
+  platform::ParsedPath sourcePath, targetPath;
+  std::string sourceFolder, targetFolder;
+  if (!platform::ParsePath(existing, sourcePath) || !ResolveHolder(sourcePath, sourceFolder)) return FALSE;
+  if (!target) return Fail(ERROR_INVALID_PARAMETER);
+  if (!platform::ParsePath(target, targetPath)) return FALSE;
+  if (targetPath.names.empty()) {
+    std::string root;
+    return platform::ResolveParsed(targetPath, 0, root) ? Fail(ERROR_ACCESS_DENIED) : FALSE;
+  }
+  // Two names in one folder: it is resolved once, and only what differs is checked again.
+  bool sameFolder = !sourcePath.names.empty() && sourcePath.root == targetPath.root &&
+                    sourcePath.names.size() == targetPath.names.size() &&
+                    std::equal(sourcePath.names.begin(), sourcePath.names.end() - 1, targetPath.names.begin());
+  if (sameFolder) {
+    std::string root;
+    if (!platform::ResolveParsed(targetPath, 0, root) || !platform::IsValidName(targetPath.names.back(), false))
+      return FALSE;
+    targetFolder = sourceFolder;
+  } else if (!platform::ResolveFolderOf(targetPath, targetFolder)) {
+    return FALSE;
+  }
+  std::string spelledHost = (targetFolder == "/" ? "/" : targetFolder + "/") + text::ToUtf8(targetPath.names.back());
 
   std::unique_lock lock(ShareTable::Mutex());
+  // Each name is matched and looked at once, under the lock the share checks need.
+  std::string sourceHost, targetHost;
   FileInfo source, existingTarget;
-  if (!platform::InfoOfPath(sourceHost, source)) return FailForPath(errno, sourceHost);
+  if (!LookUpMoved(sourcePath, sourceFolder, sourceHost, source)) return FailForPath(errno, sourceHost);
   if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(source)) ||
       (!source.directory && ShareTable::DeniedDeleteElsewhere(sourceHost)))
     return Fail(ERROR_SHARING_VIOLATION);
-  bool targetExists = platform::InfoOfPath(targetHost, existingTarget);
+  bool targetExists = platform::LookUpName(targetFolder, targetPath.names.back(), targetHost, existingTarget);
   int result;
   if (targetExists && targetHost == sourceHost) {
     // The same entry, perhaps spelled in another case: a rename that only changes case.

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/folder_names.h"
 #include "win/error.h"
+#include "win/text.h"
 
 namespace {
 
@@ -49,11 +51,13 @@ bool FolderMarkedReadOnly(int dirFd, const char* path, int flags) {
 }
 
 // The name itself is looked at first: only a link needs a second look, at what it names.
-bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info) {
+// there, when given, tells whether the name itself is there, even when what it names is not.
+bool InfoOf(int dirFd, const char* path, int flags, platform::FileInfo& info, bool* there = nullptr) {
   constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
   const bool named = *path != '\0';
   if (::statx(dirFd, path, named ? flags | AT_SYMLINK_NOFOLLOW : flags, kWanted, &sx) != 0) return false;
+  if (there) *there = true;
   const bool link = named && S_ISLNK(sx.stx_mode);
   if (link && ::statx(dirFd, path, flags, kWanted, &sx) != 0) return false;
   if (!InfoFromStatx(sx, info)) return false;
@@ -116,6 +120,23 @@ void SetLastErrorForPath(int err, const std::string& host) {
 bool InfoOfPath(const std::string& host, FileInfo& info) { return InfoOf(AT_FDCWD, host.c_str(), 0, info); }
 
 bool InfoOfDescriptor(int fd, FileInfo& info) { return InfoOf(fd, "", AT_EMPTY_PATH, info); }
+
+bool LookUpName(const std::string& folder, std::u16string_view name, std::string& host, FileInfo& info) {
+  auto join = [&](const std::string& last) { return folder == "/" ? "/" + last : folder + "/" + last; };
+  std::string spelled = text::ToUtf8(name);
+  host = join(spelled);
+  bool there = false;
+  if (InfoOf(AT_FDCWD, host.c_str(), 0, info, &there)) return true;
+  if (there) return false;  // a link to nothing: the name is this one
+  int error = errno;
+  std::string variant = CaseVariantIn(folder, spelled);
+  if (variant.empty()) {
+    errno = error;
+    return false;
+  }
+  host = join(variant);
+  return InfoOf(AT_FDCWD, host.c_str(), 0, info);
+}
 
 DWORD AttributesOf(const FileInfo& info, std::string_view name) {
   DWORD attributes = info.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

@@ -34,6 +34,10 @@ bool ParsePath(std::u16string_view path, ParsedPath& out, LastName last = LastNa
 // The host path of the root and the first count names, each matched without regard to case. Checks the
 // drive, the whole length and those names.
 bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host);
+// The host folder that holds a path's last name, resolved as ResolveParsed resolves it, with the checks of the
+// whole path (the last name's included), for a caller that looks the last name up itself (LookUpName). The
+// path must have a name.
+bool ResolveFolderOf(const ParsedPath& path, std::string& folder);
 // The host path of a name an export was given; a null name is ERROR_INVALID_PARAMETER.
 bool HostPathOf(LPCWSTR name, std::string& host);
 // A Windows name is at most 255 characters, none of them a control character or one of <>:"|?* .
@@ -64,6 +68,11 @@ struct FileInfo {
 };
 // Follows links; errno tells why it failed.
 bool InfoOfPath(const std::string& host, FileInfo& info);
+// The host path of name in a resolved folder, matched without regard to case as ResolveParsed matches it
+// (the exact name first), and what it names, in one look for a name that is there. False, with errno set,
+// when there is no info; host is then what the name resolves to all the same (as spelled when nothing
+// matches).
+bool LookUpName(const std::string& folder, std::u16string_view name, std::string& host, FileInfo& info);
 bool InfoOfDescriptor(int fd, FileInfo& info);
 // The Windows attributes of a host file whose last name is name.
 DWORD AttributesOf(const FileInfo& info, std::string_view name);

@@ -8,12 +8,15 @@
 #include "kernel/folder_names.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +101,12 @@ struct IndexedFolder {
   }
 };
 
+// The forks this process came through, counted in each child: a child's index starts a watch queue of its
+// own, since reading the inherited one would take the parent's events. Counted at the fork, so that no call
+// asks the system which process it runs in.
+std::atomic<unsigned> g_forks{0};
+constexpr size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 class FolderIndex {
@@ -130,15 +139,15 @@ class FolderIndex {
   }
 
  private:
-  // The watch queue of this process; a child made by fork starts its own, since reading the inherited one
-  // would take the parent's events.
+  // The watch queue of this process (see g_forks).
   bool Watching() {
-    pid_t self = ::getpid();
-    if (self != m_owner) {
+    unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (!m_started || forks != m_forks) {
       if (m_notify >= 0) ::close(m_notify);
       m_folders.clear();
       m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      m_owner = self;
+      m_started = true;
+      m_forks = forks;
     }
     return m_notify >= 0;
   }
@@ -155,6 +164,8 @@ class FolderIndex {
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         Apply(*event);
       }
+      // A read leaves room for another event only when the queue had no more: no second read to learn so.
+      if (sizeof buffer - static_cast<size_t>(length) >= kLargestEvent) return;
     }
   }
 
@@ -223,13 +234,17 @@ class FolderIndex {
 
   std::mutex m_mutex;
   int m_notify = -1;
-  pid_t m_owner = 0;
+  bool m_started = false;
+  unsigned m_forks = 0;  // g_forks when the queue was made
   uint64_t m_uses = 0;
   std::map<int, IndexedFolder> m_folders;  // by watch
 };
 
 FolderIndex& Index() {
-  static auto* index = new FolderIndex;
+  static auto* index = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
+    return new FolderIndex;
+  }();
   return *index;
 }
 

@@ -210,7 +210,8 @@ bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
   return true;
 }
 
-bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
+// Checks the first checked names and resolves the first count of them (count <= checked).
+static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host) {
   host.clear();
   std::string share = path.IsNetwork() ? ShareFolder(path.root) : std::string();
   if (path.IsNetwork() && share.empty()) {
@@ -221,7 +222,7 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < checked; ++i)
     if (!IsValidName(path.names[i], false)) return false;
   std::string folder = path.IsNetwork() ? share : DriveFolder(path.root[0]);
   if (folder.empty()) {
@@ -238,6 +239,18 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
   host = std::move(folder);
   return true;
+}
+
+bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host) {
+  return ResolveChecked(path, count, count, host);
+}
+
+bool ResolveFolderOf(const ParsedPath& path, std::string& folder) {
+  if (path.names.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ResolveChecked(path, path.names.size(), path.names.size() - 1, folder);
 }
 
 bool HostPathOf(LPCWSTR name, std::string& host) {

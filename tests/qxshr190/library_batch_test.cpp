@@ -1,5 +1,7 @@
 // Batches on a library handle: many entries committed or rolled back as one, seen by the handle's own reads
 // before the end, refused where they cannot be, and undone when the library closes first.
+#include <sqlite3.h>
+
 #include <chrono>
 
 #include "library_fixture.h"
@@ -197,21 +199,11 @@ TEST_F(BatchTest, ACopyFromALibraryThisThreadHoldsOpenReadsWhatEveryoneSees) {
 TEST_F(BatchTest, AReadSessionHoldsOffWritersUntilItEnds) {
   std::u16string path = NewDemo();
   std::u16string target = NewLibrary("target.qxl");
-  HLIBRARY writable = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
-  ASSERT_NE(nullptr, writable);
-  EXPECT_EQ(-1, ShrLibraryBeginRead(writable));
-  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "a handle for writing has no read session";
-  ShrLibraryClose(writable);
-  EXPECT_EQ(-1, ShrLibraryBeginRead(nullptr));
-  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
-
   HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
   ASSERT_NE(nullptr, reader);
   EXPECT_EQ(-1, ShrLibraryEndRead(reader));
   EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no session to end";
   ASSERT_EQ(0, ShrLibraryBeginRead(reader));
-  EXPECT_EQ(-1, ShrLibraryBeginRead(reader));
-  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "sessions do not nest";
   EXPECT_EQ("old a", Read(reader, u"a.srw"));
   ASSERT_EQ(0, ShrEntryCopy(nullptr, u"b.srw", nullptr, path.c_str(), target.c_str())) << "a copy reads through it";
   EXPECT_EQ("old b", Read(target, u"b.srw"));
@@ -244,4 +236,58 @@ TEST_F(BatchTest, ACopyByTheOpenHandlesPathReadsTheFileNowThere) {
   EXPECT_EQ("other a", Read(target, u"a.srw"));
   EXPECT_EQ("old a", Read(open, u"a.srw")) << "the handle keeps its own file";
   ShrLibraryClose(open);
+}
+
+// A read holds one read transaction: another connection cannot commit until it ends.
+TEST_F(BatchTest, AReadSeesOneStateAndRefusesChangesUntilItEnds) {
+  std::u16string path = NewDemo();
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  EXPECT_EQ(-1, ShrLibraryEndRead(library));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no read to end";
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(Host("demo.qxl").c_str(), &other));
+  auto otherWrites = [&] {
+    return sqlite3_exec(other, "UPDATE entries SET comment = 'other' WHERE key = 'B.SRW'", nullptr, nullptr, nullptr);
+  };
+
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  ASSERT_EQ(0, ShrLibraryBeginRead(library)) << "reads nest";
+  EXPECT_EQ("old a", Read(library, u"a.srw"));
+  EXPECT_EQ(SQLITE_BUSY, otherWrites()) << "the read holds its lock between entries";
+  EXPECT_EQ("old b", Read(library, u"b.srw"));
+  // Changes through the handle could not commit while it reads.
+  EXPECT_FALSE(Write(library, u"a.srw", "changed"));
+  EXPECT_EQ(-1, ShrEntryDelete(library, u"b.srw"));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_EQ(-1, ShrEntryWriteComment(library, u"b.srw", u"changed"));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  EXPECT_EQ(-1, ShrLibraryBeginBatch(library));
+  EXPECT_EQ(DWORD{ERROR_BUSY}, GetLastError());
+  ASSERT_EQ(0, ShrLibraryEndRead(library));
+  EXPECT_EQ(SQLITE_BUSY, otherWrites()) << "the outer read still holds it";
+  EXPECT_FALSE(Write(library, u"a.srw", "changed"));
+  ASSERT_EQ(0, ShrLibraryEndRead(library));
+  EXPECT_EQ(SQLITE_OK, otherWrites()) << "the lock went with the read";
+  EXPECT_TRUE(Write(library, u"a.srw", "after the read"));
+  EXPECT_EQ("old b", Read(library, u"b.srw"));
+
+  // Inside a batch a read joins it: the batch's own changes still go in and are seen.
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  EXPECT_TRUE(Write(library, u"c.srw", "in the batch"));
+  EXPECT_EQ("in the batch", Read(library, u"c.srw"));
+  ASSERT_EQ(0, ShrLibraryEndRead(library));
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+
+  // Closing the library ends a read left open.
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  EXPECT_EQ("after the read", Read(library, u"a.srw"));
+  ShrLibraryClose(library);
+  EXPECT_EQ(SQLITE_OK, otherWrites());
+  sqlite3_close(other);
+  EXPECT_EQ("in the batch", Read(path, u"c.srw"));
+  EXPECT_EQ(-1, ShrLibraryBeginRead(nullptr));
+  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
 }

@@ -304,7 +304,7 @@ SHRAPI void ShrLibraryClose(HLIBRARY library) {
       library->file->EndBatch(false);
     } else if (library->file) {
       CloseEntry(*library);
-      if (library->file->InRead()) library->file->EndRead();
+      while (library->file->InRead()) library->file->EndRead();
     }
   }
   delete library;

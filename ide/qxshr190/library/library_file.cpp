@@ -362,6 +362,7 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
 LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
 
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   sql::Statement update;
@@ -496,6 +497,7 @@ DWORD LibraryFile::RemoveWithCompanion(EntryWriter& w, std::u16string_view name)
 
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
@@ -505,6 +507,7 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   // A name no entry can have shares its key with one that exists (a lone surrogate): that one stays.
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
@@ -522,6 +525,7 @@ DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, C
 }
 
 DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& carried) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
@@ -529,6 +533,7 @@ DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& ca
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
+  if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   CarriedEntry carried;
@@ -544,6 +549,7 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
 
 DWORD LibraryFile::MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName) {
   if (!m_writable || !target.m_writable) return ERROR_ACCESS_DENIED;
+  if (DWORD error = ChangeRefused() ? ChangeRefused() : target.ChangeRefused()) return error;
   sql::Statement attach;
   if (!attach.Prepare(m_db, "ATTACH DATABASE ?1 AS moving_target")) return sql::ErrorOf(sqlite3_errcode(m_db));
   attach.BindUtf8(1, target.m_host);
@@ -604,6 +610,7 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
 DWORD LibraryFile::BeginBatch() {
   if (!m_writable) return ERROR_ACCESS_DENIED;
   if (m_batch) return ERROR_INVALID_FUNCTION;
+  if (DWORD error = ChangeRefused()) return error;
   // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
   // lock, and no other process could read the library for the rest of the batch.
   sql::Execute(m_db, "PRAGMA cache_spill = 0");
@@ -617,27 +624,6 @@ DWORD LibraryFile::BeginBatch() {
   }
   m_batch = true;
   m_commentBeforeBatch = m_comment;
-  return 0;
-}
-
-DWORD LibraryFile::BeginRead() {
-  if (m_writable || m_reading) return ERROR_INVALID_FUNCTION;
-  if (DWORD error = sql::Execute(m_db, "BEGIN")) return error;
-  // The lock is taken now: the session sees the library as it is at its start.
-  int kind = 0;
-  if (int result = PragmaInt(m_db, "SELECT kind FROM library WHERE id = 1", kind); result != SQLITE_OK) {
-    sql::Execute(m_db, "ROLLBACK");
-    return sql::ErrorOf(result);
-  }
-  m_reading = true;
-  return 0;
-}
-
-DWORD LibraryFile::EndRead() {
-  if (!m_reading) return ERROR_INVALID_FUNCTION;
-  m_reading = false;
-  // Nothing was written: ending it only lets the lock go.
-  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
   return 0;
 }
 
@@ -659,9 +645,34 @@ DWORD LibraryFile::EndBatch(bool commit) {
   return error;
 }
 
+DWORD LibraryFile::BeginRead() {
+  if (m_reads == 0 && !m_batch) {
+    if (DWORD error = sql::Execute(m_db, "BEGIN")) return error;
+    // The lock is taken now, held until the end: every read sees the library as it is at the start.
+    int kind = 0;
+    if (int result = PragmaInt(m_db, "SELECT kind FROM library WHERE id = 1", kind); result != SQLITE_OK) {
+      sql::Execute(m_db, "ROLLBACK");
+      return sql::ErrorOf(result);
+    }
+    m_readTransaction = true;
+  }
+  ++m_reads;
+  return 0;
+}
+
+DWORD LibraryFile::EndRead() {
+  if (m_reads == 0) return ERROR_INVALID_FUNCTION;
+  if (--m_reads > 0 || !m_readTransaction) return 0;
+  m_readTransaction = false;
+  // Nothing was written: ending it only lets the lock go.
+  if (!sqlite3_get_autocommit(m_db) && sql::Execute(m_db, "COMMIT") != 0) sql::Execute(m_db, "ROLLBACK");
+  return 0;
+}
+
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
   if (!m_writable) return ERROR_ACCESS_DENIED;
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (DWORD error = ChangeRefused()) return error;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
@@ -686,6 +697,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (DWORD error = ChangeRefused()) return error;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_setVersion.Bind(1, KeyOf(name));

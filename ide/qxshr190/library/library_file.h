@@ -99,17 +99,20 @@ class LibraryFile {
   // when none is open.
   DWORD EndBatch(bool commit);
   bool InBatch() const { return m_batch; }
-  // A read session on a file opened for reading: one read transaction that every read through this file
-  // joins until it ends, so that they see one state of the library and take its lock once.
-  // ERROR_INVALID_FUNCTION for a file opened for writing or one in a session already.
+  // A read: until it ends, the reads made through this file share one read transaction, so they see one
+  // state of the library and take its lock once. Reads nest; inside a batch the batch's transaction serves.
+  // A change made outside a batch meanwhile, or a batch begun, is refused with ERROR_BUSY: it could not
+  // commit while the read holds the lock.
   DWORD BeginRead();
-  // ERROR_INVALID_FUNCTION when none is open.
+  // ERROR_INVALID_FUNCTION when no read is open.
   DWORD EndRead();
-  bool InRead() const { return m_reading; }
+  bool InRead() const { return m_reads > 0; }
 
  private:
   // Undoes what BeginBatch set for the connection; outside a transaction only.
   void EndBatchSettings();
+  // ERROR_BUSY while a read of this file holds its own transaction.
+  DWORD ChangeRefused() const { return m_readTransaction ? ERROR_BUSY : 0; }
   // The statements that change entries of one schema of the connection: "main", or an attached library.
   struct EntryWriter {
     explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
@@ -140,7 +143,8 @@ class LibraryFile {
   std::u16string m_comment;
   std::u16string m_commentBeforeBatch;  // what a rolled-back batch leaves
   bool m_batch = false;
-  bool m_reading = false;
+  int m_reads = 0;                 // reads open, nested ones counted
+  bool m_readTransaction = false;  // the outermost read began a transaction of its own
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_read, m_setVersion, m_setComment;

@@ -4,6 +4,7 @@
 
 #include <qxsys190.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,47 @@ int CollectBuildSource(const ShrEntryListRecord* record, void* context) {
   return 0;
 }
 
-// The compiled entry as the output takes it: its bytes and its comment.
-bool ReadBuildEntry(HLIBRARY library, const std::u16string& name, std::string* bytes, ShrEntryInfo* info) {
-  return ShrEntryGetInfo(library, name.c_str(), info) == 0 && ReadLibraryEntry(library, name.c_str(), bytes);
+// A compiled entry as the output takes it: its name, its comment and its bytes.
+struct BuildEntry {
+  std::u16string name;
+  std::u16string comment;
+  std::string bytes;
+};
+
+// Compiled entries are read a group at a time under one lock of the library, then written: no lock is taken
+// per entry, and none is held while the output is written or progress is reported.
+constexpr size_t kEntriesPerRead = 256;
+
+bool ReadBuildEntry(HLIBRARY library, BuildEntry& entry) {
+  if (ShrEntryOpen(library, entry.name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
+  // The open entry answers from its own read.
+  ShrEntryInfo info{};
+  bool read = ShrEntryGetInfo(library, entry.name.c_str(), &info) == 0;
+  if (read) {
+    entry.comment = info.comment;
+    entry.bytes.resize(info.size);
+    read = info.size == 0 || ShrEntryRead(library, entry.bytes.data(), info.size) == static_cast<int>(info.size);
+  }
+  ShrEntryClose(library);
+  return read;
+}
+
+// Reads the compiled entries of sources [first, last) into entries, in that order.
+bool ReadBuildEntries(HLIBRARY library, const std::vector<std::u16string>& sources, size_t first, size_t last,
+                      std::vector<BuildEntry>& entries) {
+  entries.resize(last - first);
+  bool together = ShrLibraryBeginRead(library) == 0;
+  bool read = true;
+  for (size_t i = first; read && i < last; ++i) {
+    entries[i - first].name = CompiledEntryName(sources[i]);
+    read = ReadBuildEntry(library, entries[i - first]);
+  }
+  if (together) {
+    DWORD error = GetLastError();
+    ShrLibraryEndRead(library);
+    SetLastError(error);
+  }
+  return read;
 }
 
 // Compiles the sources in one batch of the library. The compiled entries of a build with errors are kept, as a
@@ -92,13 +131,14 @@ LONG BuildRuntimeLibrary(VmSessionRecord* session, const RuntimeBuildOptions& op
   if (!output) return 0;
   if (!CompileBuildSources(session, library, libraryPath, sources, progress)) return 0;
 
-  std::string bytes;
-  for (const auto& source : sources) {
-    std::u16string compiled = CompiledEntryName(source);
-    ShrEntryInfo entry{};
-    if (!ReadBuildEntry(library, compiled, &bytes, &entry)) return 0;
-    if (!progress.Report(BuildPhase::Writing, compiled, libraryPath)) return 0;
-    if (!output->Write(compiled.c_str(), entry.comment, bytes)) return 0;
+  std::vector<BuildEntry> entries;
+  for (size_t first = 0; first < sources.size(); first += kEntriesPerRead) {
+    size_t last = std::min(sources.size(), first + kEntriesPerRead);
+    if (!ReadBuildEntries(library, sources, first, last, entries)) return 0;
+    for (const auto& entry : entries) {
+      if (!progress.Report(BuildPhase::Writing, entry.name, libraryPath)) return 0;
+      if (!output->Write(entry.name.c_str(), entry.comment.c_str(), entry.bytes)) return 0;
+    }
   }
   if (!progress.Report(BuildPhase::Finishing, options.outputPath)) return 0;
   return output->Commit() ? 1 : 0;

@@ -241,9 +241,10 @@ std::u16string CompiledEntryName(std::u16string_view sourceName) {
 
 bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes) {
   bytes->clear();
+  if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return false;
+  // The open entry answers from its own read.
   ShrEntryInfo info{};
   if (ShrEntryGetInfo(library, name, &info) == 0) bytes->reserve(info.size);
-  if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return false;
   char buffer[65536];
   int read = 0;
   while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes->append(buffer, static_cast<size_t>(read));

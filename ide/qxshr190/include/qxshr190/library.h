@@ -106,14 +106,13 @@ SHRAPI int ShrLibraryBeginBatch(HLIBRARY library);
 // first (when it cannot be stored, the batch is rolled back). A batch whose commit fails is rolled back:
 // every entry stays as it was. Closing the library without ending a batch rolls it back.
 SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
-// A read session on a handle opened for reading: until it ends, every read through the handle (copies from
-// its library made on its thread included) sees the library as it was at the start, and the library's lock
-// is taken once instead of once per read. Writers of the library wait for the end as for a commit (ERROR_BUSY
-// after the wait), so a session is ended before this process writes to the same library. Begin fails with
-// ERROR_INVALID_FUNCTION for a handle opened for writing or one in a session already, ERROR_BUSY when a writer
-// keeps the library past the wait. Closing the handle ends its session.
+// A read on a handle: until it ends, the handle's reads see one state of the library and take its lock once,
+// which spares a lock per entry when several are read together. Keep it short: other writers cannot commit
+// meanwhile. Reads nest; inside a batch they join the batch. Changes through the handle outside a batch, and
+// a batch begun, fail with ERROR_BUSY until the read ends. Closing the library ends it. The lock is taken
+// at the start (ERROR_BUSY when another writer keeps the library past the wait).
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library);
-// ERROR_INVALID_FUNCTION when no session is open.
+// ERROR_INVALID_FUNCTION when no read is open.
 SHRAPI int ShrLibraryEndRead(HLIBRARY library);
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
