@@ -472,7 +472,9 @@ TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
     for (int jump = 0; jump < 50 && !model.empty(); ++jump) {
       size_t at = random() % model.size();
       ASSERT_EQ(model[at], list[at]) << after << ", jump to row " << at;
-      if (at + 1 < model.size()) ASSERT_EQ(model[at + 1], list[at + 1]) << after << ", step to row " << at + 1;
+      if (at + 1 < model.size()) {
+        ASSERT_EQ(model[at + 1], list[at + 1]) << after << ", step to row " << at + 1;
+      }
     }
   };
   for (int round = 0; round < 20; ++round) {
@@ -481,7 +483,9 @@ TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
       int value = static_cast<int>(random() % 1000);
       list.insert(at, value);
       model.insert(model.begin() + static_cast<long>(at), value);
-      if (i % 7 == 0) ASSERT_EQ(model[at], list[at]);
+      if (i % 7 == 0) {
+        ASSERT_EQ(model[at], list[at]);
+      }
     }
     readAll("after insertions");
     for (int i = 0; i < 25 && !model.empty(); ++i) {
