@@ -90,15 +90,7 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
     std::u16string binaryName = SwitchEntrySuffix(name, name.empty() ? 0 : name.back(), kNameCompanionSuffix);
     BinaryText binary(pool);
     // Both entries are read under one lock of the library, and from the same state of it.
-    struct ReadTogether {
-      HLIBRARY library;
-      bool open;
-      void End() {
-        if (open) ShrLibraryEndRead(library);
-        open = false;
-      }
-      ~ReadTogether() { End(); }
-    } together{library, ShrLibraryBeginRead(library) == 0};
+    ShrLibraryReadScope together(library);
     ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary.text, &binary.chars);
 
     if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return 1;

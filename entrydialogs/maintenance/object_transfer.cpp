@@ -114,24 +114,21 @@ class ReplacedEntries {
 // their copies, in one read session: its lock is taken once, and every entry comes from the same state.
 class SourceLibrary {
  public:
-  SourceLibrary(ShrPool* pool, LPCWSTR path) : m_handle(ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0)) {
-    if (m_handle) ShrLibraryBeginRead(m_handle);
-  }
-  SourceLibrary(const SourceLibrary&) = delete;
-  SourceLibrary& operator=(const SourceLibrary&) = delete;
+  SourceLibrary(ShrPool* pool, LPCWSTR path)
+      : m_handle(ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0)), m_read(m_handle) {}
   ~SourceLibrary() { Close(); }
   HLIBRARY Handle() const { return m_handle; }
   // Lets the library's lock go, before a commit to it or a change made to it.
-  void EndRead() {
-    if (m_handle) ShrLibraryEndRead(m_handle);
-  }
+  void EndRead() { m_read.End(); }
   void Close() {
+    m_read.End();
     ShrLibraryClose(m_handle);
     m_handle = nullptr;
   }
 
  private:
   HLIBRARY m_handle;
+  ShrLibraryReadScope m_read;
 };
 
 // Copies the entries in order until one fails, in one transaction on the target, and answers how many are

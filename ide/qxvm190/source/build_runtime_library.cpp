@@ -54,16 +54,11 @@ bool ReadBuildEntry(HLIBRARY library, BuildEntry& entry) {
 bool ReadBuildEntries(HLIBRARY library, const std::vector<std::u16string>& sources, size_t first, size_t last,
                       std::vector<BuildEntry>& entries) {
   entries.resize(last - first);
-  bool together = ShrLibraryBeginRead(library) == 0;
+  ShrLibraryReadScope together(library);
   bool read = true;
   for (size_t i = first; read && i < last; ++i) {
     entries[i - first].name = CompiledEntryName(sources[i]);
     read = ReadBuildEntry(library, entries[i - first]);
-  }
-  if (together) {
-    DWORD error = GetLastError();
-    ShrLibraryEndRead(library);
-    SetLastError(error);
   }
   return read;
 }

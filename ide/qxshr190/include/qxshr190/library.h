@@ -114,6 +114,27 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library);
 // ERROR_INVALID_FUNCTION when no read is open.
 SHRAPI int ShrLibraryEndRead(HLIBRARY library);
+// A read for the scope, ended early by End(); reads work as well without one, each taking the lock itself, so
+// a read that cannot begin is no failure. Ending it keeps the last error of the reads made meanwhile.
+class ShrLibraryReadScope {
+ public:
+  explicit ShrLibraryReadScope(HLIBRARY library)
+      : m_library(library), m_open(library && ShrLibraryBeginRead(library) == 0) {}
+  ShrLibraryReadScope(const ShrLibraryReadScope&) = delete;
+  ShrLibraryReadScope& operator=(const ShrLibraryReadScope&) = delete;
+  ~ShrLibraryReadScope() { End(); }
+  void End() {
+    if (!m_open) return;
+    m_open = false;
+    DWORD error = GetLastError();
+    ShrLibraryEndRead(m_library);
+    SetLastError(error);
+  }
+
+ private:
+  HLIBRARY m_library;
+  bool m_open;
+};
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);
