@@ -3,8 +3,11 @@
 #include <win/text.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "entrydialogs/naming/entry_naming.h"
@@ -52,7 +55,7 @@ HANDLE CreateTemporaryBeside(std::u16string_view folder, std::u16string* name) {
     WCHAR temp[MAX_PATH] = {};
     UINT number = (next++ & 0xFFFF) | 1;
     if (!GetTempFileNameW(where.c_str(), u"qxe", number, temp)) return INVALID_HANDLE_VALUE;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       *name = temp;
       return file;
@@ -62,7 +65,21 @@ HANDLE CreateTemporaryBeside(std::u16string_view folder, std::u16string* name) {
   return INVALID_HANDLE_VALUE;
 }
 
-// A read-only target is not replaced: the move refuses it, and the temporary file goes.
+// Renames the open file over path, replacing what is there.
+bool RenameOver(HANDLE file, LPCWSTR path) {
+  std::u16string_view name = text::View(path);
+  const size_t bytes = name.size() * sizeof(WCHAR);
+  std::vector<uint64_t> block((offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(uint64_t)) / sizeof(uint64_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->FileNameLength = static_cast<DWORD>(bytes);
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size() * sizeof(uint64_t)));
+}
+
+// The temporary file takes the target's name while it is still open: nobody else can open it meanwhile, so
+// the rename need not look for other openers of it. A read-only target is not replaced: the rename refuses
+// it, and the temporary file goes.
 int WriteTextReplacing(LPCWSTR path, std::u16string_view folder, LPCWSTR text, int chars, int setting) {
   std::u16string temp;
   HANDLE file = CreateTemporaryBeside(folder, &temp);
@@ -70,8 +87,9 @@ int WriteTextReplacing(LPCWSTR path, std::u16string_view folder, LPCWSTR text, i
   DWORD encoding = qxlib::ExportEncodingWord() ? qxlib::ExportEncodingWord() : kDefaultExportEncoding;
   // The file was made empty just now: what is written is all it holds.
   bool written = ShrFileWriteText(nullptr, file, text, chars, &setting, setting, encoding) != 0;
-  written = CloseHandle(file) && written;
-  if (written && MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) return qxlib::kExportWritten;
+  bool renamed = written && RenameOver(file, path);
+  bool closed = CloseHandle(file) != 0;
+  if (renamed) return closed ? qxlib::kExportWritten : qxlib::kExportFailed;
   DeleteFileW(temp.c_str());
   return qxlib::kExportFailed;
 }

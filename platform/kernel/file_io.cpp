@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "kernel/io_object.h"
 #include "kernel/kernel_object.h"
 #include "win/error.h"
+#include "win/text.h"
 
 using platform::FileInfo;
 using platform::ShareTable;
@@ -37,6 +39,14 @@ class FileObject : public platform::IoObject {
     m_shared = true;
     m_lockFd = lockFd;
   }
+  // Where the file was opened, and what it is: a rename through the handle starts from them.
+  void SetName(std::string host, ShareTable::Identity id) {
+    m_host = std::move(host);
+    m_id = id;
+  }
+  const std::string& Host() const { return m_host; }
+  ShareTable::Identity Id() const { return m_id; }
+  int LockFd() const { return m_lockFd >= 0 ? m_lockFd : m_fd; }
   int Fd() const { return m_fd; }
   bool IsDirectory() const { return m_directory; }
   bool Grants(DWORD rights) const { return (m_access & rights) != 0; }
@@ -50,7 +60,14 @@ class FileObject : public platform::IoObject {
   bool m_directory;
   bool m_shared = false;
   int m_lockFd = -1;  // holds the share locks when m_fd cannot
+  std::string m_host;
+  ShareTable::Identity m_id{};
 };
+
+BOOL Refuse(DWORD code) {
+  SetLastError(code);
+  return FALSE;
+}
 
 // The open file a handle names, when it grants the rights asked for (0: any handle on a file). Sets the last
 // error otherwise.
@@ -82,6 +99,9 @@ int OpenFlags(DWORD access, DWORD disposition, DWORD flags, bool exists, bool di
   int open = O_CLOEXEC;
   if (directory) return open | O_RDONLY | O_DIRECTORY;
   bool reads = access & kReadRights, writes = access & kWriteRights;
+  // The creator of a file may read it whatever its mode: a file made here for writing opens to read too, so
+  // the share locks sit on its own descriptor (the handle still refuses reads it was not granted).
+  if (writes && !exists) reads = true;
   open |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
   if (!exists) open |= O_CREAT | O_EXCL;  // an existing file is emptied only once the share modes allow it
   if (flags & FILE_FLAG_WRITE_THROUGH) open |= O_DSYNC;
@@ -205,8 +225,9 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
   // Another process may create or remove the file between the look and the open; then look again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     FileInfo info;
-    bool exists = platform::InfoOfPath(host, info);
-    if (!exists && errno != ENOENT) {
+    // A new file is made or refused by the open itself: a name taken answers EEXIST.
+    bool exists = disposition != CREATE_NEW && platform::InfoOfPath(host, info);
+    if (!exists && disposition != CREATE_NEW && errno != ENOENT) {
       platform::SetLastErrorForPath(errno, host);
       return INVALID_HANDLE_VALUE;
     }
@@ -221,8 +242,16 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     }
 
     bool readOnly = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
-    int fd = ::open(host.c_str(), OpenFlags(access, disposition, flagsAndAttributes, exists, info.directory),
-                    readOnly ? 0444 : 0666);
+    int flags = OpenFlags(access, disposition, flagsAndAttributes, exists, info.directory);
+    int fd = ::open(host.c_str(), flags, readOnly ? 0444 : 0666);
+    if (fd < 0 && errno == EACCES && !exists && (access & kWriteRights) && !(access & kReadRights))
+      fd = ::open(host.c_str(), (flags & ~O_ACCMODE) | O_WRONLY, readOnly ? 0444 : 0666);  // a file system that checks the mode
+    if (fd < 0 && disposition == CREATE_NEW && errno != EEXIST) {
+      // Whatever else refused the open, a name that is there is what CREATE_NEW reports.
+      int error = errno;
+      if (platform::InfoOfPath(host, info)) errno = EEXIST;
+      else errno = error;
+    }
     if (fd < 0 && ((exists && errno == ENOENT) || (!exists && errno == EEXIST))) {
       if (disposition == CREATE_NEW) {
         SetLastError(ERROR_FILE_EXISTS);
@@ -260,6 +289,7 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     auto file = std::make_shared<FileObject>(fd, access, opened.directory);
     ShareTable::Add(file.get(), ShareTable::IdentityOf(opened), access, share);
     file->MarkShared(lockFd);
+    file->SetName(std::move(host), ShareTable::IdentityOf(opened));
     lock.unlock();
     bool reported = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     HANDLE handle = platform::RegisterHandle(std::move(file));
@@ -397,5 +427,63 @@ WINBASEAPI BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME*, const FILETIM
     platform::SetLastErrorFromErrno(errno);
     return FALSE;
   }
+  return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID info,
+                                                  DWORD size) {
+  if (infoClass != FileRenameInfo) return Refuse(ERROR_INVALID_PARAMETER);
+  const auto* rename = static_cast<const FILE_RENAME_INFO*>(info);
+  constexpr size_t kNameAt = offsetof(FILE_RENAME_INFO, FileName);
+  if (!rename || size < kNameAt || rename->FileNameLength % sizeof(WCHAR) != 0 ||
+      rename->FileNameLength > size - kNameAt || rename->FileNameLength == 0)
+    return Refuse(ERROR_INVALID_PARAMETER);
+  if (rename->RootDirectory) return Refuse(ERROR_NOT_SUPPORTED);  // names relative to a folder handle
+  auto file = FileFor(handle, DELETE | GENERIC_ALL);
+  if (!file) return FALSE;
+  std::u16string name(reinterpret_cast<const char16_t*>(rename->FileName), rename->FileNameLength / sizeof(WCHAR));
+  platform::ParsedPath targetPath;
+  std::string targetFolder;
+  if (!platform::ParsePath(name, targetPath)) return FALSE;
+  if (targetPath.names.empty()) {
+    std::string root;
+    return platform::ResolveParsed(targetPath, 0, root) ? Refuse(ERROR_ACCESS_DENIED) : FALSE;
+  }
+  if (!platform::ResolveFolderOf(targetPath, targetFolder)) return FALSE;
+  const std::string& sourceHost = file->Host();
+  std::string spelledHost =
+      (targetFolder == "/" ? "/" : targetFolder + "/") + text::ToUtf8(targetPath.names.back());
+
+  std::lock_guard lock(ShareTable::Mutex());
+  // The name the file was opened under must still be this file, or the rename would take another one.
+  FileInfo source;
+  if (!platform::InfoOfPath(sourceHost, source) || !(ShareTable::IdentityOf(source) == file->Id()))
+    return Refuse(ERROR_FILE_NOT_FOUND);
+  if (!ShareTable::AllowsDelete(file->Id(), file.get()) || ShareTable::DeniedDeleteByOthers(file->LockFd()))
+    return Refuse(ERROR_SHARING_VIOLATION);
+  std::string targetHost;
+  FileInfo existing;
+  bool targetExists = platform::LookUpName(targetFolder, targetPath.names.back(), targetHost, existing);
+  int result;
+  if (targetExists && ShareTable::IdentityOf(existing) == file->Id()) {
+    if (spelledHost == sourceHost) return TRUE;  // its own name
+    result = platform::RenameNoReplace(sourceHost, spelledHost);
+  } else if (targetExists) {
+    if (!rename->ReplaceIfExists) return Refuse(ERROR_ALREADY_EXISTS);
+    if (existing.directory || existing.readOnly || source.directory) return Refuse(ERROR_ACCESS_DENIED);
+    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existing)) || ShareTable::DeniedDeleteElsewhere(targetHost))
+      return Refuse(ERROR_SHARING_VIOLATION);
+    result = ::rename(sourceHost.c_str(), targetHost.c_str());
+    spelledHost = targetHost;
+  } else {
+    result = platform::RenameNoReplace(sourceHost, spelledHost);
+  }
+  if (result != 0) {
+    if (errno == EEXIST || errno == ENOTEMPTY) return Refuse(ERROR_ALREADY_EXISTS);
+    if (errno == EXDEV) return Refuse(ERROR_NOT_SAME_DEVICE);
+    platform::SetLastErrorForPath(errno, spelledHost);
+    return FALSE;
+  }
+  file->SetName(spelledHost, file->Id());
   return TRUE;
 }

@@ -15,6 +15,7 @@
 #include "win/text.h"
 
 using platform::FileInfo;
+using platform::RenameNoReplace;
 using platform::ShareTable;
 
 namespace {
@@ -49,19 +50,6 @@ bool CopyContents(HANDLE from, HANDLE to) {
     if (read == 0) return true;
     if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return false;
   }
-}
-
-// rename() that fails with EEXIST instead of replacing.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // The file system cannot refuse for us: look first.
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from.c_str(), to.c_str());
 }
 
 // The folder that holds a path's last name; a drive's root has none and is its own host path.
@@ -238,3 +226,19 @@ WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
   if (::rmdir(host.c_str()) == 0) return TRUE;
   return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : platform::ErrorFromErrno(errno));
 }
+
+namespace platform {
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // The file system cannot refuse for us: look first.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+}  // namespace platform

@@ -289,11 +289,15 @@ std::mutex& ShareTable::Mutex() {
   return *mutex;
 }
 
-bool ShareTable::Allows(Identity id, DWORD access, DWORD share) {
+bool ShareTable::DeniedDeleteByOthers(int lockFd) {
+  return LockedByOthers(lockFd, kDeniesAt + ShareBitIndex(FILE_SHARE_DELETE));
+}
+
+bool ShareTable::Allows(Identity id, DWORD access, DWORD share, const void* besides) {
   DWORD rights = RightsOf(access);
   if (!rights) return true;  // an open only to read attributes neither conflicts nor counts
   for (const auto& entry : OpenEntries()) {
-    if (!(entry.id == id)) continue;
+    if (!(entry.id == id) || (besides && entry.owner == besides)) continue;
     if ((rights & ~entry.share) || (entry.rights & ~share)) return false;
   }
   return true;

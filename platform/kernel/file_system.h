@@ -87,6 +87,9 @@ bool MarkedTemporary(const std::string& host);
 // False with errno set; ENOTSUP where the file system keeps no extended attributes.
 bool SetTemporary(const std::string& host, bool temporary);
 
+// rename() that fails with EEXIST instead of replacing.
+int RenameNoReplace(const std::string& from, const std::string& to);
+
 // FILETIME and host times.
 FILETIME FileTimeFromTimespec(const struct timespec& t);
 struct timespec TimespecFromFileTime(const FILETIME& t);
@@ -106,11 +109,12 @@ class ShareTable {
   };
   static Identity IdentityOf(const FileInfo& info) { return {info.device, info.inode}; }
   static std::mutex& Mutex();
-  // Whether a new opener with these rights and share mode fits with every open handle of the file.
-  static bool Allows(Identity id, DWORD access, DWORD share);
-  // Whether every open handle lets the file be deleted or renamed.
-  static bool AllowsDelete(Identity id) {
-    return Allows(id, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  // Whether a new opener with these rights and share mode fits with every open handle of the file (but the
+  // one of besides, when given).
+  static bool Allows(Identity id, DWORD access, DWORD share, const void* besides = nullptr);
+  // Whether every open handle (but the one of besides) lets the file be deleted or renamed.
+  static bool AllowsDelete(Identity id, const void* besides = nullptr) {
+    return Allows(id, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, besides);
   }
   static void Add(const void* owner, Identity id, DWORD access, DWORD share);
   static void Remove(const void* owner);
@@ -123,6 +127,9 @@ class ShareTable {
   static bool Claim(int fd, DWORD access, DWORD share, int* lockFd);
   // Whether any other process's open handle denies deleting the file at host.
   static bool DeniedDeleteElsewhere(const std::string& host);
+  // The same for a file this process holds open: probed from the descriptor that holds its own locks, which
+  // therefore do not count.
+  static bool DeniedDeleteByOthers(int lockFd);
 };
 
 }  // namespace platform

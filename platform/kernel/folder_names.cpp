@@ -111,7 +111,7 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 class FolderIndex {
  public:
-  std::string Variant(const std::string& folder, const std::string& name) {
+  std::string Variant(const std::string& folder, const std::string& name, const struct stat* looked) {
     std::lock_guard lock(m_mutex);
     if (!Watching()) {
       DIR* dir = ::opendir(folder.c_str());
@@ -119,7 +119,9 @@ class FolderIndex {
     }
     ApplyEvents();
     struct stat now;
-    if (::stat(folder.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return {};
+    if (looked) now = *looked;
+    else if (::stat(folder.c_str(), &now) != 0) return {};
+    if (!S_ISDIR(now.st_mode)) return {};
     auto known = std::find_if(m_folders.begin(), m_folders.end(), [&](const auto& entry) {
       return entry.second.device == now.st_dev && entry.second.inode == now.st_ino;
     });
@@ -250,8 +252,8 @@ FolderIndex& Index() {
 
 }  // namespace
 
-std::string CaseVariantIn(const std::string& folder, const std::string& name) {
-  return Index().Variant(folder, name);
+std::string CaseVariantIn(const std::string& folder, const std::string& name, const struct stat* known) {
+  return Index().Variant(folder, name, known);
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // a name that does not exist yet does not list its folder again each time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
@@ -9,6 +11,7 @@ namespace platform {
 // The entry of the host folder whose name equals name without regard to case; when several do, the smallest.
 // Empty when none does or the folder cannot be listed. Changes to the folder by anyone, this process or
 // another, show in the next answer.
-std::string CaseVariantIn(const std::string& folder, const std::string& name);
+// known, when given, is the folder's stat taken just now by the caller.
+std::string CaseVariantIn(const std::string& folder, const std::string& name, const struct stat* known = nullptr);
 
 }  // namespace platform

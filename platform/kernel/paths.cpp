@@ -73,10 +73,7 @@ bool StartsWithNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && text::EqualNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -84,11 +81,16 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 // The entry of folder whose name equals name without regard to case, or name itself when none does; exists
 // tells which. The exact name wins; when several differ only in case, the smallest, so the answer does not
-// depend on the folder's order.
-std::string MatchComponent(const std::string& folder, const std::string& name, bool& exists) {
-  exists = Exists(Join(folder, name));
+// depend on the folder's order. folderLook is what the folder's own name was found to be (null when unknown);
+// st receives what the name is, when it is there under its own spelling.
+std::string MatchComponent(const std::string& folder, const std::string& name, const struct stat* folderLook,
+                           bool& exists, struct stat& st, bool& looked) {
+  exists = Exists(Join(folder, name), st);
+  looked = exists;
   if (exists) return name;
-  std::string variant = platform::CaseVariantIn(folder, name);
+  // A folder seen as a real folder (not a link) a moment ago need not be looked at again.
+  const struct stat* known = folderLook && S_ISDIR(folderLook->st_mode) ? folderLook : nullptr;
+  std::string variant = platform::CaseVariantIn(folder, name, known);
   exists = !variant.empty();
   return exists ? variant : name;
 }
@@ -231,9 +233,12 @@ static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count,
   }
   // Below a name that is not there, nothing is: the rest keep their spelling.
   bool parentExists = true;
+  struct stat look[2];
+  bool looked = false;
   for (size_t i = 0; i < count; ++i) {
     std::string name = text::ToUtf8(path.names[i]);
-    if (parentExists) name = MatchComponent(folder, name, parentExists);
+    const struct stat* folderLook = looked ? &look[(i + 1) % 2] : nullptr;
+    if (parentExists) name = MatchComponent(folder, name, folderLook, parentExists, look[i % 2], looked);
     folder = Join(folder, name);
   }
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';

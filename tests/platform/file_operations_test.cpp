@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -234,6 +235,122 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"DelayedDelete", u"T:\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT, ERROR_NOT_SUPPORTED,
                    {"a.txt=A", "b.txt=B", "dir/inside.txt=I"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Asks the handle's file to take the name to.
+BOOL RenameThrough(HANDLE file, std::u16string_view to, bool replace) {
+  std::vector<uint64_t> block(8 + to.size());
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  rename->ReplaceIfExists = replace;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(WCHAR));
+  std::copy(to.begin(), to.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size() * 8));
+}
+
+TEST_F(FileOperations, AnOpenFileIsRenamedThroughItsOwnHandleByTheSameRules) {
+  struct Case {
+    const char* name;
+    DWORD access;
+    const char16_t* to;
+    bool replace;
+    DWORD error;
+    std::vector<std::string> after;  // host names afterwards, sorted, with what the handle wrote after the rename
+  };
+  constexpr DWORD kRename = GENERIC_WRITE | DELETE;
+  const Case cases[] = {
+      {"to a new name in another folder", kRename, u"T:\\DIR\\c.txt", false, ERROR_SUCCESS,
+       {"b.txt=B", "dir/c.txt=Z", "dir/inside.txt=I"}},
+      {"over an existing file when asked", kRename, u"T:\\B.TXT", true, ERROR_SUCCESS,
+       {"b.txt=Z", "dir/inside.txt=I"}},
+      {"over an existing file when not asked", kRename, u"T:\\b.txt", false, ERROR_ALREADY_EXISTS,
+       {"a.txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+      {"only the case", kRename, u"T:\\A.Txt", false, ERROR_SUCCESS, {"A.Txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+      {"to itself", kRename, u"T:\\a.txt", false, ERROR_SUCCESS, {"a.txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+      {"over a folder", kRename, u"T:\\dir", true, ERROR_ACCESS_DENIED, {"a.txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+      {"into a missing folder", kRename, u"T:\\none\\c.txt", false, ERROR_PATH_NOT_FOUND,
+       {"a.txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+      {"without delete access", GENERIC_WRITE, u"T:\\c.txt", false, ERROR_ACCESS_DENIED,
+       {"a.txt=Z", "b.txt=B", "dir/inside.txt=I"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(HostPath() / "a.txt");
+    std::filesystem::remove_all(HostPath() / "A.Txt");
+    std::filesystem::remove_all(HostPath() / "dir");
+    MakeFile("a.txt", "A");
+    MakeFile("b.txt", "B");
+    MakeFile("dir/inside.txt", "I");
+    ScopedHandle file(CreateFileW(u"T:\\a.txt", c.access, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file.IsValid());
+    SetLastError(0);
+    EXPECT_EQ(c.error == ERROR_SUCCESS, RenameThrough(file.Get(), c.to, c.replace) != FALSE);
+    EXPECT_EQ(c.error, GetLastError());
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file.Get(), "Z", 1, &written, nullptr));  // the handle still names the file
+    file.Release();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HostPath()))
+      if (entry.is_regular_file())
+        names.push_back(std::filesystem::relative(entry.path(), HostPath()).string() + "=" +
+                        HostContents(std::filesystem::relative(entry.path(), HostPath())));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(c.after, names);
+    std::filesystem::remove(HostPath() / "b.txt");
+  }
+}
+
+TEST_F(FileOperations, ARenameThroughAHandleLeavesOtherFilesAlone) {
+  MakeFile("a.txt", "A");
+  MakeFile("b.txt", "B");
+  MakeFile("ro.txt", "R");
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\ro.txt", FILE_ATTRIBUTE_READONLY));
+  ScopedHandle file(CreateFileW(u"T:\\a.txt", GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file.IsValid());
+  // A target open without sharing deletion, or read-only, stays.
+  {
+    ScopedHandle holder(CreateFileW(u"T:\\b.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+    EXPECT_FALSE(RenameThrough(file.Get(), u"T:\\b.txt", true));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  }
+  EXPECT_FALSE(RenameThrough(file.Get(), u"T:\\ro.txt", true));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  // Once the name the file was opened under names another file, the rename would take that one: refused.
+  std::filesystem::rename(HostPath() / "a.txt", HostPath() / "moved.txt");
+  MakeFile("a.txt", "other");
+  EXPECT_FALSE(RenameThrough(file.Get(), u"T:\\b.txt", true));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_EQ("other", HostContents("a.txt"));
+  EXPECT_EQ("B", HostContents("b.txt"));
+  EXPECT_EQ("R", HostContents("ro.txt"));
+  EXPECT_EQ("A", HostContents("moved.txt"));
+  // Malformed requests.
+  FILE_RENAME_INFO empty{};
+  EXPECT_FALSE(SetFileInformationByHandle(file.Get(), FileRenameInfo, &empty, sizeof empty));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+  EXPECT_FALSE(SetFileInformationByHandle(file.Get(), FileBasicInfo, &empty, sizeof empty));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\ro.txt", FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST_F(FileOperations, AFileMadeForWritingOnlyRefusesReadsAndOtherOpeners) {
+  ScopedHandle file(CreateFileW(u"T:\\new.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_TRUE(file.IsValid());
+  char buffer[4];
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(u"T:\\new.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                        nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  // A folder's name is taken for CREATE_NEW as a file's is.
+  ASSERT_TRUE(CreateDirectoryW(u"T:\\sub", nullptr));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(u"T:\\SUB", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileW(u"T:\\none\\x.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
+}
 
 TEST_F(FileOperations, MoveToAnotherDeviceCopiesOnlyWhenAllowed) {
   char folder[] = "/dev/shm/orvanta-move-XXXXXX";

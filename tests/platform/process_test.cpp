@@ -471,6 +471,15 @@ TEST_F(ProcessFolder, ShareModesHoldAcrossProcesses) {
   Outcome after = RunChild(u"qxprochelper.exe open " + text::FromUtf8(quoted) + u" 0xC0000000 0");
   EXPECT_EQ("opened\n", after.out) << "closing the handle let the file go";
   EXPECT_EQ("contents", HostContents("held.txt"));
+
+  // A file this process makes for writing alone shows its share mode to the others as well.
+  HANDLE made = CreateFileW(Path(u"made.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, made);
+  std::string madeQuoted = quoted;
+  madeQuoted.replace(madeQuoted.find("held.txt"), 8, "made.txt");
+  Outcome refused = RunChild(u"qxprochelper.exe open " + text::FromUtf8(madeQuoted) + u" 0x80000000 7");
+  EXPECT_EQ(violation, refused.out) << refused.err;
+  CloseHandle(made);
 }
 
 }  // namespace
