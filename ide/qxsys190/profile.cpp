@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <filesystem>
@@ -158,18 +159,24 @@ bool Settled(const FileStamp& stamp) {
 
 // Many reads in a row (one per file of an export) find the file unchanged: the parsed profile is kept with
 // the stamp it was read under, and a read costs one stat while the stamp holds. Called under ProfileLock.
-std::optional<Profile> ReadProfileKept(const std::string& path, std::string& reason) {
-  static auto* kept = new std::optional<std::pair<FileStamp, Profile>>;
+std::shared_ptr<const Profile> ReadProfileKept(const std::string& path, std::string& reason) {
+  // Shared, not copied: a read looks up one value in it.
+  static auto* kept = new std::pair<std::optional<FileStamp>, std::shared_ptr<const Profile>>;
   std::optional<FileStamp> before = StampOf(path);
-  if (before && *kept && (*kept)->first == *before) return (*kept)->second;
+  if (before && kept->second && kept->first == *before) return kept->second;
   std::optional<Profile> read = ReadProfileFile(path, reason);
+  if (!read) {
+    *kept = {};
+    return nullptr;
+  }
+  auto profile = std::make_shared<const Profile>(std::move(*read));
   // Kept only when the file did not change while it was read.
   std::optional<FileStamp> after = StampOf(path);
-  if (read && before && after && *before == *after && Settled(*after))
-    *kept = std::pair(*after, *read);
+  if (before && after && *before == *after && Settled(*after))
+    *kept = {after, profile};
   else
-    kept->reset();
-  return read;
+    *kept = {};
+  return profile;
 }
 
 // Under the file lock: a corrupt profile is set aside.
@@ -246,10 +253,10 @@ std::optional<std::u16string> ReadValue(LPCWSTR section, LPCWSTR key) {
   // a corrupt one is looked at again under the lock before it is set aside, since a save may have replaced
   // it meanwhile.
   std::string reason;
-  std::optional<Profile> read = ReadProfileKept(qxsys::ProfilePath(), reason);
+  std::shared_ptr<const Profile> read = ReadProfileKept(qxsys::ProfilePath(), reason);
   if (!read) {
     FileLock fileLock;
-    read = LoadProfile();
+    read = std::make_shared<const Profile>(LoadProfile());
   }
   const std::u16string* value = FindValue(*read, section, key);
   return value ? std::optional(*value) : std::nullopt;

@@ -647,12 +647,18 @@ DWORD LibraryFile::EndBatch(bool commit) {
 
 DWORD LibraryFile::BeginRead() {
   if (m_reads == 0 && !m_batch) {
-    if (DWORD error = sql::Execute(m_db, "BEGIN")) return error;
+    // Prepared once: an export begins and ends a read for every file it writes.
+    if (!m_beginRead.Prepare(m_db, "BEGIN") || !m_readLock.Prepare(m_db, "SELECT kind FROM library WHERE id = 1"))
+      return sql::ErrorOf(sqlite3_errcode(m_db));
+    DWORD error = m_beginRead.Run();
+    m_beginRead.Reset();
+    if (error) return error;
     // The lock is taken now, held until the end: every read sees the library as it is at the start.
-    int kind = 0;
-    if (int result = PragmaInt(m_db, "SELECT kind FROM library WHERE id = 1", kind); result != SQLITE_OK) {
+    int result = m_readLock.Step();
+    m_readLock.Reset();
+    if (result != SQLITE_ROW) {
       sql::Execute(m_db, "ROLLBACK");
-      return sql::ErrorOf(result);
+      return sql::ErrorOf(result == SQLITE_DONE ? SQLITE_CORRUPT : result);
     }
     m_readTransaction = true;
   }
@@ -665,7 +671,11 @@ DWORD LibraryFile::EndRead() {
   if (--m_reads > 0 || !m_readTransaction) return 0;
   m_readTransaction = false;
   // Nothing was written: ending it only lets the lock go.
-  if (!sqlite3_get_autocommit(m_db) && sql::Execute(m_db, "COMMIT") != 0) sql::Execute(m_db, "ROLLBACK");
+  if (!sqlite3_get_autocommit(m_db)) {
+    DWORD error = m_endRead.Prepare(m_db, "COMMIT") ? m_endRead.Run() : sql::ErrorOf(sqlite3_errcode(m_db));
+    m_endRead.Reset();
+    if (error) sql::Execute(m_db, "ROLLBACK");
+  }
   return 0;
 }
 

@@ -148,6 +148,7 @@ class LibraryFile {
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_read, m_setVersion, m_setComment;
+  sql::Statement m_beginRead, m_readLock, m_endRead;
   sql::Savepoints m_savepoints;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
