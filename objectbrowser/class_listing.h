@@ -4,6 +4,8 @@
 
 #include <qxvm190.h>
 
+#include <vector>
+
 #include "objectbrowser/browser_helpers.h"
 
 namespace qxlib::browser {
@@ -21,16 +23,35 @@ BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
 void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
 // Empties and closes the right pane's headings in place when they are already the tab's; false when they are not
 // (the caller lists them anew).
-bool BrowserKeepCategories(HWND panes, LONG tabKind);
+// With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<HTREEITEM>* open = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
 void BrowserExpandClass(BrowserState* state, HWND left, HTREEITEM item);
+
+// The lines a heading is to show, gathered to refill it in place: each with its node (null for the line that
+// says the list is empty) and the image BrowserInsertNodeList gives it.
+struct HeadingLines {
+  struct Line {
+    BrowserListNode* node;
+    LONG image;
+  };
+  std::vector<Line> lines;
+  void Add(ShrList* list);
+};
+
+// Lists the members of the selected heading's category under it.
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
+// Refills an open heading with the selected class's members in place: a line that stays keeps its item, others
+// are rewritten, added or taken out. False, with the heading untouched, when its lines are not plain member
+// lines or it would show none (the caller empties it and opens it anew).
+bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading);
 // Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
 void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
 void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
-                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category);
+                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category,
+                          HeadingLines* into = nullptr);
 ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
 ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
 LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node);
