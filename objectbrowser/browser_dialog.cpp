@@ -195,15 +195,15 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
 
 // The open headings show the class now selected, their lines changed in place; the last one is selected, as
 // when they are opened one after another.
-void RefillOpenHeadings(BrowserDialogRecord* record, HWND dialog, int tab, const std::vector<HTREEITEM>& open) {
+void RefillOpenHeadings(BrowserDialogRecord* record, HWND dialog, int tab, const std::vector<OpenHeading>& open) {
   HWND left = Left(record), right = Right(record);
-  for (HTREEITEM heading : open) {
-    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading)) continue;
+  for (const auto& [heading, category] : open) {
+    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category)) continue;
     TreeView_Expand(right, heading, TVE_COLLAPSE | TVE_COLLAPSERESET);
     TreeView_SelectItem(right, heading);
     TreeView_Expand(right, heading, TVE_EXPAND);
   }
-  if (!open.empty() && TreeView_GetSelection(right) != open.back()) TreeView_SelectItem(right, open.back());
+  if (!open.empty() && TreeView_GetSelection(right) != open.back().item) TreeView_SelectItem(right, open.back().item);
 }
 
 // keepHeadings: another class of the same tab is shown, so the heading lines stay and only the open ones refill.
@@ -211,7 +211,7 @@ void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false)
   HWND right = Right(record);
   record->restoring = 1;
   int tab = CurrentTab(record);
-  std::vector<HTREEITEM> open;
+  std::vector<OpenHeading> open;
   if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open)) {
     RefillOpenHeadings(record, dialog, tab, open);
   } else {

@@ -284,7 +284,7 @@ void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG ta
     BrowserTree_InsertLine(right, nullptr, number, LoadText(30370 + number).c_str(), nullptr, hasClass);
 }
 
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<HTREEITEM>* open) {
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   const TabInfo* info = InfoOf(tabKind);
   if (!info) return false;
@@ -317,14 +317,15 @@ bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<HTREEITEM>* ope
   if (open) {
     open->clear();
     for (size_t i = 0; hasClass && i < lines.size(); ++i)
-      if (states[i] & TVIS_EXPANDED) open->push_back(lines[i]);
+      if (states[i] & TVIS_EXPANDED) open->push_back({lines[i], kCategoryOfNumber[info->headings.begin()[i]]});
   }
   // As after a rebuild: nothing selected (unless it is the open heading to be selected last), every other heading
   // closed and empty, the first one at the top.
   HTREEITEM current = TreeView_GetSelection(right);
-  if (current && (!open || open->empty() || current != open->back())) TreeView_SelectItem(right, nullptr);
+  if (current && (!open || open->empty() || current != open->back().item)) TreeView_SelectItem(right, nullptr);
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (open && std::find(open->begin(), open->end(), lines[i]) != open->end()) continue;
+    if (open && std::any_of(open->begin(), open->end(), [&](const OpenHeading& h) { return h.item == lines[i]; }))
+      continue;
     if (states[i] || TreeView_GetChild(right, lines[i]))
       TreeView_Expand(right, lines[i], TVE_COLLAPSE | TVE_COLLAPSERESET);
   }

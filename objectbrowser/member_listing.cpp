@@ -56,16 +56,19 @@ bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
   return false;
 }
 
-ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
+using MemberLines = std::vector<HeadingLines::Line>;
+
+MemberLines ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
   void* vm = VmOf(state);
   bool inherited = ShowInherited(right);
   LONG count = 0;
   WORD* indexes = events ? VmGetEventIndexes(vm, classId, 1, &count) : VmGetFunctionIndexes(vm, classId, 1, 1, &count);
+  MemberLines lines;
   if (!indexes || count <= 0) {
     VmFree(vm, indexes);
-    return nullptr;
+    return lines;
   }
-  ShrList* list = ShrListCreate(state->pool, 0);
+  lines.reserve(static_cast<size_t>(count));
   // One prototype at a time: a block of the pool per class cost more than the listing itself.
   WCHAR buffer[kPrototypeCapacity];
   LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
@@ -95,15 +98,37 @@ ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LO
     VmFree(vm, arguments);
     if (events && PL_IsCreateDestroyPrototype(buffer)) continue;
     LONG throwsCount = 0;
-    WCHAR throwsText[kThrowsTextCapacity] = {};
+    WCHAR throwsText[kThrowsTextCapacity];  // the call ends what it writes; it starts by emptying it
+    throwsText[0] = 0;
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    std::u16string line;  // made only for a throws clause; the prototype alone is the buffer
-    if (throwsCount > 0) line = buffer + (u" throws " + std::u16string(throwsText));
-    BrowserListNode* node = BrowserNewListNode(state, list, throwsCount > 0 ? line.c_str() : buffer, nullptr, 0, index);
-    if (node) node->image = MemberImage(access, isInherited);
+    std::u16string line = buffer;
+    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
+    lines.push_back({nullptr, MemberImage(access, isInherited), std::move(line), index, false});
   }
   VmFree(vm, indexes);
-  return list;
+  return lines;
+}
+
+// The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
+// the lines that are inserted only.
+void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
+  std::stable_sort(lines.begin(), lines.end(), [](const HeadingLines::Line& a, const HeadingLines::Line& b) {
+    std::u16string_view first(a.text), second(b.text);
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
+    return x < y;
+  });
+  if (into) {
+    if (lines.empty()) into->Add(nullptr);
+    for (HeadingLines::Line& line : lines) into->lines.push_back(std::move(line));
+    return;
+  }
+  if (lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
+  for (HeadingLines::Line& line : lines) {
+    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    if (node) BrowserTree_InsertLine(right, parent, line.image, node->text, node, 0);
+  }
 }
 
 // The lines keep their nodes as line data; a list made for one insertion goes with it, and its nodes go with
@@ -148,33 +173,23 @@ void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* rec
                           HeadingLines* into) {
   void* vm = VmOf(state);
   bool inherited = ShowInherited(right);
-  ShrList* list = ShrListCreate(state->pool, 0);
+  MemberLines lines;
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
     LPCWSTR typeName = VmGetClassInfo(vm, record.type);
     std::u16string type = typeName ? typeName : u"";
     if (structureName) {
-      std::u16string line = text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str());
-      BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
-      if (node) node->image = 47;
+      lines.push_back({nullptr, 47, text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str()), kNoMember,
+                       false});
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
-    std::u16string line = text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(),
-                                       record.name);
-    BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
-    if (node) node->image = VariableImage(record);
+    lines.push_back({nullptr, VariableImage(record),
+                     text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(), record.name),
+                     kNoMember, false});
   }
-  InsertMembers(state, right, parent, list, true, into);
+  PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
-}
-
-ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
-  return ListMembers(state, classId, right, tab, category, false);
-}
-
-ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
-  return ListMembers(state, classId, right, tab, category, true);
 }
 
 LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node) {
@@ -221,10 +236,9 @@ namespace {
 
 // Lists the members of the heading's category under it, or gathers them in `into`.
 void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                  HeadingLines* into) {
+                  LONG category, HeadingLines* into) {
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
   void* vm = VmOf(state);
-  LONG category = CategoryOfHeading(BrowserTree_ItemText(right, heading));
   state->currentCategory = category;
   state->expandedCategory = category;
   BrowserListNode* node = BrowserTree_GetSelectedData(left);
@@ -275,8 +289,8 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
           }
         InsertMembers(state, right, heading, list, true, into);
       } else {
-        InsertMembers(state, right, heading, resolved ? BrowserListFunctions(state, classId, right, tab, category) : nullptr,
-                      true, into);
+        PutMembers(state, right, heading,
+                   resolved ? ListMembers(state, classId, right, tab, category, false) : MemberLines(), into);
       }
       break;
     case kCategoryGlobals:
@@ -312,14 +326,14 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
       break;
     }
     case kCategoryEvents:
-      InsertMembers(state, right, heading, resolved ? BrowserListEvents(state, classId, right, tab, category) : nullptr,
-                    true, into);
+      PutMembers(state, right, heading, resolved ? ListMembers(state, classId, right, tab, category, true) : MemberLines(),
+                 into);
       break;
     case kCategorySystemFunctions: {
       VmClassPair* found = resolved ? VmFindClass(vm, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_FUNCTIONS, &count) : nullptr;
-      ShrList* list = count ? BrowserListFunctions(state, found[0].handle, right, tab, kCategoryFunctions) : nullptr;
+      MemberLines lines = count ? ListMembers(state, found[0].handle, right, tab, kCategoryFunctions, false) : MemberLines();
       VmFree(vm, found);
-      InsertMembers(state, right, heading, list, true, into);
+      PutMembers(state, right, heading, std::move(lines), into);
       break;
     }
     default:
@@ -345,22 +359,35 @@ void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
 
 void HeadingLines::Add(ShrList* list) {
   if (!list || !list->first) {
-    lines.push_back({nullptr, kEmptyImage});
+    lines.push_back({nullptr, kEmptyImage, {}, kNoMember, true});
     return;
   }
   for (ShrListNode* at = list->first; at; at = at->next) {
     auto* node = static_cast<BrowserListNode*>(at->data);
-    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind)});
+    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), {}, kNoMember, false});
   }
 }
 
-void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
-  FillCategory(state, dialog, tab, left, right, TreeView_GetSelection(right), nullptr);
+BrowserListNode* HeadingLines::NodeOf(BrowserState* state, Line& line) {
+  if (line.node || line.emptyList) return line.node;
+  line.node = BrowserNewListNode(state, nullptr, line.text.c_str(), nullptr, 0, line.memberIndex);
+  if (line.node) {
+    line.node->image = line.image;
+    line.node->lineOwned = 1;
+  }
+  return line.node;
 }
 
-bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading) {
+void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
+  HTREEITEM heading = TreeView_GetSelection(right);
+  FillCategory(state, dialog, tab, left, right, heading, CategoryOfHeading(BrowserTree_ItemText(right, heading)),
+               nullptr);
+}
+
+bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
+                           LONG category) {
   HeadingLines wanted;
-  FillCategory(state, dialog, tab, left, right, heading, &wanted);
+  FillCategory(state, dialog, tab, left, right, heading, category, &wanted);
   // Lines with lines below them are made anew, as is a heading that would show nothing.
   bool plain = !wanted.lines.empty();
   for (const HeadingLines::Line& line : wanted.lines) plain = plain && (!line.node || line.node->childCount == 0);
@@ -390,12 +417,19 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   std::u16string empty;
   size_t common = std::min(shown.size(), wanted.lines.size());
   for (size_t i = 0; i < common; ++i) {
-    const HeadingLines::Line& line = wanted.lines[i];
+    HeadingLines::Line& line = wanted.lines[i];
     ShownLine& old = shown[i];
-    if (!line.node && empty.empty()) empty = LoadText(kEmptyListString);
-    std::u16string_view lineText = line.node ? std::u16string_view(line.node->text ? line.node->text : u"") : empty;
+    if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
+    std::u16string_view lineText = line.emptyList ? std::u16string_view(empty)
+                                   : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
+                                                  : std::u16string_view(line.text);
     bool same = old.whole && old.image == line.image && old.text == lineText;
-    if (same && old.node == line.node) continue;
+    if (same && old.node == line.node && (line.node || line.emptyList)) continue;
+    if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
+      // The line stays as it is; its node now names the new class's member.
+      old.node->memberIndex = line.memberIndex;
+      continue;
+    }
     if (same && old.node && line.node && old.node->lineOwned && line.node->lineOwned) {
       // The line stays as it is; its node takes the new member's facts and keeps its text.
       LPWSTR keptText = old.node->text;
@@ -408,7 +442,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     TVITEMW change{};
     change.hItem = old.item;
     change.mask = TVIF_PARAM;
-    change.lParam = reinterpret_cast<LPARAM>(line.node);
+    change.lParam = reinterpret_cast<LPARAM>(HeadingLines::NodeOf(state, line));
     std::u16string newText;
     if (!same) {
       newText = lineText;
@@ -423,8 +457,9 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     BrowserFreeLineNode(state, old.node);
   }
   for (size_t i = common; i < wanted.lines.size(); ++i) {
-    const HeadingLines::Line& line = wanted.lines[i];
-    BrowserTree_InsertLine(right, heading, line.image, line.node ? line.node->text : nullptr, line.node, 0);
+    HeadingLines::Line& line = wanted.lines[i];
+    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    if (node || line.emptyList) BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
   }
   // Gone lines free their nodes as they are deleted.
   for (size_t i = common; i < shown.size(); ++i) TreeView_DeleteItem(right, shown[i].item);
