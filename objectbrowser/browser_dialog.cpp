@@ -7,6 +7,7 @@
 #include <qxvm190.h>
 
 #include <string>
+#include <vector>
 
 #include "entrydialogs/messages/entry_messages.h"
 #include "entrydialogs/prototypes/prototypes.h"
@@ -192,16 +193,33 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
   InvalidateRect(left, nullptr, TRUE);
 }
 
+// The open headings show the class now selected, their lines changed in place; the last one is selected, as
+// when they are opened one after another.
+void RefillOpenHeadings(BrowserDialogRecord* record, HWND dialog, int tab, const std::vector<OpenHeading>& open) {
+  HWND left = Left(record), right = Right(record);
+  for (const auto& [heading, category] : open) {
+    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category)) continue;
+    TreeView_Expand(right, heading, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    TreeView_SelectItem(right, heading);
+    TreeView_Expand(right, heading, TVE_EXPAND);
+  }
+  if (!open.empty() && TreeView_GetSelection(right) != open.back().item) TreeView_SelectItem(right, open.back().item);
+}
+
 // keepHeadings: another class of the same tab is shown, so the heading lines stay and only the open ones refill.
 void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false) {
   HWND right = Right(record);
-  BrowserExpandedHeadings headings{};
-  LONG any = BrowserSaveExpandedHeadings(right, &headings);
   record->restoring = 1;
   int tab = CurrentTab(record);
-  if (!keepHeadings || !BrowserKeepCategories(record->panes, TabKindCode(tab)))
+  std::vector<OpenHeading> open;
+  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open)) {
+    RefillOpenHeadings(record, dialog, tab, open);
+  } else {
+    BrowserExpandedHeadings headings{};
+    LONG any = BrowserSaveExpandedHeadings(right, &headings);
     BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab));
-  if (any) BrowserRestoreExpandedHeadings(right, &headings);
+    if (any) BrowserRestoreExpandedHeadings(right, &headings);
+  }
   record->restoring = 0;
 }
 

@@ -178,15 +178,24 @@ void BrowserRestoreExpandedHeadings(HWND tree, const BrowserExpandedHeadings* he
 }
 
 std::u16string BrowserTree_ItemText(HWND tree, HTREEITEM item, int capacity) {
-  std::u16string text(capacity, u'\0');
+  if (!item || capacity <= 0) return {};
+  // Read into room on the stack: a line's text is short, and the answer is made at its length.
+  constexpr int kStackRoom = 512;
+  WCHAR room[kStackRoom];
+  std::u16string large;
+  LPWSTR buffer = room;
+  if (capacity > kStackRoom) {
+    large.resize(static_cast<size_t>(capacity));
+    buffer = large.data();
+  }
+  buffer[0] = 0;
   TVITEMW query{};
   query.mask = TVIF_TEXT;
   query.hItem = item;
-  query.pszText = text.data();
+  query.pszText = buffer;
   query.cchTextMax = capacity;
-  if (!item || !TreeView_GetItem(tree, &query)) return {};
-  text.resize(text::Length(text.c_str()));
-  return text;
+  if (!TreeView_GetItem(tree, &query)) return {};
+  return std::u16string(buffer, text::Length(buffer));
 }
 
 BrowserListNode* BrowserTree_GetItemData(HWND tree, HTREEITEM item) {

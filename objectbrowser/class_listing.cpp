@@ -3,6 +3,7 @@
 
 #include <qxsys190.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,7 +284,7 @@ void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG ta
     BrowserTree_InsertLine(right, nullptr, number, LoadText(30370 + number).c_str(), nullptr, hasClass);
 }
 
-bool BrowserKeepCategories(HWND panes, LONG tabKind) {
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   const TabInfo* info = InfoOf(tabKind);
   if (!info) return false;
@@ -291,13 +292,16 @@ bool BrowserKeepCategories(HWND panes, LONG tabKind) {
   bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
   // The lines must be the tab's headings as BrowserListCategories inserts them, nothing more.
   std::vector<HTREEITEM> lines;
+  std::vector<UINT> states;
   lines.reserve(info->headings.size());
+  states.reserve(info->headings.size());
   HTREEITEM item = TreeView_GetRoot(right);
   for (int number : info->headings) {
     if (!item) return false;
     WCHAR text[151] = {};
     TVITEMW query{};
-    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
+    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM | TVIF_STATE;
+    query.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     query.hItem = item;
     query.pszText = text;
     query.cchTextMax = 151;
@@ -305,14 +309,25 @@ bool BrowserKeepCategories(HWND panes, LONG tabKind) {
         query.lParam != 0 || (query.cChildren != 0) != hasClass || LoadText(30370 + number) != text)
       return false;
     lines.push_back(item);
+    states.push_back(query.state);
     item = TreeView_GetNextSibling(right, item);
   }
   if (item) return false;
-  // As after a rebuild: nothing selected, every heading closed and empty, the first one at the top.
-  if (TreeView_GetSelection(right)) TreeView_SelectItem(right, nullptr);
-  for (HTREEITEM line : lines) {
-    UINT was = TreeView_GetItemState(right, line, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
-    if (was || TreeView_GetChild(right, line)) TreeView_Expand(right, line, TVE_COLLAPSE | TVE_COLLAPSERESET);
+  // An open heading stays open with its lines for the caller to refill, when a class is shown.
+  if (open) {
+    open->clear();
+    for (size_t i = 0; hasClass && i < lines.size(); ++i)
+      if (states[i] & TVIS_EXPANDED) open->push_back({lines[i], kCategoryOfNumber[info->headings.begin()[i]]});
+  }
+  // As after a rebuild: nothing selected (unless it is the open heading to be selected last), every other heading
+  // closed and empty, the first one at the top.
+  HTREEITEM current = TreeView_GetSelection(right);
+  if (current && (!open || open->empty() || current != open->back().item)) TreeView_SelectItem(right, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (open && std::any_of(open->begin(), open->end(), [&](const OpenHeading& h) { return h.item == lines[i]; }))
+      continue;
+    if (states[i] || TreeView_GetChild(right, lines[i]))
+      TreeView_Expand(right, lines[i], TVE_COLLAPSE | TVE_COLLAPSERESET);
   }
   if (!lines.empty()) TreeView_Select(right, lines.front(), TVGN_FIRSTVISIBLE);
   return true;

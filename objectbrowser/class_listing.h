@@ -4,6 +4,9 @@
 
 #include <qxvm190.h>
 
+#include <string>
+#include <vector>
+
 #include "objectbrowser/browser_helpers.h"
 
 namespace qxlib::browser {
@@ -21,18 +24,46 @@ BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
 void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
 // Empties and closes the right pane's headings in place when they are already the tab's; false when they are not
 // (the caller lists them anew).
-bool BrowserKeepCategories(HWND panes, LONG tabKind);
+// An open heading of the right pane and the category it lists.
+struct OpenHeading {
+  HTREEITEM item;
+  LONG category;
+};
+// With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
 void BrowserExpandClass(BrowserState* state, HWND left, HTREEITEM item);
+
+// The lines a heading is to show, gathered to refill it in place, with the images BrowserInsertNodeList gives them.
+struct HeadingLines {
+  struct Line {
+    BrowserListNode* node;  // the line's node; null for a member line not yet made one and the empty-list line
+    LONG image;
+    std::u16string text;  // a member line's text while it has no node
+    WORD memberIndex;
+    bool emptyList;  // the line that says the list is empty
+  };
+  std::vector<Line> lines;
+  // The list's nodes as lines; the empty-list line for none.
+  void Add(ShrList* list);
+  // The line's node, made (owned by the line) for a member line that has none yet.
+  static BrowserListNode* NodeOf(BrowserState* state, Line& line);
+};
+
+// Lists the members of the selected heading's category under it.
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
+// Refills an open heading with the selected class's members in place: a line that stays keeps its item, others
+// are rewritten, added or taken out. False, with the heading untouched, when its lines are not plain member
+// lines or it would show none (the caller empties it and opens it anew).
+bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
+                           LONG category);
 // Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
 void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
 void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
-                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category);
-ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
-ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category);
+                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category,
+                          HeadingLines* into = nullptr);
 LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node);
 // Resolves a class node by its name and kind; false for a name the machine does not know.
 bool ResolveNode(BrowserState* state, BrowserListNode* node);

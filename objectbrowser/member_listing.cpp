@@ -2,8 +2,10 @@
 // structure fields, functions and events, each a line of script text with an image of its access.
 #include <qxgte190.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "entrydialogs/prototypes/prototypes.h"
 #include "objectbrowser/class_listing.h"
@@ -54,16 +56,19 @@ bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
   return false;
 }
 
-ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
+using MemberLines = std::vector<HeadingLines::Line>;
+
+MemberLines ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
   void* vm = VmOf(state);
   bool inherited = ShowInherited(right);
   LONG count = 0;
   WORD* indexes = events ? VmGetEventIndexes(vm, classId, 1, &count) : VmGetFunctionIndexes(vm, classId, 1, 1, &count);
+  MemberLines lines;
   if (!indexes || count <= 0) {
     VmFree(vm, indexes);
-    return nullptr;
+    return lines;
   }
-  ShrList* list = ShrListCreate(state->pool, 0);
+  lines.reserve(static_cast<size_t>(count));
   // One prototype at a time: a block of the pool per class cost more than the listing itself.
   WCHAR buffer[kPrototypeCapacity];
   LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
@@ -93,24 +98,51 @@ ShrList* ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LO
     VmFree(vm, arguments);
     if (events && PL_IsCreateDestroyPrototype(buffer)) continue;
     LONG throwsCount = 0;
-    WCHAR throwsText[kThrowsTextCapacity] = {};
+    WCHAR throwsText[kThrowsTextCapacity];  // the call ends what it writes; it starts by emptying it
+    throwsText[0] = 0;
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    std::u16string line;  // made only for a throws clause; the prototype alone is the buffer
-    if (throwsCount > 0) line = buffer + (u" throws " + std::u16string(throwsText));
-    BrowserListNode* node = BrowserNewListNode(state, list, throwsCount > 0 ? line.c_str() : buffer, nullptr, 0, index);
-    if (node) node->image = MemberImage(access, isInherited);
+    std::u16string line = buffer;
+    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
+    lines.push_back({nullptr, MemberImage(access, isInherited), std::move(line), index, false});
   }
   VmFree(vm, indexes);
-  return list;
+  return lines;
+}
+
+// The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
+// the lines that are inserted only.
+void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
+  std::stable_sort(lines.begin(), lines.end(), [](const HeadingLines::Line& a, const HeadingLines::Line& b) {
+    std::u16string_view first(a.text), second(b.text);
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
+    return x < y;
+  });
+  if (into) {
+    if (lines.empty()) into->Add(nullptr);
+    for (HeadingLines::Line& line : lines) into->lines.push_back(std::move(line));
+    return;
+  }
+  if (lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
+  for (HeadingLines::Line& line : lines) {
+    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    if (node) BrowserTree_InsertLine(right, parent, line.image, node->text, node, 0);
+  }
 }
 
 // The lines keep their nodes as line data; a list made for one insertion goes with it, and its nodes go with
 // their lines (BrowserFreeLineNode), so that relisting class after class does not grow the pool.
-void InsertMembers(BrowserState* state, HWND right, HTREEITEM parent, ShrList* list, bool release = true) {
+// With `into`, the lines are gathered for a heading that is refilled in place instead of inserted.
+void InsertMembers(BrowserState* state, HWND right, HTREEITEM parent, ShrList* list, bool release = true,
+                   HeadingLines* into = nullptr) {
   if (list) ShrListSort(list, CompareMemberNodes);
   if (list && release)
     for (ShrListNode* at = list->first; at; at = at->next) static_cast<BrowserListNode*>(at->data)->lineOwned = 1;
-  BrowserInsertNodeList(right, list, 0, parent, 0, 1);
+  if (into)
+    into->Add(list);
+  else
+    BrowserInsertNodeList(right, list, 0, parent, 0, 1);
   if (release) ShrListDestroy(list);
 }
 
@@ -137,36 +169,27 @@ void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node) {
 }
 
 void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
-                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category) {
+                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category,
+                          HeadingLines* into) {
   void* vm = VmOf(state);
   bool inherited = ShowInherited(right);
-  ShrList* list = ShrListCreate(state->pool, 0);
+  MemberLines lines;
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
     LPCWSTR typeName = VmGetClassInfo(vm, record.type);
     std::u16string type = typeName ? typeName : u"";
     if (structureName) {
-      std::u16string line = text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str());
-      BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
-      if (node) node->image = 47;
+      lines.push_back({nullptr, 47, text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str()), kNoMember,
+                       false});
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
-    std::u16string line = text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(),
-                                       record.name);
-    BrowserListNode* node = BrowserNewListNode(state, list, line.c_str(), nullptr, 0, kNoMember);
-    if (node) node->image = VariableImage(record);
+    lines.push_back({nullptr, VariableImage(record),
+                     text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(), record.name),
+                     kNoMember, false});
   }
-  InsertMembers(state, right, parent, list);
+  PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
-}
-
-ShrList* BrowserListFunctions(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
-  return ListMembers(state, classId, right, tab, category, false);
-}
-
-ShrList* BrowserListEvents(BrowserState* state, DWORD classId, HWND right, int tab, LONG category) {
-  return ListMembers(state, classId, right, tab, category, true);
 }
 
 LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node) {
@@ -209,11 +232,13 @@ LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* n
   return node->childCount;
 }
 
-void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
+namespace {
+
+// Lists the members of the heading's category under it, or gathers them in `into`.
+void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
+                  LONG category, HeadingLines* into) {
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
   void* vm = VmOf(state);
-  HTREEITEM heading = TreeView_GetSelection(right);
-  LONG category = CategoryOfHeading(BrowserTree_ItemText(right, heading));
   state->currentCategory = category;
   state->expandedCategory = category;
   BrowserListNode* node = BrowserTree_GetSelectedData(left);
@@ -233,9 +258,9 @@ void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left,
           BrowserDescribeGridlet(state, dialog, node);
           node->membersRead = 1;
         }
-        InsertMembers(state, right, heading, node->propertyList, false);
+        InsertMembers(state, right, heading, node->propertyList, false, into);
       } else if (gridletControl) {
-        InsertMembers(state, right, heading, node->propertyList, false);
+        InsertMembers(state, right, heading, node->propertyList, false, into);
       } else if (node->enumerated) {
         ShrList* list = ShrListCreate(state->pool, 0);
         VmEnumValue* values = VmListEnumValues(vm, classId, &count);
@@ -245,10 +270,11 @@ void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left,
           if (value) value->image = 14;
         }
         VmFree(vm, values);
-        InsertMembers(state, right, heading, list);
+        InsertMembers(state, right, heading, list, true, into);
       } else if (resolved) {
         VmVariableRecord* records = VmGetEntryList(vm, classId, &count);
-        BrowserListVariables(state, right, records, count, kCategoryProperties, nullptr, classId, heading, tab, category);
+        BrowserListVariables(state, right, records, count, kCategoryProperties, nullptr, classId, heading, tab, category,
+                             into);
       }
       break;
     case kCategoryFunctions:
@@ -261,9 +287,10 @@ void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left,
             BrowserListNode* fixed = BrowserNewListNode(state, list, line, nullptr, 0, kNoMember);
             if (fixed) fixed->image = 63;
           }
-        InsertMembers(state, right, heading, list);
+        InsertMembers(state, right, heading, list, true, into);
       } else {
-        InsertMembers(state, right, heading, resolved ? BrowserListFunctions(state, classId, right, tab, category) : nullptr);
+        PutMembers(state, right, heading,
+                   resolved ? ListMembers(state, classId, right, tab, category, false) : MemberLines(), into);
       }
       break;
     case kCategoryGlobals:
@@ -271,41 +298,172 @@ void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       if (resolved) {
         bool shared = category == kCategoryShared;
         VmVariableRecord* records = VmGetScopedVariables(vm, classId, shared, !shared, &count);
-        BrowserListVariables(state, right, records, count, category, nullptr, classId, heading, tab, category);
+        BrowserListVariables(state, right, records, count, category, nullptr, classId, heading, tab, category, into);
       }
       break;
     case kCategoryInstance:
       if (resolved) {
         VmVariableRecord* records = VmListInstanceVariables(vm, classId, &count);
-        BrowserListVariables(state, right, records, count, kCategoryInstance, nullptr, classId, heading, tab, category);
+        BrowserListVariables(state, right, records, count, kCategoryInstance, nullptr, classId, heading, tab, category,
+                             into);
       }
       break;
     case kCategoryStructures: {
       VmClassPair* structures = resolved ? VmFindClass(vm, classId, VM_KIND_STRUCTURE, &count) : nullptr;
-      if (!count) BrowserInsertNodeList(right, nullptr, 0, heading, 0, 1);
+      if (!count) {
+        if (into)
+          into->Add(nullptr);
+        else
+          BrowserInsertNodeList(right, nullptr, 0, heading, 0, 1);
+      }
       for (LONG i = 0; i < count; ++i) {
         LONG fields = 0;
         VmVariableRecord* records = VmGetEntryList(vm, structures[i].handle, &fields);
         BrowserListVariables(state, right, records, fields, 0, structures[i].name, structures[i].handle, heading, tab,
-                             category);
+                             category, into);
       }
       VmFree(vm, structures);
       break;
     }
     case kCategoryEvents:
-      InsertMembers(state, right, heading, resolved ? BrowserListEvents(state, classId, right, tab, category) : nullptr);
+      PutMembers(state, right, heading, resolved ? ListMembers(state, classId, right, tab, category, true) : MemberLines(),
+                 into);
       break;
     case kCategorySystemFunctions: {
       VmClassPair* found = resolved ? VmFindClass(vm, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_FUNCTIONS, &count) : nullptr;
-      ShrList* list = count ? BrowserListFunctions(state, found[0].handle, right, tab, kCategoryFunctions) : nullptr;
+      MemberLines lines = count ? ListMembers(state, found[0].handle, right, tab, kCategoryFunctions, false) : MemberLines();
       VmFree(vm, found);
-      InsertMembers(state, right, heading, list);
+      PutMembers(state, right, heading, std::move(lines), into);
       break;
     }
     default:
       break;
   }
   SetCursor(cursor);
+}
+
+// A line of the pane as it stands.
+struct ShownLine {
+  HTREEITEM item;
+  BrowserListNode* node;
+  LONG image;
+  bool whole;  // the text below is the line's whole text
+  std::u16string text;
+};
+
+void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
+  for (size_t i = from; i < lines.lines.size(); ++i) BrowserFreeLineNode(state, lines.lines[i].node);
+}
+
+}  // namespace
+
+void HeadingLines::Add(ShrList* list) {
+  if (!list || !list->first) {
+    lines.push_back({nullptr, kEmptyImage, {}, kNoMember, true});
+    return;
+  }
+  for (ShrListNode* at = list->first; at; at = at->next) {
+    auto* node = static_cast<BrowserListNode*>(at->data);
+    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), {}, kNoMember, false});
+  }
+}
+
+BrowserListNode* HeadingLines::NodeOf(BrowserState* state, Line& line) {
+  if (line.node || line.emptyList) return line.node;
+  line.node = BrowserNewListNode(state, nullptr, line.text.c_str(), nullptr, 0, line.memberIndex);
+  if (line.node) {
+    line.node->image = line.image;
+    line.node->lineOwned = 1;
+  }
+  return line.node;
+}
+
+void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
+  HTREEITEM heading = TreeView_GetSelection(right);
+  FillCategory(state, dialog, tab, left, right, heading, CategoryOfHeading(BrowserTree_ItemText(right, heading)),
+               nullptr);
+}
+
+bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
+                           LONG category) {
+  HeadingLines wanted;
+  FillCategory(state, dialog, tab, left, right, heading, category, &wanted);
+  // Lines with lines below them are made anew, as is a heading that would show nothing.
+  bool plain = !wanted.lines.empty();
+  for (const HeadingLines::Line& line : wanted.lines) plain = plain && (!line.node || line.node->childCount == 0);
+  std::vector<ShownLine> shown;
+  constexpr int kRoom = 1024;
+  WCHAR text[kRoom];
+  for (HTREEITEM item = plain ? TreeView_GetChild(right, heading) : nullptr; item;
+       item = TreeView_GetNextSibling(right, item)) {
+    TVITEMW query{};
+    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = kRoom;
+    text[0] = 0;
+    if (!TreeView_GetItem(right, &query) || query.cChildren != 0 || query.iImage != query.iSelectedImage) {
+      plain = false;
+      break;
+    }
+    size_t length = text::Length(text);
+    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), query.iImage, length + 1 < kRoom,
+                     std::u16string(text, length)});
+  }
+  if (!plain) {
+    FreeGathered(state, wanted, 0);
+    return false;
+  }
+  std::u16string empty;
+  size_t common = std::min(shown.size(), wanted.lines.size());
+  for (size_t i = 0; i < common; ++i) {
+    HeadingLines::Line& line = wanted.lines[i];
+    ShownLine& old = shown[i];
+    if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
+    std::u16string_view lineText = line.emptyList ? std::u16string_view(empty)
+                                   : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
+                                                  : std::u16string_view(line.text);
+    bool same = old.whole && old.image == line.image && old.text == lineText;
+    if (same && old.node == line.node && (line.node || line.emptyList)) continue;
+    if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
+      // The line stays as it is; its node now names the new class's member.
+      old.node->memberIndex = line.memberIndex;
+      continue;
+    }
+    if (same && old.node && line.node && old.node->lineOwned && line.node->lineOwned) {
+      // The line stays as it is; its node takes the new member's facts and keeps its text.
+      LPWSTR keptText = old.node->text;
+      *old.node = *line.node;
+      old.node->text = keptText;
+      line.node->lineOwned = 1;
+      BrowserFreeLineNode(state, line.node);
+      continue;
+    }
+    TVITEMW change{};
+    change.hItem = old.item;
+    change.mask = TVIF_PARAM;
+    change.lParam = reinterpret_cast<LPARAM>(HeadingLines::NodeOf(state, line));
+    std::u16string newText;
+    if (!same) {
+      newText = lineText;
+      change.mask |= TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      change.pszText = newText.data();
+      change.iImage = change.iSelectedImage = line.image;
+    }
+    if (!TreeView_SetItem(right, &change)) {
+      FreeGathered(state, wanted, i);
+      return false;
+    }
+    BrowserFreeLineNode(state, old.node);
+  }
+  for (size_t i = common; i < wanted.lines.size(); ++i) {
+    HeadingLines::Line& line = wanted.lines[i];
+    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    if (node || line.emptyList) BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
+  }
+  // Gone lines free their nodes as they are deleted.
+  for (size_t i = common; i < shown.size(); ++i) TreeView_DeleteItem(right, shown[i].item);
+  return true;
 }
 
 }  // namespace qxlib::browser

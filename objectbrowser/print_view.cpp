@@ -82,8 +82,8 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
                                  0, 0, dialog, nullptr, Instance(), &params);
   g_sizeGrip = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 0x14, 0, 0, 16, 16,
                                dialog, nullptr, Instance(), nullptr);
-  // The control has its copy.
-  RtfFree(pool, &record->rtf);
+  // The document stays with the view: the control shows it read-only, and the export and the copy write it
+  // from here instead of asking the control for another copy.
   SIZE button = ButtonSize(dialog);
   record->minWidth = 5 * button.cx + 66;
   record->minHeight = 6 * button.cy + 18;
@@ -136,15 +136,10 @@ struct Buffer {
   std::basic_string_view<Char> View() const { return {data.get(), size}; }
 };
 
-// The whole document; empty when there is none.
-Buffer<char16_t> DocumentText(HWND rich) {
-  LRESULT length = SendMessageW(rich, RTC_GETRTFLENGTH, 0, 0);
-  if (length <= 0) return Buffer<char16_t>();
-  Buffer<char16_t> text(static_cast<size_t>(length) + 1);
-  LRESULT copied = SendMessageW(rich, RTC_GETRTF, static_cast<WPARAM>(length) + 1,
-                                reinterpret_cast<LPARAM>(text.data.get()));
-  text.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
-  return text;
+// The whole document, as the control was given it; empty when there is none.
+std::u16string_view DocumentText(const PrintViewRecord* record) {
+  if (!record->rtf.text || record->rtf.length <= 0) return {};
+  return {record->rtf.text, static_cast<size_t>(record->rtf.length)};
 }
 
 // The text in the current code page, in out's room when it is large enough; false when a character does not
@@ -210,7 +205,7 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
   choice.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   if (!ShrSaveFileDialog(&choice)) return;
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
-  Buffer<char16_t> document = DocumentText(record->rich);
+  std::u16string_view document = DocumentText(record);
   ShrFileRecord opened{};
   INT_PTR handle = ShrOpenFile(file, &opened, 0x1021);
   if (handle == -1) {
@@ -218,7 +213,7 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
     ViewMessage(dialog, 30387, 30384);
     return;
   }
-  bool wrote = WriteMultibyte(reinterpret_cast<HANDLE>(handle), document.View());
+  bool wrote = WriteMultibyte(reinterpret_cast<HANDLE>(handle), document);
   SetCursor(cursor);
   if (!wrote) ViewMessage(dialog, 30388, 30384);
   CloseHandle(reinterpret_cast<HANDLE>(handle));
@@ -226,22 +221,24 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
 
 void CopyRtf(HWND dialog, PrintViewRecord* record) {
   HWND rich = record->rich;
-  Buffer<char16_t> text;
+  Buffer<char16_t> selection;
+  std::u16string_view text;
   LRESULT length = SendMessageW(rich, RTC_GETSELRTFLENGTH, 0, 0);
   if (length > 0) {
-    text = Buffer<char16_t>(static_cast<size_t>(length) + 1);
-    LPWSTR at = text.data.get();
+    selection = Buffer<char16_t>(static_cast<size_t>(length) + 1);
+    LPWSTR at = selection.data.get();
     LRESULT copied = SendMessageW(rich, RTC_GETSELRTF, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(&at));
-    text.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
+    selection.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
+    text = selection.View();
   } else {
-    text = DocumentText(rich);
+    text = DocumentText(record);
   }
-  if (text.size == 0) {
+  if (text.empty()) {
     ViewMessage(dialog, 30389, 30380);
     return;
   }
   Buffer<char> bytes;
-  if (!ToMultibyte(text.View(), &bytes)) return;
+  if (!ToMultibyte(text, &bytes)) return;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size + 1);
   auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   if (!data) {
@@ -302,6 +299,7 @@ INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (record) {
         g_richTextModule = record->module;
+        RtfFree(record->pool, &record->rtf);
         ShrHeapFree(record->pool, record);
       }
       break;

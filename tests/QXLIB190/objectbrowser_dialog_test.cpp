@@ -1,6 +1,7 @@
 // The object Browser opened as the IDE opens it, on the sample workspace that `orvanta sample` writes: its tabs,
 // panes, filter, members, commands, Uses tree, targets and closing, acted on as a person acts.
 #include <algorithm>
+#include <ostream>
 
 #include "objectbrowser/browser_commands.h"
 #include "objectbrowser_fixture.h"
@@ -575,5 +576,82 @@ TEST_F(ObjectBrowserTest, AnotherClassRefillsTheOpenHeadingsOnly) {
       EXPECT_EQ(nullptr, TreeView_GetChild(Right(), heading)) << text::ToUtf8(closed);
       EXPECT_EQ(0u, TreeView_GetItemState(Right(), heading, TVIS_EXPANDED)) << text::ToUtf8(closed);
     }
+  }
+}
+
+namespace {
+
+// A member line as the Browser keeps it: its text, image and the member its node names.
+struct ShownMember {
+  std::u16string text;
+  LONG image;
+  WORD member;
+  bool operator==(const ShownMember&) const = default;
+};
+
+void PrintTo(const ShownMember& line, std::ostream* out) {
+  *out << '"' << text::ToUtf8(line.text) << "\" image " << line.image << " member " << line.member;
+}
+
+std::vector<ShownMember> ShownMembers(HWND tree, HTREEITEM heading) {
+  std::vector<ShownMember> lines;
+  for (HTREEITEM item = TreeView_GetChild(tree, heading); item; item = TreeView_GetNextSibling(tree, item)) {
+    BrowserListNode* node = qxlib::browser::BrowserTree_GetItemData(tree, item);
+    lines.push_back({qxlib::browser::BrowserTree_ItemText(tree, item), qxlib::browser::BrowserTree_GetItemImage(tree, item),
+                     node ? node->memberIndex : WORD{0xFFFF}});
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A heading refilled for another class holds what listing it anew holds, down to the member each line names: a
+// function of the same text has another index in each class.
+TEST_F(ObjectBrowserTest, RefilledHeadingsMatchAFreshListing) {
+  const std::u16string library = Path(u"sample\\app.qxl");
+  ASSERT_TRUE(PutObject(library, u"u_first.sru",
+                        SourceLines({u"global type u_first from userobject", u"end type", u"", u"type variables",
+                                     u"long il_first", u"string is_shared", u"end variables", u"",
+                                     u"forward prototypes", u"public function integer of_alpha ()",
+                                     u"public function integer of_shared (long al_value)", u"end prototypes", u"",
+                                     u"public function integer of_alpha ()", u"return 1", u"end function", u"",
+                                     u"public function integer of_shared (long al_value)", u"return 2",
+                                     u"end function"})));
+  ASSERT_TRUE(PutObject(library, u"u_second.sru",
+                        SourceLines({u"global type u_second from userobject", u"end type", u"", u"type variables",
+                                     u"string is_shared", u"end variables", u"", u"forward prototypes",
+                                     u"public function integer of_shared (long al_value)",
+                                     u"public function integer of_zeta ()", u"public function integer of_omega ()",
+                                     u"end prototypes", u"", u"public function integer of_shared (long al_value)",
+                                     u"return 3", u"end function", u"", u"public function integer of_zeta ()",
+                                     u"return 4", u"end function", u"", u"public function integer of_omega ()",
+                                     u"return 5", u"end function"})));
+  Open();
+  SelectTab(4);
+  PL_SetBrowserLeftFocus(Left());
+  SelectLeft(u"u_first");
+  PL_SetBrowserLeftFocus(Right());
+  ASSERT_EQ(1, Count(Members(u"Functions"), u"of_alpha ( )  returns integer"));
+  ASSERT_EQ(1, Count(Members(u"Instance Variables"), u"long il_first"));
+  PL_SetBrowserLeftFocus(Left());
+  const std::vector<std::u16string_view> headings{u"Functions", u"Instance Variables"};
+  for (std::u16string_view name : {u"u_second", u"u_first", u"u_second"}) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    SelectLeft(name);
+    std::vector<std::vector<ShownMember>> refilled;
+    for (std::u16string_view heading : headings) refilled.push_back(ShownMembers(Right(), RootNamed(Right(), heading)));
+    // Show Inherited off and on again lists the headings anew.
+    PaneCommand(Right(), 20053);
+    PaneCommand(Right(), 20053);
+    for (size_t i = 0; i < headings.size(); ++i) {
+      HTREEITEM heading = RootNamed(Right(), headings[i]);
+      ASSERT_NE(nullptr, heading);
+      EXPECT_TRUE(TreeView_GetItemState(Right(), heading, TVIS_EXPANDED) & TVIS_EXPANDED);
+      EXPECT_EQ(ShownMembers(Right(), heading), refilled[i]) << text::ToUtf8(headings[i]);
+    }
+    EXPECT_EQ(name == u"u_first" ? 1 : 0,
+              Count(ChildLines(Right(), RootNamed(Right(), u"Functions")), u"of_alpha ( )  returns integer"));
+    EXPECT_EQ(name == u"u_first" ? 0 : 1,
+              Count(ChildLines(Right(), RootNamed(Right(), u"Functions")), u"of_zeta ( )  returns integer"));
   }
 }
