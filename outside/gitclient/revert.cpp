@@ -87,13 +87,16 @@ int RevertIndex(git_index* index, const std::vector<RevertItem>& items, bool& ch
   return 0;
 }
 
-int RevertWorkFiles(Repository& repo, git_tree* head, const std::vector<RevertItem>& items) {
+// keepIndexFile: the index file is left as it is (its entries are the last commit's already); the checkout
+// refreshes the stat data of the index it holds, and any later write of the index takes them along.
+int RevertWorkFiles(Repository& repo, git_tree* head, const std::vector<RevertItem>& items, bool keepIndexFile) {
   std::vector<const char*> paths;
   for (auto& item : items)
     if (item.committed) paths.push_back(item.place.relative.c_str());
   if (paths.empty()) return 0;
   git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
   options.checkout_strategy = GIT_CHECKOUT_FORCE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
+  if (keepIndexFile) options.checkout_strategy |= GIT_CHECKOUT_DONT_WRITE_INDEX;
   options.paths.strings = const_cast<char**>(paths.data());
   options.paths.count = paths.size();
   if (int error = git_checkout_tree(repo.git.Get(), reinterpret_cast<git_object*>(head), &options); error < 0)
@@ -116,13 +119,14 @@ int RevertFiles(Repository& repo, const PathList& files, GitFileProgressCallback
 
   bool changed = false;
   if (int error = RevertIndex(edit.Get(), items, changed); error < 0) return error;
-  // An index that is the same as on disk is not written again: the checkout writes it once more anyway.
+  // An index whose entries are the same is not written: a revert of one file at a time would write the
+  // whole index once for each file.
   if (changed) {
     if (int error = edit.Write(); error < 0) return error;
   } else {
     edit.Unchanged();
   }
-  if (int error = RevertWorkFiles(repo, head.Get(), items); error < 0) return error;
+  if (int error = RevertWorkFiles(repo, head.Get(), items, !changed); error < 0) return error;
   if (callback) {
     int total = static_cast<int>(items.size());
     for (int i = 0; i < total; ++i)
