@@ -17,6 +17,8 @@ class IndexEdit {
   int Begin(Repository& repo);
   git_index* Get() const { return m_index.Get(); }
   int Write();
+  // Nothing was changed: the index stays as read, with nothing to throw away.
+  void Unchanged() { m_written = true; }
 
  private:
   IndexPtr m_index;

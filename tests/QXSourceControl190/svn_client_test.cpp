@@ -294,6 +294,12 @@ TEST_F(SvnAdapterTest, ANormalFileLockedHereHasItsOwnState) {
     EXPECT_EQ(0, m_client->GetWcStatus(u"T:\\wc\\a.srw", &status));
     EXPECT_EQ(c.result, status);
     EXPECT_EQ(c.asksForLock, Script().Last("GetLockInfo") != nullptr);
+    // The plain status is the library's alone: no lock query, so no walk of the folder.
+    Script().calls.clear();
+    status = 0;
+    EXPECT_EQ(0, m_client->GetWcStatusWithoutLock(u"T:\\wc\\a.srw", &status));
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ((Names{"GetWcStatus"}), Script().Names());
   }
 }
 

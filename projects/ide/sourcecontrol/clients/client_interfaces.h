@@ -128,6 +128,9 @@ class ISvnClient : public INamedObject {
   virtual LONG SetStopCallback(StopCallback callback, void* context) = 0;
   // Reverts the paths in one call of the library (as Revert does one); an empty list does nothing.
   virtual LONG RevertPaths(const PathList& files, void* callback, void* context) = 0;
+  // GetWcStatus without the lock query it makes for a normal file (a status against the repository, which
+  // lists the file's whole folder): for callers that only tell the other states apart.
+  virtual LONG GetWcStatusWithoutLock(LPCWSTR path, LONG* status) { return GetWcStatus(path, status); }
 };
 
 // Engine file states: 0 unknown, 1 modified, 3 new, 4 unchanged, 14 locked, 15 conflicted, 16 deleted.

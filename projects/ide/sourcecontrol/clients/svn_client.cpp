@@ -226,10 +226,17 @@ LONG CSvnClient::OpenWorkingCopy(LPCWSTR path) {
   return ReloadFromLibraryFolder(path);
 }
 
-// A normal file that this working copy holds locked has the adapter's own state.
-LONG CSvnClient::GetWcStatus(LPCWSTR path, LONG* status) {
+LONG CSvnClient::GetWcStatusWithoutLock(LPCWSTR path, LONG* status) {
   int32_t value = 0;
   if (Call<WcStatusFunc>("GetWcStatus", Text(path), &value) != 0) return -1;
+  if (status) *status = value;
+  return 0;
+}
+
+// A normal file that this working copy holds locked has the adapter's own state.
+LONG CSvnClient::GetWcStatus(LPCWSTR path, LONG* status) {
+  LONG value = 0;
+  if (GetWcStatusWithoutLock(path, &value) != 0) return -1;
   if (value == kSvnStatusNormal) {
     BYTE lockable = 0;
     BYTE lockedHere = 0;

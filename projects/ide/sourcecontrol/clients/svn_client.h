@@ -63,6 +63,7 @@ class CSvnClient final : public ISvnClient {
   void GetLastErrorStr(std::u16string& text) override;
   LONG SetStopCallback(StopCallback callback, void* context) override;
   LONG RevertPaths(const PathList& files, void* callback, void* context) override;
+  LONG GetWcStatusWithoutLock(LPCWSTR path, LONG* status) override;
 
   // The folder of the loaded library file, where other builds are looked for; empty once they were.
   const std::u16string& LibraryFolder() const { return m_libraryFolder; }

@@ -217,8 +217,10 @@ void CSvnRevertTask::Revert() {
       m_success = 0;
       m_revertFailed = true;
     }
+    // Whether the file is locked here does not matter to this test, and asking costs a walk of its folder.
     LONG status = 0;
-    if (m_svnClient->GetWcStatus(path.c_str(), &status) == 0 && status == kWcStatusNone) m_removedFile = 1;
+    if (m_svnClient->GetWcStatusWithoutLock(path.c_str(), &status) == 0 && status == kWcStatusNone)
+      m_removedFile = 1;
   }
   if (m_success == 1) m_success = PutRevertedSourcesBack(m_workspaceFile != 0, m_bare != 0, m_collected, m_sourceFolders);
 }
