@@ -10,8 +10,9 @@
 namespace qxlib {
 namespace {
 
-// Removed nodes are dropped once they outnumber the live ones (and this many), so that a browser that shows
-// and hides items for a long time keeps its chains short without rebuilding the table on every removal.
+// When the chains grow too long, the buckets double unless the removed nodes outnumber the live ones (and this
+// many): then dropping those is enough, so that a browser that shows and hides items for a long time keeps its
+// chains short without growing the table or rebuilding it on every removal.
 constexpr int kCompactionFloor = 64;
 // The table starts with the buckets it was given and doubles them once the chains grow longer than this on
 // average, so that a tree of tens of thousands of nodes registers each one in constant time.
@@ -30,7 +31,8 @@ void RecordTable::Set(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (previous == kRemoved) --m_removed;
   if (previous == kRemoved || previous == CUB_HashTable<UINT_PTR>::kMissing) ++m_live;
   if (m_live + m_removed > kLongestAverageChain * m_buckets) {
-    m_buckets = 2 * m_buckets + 1;
+    // Removed nodes make up half the chains or more: dropping them is enough.
+    if (m_removed < std::max(m_live, kCompactionFloor)) m_buckets = 2 * m_buckets + 1;
     Compact();
   }
 }
@@ -46,7 +48,13 @@ void RecordTable::Remove(IUB_ProviderItem* item) {
   m_table.Set(KeyOf(item), kRemoved);
   --m_live;
   ++m_removed;
-  if (m_removed > std::max(m_live, kCompactionFloor)) Compact();
+  // The last record gone (a browser cleared row by row): the nodes go, the buckets stay for the next fill.
+  // Short of that the removed nodes wait for Set: a removal never makes a chain longer, and a compaction here
+  // would reallocate every bucket at each halving of a table being emptied.
+  if (m_live == 0) {
+    m_table.RemoveAll();
+    m_removed = 0;
+  }
 }
 
 std::vector<RecordTable::Entry> RecordTable::Snapshot() const {
@@ -141,6 +149,13 @@ void ShownItems::Index::Add(CUB_BrowserItem* record) {
 void ShownItems::Index::Drop(CUB_BrowserItem* record) {
   RegisteredKeys::Neighbours& links = LinksOf(record);
   if (!links.linked) return;
+  if (links.previous && links.next) {
+    // Neither end of its key's chain: the ends stay, so the key needs no look-up.
+    LinksOf(links.previous).next = links.next;
+    LinksOf(links.next).previous = links.previous;
+    links = {};
+    return;
+  }
   const std::optional<std::u16string>& key = KeyOf(record);
   auto named = key ? m_ends.find(std::u16string_view(*key)) : m_ends.end();
   if (named != m_ends.end()) {

@@ -150,7 +150,8 @@ HRESULT CUB_ListBrowser::OpenRootImpl(IUB_ProviderItem* item, LONG addToHistory,
   if (fill) m_listed->Expand(0, 0);
   if (notify) Notify(kListedNotification, item);
   keepAlive.Reset();
-  SortByColumn(m_sortColumn, 0);
+  // Rows filled here got their texts as they were inserted, and nobody was told in between.
+  SortByColumn(m_sortColumn, 0, fill && !notify);
   if (m_list && SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) == -1 &&
       SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0) > 0) {
     LVITEMW focus = {};

@@ -60,7 +60,8 @@ class CUB_ListBrowser : public CUB_Browser {
   BOOL ApplySortingInfo(LPCWSTR text);
   BOOL ApplyColumnLayout(IStringObject* text);
   BOOL AutoFitColumn(LONG index);
-  void SortByColumn(LONG index, LONG toggle);
+  // textsCurrent: every row's texts were just written (a fresh fill), so the sort only moves the rows.
+  void SortByColumn(LONG index, LONG toggle, bool textsCurrent = false);
   CUB_ListBrowserColumn* FindColumn(LONG index) const;
   LONG SortColumnIndex() const { return m_sortColumn; }
   const std::list<CUB_ListBrowserColumn*>& Columns() const { return m_columns; }

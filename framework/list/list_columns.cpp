@@ -1,5 +1,7 @@
 // list_columns.cpp - a list browser's columns: the default set, the layout, widths and sorting info texts
 // the hosting view saves and restores, fitting a column to its contents, and sorting on a column.
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,7 +237,20 @@ BOOL CUB_ListBrowser::AutoFitColumn(LONG index) {
   return TRUE;
 }
 
-void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle) {
+namespace {
+
+using RowRanks = std::vector<int>;
+
+// LVM_SORTITEMSEX's callback over rows already ranked: a and b are the rows' indexes before the sort.
+int CompareRowRanks(LPARAM a, LPARAM b, LPARAM ranksParam) {
+  const RowRanks& ranks = *reinterpret_cast<const RowRanks*>(ranksParam);
+  if (a < 0 || b < 0 || static_cast<size_t>(a) >= ranks.size() || static_cast<size_t>(b) >= ranks.size()) return 0;
+  return ranks[static_cast<size_t>(a)] - ranks[static_cast<size_t>(b)];
+}
+
+}  // namespace
+
+void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   CUB_ListBrowserColumn* column = FindColumn(index);
   if (!column) return;
   LONG sortedBefore = column->sortedOnce;
@@ -250,13 +265,32 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle) {
   int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
   std::vector<qxlib::RowSortKey> keys(static_cast<size_t>(count));
   std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
+  qxlib::RowSortKeyContext shared;
+  bool everyRowHasRecord = true;
   for (int row = 0; row < count; ++row) {
     rows[row] = RecordAt(row);
-    keys[row] = qxlib::MakeRowSortKey(rows[row], *column);
-    if (rows[row]) rows[row]->SetSortKey(&keys[row]);
+    keys[row] = qxlib::MakeRowSortKey(rows[row], *column, &shared);
+    if (rows[row])
+      rows[row]->SetSortKey(&keys[row]);
+    else
+      everyRowHasRecord = false;
   }
-  SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(column),
-               reinterpret_cast<LPARAM>(&UBListViewCompareFunction));
+  if (everyRowHasRecord) {
+    // The keys are compared here, side by side in one array, in the one stable order the comparison gives
+    // (it is a total one); the list then only places its rows by their ranks.
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return qxlib::CompareRowSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], *column) < 0;
+    });
+    RowRanks ranks(static_cast<size_t>(count));
+    for (int place = 0; place < count; ++place) ranks[static_cast<size_t>(order[static_cast<size_t>(place)])] = place;
+    SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks), reinterpret_cast<LPARAM>(&CompareRowRanks));
+  } else {
+    // A row without a record compares equal to every row, which no order but the list's own sort can keep.
+    SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&UBListViewCompareFunction));
+  }
   for (CUB_ListBrowserItem* record : rows)
     if (record) record->SetSortKey(nullptr);
 
@@ -267,7 +301,7 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle) {
     CUB_ListBrowserItem* record = RecordAt(row);
     if (!record) continue;
     record->SetRowHint(row);
-    UpdateRowTexts(row, record);
+    if (!textsCurrent) UpdateRowTexts(row, record);
   }
   if (toggle) m_sortColumn = index;
 }

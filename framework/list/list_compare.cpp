@@ -68,14 +68,20 @@ LONG LeadingNumber(std::u16string_view text) {
                                                  std::numeric_limits<LONG>::max()));
 }
 
-RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column) {
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, RowSortKeyContext* context) {
   RowSortKey made;
   if (!row) return made;
   IUB_ProviderItem* item = row->Item();
   made.key = PropertyText(item, column.propertyName);
   made.type = PropertyText(item, u"Type");
-  if (CUB_ListBrowserItem* parent = row->Parent())
-    made.parentIsLibrary = text::EqualNoCase(PropertyText(parent->Item(), u"Type"), u"Library");
+  if (CUB_ListBrowserItem* parent = row->Parent()) {
+    if (context && context->parent == parent) {
+      made.parentIsLibrary = context->parentIsLibrary;
+    } else {
+      made.parentIsLibrary = text::EqualNoCase(PropertyText(parent->Item(), u"Type"), u"Library");
+      if (context) *context = {parent, made.parentIsLibrary};
+    }
+  }
   if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
       column.sortState == kSortKeepOrder) {
     // Drives sort by the order they give themselves, not by their labels.

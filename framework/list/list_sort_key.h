@@ -24,8 +24,15 @@ struct RowSortKey {
   std::u16string foldedKey;  // string columns: the key upper-cased, as texts compare without regard to case
 };
 
-// The key of a row for the column as it is sorted now.
-RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column);
+// What the keys of one sort share: rows mostly have one parent, whose type is read once.
+struct RowSortKeyContext {
+  CUB_ListBrowserItem* parent = nullptr;
+  bool parentIsLibrary = false;
+};
+
+// The key of a row for the column as it is sorted now; a context carries what the rows of one sort share.
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column,
+                          RowSortKeyContext* context = nullptr);
 // Negative, 0 or positive: the order of two rows on the column. Antisymmetric and transitive, so any sort
 // gives one order; rows that compare equal keep the order they had.
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column);

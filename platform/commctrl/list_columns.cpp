@@ -59,7 +59,7 @@ int InsertColumn(const std::shared_ptr<ListState>& st, int index, const LVCOLUMN
       for (auto& other : st->columns)
         if (other.subItem >= index) ++other.subItem;
       st->items.ForEach([index](size_t, const std::unique_ptr<ListItem>& item) {
-        std::map<int, ListCell> moved;
+        ListCells moved;
         for (auto& [key, cell] : item->cells) moved[key >= index ? key + 1 : key] = std::move(cell);
         item->cells = std::move(moved);
       });
@@ -90,7 +90,7 @@ BOOL DeleteColumn(const std::shared_ptr<ListState>& st, int index) {
     for (auto& other : st->columns)
       if (other.subItem > subItem) --other.subItem;
     st->items.ForEach([subItem](size_t, const std::unique_ptr<ListItem>& item) {
-      std::map<int, ListCell> kept;
+      ListCells kept;
       for (auto& [key, cell] : item->cells)
         if (key != subItem) kept[key > subItem ? key - 1 : key] = std::move(cell);
       item->cells = std::move(kept);

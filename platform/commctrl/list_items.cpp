@@ -220,7 +220,11 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
     ListCell& cell = item->cells[in->iSubItem];
     if (in->mask & LVIF_TEXT) {
       cell.textCallback = in->pszText == LPSTR_TEXTCALLBACKW;
-      cell.text = cell.textCallback ? std::u16string() : std::u16string(text::View(in->pszText));
+      // In place: a text set again, as every row's cells are after a sort, keeps its buffer.
+      if (cell.textCallback)
+        cell.text.clear();
+      else
+        cell.text.assign(text::View(in->pszText));
     }
     if (in->mask & LVIF_IMAGE) cell.image = in->iImage;
     Refresh(*st);

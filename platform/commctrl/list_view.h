@@ -1,10 +1,12 @@
 // list_view.h - the state of a list view window and what its message handlers share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commctrl/notify.h"
@@ -20,6 +22,44 @@ struct ListCell {
   int image = I_IMAGENONE;
 };
 
+// An item's sub-items by number, in order. Items hold a handful, so a sorted vector beats a tree: one block
+// per item, and no node to chase when every row's cells are set or read.
+class ListCells {
+ public:
+  using Entry = std::pair<int, ListCell>;
+  using iterator = std::vector<Entry>::iterator;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  iterator begin() { return m_cells.begin(); }
+  iterator end() { return m_cells.end(); }
+  const_iterator begin() const { return m_cells.begin(); }
+  const_iterator end() const { return m_cells.end(); }
+  bool empty() const { return m_cells.empty(); }
+  size_t size() const { return m_cells.size(); }
+
+  iterator find(int subItem) {
+    auto at = LowerBound(subItem);
+    return at != m_cells.end() && at->first == subItem ? at : m_cells.end();
+  }
+  const_iterator find(int subItem) const { return const_cast<ListCells*>(this)->find(subItem); }
+  // The cell of a sub-item, made empty when it has none yet.
+  ListCell& operator[](int subItem) {
+    auto at = LowerBound(subItem);
+    if (at == m_cells.end() || at->first != subItem) at = m_cells.insert(at, Entry(subItem, ListCell{}));
+    return at->second;
+  }
+
+ private:
+  iterator LowerBound(int subItem) {
+    // Cells are mostly set in column order: the last one is checked first.
+    if (m_cells.empty() || m_cells.back().first < subItem) return m_cells.end();
+    return std::lower_bound(m_cells.begin(), m_cells.end(), subItem,
+                            [](const Entry& entry, int wanted) { return entry.first < wanted; });
+  }
+
+  std::vector<Entry> m_cells;
+};
+
 struct ListItem {
   uint64_t id = 0;  // never reused: tells an item apart from one that took its place
   ListCell label;   // sub-item 0
@@ -27,7 +67,7 @@ struct ListItem {
   UINT state = 0;
   LPARAM param = 0;
   int indent = 0;
-  std::map<int, ListCell> cells;  // sub-items 1 and up, by sub-item number
+  ListCells cells;  // sub-items 1 and up, by sub-item number
   POINT position{};
   bool placed = false;  // moved by LVM_SETITEMPOSITION; otherwise arranged by index
 };
