@@ -184,6 +184,12 @@ void CPL_View::CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR d
   LONG changed = 0;
   {
     qxlib::WaitCursorScope wait;
+    // One run of the session that compiles in the destination for the whole selection: it keeps the libraries
+    // open and its classes read from one entry to the next.
+    IdeContext* target = TargetContextListing(destinationLibrary);
+    if (!target && painter) target = painter->context;
+    void* session = target ? target->vm : nullptr;
+    const bool run = session && VmBeginEntryRun(session) == 1;
     InterfacePtr<IEnumObjects> selection;
     if (m_browser && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
       InterfacePtr<IUB_ProviderItem> item;
@@ -192,6 +198,7 @@ void CPL_View::CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR d
         CopyMoveWithSccCheck(painter, owner, destinationLibrary, command, item.Get(), &cancel, &changed, 1);
       }
     }
+    if (run) VmEndEntryRun(session);
   }
   if (changed) {
     if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))

@@ -291,3 +291,34 @@ TEST_F(BatchTest, AReadSeesOneStateAndRefusesChangesUntilItEnds) {
   EXPECT_EQ(-1, ShrLibraryBeginRead(nullptr));
   EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
 }
+
+TEST_F(BatchTest, AChangeStampMovesWithOthersCommitsOnly) {
+  std::u16string path = NewDemo();
+  HLIBRARY own = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, own);
+  ASSERT_NE(nullptr, reader);
+  LONGLONG first = 0, ownStamp = 0, readerStamp = 0, later = 0;
+  ASSERT_EQ(0, ShrLibraryChangeStamp(own, &first));
+  ASSERT_EQ(0, ShrLibraryChangeStamp(reader, &readerStamp));
+  // The handle's own commits, batched or not, leave its stamp alone; another handle sees them.
+  ASSERT_TRUE(Write(own, u"c.srw", "c"));
+  ASSERT_EQ(0, ShrLibraryBeginBatch(own));
+  ASSERT_TRUE(Write(own, u"d.srw", "d"));
+  ASSERT_EQ(0, ShrLibraryEndBatch(own, TRUE));
+  ASSERT_EQ(0, ShrLibraryChangeStamp(own, &ownStamp));
+  EXPECT_EQ(first, ownStamp);
+  ASSERT_EQ(0, ShrLibraryChangeStamp(reader, &later));
+  EXPECT_NE(readerStamp, later);
+  // A copy into it made by the library itself, on another connection, moves the stamp.
+  std::u16string other = NewLibrary("other.qxl", u"other");
+  ASSERT_TRUE(Write(other, u"e.srw", "e"));
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"e.srw", nullptr, other.c_str(), path.c_str()));
+  ASSERT_EQ(0, ShrLibraryChangeStamp(own, &later));
+  EXPECT_NE(first, later);
+  SetLastError(0);
+  EXPECT_NE(0, ShrLibraryChangeStamp(own, nullptr));
+  EXPECT_EQ(DWORD{ERROR_INVALID_PARAMETER}, GetLastError());
+  ShrLibraryClose(reader);
+  ShrLibraryClose(own);
+}

@@ -503,6 +503,52 @@ TEST_F(EntryOperationsTest, ARunKeepsItsLibrariesOpenAndStillCommitsEachObjectAt
   EXPECT_EQ(0, VmBeginEntryRun(nullptr));
 }
 
+// In a run the classes a copy compiles against are read once and kept; what each copy adds, and whatever
+// else changes the libraries meanwhile, must still be seen by the next copy as a copy outside a run sees it.
+TEST_F(EntryOperationsTest, CopiesInARunSeeWhatEarlierCopiesAndOtherWritersChanged) {
+  const std::u16string shared = NewLibrary(u"shared.qxl"), elsewhere = NewLibrary(u"elsewhere.qxl");
+  auto window = [](std::u16string_view object, std::u16string_view ancestor) {
+    return u"global type " + std::u16string(object) + u" from " + std::u16string(ancestor) + u"\r\nend type\r\n";
+  };
+  PutSource(m_library, u"w_base.srw", window(u"w_base", u"window"));
+  PutSource(m_library, u"w_child.srw", window(u"w_child", u"w_base"));
+  PutSource(m_library, u"w_grand.srw", window(u"w_grand", u"w_child"));
+  PutSource(m_library, u"w_late.srw", window(u"w_late", u"w_outside"));
+  PutSource(m_library, u"w_gone.srw", window(u"w_gone", u"w_base"));
+  PutSource(elsewhere, u"w_outside.srw", window(u"w_outside", u"window"));
+  // The origin is out of the session's reach: an ancestor is known only once it is in the destination.
+  void* session = Session({shared});
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  SetLastError(0);
+  EXPECT_EQ(0, VmCopyEntry(session, u"w_child.win", m_library.c_str(), shared.c_str()));
+  EXPECT_EQ(DWORD{ERROR_INVALID_DATA}, GetLastError()) << "its ancestor is not copied yet";
+  EXPECT_EQ(1, VmCopyEntry(session, u"w_base.win", m_library.c_str(), shared.c_str()));
+  EXPECT_EQ(1, VmCopyEntry(session, u"w_child.win", m_library.c_str(), shared.c_str())) << "sees the copied base";
+  EXPECT_EQ(1, VmCopyEntry(session, u"w_grand.srw", m_library.c_str(), shared.c_str())) << "and the copied child";
+
+  // Another writer adds an ancestor, then takes one away: the run's next copies see both.
+  SetLastError(0);
+  EXPECT_EQ(0, VmCopyEntry(session, u"w_late.win", m_library.c_str(), shared.c_str()));
+  EXPECT_EQ(DWORD{ERROR_INVALID_DATA}, GetLastError());
+  ASSERT_EQ(0, ShrEntryCopy(nullptr, u"w_outside.srw", nullptr, elsewhere.c_str(), shared.c_str()));
+  EXPECT_EQ(1, VmCopyEntry(session, u"w_late.win", m_library.c_str(), shared.c_str())) << "written by another";
+  HLIBRARY other = ShrLibraryOpen(nullptr, shared.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, other);
+  for (const char16_t* name : {u"w_base.srw", u"w_base.win"})
+    if (ShrEntryFind(other, name) == 0) EXPECT_EQ(0, ShrEntryDelete(other, name)) << text::ToUtf8(name);
+  ShrLibraryClose(other);
+  SetLastError(0);
+  EXPECT_EQ(0, VmCopyEntry(session, u"w_gone.win", m_library.c_str(), shared.c_str()));
+  EXPECT_EQ(DWORD{ERROR_INVALID_DATA}, GetLastError()) << "deleted by another";
+  VmEndEntryRun(session);
+  std::vector<std::u16string> copied;
+  for (const auto& name : Names(shared))
+    if (name.find(u"w_outside") != 0) copied.push_back(name);
+  EXPECT_EQ((std::vector<std::u16string>{u"w_child.srw", u"w_child.win", u"w_grand.srw", u"w_grand.win",
+                                         u"w_late.srw", u"w_late.win"}),
+            copied);
+}
+
 TEST_F(EntryOperationsTest, ARunLeftOpenEndsWithItsSessionsPool) {
   PutSource(m_library, u"w_one.srw", u"global type w_one from window\r\nend type\r\n");
   ShrPool* pool = ShrHeapCreate(0);

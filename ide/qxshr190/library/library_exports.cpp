@@ -339,6 +339,16 @@ SHRAPI int ShrLibraryEndRead(HLIBRARY library) {
   return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->EndRead()); });
 }
 
+SHRAPI int ShrLibraryChangeStamp(HLIBRARY library, LONGLONG* stamp) {
+  if (!stamp) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    int64_t version = 0;
+    DWORD error = l.file->DataVersion(version);
+    if (!error) *stamp = version;
+    return Finish(error);
+  });
+}
+
 SHRAPI int ShrLibraryCreate(ShrPool*, LPCWSTR path, LPCWSTR comment) {
   if (!path) return Finish(ERROR_INVALID_PARAMETER);
   return Guard([&] { return Finish(shr::LibraryFile::Create(path, text::View(comment))); });

@@ -666,6 +666,13 @@ DWORD LibraryFile::BeginRead() {
   return 0;
 }
 
+DWORD LibraryFile::DataVersion(int64_t& version) {
+  int value = 0;
+  if (int result = PragmaInt(m_db, "PRAGMA data_version", value); result != SQLITE_OK) return sql::ErrorOf(result);
+  version = value;
+  return 0;
+}
+
 DWORD LibraryFile::EndRead() {
   if (m_reads == 0) return ERROR_INVALID_FUNCTION;
   if (--m_reads > 0 || !m_readTransaction) return 0;

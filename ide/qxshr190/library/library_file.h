@@ -107,6 +107,9 @@ class LibraryFile {
   // ERROR_INVALID_FUNCTION when no read is open.
   DWORD EndRead();
   bool InRead() const { return m_reads > 0; }
+  // A number that changes whenever another connection has committed a change to the file since it was last
+  // asked; this file's own commits leave it alone.
+  DWORD DataVersion(int64_t& version);
 
  private:
   // Undoes what BeginBatch set for the connection; outside a transaction only.

@@ -79,16 +79,23 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
 }
 
 struct IndexedLibrary {
-  const std::u16string* path;
-  std::unordered_map<std::u16string, std::u16string>* objects;
+  size_t position;
+  std::unordered_map<std::u16string, size_t>* objects;
 };
 
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
   if (!record->name) return 0;
   auto* indexed = static_cast<IndexedLibrary*>(context);
   auto [object, suffix] = SplitEntryName(record->name);
-  if (!suffix.empty() && ClassLetterOf(suffix)) indexed->objects->emplace(LowerName(object), *indexed->path);
+  // Listed in order: the first library holding it stays.
+  if (!suffix.empty() && ClassLetterOf(suffix)) indexed->objects->emplace(LowerName(object), indexed->position);
   return 0;
+}
+
+std::u16string FullLibraryPath(const std::u16string& path) {
+  WCHAR buffer[MAX_PATH * 2];
+  DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
+  return length && length < MAX_PATH * 2 ? std::u16string(buffer, length) : path;
 }
 
 // The ancestor written for the object's global type in a parsed model; empty when it declares none.
@@ -167,13 +174,14 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   auto known = m_ancestors.find(key);
   if (known != m_ancestors.end()) return known->second;
   std::u16string ancestor;
-  auto holder = m_objects.find(key);
-  if (holder != m_objects.end() && m_lent && text::EqualNoCase(holder->second, m_lentPath)) {
+  auto indexed = m_objects.find(key);
+  const std::u16string* holder = indexed == m_objects.end() ? nullptr : &m_paths[indexed->second];
+  if (holder && m_lent && text::EqualNoCase(*holder, m_lentPath)) {
     bool found = false;
     ancestor = ParsedAncestor(name, &found);
     if (!found) ancestor = ReadAncestor(m_lent, name);
-  } else if (holder != m_objects.end()) {
-    HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->second.c_str(), SHR_LIBRARY_READ, 0);
+  } else if (holder) {
+    HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
       ancestor = ReadAncestor(library, name);
       ShrLibraryClose(library);
@@ -217,20 +225,66 @@ SourceParseOptions SessionClassIndex::Options() {
 
 void SessionClassIndex::ReadLibraries() {
   m_read = true;
-  std::vector<std::u16string> paths = DistinctLibraries(m_session);
-  if (!m_extraLibrary.empty()) paths.push_back(m_extraLibrary);
-  for (const auto& path : paths) {
+  m_listed = DistinctLibraries(m_session);
+  std::vector<std::u16string> paths = m_listed;
+  // The extra library listed a second time would add nothing.
+  bool listed = false;
+  for (const auto& path : paths) listed = listed || text::EqualNoCase(path, m_extraLibrary);
+  if (!m_extraLibrary.empty() && !listed) paths.push_back(m_extraLibrary);
+  for (auto& path : paths) {
     // A library that does not open (the machine's own among them) declares nothing here.
     if (FailureOf(path) || IsVmOwnLibrary(path)) continue;
+    if (m_stampHandle) {
+      // Taken before the listing: a change made in between shows as one.
+      HLIBRARY stamped = m_stampHandle(path);
+      LONGLONG stamp = 0;
+      if (!stamped || ShrLibraryChangeStamp(stamped, &stamp) != 0) m_stale = true;
+      m_stamps.emplace_back(stamped, stamp);
+    }
     HLIBRARY library = ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
     if (!library) {
       NoteFailure(path, GetLastError());
+      if (m_stampHandle) m_stamps.pop_back();
       continue;
     }
-    IndexedLibrary indexed{&path, &m_objects};
+    IndexedLibrary indexed{m_paths.size(), &m_objects};
+    m_paths.push_back(std::move(path));
     ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &indexed);
     ShrLibraryClose(library);
   }
+}
+
+bool SessionClassIndex::Current(const VmSessionRecord* session, std::u16string_view extraLibrary) {
+  if (!m_read || m_stale || !m_failures.empty() || session != m_session || !m_stampHandle ||
+      !text::EqualNoCase(extraLibrary, m_extraLibrary))
+    return false;
+  std::vector<std::u16string> listed = DistinctLibraries(session);
+  if (listed.size() != m_listed.size()) return false;
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (listed[i] != m_listed[i]) return false;
+  for (size_t i = 0; i < m_paths.size(); ++i) {
+    HLIBRARY stamped = m_stampHandle(m_paths[i]);
+    LONGLONG stamp = 0;
+    if (stamped != m_stamps[i].first || ShrLibraryChangeStamp(stamped, &stamp) != 0 || stamp != m_stamps[i].second)
+      return false;
+  }
+  return true;
+}
+
+void SessionClassIndex::NoteStored(std::u16string_view library, std::u16string_view object) {
+  if (!m_read || m_stale) return;
+  std::u16string key = LowerName(object);
+  m_ancestors.erase(key);
+  const std::u16string full = FullLibraryPath(std::u16string(library));
+  // The first library of the list that is this file now holds it, unless one before it did already.
+  for (size_t i = 0; i < m_paths.size(); ++i) {
+    if (!text::EqualNoCase(FullLibraryPath(m_paths[i]), full)) continue;
+    auto [held, added] = m_objects.try_emplace(key, i);
+    if (!added && i < held->second) held->second = i;
+    return;
+  }
+  // Not a library the index read: it cannot say where the object is.
+  m_stale = true;
 }
 
 DWORD SessionClassIndex::FailureOf(std::u16string_view path) const {

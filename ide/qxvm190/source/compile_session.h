@@ -4,6 +4,7 @@
 
 #include <qxvm190.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,19 @@ class SessionClassIndex {
   // A source of the lent library that read without error: its object's ancestor need not be read again.
   void NoteParsed(std::u16string_view sourceName, const SourceModel& model);
 
+  // An index kept from one change to the next: each library's stamp is taken, through the handle stampHandle
+  // gives for its path, before it is listed. Changes made through those handles are noted with NoteStored or
+  // NoteRemoved; any other change to a library shows in its stamp.
+  void KeepStamps(std::function<HLIBRARY(std::u16string_view path)> stampHandle) {
+    m_stampHandle = std::move(stampHandle);
+  }
+  // Whether the index still answers as a new one for the session and extra library would.
+  bool Current(const VmSessionRecord* session, std::u16string_view extraLibrary);
+  // The object's entries were committed to the library through its stamp handle.
+  void NoteStored(std::u16string_view library, std::u16string_view object);
+  // Some of the object's entries left the library: the index is read again on its next use.
+  void NoteRemoved() { m_stale = true; }
+
  private:
   void ReadLibraries();
   std::u16string ParsedAncestor(std::u16string_view object, bool* found) const;
@@ -59,7 +73,12 @@ class SessionClassIndex {
   VmSessionRecord* m_session;
   std::u16string m_extraLibrary;
   bool m_read = false;
-  std::unordered_map<std::u16string, std::u16string> m_objects;    // lower case: the first library holding it
+  bool m_stale = false;
+  std::vector<std::u16string> m_listed;  // the session's distinct list as it was read
+  std::vector<std::u16string> m_paths;   // the libraries listed, in order
+  std::vector<std::pair<HLIBRARY, LONGLONG>> m_stamps;  // by position in m_paths
+  std::function<HLIBRARY(std::u16string_view path)> m_stampHandle;
+  std::unordered_map<std::u16string, size_t> m_objects;  // lower case: the first library holding it, in m_paths
   std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
   std::u16string m_lentPath;
   HLIBRARY m_lent = nullptr;

@@ -73,13 +73,15 @@ DWORD WriteWholeEntry(HLIBRARY library, const std::u16string& name, const std::s
   return error;
 }
 
-// Compiles the source entry inside the open batch; a source that does not compile is ERROR_INVALID_DATA.
+// Compiles the source entry inside the open batch; a source that does not compile is ERROR_INVALID_DATA. kept,
+// when given, is the run's index for the library.
 DWORD CompileWithinBatch(VmSessionRecord* session, HLIBRARY library, std::u16string_view libraryPath,
-                         const std::u16string& source) {
-  SessionClassIndex known(session, std::u16string(libraryPath));
+                         const std::u16string& source, SessionClassIndex* kept = nullptr) {
+  std::optional<SessionClassIndex> own;
+  if (!kept) kept = &own.emplace(session, std::u16string(libraryPath));
   SourceError error;
   SetLastError(0);
-  if (CompileSourceEntry(library, source, known.Options(), &error) == 0) return 0;
+  if (CompileSourceEntry(library, source, kept->Options(), &error) == 0) return 0;
   return error.line ? ERROR_INVALID_DATA : LastErrorOr(ERROR_INVALID_DATA);
 }
 
@@ -218,47 +220,69 @@ DWORD TransferObject(VmSessionRecord* session, std::u16string_view entry, std::u
   if (!session) return ERROR_INVALID_HANDLE;
   ObjectEntries entries;
   if (!ObjectEntriesOfEntry(entry, &entries) || SameLibraryFile(from, to)) return ERROR_INVALID_PARAMETER;
+  // In a run both libraries stay open from one object to the next, and the run's class index serves each
+  // compile; each object is still a transaction of its own.
+  EntryRun* run = EntryRun::Of(session);
   // A move stages the origin's deletions in a batch of its own from the start: no other writer changes the
   // object meanwhile, and once the destination has committed, one commit more completes the move.
-  HeldLibrary origin(from, move ? SHR_LIBRARY_READWRITE : SHR_LIBRARY_READ);
-  if (!origin.Get()) return LastErrorOr(ERROR_GEN_FAILURE);
+  std::optional<HeldLibrary> ownOrigin;
+  HLIBRARY origin = nullptr;
+  if (run) {
+    origin = move ? run->Writer(from) : run->Reader(from);
+  } else {
+    ownOrigin.emplace(from, move ? SHR_LIBRARY_READWRITE : SHR_LIBRARY_READ);
+    origin = ownOrigin->Get();
+  }
+  if (!origin) return LastErrorOr(ERROR_GEN_FAILURE);
   std::optional<HeldBatch> originBatch;
   if (move) {
-    originBatch.emplace(origin.Get());
+    originBatch.emplace(origin);
     if (DWORD error = originBatch->Error()) return error;
   }
   ObjectPart parts[] = {ObjectPart(&entries.binary), ObjectPart(&entries.source), ObjectPart(&entries.compiled)};
   const ObjectPart& source = parts[1];
   for (auto& part : parts) {
     ShrEntryInfo info{};
-    if (ShrEntryGetInfo(origin.Get(), part.name->c_str(), &info) != 0) continue;
-    if (!ReadLibraryEntry(origin.Get(), part.name->c_str(), &part.bytes)) return LastErrorOr(ERROR_READ_FAULT);
+    if (ShrEntryGetInfo(origin, part.name->c_str(), &info) != 0) continue;
+    if (!ReadLibraryEntry(origin, part.name->c_str(), &part.bytes)) return LastErrorOr(ERROR_READ_FAULT);
     part.present = true;
     part.comment = info.comment;
-    if (move && ShrEntryDelete(origin.Get(), part.name->c_str()) != 0) return LastErrorOr(ERROR_WRITE_FAULT);
+    if (move && ShrEntryDelete(origin, part.name->c_str()) != 0) return LastErrorOr(ERROR_WRITE_FAULT);
   }
   if (!source.present && !parts[2].present) return ERROR_FILE_NOT_FOUND;
   {
-    HeldLibrary destination(to, SHR_LIBRARY_READWRITE);
-    if (!destination.Get()) return LastErrorOr(ERROR_GEN_FAILURE);
-    HeldBatch batch(destination.Get());
+    std::optional<HeldLibrary> ownDestination;
+    HLIBRARY destination = nullptr;
+    if (run) {
+      destination = run->Writer(to);
+    } else {
+      ownDestination.emplace(to, SHR_LIBRARY_READWRITE);
+      destination = ownDestination->Get();
+    }
+    if (!destination) return LastErrorOr(ERROR_GEN_FAILURE);
+    HeldBatch batch(destination);
     if (DWORD error = batch.Error()) return error;
     for (const auto& part : parts) {
       // What the destination held of the object goes whole: a companion the origin lacks goes too.
       if (!part.present) {
-        if (HasEntry(destination.Get(), *part.name) && ShrEntryDelete(destination.Get(), part.name->c_str()) != 0)
+        if (HasEntry(destination, *part.name) && ShrEntryDelete(destination, part.name->c_str()) != 0)
           return LastErrorOr(ERROR_WRITE_FAULT);
         continue;
       }
-      if (DWORD error = WriteWholeEntry(destination.Get(), *part.name, part.bytes, part.comment.c_str())) return error;
+      if (DWORD error = WriteWholeEntry(destination, *part.name, part.bytes, part.comment.c_str())) return error;
     }
-    if (source.present)
-      if (DWORD error = CompileWithinBatch(session, destination.Get(), to, entries.source)) return error;
+    if (source.present) {
+      SessionClassIndex* kept = run ? run->ClassIndex(session, to) : nullptr;
+      if (DWORD error = CompileWithinBatch(session, destination, to, entries.source, kept)) return error;
+    }
     if (DWORD error = batch.Commit()) return error;
+    if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr) kept->NoteStored(to, entries.object);
   }
   SessionModel::Drop(session);
   // Only now that the destination holds all of it may the origin let go.
-  return move ? originBatch->Commit() : 0;
+  if (!move) return 0;
+  if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr) kept->NoteRemoved();
+  return originBatch->Commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -356,6 +380,15 @@ HLIBRARY EntryRun::Reader(std::u16string_view path) {
   for (const Held& held : m_held)
     if (held.key == key) return held.library;
   return Open(path, std::move(key), false);
+}
+
+SessionClassIndex* EntryRun::ClassIndex(VmSessionRecord* session, std::u16string_view extraLibrary) {
+  if (m_index && m_index->Current(session, extraLibrary)) return m_index.get();
+  m_index = std::make_unique<SessionClassIndex>(session, std::u16string(extraLibrary));
+  // Stamped through the handles the run changes the libraries with: the writer's own commits leave its stamp
+  // alone, and are noted instead.
+  m_index->KeepStamps([this](std::u16string_view path) { return Reader(path); });
+  return m_index.get();
 }
 
 HLIBRARY EntryRun::Writer(std::u16string_view path) {

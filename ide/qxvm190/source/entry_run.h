@@ -4,10 +4,12 @@
 
 #include <qxshr190.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "source/compile_session.h"
 #include "source/vm_session.h"
 
 namespace qxvm {
@@ -31,6 +33,12 @@ class EntryRun {
   // A handle for writing, kept by the run; null when the library does not open for writing. A failed open is
   // not kept: the next object tries again, as it would outside a run.
   HLIBRARY Writer(std::u16string_view path);
+  // The class index the run's compiles into the extra library share: kept from one object to the next while
+  // the libraries change only through the run's writers (noted on it), read again when anything else changed
+  // them or the session's list changed.
+  SessionClassIndex* ClassIndex(VmSessionRecord* session, std::u16string_view extraLibrary);
+  // The kept index, when there is one: the run's own changes are noted on it.
+  SessionClassIndex* KeptIndex() const { return m_index.get(); }
 
  private:
   EntryRun(const void* session, ShrPool* pool) : m_session(session), m_pool(pool) {}
@@ -46,6 +54,7 @@ class EntryRun {
   ShrPool* m_pool;
   int m_depth = 0;
   std::vector<Held> m_held;
+  std::unique_ptr<SessionClassIndex> m_index;
 };
 
 }  // namespace qxvm

@@ -135,6 +135,9 @@ class ShrLibraryReadScope {
   HLIBRARY m_library;
   bool m_open;
 };
+// A stamp that changes whenever a change to the library is committed other than through this handle (other
+// handles and other processes); the handle's own commits leave it alone. Compared, never read as a count.
+SHRAPI int ShrLibraryChangeStamp(HLIBRARY library, LONGLONG* stamp);
 // 1 for a library: one that opens, or one that does not open now but is a library all the same (locked by
 // another process, or written in a later format). 0 for anything else.
 SHRAPI int ShrLibraryListable(ShrPool* pool, LPCWSTR path);

@@ -20,9 +20,11 @@
 // compiled entry (ERROR_FILE_NOT_FOUND). The session may be null; then no session is told.
 QXVMAPI LONG VmDeleteObject(void* session, LPCWSTR library, LPCWSTR name, LONG kind);
 
-// A run of deletions: from VmBeginEntryRun to VmEndEntryRun the session keeps each library its queries read
-// and VmDeleteObject writes open, instead of opening it again for every object. Each object is still deleted
-// in a transaction of its own, and no lock is held between two objects. Runs nest; the outermost end closes
+// A run of deletions, copies and moves: from VmBeginEntryRun to VmEndEntryRun the session keeps each library
+// its queries read and VmDeleteObject, VmCopyEntry and VmMoveEntry write open, instead of opening it again for
+// every object, and a copy compiles against the classes read for the one before, as the run's own changes and
+// any other writer's since left them. Each object still changes in a transaction of its own, and no lock is
+// held between two objects. Runs nest; the outermost end closes
 // the libraries. Whatever replaces or removes a library file must come after the end. VmBeginEntryRun answers
 // 0 for a handle that is no session.
 QXVMAPI LONG VmBeginEntryRun(void* session);
