@@ -1,6 +1,9 @@
 // list_view.cpp - CPL_ListBrowserView: the painter's list pane, its columns and its saved state.
 #include <win/text.h>
 
+#include <unordered_set>
+#include <vector>
+
 #include "entrydialogs/painter/painter_record.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_events.h"
@@ -170,6 +173,26 @@ HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
 }
 
 void CPL_ListBrowserView::MakeCurrent() { m_painter->SetListView(this); }
+
+bool CPL_ListBrowserView::DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>& gone) {
+  auto* browser = dynamic_cast<CUB_ListBrowser*>(m_browser.Get());
+  HWND control = browser ? browser->GetControlWindow() : nullptr;
+  if (!control) return false;
+  // The deleted items were selected rows; they are found among those, and go from the last row up, so that
+  // no row still to go moves.
+  std::unordered_set<IUB_ProviderItem*> wanted;
+  for (const auto& item : gone) wanted.insert(item.Get());
+  std::vector<IUB_ProviderItem*> rows;
+  for (int row = -1; (row = static_cast<int>(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                                          LVNI_SELECTED))) >= 0;) {
+    CUB_ListBrowserItem* record = browser->RecordAt(row);
+    if (record && wanted.count(record->Item())) rows.push_back(record->Item());
+  }
+  if (rows.size() != wanted.size()) return false;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    if (!browser->RemoveItemImpl(*it)) return false;
+  return true;
+}
 
 HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
   // The engine's commands run from the tree only.
