@@ -1,7 +1,8 @@
 // list_view.cpp - CPL_ListBrowserView: the painter's list pane, its columns and its saved state.
 #include <win/text.h>
 
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "entrydialogs/painter/painter_record.h"
@@ -176,21 +177,18 @@ void CPL_ListBrowserView::MakeCurrent() { m_painter->SetListView(this); }
 
 bool CPL_ListBrowserView::DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>& gone) {
   auto* browser = dynamic_cast<CUB_ListBrowser*>(m_browser.Get());
-  HWND control = browser ? browser->GetControlWindow() : nullptr;
-  if (!control) return false;
-  // The deleted items were selected rows; they are found among those, and go from the last row up, so that
-  // no row still to go moves.
-  std::unordered_set<IUB_ProviderItem*> wanted;
-  for (const auto& item : gone) wanted.insert(item.Get());
-  std::vector<IUB_ProviderItem*> rows;
-  for (int row = -1; (row = static_cast<int>(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                          LVNI_SELECTED))) >= 0;) {
-    CUB_ListBrowserItem* record = browser->RecordAt(row);
-    if (record && wanted.count(record->Item())) rows.push_back(record->Item());
+  if (!browser) return false;
+  // Each row is found by its record, then they go from the last row up, so that no row still to go moves.
+  std::vector<std::pair<int, IUB_ProviderItem*>> rows;
+  for (const auto& item : gone) {
+    const auto* record = dynamic_cast<const CUB_ListBrowserItem*>(browser->RecordOf(item.Get()));
+    const int row = record ? record->FindRow() : -1;
+    if (row < 0) return false;
+    rows.emplace_back(row, item.Get());
   }
-  if (rows.size() != wanted.size()) return false;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (!browser->RemoveItemImpl(*it)) return false;
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [row, item] : rows)
+    if (!browser->RemoveItemImpl(item)) return false;
   return true;
 }
 
