@@ -46,6 +46,7 @@ class CPL_ListBrowserView final : public CPL_View {
   HRESULT OnNotify(LONG event, LPARAM first, LPARAM second) override;
   void Activate() override;
   void MakeCurrent() override;
+  bool DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>& gone) override;
   // The columns as the painter's display options choose them.
   void ResetColumns();
   // The "ColumnLayout" and "ColumnWidths" texts for the display options of the record.

@@ -170,6 +170,10 @@ void CPL_View::OnDelete() {
   if (!IsActive() || !m_painter || !m_painter->Record()) return;
   LONG state = CountSelectedItems() > 1 ? kDeleteAskWithYesToAll : kDeleteAskEach;
   LONG stop = 0;
+  // The rows of the objects deleted whole; anything else deleted makes every browser read its items again.
+  std::vector<InterfacePtr<IUB_ProviderItem>> goneRows;
+  bool onlyRowsWent = true;
+  m_deleteChangedMore = false;
   {
     qxlib::WaitCursorScope wait;
     InterfacePtr<IEnumObjects> selection;
@@ -182,16 +186,19 @@ void CPL_View::OnDelete() {
         if (qxlib::ItemUtilities::GetItemProperty(item.Get(), StringObjectPtr(u".NetDetail"), detail)) continue;
         if (IsFileItem(item.Get()) || IsTargetsItem(item.Get())) {
           runs.EndAll();
+          onlyRowsWent = false;
           DeleteFileOrTarget(item.Get());
           continue;
         }
         if (IsLibraryItem(item.Get())) {
           runs.EndAll();
+          onlyRowsWent = false;
           DeleteLibrary(item.Get());
           continue;
         }
         if (IsFoldersItem(item.Get())) {
           runs.EndAll();
+          onlyRowsWent = false;
           DeleteFolder(item.Get());
           continue;
         }
@@ -205,7 +212,8 @@ void CPL_View::OnDelete() {
         LibEntryRecord* record = utilities.NewEntryRecord();
         if (!record) break;
         UpdateEntryState(item.Get(), record);
-        if (DeleteEntry(record, &stop, &state, 1) == 1 && !stop) {
+        const LONG deleted = DeleteEntry(record, &stop, &state, 1);
+        if (deleted == 1 && !stop) {
           // The engine removes the entry's source file from the workspace's folder.
           if (CreateSourceControlInterfaceFunc factory = qxlib::EngineFactory()) {
             if (auto* compiler = static_cast<SourceControlNS::ICompiler*>(factory(4))) {
@@ -215,15 +223,25 @@ void CPL_View::OnDelete() {
           }
           ActivateTargetOfItem(item.Get());
           AnnounceDeletedObject(item.Get());
+          goneRows.push_back(item);
+        } else if (deleted == 1) {
+          // Deleted, then the walk was stopped at the failure box: what the library holds now is read again.
+          onlyRowsWent = false;
         }
         utilities.FreeEntryRecords(record);
       }
     }
     runs.EndAll();
+    // When the list only had to lose the deleted rows it already shows the change: the refresh is published
+    // as its own, which the publisher does not hand back to it, instead of having it read the whole library
+    // again. Every other browser refreshes as before.
+    InterfacePtr<IQX_Subscriber> list;
+    if (onlyRowsWent && !m_deleteChangedMore && !goneRows.empty() && DropDeletedRows(goneRows))
+      m_browser->QueryInterface(IID_IQX_Subscriber, reinterpret_cast<void**>(list.Out()));
     if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
-      events->Publish(nullptr, kRefreshBrowsersEvent, 0, nullptr);
+      events->Publish(list.Get(), kRefreshBrowsersEvent, 0, nullptr);
     else if (m_publisher)
-      m_publisher->Publish(nullptr, kRefreshBrowsersEvent, 0, nullptr);
+      m_publisher->Publish(list.Get(), kRefreshBrowsersEvent, 0, nullptr);
   }
   IdeContext* context = m_painter->Context();
   if (context) SysShowStatus(context, context->statusModule, kDeleteIdleStatus, 0, nullptr);
@@ -328,6 +346,7 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
       const LONG deleted = DeleteEntry(partRecord, stop, &partState, 0);
       qxlib::ItemUtilities(own, m_host.Get()).FreeEntryRecords(partRecord);
       if (!deleted) break;
+      m_deleteChangedMore = true;
     }
     painter->confirmOnDelete = confirm;
   }
@@ -354,6 +373,7 @@ LONG CPL_View::DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG
                  : 0;
     failed = result == 0;
   }
+  if (failed) m_deleteChangedMore = true;
   if (report && failed) {
     int answer = PL_UtilMessageBoxId(painter->owner, qxlib::entrytext::kTextDeletionFailed, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO || answer == IDCANCEL) *stop = 1;

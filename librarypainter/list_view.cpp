@@ -1,6 +1,10 @@
 // list_view.cpp - CPL_ListBrowserView: the painter's list pane, its columns and its saved state.
 #include <win/text.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "entrydialogs/painter/painter_record.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_events.h"
@@ -170,6 +174,23 @@ HRESULT CPL_ListBrowserView::LoadState(IStringObject* state) {
 }
 
 void CPL_ListBrowserView::MakeCurrent() { m_painter->SetListView(this); }
+
+bool CPL_ListBrowserView::DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>& gone) {
+  auto* browser = dynamic_cast<CUB_ListBrowser*>(m_browser.Get());
+  if (!browser) return false;
+  // Each row is found by its record, then they go from the last row up, so that no row still to go moves.
+  std::vector<std::pair<int, IUB_ProviderItem*>> rows;
+  for (const auto& item : gone) {
+    const auto* record = dynamic_cast<const CUB_ListBrowserItem*>(browser->RecordOf(item.Get()));
+    const int row = record ? record->FindRow() : -1;
+    if (row < 0) return false;
+    rows.emplace_back(row, item.Get());
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [row, item] : rows)
+    if (!browser->RemoveItemImpl(item)) return false;
+  return true;
+}
 
 HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
   // The engine's commands run from the tree only.

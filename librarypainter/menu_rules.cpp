@@ -142,8 +142,15 @@ void CPL_View::UpdateMenu(HMENU menu) {
   SetMenuRule(menu, 20081, SUCCEEDED(m_browser->CanUpOneLevel(&canUp)) && canUp);
 
   // Facts of the selection; without one, the root stands for it, as a library only.
+  // The selection is gathered once: its first item, then the walk below from there.
   InterfacePtr<IUB_ProviderItem> first, root;
-  const bool selected = SUCCEEDED(GetFirstSelectedItem(first.Out())) && first;
+  InterfacePtr<IEnumObjects> selection;
+  if (SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
+    IUnknown* head = nullptr;
+    if (selection->Next(1, &head, nullptr) == S_OK && head)
+      first = InterfacePtr<IUB_ProviderItem>::Adopt(static_cast<IUB_ProviderItem*>(head));
+  }
+  const bool selected = static_cast<bool>(first);
   const bool hasRoot = SUCCEEDED(m_browser->GetRootItem(root.Out())) && root;
   IUnknown* s = selected ? first.Get() : root.Get();
   std::u16string browserType;
@@ -152,14 +159,11 @@ void CPL_View::UpdateMenu(HMENU menu) {
   // One pass over the selection, each item's type read once: a list of thousands of rows is walked on every
   // menu update.
   MenuSelectionFacts walk;
-  InterfacePtr<IEnumObjects> selection;
-  if (selected && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
+  if (selected) {
     const std::u16string libraryType = qxlib::PainterString(30431), proxyType = qxlib::PainterString(30455);
     std::u16string type;
-    for (;;) {
-      IUnknown* next = nullptr;
-      if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
-      InterfacePtr<IUnknown> held = InterfacePtr<IUnknown>::Adopt(next);
+    InterfacePtr<IUnknown> held;  // the items after the first, one at a time
+    for (IUnknown* next = first.Get();;) {
       ++walk.count;
       type.clear();
       qxlib::ReadItemText(next, u"Type", type);
@@ -167,6 +171,9 @@ void CPL_View::UpdateMenu(HMENU menu) {
       // Only a list asks whether a proxy or a runtime entry is among the items.
       if (list && !walk.proxyOrRuntime && (type == proxyType || IsRuntimeLibraryEntry(next)))
         walk.proxyOrRuntime = true;
+      next = nullptr;
+      if (selection->Next(1, &next, nullptr) != S_OK || !next) break;
+      held = InterfacePtr<IUnknown>::Adopt(next);
     }
   }
   const bool multiLibrary = walk.libraries >= 2;

@@ -268,8 +268,17 @@ BOOL CPL_View::IsLibraryEntryItem(IUnknown* item) {
 }
 
 BOOL CPL_View::IsRuntimeLibraryEntry(IUnknown* item) {
-  std::u16string path;
-  if (!item || !qxlib::ReadItemUrlPart(item, u"path", path)) return 0;
+  std::u16string url, path;
+  if (!item || !qxlib::ReadItemText(item, u"URL", url)) return 0;
+  // A URL that holds ".qxd" neither plainly nor escaped cannot have a path that ends so: the menu update asks
+  // this of every selected row, and most are refused here without parsing the URL.
+  if (url.find(u'%') == std::u16string::npos) {
+    bool named = false;
+    for (size_t dot = url.find(u'.'); !named && dot != std::u16string::npos; dot = url.find(u'.', dot + 1))
+      named = text::EqualNoCase(std::u16string_view(url).substr(dot, 4), u".qxd");
+    if (!named) return 0;
+  }
+  if (!qxlib::ReadUrlPart(url, u"path", path)) return 0;
   size_t dot = path.rfind(u'.');
   if (dot == std::u16string::npos) return 0;
   return text::EqualNoCase(std::u16string_view(path).substr(dot), u".qxd") ? 1 : 0;

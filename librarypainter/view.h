@@ -176,6 +176,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG DeleteEntry(LibEntryRecord* record, LONG* stop, LONG* state, LONG report);
   // The record of a form's numbered Gridlet part ("@3"): "w_main.win" gives "w_main@3.gto"; null without memory.
   LibEntryRecord* MakePartRecord(LibEntryRecord* record, LPCWSTR partSuffix);
+  // After a Delete that took only whole objects shown as rows of this list: the rows go, and true. False when
+  // the view is no list or a row is not found; the list must then be read again.
+  virtual bool DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>&) { return false; }
   BOOL IsEntryOpenInPainter(IUnknown* item);
   void DeleteFileOrTarget(IUnknown* item);
   void DeleteFolder(IUnknown* item);
@@ -511,6 +514,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   LONG m_building = 0;
   // delete_command.cpp: while Delete runs, the VM sessions that keep their libraries open until it ends.
   std::vector<void*>* m_deleteRuns = nullptr;
+  // delete_command.cpp: set when a deletion changed a library beyond the rows of the objects it reports gone
+  // (a part of a form, or a deletion that failed half way).
+  bool m_deleteChangedMore = false;
 
  private:
   // search_commands.cpp: the search commands' common steps; scope 0 searches the selected entries, 1 a target's

@@ -64,6 +64,36 @@ void AppendListingSize(std::u16string& line, unsigned long size) {
   line.append(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
 }
 
+// The date and time of the last entry listed: the entries of a library mostly share their times (all those
+// saved in one batch), and the local time and its two texts cost more than the rest of the line.
+struct ListedTimes {
+  LONG modified = 0;
+  std::u16string datePattern, timePattern;
+  std::u16string text;  // the date, a space, the time
+};
+
+void AppendListingTimes(std::u16string& line, LONG modified, LPCWSTR datePattern, LPCWSTR timePattern) {
+  thread_local ListedTimes last;
+  std::u16string_view date = text::View(datePattern), time = text::View(timePattern);
+  // Without a time of its own an entry shows the present one, which is never kept.
+  if (modified <= 0 || modified != last.modified || date != last.datePattern || time != last.timePattern) {
+    const ShrTime when = ListingTimeOf(modified);
+    std::u16string text;
+    AppendListingTime(text, when, datePattern);
+    text += u' ';
+    AppendListingTime(text, when, timePattern);
+    if (modified <= 0) {
+      line += text;
+      return;
+    }
+    last.modified = modified;
+    last.datePattern.assign(date);
+    last.timePattern.assign(time);
+    last.text = std::move(text);
+  }
+  line += last.text;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int PL_UtilLibEntryListExt(const ShrEntryListRecordEx* entry,
@@ -87,10 +117,7 @@ extern "C" __attribute__((visibility("default"))) int PL_UtilLibEntryListExt(con
     line += u") (";
     AppendListingSize(line, entry->size);
     line += u") ";
-    ShrTime time = ListingTimeOf(entry->modifiedTime);
-    AppendListingTime(line, time, list->dateFormat);
-    line += u' ';
-    AppendListingTime(line, time, list->timeFormat);
+    AppendListingTimes(line, entry->modifiedTime, list->dateFormat, list->timeFormat);
     line += u' ';
     line += comment;
     return SendMessageW(list->listWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())) >= 0 ? 1 : 0;

@@ -308,6 +308,33 @@ TEST_F(EntryListingLineTest, DateAndTimeFollowTheListsFormats) {
   EXPECT_EQ(u"ww_main.win (r) (1234) " + today, lines[2].substr(0, 23 + today.size())) << "no time stands for now";
 }
 
+TEST_F(EntryListingLineTest, EachEntryShowsItsOwnTimeWhenTimesAlternate) {
+  const auto at = [](int day, int second) {
+    std::tm when{};
+    when.tm_year = 125;
+    when.tm_mon = 11;
+    when.tm_mday = day;
+    when.tm_hour = 23;
+    when.tm_min = 59;
+    when.tm_sec = second;
+    when.tm_isdst = -1;
+    return static_cast<LONG>(std::mktime(&when));
+  };
+  ShrEntryListRecordEx entry{};
+  entry.name = u"f_one.fun";
+  entry.mark = u'x';
+  for (LONG modified : {at(30, 58), at(30, 58), at(31, 59), at(30, 58)}) {
+    entry.modifiedTime = modified;
+    EXPECT_EQ(1, PL_UtilLibEntryListExt(&entry, &m_context));
+  }
+  std::vector<std::u16string> lines = Lines();
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(u"ff_one.fun (x) (0) 2025-12-30 23:59:58 ", lines[0]);
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(u"ff_one.fun (x) (0) 2025-12-31 23:59:59 ", lines[2]);
+  EXPECT_EQ(lines[0], lines[3]);
+}
+
 TEST_F(EntryListingLineTest, LongNamesAndCommentsAreNotCut) {
   std::u16string name = std::u16string(250, u'n') + u".win";
   std::u16string comment(SHR_COMMENT_MAX, u'c');

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "browser_fixture.h"
 #include "fakeengine/fake_engine.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/painter_texts.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
@@ -132,6 +134,61 @@ TEST_F(PainterDeleteTest, SeveralEntriesGoWithYesToAllAndEachNoticeNamesItsOwnOb
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ((std::vector<std::pair<std::u16string, WORD>>{{u"f_total", 1018}, {u"m_orders", 1004}, {u"s_order", 1008}}),
             seen);
+}
+
+// The list loses the deleted rows and keeps every other row as it was: the library is not read again for it,
+// while the IDE's other browsers are still told to refresh.
+TEST_F(PainterDeleteTest, TheListLosesTheDeletedRowsAndKeepsTheOthersWhileTheIdeStillRefreshes) {
+  OpenSample(false);
+  ShowLibrary(u"app.qxl");
+  const auto rowRecord = [&](const std::u16string& label) {
+    LVITEMW read = {};
+    read.mask = LVIF_PARAM;
+    read.iItem = automation::FindListRow(ListControl(), label);
+    if (read.iItem < 0 || !SendMessageW(ListControl(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return LPARAM{0};
+    return read.lParam;
+  };
+  const LRESULT rows = SendMessageW(ListControl(), LVM_GETITEMCOUNT, 0, 0);
+  const LPARAM kept = rowRecord(u"w_main");
+  ASSERT_NE(0, kept) << automation::RenderUtf8(ListControl());
+  SelectRows({u"f_total", u"s_order"});
+  browsertest::EventRecorder recorder;
+  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+  ASSERT_TRUE(events);
+  events->Subscribe(&recorder);
+  Command(1266);
+  events->Unsubscribe(&recorder);
+  const auto heard = recorder.Events();
+  EXPECT_EQ(1, std::count(heard.begin(), heard.end(), 0x70000057)) << "the other browsers refresh";
+  auto entries = LibraryEntryNames(App());
+  EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
+  EXPECT_FALSE(DeleteTestHas(entries, u"s_order.str"));
+  EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0);
+  EXPECT_LT(automation::FindListRow(ListControl(), u"s_order"), 0);
+  EXPECT_EQ(rows - 2, SendMessageW(ListControl(), LVM_GETITEMCOUNT, 0, 0)) << automation::RenderUtf8(ListControl());
+  EXPECT_EQ(kept, rowRecord(u"w_main")) << "a row that stays is not made again";
+}
+
+// A deletion that failed leaves the library otherwise than the rows say: the list reads it again.
+TEST_F(PainterDeleteTest, AfterAFailedDeletionTheListShowsWhatTheLibraryHolds) {
+  OpenSample(false);
+  ShowLibrary(u"app.qxl");
+  SelectRows({u"f_total", u"s_order"});
+  // Gone behind the list's back: its deletion fails, and its row must go all the same.
+  HLIBRARY other = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.srs"));
+  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.str"));
+  ShrLibraryClose(other);
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
+    Command(1266);
+  }
+  auto entries = LibraryEntryNames(App());
+  EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
+  EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0);
+  EXPECT_LT(automation::FindListRow(ListControl(), u"s_order"), 0) << automation::RenderUtf8(ListControl());
 }
 
 TEST_F(PainterDeleteTest, NoInTheYesToAllBoxStopsTheWholeWalk) {

@@ -153,6 +153,8 @@ TEST_F(PainterMenuRulesTest, ItemsAreGrayedAsTheSelectionAllows) {
        {u"sample/app.qxl", {u"w_main"}},
        {1268, 1630, 1620, 20025, 1612, 1262, 1618, 1614, 20016, 1266, 1640}},
       {"an entry of a runtime library", MenuRuleSelection::InList(u"sample\\rt.qxd", {u"w_main"}), {1640}},
+      {"two entries of a runtime library", MenuRuleSelection::InList(u"sample\\rt.qxd", {u"w_main", u"f_total"}),
+       {1640}},
       {"two libraries", {u"sample", {u"app.qxl", u"shared.qxl"}}, {1616, 20025, 20022, 20012, 1266, 1640}},
       {"nothing selected in a list over a runtime library", MenuRuleSelection::InList(u"sample\\rt.qxd", {}, true),
        {1640}},
