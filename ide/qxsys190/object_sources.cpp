@@ -5,8 +5,8 @@
 #include <qxsys190/ide_messages.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -119,10 +119,22 @@ bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& tex
 using ReadEntrySource = int (*)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
                                 LPWSTR* comment);
 
-struct ModuleReleaser {
-  void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using ModulePtr = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleReleaser>;
+// The painter's composer, its module loaded once and kept for the process, as the IDE keeps its painter
+// library: loading and unloading it for every object would cost more than the comparison. A failed load is
+// tried again by the next call.
+ReadEntrySource PainterComposer() {
+  static std::mutex lock;
+  static ReadEntrySource compose = nullptr;
+  std::lock_guard guard(lock);
+  if (compose) return compose;
+  HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
+  if (!painter) return nullptr;
+  // The look-up goes through a function type of no arguments, as casts between unrelated function types want.
+  compose = reinterpret_cast<ReadEntrySource>(
+      reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilReadEntrySource")));
+  if (!compose) FreeLibrary(painter);
+  return compose;
+}
 
 // The export text of the source entry as the export writes it; false when the library has no such source
 // entry.
@@ -160,12 +172,8 @@ SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG, LPCWSTR 
     if (!ReadFileText(pool.get(), file, written)) return 0;
     LibraryPtr opened(ShrLibraryOpen(pool.get(), library.c_str(), SHR_LIBRARY_READ, 0));
     if (!opened) return 0;
-    // Without the painter's module no object can be told equal. The look-up goes through a function type of no
-    // arguments, as casts between unrelated function types want.
-    ModulePtr painter(LoadLibraryW(u"QXLIB190.dll"));
-    auto compose = painter ? reinterpret_cast<ReadEntrySource>(reinterpret_cast<void (*)()>(
-                                 GetProcAddress(painter.get(), "PL_UtilReadEntrySource")))
-                           : nullptr;
+    // Without the painter's module no object can be told equal.
+    ReadEntrySource compose = PainterComposer();
     std::u16string composed;
     if (!compose || !ComposeExportText(compose, pool.get(), opened.get(), sourceName, composed)) return 0;
     return composed == written ? 1 : 0;

@@ -2,6 +2,7 @@
 // listing and the source-control version of entries.
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "library_fixture.h"
 
@@ -199,6 +200,64 @@ TEST_F(LibraryTest, AnEntryAppearsOnlyWhenItIsClosed) {
   ShrLibraryClose(writer);
   EXPECT_EQ("2", Read(path, u"second.srw"));
   EXPECT_EQ("3", Read(path, u"third.srw"));
+}
+
+// A library opened again soon after it was closed reads what its file holds now, whatever happened to the
+// file in between. The two libraries are made alike, so that their files differ only in what they hold.
+TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
+  enum class Change { kCopiedOver, kRenamedOver, kMadeAnew, kWrittenElsewhere };
+  struct Case {
+    const char* what;
+    Change change;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the other library copied over it in place", Change::kCopiedOver, "other"},
+      {"the other library renamed into its place", Change::kRenamedOver, "other"},
+      {"deleted and made anew", Change::kMadeAnew, "anew"},
+      {"written through another handle", Change::kWrittenElsewhere, "later"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string library = "reopened" + std::to_string(index) + ".qxl";
+    const std::string other = "other" + std::to_string(index++) + ".qxl";
+    const std::u16string path = NewLibrary(library);
+    ASSERT_TRUE(Write(path, u"a.srw", "mine!", u"c"));
+    ASSERT_TRUE(Write(NewLibrary(other), u"a.srw", "other", u"c"));
+    for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
+      HLIBRARY opened = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
+      ASSERT_NE(nullptr, opened);
+      EXPECT_EQ("mine!", Read(opened, u"a.srw"));
+      ShrLibraryClose(opened);
+    }
+    switch (c.change) {
+      case Change::kCopiedOver:
+        std::ofstream(Host(library), std::ios::binary | std::ios::trunc) << ReadBytes(other);
+        break;
+      case Change::kRenamedOver:
+        std::filesystem::rename(Host(other), Host(library));
+        break;
+      case Change::kMadeAnew:
+        std::filesystem::remove(Host(library));
+        ASSERT_EQ(path, NewLibrary(library));
+        ASSERT_TRUE(Write(path, u"a.srw", "anew", u"c"));
+        break;
+      case Change::kWrittenElsewhere:
+        ASSERT_TRUE(Write(path, u"a.srw", "later", u"c"));
+        break;
+    }
+    for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
+      HLIBRARY opened = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
+      ASSERT_NE(nullptr, opened);
+      EXPECT_EQ(c.expected, Read(opened, u"a.srw"));
+      ShrLibraryClose(opened);
+    }
+    // What is written then lands in the file the library is now, and stays readable.
+    ASSERT_TRUE(Write(path, u"b.srw", "added", u"c"));
+    EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"b.srw"}), Names(path));
+    EXPECT_EQ(c.expected, Read(path, u"a.srw"));
+  }
 }
 
 TEST_F(LibraryTest, ReadOnlyHandleCannotChangeTheLibrary) {

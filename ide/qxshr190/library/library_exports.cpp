@@ -22,7 +22,7 @@ struct LibraryHandle {
 
   // Recursive: a listing callback may call back into the same handle on the same thread.
   std::recursive_mutex mutex;
-  std::unique_ptr<shr::LibraryFile> file;
+  shr::LibraryFilePtr file;
   Entry entry = Entry::kNone;
   std::u16string entryName;
   shr::EntryRow row;                      // reading: the entry's directory data
@@ -109,7 +109,7 @@ DWORD CloseEntry(LibraryHandle& library) {
   return error;
 }
 
-std::unique_ptr<shr::LibraryFile> OpenFile(LPCWSTR path, bool writable, DWORD& error) {
+shr::LibraryFilePtr OpenFile(LPCWSTR path, bool writable, DWORD& error) {
   shr::OpenFailure failure;
   if (!path) {
     error = ERROR_INVALID_PARAMETER;
@@ -230,7 +230,7 @@ class CopyFile {
 
  private:
   std::unique_lock<std::recursive_mutex> m_lock;
-  std::unique_ptr<shr::LibraryFile> m_owned;
+  shr::LibraryFilePtr m_owned;
   shr::LibraryFile* m_file = nullptr;
 };
 

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "library/companion_entry.h"
 #include "qxshr190/library.h"
@@ -44,6 +46,64 @@ void MarkHeld(const std::string& host, bool held) {
     g_held.insert(host);
   else
     g_held.erase(host);
+}
+
+// Connections of library files closed lately. Opening a library parses its schema and prepares its
+// statements again, which costs more than most single operations on it: a file opened again soon, as an
+// operation per object does, takes the connection back instead. An idle connection holds no lock. It serves
+// only a file left as it was when it was kept (the same file, size and change time): a connection must never
+// see its file changed under it by anything else, a copy over it included.
+class IdleConnections {
+ public:
+  // The kept connection on the host file in that state, opened the same way; null when there is none.
+  std::unique_ptr<LibraryFile> Take(const std::string& host, const std::string& state, bool writable) {
+    std::lock_guard guard(m_lock);
+    DropStale(Clock::now());
+    std::unique_ptr<LibraryFile> found;
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+      if (it->host != host) {
+        ++it;
+      } else if (it->state != state) {
+        it = m_kept.erase(it);  // changed since, or another file now has that name
+      } else if (!found && it->writable == writable) {
+        found = std::move(it->file);
+        it = m_kept.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return found;
+  }
+  void Keep(std::unique_ptr<LibraryFile> file, const std::string& host, const std::string& state, bool writable) {
+    std::lock_guard guard(m_lock);
+    DropStale(Clock::now());
+    if (m_kept.size() == kKept) m_kept.erase(m_kept.begin());
+    m_kept.push_back({host, state, writable, Clock::now(), std::move(file)});
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // A few files at a time; a connection not used again soon is closed at the next open or close.
+  static constexpr size_t kKept = 4;
+  static constexpr std::chrono::seconds kKeptFor{5};
+  struct Kept {
+    std::string host;
+    std::string state;
+    bool writable;
+    Clock::time_point since;
+    std::unique_ptr<LibraryFile> file;
+  };
+  void DropStale(Clock::time_point now) {
+    std::erase_if(m_kept, [&](const Kept& kept) { return now - kept.since >= kKeptFor; });
+  }
+
+  std::mutex m_lock;
+  std::vector<Kept> m_kept;  // the oldest first
+};
+
+IdleConnections& IdleFiles() {
+  static IdleConnections idle;
+  return idle;
 }
 
 constexpr const char* kSchema = R"sql(
@@ -99,6 +159,13 @@ bool HeaderLooksWhole(const std::string& host) {
 }
 
 std::string IdentityOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+// The file as it is now: any write to it, or a copy over it, changes its change time.
+std::string StateOf(const struct stat& st) {
+  return IdentityOf(st) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
 
 int PragmaInt(sqlite3* db, const char* sql, int& result) {
   sql::Statement statement;
@@ -216,8 +283,7 @@ bool IsValidEntryName(std::u16string_view name) {
   return true;
 }
 
-std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure,
-                                               DWORD& error) {
+LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error) {
   failure = OpenFailure::kMissing;
   std::string host;
   if (!platform::ToHostPath(path, host)) {
@@ -238,11 +304,19 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
     error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  std::unique_ptr<LibraryFile> file(new LibraryFile);
+  const std::string identity = IdentityOf(st);
+  std::unique_ptr<LibraryFile> file = IdleFiles().Take(host, StateOf(st), writable);
+  if (!file) file.reset(new LibraryFile);
   file->m_writable = writable;
   file->m_host = host;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    file->m_db = OpenDatabase(host, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    // A connection that failed goes with its statements; the next attempt starts afresh.
+    if (attempt > 0) {
+      file.reset(new LibraryFile);
+      file->m_writable = writable;
+      file->m_host = host;
+    }
+    if (!file->m_db) file->m_db = OpenDatabase(host, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (!file->m_db) return nullptr;
     const bool held = WasHeld(host);
     if (held) sqlite3_busy_timeout(file->m_db, kHeldRetryMs);
@@ -254,8 +328,8 @@ std::unique_ptr<LibraryFile> LibraryFile::Open(std::u16string_view path, bool wr
       }
       error = 0;
       failure = OpenFailure::kNone;
-      file->m_identity = IdentityOf(st);
-      return file;
+      file->m_identity = identity;
+      return LibraryFilePtr(file.release());
     }
     sqlite3_close_v2(file->m_db);
     file->m_db = nullptr;
@@ -361,6 +435,28 @@ DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment)
 // The statements are finalized after this, as members; close_v2 frees the connection when they are.
 LibraryFile::~LibraryFile() { sqlite3_close_v2(m_db); }
 
+bool LibraryFile::Idle() const {
+  if (!m_db || m_batch || m_reads > 0 || !sqlite3_get_autocommit(m_db)) return false;
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(m_db, nullptr); statement;
+       statement = sqlite3_next_stmt(m_db, statement))
+    if (sqlite3_stmt_busy(statement)) return false;
+  return true;
+}
+
+void LibraryFileCloser::operator()(LibraryFile* file) const {
+  std::unique_ptr<LibraryFile> closed(file);
+  if (!closed || !closed->Idle() || closed->m_identity.empty()) return;
+  struct stat st;
+  if (::stat(closed->m_host.c_str(), &st) != 0 || IdentityOf(st) != closed->m_identity) return;
+  try {
+    const std::string host = closed->m_host;
+    const bool writable = closed->m_writable;
+    IdleFiles().Keep(std::move(closed), host, StateOf(st), writable);
+  } catch (const std::bad_alloc&) {
+    // Closed after all.
+  }
+}
+
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
@@ -410,46 +506,34 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
 
 DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
                                int64_t modified, std::string_view data, std::u16string* storedComment) {
-  if (!PrepareInSchema(w.update, m_db, w.schema,
-                       "UPDATE {}.entries SET comment = coalesce(?2, comment), modified = ?3, size = ?4 "
-                       "WHERE key = ?1 RETURNING id, comment") ||
-      !PrepareInSchema(w.updateData, m_db, w.schema, "UPDATE {}.entry_data SET data = ?2 WHERE id = ?1") ||
-      !PrepareInSchema(w.insert, m_db, w.schema,
-                       "INSERT INTO {}.entries (key, name, comment, modified, size) VALUES (?1, ?2, ?3, ?4, ?5) "
-                       "RETURNING id") ||
-      !PrepareInSchema(w.insertData, m_db, w.schema, "INSERT INTO {}.entry_data (id, data) VALUES (?1, ?2)"))
+  // One statement each for the row and its data, whether the entry is new or replaced: a new entry's name is
+  // the one given, a replaced one keeps its own and its source-control version.
+  if (!PrepareInSchema(w.upsert, m_db, w.schema,
+                       "INSERT INTO {}.entries (key, name, comment, modified, size) "
+                       "VALUES (?1, ?2, coalesce(?3, ''), ?4, ?5) "
+                       "ON CONFLICT (key) DO UPDATE SET comment = coalesce(?3, comment), modified = ?4, size = ?5 "
+                       "RETURNING id, comment") ||
+      !PrepareInSchema(w.upsertData, m_db, w.schema,
+                       "INSERT INTO {}.entry_data (id, data) VALUES (?1, ?2) "
+                       "ON CONFLICT (id) DO UPDATE SET data = excluded.data"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  std::u16string key = KeyOf(name);
-  auto size = static_cast<int64_t>(data.size());
-  w.update.Bind(1, key);
+  w.upsert.Bind(1, KeyOf(name));
+  w.upsert.Bind(2, name);
   if (comment)
-    w.update.Bind(2, *comment);
+    w.upsert.Bind(3, *comment);
   else
-    w.update.BindNull(2);
-  w.update.Bind(3, modified);
-  w.update.Bind(4, size);
-  int result = w.update.Step();
-  int64_t id = result == SQLITE_ROW ? w.update.Int(0) : 0;
-  if (result == SQLITE_ROW && storedComment) w.update.TextInto(1, *storedComment);
-  w.update.Reset();
-  sql::Statement* dataStatement = &w.updateData;
-  if (result == SQLITE_DONE) {
-    w.insert.Bind(1, key);
-    w.insert.Bind(2, name);
-    w.insert.Bind(3, comment ? std::u16string_view(*comment) : std::u16string_view());
-    if (storedComment) storedComment->assign(comment ? std::u16string_view(*comment) : std::u16string_view());
-    w.insert.Bind(4, modified);
-    w.insert.Bind(5, size);
-    result = w.insert.Step();
-    id = result == SQLITE_ROW ? w.insert.Int(0) : 0;
-    w.insert.Reset();
-    dataStatement = &w.insertData;
-  }
-  if (result != SQLITE_ROW) return sql::ErrorOf(result);
-  dataStatement->Bind(1, id);
-  dataStatement->BindBlob(2, data);
-  DWORD error = dataStatement->Run();
-  dataStatement->Reset();
+    w.upsert.BindNull(3);
+  w.upsert.Bind(4, modified);
+  w.upsert.Bind(5, static_cast<int64_t>(data.size()));
+  int result = w.upsert.Step();
+  int64_t id = result == SQLITE_ROW ? w.upsert.Int(0) : 0;
+  if (result == SQLITE_ROW && storedComment) w.upsert.TextInto(1, *storedComment);
+  w.upsert.Reset();
+  if (result != SQLITE_ROW) return sql::ErrorOf(result == SQLITE_DONE ? SQLITE_ERROR : result);
+  w.upsertData.Bind(1, id);
+  w.upsertData.BindBlob(2, data);
+  DWORD error = w.upsertData.Run();
+  w.upsertData.Reset();
   return error;
 }
 

@@ -37,9 +37,19 @@ struct CarriedEntry {
   std::string companionData;
 };
 
+class LibraryFile;
+
+// Closing a library file: its connection, when idle, is kept a little while for the next open of the same file.
+struct LibraryFileCloser {
+  void operator()(LibraryFile* file) const;
+};
+using LibraryFilePtr = std::unique_ptr<LibraryFile, LibraryFileCloser>;
+
 class LibraryFile {
  public:
-  static std::unique_ptr<LibraryFile> Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error);
+  // A connection kept from an earlier open of the same file serves again: the checks of an open are all made
+  // anew on it, and SQLite itself drops what it cached of a file another connection has changed since.
+  static LibraryFilePtr Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error);
   // 0, or the Windows error; never touches a file that exists.
   static DWORD Create(std::u16string_view path, std::u16string_view comment);
 
@@ -112,6 +122,9 @@ class LibraryFile {
   DWORD DataVersion(int64_t& version);
 
  private:
+  friend struct LibraryFileCloser;
+  // True when nothing of the connection is under way: no batch, read, transaction or statement.
+  bool Idle() const;
   // Undoes what BeginBatch set for the connection; outside a transaction only.
   void EndBatchSettings();
   // ERROR_BUSY while a read of this file holds its own transaction.
@@ -120,7 +133,7 @@ class LibraryFile {
   struct EntryWriter {
     explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
     std::string schema;
-    sql::Statement update, updateData, insert, insertData, remove, removeData;
+    sql::Statement upsert, upsertData, remove, removeData;
   };
 
   LibraryFile() = default;
