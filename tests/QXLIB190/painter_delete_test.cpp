@@ -51,6 +51,17 @@ class PainterDeleteTest : public PainterTest {
     Painter()->SetActiveView(Painter()->GetListView());
   }
   std::u16string App() const { return Path(u"sample\\app.qxl"); }
+  // s_order is deleted through another handle, then the selection is deleted, going on past the failure.
+  void DeleteWithOneGoneBehindTheList() {
+    HLIBRARY other = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.srs"));
+    EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.str"));
+    ShrLibraryClose(other);
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
+    Command(1266);
+  }
   std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
 };
 
@@ -175,16 +186,7 @@ TEST_F(PainterDeleteTest, AfterAFailedDeletionTheListShowsWhatTheLibraryHolds) {
   ShowLibrary(u"app.qxl");
   SelectRows({u"f_total", u"s_order"});
   // Gone behind the list's back: its deletion fails, and its row must go all the same.
-  HLIBRARY other = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
-  ASSERT_NE(nullptr, other);
-  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.srs"));
-  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.str"));
-  ShrLibraryClose(other);
-  {
-    testkit::AutomationGuard guard;
-    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
-    Command(1266);
-  }
+  DeleteWithOneGoneBehindTheList();
   auto entries = LibraryEntryNames(App());
   EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
   EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0);
@@ -227,16 +229,7 @@ TEST_F(PainterDeleteTest, AnEntryThatFailsIsReportedAloneAndTheOthersStillGo) {
   ShowLibrary(u"app.qxl");
   SelectRows({u"f_total", u"s_order", u"m_orders"});
   // Gone behind the list's back: its deletion fails when its turn comes.
-  HLIBRARY other = ShrLibraryOpen(nullptr, App().c_str(), SHR_LIBRARY_READWRITE, 0);
-  ASSERT_NE(nullptr, other);
-  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.srs"));
-  EXPECT_EQ(0, ShrEntryDelete(other, u"s_order.str"));
-  ShrLibraryClose(other);
-  {
-    testkit::AutomationGuard guard;
-    guard.OnMessageBox(u"Deletion of library entry failed. Continue?", IDYES);
-    Command(1266);
-  }
+  DeleteWithOneGoneBehindTheList();
   auto entries = LibraryEntryNames(App());
   for (const char16_t* gone : {u"f_total.fun", u"f_total.srf", u"m_orders.men", u"m_orders.srm"})
     EXPECT_FALSE(DeleteTestHas(entries, gone)) << text::ToUtf8(gone);

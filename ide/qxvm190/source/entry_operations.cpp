@@ -139,6 +139,13 @@ bool ReadObjectSource(std::u16string_view library, const ObjectEntries& entries,
          StoredSourceFromBytes(bytes, source);
 }
 
+// The run's handle on a library while a run is under way; otherwise one opened here and held by own.
+HLIBRARY RunOrOwnHandle(EntryRun* run, std::u16string_view library, int mode, std::optional<HeldLibrary>& own) {
+  if (run) return mode == SHR_LIBRARY_READ ? run->Reader(library) : run->Writer(library);
+  own.emplace(library, mode);
+  return own->Get();
+}
+
 DWORD RewriteObjectSource(VmSessionRecord* session, std::u16string_view library, const ObjectEntries& entries,
                           const StoredSource& source) {
   HeldLibrary file(library, SHR_LIBRARY_READWRITE);
@@ -156,13 +163,7 @@ DWORD RewriteObjectSource(VmSessionRecord* session, std::u16string_view library,
 DWORD DeleteObjectEntries(VmSessionRecord* session, std::u16string_view library, const ObjectEntries& entries) {
   // In a run the library stays open from one object to the next; each object is still a transaction of its own.
   std::optional<HeldLibrary> own;
-  HLIBRARY file = nullptr;
-  if (EntryRun* run = EntryRun::Of(session)) {
-    file = run->Writer(library);
-  } else {
-    own.emplace(library, SHR_LIBRARY_READWRITE);
-    file = own->Get();
-  }
+  HLIBRARY file = RunOrOwnHandle(EntryRun::Of(session), library, SHR_LIBRARY_READWRITE, own);
   if (!file) return LastErrorOr(ERROR_GEN_FAILURE);
   HeldBatch batch(file);
   if (DWORD error = batch.Error()) return error;
@@ -226,13 +227,7 @@ DWORD TransferObject(VmSessionRecord* session, std::u16string_view entry, std::u
   // A move stages the origin's deletions in a batch of its own from the start: no other writer changes the
   // object meanwhile, and once the destination has committed, one commit more completes the move.
   std::optional<HeldLibrary> ownOrigin;
-  HLIBRARY origin = nullptr;
-  if (run) {
-    origin = move ? run->Writer(from) : run->Reader(from);
-  } else {
-    ownOrigin.emplace(from, move ? SHR_LIBRARY_READWRITE : SHR_LIBRARY_READ);
-    origin = ownOrigin->Get();
-  }
+  HLIBRARY origin = RunOrOwnHandle(run, from, move ? SHR_LIBRARY_READWRITE : SHR_LIBRARY_READ, ownOrigin);
   if (!origin) return LastErrorOr(ERROR_GEN_FAILURE);
   std::optional<HeldBatch> originBatch;
   if (move) {
@@ -252,13 +247,7 @@ DWORD TransferObject(VmSessionRecord* session, std::u16string_view entry, std::u
   if (!source.present && !parts[2].present) return ERROR_FILE_NOT_FOUND;
   {
     std::optional<HeldLibrary> ownDestination;
-    HLIBRARY destination = nullptr;
-    if (run) {
-      destination = run->Writer(to);
-    } else {
-      ownDestination.emplace(to, SHR_LIBRARY_READWRITE);
-      destination = ownDestination->Get();
-    }
+    HLIBRARY destination = RunOrOwnHandle(run, to, SHR_LIBRARY_READWRITE, ownDestination);
     if (!destination) return LastErrorOr(ERROR_GEN_FAILURE);
     HeldBatch batch(destination);
     if (DWORD error = batch.Error()) return error;
