@@ -12,7 +12,6 @@
 #include "kernel/io_object.h"
 #include "kernel/kernel_object.h"
 #include "win/error.h"
-#include "win/text.h"
 
 using platform::FileInfo;
 using platform::ShareTable;
@@ -451,8 +450,6 @@ WINBASEAPI BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HA
   }
   if (!platform::ResolveFolderOf(targetPath, targetFolder)) return FALSE;
   const std::string& sourceHost = file->Host();
-  std::string spelledHost =
-      (targetFolder == "/" ? "/" : targetFolder + "/") + text::ToUtf8(targetPath.names.back());
 
   std::lock_guard lock(ShareTable::Mutex());
   // The name the file was opened under must still be this file, or the rename would take another one.
@@ -461,29 +458,15 @@ WINBASEAPI BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HA
     return Refuse(ERROR_FILE_NOT_FOUND);
   if (!ShareTable::AllowsDelete(file->Id(), file.get()) || ShareTable::DeniedDeleteByOthers(file->LockFd()))
     return Refuse(ERROR_SHARING_VIOLATION);
-  std::string targetHost;
-  FileInfo existing;
-  bool targetExists = platform::LookUpName(targetFolder, targetPath.names.back(), targetHost, existing);
-  int result;
-  if (targetExists && ShareTable::IdentityOf(existing) == file->Id()) {
-    if (spelledHost == sourceHost) return TRUE;  // its own name
-    result = platform::RenameNoReplace(sourceHost, spelledHost);
-  } else if (targetExists) {
-    if (!rename->ReplaceIfExists) return Refuse(ERROR_ALREADY_EXISTS);
-    if (existing.directory || existing.readOnly || source.directory) return Refuse(ERROR_ACCESS_DENIED);
-    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existing)) || ShareTable::DeniedDeleteElsewhere(targetHost))
-      return Refuse(ERROR_SHARING_VIOLATION);
-    result = ::rename(sourceHost.c_str(), targetHost.c_str());
-    spelledHost = targetHost;
-  } else {
-    result = platform::RenameNoReplace(sourceHost, spelledHost);
-  }
-  if (result != 0) {
-    if (errno == EEXIST || errno == ENOTEMPTY) return Refuse(ERROR_ALREADY_EXISTS);
+  std::string renamedHost;
+  DWORD renamed = platform::RenameToName(sourceHost, source, targetFolder, targetPath.names.back(),
+                                         rename->ReplaceIfExists, renamedHost);
+  if (renamed == platform::kRenameHostFailed) {
     if (errno == EXDEV) return Refuse(ERROR_NOT_SAME_DEVICE);
-    platform::SetLastErrorForPath(errno, spelledHost);
+    platform::SetLastErrorForPath(errno, renamedHost);
     return FALSE;
   }
-  file->SetName(spelledHost, file->Id());
+  if (renamed != ERROR_SUCCESS) return Refuse(renamed);
+  file->SetName(renamedHost, file->Id());
   return TRUE;
 }

@@ -142,34 +142,17 @@ WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags
   } else if (!platform::ResolveFolderOf(targetPath, targetFolder)) {
     return FALSE;
   }
-  std::string spelledHost = (targetFolder == "/" ? "/" : targetFolder + "/") + text::ToUtf8(targetPath.names.back());
-
   std::unique_lock lock(ShareTable::Mutex());
   // Each name is matched and looked at once, under the lock the share checks need.
-  std::string sourceHost, targetHost;
-  FileInfo source, existingTarget;
+  std::string sourceHost, spelledHost;
+  FileInfo source;
   if (!LookUpMoved(sourcePath, sourceFolder, sourceHost, source)) return FailForPath(errno, sourceHost);
   if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(source)) ||
       (!source.directory && ShareTable::DeniedDeleteElsewhere(sourceHost)))
     return Fail(ERROR_SHARING_VIOLATION);
-  bool targetExists = platform::LookUpName(targetFolder, targetPath.names.back(), targetHost, existingTarget);
-  int result;
-  if (targetExists && targetHost == sourceHost) {
-    // The same entry, perhaps spelled in another case: a rename that only changes case.
-    if (spelledHost == sourceHost) return TRUE;
-    result = RenameNoReplace(sourceHost, spelledHost);
-  } else if (targetExists) {
-    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
-    if (existingTarget.directory || existingTarget.readOnly || source.directory) return Fail(ERROR_ACCESS_DENIED);
-    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existingTarget)) ||
-        ShareTable::DeniedDeleteElsewhere(targetHost))
-      return Fail(ERROR_SHARING_VIOLATION);
-    result = ::rename(sourceHost.c_str(), targetHost.c_str());
-  } else {
-    result = RenameNoReplace(sourceHost, spelledHost);
-  }
-  if (result == 0) return TRUE;
-  if (errno == EEXIST || errno == ENOTEMPTY) return Fail(ERROR_ALREADY_EXISTS);
+  DWORD renamed = platform::RenameToName(sourceHost, source, targetFolder, targetPath.names.back(),
+                                         flags & MOVEFILE_REPLACE_EXISTING, spelledHost);
+  if (renamed != platform::kRenameHostFailed) return renamed == ERROR_SUCCESS ? TRUE : Fail(renamed);
   if (errno != EXDEV) return FailForPath(errno, spelledHost);
 
   // Another device: a file may be copied and then deleted; a folder may not move.
@@ -228,6 +211,32 @@ WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
 }
 
 namespace platform {
+
+DWORD RenameToName(const std::string& sourceHost, const FileInfo& source, const std::string& targetFolder,
+                   std::u16string_view targetName, bool replace, std::string& renamedHost) {
+  renamedHost = (targetFolder == "/" ? "/" : targetFolder + "/") + text::ToUtf8(targetName);
+  std::string targetHost;
+  FileInfo existing;
+  const bool targetExists = LookUpName(targetFolder, targetName, targetHost, existing);
+  int result;
+  if (targetExists && targetHost == sourceHost) {
+    // The same entry, perhaps spelled in another case: a rename that only changes case.
+    if (renamedHost == sourceHost) return ERROR_SUCCESS;
+    result = RenameNoReplace(sourceHost, renamedHost);
+  } else if (targetExists) {
+    if (!replace) return ERROR_ALREADY_EXISTS;
+    if (existing.directory || existing.readOnly || source.directory) return ERROR_ACCESS_DENIED;
+    if (!ShareTable::AllowsDelete(ShareTable::IdentityOf(existing)) || ShareTable::DeniedDeleteElsewhere(targetHost))
+      return ERROR_SHARING_VIOLATION;
+    result = ::rename(sourceHost.c_str(), targetHost.c_str());
+    renamedHost = targetHost;
+  } else {
+    result = RenameNoReplace(sourceHost, renamedHost);
+  }
+  if (result == 0) return ERROR_SUCCESS;
+  if (errno == EEXIST || errno == ENOTEMPTY) return ERROR_ALREADY_EXISTS;
+  return kRenameHostFailed;
+}
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

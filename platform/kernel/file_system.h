@@ -89,6 +89,15 @@ bool SetTemporary(const std::string& host, bool temporary);
 
 // rename() that fails with EEXIST instead of replacing.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// What RenameToName answers when the host refused the rename; errno tells why (EXDEV: another device).
+inline constexpr DWORD kRenameHostFailed = ~DWORD{0};
+// The last step of a rename by Windows rules, under ShareTable::Mutex(), once the source (at sourceHost,
+// described by source) may go: targetName is matched in its resolved folder as a lookup matches it; a name
+// that is the source's own only changes its case; an existing target is replaced only when replace is set
+// and it is neither a folder nor read-only nor held without shared deletion. ERROR_SUCCESS, a Windows error,
+// or kRenameHostFailed. renamedHost is the host name the file has (or was to have).
+DWORD RenameToName(const std::string& sourceHost, const FileInfo& source, const std::string& targetFolder,
+                   std::u16string_view targetName, bool replace, std::string& renamedHost);
 
 // FILETIME and host times.
 FILETIME FileTimeFromTimespec(const struct timespec& t);
