@@ -18,12 +18,16 @@ void* VmOf(BrowserState* state) { return state->context ? state->context->vm : n
 
 // PL_SortAlpha's order, code unit by code unit, in one pass: a class's lines share long beginnings, and
 // sorting them measured both texts' lengths for every pair.
+int CompareMemberTexts(std::u16string_view first, std::u16string_view second) {
+  size_t at = 0;
+  while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+  char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
 int CompareMemberNodes(void* a, void* b) {
   LPCWSTR first = static_cast<BrowserListNode*>(a)->text, second = static_cast<BrowserListNode*>(b)->text;
-  if (!first) first = u"";
-  if (!second) second = u"";
-  while (*first && *first == *second) ++first, ++second;
-  return *first < *second ? -1 : *first > *second ? 1 : 0;
+  return CompareMemberTexts(first ? first : u"", second ? second : u"");
 }
 
 bool ShowInherited(HWND right) { return SendMessageW(right, MTM_GETMENUSTATE, 20053, MF_CHECKED) != 0; }
@@ -113,11 +117,7 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, HWND right, int tab,
 // the lines that are inserted only.
 void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
   std::stable_sort(lines.begin(), lines.end(), [](const HeadingLines::Line& a, const HeadingLines::Line& b) {
-    std::u16string_view first(a.text), second(b.text);
-    size_t at = 0;
-    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
-    char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
-    return x < y;
+    return CompareMemberTexts(a.text, b.text) < 0;
   });
   if (into) {
     if (lines.empty()) into->Add(nullptr);

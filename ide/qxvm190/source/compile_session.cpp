@@ -258,10 +258,7 @@ bool SessionClassIndex::Current(const VmSessionRecord* session, std::u16string_v
   if (!m_read || m_stale || !m_failures.empty() || session != m_session || !m_stampHandle ||
       !text::EqualNoCase(extraLibrary, m_extraLibrary))
     return false;
-  std::vector<std::u16string> listed = DistinctLibraries(session);
-  if (listed.size() != m_listed.size()) return false;
-  for (size_t i = 0; i < listed.size(); ++i)
-    if (listed[i] != m_listed[i]) return false;
+  if (DistinctLibraries(session) != m_listed) return false;
   for (size_t i = 0; i < m_paths.size(); ++i) {
     HLIBRARY stamped = m_stampHandle(m_paths[i]);
     LONGLONG stamp = 0;
