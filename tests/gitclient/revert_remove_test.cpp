@@ -1,5 +1,9 @@
 // Reverting local changes and removing files.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "git_fixture.h"
 
@@ -72,6 +76,82 @@ TEST_F(RevertRemoveTest, RevertRefusesUnknownPathsAndALockedIndexWithoutTouching
   Write("ws/.git/index.lock", "");
   EXPECT_EQ(GIT_ELOCKED, Revert({Win("ws/a.srw")}));
   EXPECT_EQ("edited\n", Read("ws/a.srw"));
+}
+
+TEST_F(RevertRemoveTest, RevertOfOneFileBringsBackItsCommittedTextModeAndLineEnds) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string file;
+    std::string text;
+    bool executable;
+    std::string differing;  // files the git program finds changed since the last commit, afterwards
+  };
+  const Case cases[] = {
+      {"changed in the work tree", [&] { Write("ws/a.srw", "edited\n"); }, "ws/a.srw", "v1\n", false, ""},
+      {"deleted with its folder",
+       [&] { std::filesystem::remove_all(Host("ws/lib")); }, "ws/lib/x.srw", "v1\n", false, "lib/y.srw\n"},
+      {"the work file holds the committed text, the index another",
+       [&] {
+         Write("ws/c.srw", "staged\n");
+         Git("ws", "add c.srw");
+         Write("ws/c.srw", "v1\n");
+       },
+       "ws/c.srw", "v1\n", false, ""},
+      {"line ends of the work tree",
+       [&] {
+         Write("ws/.gitattributes", "*.srw text eol=crlf\n");
+         Write("ws/b.srw", "edited\r\n");
+       },
+       "ws/b.srw", "v1\r\n", false, ""},
+      // The committed file takes the link's place; the file it pointed at stays as it was.
+      {"a file that became a link",
+       [&] {
+         std::filesystem::remove(Host("ws/a.srw"));
+         Write("ws/b.srw", "edited\n");
+         std::filesystem::create_symlink("b.srw", Host("ws/a.srw"));
+       },
+       "ws/a.srw", "v1\n", false, "b.srw\n"},
+      {"an executable file (last: it commits)",
+       [&] {
+         Git("ws", "update-index --chmod=+x a.srw");
+         Git("ws", "commit -q -m exec");
+         std::filesystem::permissions(Host("ws/a.srw"), std::filesystem::perms::owner_exec,
+                                      std::filesystem::perm_options::add);
+         Write("ws/a.srw", "edited\n");
+       },
+       "ws/a.srw", "v1\n", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Host("ws/.gitattributes"));
+    Git("ws", "reset -q --hard");
+    c.change();
+    ASSERT_EQ(0, Revert({Win(c.file)})) << LastError();
+    EXPECT_EQ(c.text, Read(c.file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Host(c.file))));
+    const auto perms = std::filesystem::status(Host(c.file)).permissions();
+    EXPECT_EQ(c.executable, (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none);
+    EXPECT_EQ(0, StatusOf(m_repo, Win(c.file)));
+    EXPECT_EQ(c.differing, Git("ws", "diff --name-only HEAD"));
+  }
+}
+
+// The changed file stays whole until the committed one replaces it: a reader that has it open keeps reading
+// the changed text, and nothing is left beside it.
+TEST_F(RevertRemoveTest, RevertReplacesAFileOnlyWhenTheCommittedOneIsComplete) {
+  Write("ws/a.srw", "edited\n");
+  std::ifstream reader(Host("ws/a.srw"), std::ios::binary);
+  ASSERT_TRUE(reader.is_open());
+  ASSERT_EQ(0, Revert({Win("ws/a.srw")})) << LastError();
+  EXPECT_EQ("v1\n", Read("ws/a.srw"));
+  EXPECT_EQ("edited\n", std::string(std::istreambuf_iterator<char>(reader), {}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Host("ws")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{".git", "a.srw", "b.srw", "c.srw", "lib"}), names);
+  EXPECT_EQ("", Porcelain());
 }
 
 TEST_F(RevertRemoveTest, IsNeedRevertAnswersForStatusesWithChangesToGiveUp) {
