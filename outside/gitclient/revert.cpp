@@ -126,8 +126,7 @@ int ReplaceWithCommitted(const RevertItem& item, git_blob* blob) {
   GitBuffer text;
   git_blob_filter_options filtering = GIT_BLOB_FILTER_OPTIONS_INIT;
   filtering.flags = 0;  // the filters judge binary content themselves, as on any checkout
-  if (int error = git_blob_filter(&text.buf, blob, item.place.relative.c_str(), &filtering);
-      error < 0)
+  if (int error = git_blob_filter(&text.buf, blob, item.place.relative.c_str(), &filtering); error < 0)
     return FailFromGit(error);
 
   struct stat old;
@@ -202,7 +201,8 @@ int RevertWorkFile(Repository& repo, git_index* index, const RevertItem& item) {
   return RecordWrittenFile(index, item);
 }
 
-// Links, submodules and files that became folders or links take libgit2's checkout.
+// Links and submodules of the last commit, and files that became anything but a file or a link, take
+// libgit2's checkout.
 int CheckoutFiles(Repository& repo, git_tree* head, const std::vector<const char*>& paths, bool keepIndexFile) {
   git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
   options.checkout_strategy = GIT_CHECKOUT_FORCE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
@@ -218,8 +218,8 @@ int CheckoutFiles(Repository& repo, git_tree* head, const std::vector<const char
 // of the files written go into the index held in memory, and any later write of the index takes them along.
 int RevertWorkFiles(Repository& repo, git_index* index, git_tree* head, const std::vector<RevertItem>& items,
                     bool keepIndexFile) {
-  if (std::none_of(items.begin(), items.end(), [](const RevertItem& item) { return static_cast<bool>(item.committed); }))
-    return 0;
+  auto inCommit = [](const RevertItem& item) { return static_cast<bool>(item.committed); };
+  if (std::none_of(items.begin(), items.end(), inCommit)) return 0;
   // As a checkout does: the records of resolved conflicts go with the revert.
   git_index_name_clear(index);
   git_index_reuc_clear(index);
