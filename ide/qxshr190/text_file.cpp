@@ -1,5 +1,6 @@
 // text_file.cpp - reading and writing text files in the export encodings, through the platform's file
 // handles.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr size_t kSniffBytes = 4096;
+// Room for a byte-order mark (UTF-8's, the longest).
+constexpr size_t kByteOrderMarkMost = 3;
 
 // Bytes needed at most for maxChars characters.
 size_t BytesFor(DWORD encoding, size_t maxChars) {
@@ -35,22 +38,23 @@ bool Position(HANDLE file, LONGLONG& at) {
   return true;
 }
 
-bool Move(HANDLE file, LONGLONG distance) {
-  if (distance == 0) return true;
-  LARGE_INTEGER by{};
-  by.QuadPart = distance;
-  return SetFilePointerEx(file, by, nullptr, FILE_CURRENT) != 0;
+// Puts the pointer at a byte of the file; one call, where a relative move asks where it is first.
+bool MoveTo(HANDLE file, LONGLONG at) {
+  LARGE_INTEGER to{};
+  to.QuadPart = at;
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
 }
 
-// Reads up to count bytes, fewer only at the end of the file; -1 on failure.
+// Reads up to count bytes, fewer only at the end of the file; -1 on failure. A file's read takes all it is
+// asked for unless the file ends first, so a short one is the end: it is not asked again.
 long ReadSome(HANDLE file, char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
     if (!ReadFile(file, bytes + done, want, &got, nullptr)) return -1;
-    if (got == 0) break;
     done += got;
+    if (got < want) break;
   }
   return static_cast<long>(done);
 }
@@ -59,15 +63,17 @@ long ReadSome(HANDLE file, char* bytes, size_t count) {
 // nothing per piece. A block much larger than usual is given back after its read.
 class ReadBuffer {
  public:
-  explicit ReadBuffer(size_t count) {
-    if (Kept().size() < count) Kept().resize(count);
-  }
+  ReadBuffer() = default;
   ~ReadBuffer() {
     if (Kept().size() > kKeptMost) std::string().swap(Kept());
   }
   ReadBuffer(const ReadBuffer&) = delete;
   ReadBuffer& operator=(const ReadBuffer&) = delete;
-  char* data() { return Kept().data(); }
+  // Room for count bytes; what the block held stays.
+  char* Room(size_t count) {
+    if (Kept().size() < count) Kept().resize(count);
+    return Kept().data();
+  }
 
  private:
   static constexpr size_t kKeptMost = 4u << 20;
@@ -77,21 +83,57 @@ class ReadBuffer {
   }
 };
 
-// At the start of the file: finds the encoding out when asked, and skips the mark of the encoding.
-bool ReadMark(HANDLE file, DWORD& encoding) {
-  LONGLONG at = 0;
-  if (!Position(file, at)) return false;
-  bool atStart = at == 0;
-  if (!atStart && encoding != SHR_ENCODING_DETECT) return true;
-  char start[kSniffBytes];
-  long got = ReadSome(file, start, kSniffBytes);
-  if (got < 0) return false;
-  size_t markLength = 0;
-  auto sniffed = static_cast<size_t>(got);
-  DWORD found = shr::DetectEncoding(std::string_view(start, sniffed), sniffed < kSniffBytes, markLength);
-  if (encoding == SHR_ENCODING_DETECT) encoding = found;
-  size_t skip = atStart && found == encoding ? markLength : 0;
-  return Move(file, static_cast<LONGLONG>(skip) - got);
+// One read of a file's text, in the buffer.
+struct Piece {
+  std::string_view bytes;  // what follows the mark, at most the bytes the characters asked for may take
+  size_t skipped = 0;      // the mark's bytes before them
+  bool atEnd = false;      // the file ended within the piece
+};
+
+// Reads the next piece of the file from where the pointer stands (at); got is all that was read. The mark
+// of the encoding, when it may be there, comes with the text in the same read and is skipped. At the start
+// of the file, or when asked, the first bytes tell the encoding. False on a failed read.
+bool ReadPiece(HANDLE file, LONGLONG at, DWORD& encoding, size_t maxChars, ReadBuffer& buffer, Piece& piece,
+               long& got) {
+  const bool atStart = at == 0;
+  const bool sniff = atStart || encoding == SHR_ENCODING_DETECT;
+  size_t total = 0;
+  if (sniff) {
+    // A known encoding's bytes are read with the sniffed ones at once. One to be found is guessed to take two
+    // bytes a character, as an export's default does, after a byte-order mark: a wider one reads the rest
+    // once it is known, a narrower one leaves the pointer back where its text stops.
+    size_t first = encoding == SHR_ENCODING_DETECT
+                       ? BytesFor(SHR_ENCODING_UNICODE_LE, maxChars) + kByteOrderMarkMost
+                       : BytesFor(encoding, maxChars) + shr::EncodingMark(encoding).size();
+    first = std::max(first, kSniffBytes);
+    long sniffed = ReadSome(file, buffer.Room(first), first);
+    if (sniffed < 0) return false;
+    total = static_cast<size_t>(sniffed);
+    size_t markLength = 0;
+    size_t looked = std::min(total, kSniffBytes);
+    DWORD found = shr::DetectEncoding(std::string_view(buffer.Room(0), looked), looked < kSniffBytes, markLength);
+    if (encoding == SHR_ENCODING_DETECT) encoding = found;
+    piece.skipped = atStart && found == encoding ? markLength : 0;
+    size_t need = piece.skipped + BytesFor(encoding, maxChars);
+    // Only a read that took all it asked for can have more behind it.
+    if (need > total && total == first) {
+      long more = ReadSome(file, buffer.Room(need) + total, need - total);
+      if (more < 0) return false;
+      total += static_cast<size_t>(more);
+    }
+  } else {
+    size_t wanted = BytesFor(encoding, maxChars);
+    long read = ReadSome(file, buffer.Room(wanted), wanted);
+    if (read < 0) return false;
+    total = static_cast<size_t>(read);
+  }
+  size_t wanted = BytesFor(encoding, maxChars);
+  size_t available = total - std::min(piece.skipped, total);
+  piece.skipped = std::min(piece.skipped, total);
+  piece.bytes = std::string_view(buffer.Room(0) + piece.skipped, std::min(available, wanted));
+  piece.atEnd = available < wanted;
+  got = static_cast<long>(total);
+  return true;
 }
 
 }  // namespace
@@ -104,24 +146,26 @@ SHRAPI int ShrFileReadText(ShrPool* pool, DWORD, HANDLE file, void** block, int 
     return 0;
   }
   try {
+    LONGLONG at = 0;
+    if (!Position(file, at)) return 0;
     DWORD code = *encoding;
-    if (!ReadMark(file, code)) return 0;
+    ReadBuffer buffer;
+    Piece piece;
+    long got = 0;
+    if (!ReadPiece(file, at, code, static_cast<size_t>(maxChars), buffer, piece, got)) return 0;
     *encoding = code;
-    size_t wanted = BytesFor(code, static_cast<size_t>(maxChars));
-    ReadBuffer buffer(wanted);
-    long got = ReadSome(file, buffer.data(), wanted);
-    if (got < 0) return 0;
-    std::string_view bytes(buffer.data(), static_cast<size_t>(got));
-    shr::DecodedText decoded = shr::DecodeText(bytes, code, static_cast<size_t>(maxChars), bytes.size() < wanted);
-    if (!Move(file, static_cast<LONGLONG>(decoded.consumed) - got)) return 0;
+    shr::DecodedText decoded = shr::DecodeText(piece.bytes, code, static_cast<size_t>(maxChars), piece.atEnd);
+    // The pointer goes to the first byte not taken; it stands after all that was read.
+    const LONGLONG next = at + static_cast<LONGLONG>(piece.skipped + decoded.consumed);
+    if (next != at + got && !MoveTo(file, next)) return 0;
     if (decoded.text.empty()) {
       // Only a character that needs more room than the caller gave can leave text unread here.
-      SetLastError(decoded.consumed < bytes.size() ? ERROR_INSUFFICIENT_BUFFER : ERROR_HANDLE_EOF);
+      SetLastError(decoded.consumed < piece.bytes.size() ? ERROR_INSUFFICIENT_BUFFER : ERROR_HANDLE_EOF);
       return 0;
     }
     if (!*block) *block = ShrHeapAlloc(pool, (static_cast<size_t>(maxChars) + 1) * sizeof(WCHAR), 0);
     if (!*block) {
-      Move(file, -static_cast<LONGLONG>(decoded.consumed));
+      MoveTo(file, at + static_cast<LONGLONG>(piece.skipped));
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return 0;
     }

@@ -34,10 +34,14 @@ class FileObject : public platform::IoObject {
   FileObject(const FileObject&) = delete;
   FileObject& operator=(const FileObject&) = delete;
 
-  void MarkShared(int lockFd) {
+  // alone: its locks, seen by the others, share nothing, so that no other opener that uses the file can
+  // hold it meanwhile.
+  void MarkShared(int lockFd, bool alone) {
     m_shared = true;
     m_lockFd = lockFd;
+    m_alone = alone;
   }
+  bool Alone() const { return m_alone; }
   // Where the file was opened, and what it is: a rename through the handle starts from them.
   void SetName(std::string host, ShareTable::Identity id) {
     m_host = std::move(host);
@@ -59,6 +63,7 @@ class FileObject : public platform::IoObject {
   bool m_directory;
   bool m_shared = false;
   int m_lockFd = -1;  // holds the share locks when m_fd cannot
+  bool m_alone = false;
   std::string m_host;
   ShareTable::Identity m_id{};
 };
@@ -263,7 +268,8 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
       return INVALID_HANDLE_VALUE;
     }
     int lockFd = -1;
-    if (!ShareTable::Claim(fd, access, share, &lockFd)) {
+    bool shown = false;
+    if (!ShareTable::Claim(fd, access, share, &lockFd, &shown)) {
       ::close(fd);  // another process holds the file in a way this open may not share
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
@@ -287,7 +293,7 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     }
     auto file = std::make_shared<FileObject>(fd, access, opened.directory);
     ShareTable::Add(file.get(), ShareTable::IdentityOf(opened), access, share);
-    file->MarkShared(lockFd);
+    file->MarkShared(lockFd, shown && !(share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)));
     file->SetName(std::move(host), ShareTable::IdentityOf(opened));
     lock.unlock();
     bool reported = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
@@ -456,7 +462,9 @@ WINBASEAPI BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HA
   FileInfo source;
   if (!platform::InfoOfPath(sourceHost, source) || !(ShareTable::IdentityOf(source) == file->Id()))
     return Refuse(ERROR_FILE_NOT_FOUND);
-  if (!ShareTable::AllowsDelete(file->Id(), file.get()) || ShareTable::DeniedDeleteByOthers(file->LockFd()))
+  // A handle that shares nothing keeps every other opener out: none can deny the rename.
+  if (!ShareTable::AllowsDelete(file->Id(), file.get()) ||
+      (!file->Alone() && ShareTable::DeniedDeleteByOthers(file->LockFd())))
     return Refuse(ERROR_SHARING_VIOLATION);
   std::string renamedHost;
   DWORD renamed = platform::RenameToName(sourceHost, source, targetFolder, targetPath.names.back(),

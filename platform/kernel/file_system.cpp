@@ -240,8 +240,9 @@ bool TakeSharedLock(int fd, off_t at) {
 
 }  // namespace
 
-bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd) {
+bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd, bool* shown) {
   *lockFd = -1;
+  *shown = false;
   DWORD rights = RightsOf(access);
   int mode = ::fcntl(fd, F_GETFL);
   if (mode < 0) return true;
@@ -261,12 +262,15 @@ bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd) {
     if ((rights & bit) && LockedByOthers(holder, kDeniesAt + index)) allowed = false;  // someone denies it
     if (!(share & bit) && LockedByOthers(holder, kHoldsAt + index)) allowed = false;   // someone uses it
   }
-  if (allowed)
+  if (allowed && rights) {
+    bool taken = true;
     for (DWORD bit : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE}, DWORD{FILE_SHARE_DELETE}}) {
       int index = ShareBitIndex(bit);
-      if (rights & bit) TakeSharedLock(holder, kHoldsAt + index);
-      if (rights && !(share & bit)) TakeSharedLock(holder, kDeniesAt + index);
+      if (rights & bit) taken = TakeSharedLock(holder, kHoldsAt + index) && taken;
+      if (!(share & bit)) taken = TakeSharedLock(holder, kDeniesAt + index) && taken;
     }
+    *shown = taken;
+  }
   ::flock(holder, LOCK_UN);
   if (!allowed || holder == fd) {
     if (holder != fd) ::close(holder);

@@ -132,8 +132,9 @@ class ShareTable {
   // the rights it denies as shared open-file-description locks on bytes far past any data. Claim checks the
   // locks of every other opener of the file behind fd and, when they allow it, takes its own; false means a
   // sharing violation. *lockFd is the descriptor that holds the locks (fd itself when it can read, otherwise
-  // a second one to close with the file; -1 when there is nothing to hold).
-  static bool Claim(int fd, DWORD access, DWORD share, int* lockFd);
+  // a second one to close with the file; -1 when there is nothing to hold). *shown tells whether its own locks
+  // are taken, so that the others see them.
+  static bool Claim(int fd, DWORD access, DWORD share, int* lockFd, bool* shown);
   // Whether any other process's open handle denies deleting the file at host.
   static bool DeniedDeleteElsewhere(const std::string& host);
   // The same for a file this process holds open: probed from the descriptor that holds its own locks, which

@@ -1,6 +1,7 @@
 // Text files in the export encodings: writing, reading back, detection, and reads in small pieces.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "drive_fixture.h"
@@ -74,6 +75,46 @@ TEST_F(TextFileTest, SmallPiecesNeverSplitACharacter) {
       EXPECT_EQ(e.encoding, found);
     }
   }
+}
+
+// Files longer than the bytes looked at to tell the encoding, read in pieces smaller and larger than those
+// bytes, with the encoding found or given; and after a piece the pointer stands at the first byte not taken.
+TEST_F(TextFileTest, LongFilesReadInPiecesOfAnySize) {
+  std::u16string text;
+  for (int line = 0; text.size() < 9000; ++line) text += u"line " + text::FromUtf8(std::to_string(line)) + u" é漢€\r\n";
+  for (const auto& e : kEncodings) {
+    if (e.encoding == SHR_ENCODING_ANSI) continue;
+    ASSERT_TRUE(Write("long.txt", text, e.encoding));
+    for (DWORD given : {DWORD{SHR_ENCODING_DETECT}, e.encoding}) {
+      for (int piece : {700, 2047, 2048, 4096, 5000, 20000}) {
+        SCOPED_TRACE(std::string(e.name) + (given == SHR_ENCODING_DETECT ? " found" : " given") + " piece " +
+                     std::to_string(piece));
+        HANDLE file = Open("long.txt", OF_READ);
+        std::vector<WCHAR> buffer(static_cast<size_t>(piece));
+        void* block = buffer.data();
+        DWORD encoding = given;
+        std::u16string all;
+        for (int n; (n = ShrFileReadText(nullptr, 0, file, &block, piece, 1, &encoding, 0)) > 0;)
+          all.append(buffer.data(), static_cast<size_t>(n));
+        CloseHandle(file);
+        EXPECT_EQ(text, all);
+        EXPECT_EQ(e.encoding, encoding);
+      }
+    }
+  }
+  // UTF-8 of plain ASCII: one byte a character, so the first piece stops well before the bytes read.
+  ASSERT_TRUE(Write("ascii.txt", u"abcdefghij", SHR_ENCODING_UTF8));
+  HANDLE file = Open("ascii.txt", OF_READ);
+  WCHAR buffer[4];
+  void* block = buffer;
+  DWORD encoding = SHR_ENCODING_DETECT;
+  ASSERT_EQ(4, ShrFileReadText(nullptr, 0, file, &block, 4, 1, &encoding, 0));
+  EXPECT_EQ(u"abcd", std::u16string(buffer, 4));
+  char rest[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(file, rest, sizeof rest, &got, nullptr));
+  EXPECT_EQ("efghij", std::string(rest, got));
+  CloseHandle(file);
 }
 
 TEST_F(TextFileTest, HexAsciiIsPlainAsciiOnDisk) {
