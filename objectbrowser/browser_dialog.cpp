@@ -197,8 +197,10 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
 // when they are opened one after another.
 void RefillOpenHeadings(BrowserDialogRecord* record, HWND dialog, int tab, const std::vector<OpenHeading>& open) {
   HWND left = Left(record), right = Right(record);
+  // Refilling a heading changes neither the selected class nor the menu.
+  ShownClass shown = BrowserShownClass(left, right);
   for (const auto& [heading, category] : open) {
-    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category)) continue;
+    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category, &shown)) continue;
     TreeView_Expand(right, heading, TVE_COLLAPSE | TVE_COLLAPSERESET);
     TreeView_SelectItem(right, heading);
     TreeView_Expand(right, heading, TVE_EXPAND);

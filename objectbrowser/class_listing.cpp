@@ -4,8 +4,9 @@
 #include <qxsys190.h>
 
 #include <algorithm>
-#include <set>
+#include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "objectbrowser/multi_tree.h"
@@ -54,6 +55,17 @@ constexpr LONG kCategoryOfNumber[10] = {0,
                                         kCategoryInstance,
                                         kCategoryShared,
                                         kCategoryStructures};
+
+// The headings' texts, read once: the module's strings do not change while it runs, and every class shown
+// compares the right pane's headings with them.
+const std::u16string& HeadingText(int number) {
+  static const auto texts = [] {
+    std::array<std::u16string, 10> all;
+    for (int n = 1; n <= 9; ++n) all[n] = LoadText(30370 + n);
+    return all;
+  }();
+  return texts[number];
+}
 
 int CompareNodes(void* a, void* b) {
   LPCWSTR first = static_cast<BrowserListNode*>(a)->text, second = static_cast<BrowserListNode*>(b)->text;
@@ -128,7 +140,8 @@ ShrList* ObjectList(BrowserState* state, const TabInfo& info) {
   ShrList* list = ShrListCreate(state->pool, 0);
   LONG count = 0;
   LPWSTR* names = VmListClassNames(Vm(state), info.objectKind, &count);
-  std::set<std::u16string_view> seen;
+  std::unordered_set<std::u16string_view> seen;
+  seen.reserve(count > 0 ? static_cast<size_t>(count) : 0);
   for (LONG i = 0; i < count; ++i) {
     if (!names[i] || !seen.insert(names[i]).second) continue;
     BrowserListNode* node = BrowserNewListNode(state, list, names[i], nullptr,
@@ -169,7 +182,7 @@ int TabOfKindCode(LONG tabKind) {
 
 LONG CategoryOfHeading(const std::u16string& text) {
   for (int number = 1; number <= 9; ++number)
-    if (text == LoadText(30370 + number)) return kCategoryOfNumber[number];
+    if (text == HeadingText(number)) return kCategoryOfNumber[number];
   return 0;
 }
 
@@ -281,7 +294,7 @@ void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG ta
   WCHAR selected[258] = {};
   bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
   for (int number : info->headings)
-    BrowserTree_InsertLine(right, nullptr, number, LoadText(30370 + number).c_str(), nullptr, hasClass);
+    BrowserTree_InsertLine(right, nullptr, number, HeadingText(number).c_str(), nullptr, hasClass);
 }
 
 bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open) {
@@ -306,7 +319,7 @@ bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* o
     query.pszText = text;
     query.cchTextMax = 151;
     if (!TreeView_GetItem(right, &query) || query.iImage != number || query.iSelectedImage != number ||
-        query.lParam != 0 || (query.cChildren != 0) != hasClass || LoadText(30370 + number) != text)
+        query.lParam != 0 || (query.cChildren != 0) != hasClass || HeadingText(number) != text)
       return false;
     lines.push_back(item);
     states.push_back(query.state);

@@ -52,18 +52,28 @@ struct HeadingLines {
   static BrowserListNode* NodeOf(BrowserState* state, Line& line);
 };
 
+// The class line selected in the left pane and whether inherited members show: what every heading listed for a
+// class reads, read once when several headings are refilled for it.
+struct ShownClass {
+  BrowserListNode* node;
+  bool inherited;
+};
+ShownClass BrowserShownClass(HWND left, HWND right);
+
 // Lists the members of the selected heading's category under it.
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
 // Refills an open heading with the selected class's members in place: a line that stays keeps its item, others
 // are rewritten, added or taken out. False, with the heading untouched, when its lines are not plain member
 // lines or it would show none (the caller empties it and opens it anew).
+// `shownClass`, when given, is what BrowserShownClass answers now.
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                           LONG category);
+                           LONG category, const ShownClass* shownClass = nullptr);
 // Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
 void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
-void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
-                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category,
-                          HeadingLines* into = nullptr);
+// `inherited`: the right pane shows inherited members.
+void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVariableRecord* records, LONG count,
+                          LONG nameCategory, LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab,
+                          LONG category, HeadingLines* into = nullptr);
 LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* node);
 // Resolves a class node by its name and kind; false for a name the machine does not know.
 bool ResolveNode(BrowserState* state, BrowserListNode* node);

@@ -3,6 +3,7 @@
 #include <qxgte190.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,9 +63,8 @@ bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
 
 using MemberLines = std::vector<HeadingLines::Line>;
 
-MemberLines ListMembers(BrowserState* state, DWORD classId, HWND right, int tab, LONG category, bool events) {
+MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int tab, LONG category, bool events) {
   void* vm = VmOf(state);
-  bool inherited = ShowInherited(right);
   LONG count = 0;
   WORD* indexes = events ? VmGetEventIndexes(vm, classId, 1, &count) : VmGetFunctionIndexes(vm, classId, 1, 1, &count);
   MemberLines lines;
@@ -116,16 +116,22 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, HWND right, int tab,
 // The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
 // the lines that are inserted only.
 void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
-  std::stable_sort(lines.begin(), lines.end(), [](const HeadingLines::Line& a, const HeadingLines::Line& b) {
-    return CompareMemberTexts(a.text, b.text) < 0;
+  // The positions are sorted, not the lines with their texts; equal texts keep their order.
+  std::vector<uint32_t> order(lines.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
+    int compared = CompareMemberTexts(lines[a].text, lines[b].text);
+    return compared < 0 || (compared == 0 && a < b);
   });
   if (into) {
     if (lines.empty()) into->Add(nullptr);
-    for (HeadingLines::Line& line : lines) into->lines.push_back(std::move(line));
+    into->lines.reserve(into->lines.size() + lines.size());
+    for (uint32_t at : order) into->lines.push_back(std::move(lines[at]));
     return;
   }
   if (lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
-  for (HeadingLines::Line& line : lines) {
+  for (uint32_t at : order) {
+    HeadingLines::Line& line = lines[at];
     BrowserListNode* node = HeadingLines::NodeOf(state, line);
     if (node) BrowserTree_InsertLine(right, parent, line.image, node->text, node, 0);
   }
@@ -168,11 +174,14 @@ void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node) {
   ShrHeapFree(state->pool, node);
 }
 
-void BrowserListVariables(BrowserState* state, HWND right, VmVariableRecord* records, LONG count, LONG nameCategory,
-                          LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab, LONG category,
-                          HeadingLines* into) {
+ShownClass BrowserShownClass(HWND left, HWND right) {
+  return {BrowserTree_GetSelectedData(left), ShowInherited(right)};
+}
+
+void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVariableRecord* records, LONG count,
+                          LONG nameCategory, LPCWSTR structureName, DWORD classId, HTREEITEM parent, int tab,
+                          LONG category, HeadingLines* into) {
   void* vm = VmOf(state);
-  bool inherited = ShowInherited(right);
   MemberLines lines;
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
@@ -235,13 +244,13 @@ LONG BrowserDescribeGridlet(BrowserState* state, HWND parent, BrowserListNode* n
 namespace {
 
 // Lists the members of the heading's category under it, or gathers them in `into`.
-void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
+void FillCategory(BrowserState* state, HWND dialog, int tab, HWND right, const ShownClass& shown, HTREEITEM heading,
                   LONG category, HeadingLines* into) {
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
   void* vm = VmOf(state);
   state->currentCategory = category;
   state->expandedCategory = category;
-  BrowserListNode* node = BrowserTree_GetSelectedData(left);
+  BrowserListNode* node = shown.node;
   bool gridletControl = node && node->kind == 0 && node->subKind != 0 && node->propertyList;
   if (!node || (!gridletControl && node->enumerated == 0 && !BrowserIsGridletNode(node) && !ResolveNode(state, node) &&
                 node->kind != 0)) {
@@ -273,15 +282,15 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
         InsertMembers(state, right, heading, list, true, into);
       } else if (resolved) {
         VmVariableRecord* records = VmGetEntryList(vm, classId, &count);
-        BrowserListVariables(state, right, records, count, kCategoryProperties, nullptr, classId, heading, tab, category,
-                             into);
+        BrowserListVariables(state, right, shown.inherited, records, count, kCategoryProperties, nullptr, classId,
+                             heading, tab, category, into);
       }
       break;
     case kCategoryFunctions:
     case kCategoryExternal:
       if (gridletControl && node->subKind == 8) {
         ShrList* list = ShrListCreate(state->pool, 0);
-        if (ShowInherited(right))
+        if (shown.inherited)
           for (LPCWSTR line : {u"activate( omActivateType t ) returns integer", u"copy( ) returns integer",
                                u"doverb( integer v ) returns integer", u"updatelinksdialog( ) returns integer"}) {
             BrowserListNode* fixed = BrowserNewListNode(state, list, line, nullptr, 0, kNoMember);
@@ -290,7 +299,7 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
         InsertMembers(state, right, heading, list, true, into);
       } else {
         PutMembers(state, right, heading,
-                   resolved ? ListMembers(state, classId, right, tab, category, false) : MemberLines(), into);
+                   resolved ? ListMembers(state, classId, shown.inherited, tab, category, false) : MemberLines(), into);
       }
       break;
     case kCategoryGlobals:
@@ -298,14 +307,15 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
       if (resolved) {
         bool shared = category == kCategoryShared;
         VmVariableRecord* records = VmGetScopedVariables(vm, classId, shared, !shared, &count);
-        BrowserListVariables(state, right, records, count, category, nullptr, classId, heading, tab, category, into);
+        BrowserListVariables(state, right, shown.inherited, records, count, category, nullptr, classId, heading, tab,
+                             category, into);
       }
       break;
     case kCategoryInstance:
       if (resolved) {
         VmVariableRecord* records = VmListInstanceVariables(vm, classId, &count);
-        BrowserListVariables(state, right, records, count, kCategoryInstance, nullptr, classId, heading, tab, category,
-                             into);
+        BrowserListVariables(state, right, shown.inherited, records, count, kCategoryInstance, nullptr, classId,
+                             heading, tab, category, into);
       }
       break;
     case kCategoryStructures: {
@@ -319,19 +329,20 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
       for (LONG i = 0; i < count; ++i) {
         LONG fields = 0;
         VmVariableRecord* records = VmGetEntryList(vm, structures[i].handle, &fields);
-        BrowserListVariables(state, right, records, fields, 0, structures[i].name, structures[i].handle, heading, tab,
-                             category, into);
+        BrowserListVariables(state, right, shown.inherited, records, fields, 0, structures[i].name,
+                             structures[i].handle, heading, tab, category, into);
       }
       VmFree(vm, structures);
       break;
     }
     case kCategoryEvents:
-      PutMembers(state, right, heading, resolved ? ListMembers(state, classId, right, tab, category, true) : MemberLines(),
-                 into);
+      PutMembers(state, right, heading,
+                 resolved ? ListMembers(state, classId, shown.inherited, tab, category, true) : MemberLines(), into);
       break;
     case kCategorySystemFunctions: {
       VmClassPair* found = resolved ? VmFindClass(vm, VM_SYSTEM_GROUP, VM_KIND_SYSTEM_FUNCTIONS, &count) : nullptr;
-      MemberLines lines = count ? ListMembers(state, found[0].handle, right, tab, kCategoryFunctions, false) : MemberLines();
+      MemberLines lines =
+          count ? ListMembers(state, found[0].handle, shown.inherited, tab, kCategoryFunctions, false) : MemberLines();
       VmFree(vm, found);
       PutMembers(state, right, heading, std::move(lines), into);
       break;
@@ -342,13 +353,11 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND rig
   SetCursor(cursor);
 }
 
-// A line of the pane as it stands.
+// A line of the pane as it stands, and whether it shows what the wanted line at its place would.
 struct ShownLine {
   HTREEITEM item;
   BrowserListNode* node;
-  LONG image;
-  bool whole;  // the text below is the line's whole text
-  std::u16string text;
+  bool same;  // the same image and the same whole text
 };
 
 void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
@@ -380,18 +389,29 @@ BrowserListNode* HeadingLines::NodeOf(BrowserState* state, Line& line) {
 
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right) {
   HTREEITEM heading = TreeView_GetSelection(right);
-  FillCategory(state, dialog, tab, left, right, heading, CategoryOfHeading(BrowserTree_ItemText(right, heading)),
+  FillCategory(state, dialog, tab, right, BrowserShownClass(left, right), heading,
+               CategoryOfHeading(BrowserTree_ItemText(right, heading)),
                nullptr);
 }
 
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                           LONG category) {
+                           LONG category, const ShownClass* shownClass) {
   HeadingLines wanted;
-  FillCategory(state, dialog, tab, left, right, heading, category, &wanted);
+  FillCategory(state, dialog, tab, right, shownClass ? *shownClass : BrowserShownClass(left, right), heading, category,
+               &wanted);
   // Lines with lines below them are made anew, as is a heading that would show nothing.
   bool plain = !wanted.lines.empty();
   for (const HeadingLines::Line& line : wanted.lines) plain = plain && (!line.node || line.node->childCount == 0);
+  std::u16string empty;
+  auto textOf = [&](const HeadingLines::Line& line) {
+    if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
+    return line.emptyList ? std::u16string_view(empty)
+           : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
+                          : std::u16string_view(line.text);
+  };
+  // Each shown line is compared with the wanted one as it is read: its text is not kept.
   std::vector<ShownLine> shown;
+  shown.reserve(wanted.lines.size());
   constexpr int kRoom = 1024;
   WCHAR text[kRoom];
   for (HTREEITEM item = plain ? TreeView_GetChild(right, heading) : nullptr; item;
@@ -406,24 +426,23 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       plain = false;
       break;
     }
-    size_t length = text::Length(text);
-    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), query.iImage, length + 1 < kRoom,
-                     std::u16string(text, length)});
+    bool same = false;
+    if (shown.size() < wanted.lines.size()) {
+      const HeadingLines::Line& line = wanted.lines[shown.size()];
+      size_t length = text::Length(text);
+      same = length + 1 < kRoom && query.iImage == line.image && std::u16string_view(text, length) == textOf(line);
+    }
+    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
   }
   if (!plain) {
     FreeGathered(state, wanted, 0);
     return false;
   }
-  std::u16string empty;
   size_t common = std::min(shown.size(), wanted.lines.size());
   for (size_t i = 0; i < common; ++i) {
     HeadingLines::Line& line = wanted.lines[i];
     ShownLine& old = shown[i];
-    if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
-    std::u16string_view lineText = line.emptyList ? std::u16string_view(empty)
-                                   : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
-                                                  : std::u16string_view(line.text);
-    bool same = old.whole && old.image == line.image && old.text == lineText;
+    bool same = old.same;
     if (same && old.node == line.node && (line.node || line.emptyList)) continue;
     if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
       // The line stays as it is; its node now names the new class's member.
@@ -445,7 +464,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     change.lParam = reinterpret_cast<LPARAM>(HeadingLines::NodeOf(state, line));
     std::u16string newText;
     if (!same) {
-      newText = lineText;
+      newText = textOf(line);
       change.mask |= TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
       change.pszText = newText.data();
       change.iImage = change.iSelectedImage = line.image;

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include "user/window_manager.h"
 
 namespace platform::commctrl {
 
 template <typename State>
-struct SharedStateExtension : user::WindowExtension {
+struct SharedStateExtension final : user::WindowExtension {
   std::shared_ptr<State> state;
 };
 
@@ -24,14 +25,16 @@ std::shared_ptr<State> AttachSharedState(HWND window) {
   return state;
 }
 
-// The state of a window of the control's class, or null.
+// The state of a window of the control's class, or null. Every message of the control asks for it: the
+// extension's exact type is compared (it is final) rather than searched for by a cast.
 template <typename State>
 std::shared_ptr<State> SharedStateOf(HWND window) {
   user::Lock lock(user::Mutex());
   auto* w = user::FindQuiet(window);
   if (!w || !w->control) return nullptr;
-  auto* extension = dynamic_cast<SharedStateExtension<State>*>(w->control.get());
-  return extension ? extension->state : nullptr;
+  user::WindowExtension& control = *w->control;
+  if (typeid(control) != typeid(SharedStateExtension<State>)) return nullptr;
+  return static_cast<SharedStateExtension<State>&>(control).state;
 }
 
 }  // namespace platform::commctrl
