@@ -60,6 +60,12 @@ void AppendFormatted(std::u16string& out, const ShrTime& time, LPCWSTR pattern) 
 
 bool SortsBefore(std::u16string_view a, std::u16string_view b) { return text::CompareLinguistic(a, b, true) < 0; }
 
+// The upper case the list's prefix search compares by, without a call for plain letters.
+char16_t UpperOf(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return text::ToUpper(c);
+}
+
 }  // namespace
 
 namespace qxlib {
@@ -149,7 +155,7 @@ void EntryListing::Sort() {
 size_t EntryListing::NoCaseHash::operator()(std::u16string_view text) const {
   size_t hash = 14695981039346656037ull;
   for (char16_t c : text) {
-    hash ^= static_cast<size_t>(text::ToUpper(c));
+    hash ^= static_cast<size_t>(UpperOf(c));
     hash *= 1099511628211ull;
   }
   return hash;
@@ -158,11 +164,14 @@ size_t EntryListing::NoCaseHash::operator()(std::u16string_view text) const {
 size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   const size_t dot = wanted.find(u'.');
   if (dot == std::u16string_view::npos || dot + 4 != wanted.size()) return FindPrefixInRun(wanted);
-  if (!m_prefixesMade) {
+  // Only the lines that begin as the text does are kept for it: a node looks for its sources' lines only.
+  const char16_t firstLetter = UpperOf(wanted[0]);
+  if (!m_prefixesMade || firstLetter != m_prefixLetter) {
     m_prefixes.clear();
-    m_prefixes.reserve(m_lines.size());
+    m_prefixLetter = firstLetter;
     for (size_t i = 0; i < m_lines.size(); ++i) {
       const std::u16string_view line = m_lines[i];
+      if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
       const size_t lineDot = line.find(u'.');
       if (lineDot != std::u16string_view::npos && lineDot + 4 <= line.size()) m_prefixes.emplace(line.substr(0, lineDot + 4), i);
     }

@@ -53,8 +53,10 @@ class EntryListing {
   // The date and time texts of the last time formatted: most entries of a library share a few times.
   long long m_formattedTime = -1;
   std::u16string m_formattedDateTime;
-  // Each line's first characters up to its first "." and four more, to the first line that has them.
+  // Each line's first characters up to its first "." and four more, to the first line that has them, for
+  // the lines that begin with one letter.
   mutable std::unordered_map<std::u16string_view, size_t, NoCaseHash, NoCaseEqual> m_prefixes;
+  mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
 };
 
