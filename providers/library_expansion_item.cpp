@@ -66,6 +66,15 @@ char16_t UpperOf(char16_t c) {
   return text::ToUpper(c);
 }
 
+size_t NoCaseHash(std::u16string_view text) {
+  size_t hash = 14695981039346656037ull;
+  for (char16_t c : text) {
+    hash ^= static_cast<size_t>(UpperOf(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 }  // namespace
 
 namespace qxlib {
@@ -152,15 +161,6 @@ void EntryListing::Sort() {
                    [](const std::u16string& a, const std::u16string& b) { return SortsBefore(a, b); });
 }
 
-size_t EntryListing::NoCaseHash::operator()(std::u16string_view text) const {
-  size_t hash = 14695981039346656037ull;
-  for (char16_t c : text) {
-    hash ^= static_cast<size_t>(UpperOf(c));
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   const size_t dot = wanted.find(u'.');
   if (dot == std::u16string_view::npos || dot + 4 != wanted.size()) return FindPrefixInRun(wanted);
@@ -173,19 +173,31 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
       const std::u16string_view line = m_lines[i];
       if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
       const size_t lineDot = line.find(u'.');
-      if (lineDot != std::u16string_view::npos && lineDot + 4 <= line.size()) m_prefixes.emplace(line.substr(0, lineDot + 4), i);
+      if (lineDot != std::u16string_view::npos && lineDot + 4 <= line.size())
+        m_prefixes.emplace_back(NoCaseHash(line.substr(0, lineDot + 4)), i);
     }
+    std::sort(m_prefixes.begin(), m_prefixes.end());
     m_prefixesMade = true;
   }
-  // A line begins with the text exactly when its own first "." and four characters are the text.
-  const auto found = m_prefixes.find(wanted);
-  if (found == m_prefixes.end()) return std::u16string_view::npos;
+  // A line begins with the text exactly when its own first "." and four characters are the text; of those
+  // with the text's hash, the first line that begins with it.
+  const size_t hash = NoCaseHash(wanted);
+  size_t first = std::u16string_view::npos;
+  for (auto at = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), std::pair<size_t, size_t>(hash, 0));
+       at != m_prefixes.end() && at->first == hash; ++at) {
+    const std::u16string_view line = m_lines[at->second];
+    if (line.size() >= wanted.size() && text::EqualNoCase(line.substr(0, wanted.size()), wanted)) {
+      first = at->second;
+      break;
+    }
+  }
+  if (first == std::u16string_view::npos) return first;
   // The sorted search looks from where the text sorts to where the text and the highest character would:
   // the first line that begins with the text is its answer when it lies there.
-  const std::u16string_view line = m_lines[found->second];
+  const std::u16string_view line = m_lines[first];
   std::u16string end(wanted);
   end += u'\uFFFF';
-  if (!SortsBefore(line, wanted) && SortsBefore(line, end)) return found->second;
+  if (!SortsBefore(line, wanted) && SortsBefore(line, end)) return first;
   return FindPrefixInRun(wanted);
 }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/items/expansion_item.h"
@@ -26,7 +26,10 @@ class EntryListing {
   // writes into its list window.
   static int Collect(const ShrEntryListRecordEx* record, void* context);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
-  void Add(std::u16string line) { m_lines.push_back(std::move(line)); }
+  void Add(std::u16string line) {
+    m_lines.push_back(std::move(line));
+    m_prefixesMade = false;
+  }
   // Orders the lines as the sorted list window places them one by one: a line goes before those it ties with.
   void Sort();
 
@@ -37,13 +40,6 @@ class EntryListing {
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  struct NoCaseHash {
-    size_t operator()(std::u16string_view text) const;
-  };
-  struct NoCaseEqual {
-    bool operator()(std::u16string_view a, std::u16string_view b) const { return text::EqualNoCase(a, b); }
-  };
-
   std::u16string LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
@@ -55,7 +51,8 @@ class EntryListing {
   std::u16string m_formattedDateTime;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter.
-  mutable std::unordered_map<std::u16string_view, size_t, NoCaseHash, NoCaseEqual> m_prefixes;
+  // Kept as (hash without regard to case, line) pairs in order.
+  mutable std::vector<std::pair<size_t, size_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
 };
