@@ -201,13 +201,13 @@ class KindNode final : public CUB_LibraryExpansionItem {
       if (end == std::u16string_view::npos) end = text.find(u' ');
       std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
       if (projects && !projects->Lists(name.c_str())) continue;
-      StringObjectPtr label(name.c_str());
+      StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
       url.Set(kUrlObject, label.Get());
       StringObjectPtr childUrl;
       if (FAILED(url.Format(childUrl.Out()))) continue;
       details = line;
       if (Info().sourceLine) AppendSourceLine(listing, name, details);
-      StringObjectPtr detailsObject(details.c_str());
+      StringObjectPtr detailsObject(details.c_str(), StringObjectPtr::DirectText{});
       const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),

@@ -171,13 +171,13 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   const LineFields first = ReadLineFields(line);
   if (!first.valid) return E_FAIL;
   std::u16string text(first.size);
-  m_size.Assign(text.c_str());
+  m_size.AssignFromText(text.c_str());
   std::u16string date;
   JoinDateTime(first, date);
-  m_compilationDate = StringObjectPtr(date.c_str());
+  m_compilationDate = StringObjectPtr(date.c_str(), StringObjectPtr::DirectText{});
   m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
-    if (!first.comment.empty()) m_comment.Assign(text.assign(first.comment).c_str());
+    if (!first.comment.empty()) m_comment.AssignFromText(text.assign(first.comment).c_str());
     return S_OK;
   }
   // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
@@ -200,8 +200,8 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   if (source == std::u16string_view::npos) return E_FAIL;
   const LineFields second = ReadLineFields(line.substr(source));
   JoinDateTime(second, date);
-  m_modificationDate.Assign(date.c_str());
-  if (!second.comment.empty()) m_comment.Assign(text.assign(second.comment).c_str());
+  m_modificationDate.AssignFromText(date.c_str());
+  if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
   return S_OK;
 }
 
