@@ -107,25 +107,34 @@ class KindNode final : public CUB_LibraryExpansionItem {
   }
 
  private:
-  // Lists both patterns into the hidden list, through the machine for applications when the IDE asks so.
-  // Fails with the reason of a library that does not open; one that stops listing part-way keeps what it
-  // listed and says so in the node's label. S_FALSE when no list could be made.
-  HRESULT FillList(StringObjectPtr& path) {
+  // Lists both patterns into the listing, through the machine for applications when the IDE asks so (its
+  // lines come through the hidden list window, already in order). Fails with the reason of a library that
+  // does not open; one that stops listing part-way keeps what it listed and says so in the node's label.
+  // S_FALSE when no list could be made.
+  HRESULT FillList(StringObjectPtr& path, qxlib::EntryListing& listing) {
     const std::u16string patterns[] = {u".*" + std::u16string(Info().entrySuffix) + u"$",
                                        u".*" + std::u16string(Info().exportSuffix) + u"$"};
     std::optional<IdeModule> machine;
     if (Kind == NodeKind::Application && HasService(m_services.Get(), IID_IQX_EntryListingService))
       machine.emplace(kVirtualMachineModule);
     bool whole = true;
+    bool listed = false;
     if (machine && HasListingFunctions(*machine)) {
       GetPath(path, nullptr);
       if (!path) return S_FALSE;
       void* library = nullptr;
       const HRESULT opened = OpenLibraryManager(path, &library, machine->Get());
       if (FAILED(opened) || !library) return FAILED(opened) ? opened : E_FAIL;
-      if (CreateListWindow())
+      if (HWND window = CreateListWindow()) {
         for (const auto& pattern : patterns)
           whole = SUCCEEDED(ListLibraryEntries(library, pattern.c_str(), nullptr, m_listContext, machine->Get())) && whole;
+        const int count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+        std::u16string line;
+        for (int i = 0; i < count; ++i)
+          if (ReadLineInto(i, line)) listing.Add(line);
+        DestroyListWindow();
+        listed = true;
+      }
       CloseLibraryManager(library, machine->Get());
     } else {
       HLIBRARY library = nullptr;
@@ -134,13 +143,16 @@ class KindNode final : public CUB_LibraryExpansionItem {
         const DWORD error = GetLastError();
         return path ? HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE) : S_FALSE;
       }
-      if (CreateListWindow())
+      if (m_listContext) {
         for (const auto& pattern : patterns)
-          whole = ShrLibraryListEntriesEx(library, pattern.c_str(), ShrCollectEntry, m_listContext) >= 0 && whole;
+          whole = ShrLibraryListEntriesEx(library, pattern.c_str(), qxlib::EntryListing::Collect, &listing) >= 0 && whole;
+        listing.Sort();
+        listed = true;
+      }
       ShrLibraryClose(library);
     }
     m_label.Assign(whole ? m_plainLabel.c_str() : text::Format(u"%s (incomplete)", m_plainLabel.c_str()).c_str());
-    return m_listContext && m_listContext->listWindow ? S_OK : S_FALSE;
+    return listed ? S_OK : S_FALSE;
   }
 
   bool PassesLineTest(std::u16string_view line) const {
@@ -152,10 +164,10 @@ class KindNode final : public CUB_LibraryExpansionItem {
 
   HRESULT Collect(ListObjectPtr& list) {
     StringObjectPtr path;
-    if (const HRESULT filled = FillList(path); filled != S_OK) return FAILED(filled) ? filled : S_OK;
-    HWND window = m_listContext->listWindow;
-    const int count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
-    if (count <= 0) return S_OK;
+    qxlib::EntryListing listing(m_listContext ? m_listContext->dateFormat : nullptr,
+                                m_listContext ? m_listContext->timeFormat : nullptr);
+    if (const HRESULT filled = FillList(path, listing); filled != S_OK) return FAILED(filled) ? filled : S_OK;
+    if (listing.Count() == 0) return S_OK;
     ItemUrl url = ItemUrl::Parse(m_url.Get());
     if (!url.IsValid()) return S_OK;
     std::optional<ProjectFilter> projects;
@@ -180,22 +192,22 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (FAILED(url.Set(kUrlObject, u"")) || FAILED(url.Set(kUrlService, service.Get())) ||
         FAILED(url.Set(kUrlType, type.Get())))
       return S_OK;
-    std::u16string line;
-    std::u16string source;
-    for (int i = 0; i < count; ++i) {
-      if (!ReadLineInto(i, line)) continue;
+    std::u16string details;
+    for (size_t i = 0; i < listing.Count(); ++i) {
+      const std::u16string& line = listing.Line(i);
       std::u16string_view text(line);
       if (!PassesLineTest(text)) continue;
       size_t end = text.find(u'.');
       if (end == std::u16string_view::npos) end = text.find(u' ');
       std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
       if (projects && !projects->Lists(name.c_str())) continue;
-      StringObjectPtr label(name.c_str());
+      StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
       url.Set(kUrlObject, label.Get());
       StringObjectPtr childUrl;
       if (FAILED(url.Format(childUrl.Out()))) continue;
-      if (Info().sourceLine) AppendSourceLine(window, name, line, source);
-      StringObjectPtr detailsObject(line.c_str());
+      details = line;
+      if (Info().sourceLine) AppendSourceLine(listing, name, details);
+      StringObjectPtr detailsObject(details.c_str(), StringObjectPtr::DirectText{});
       const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),
@@ -207,11 +219,10 @@ class KindNode final : public CUB_LibraryExpansionItem {
   }
 
   // The exported source's line, found by the list's prefix search, goes straight after the entry's line.
-  void AppendSourceLine(HWND window, const std::u16string& name, std::u16string& details, std::u16string& source) {
+  void AppendSourceLine(const qxlib::EntryListing& listing, const std::u16string& name, std::u16string& details) {
     std::u16string key = u"s" + name + u"." + Info().exportSuffix;
-    LRESULT found = SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
-    if (found == LB_ERR) return;
-    if (ReadLineInto(static_cast<int>(found), source)) details += source;
+    const size_t found = listing.FindPrefix(key);
+    if (found != std::u16string_view::npos) details += listing.Line(found);
   }
 
   std::u16string m_plainLabel;

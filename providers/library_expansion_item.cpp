@@ -2,8 +2,10 @@
 #include "providers/library_expansion_item.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/module_instance.h"
 #include "providers/ide_modules.h"
@@ -34,7 +36,184 @@ LPWSTR FormatBuffer(ShrPool* pool, LPCWSTR templateText, bool dropBlanks) {
   return buffer;
 }
 
+// The kind letter of a listing line, as the shared listing writes it: the eleven entry suffixes' own letters,
+// "s" for an exported source ("sr" and a letter), else the suffix's first letter (the name's first character
+// when it has no suffix).
+char16_t ListingMarker(std::u16string_view name) {
+  static constexpr std::pair<std::u16string_view, char16_t> kKinds[] = {
+      {u"apl", u'a'}, {u"gto", u'd'}, {u"fun", u'f'}, {u"jjj", u'j'}, {u"men", u'm'}, {u"pip", u'p'},
+      {u"qry", u'q'}, {u"str", u's'}, {u"udo", u'u'}, {u"win", u'w'}, {u"xxy", u'x'}};
+  size_t dot = name.find_last_of(u'.');
+  if (dot == std::u16string_view::npos || dot + 1 == name.size()) return name.empty() ? u' ' : name[0];
+  const std::u16string suffix = text::ToLower(name.substr(dot + 1));
+  if (suffix.size() == 3 && suffix.compare(0, 2, u"sr") == 0) return u's';
+  for (auto [kind, letter] : kKinds)
+    if (suffix == kind) return letter;
+  return suffix[0];
+}
+
+void AppendFormatted(std::u16string& out, const ShrTime& time, LPCWSTR pattern) {
+  WCHAR buffer[128];
+  const int length = ShrFormatFileTime(&time, pattern ? pattern : u"", buffer, 128);
+  out.append(buffer, static_cast<size_t>(std::clamp(length, 0, 127)));
+}
+
+bool SortsBefore(std::u16string_view a, std::u16string_view b) { return text::CompareLinguistic(a, b, true) < 0; }
+
+// The upper case the list's prefix search compares by, without a call for plain letters.
+char16_t UpperOf(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return text::ToUpper(c);
+}
+
+size_t NoCaseHash(std::u16string_view text) {
+  size_t hash = 14695981039346656037ull;
+  for (char16_t c : text) {
+    hash ^= static_cast<size_t>(UpperOf(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 }  // namespace
+
+namespace qxlib {
+
+int EntryListing::Collect(const ShrEntryListRecordEx* record, void* context) {
+  auto* listing = static_cast<EntryListing*>(context);
+  if (!record || !listing) return 0;
+  try {
+    listing->m_lines.push_back(listing->LineOf(*record));
+    listing->m_prefixesMade = false;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+std::u16string EntryListing::LineOf(const ShrEntryListRecordEx& record) {
+  const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
+  if (seconds != m_formattedTime) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    m_formattedDateTime.clear();
+    AppendFormatted(m_formattedDateTime, time, m_dateFormat);
+    m_formattedDateTime += u' ';
+    AppendFormatted(m_formattedDateTime, time, m_timeFormat);
+    m_formattedTime = seconds;
+  }
+  const std::u16string_view name = text::View(record.name);
+  const std::u16string_view comment = text::View(record.comment);
+  WCHAR digits[16];
+  WCHAR* first = std::end(digits);
+  DWORD size = record.size;
+  do {
+    *--first = static_cast<WCHAR>(u'0' + size % 10);
+    size /= 10;
+  } while (size);
+  std::u16string line;
+  line.reserve(name.size() + comment.size() + m_formattedDateTime.size() + 32);
+  line += ListingMarker(name);
+  line += name;
+  line += u" (";
+  line += record.mark ? record.mark : u' ';
+  line += u") (";
+  line.append(first, std::end(digits));
+  line += u") ";
+  line += m_formattedDateTime;
+  line += u' ';
+  line += comment;
+  return line;
+}
+
+void EntryListing::Sort() {
+  m_prefixesMade = false;
+  if (m_lines.size() < 2) return;
+  // Each pattern's listing arrives in name order: the lines are found to be one or two rising runs, and
+  // the two are merged, the later run's line first where two tie. Anything else is placed line by line.
+  size_t second = 0;
+  bool runs = true;
+  for (size_t i = 1; i < m_lines.size() && runs; ++i) {
+    if (SortsBefore(m_lines[i - 1], m_lines[i])) continue;
+    if (second) runs = false;
+    second = i;
+  }
+  if (runs && !second) return;
+  if (runs) {
+    const auto middle = m_lines.begin() + static_cast<std::ptrdiff_t>(second);
+    if (SortsBefore(m_lines.back(), m_lines.front())) {
+      std::rotate(m_lines.begin(), middle, m_lines.end());
+      return;
+    }
+    std::vector<std::u16string> merged;
+    merged.reserve(m_lines.size());
+    std::merge(std::make_move_iterator(middle), std::make_move_iterator(m_lines.end()),
+               std::make_move_iterator(m_lines.begin()), std::make_move_iterator(middle), std::back_inserter(merged),
+               [](const std::u16string& a, const std::u16string& b) { return SortsBefore(a, b); });
+    m_lines = std::move(merged);
+    return;
+  }
+  // Placed one by one, a line goes before every line it ties with: the reverse of the arrival order, kept
+  // among ties.
+  std::reverse(m_lines.begin(), m_lines.end());
+  std::stable_sort(m_lines.begin(), m_lines.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return SortsBefore(a, b); });
+}
+
+size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
+  const size_t dot = wanted.find(u'.');
+  if (dot == std::u16string_view::npos || dot + 4 != wanted.size()) return FindPrefixInRun(wanted);
+  // Only the lines that begin as the text does are kept for it: a node looks for its sources' lines only.
+  const char16_t firstLetter = UpperOf(wanted[0]);
+  if (!m_prefixesMade || firstLetter != m_prefixLetter) {
+    m_prefixes.clear();
+    m_prefixLetter = firstLetter;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+      const std::u16string_view line = m_lines[i];
+      if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
+      const size_t lineDot = line.find(u'.');
+      if (lineDot != std::u16string_view::npos && lineDot + 4 <= line.size())
+        m_prefixes.emplace_back(NoCaseHash(line.substr(0, lineDot + 4)), i);
+    }
+    std::sort(m_prefixes.begin(), m_prefixes.end());
+    m_prefixesMade = true;
+  }
+  // A line begins with the text exactly when its own first "." and four characters are the text; of those
+  // with the text's hash, the first line that begins with it.
+  const size_t hash = NoCaseHash(wanted);
+  size_t first = std::u16string_view::npos;
+  for (auto at = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), std::pair<size_t, size_t>(hash, 0));
+       at != m_prefixes.end() && at->first == hash; ++at) {
+    const std::u16string_view line = m_lines[at->second];
+    if (line.size() >= wanted.size() && text::EqualNoCase(line.substr(0, wanted.size()), wanted)) {
+      first = at->second;
+      break;
+    }
+  }
+  if (first == std::u16string_view::npos) return first;
+  // The sorted search looks from where the text sorts to where the text and the highest character would:
+  // the first line that begins with the text is its answer when it lies there.
+  const std::u16string_view line = m_lines[first];
+  std::u16string end(wanted);
+  end += u'\uFFFF';
+  if (!SortsBefore(line, wanted) && SortsBefore(line, end)) return first;
+  return FindPrefixInRun(wanted);
+}
+
+size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
+  if (m_lines.empty() || SortsBefore(m_lines.back(), wanted)) return std::u16string_view::npos;
+  std::u16string end(wanted);
+  end += u'\uFFFF';
+  const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
+                                        [wanted](const std::u16string& line) { return SortsBefore(line, wanted); });
+  for (auto at = low; at != m_lines.end() && SortsBefore(*at, end); ++at)
+    if (at->size() >= wanted.size() && text::EqualNoCase(std::u16string_view(*at).substr(0, wanted.size()), wanted))
+      return static_cast<size_t>(at - m_lines.begin());
+  return std::u16string_view::npos;
+}
+
+}  // namespace qxlib
 
 CUB_LibraryExpansionItem::CUB_LibraryExpansionItem(IQX_ServiceContainer* services, IStringObject* url)
     : CUB_ExpansionItem(services, url), m_sourceSuffix(u""), m_entrySuffix(u"") {

@@ -6,10 +6,58 @@
 #include <qxshr190.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/items/expansion_item.h"
 #include "framework/holders/list_object_ptr.h"
 #include "providers/entry_items.h"
+
+namespace qxlib {
+
+// A library's listing lines kept in memory, in the order and with the prefix search of the hidden sorted
+// list window, without a window message per line.
+class EntryListing {
+ public:
+  EntryListing(LPCWSTR dateFormat, LPCWSTR timeFormat) : m_dateFormat(dateFormat), m_timeFormat(timeFormat) {}
+
+  // A ShrLibraryListEntriesEx callback (context: an EntryListing) that keeps the line ShrCollectEntry
+  // writes into its list window.
+  static int Collect(const ShrEntryListRecordEx* record, void* context);
+  // A line read from elsewhere (a list window the machine filled), in arrival order.
+  void Add(std::u16string line) {
+    m_lines.push_back(std::move(line));
+    m_prefixesMade = false;
+  }
+  // Orders the lines as the sorted list window places them one by one: a line goes before those it ties with.
+  void Sort();
+
+  size_t Count() const { return m_lines.size(); }
+  const std::u16string& Line(size_t index) const { return m_lines[index]; }
+  // As LB_FINDSTRING from the top of the sorted list: the first line that begins with the text, case
+  // ignored; npos when none. The text holds no "." before its last four characters (".<suffix>").
+  size_t FindPrefix(std::u16string_view wanted) const;
+
+ private:
+  std::u16string LineOf(const ShrEntryListRecordEx& record);
+  size_t FindPrefixInRun(std::u16string_view wanted) const;
+
+  LPCWSTR m_dateFormat;
+  LPCWSTR m_timeFormat;
+  std::vector<std::u16string> m_lines;
+  // The date and time texts of the last time formatted: most entries of a library share a few times.
+  long long m_formattedTime = -1;
+  std::u16string m_formattedDateTime;
+  // Each line's first characters up to its first "." and four more, to the first line that has them, for
+  // the lines that begin with one letter.
+  // Kept as (hash without regard to case, line) pairs in order.
+  mutable std::vector<std::pair<size_t, size_t>> m_prefixes;
+  mutable char16_t m_prefixLetter = 0;
+  mutable bool m_prefixesMade = false;
+};
+
+}  // namespace qxlib
 
 class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
  public:

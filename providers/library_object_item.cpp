@@ -56,25 +56,50 @@ LONG StateImageOf(LONG status, bool multiple) {
   return -1;
 }
 
+// The fields of a listing line, read in place.
+struct LineFields {
+  std::u16string_view size;
+  std::u16string_view date;
+  std::u16string_view time;
+  std::u16string_view comment;
+  bool valid = false;
+};
+
+LineFields ReadLineFields(std::u16string_view line) {
+  LineFields fields;
+  size_t dot = line.find(u'.');
+  if (dot == std::u16string_view::npos) return fields;
+  size_t blank = line.find(u' ', dot);
+  if (blank == std::u16string_view::npos) return fields;
+  size_t at = blank + 1;
+  std::u16string_view mark;
+  if (!TakeParenthesised(line, at, mark) || !TakeParenthesised(line, at, fields.size)) return fields;
+  fields.date = TakeWord(line, at);
+  fields.time = TakeWord(line, at);
+  if (fields.date.empty()) return fields;
+  fields.comment = line.substr(at);
+  fields.valid = true;
+  return fields;
+}
+
+// The date and the time, one blank between, into text.
+void JoinDateTime(const LineFields& fields, std::u16string& text) {
+  text.assign(fields.date);
+  text += u' ';
+  text.append(fields.time);
+}
+
 }  // namespace
 
 namespace qxlib {
 
 ListingLineFields ParseListingLine(std::u16string_view line) {
   ListingLineFields fields;
-  size_t dot = line.find(u'.');
-  if (dot == std::u16string_view::npos) return fields;
-  size_t blank = line.find(u' ', dot);
-  if (blank == std::u16string_view::npos) return fields;
-  size_t at = blank + 1;
-  std::u16string_view mark, size;
-  if (!TakeParenthesised(line, at, mark) || !TakeParenthesised(line, at, size)) return fields;
-  std::u16string_view date = TakeWord(line, at);
-  std::u16string_view time = TakeWord(line, at);
-  if (date.empty()) return fields;
-  fields.size = size;
-  fields.date = std::u16string(date) + u" " + std::u16string(time);
-  fields.comment = line.substr(at);
+  const LineFields read = ReadLineFields(line);
+  if (!read.valid) return fields;
+  fields.size = read.size;
+  JoinDateTime(read, fields.date);
+  fields.comment = read.comment;
   fields.valid = true;
   return fields;
 }
@@ -143,33 +168,40 @@ bool CUB_LibraryObjectItem::IsSingleLineKind() const {
 HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   std::u16string_view line = text::View(m_listLine.GetText());
   if (line.empty()) return E_FAIL;
-  qxlib::ListingLineFields first = qxlib::ParseListingLine(line);
+  const LineFields first = ReadLineFields(line);
   if (!first.valid) return E_FAIL;
-  m_size.Assign(first.size.c_str());
-  m_compilationDate = StringObjectPtr(first.date.c_str());
+  std::u16string text(first.size);
+  m_size.AssignFromText(text.c_str());
+  std::u16string date;
+  JoinDateTime(first, date);
+  m_compilationDate = StringObjectPtr(date.c_str(), StringObjectPtr::DirectText{});
   m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
-    if (!first.comment.empty()) m_comment.Assign(first.comment.c_str());
+    if (!first.comment.empty()) m_comment.AssignFromText(text.assign(first.comment).c_str());
     return S_OK;
   }
   // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
   // export suffix, and is looked for after the compiled line's own fields.
   size_t dot = line.find(u'.');
-  std::u16string key = u"s" + std::u16string(line.substr(1, dot - 1)) + u".sr";
-  size_t afterDate = line.find(first.date);
+  text.assign(u"s");
+  text.append(line.substr(1, dot - 1));
+  text.append(u".sr");
+  const std::u16string_view key = text;
+  size_t afterDate = line.find(date);
   size_t source = std::u16string_view::npos;
   for (size_t at = line.find(key, afterDate == std::u16string_view::npos ? 1 : afterDate); at != std::u16string_view::npos;
        at = line.find(key, at + 1)) {
     size_t blank = at + key.size() + 1;  // after the suffix's letter
-    if (blank < line.size() && line[blank] == u' ' && qxlib::ParseListingLine(line.substr(at)).valid) {
+    if (blank < line.size() && line[blank] == u' ' && ReadLineFields(line.substr(at)).valid) {
       source = at;
       break;
     }
   }
   if (source == std::u16string_view::npos) return E_FAIL;
-  qxlib::ListingLineFields second = qxlib::ParseListingLine(line.substr(source));
-  m_modificationDate.Assign(second.date.c_str());
-  if (!second.comment.empty()) m_comment.Assign(second.comment.c_str());
+  const LineFields second = ReadLineFields(line.substr(source));
+  JoinDateTime(second, date);
+  m_modificationDate.AssignFromText(date.c_str());
+  if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
   return S_OK;
 }
 

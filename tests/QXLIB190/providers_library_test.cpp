@@ -3,6 +3,7 @@
 // and the has-children probe through both listings.
 #include "providers/entry_items.h"
 #include "providers/kind_nodes.h"
+#include "providers/library_expansion_item.h"
 #include "framework/url/item_url.h"
 #include "providers/library_item.h"
 #include "providers_fixture.h"
@@ -281,6 +282,71 @@ TEST_F(ProvidersTest, EntryImagesAreFetchedOncePerLiveClass) {
   EXPECT_EQ(text::Format(u"%d", found), index);
   auto again = make(UB_CreateLibraryProxyItem);
   EXPECT_EQ(index, Property(again.Get(), u"ImageIndex"));
+}
+
+// The in-memory listing keeps the lines the shared collector writes into a sorted list window, in the
+// window's order, and finds a line by its beginning as the window does: for listings that arrive in order
+// (as a node's two patterns do), with ties in letter case and ignored hyphens, and out of order.
+TEST(EntryListingTest, MatchesTheSortedListWindow) {
+  struct Entry {
+    const char16_t* name;
+    DWORD size;
+    LONG time;
+    WCHAR mark;
+    const char16_t* comment;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Entry> entries;
+  };
+  const LONG kTime = 1767322800;
+  const Case kCases[] = {
+      {"two rising runs",
+       {{u"w_a.win", 1, kTime, u'x', u"a"}, {u"w_b.win", 2, kTime, u'r', u""}, {u"w_c.win", 3, kTime + 61, 0, u"c"},
+        {u"w_a.srw", 4, kTime, u'x', u"(x) (y)"}, {u"w_c.srw", 5, kTime + 3600, u'x', u"c"}}},
+      {"ties by letter case and hyphens",
+       {{u"W_A.win", 1, kTime, u'x', u"same"}, {u"w_a.win", 1, kTime, u'x', u"same"}, {u"w-a.win", 1, kTime, u'x', u"same"},
+        {u"w_a.SRW", 1, kTime, u'x', u"same"}, {u"w_a.srw", 1, kTime, u'x', u"same"}}},
+      {"out of order with every kind of marker",
+       {{u"zeta.udo", 9, kTime, u'x', u"z"}, {u"readme", 0, kTime, u'x', u""}, {u"trail.", 4294967295u, kTime, u'x', u""},
+        {u"q.srq", 1, kTime, u'r', u"q"}, {u"d.gto", 1, kTime, u'x', u"d"}, {u"x.srwx", 1, kTime, u'x', u"long suffix"},
+        {u"x.srw", 1, kTime, u'x', u"source"}, {u"a.Win", 1, kTime, u'x', u"upper"}, {u"a.win", 2, kTime, u'x', u"lower"},
+        {u"b.abc", 1, kTime, u'x', u"other"}, {u"x.win", 1, kTime, u'x', u"w"}}},
+  };
+  const std::u16string kWanted[] = {u"sw_a.srw", u"SW_C.SRW", u"sw_b.srw", u"sw-a.srw", u"sx.srw", u"sx.srwx",
+                                    u"s",        u"sw_",      u"q",        u"sq.srq",   u"wa.win",  u"none.srw"};
+  WCHAR date[] = u"yyyy-mm-dd";
+  WCHAR time[] = u"hh:mm:ss";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    HWND window = CreateWindowExW(0, u"listbox", nullptr, WS_CHILD | LBS_SORT, 0, 0, 0, 0, GetDesktopWindow(),
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    EntryListContext context = {date, time, window};
+    qxlib::EntryListing listing(date, time);
+    for (const Entry& entry : c.entries) {
+      ShrEntryListRecordEx record{};
+      std::u16string_view(entry.comment).copy(record.comment, SHR_COMMENT_MAX);
+      record.modifiedTime = entry.time;
+      record.size = entry.size;
+      record.name = entry.name;
+      record.mark = entry.mark;
+      EXPECT_EQ(1, ShrCollectEntry(&record, &context));
+      EXPECT_EQ(1, qxlib::EntryListing::Collect(&record, &listing));
+    }
+    listing.Sort();
+    const Texts lines = testkit::ListBoxLines(window);
+    ASSERT_EQ(c.entries.size(), lines.size());
+    ASSERT_EQ(lines.size(), listing.Count());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], listing.Line(i)) << "line " << i;
+    for (const std::u16string& wanted : kWanted) {
+      const LRESULT found =
+          SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+      const size_t kept = listing.FindPrefix(wanted);
+      EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept)) << text::ToUtf8(wanted);
+    }
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace
