@@ -47,6 +47,7 @@ class CPL_ListBrowserView final : public CPL_View {
   void Activate() override;
   void MakeCurrent() override;
   bool DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>& gone) override;
+  bool ShowsOtherLibraryThan(LPCWSTR library) override;
   // The columns as the painter's display options choose them.
   void ResetColumns();
   // The "ColumnLayout" and "ColumnWidths" texts for the display options of the record.

@@ -8,6 +8,7 @@
 #include <win/text.h>
 
 #include <string>
+#include <utility>
 
 #include "entrydialogs/guards/library_guards.h"
 #include "entrydialogs/messages/entry_messages.h"
@@ -91,9 +92,11 @@ struct CopyMoveResults {
 };
 
 CopyMoveResults CopyOrMoveGridletEntries(ShrPool* pool, HWND owner, LONG command, const std::u16string& entry,
-                                         LPCWSTR source, LPCWSTR destination, bool* declined) {
+                                         LPCWSTR source, LPCWSTR destination, HLIBRARY heldDestination,
+                                         bool* declined) {
   CopyMoveResults results;
-  if (!CPL_View::ConfirmReplaceEntry(pool, owner, source, destination, entry.c_str(), IsCopy(command) ? 1 : 0)) {
+  if (!CPL_View::ConfirmReplaceEntry(pool, owner, source, destination, entry.c_str(), IsCopy(command) ? 1 : 0,
+                                     heldDestination)) {
     *declined = true;
     return {kCopyMoveFailed, kCopyMoveFailed};
   }
@@ -182,6 +185,7 @@ void CPL_View::OnCopyOrMoveEntries(WORD command) {
 void CPL_View::CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR destinationLibrary, LONG command) {
   LONG cancel = 0;
   LONG changed = 0;
+  bool everyEntryWent = true;
   {
     qxlib::WaitCursorScope wait;
     // One run of the session that compiles in the destination for the whole selection: it keeps the libraries
@@ -190,21 +194,35 @@ void CPL_View::CopyOrMoveSelection(PainterRecord* painter, HWND owner, LPCWSTR d
     if (!target && painter) target = painter->context;
     void* session = target ? target->vm : nullptr;
     const bool run = session && VmBeginEntryRun(session) == 1;
+    // Read between the entries' own transactions only, so it sees each as it commits.
+    HLIBRARY outerDestination = std::exchange(
+        m_copyDestination, ShrLibraryOpen(painter ? painter->pool : nullptr, destinationLibrary, SHR_LIBRARY_READ, 0));
+    std::u16string outerPath = std::exchange(m_copyDestinationPath, std::u16string(text::View(destinationLibrary)));
     InterfacePtr<IEnumObjects> selection;
     if (m_browser && SUCCEEDED(m_browser->GetSelection(selection.Out())) && selection) {
       InterfacePtr<IUB_ProviderItem> item;
       while (!cancel && qxlib::NextItem(selection.Get(), item)) {
         if (!qxlib::ItemUtilities::IsLibraryEntryType(item.Get())) continue;
-        CopyMoveWithSccCheck(painter, owner, destinationLibrary, command, item.Get(), &cancel, &changed, 1);
+        if (!CopyMoveWithSccCheck(painter, owner, destinationLibrary, command, item.Get(), &cancel, &changed, 1))
+          everyEntryWent = false;
       }
     }
+    if (m_copyDestination) ShrLibraryClose(m_copyDestination);
+    m_copyDestination = outerDestination;
+    m_copyDestinationPath = std::move(outerPath);
     if (run) VmEndEntryRun(session);
   }
   if (changed) {
+    // A copy that went whole into another library than the one this list shows left every row as it was: the
+    // refresh is published as the list's own, which the publisher does not hand back to it, instead of having
+    // it read the whole library again. Anything else, and every other browser, refreshes as before.
+    InterfacePtr<IQX_Subscriber> list;
+    if (IsCopy(command) && everyEntryWent && !cancel && m_browser && ShowsOtherLibraryThan(destinationLibrary))
+      m_browser->QueryInterface(IID_IQX_Subscriber, reinterpret_cast<void**>(list.Out()));
     if (auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host.Get(), IID_IQX_IdeEventSource))
-      events->Publish(nullptr, kCopyMoveRefreshEvent, 0, nullptr);
+      events->Publish(list.Get(), kCopyMoveRefreshEvent, 0, nullptr);
     else if (m_publisher)
-      m_publisher->Publish(nullptr, kCopyMoveRefreshEvent, 0, nullptr);
+      m_publisher->Publish(list.Get(), kCopyMoveRefreshEvent, 0, nullptr);
   }
   IdeContext* current = painter ? painter->context : nullptr;
   if (current) SysShowStatus(current, current->statusModule, kCopyMoveIdleStatus, 0, nullptr);
@@ -281,18 +299,20 @@ LONG CPL_View::CopyMoveWithSccCheck(PainterRecord* painter, HWND owner, LPCWSTR 
   const LONG copy = IsCopy(command) ? 1 : 0;
   if (letter == u'd') {
     results = CopyOrMoveGridletEntries(painter->pool, owner, command, entry, source.c_str(), destinationLibrary,
-                                       &declined);
+                                       HeldCopyDestination(destinationLibrary), &declined);
   } else if (letter == u'j' || letter == u'p' || letter == u'q') {
     // These live in the library as their exported source only.
     entry = CopyMoveFormName(object, letter, kNameSourceSuffix);
-    if (!ConfirmReplaceEntry(painter->pool, owner, source.c_str(), destinationLibrary, entry.c_str(), copy)) {
+    if (!ConfirmReplaceEntry(painter->pool, owner, source.c_str(), destinationLibrary, entry.c_str(), copy,
+                             HeldCopyDestination(destinationLibrary))) {
       results = {kCopyMoveFailed, kCopyMoveFailed};
       declined = true;
     } else {
       results.companion = CopyOrMoveOne(painter->pool, command, entry, source.c_str(), destinationLibrary);
     }
   } else if (!currentApplication) {
-    if (!ConfirmReplaceEntry(painter->pool, owner, source.c_str(), destinationLibrary, entry.c_str(), copy)) {
+    if (!ConfirmReplaceEntry(painter->pool, owner, source.c_str(), destinationLibrary, entry.c_str(), copy,
+                             HeldCopyDestination(destinationLibrary))) {
       results = {kCopyMoveFailed, kCopyMoveFailed};
       declined = true;
     } else {
@@ -342,7 +362,7 @@ LONG CPL_View::CopyOrMoveGridletCompanion(PainterRecord* painter, HWND owner, LP
   bool declined = false;
   if (CopyMoveKindLetter(entry) == u'd') {
     results = CopyOrMoveGridletEntries(painter->pool, owner, command, entry, source.c_str(), destinationLibrary,
-                                       &declined);
+                                       HeldCopyDestination(destinationLibrary), &declined);
     if (declined) return 0;
   }
   if (!results.Succeeded() && askOnFailure &&
@@ -370,6 +390,10 @@ LONG CPL_View::CopyOrMoveDroppedEntry(IUnknown* targetItem, IUnknown* sourceItem
   if (qxlib::ReadItemUrlPart(targetItem, u"path", destination))
     CopyMoveWithSccCheck(painter, painter->owner, destination.c_str(), command, sourceItem, &cancel, &changed, 1);
   return changed;
+}
+
+HLIBRARY CPL_View::HeldCopyDestination(LPCWSTR library) const {
+  return m_copyDestination && library && m_copyDestinationPath == text::View(library) ? m_copyDestination : nullptr;
 }
 
 IdeContext* CPL_View::TargetContextListing(LPCWSTR library) const {

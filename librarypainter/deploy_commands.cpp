@@ -82,11 +82,14 @@ std::u16string EntryModificationText(LPCWSTR entryName, HLIBRARY library) {
 }  // namespace
 
 LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibrary, LPCWSTR destinationLibrary,
-                                   LPCWSTR entryName, LONG copy) {
-  HLIBRARY destination = ShrLibraryOpen(pool, destinationLibrary, 1, 0);
+                                   LPCWSTR entryName, LONG copy, HLIBRARY heldDestination) {
+  HLIBRARY destination = heldDestination ? heldDestination : ShrLibraryOpen(pool, destinationLibrary, 1, 0);
   if (!destination) return 1;
+  auto closeDestination = [&] {
+    if (!heldDestination) ShrLibraryClose(destination);
+  };
   if (ShrEntryOpen(destination, entryName, 1, nullptr) < 0) {
-    ShrLibraryClose(destination);
+    closeDestination();
     return 1;
   }
   const std::u16string existing = EntryModificationText(entryName, destination);
@@ -102,7 +105,7 @@ LONG CPL_View::ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibr
                    existing.c_str(), incoming.c_str());
   const int answer = MessageBoxW(owner, question.c_str(), caption.c_str(), MB_YESNO);
   ShrEntryClose(destination);
-  ShrLibraryClose(destination);
+  closeDestination();
   return answer == IDNO ? 0 : 1;
 }
 

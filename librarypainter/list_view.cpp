@@ -192,6 +192,41 @@ bool CPL_ListBrowserView::DropDeletedRows(const std::vector<InterfacePtr<IUB_Pro
   return true;
 }
 
+namespace {
+
+// A library's path in one spelling: full, with backslashes, without the long-path prefix. Empty when it
+// cannot be made full.
+std::u16string LibraryPathSpelling(std::u16string_view path) {
+  std::u16string given(path);
+  std::replace(given.begin(), given.end(), u'/', u'\\');
+  if (given.rfind(u"\\\\?\\UNC\\", 0) == 0)
+    given = u"\\\\" + given.substr(8);
+  else if (given.rfind(u"\\\\?\\", 0) == 0)
+    given.erase(0, 4);
+  if (given.empty()) return {};
+  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
+  std::u16string full(needed, u'\0');
+  const DWORD written = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return {};
+  full.resize(written);
+  return full;
+}
+
+}  // namespace
+
+bool CPL_ListBrowserView::ShowsOtherLibraryThan(LPCWSTR library) {
+  InterfacePtr<IUB_ProviderItem> root;
+  if (!library || !m_browser || FAILED(m_browser->GetRootItem(root.Out())) || !root || !IsLibraryItem(root.Get()))
+    return false;
+  std::u16string shown;
+  if (!qxlib::ReadItemUrlPart(root.Get(), u"path", shown)) return false;
+  // Paths that cannot be told apart count as the same library.
+  const std::u16string shownPath = LibraryPathSpelling(shown);
+  const std::u16string otherPath = LibraryPathSpelling(text::View(library));
+  return !shownPath.empty() && !otherPath.empty() && !text::EqualNoCase(shownPath, otherPath);
+}
+
 HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
   // The engine's commands run from the tree only.
   if (event == qxlib::kPainterEventCommand && first &&

@@ -179,6 +179,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // After a Delete that took only whole objects shown as rows of this list: the rows go, and true. False when
   // the view is no list or a row is not found; the list must then be read again.
   virtual bool DropDeletedRows(const std::vector<InterfacePtr<IUB_ProviderItem>>&) { return false; }
+  // After a Copy whose every entry went into the destination: true when this view is a list showing another
+  // library, whose rows the copy left as they were. False otherwise; the list must then be read again.
+  virtual bool ShowsOtherLibraryThan(LPCWSTR) { return false; }
   BOOL IsEntryOpenInPainter(IUnknown* item);
   void DeleteFileOrTarget(IUnknown* item);
   void DeleteFolder(IUnknown* item);
@@ -297,9 +300,10 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The property sheet of the first selected item: a library's, else the entry's, file's or folder's.
   void OnProperties();
   // 1 to go ahead with copying or moving the entry into the destination library, 0 when the user declined
-  // to replace the entry of that name there.
+  // to replace the entry of that name there. A handle the caller holds open on the destination is read
+  // instead of opening the library again.
   static LONG ConfirmReplaceEntry(ShrPool* pool, HWND owner, LPCWSTR sourceLibrary, LPCWSTR destinationLibrary,
-                                  LPCWSTR entryName, LONG copy);
+                                  LPCWSTR entryName, LONG copy, HLIBRARY heldDestination = nullptr);
   void OnDeploy();
   void OnBuildFile();
   void OnRemoveLibrary();
@@ -517,6 +521,12 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // delete_command.cpp: set when a deletion changed a library beyond the rows of the objects it reports gone
   // (a part of a form, or a deletion that failed half way).
   bool m_deleteChangedMore = false;
+  // copy_move_commands.cpp: while a Copy or Move walks the selection, the destination open for reading, so
+  // that the replace question does not open it again for every entry; null otherwise.
+  HLIBRARY m_copyDestination = nullptr;
+  std::u16string m_copyDestinationPath;
+  // The handle above when it is open on that library; null otherwise.
+  HLIBRARY HeldCopyDestination(LPCWSTR library) const;
 
  private:
   // search_commands.cpp: the search commands' common steps; scope 0 searches the selected entries, 1 a target's

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "fakeengine/fake_engine.h"
+#include "browser_fixture.h"
 #include "fakes/scc_fakes.h"
+#include "framework/utilities/service_query.h"
+#include "librarypainter/browser_views.h"
 #include "librarypainter/entry_modification_time.h"
+#include "librarypainter/painter.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 #include "providers/library_item.h"
@@ -39,6 +43,35 @@ std::string CopyMoveTestListed(const std::u16string& path) {
   std::string listed;
   for (const auto& name : LibraryEntryNames(path)) listed += text::ToUtf8(name) + " ";
   return listed;
+}
+
+// Each row of the list as it reads, its cells joined by tabs, in row order.
+std::vector<std::u16string> CopyMoveTestRows(HWND list) {
+  std::vector<std::u16string> rows;
+  const int columns = std::max(1, static_cast<int>(SendMessageW(
+                                      reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0)));
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    std::u16string line;
+    for (int column = 0; column < columns; ++column) {
+      WCHAR cell[300] = {};
+      LVITEMW item = {};
+      item.iSubItem = column;
+      item.pszText = cell;
+      item.cchTextMax = 300;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      if (column) line += u'\t';
+      line += cell;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::string CopyMoveTestShown(const std::vector<std::u16string>& rows) {
+  std::string shown;
+  for (const auto& row : rows) shown += text::ToUtf8(row) + "\n";
+  return shown;
 }
 
 class PainterCopyMoveTest : public PainterTest {
@@ -84,6 +117,29 @@ class PainterCopyMoveTest : public PainterTest {
     testkit::AutomationGuard guard;
     CopyOrMoveInto(command, destination, guard);
   }
+  // Every optional column shown, so that a row that is stale in any way reads otherwise.
+  void ShowEveryColumn() {
+    PainterRecord* record = Painter()->Record();
+    record->displayVersion = record->displayModificationDate = record->displayCompilationDate = 1;
+    record->displaySizes = record->displayComments = 1;
+    auto* list = dynamic_cast<CPL_ListBrowserView*>(Painter()->GetListView());
+    ASSERT_NE(nullptr, list);
+    list->ResetColumns();
+  }
+  // The record behind the row of that label; 0 when there is none.
+  LPARAM RowRecord(const std::u16string& label) const {
+    LVITEMW read = {};
+    read.mask = LVIF_PARAM;
+    read.iItem = automation::FindListRow(ListControl(), label);
+    if (read.iItem < 0 || !SendMessageW(ListControl(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return 0;
+    return read.lParam;
+  }
+  // The rows of the list after it read the library it shows again, whole.
+  std::vector<std::u16string> RowsOfAFullRead() const {
+    EXPECT_EQ(S_OK, Painter()->GetListView()->Browser()->Refresh(0));
+    automation::PumpMessages();
+    return CopyMoveTestRows(ListControl());
+  }
   std::u16string App() const { return Path(u"sample\\app.qxl"); }
   std::u16string Shared() const { return Path(u"sample\\shared.qxl"); }
 };
@@ -125,6 +181,73 @@ TEST_F(PainterCopyMoveTest, CopyLeavesTheEntriesWhereTheyWereAndMoveTakesThemAlo
       EXPECT_EQ((std::vector<std::u16string>{App() + u"|f_total.fun", App() + u"|s_order.str"}), removed);
   }
   EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0) << "the list shows the move";
+}
+
+// A copy into another library leaves the library the list shows as it was: the list keeps its rows, each
+// reading as a full read of the library shows it, while the IDE's other browsers still hear of the change.
+TEST_F(PainterCopyMoveTest, ACopyIntoAnotherLibraryKeepsTheListsRowsAsAFullReadShowsThem) {
+  OpenSample();
+  ShowEveryColumn();
+  const std::u16string copies = NewLibrary(u"copies.qxl");
+  ShowLibraryEntries(u"app.qxl");
+  const LPARAM kept = RowRecord(u"w_main");
+  ASSERT_NE(0, kept) << automation::RenderUtf8(ListControl());
+  SelectRows({u"f_total", u"s_order"});
+  browsertest::EventRecorder recorder;
+  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+  ASSERT_TRUE(events);
+  events->Subscribe(&recorder);
+  CopyOrMoveInto(kCopyMoveTestCopy, copies);
+  events->Unsubscribe(&recorder);
+  const auto heard = recorder.Events();
+  EXPECT_EQ(1, std::count(heard.begin(), heard.end(), 0x70000057)) << "the other browsers refresh";
+  for (const char16_t* name : {u"f_total.fun", u"s_order.str"})
+    EXPECT_TRUE(CopyMoveTestHas(copies, name)) << text::ToUtf8(name) << ": " << CopyMoveTestListed(copies);
+  EXPECT_EQ(kept, RowRecord(u"w_main")) << "a row is not made again";
+  const auto rows = CopyMoveTestRows(ListControl());
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(CopyMoveTestShown(RowsOfAFullRead()), CopyMoveTestShown(rows));
+}
+
+// Whatever changed the library the list shows, or left it otherwise than the command meant, has the list read
+// it again: afterwards it shows what a full read shows.
+TEST_F(PainterCopyMoveTest, AfterAMoveOrACopyThatFailedTheListShowsWhatTheLibraryHolds) {
+  OpenSample();
+  ShowEveryColumn();
+  struct Case {
+    const char* name;
+    WORD command;
+    const char16_t* destination;
+    std::vector<std::u16string> rows;
+    const char16_t* goneBehindTheList;  // null: none
+    const char16_t* failure;            // the box answered Yes; null: none
+    const char16_t* unlisted;           // no row of it afterwards
+  };
+  const Case cases[] = {
+      {"a copy of an entry gone behind the list", kCopyMoveTestCopy, u"copies.qxl", {u"f_total", u"s_order", u"m_main"},
+       u"m_main", u"Copy of library entry failed.", u"m_main"},
+      {"a move", kCopyMoveTestMove, u"moved.qxl", {u"f_total", u"s_order"}, nullptr, nullptr, u"f_total"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string destination = NewLibrary(c.destination);
+    ShowLibraryEntries(u"app.qxl");
+    SelectRows(c.rows);
+    if (c.goneBehindTheList) {
+      const std::u16string object(c.goneBehindTheList);
+      DeleteEntry(App(), object + u".srm");
+      DeleteEntry(App(), object + u".men");
+    }
+    {
+      testkit::AutomationGuard guard;
+      if (c.failure) guard.OnMessageBox(c.failure, IDYES);
+      CopyOrMoveInto(c.command, destination, guard);
+    }
+    EXPECT_TRUE(CopyMoveTestHas(destination, u"f_total.fun")) << CopyMoveTestListed(destination);
+    const auto rows = CopyMoveTestRows(ListControl());
+    EXPECT_LT(automation::FindListRow(ListControl(), c.unlisted), 0) << CopyMoveTestShown(rows);
+    EXPECT_EQ(CopyMoveTestShown(RowsOfAFullRead()), CopyMoveTestShown(rows));
+  }
 }
 
 TEST_F(PainterCopyMoveTest, QueriesPipelinesAndProjectsGoUnderTheirExportedNameOnly) {
