@@ -101,11 +101,12 @@ extern "C" __attribute__((visibility("default"))) int PL_UtilLibEntryListExt(con
   auto* list = static_cast<EntryListContext*>(context);
   if (!entry || !list) return 0;
   try {
-    // Any length: a long name and comment must not be cut. Built in place, one allocation a line; a mark of
-    // 0 ends the line there, as a formatted %c would.
+    // Any length: a long name and comment must not be cut. Built in place, in a buffer that the lines of a
+    // listing share; a mark of 0 ends the line there, as a formatted %c would.
     std::u16string_view name = text::View(entry->name).substr(0, kLongestListedName);
     std::u16string_view comment = text::View(entry->comment);
-    std::u16string line;
+    thread_local std::u16string line;
+    line.clear();
     line.reserve(name.size() + comment.size() + 64);
     line += u' ';  // the kind letter, known once the suffix is rewritten
     line += name;

@@ -338,7 +338,7 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
       return st->model.Valid(index) ? static_cast<LRESULT>(st->model.Row(index).data) : CB_ERR;
     case CB_SETITEMDATA:
       if (!st->model.Valid(index)) return CB_ERR;
-      st->model.Row(index).data = static_cast<ULONG_PTR>(lParam);
+      st->model.SetData(index, static_cast<ULONG_PTR>(lParam));
       return TRUE;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:

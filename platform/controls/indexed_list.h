@@ -3,8 +3,12 @@
 // behind the new one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,7 +20,7 @@ class IndexedList {
   IndexedList() = default;
   IndexedList(const IndexedList&) = delete;
   IndexedList& operator=(const IndexedList&) = delete;
-  ~IndexedList() { Free(m_root); }
+  ~IndexedList() { clear(); }
 
   size_t size() const { return SizeOf(m_root); }
   bool empty() const { return m_root == nullptr; }
@@ -28,7 +32,7 @@ class IndexedList {
   // One descent to where the node's priority places it, then a split of the (on average small) subtree below.
   void insert(size_t index, T value) {
     Forget();
-    Node* node = new Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
+    Node* node = NewNode(std::move(value));
     Node** link = &m_root;
     while (*link && (*link)->priority > node->priority) {
       Node* above = *link;
@@ -67,7 +71,7 @@ class IndexedList {
     Node* gone = *link;
     *link = Merge(gone->left, gone->right);
     T value = std::move(gone->value);
-    delete gone;
+    DeleteNode(gone);
     return value;
   }
 
@@ -75,8 +79,13 @@ class IndexedList {
 
   void clear() {
     Forget();
-    Free(m_root);
+    // Values that need no destructor go with their blocks, without a walk of the tree.
+    if constexpr (!std::is_trivially_destructible_v<T>) Free(m_root);
     m_root = nullptr;
+    m_blocks.clear();
+    m_blockSize = 0;
+    m_used = 0;
+    m_free = nullptr;
   }
 
   // Every value in order, leaving the list empty.
@@ -125,6 +134,11 @@ class IndexedList {
   // Calls f(index, value) for every value in order, in O(n).
   template <typename F>
   void ForEach(F&& f) const {
+    size_t index = 0;
+    Visit(m_root, index, f);
+  }
+  template <typename F>
+  void ForEach(F&& f) {
     size_t index = 0;
     Visit(m_root, index, f);
   }
@@ -228,11 +242,42 @@ class IndexedList {
     return right;
   }
 
-  static void Free(Node* node) {
+  // Nodes come from blocks of the list's own: a list fills row by row, and a heap allocation per row would cost
+  // more than placing it.
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    Node node;
+    Slot* next;  // while free
+  };
+
+  Node* NewNode(T value) {
+    Slot* slot = m_free;
+    if (slot) {
+      m_free = slot->next;
+    } else {
+      if (m_blocks.empty() || m_used == m_blockSize) {
+        m_blockSize = m_blocks.empty() ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
+        m_blocks.push_back(std::make_unique<Slot[]>(m_blockSize));
+        m_used = 0;
+      }
+      slot = &m_blocks.back()[m_used++];
+    }
+    return new (&slot->node) Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
+  }
+
+  void DeleteNode(Node* node) {
+    node->~Node();
+    auto* slot = reinterpret_cast<Slot*>(node);
+    slot->next = m_free;
+    m_free = slot;
+  }
+
+  void Free(Node* node) {
     if (!node) return;
     Free(node->left);
     Free(node->right);
-    delete node;
+    DeleteNode(node);
   }
 
   static void Place(Node* node, size_t& at, std::vector<T>& values, const std::vector<int>& order) {
@@ -249,16 +294,23 @@ class IndexedList {
     Collect(node->right, out);
   }
 
-  template <typename F>
-  static void Visit(const Node* node, size_t& index, F& f) {
+  template <typename N, typename F>
+  static void Visit(N* node, size_t& index, F& f) {
     if (!node) return;
     Visit(node->left, index, f);
     f(index++, node->value);
     Visit(node->right, index, f);
   }
 
+  static constexpr size_t kFirstBlock = 16;
+  static constexpr size_t kLargestBlock = 1024;
+
   Node* m_root = nullptr;
   uint32_t m_seed = 2463534242u;
+  std::vector<std::unique_ptr<Slot[]>> m_blocks;
+  size_t m_blockSize = 0;
+  size_t m_used = 0;     // slots of the last block handed out
+  Slot* m_free = nullptr;  // slots given back
   // The nodes from the root down to the position found last, while the tree keeps its shape.
   mutable std::vector<Node*> m_finger;
   mutable size_t m_fingerIndex = 0;

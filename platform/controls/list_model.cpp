@@ -5,18 +5,55 @@
 
 namespace platform::controls {
 
-ListRow ListModel::MakeRow(LPARAM value) const {
+std::u16string_view TextStore::Keep(std::u16string_view text) {
+  if (text.empty()) return {};
+  char16_t* at;
+  if (text.size() > kBlockChars / 4) {
+    // A long text has a block of its own, so that the shared block's rest is not wasted.
+    auto block = std::make_unique<char16_t[]>(text.size());
+    at = block.get();
+    m_blocks.insert(m_blocks.end() - (m_blocks.empty() ? 0 : 1), std::move(block));
+  } else {
+    if (m_room < text.size()) {
+      m_blocks.push_back(std::make_unique<char16_t[]>(kBlockChars));
+      m_room = kBlockChars;
+    }
+    at = m_blocks.back().get() + (kBlockChars - m_room);
+    m_room -= text.size();
+  }
+  std::copy(text.begin(), text.end(), at);
+  m_live += text.size();
+  return {at, text.size()};
+}
+
+void TextStore::Clear() {
+  m_blocks.clear();
+  m_room = 0;
+  m_live = m_dead = 0;
+}
+
+ListRow ListModel::MakeRow(LPARAM value) {
   ListRow row;
-  if (m_hasStrings)
-    row.text = text::View(reinterpret_cast<LPCWSTR>(value));
-  else
+  if (m_hasStrings) {
+    row.text = m_texts.Keep(text::View(reinterpret_cast<LPCWSTR>(value)));
+    row.key = kernel::LinguisticKeyOf(row.text);
+  } else {
     row.data = static_cast<ULONG_PTR>(value);
+    m_anyData = m_anyData || row.data != 0;
+  }
   return row;
+}
+
+// Copies the live texts into a fresh store, leaving out those of rows that went.
+void ListModel::Rebuild() {
+  TextStore fresh;
+  m_rows.ForEach([&](size_t, ListRow& row) { row.text = fresh.Keep(row.text); });
+  m_texts = std::move(fresh);
 }
 
 // Like lstrcmpi of an existing row against the new one; the owner compares rows that have no strings.
 int ListModel::Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const {
-  if (m_hasStrings) return text::CompareLinguistic(existing.text, row.text, true);
+  if (m_hasStrings) return kernel::CompareLinguisticNoCase(existing.key, existing.text, row.key, row.text);
   COMPAREITEMSTRUCT compare{owner.type, owner.id, owner.control, static_cast<UINT>(index), existing.data,
                             static_cast<UINT>(-1), row.data, LOCALE_USER_DEFAULT};
   return static_cast<int>(SendMessageW(owner.owner, WM_COMPAREITEM, owner.id, reinterpret_cast<LPARAM>(&compare)));
@@ -67,6 +104,8 @@ bool ListModel::Remove(const ListOwner& owner, int index) {
   if (!Valid(index)) return false;
   m_missedAt = -1;
   ListRow row = m_rows.take(static_cast<size_t>(index));
+  m_texts.Drop(row.text);
+  if (m_texts.Wasteful()) Rebuild();
   if ((m_ownerDraw || row.data) && owner.owner) {
     DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
     SendMessageW(owner.owner, WM_DELETEITEM, owner.id, reinterpret_cast<LPARAM>(&gone));
@@ -80,29 +119,29 @@ void ListModel::Clear(const ListOwner& owner) {
   if (owner.owner) {
     if (m_ownerDraw)
       told = Count() > 0;
-    else
+    else if (m_anyData)
       m_rows.ForEach([&](size_t, const ListRow& row) { told = told || row.data != 0; });
   }
-  if (!told) {
-    m_rows.clear();
-    m_inOrder = true;
-    return;
-  }
   // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before.
-  while (Count() > 0) Remove(owner, Count() - 1);
+  if (told)
+    while (Count() > 0) Remove(owner, Count() - 1);
+  m_rows.clear();
+  m_texts.Clear();
+  m_anyData = false;
   m_inOrder = true;
 }
 
 int ListModel::FindSorted(int start, std::u16string_view wanted, bool exact) const {
   // Every row sorts before the text: none begins with it. A listing that checks each new name before adding it
   // meets this for every name.
-  if (text::CompareLinguistic(Row(Count() - 1).text, wanted, true) < 0) return Missed(wanted, Count());
+  const kernel::LinguisticKey key = kernel::LinguisticKeyOf(wanted);
+  auto before = [&](const ListRow& row) { return kernel::CompareLinguisticNoCase(row.key, row.text, key, wanted) < 0; };
+  if (before(Row(Count() - 1))) return Missed(wanted, Count());
   // Rows that begin with the text sort from the text itself up to the text followed by the highest
   // character, so only that run is looked at. Its end is met walking it: most runs hold a row or two.
   std::u16string end(wanted);
   end += u'\uFFFF';
-  int low = static_cast<int>(m_rows.PartitionPoint(
-      [wanted](size_t, const ListRow& row) { return text::CompareLinguistic(row.text, wanted, true) < 0; }));
+  int low = static_cast<int>(m_rows.PartitionPoint([&](size_t, const ListRow& row) { return before(row); }));
   int first = -1;
   for (int i = low; i < Count(); ++i) {
     std::u16string_view row = Row(i).text;
@@ -142,7 +181,7 @@ int ListModel::Find(int start, LPARAM value, bool exact) const {
   return -1;
 }
 
-std::u16string ListModel::TextOf(int index) const { return Valid(index) ? Row(index).text : std::u16string(); }
+std::u16string ListModel::TextOf(int index) const { return Valid(index) ? std::u16string(Row(index).text) : std::u16string(); }
 
 LRESULT ListModel::CopyText(int index, LPARAM buffer) const {
   if (!Valid(index)) return -1;

@@ -1,16 +1,20 @@
 // list_model.h - the rows of a list box or combo box: strings, item data, selection, sorted placement.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/indexed_list.h"
+#include "kernel/collation.h"
 #include "win/user.h"
 
 namespace platform::controls {
 
 struct ListRow {
-  std::u16string text;
+  std::u16string_view text;   // kept by the model's TextStore
+  kernel::LinguisticKey key;  // of the text, for placing rows of a sorted list
   ULONG_PTR data = 0;
   bool selected = false;
   UINT height = 0;  // owner-drawn rows of variable height
@@ -22,6 +26,27 @@ struct ListOwner {
   HWND control = nullptr;
   UINT type = ODT_LISTBOX;  // or ODT_COMBOBOX
   UINT id = 0;
+};
+
+// The rows' texts, side by side in large blocks: a list filled row by row allocates once per block, not once per
+// row. Texts stay where they are until the store is rebuilt.
+class TextStore {
+ public:
+  std::u16string_view Keep(std::u16string_view text);
+  // A row went: its text is dead space until the store is rebuilt.
+  void Drop(std::u16string_view text) {
+    m_live -= text.size();
+    m_dead += text.size();
+  }
+  // Rebuilding pays off once the dead space outweighs the live texts.
+  bool Wasteful() const { return m_dead > kBlockChars && m_dead > m_live; }
+  void Clear();
+
+ private:
+  static constexpr size_t kBlockChars = 8192;
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  size_t m_room = 0;  // what is left of the last block
+  size_t m_live = 0, m_dead = 0;
 };
 
 class ListModel {
@@ -39,6 +64,11 @@ class ListModel {
   bool Valid(int index) const { return index >= 0 && index < Count(); }
   ListRow& Row(int index) { return m_rows[static_cast<size_t>(index)]; }
   const ListRow& Row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+  // LB_SETITEMDATA, CB_SETITEMDATA: a row that has data is told to the owner when it goes.
+  void SetData(int index, ULONG_PTR data) {
+    Row(index).data = data;
+    m_anyData = m_anyData || data != 0;
+  }
 
   // Adds a row: at its sorted place (binary search) or at the end; returns its index.
   int Add(const ListOwner& owner, LPARAM value);
@@ -58,13 +88,16 @@ class ListModel {
   LRESULT CopyText(int index, LPARAM buffer) const;
 
  private:
-  ListRow MakeRow(LPARAM value) const;
+  ListRow MakeRow(LPARAM value);
+  void Rebuild();
   int FindSorted(int start, std::u16string_view wanted, bool exact) const;
   // Remembers where a text that a sorted find missed would go; answers -1.
   int Missed(std::u16string_view wanted, int at) const;
   int Compare(const ListOwner& owner, int index, const ListRow& existing, const ListRow& row) const;
 
   IndexedList<ListRow> m_rows;  // positions in O(log n), so that sorted insertion stays O(log n) too
+  TextStore m_texts;
+  bool m_anyData = false;  // some row may have data: a clearing walks the rows to tell the owner
   bool m_sorted = false;
   bool m_hasStrings = true;
   bool m_ownerDraw = false;

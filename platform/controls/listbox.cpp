@@ -47,7 +47,18 @@ ListOwner ListOwnerFor(HWND list) {
 }
 
 void Refresh(HWND list, ListBoxState* st) {
-  if (st->redraw && !(StyleOf(list) & LBS_NOREDRAW)) InvalidateRect(list, nullptr, TRUE);
+  if (!st->redraw) return;
+  {
+    // A list filled row by row asks once: while a paint of the whole list and its background is still due,
+    // asking again would change nothing.
+    user::Lock lock(user::Mutex());
+    if (const user::Window* w = user::FindQuiet(list)) {
+      if (w->style & LBS_NOREDRAW) return;
+      RECT area{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+      if (w->needsPaint && w->needsErase && EqualRect(&w->update, &area)) return;
+    }
+  }
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 UINT RowHeight(const ListBoxState* st, int index) {
@@ -395,7 +406,7 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return st->model.Valid(index) ? static_cast<LRESULT>(st->model.Row(index).data) : LB_ERR;
     case LB_SETITEMDATA:
       if (!st->model.Valid(index)) return LB_ERR;
-      st->model.Row(index).data = static_cast<ULONG_PTR>(lParam);
+      st->model.SetData(index, static_cast<ULONG_PTR>(lParam));
       return TRUE;
     case LB_GETCURSEL:
       if (IsMulti(list)) return st->model.Count() ? st->caret : LB_ERR;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,36 @@ class LinguisticOrder {
       if (int order = Ask(*collator, Without(a), Without(b))) return order;
     }
     return Ask(*collator, a, b);
+  }
+
+  LinguisticKey KeyOf(std::u16string_view s) const {
+    LinguisticKey key;
+    if (!m_caseSensitive) return key;  // without the collator the texts compare otherwise
+    // Locals, so that the stores of ranks do not make the compiler reload the table and the text.
+    uint8_t ranks[LinguisticKey::kCapacity] = {};
+    size_t length = 0;
+    const uint8_t* table = m_rank.data();
+    const char16_t* text = s.data();
+    const size_t size = s.size();
+    bool plain = true;
+    size_t i = 0;
+    for (; i < size; ++i) {
+      char16_t c = text[i];
+      uint8_t rank = c < m_rank.size() ? table[c] : 0;
+      if (!rank) break;
+      if (rank == kIgnored) {
+        plain = false;
+        continue;
+      }
+      if (length == LinguisticKey::kCapacity) break;
+      plain = plain && c < 0x80;
+      ranks[length++] = rank;
+    }
+    std::memcpy(key.ranks, ranks, sizeof(ranks));
+    key.length = static_cast<uint8_t>(length);
+    key.complete = i == size;
+    key.plain = key.complete && plain;
+    return key;
   }
 
   int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) const {
@@ -156,6 +187,8 @@ const LinguisticOrder& SharedLinguisticOrder() {
 int CompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   return SharedLinguisticOrder().ByCollator(a, b, ignoreCase);
 }
+
+LinguisticKey LinguisticKeyOf(std::u16string_view text) { return SharedLinguisticOrder().KeyOf(text); }
 
 }  // namespace platform::kernel
 

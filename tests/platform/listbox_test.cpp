@@ -3,6 +3,7 @@
 #include <automation.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -314,6 +315,91 @@ TEST_F(ListTest, RowsArrivingInListingOrderSortAsAnyOther) {
   EXPECT_EQ((Seq{"b", "bb", "c", "d", "e"}), Rows(few));
 }
 
+// Long rows come and go in a sorted list: those left keep their texts and their places, and new rows still go
+// where they sort.
+TEST_F(ListTest, RowsLeftAfterManyRemovalsKeepTheirTexts) {
+  HWND list = MakeList(LBS_SORT);
+  std::vector<std::string> expected;
+  std::mt19937 random(23);
+  auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      std::string row = "r" + std::to_string(random() % 100000) + std::string(20 + random() % 300, 'x');
+      std::u16string wide = text::FromUtf8(row);
+      auto place = std::lower_bound(expected.begin(), expected.end(), row);
+      ASSERT_EQ(place - expected.begin(), SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+      expected.insert(place, row);
+    }
+  };
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+      std::u16string row(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), u'\0');
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
+      out.push_back(text::ToUtf8(row));
+    }
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    add(400);
+    while (expected.size() > 20) {
+      int at = static_cast<int>(random() % expected.size());
+      SendMessageW(list, LB_DELETESTRING, at, 0);
+      expected.erase(expected.begin() + at);
+    }
+    ASSERT_EQ(expected, rows()) << "round " << round;
+    std::u16string last = text::FromUtf8(expected.back());
+    EXPECT_EQ(static_cast<LRESULT>(expected.size() - 1),
+              SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(last.c_str())));
+  }
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  expected.clear();
+  add(50);
+  EXPECT_EQ(expected, rows());
+}
+
+// A new row asks for a paint of the whole list and its background, whatever was due before; with redraw off it
+// asks for none.
+TEST_F(ListTest, AddingARowLeavesTheWholeListToRepaint) {
+  static int erased = 0;
+  static WNDPROC listProc = nullptr;
+  auto counting = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_ERASEBKGND) ++erased;
+    return CallWindowProcW(listProc, w, m, wp, lp);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> before;
+    bool due;  // a paint is due after the row came
+  };
+  RECT part{2, 2, 10, 10};
+  const Case cases[] = {
+      {"nothing due", [](HWND) {}, true},
+      {"a part due", [&](HWND list) { InvalidateRect(list, &part, TRUE); }, true},
+      {"all due without background", [](HWND list) { InvalidateRect(list, nullptr, FALSE); }, true},
+      {"all due with background", [](HWND list) { InvalidateRect(list, nullptr, TRUE); }, true},
+      {"redraw off", [](HWND list) { SendMessageW(list, WM_SETREDRAW, FALSE, 0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND list = MakeList(LBS_SORT);
+    listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(counting))));
+    Add(list, {u"a"});
+    ValidateRect(list, nullptr);
+    c.before(list);
+    Add(list, {u"b"});
+    RECT client, update{};
+    GetClientRect(list, &client);
+    erased = 0;
+    EXPECT_EQ(c.due, GetUpdateRect(list, &update, TRUE) != FALSE);
+    if (c.due) {
+      EXPECT_TRUE(EqualRect(&client, &update));
+      EXPECT_EQ(1, erased) << "the background is due too";
+    }
+    DestroyWindow(list);
+  }
+}
+
 TEST_F(ListTest, ItemDataAndDeleteNotifications) {
   HWND list = MakeList(0);
   Add(list, {u"a", u"b", u"c"});
@@ -508,6 +594,34 @@ TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
   model.clear();
   readAll("after clearing");
   EXPECT_TRUE(list.empty());
+}
+
+// Values that own memory go when taken or cleared, and the list takes new ones after a clearing.
+TEST(IndexedListTest, ValuesThatOwnMemorySurviveClearingAndReuse) {
+  platform::controls::IndexedList<std::string> list;
+  std::vector<std::string> model;
+  std::mt19937 random(3);
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 700; ++i) {
+      size_t at = random() % (model.size() + 1);
+      std::string value = std::to_string(random()) + std::string(40, 'v');
+      list.insert(at, value);
+      model.insert(model.begin() + static_cast<long>(at), value);
+    }
+    for (int i = 0; i < 300; ++i) {
+      size_t at = random() % model.size();
+      ASSERT_EQ(model[at], list.take(at));
+      model.erase(model.begin() + static_cast<long>(at));
+    }
+    std::vector<std::string> seen;
+    list.ForEach([&](size_t, const std::string& value) { seen.push_back(value); });
+    ASSERT_EQ(model, seen) << "round " << round;
+    if (round % 2) {
+      list.clear();
+      model.clear();
+      EXPECT_TRUE(list.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -131,6 +131,27 @@ TEST(Compare, ShortcutAgreesWithTheCollator) {
   }
 }
 
+// Sorted lists compare rows by the ranks kept beside them: the answer is the linguistic order's, ignoring case,
+// for texts that differ early, late (past the kept ranks), only in case, accents, hyphens or in characters the
+// ranks cannot place.
+TEST(Compare, KeptRanksAgreeWithTheLinguisticOrder) {
+  const std::u16string alphabet = u"aAbBzZ09_ .(-'éÉøß\u0301\u4e00";
+  std::mt19937 random(4242);
+  auto some = [&](size_t most) {
+    std::u16string s;
+    for (size_t i = random() % (most + 1); i > 0; --i) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string common = round % 2 ? std::u16string(random() % 30, u'k') : some(random() % 30);
+    std::u16string a = common + some(4), b = common + some(4);
+    if (round % 5 == 0) b = text::ToUpper(a);
+    auto keyA = platform::kernel::LinguisticKeyOf(a), keyB = platform::kernel::LinguisticKeyOf(b);
+    ASSERT_EQ(text::CompareLinguistic(a, b, true), platform::kernel::CompareLinguisticNoCase(keyA, a, keyB, b))
+        << "\"" << text::ToUtf8(a) << "\" and \"" << text::ToUtf8(b) << "\"";
+  }
+}
+
 TEST(StringCopy, TruncatesAndTerminates) {
   WCHAR buf[6];
   lstrcpynW(buf, u"abcdefgh", 6);
