@@ -19,9 +19,8 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
 
 void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!item) return;
-  CUB_BrowserItem* current = m_records.Lookup(item);
   // A second record of the same item keeps the entries while it is the one registered.
-  if (current && (!record || current == record)) m_records.Remove(item);
+  m_records.Remove(item, record);
   // Every registration took a reference.
   item->Release();
 }

@@ -45,6 +45,10 @@ CUB_BrowserItem* RecordTable::Lookup(IUB_ProviderItem* item) const {
 
 void RecordTable::Remove(IUB_ProviderItem* item) {
   if (!Lookup(item)) return;
+  RemovePresent(item);
+}
+
+void RecordTable::RemovePresent(IUB_ProviderItem* item) {
   m_table.Set(KeyOf(item), kRemoved);
   --m_live;
   ++m_removed;
@@ -95,11 +99,11 @@ void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IString
   m_records.Set(item, record);
 }
 
-void ShownItems::Remove(IUB_ProviderItem* item) {
+void ShownItems::Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only) {
   CUB_BrowserItem* record = m_records.Lookup(item);
-  if (!record) return;
+  if (!record || (only && record != only)) return;
   DropKeys(record);
-  m_records.Remove(item);
+  m_records.RemovePresent(item);
 }
 
 IUB_ProviderItem* ShownItems::FindByIdentity(const std::u16string& identity) const {

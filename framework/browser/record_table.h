@@ -49,6 +49,8 @@ class RecordTable {
   // Null when the item has no record.
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const;
   void Remove(IUB_ProviderItem* item);
+  // The same for an item known to have a record: one look-up fewer.
+  void RemovePresent(IUB_ProviderItem* item);
   [[nodiscard]] int Count() const { return m_live; }
   // The buckets now: the table doubles them as it fills.
   [[nodiscard]] int Buckets() const { return m_buckets; }
@@ -80,8 +82,8 @@ class ShownItems {
   // The record shows the item, whose URL (null: none) gives its keys. A second record of a shown item takes
   // its place everywhere: the item is found by the new keys only.
   void Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url);
-  // The item leaves the table and every index.
-  void Remove(IUB_ProviderItem* item);
+  // The item leaves the table and every index; given a record, only while that record is the one shown.
+  void Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only = nullptr);
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
   [[nodiscard]] int Count() const { return m_records.Count(); }
   [[nodiscard]] std::vector<RecordTable::Entry> Snapshot() const { return m_records.Snapshot(); }

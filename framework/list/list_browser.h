@@ -12,6 +12,7 @@
 #include "framework/browser/browser.h"
 #include "framework/list/list_browser_column.h"
 #include "framework/list/list_browser_item.h"
+#include "framework/list/list_sort_key.h"
 
 class CUB_ListBrowser : public CUB_Browser {
  public:
@@ -69,8 +70,10 @@ class CUB_ListBrowser : public CUB_Browser {
   // Rows.
   // Inserts the record as the last row under the parent record; nonzero on success.
   BOOL InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent);
-  // Writes the column texts of a row from its record's item.
-  void UpdateRowTexts(int row, CUB_ListBrowserItem* record);
+  // Writes the column texts of a row from its record's item; with read, also hands back the values the key
+  // of a sort on the sorted column needs.
+  void UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted = nullptr,
+                      qxlib::RowSortValues* read = nullptr);
   // Lists the members of a record's item under the listed record; the number of rows added, -1 on failure.
   LONG FillRecord(CUB_ListBrowserItem* record);
   // The record of the row at an index, of the first selected row, of the row under the mouse cursor.

@@ -267,41 +267,53 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
   qxlib::RowSortKeyContext shared;
   bool everyRowHasRecord = true;
+  // One walk over the rows reads what the sort and the cells need while each row's item is at hand: a cell
+  // moves with its row, so its text may be set before the rows move.
   for (int row = 0; row < count; ++row) {
     rows[row] = RecordAt(row);
-    keys[row] = qxlib::MakeRowSortKey(rows[row], *column, &shared);
+    qxlib::RowSortValues read;
+    if (rows[row] && !textsCurrent) UpdateRowTexts(row, rows[row], column, &read);
+    keys[row] = qxlib::MakeRowSortKey(rows[row], *column, &shared, &read);
     if (rows[row])
       rows[row]->SetSortKey(&keys[row]);
     else
       everyRowHasRecord = false;
   }
+  bool placed = false;
+  std::vector<int> order;
   if (everyRowHasRecord) {
     // The keys are compared here, side by side in one array, in the one stable order the comparison gives
     // (it is a total one); the list then only places its rows by their ranks.
-    std::vector<int> order(static_cast<size_t>(count));
+    order.resize(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return qxlib::CompareRowSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], *column) < 0;
     });
     RowRanks ranks(static_cast<size_t>(count));
     for (int place = 0; place < count; ++place) ranks[static_cast<size_t>(order[static_cast<size_t>(place)])] = place;
-    SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks), reinterpret_cast<LPARAM>(&CompareRowRanks));
+    placed = SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks),
+                          reinterpret_cast<LPARAM>(&CompareRowRanks)) != 0;
   } else {
     // A row without a record compares equal to every row, which no order but the list's own sort can keep.
     SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(column),
                  reinterpret_cast<LPARAM>(&UBListViewCompareFunction));
   }
-  for (CUB_ListBrowserItem* record : rows)
-    if (record) record->SetSortKey(nullptr);
 
   column->sortState = savedState;
   if (toggle && !sortedBefore) column->sortedOnce = 1;
-  count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row) {
-    CUB_ListBrowserItem* record = RecordAt(row);
-    if (!record) continue;
-    record->SetRowHint(row);
-    if (!textsCurrent) UpdateRowTexts(row, record);
+  if (placed && static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)) == count) {
+    // The list took the order worked out above: the row at each place is known without asking it.
+    for (int place = 0; place < count; ++place) {
+      CUB_ListBrowserItem* record = rows[static_cast<size_t>(order[static_cast<size_t>(place)])];
+      record->SetSortKey(nullptr);
+      record->SetRowHint(place);
+    }
+  } else {
+    for (CUB_ListBrowserItem* record : rows)
+      if (record) record->SetSortKey(nullptr);
+    count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+      if (CUB_ListBrowserItem* record = RecordAt(row)) record->SetRowHint(row);
   }
   if (toggle) m_sortColumn = index;
 }

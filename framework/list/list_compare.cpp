@@ -68,12 +68,19 @@ LONG LeadingNumber(std::u16string_view text) {
                                                  std::numeric_limits<LONG>::max()));
 }
 
-RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, RowSortKeyContext* context) {
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, RowSortKeyContext* context,
+                          const RowSortValues* known) {
   RowSortKey made;
   if (!row) return made;
   IUB_ProviderItem* item = row->Item();
-  made.key = PropertyText(item, column.propertyName);
-  made.type = PropertyText(item, u"Type");
+  if (known && known->haveKey)
+    made.key = known->key.GetText() ? known->key.GetText() : u"";
+  else
+    made.key = PropertyText(item, column.propertyName);
+  if (known && known->haveType)
+    made.type = known->type.GetText() ? known->type.GetText() : u"";
+  else
+    made.type = PropertyText(item, u"Type");
   if (CUB_ListBrowserItem* parent = row->Parent()) {
     if (context && context->parent == parent) {
       made.parentIsLibrary = context->parentIsLibrary;

@@ -60,11 +60,23 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   return TRUE;
 }
 
-void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record) {
+void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted,
+                                     qxlib::RowSortValues* read) {
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
-    if (!qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value)) continue;
+    bool got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+    if (read && column->propertyName) {
+      if (column == sorted) {
+        read->haveKey = true;
+        read->key = got ? value : StringObjectPtr();
+      }
+      if (text::View(column->propertyName.GetText()) == u"Type") {
+        read->haveType = true;
+        read->type = got ? value : StringObjectPtr();
+      }
+    }
+    if (!got) continue;
     LVITEMW cell = {};
     cell.iSubItem = column->index;
     cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");

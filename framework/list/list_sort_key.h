@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "framework/holders/string_object_ptr.h"
+
 class CUB_ListBrowserColumn;
 class CUB_ListBrowserItem;
 
@@ -30,9 +32,17 @@ struct RowSortKeyContext {
   bool parentIsLibrary = false;
 };
 
+// Values of a row's item read already, as its cells were written, so that its key reads them no second time.
+struct RowSortValues {
+  bool haveKey = false;   // the sorted column's value was read (key: null when the read failed)
+  StringObjectPtr key;
+  bool haveType = false;  // the item's "Type" was read (type: null when the read failed)
+  StringObjectPtr type;
+};
+
 // The key of a row for the column as it is sorted now; a context carries what the rows of one sort share.
 RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column,
-                          RowSortKeyContext* context = nullptr);
+                          RowSortKeyContext* context = nullptr, const RowSortValues* known = nullptr);
 // Negative, 0 or positive: the order of two rows on the column. Antisymmetric and transitive, so any sort
 // gives one order; rows that compare equal keep the order they had.
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column);

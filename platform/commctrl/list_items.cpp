@@ -382,9 +382,10 @@ BOOL SortItems(const std::shared_ptr<ListState>& st, PFNLVCOMPARE compare, LPARA
   int count = Count(*st);
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
-  std::vector<LPARAM> params(static_cast<size_t>(count));
-  st->items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) { params[at] = item->param; });
-  uint64_t mark = Valid(*st, st->selectionMark) ? At(*st, st->selectionMark)->id : 0;
+  // By index the callback needs no item data: the items are left alone until they move.
+  std::vector<LPARAM> params(byIndex ? 0 : static_cast<size_t>(count));
+  if (!byIndex) st->items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) { params[at] = item->param; });
+  int mark = Valid(*st, st->selectionMark) ? st->selectionMark : -1;
   // The items stay where they are while the callback runs, so the indexes it is given (LVM_SORTITEMSEX) name the
   // items it is asked about; they move once every comparison is done.
   ++st->sorting;
@@ -394,7 +395,11 @@ BOOL SortItems(const std::shared_ptr<ListState>& st, PFNLVCOMPARE compare, LPARA
   --st->sorting;
   if (Count(*st) != count) return FALSE;
   st->items.Reorder(order);
-  if (mark) st->selectionMark = IndexOf(*st, mark);
+  if (mark >= 0) {
+    // The marked item went to the place whose entry names its old index.
+    for (int place = 0; place < count; ++place)
+      if (order[static_cast<size_t>(place)] == mark) st->selectionMark = place;
+  }
   Refresh(*st);
   return TRUE;
 }

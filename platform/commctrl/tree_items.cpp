@@ -73,18 +73,21 @@ BOOL DeleteItem(const std::shared_ptr<TreeState>& st, HTREEITEM handle) {
     TreeItem* fallback = after ? after : st->model.PrevVisible(top);
     firstFallback = fallback ? fallback->handle : nullptr;
   }
-  auto order = st->model.PostOrder(top);
-  for (HTREEITEM h : order) st->model.Find(h)->dying = true;
+  auto order = st->model.MarkDying(top);
   if (caretGoes) st->caret = nullptr;
-  for (HTREEITEM h : order) {
-    TreeItem* item = st->model.Find(h);
-    if (!item) continue;
+  // Items go only through Destroy: while the parent destroys none of them as it hears of one, the items listed
+  // are still there and need no look-up by handle.
+  bool listedHold = true;
+  for (auto [item, h] : order) {
+    if (!listedHold && !(item = st->model.Find(h))) continue;
     NMTREEVIEWW record{};
     record.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
     record.itemOld.hItem = h;
     record.itemOld.lParam = item->param;
+    uint64_t destroyed = st->model.Destroyed();
     SendNotify(st->window, TVN_DELETEITEMW, record);
-    if ((item = st->model.Find(h))) st->model.Destroy(item);
+    listedHold = listedHold && st->model.Destroyed() == destroyed;
+    if (listedHold || (item = st->model.Find(h))) st->model.Destroy(item);
   }
   if (!st->model.Find(st->dropHilite)) st->dropHilite = nullptr;
   if (!st->model.Find(st->insertMark)) st->insertMark = nullptr;

@@ -131,17 +131,28 @@ void TreeModel::Destroy(TreeItem* item) {
   while (item->first) Destroy(item->first);
   Unlink(item);
   m_items.erase(reinterpret_cast<uintptr_t>(item->handle));
+  ++m_destroyed;
 }
 
 std::vector<HTREEITEM> TreeModel::PostOrder(TreeItem* top) {
   std::vector<HTREEITEM> order;
+  for (const auto& [item, handle] : Walk(top, false)) order.push_back(handle);
+  return order;
+}
+
+std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::MarkDying(TreeItem* top) { return Walk(top, true); }
+
+std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::Walk(TreeItem* top, bool markDying) {
+  std::vector<std::pair<TreeItem*, HTREEITEM>> order;
   // Iterative, so that a deep chain of items cannot exhaust the stack.
   std::vector<std::pair<TreeItem*, bool>> stack{{top, false}};
   while (!stack.empty()) {
     auto [item, childrenDone] = stack.back();
     stack.pop_back();
     if (childrenDone) {
-      if (item != &m_root) order.push_back(item->handle);
+      if (item == &m_root) continue;
+      if (markDying) item->dying = true;
+      order.emplace_back(item, item->handle);
       continue;
     }
     stack.push_back({item, true});

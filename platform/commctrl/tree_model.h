@@ -5,11 +5,13 @@
 // row lookups (select, item rectangles, hit tests, keys) are O(1) between changes instead of a walk of the rows.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "win/commctrl.h"
@@ -70,8 +72,12 @@ class TreeModel {
                    const std::function<std::u16string(TreeItem*)>& textOf);
   // Unlinks an item without children and frees it; its handle is invalid from then on.
   void Destroy(TreeItem* item);
+  // How many items Destroy has freed so far: while it stays the same, no item pointer went stale.
+  uint64_t Destroyed() const { return m_destroyed; }
   // Every item of a subtree, children before their parent.
   std::vector<HTREEITEM> PostOrder(TreeItem* top);
+  // The same, each item with its handle, every one marked as dying on the way.
+  std::vector<std::pair<TreeItem*, HTREEITEM>> MarkDying(TreeItem* top);
   void SetText(TreeItem* item, std::u16string text, bool callback);
   // Every change of a linked item's state goes through here: a change of TVIS_EXPANDED moves rows.
   void SetState(TreeItem* item, UINT state);
@@ -95,6 +101,7 @@ class TreeModel {
   bool IsAncestor(const TreeItem* ancestor, const TreeItem* item) const;  // or the item itself
 
  private:
+  std::vector<std::pair<TreeItem*, HTREEITEM>> Walk(TreeItem* top, bool markDying);
   void Link(TreeItem* parent, TreeItem* before, TreeItem* item);
   void Unlink(TreeItem* item);
   // Keeps a valid index when the item's neighbours allow it, drops it otherwise.
@@ -110,6 +117,7 @@ class TreeModel {
   unsigned m_rowStamp = 0;
   bool m_rowsValid = false;
   std::unordered_map<uintptr_t, std::unique_ptr<TreeItem>> m_items;
+  uint64_t m_destroyed = 0;
 };
 
 }  // namespace platform::commctrl

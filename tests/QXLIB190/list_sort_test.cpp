@@ -221,6 +221,29 @@ TEST_F(ListSortTest, RowsOfEqualValueKeepTheirOrder) {
   EXPECT_EQ(byName, Column());
 }
 
+// A header click reads the values again: a value changed since the fill is shown and sorted on, the type too.
+TEST_F(ListSortTest, ASortShowsAndOrdersByTheValuesItReads) {
+  MakeBrowser();
+  auto a = File(u"a.txt");
+  a->Set(u"Size", u"1");
+  auto b = File(u"b.txt");
+  b->Set(u"Size", u"2");
+  auto c = File(u"c.txt");
+  c->Set(u"Size", u"3");
+  Show({a, b, c});
+  ASSERT_EQ(S_OK, SetProperty(u"ColumnLayout", u"Name,string,a,Label,Size,numeric,a,Size,Kind,string,a,Type,"));
+  a->Set(u"Size", u"30");
+  b->Set(u"Type", u"Library");
+  ASSERT_TRUE(automation::ClickColumn(List(), 1));
+  EXPECT_EQ((Labels{u"b.txt", u"c.txt", u"a.txt"}), Column());
+  EXPECT_EQ((Labels{u"2", u"3", u"30"}), Column(1));
+  EXPECT_EQ((Labels{u"Library", u"File", u"File"}), Column(2));
+  c->Set(u"Type", u"Folders");
+  ASSERT_TRUE(automation::ClickColumn(List(), 2));
+  EXPECT_EQ((Labels{u"c.txt", u"b.txt", u"a.txt"}), Column()) << "folders, then libraries, then the rest";
+  EXPECT_EQ((Labels{u"Folders", u"Library", u"File"}), Column(2));
+}
+
 TEST_F(ListSortTest, TargetsOfAWorkspaceKeepTheirOrder) {
   MakeBrowser();
   Show({File(u"c.txt"), File(u"a.txt"), File(u"b.txt")}, u"Targets");

@@ -378,6 +378,14 @@ TEST_F(ListViewTest, SortingIsStableUsesOriginalIndexesAndSurvivesBadComparators
       },
       0);
   EXPECT_EQ((Seq{"z", "b2", "b1", "a2", "a1"}), Labels());
+  // The selection mark stays with its item through both kinds of sort.
+  SendMessageW(m_list, LVM_SETSELECTIONMARK, 0, 1);
+  ListView_SortItems(m_list, [](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }, 0);
+  EXPECT_EQ((Seq{"b2", "b1", "a2", "a1", "z"}), Labels());
+  EXPECT_EQ("b2", Text(static_cast<int>(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0))));
+  ListView_SortItemsEx(m_list, [](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }, 0);
+  EXPECT_EQ((Seq{"z", "a1", "a2", "b1", "b2"}), Labels());
+  EXPECT_EQ("b2", Text(static_cast<int>(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0))));
 
   std::mt19937 random(3);
   static std::mt19937* s_random;

@@ -547,6 +547,19 @@ TEST_F(TreeTest, AParentDeletingDuringNotificationsCrashesNothing) {
   });
   EXPECT_TRUE(TreeView_DeleteItem(m_tree, a));
   EXPECT_EQ(0u, TreeView_GetCount(m_tree));
+  // While the first of C1's children goes, the parent deletes C above it: the rest are gone before their turn.
+  MakeTree();
+  HTREEITEM c = Add(TVI_ROOT, u"C"), c1 = Add(c, u"C1");
+  Add(c1, u"C1x");
+  Add(c1, u"C1y");
+  Add(TVI_ROOT, u"D");
+  Answer(TVN_DELETEITEMW, [&](NMHDR*) {
+    TreeView_DeleteItem(m_tree, c);
+    return 0;
+  });
+  EXPECT_TRUE(TreeView_DeleteItem(m_tree, c1));
+  EXPECT_EQ(1u, TreeView_GetCount(m_tree));
+  EXPECT_EQ(nullptr, TreeView_GetNextSibling(m_tree, TreeView_GetRoot(m_tree))) << "only D is left";
   // A parent that destroys the tree while an item expands.
   MakeTree();
   HTREEITEM folder = Add(TVI_ROOT, u"Folder");
