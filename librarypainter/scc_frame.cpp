@@ -10,6 +10,7 @@
 #include "entrydialogs/records/entry_records.h"
 #include "framework/browser/browser_item.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/entry_names.h"
 #include "framework/utilities/item_utilities.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/view.h"
@@ -35,16 +36,20 @@ LPWSTR SccPoolCopy(ShrPool* pool, const std::u16string& text) { return ShrHeapSt
 
 // The export file name ("<object>.sr<letter>"), the library path and the export path of a library entry;
 // false when the item gives no entry name or library.
+// Read straight from the item and its parent, as its entry record would carry them: the builders run over
+// every selected entry, and a record chain up to the root per entry is pool work they do not need.
 bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName, std::u16string& libraryPath,
                       std::u16string& exportPath) {
-  ItemUtilities utilities(view->Painter()->Context(), view->Host());
-  LibEntryRecord* record = utilities.NewEntryRecord();
-  if (!record) return false;
-  view->UpdateEntryState(item, record);
-  std::u16string name = record->name ? record->name : u"";
-  LPCWSTR library = record->link && record->link->key ? record->link->key : record->key;
-  libraryPath = library ? library : u"";
-  utilities.FreeEntryRecords(record);
+  if (!view->Painter()) return false;
+  const std::u16string name = EntryNameOfItem(item);
+  // The library is the path of the item's parent, else the item's own.
+  libraryPath.clear();
+  InterfacePtr<IUB_ProviderItem> parent;
+  IUB_Browser* browser = view->Browser();
+  const bool parentPath =
+      browser && SUCCEEDED(browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), parent.Out())) && parent &&
+      ReadItemUrlPart(parent.Get(), u"path", libraryPath);
+  if (!parentPath && !ReadItemUrlPart(item, u"path", libraryPath)) libraryPath.clear();
   size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string::npos || libraryPath.empty()) return false;
   // Suffixes longer than three characters count by their first three.

@@ -4,9 +4,11 @@
 
 #include <qxshr190/image_lists.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "framework/browser/painter_service.h"
+#include "framework/holders/list_object_ptr.h"
 #include "framework/list/list_support.h"
 #include "framework/framework_texts.h"
 #include "framework/utilities/service_query.h"
@@ -232,6 +234,26 @@ HRESULT CUB_ListBrowser::SelectAll() {
   for (const auto& entry : records)
     if (IsStillShown(entry) && entry.second != m_listed) entry.second->Select(1);
   return S_OK;
+}
+
+// The selected rows are read in row order, one step each, and the records then taken in the table's order
+// as every browser gives them: asking each record for its own row would look the row up anew per record.
+HRESULT CUB_ListBrowser::GetSelection(IEnumObjects** selection) {
+  if (!selection) return E_INVALIDARG;
+  if (!m_list) return CUB_Browser::GetSelection(selection);
+  *selection = nullptr;
+  std::unordered_set<const CUB_BrowserItem*> selectedRecords;
+  const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    if (!(SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)) continue;
+    CUB_ListBrowserItem* record = RecordAt(row);
+    if (record && record != m_listed) selectedRecords.insert(record);
+  }
+  ListObjectPtr selected;
+  if (!selected) return E_POINTER;
+  for (const qxlib::RecordTable::Entry& entry : SnapshotRecords())
+    if (IsStillShown(entry) && selectedRecords.count(entry.second)) selected.Append(entry.first);
+  return selected.Op13(selection);
 }
 
 InterfacePtr<IUB_ProviderItem> CUB_ListBrowser::ParentOfListed() {

@@ -24,6 +24,7 @@ class CUB_ListBrowser : public CUB_Browser {
   HRESULT CanUpOneLevel(LONG* can) override;
   HRESULT Move(LONG left, LONG top, LONG right, LONG bottom) override;
   HRESULT SelectAll() override;
+  HRESULT GetSelection(IEnumObjects** selection) override;
   HRESULT SetFocus() override;
   HRESULT OpenRootImpl(IUB_ProviderItem* item, LONG addToHistory, LONG fill, LONG notify) override;
   CUB_BrowserItem* GetRootRecord() override { return m_listed; }

@@ -9,6 +9,7 @@
 #include "framework/items/provider_services.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
+#include "framework/utilities/entry_names.h"
 #include "framework/utilities/entry_services.h"
 #include "framework/utilities/item_utilities.h"
 
@@ -74,6 +75,17 @@ void ForEachChild(IUB_ProviderItem* item, Function function) {
 }
 
 }  // namespace
+
+std::u16string EntryNameOfItem(IUnknown* item) {
+  StringObjectPtr label;
+  StringObjectPtr type;
+  ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Label"), label);
+  ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Type"), type);
+  std::u16string name = TextOf(label);
+  if (const ItemKind* kind = KindOfType(text::View(type.GetText())); kind && !kind->suffix.empty())
+    name.append(u".").append(kind->suffix);
+  return name;
+}
 
 LibEntryRecord* ItemUtilities::NewEntryRecord() {
   void* block = ShrHeapAlloc(Pool(), sizeof(LibEntryRecord), 0);

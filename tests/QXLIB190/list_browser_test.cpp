@@ -1,5 +1,6 @@
 // list_browser_test.cpp - a list browser shows the members of one item: making it, which members become
 // rows, listing, removing and going up, selection, refresh and the source-control request before a listing.
+#include <algorithm>
 #include <qxhost/workspace_files.h>
 
 #include "fakes/scc_fakes.h"
@@ -301,6 +302,36 @@ TEST_F(ListBrowserTest, ARefreshKeepsTheSelectionAndTheSort) {
   EXPECT_EQ(u"1,a,", Property(u"ColumnSortingInfo"));
   EXPECT_EQ(std::vector<Heard>{}, m_notifications->Take()) << "a refresh is quiet";
   EXPECT_EQ(1, Browser()->NotificationsEnabled());
+}
+
+// The browser's selection is the items of the selected rows, wherever the sort put them, and nothing else.
+TEST_F(ListBrowserTest, TheSelectionHoldsTheItemsOfTheSelectedRowsOnly) {
+  MakeBrowser();
+  std::vector<InterfacePtr<Item>> files;
+  for (const char16_t* name : {u"a.txt", u"b.txt", u"c.txt", u"d.txt", u"e.txt"}) files.push_back(File(name));
+  files[0]->Set(u"Size", u"5");
+  files[1]->Set(u"Size", u"1");
+  files[2]->Set(u"Size", u"4");
+  files[3]->Set(u"Size", u"2");
+  files[4]->Set(u"Size", u"3");
+  auto folder = MakeFolder(files);
+  ASSERT_EQ(S_OK, Browser()->OpenRoot(folder.Get()));
+  ASSERT_TRUE(automation::ClickColumn(List(), 1));
+  ASSERT_EQ((Labels{u"b.txt", u"d.txt", u"e.txt", u"c.txt", u"a.txt"}), Column());
+  ASSERT_TRUE(automation::SelectListRow(List(), RowOf(u"e.txt")));
+  ASSERT_TRUE(automation::SelectListRow(List(), RowOf(u"a.txt"), MK_CONTROL));
+  ASSERT_TRUE(automation::SelectListRow(List(), RowOf(u"b.txt"), MK_CONTROL));
+
+  InterfacePtr<IEnumObjects> selection;
+  ASSERT_EQ(S_OK, Browser()->GetSelection(selection.Out()));
+  Labels selected;
+  for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(selection.Get(), item);) {
+    WCHAR label[32] = {};
+    Browser()->GetItemPropertyText(item.Get(), u"Label", label, 32);
+    selected.push_back(label);
+  }
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ((Labels{u"a.txt", u"b.txt", u"e.txt"}), selected);
 }
 
 TEST_F(ListBrowserTest, ListingALibraryOrFolderAsksForSourceControlStatus) {
