@@ -27,6 +27,12 @@ class IndexedList {
 
   T& operator[](size_t index) { return At(index)->value; }
   const T& operator[](size_t index) const { return At(index)->value; }
+  // The last value (the list must not be empty), down the right edge alone.
+  const T& back() const {
+    const Node* node = m_root;
+    while (node->right) node = node->right;
+    return node->value;
+  }
 
   // Inserts so that the value ends up at position index (index == size() appends).
   // One descent to where the node's priority places it, then a split of the (on average small) subtree below.

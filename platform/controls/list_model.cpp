@@ -72,7 +72,7 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
     };
     if (m_hasStrings) {
       // Listings arrive in their order: a row that sorts after the last one is placed with one comparison.
-      bool afterLast = m_inOrder && at > 0 && before(static_cast<size_t>(at - 1), Row(at - 1));
+      bool afterLast = m_inOrder && at > 0 && before(static_cast<size_t>(at - 1), m_rows.back());
       if (!afterLast) at = static_cast<int>(m_rows.PartitionPoint(before));
     } else {
       int low = 0, high = Count();
