@@ -27,6 +27,12 @@ class IndexedList {
 
   T& operator[](size_t index) { return At(index)->value; }
   const T& operator[](size_t index) const { return At(index)->value; }
+  // The last value (the list must not be empty), down the right edge alone.
+  const T& back() const {
+    const Node* node = m_root;
+    while (node->right) node = node->right;
+    return node->value;
+  }
 
   // Inserts so that the value ends up at position index (index == size() appends).
   // One descent to where the node's priority places it, then a split of the (on average small) subtree below.
@@ -81,9 +87,9 @@ class IndexedList {
     Forget();
     // Values that need no destructor go with their blocks, without a walk of the tree.
     if constexpr (!std::is_trivially_destructible_v<T>) Free(m_root);
+    // The blocks stay for the rows that come next: a list refilled again and again reuses them.
     m_root = nullptr;
-    m_blocks.clear();
-    m_blockSize = 0;
+    m_current = 0;
     m_used = 0;
     m_free = nullptr;
   }
@@ -256,12 +262,12 @@ class IndexedList {
     if (slot) {
       m_free = slot->next;
     } else {
-      if (m_blocks.empty() || m_used == m_blockSize) {
-        m_blockSize = m_blocks.empty() ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
-        m_blocks.push_back(std::make_unique<Slot[]>(m_blockSize));
+      if (m_blocks.empty() || m_used == BlockSize(m_current)) {
+        if (!m_blocks.empty()) ++m_current;
+        if (m_current == m_blocks.size()) m_blocks.push_back(std::make_unique<Slot[]>(BlockSize(m_current)));
         m_used = 0;
       }
-      slot = &m_blocks.back()[m_used++];
+      slot = &m_blocks[m_current][m_used++];
     }
     return new (&slot->node) Node{std::move(value), nullptr, nullptr, NextPriority(), 1};
   }
@@ -304,12 +310,13 @@ class IndexedList {
 
   static constexpr size_t kFirstBlock = 16;
   static constexpr size_t kLargestBlock = 1024;
+  static size_t BlockSize(size_t block) { return block < 6 ? kFirstBlock << block : kLargestBlock; }
 
   Node* m_root = nullptr;
   uint32_t m_seed = 2463534242u;
   std::vector<std::unique_ptr<Slot[]>> m_blocks;
-  size_t m_blockSize = 0;
-  size_t m_used = 0;     // slots of the last block handed out
+  size_t m_current = 0;  // the block slots come from
+  size_t m_used = 0;     // slots of that block handed out
   Slot* m_free = nullptr;  // slots given back
   // The nodes from the root down to the position found last, while the tree keeps its shape.
   mutable std::vector<Node*> m_finger;

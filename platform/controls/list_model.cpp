@@ -10,12 +10,16 @@ std::u16string_view TextStore::Keep(std::u16string_view text) {
   char16_t* at;
   if (text.size() > kBlockChars / 4) {
     // A long text has a block of its own, so that the shared block's rest is not wasted.
-    auto block = std::make_unique<char16_t[]>(text.size());
-    at = block.get();
-    m_blocks.insert(m_blocks.end() - (m_blocks.empty() ? 0 : 1), std::move(block));
+    m_long.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
+    at = m_long.back().get();
   } else {
     if (m_room < text.size()) {
-      m_blocks.push_back(std::make_unique<char16_t[]>(kBlockChars));
+      if (m_spare.empty()) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockChars));
+      } else {
+        m_blocks.push_back(std::move(m_spare.back()));
+        m_spare.pop_back();
+      }
       m_room = kBlockChars;
     }
     at = m_blocks.back().get() + (kBlockChars - m_room);
@@ -27,7 +31,9 @@ std::u16string_view TextStore::Keep(std::u16string_view text) {
 }
 
 void TextStore::Clear() {
+  for (auto& block : m_blocks) m_spare.push_back(std::move(block));
   m_blocks.clear();
+  m_long.clear();
   m_room = 0;
   m_live = m_dead = 0;
 }
@@ -72,7 +78,7 @@ int ListModel::Add(const ListOwner& owner, LPARAM value) {
     };
     if (m_hasStrings) {
       // Listings arrive in their order: a row that sorts after the last one is placed with one comparison.
-      bool afterLast = m_inOrder && at > 0 && before(static_cast<size_t>(at - 1), Row(at - 1));
+      bool afterLast = m_inOrder && at > 0 && before(static_cast<size_t>(at - 1), m_rows.back());
       if (!afterLast) at = static_cast<int>(m_rows.PartitionPoint(before));
     } else {
       int low = 0, high = Count();

@@ -44,7 +44,9 @@ class TextStore {
 
  private:
   static constexpr size_t kBlockChars = 8192;
-  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;  // of kBlockChars, the last one being filled
+  std::vector<std::unique_ptr<char16_t[]>> m_long;    // a long text each
+  std::vector<std::unique_ptr<char16_t[]>> m_spare;   // emptied by Clear, for the next texts
   size_t m_room = 0;  // what is left of the last block
   size_t m_live = 0, m_dead = 0;
 };
