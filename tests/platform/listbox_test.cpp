@@ -555,7 +555,9 @@ TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
       ASSERT_EQ(model[at], list[at]) << after << ", row " << at << " read again";
     }
     for (size_t at = model.size(); at-- > 0;) ASSERT_EQ(model[at], list[at]) << after << ", back to row " << at;
-    if (!model.empty()) ASSERT_EQ(model.back(), list.back()) << after << ", the last row";
+    if (!model.empty()) {
+      ASSERT_EQ(model.back(), list.back()) << after << ", the last row";
+    }
     for (int jump = 0; jump < 50 && !model.empty(); ++jump) {
       size_t at = random() % model.size();
       ASSERT_EQ(model[at], list[at]) << after << ", jump to row " << at;
