@@ -337,13 +337,11 @@ int NextItem(const std::shared_ptr<ListState>& st, int start, UINT flags) {
       if (Matches(At(*st, at), flags)) return at;
     return -1;
   }
-  // Scans in one pass; access by position would cost log n per step.
-  int found = -1;
-  int first = start < -1 ? 0 : start + 1;
-  st->items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) {
-    if (found < 0 && static_cast<int>(at) >= first && Matches(item.get(), flags)) found = static_cast<int>(at);
-  });
-  return found;
+  // Stops at the first match: a walk over the selected rows asks once per row. Rows read in order cost the
+  // list one step each.
+  for (int at = start < -1 ? 0 : start + 1; at < count; ++at)
+    if (Matches(At(*st, at), flags)) return at;
+  return -1;
 }
 
 int FindItem(const std::shared_ptr<ListState>& st, int start, const LVFINDINFOW* find) {
