@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "entrydialogs/importrebuild/import_rebuild.h"
@@ -219,10 +220,11 @@ void CQX_VexaSession::RefreshSccMetadata() {
 }
 
 void CQX_VexaSession::DeleteImportedSources(const std::vector<const ImportListRecord*>& failed) {
+  const std::unordered_set<const ImportListRecord*> kept(failed.begin(), failed.end());
   ForEachRecord(m_importList, [&](ImportListRecord& record) {
     if (!(record.flags & kSccRecordImport) || !record.sourceFilePath) return;
     // The source of a failed import may be all there is of the object's new text: it stays for the user.
-    if (std::find(failed.begin(), failed.end(), &record) != failed.end()) {
+    if (kept.count(&record)) {
       qxlib::VexaLogKeptSource(text::View(record.sourceFilePath));
       return;
     }
