@@ -126,14 +126,6 @@ class PainterCopyMoveTest : public PainterTest {
     ASSERT_NE(nullptr, list);
     list->ResetColumns();
   }
-  // The record behind the row of that label; 0 when there is none.
-  LPARAM RowRecord(const std::u16string& label) const {
-    LVITEMW read = {};
-    read.mask = LVIF_PARAM;
-    read.iItem = automation::FindListRow(ListControl(), label);
-    if (read.iItem < 0 || !SendMessageW(ListControl(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return 0;
-    return read.lParam;
-  }
   // The rows of the list after it read the library it shows again, whole.
   std::vector<std::u16string> RowsOfAFullRead() const {
     EXPECT_EQ(S_OK, Painter()->GetListView()->Browser()->Refresh(0));
@@ -193,14 +185,7 @@ TEST_F(PainterCopyMoveTest, ACopyIntoAnotherLibraryKeepsTheListsRowsAsAFullReadS
   const LPARAM kept = RowRecord(u"w_main");
   ASSERT_NE(0, kept) << automation::RenderUtf8(ListControl());
   SelectRows({u"f_total", u"s_order"});
-  browsertest::EventRecorder recorder;
-  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
-  ASSERT_TRUE(events);
-  events->Subscribe(&recorder);
-  CopyOrMoveInto(kCopyMoveTestCopy, copies);
-  events->Unsubscribe(&recorder);
-  const auto heard = recorder.Events();
-  EXPECT_EQ(1, std::count(heard.begin(), heard.end(), 0x70000057)) << "the other browsers refresh";
+  EXPECT_EQ(1, RefreshesDuring([&] { CopyOrMoveInto(kCopyMoveTestCopy, copies); })) << "the other browsers refresh";
   for (const char16_t* name : {u"f_total.fun", u"s_order.str"})
     EXPECT_TRUE(CopyMoveTestHas(copies, name)) << text::ToUtf8(name) << ": " << CopyMoveTestListed(copies);
   EXPECT_EQ(kept, RowRecord(u"w_main")) << "a row is not made again";

@@ -152,32 +152,18 @@ TEST_F(PainterDeleteTest, SeveralEntriesGoWithYesToAllAndEachNoticeNamesItsOwnOb
 TEST_F(PainterDeleteTest, TheListLosesTheDeletedRowsAndKeepsTheOthersWhileTheIdeStillRefreshes) {
   OpenSample(false);
   ShowLibrary(u"app.qxl");
-  const auto rowRecord = [&](const std::u16string& label) {
-    LVITEMW read = {};
-    read.mask = LVIF_PARAM;
-    read.iItem = automation::FindListRow(ListControl(), label);
-    if (read.iItem < 0 || !SendMessageW(ListControl(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return LPARAM{0};
-    return read.lParam;
-  };
   const LRESULT rows = SendMessageW(ListControl(), LVM_GETITEMCOUNT, 0, 0);
-  const LPARAM kept = rowRecord(u"w_main");
+  const LPARAM kept = RowRecord(u"w_main");
   ASSERT_NE(0, kept) << automation::RenderUtf8(ListControl());
   SelectRows({u"f_total", u"s_order"});
-  browsertest::EventRecorder recorder;
-  auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
-  ASSERT_TRUE(events);
-  events->Subscribe(&recorder);
-  Command(1266);
-  events->Unsubscribe(&recorder);
-  const auto heard = recorder.Events();
-  EXPECT_EQ(1, std::count(heard.begin(), heard.end(), 0x70000057)) << "the other browsers refresh";
+  EXPECT_EQ(1, RefreshesDuring(1266)) << "the other browsers refresh";
   auto entries = LibraryEntryNames(App());
   EXPECT_FALSE(DeleteTestHas(entries, u"f_total.fun"));
   EXPECT_FALSE(DeleteTestHas(entries, u"s_order.str"));
   EXPECT_LT(automation::FindListRow(ListControl(), u"f_total"), 0);
   EXPECT_LT(automation::FindListRow(ListControl(), u"s_order"), 0);
   EXPECT_EQ(rows - 2, SendMessageW(ListControl(), LVM_GETITEMCOUNT, 0, 0)) << automation::RenderUtf8(ListControl());
-  EXPECT_EQ(kept, rowRecord(u"w_main")) << "a row that stays is not made again";
+  EXPECT_EQ(kept, RowRecord(u"w_main")) << "a row that stays is not made again";
 }
 
 // A deletion that failed leaves the library otherwise than the rows say: the list reads it again.

@@ -73,16 +73,6 @@ class PainterExportImportTest : public PainterTest {
     EXPECT_EQ(0, ShrEntryDelete(open, entry.c_str()));
     ShrLibraryClose(open);
   }
-  // How often every open browser was told to refresh while the command ran.
-  long RefreshesDuring(WORD command) {
-    browsertest::EventRecorder recorder;
-    auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
-    events->Subscribe(&recorder);
-    Command(command);
-    events->Unsubscribe(&recorder);
-    const auto heard = recorder.Events();
-    return std::count(heard.begin(), heard.end(), 0x70000057);
-  }
   std::vector<std::u16string> m_proposed;
   std::vector<std::u16string> m_startFolders;
 };

@@ -122,6 +122,14 @@ HWND PainterTest::ListControl(int index) const {
   return automation::FindControlByClass(m_painter, u"QXListView32_100", index);
 }
 
+LPARAM PainterTest::RowRecord(const std::u16string& label) const {
+  LVITEMW read = {};
+  read.mask = LVIF_PARAM;
+  read.iItem = automation::FindListRow(ListControl(), label);
+  if (read.iItem < 0 || !SendMessageW(ListControl(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return 0;
+  return read.lParam;
+}
+
 HTREEITEM PainterTest::ExpandPath(HWND tree, const std::u16string& path) const {
   HTREEITEM node = nullptr;
   size_t start = 0;

@@ -7,10 +7,14 @@
 #include <qxhost/layout.h>
 #include <qxsys190.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "browser_fixture.h"
+#include "framework/utilities/service_query.h"
 #include "librarypainter/painter.h"
 #include "testkit/testkit.h"
 
@@ -39,6 +43,24 @@ class PainterTest : public testkit::DriveSandbox {
   void StoreLayout(const std::u16string& layout) const;
   HWND TreeControl(int index = 0) const;
   HWND ListControl(int index = 0) const;
+  // The record behind the first list view's row of that label; 0 when there is none.
+  LPARAM RowRecord(const std::u16string& label) const;
+  // How often the IDE's browsers were told to refresh while the action (or the command) ran. Defined here, so
+  // that programs linking the fixture without the browser tests' recorder pay for it only when they use it.
+  long RefreshesDuring(const std::function<void()>& action) const {
+    browsertest::EventRecorder recorder;
+    auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
+    EXPECT_TRUE(events);
+    if (!events) return -1;
+    events->Subscribe(&recorder);
+    action();
+    events->Unsubscribe(&recorder);
+    const auto heard = recorder.Events();
+    return static_cast<long>(std::count(heard.begin(), heard.end(), 0x70000057));
+  }
+  long RefreshesDuring(WORD command) const {
+    return RefreshesDuring([&] { Command(command); });
+  }
   // Expands the tree down the path ("/" between labels) as a person clicks it, the IDE idle in between; the
   // last node, or null when one is missing.
   HTREEITEM ExpandPath(HWND tree, const std::u16string& path) const;

@@ -203,13 +203,7 @@ TEST_F(PainterTargetFilesTest, ImportOnAFolderCopiesTheChosenFilesAndRecordsTheF
       automation::ChooseFiles(chooser.window, {Path(u"in\\one.png"), u"two.png", u"three.png", u"four.png"});
     });
     AnswerOverwrite(guard, IDNO);
-    browsertest::EventRecorder recorder;
-    auto events = qxlib::QueryServiceAs<IQX_Publisher>(m_host->Services(), IID_IQX_IdeEventSource);
-    events->Subscribe(&recorder);
-    Command(1616);
-    events->Unsubscribe(&recorder);
-    const auto heard = recorder.Events();
-    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), 0x70000057)) << "one refresh for the three files";
+    EXPECT_EQ(1, RefreshesDuring(1616)) << "one refresh for the three files";
   }
   EXPECT_EQ(u"Import Files Into Target", caption);
   ASSERT_EQ(1u, m_asked.size());
