@@ -22,6 +22,8 @@ constexpr int kEmptyListImage = 65534;
 // again.
 bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed, bool exact = false) {
   if (rtf->text && static_cast<size_t>(rtf->capacity) > needed) return true;
+  // An empty block taken again that is too small has nothing to keep: it is not copied on growing.
+  if (exact && rtf->text && rtf->length == 0) RtfFree(pool, rtf);
   size_t capacity = rtf->capacity > 0 ? static_cast<size_t>(rtf->capacity) : 256;
   if (exact && !rtf->text) capacity = std::max(capacity, needed + 1);
   while (capacity <= needed) capacity *= 2;
@@ -279,7 +281,8 @@ void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf) {
   auto text = [](UINT id) { return LoadText(id, 150); };
   // Both panes are read first: the document is then taken at its size, with room for the texts around them.
   const PaneParagraphs leftLines(pool, left), rightLines(pool, right);
-  if (rtf && !rtf->text) Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
+  if (rtf && (!rtf->text || rtf->length == 0))
+    Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
   PL_RtfAppend(pool, rtf, u"{\\rtf1\\ansi\r\n");
   ShrTime now{};
   ShrGetLocalTime(&now);

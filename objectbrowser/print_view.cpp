@@ -37,6 +37,48 @@ HWND g_sizeGrip = nullptr;
 // Unloaded only after the control's window went with the dialog's children.
 HMODULE g_richTextModule = nullptr;
 
+// The last view's document block, which the next view of the same pool builds into, and a hold on the
+// control's module: a document of megabytes costs more to fault into fresh memory than to write, and loading
+// the module more than the rest of the view. One block at most; its pool's end lets both go.
+struct SpareDocument {
+  ShrPool* pool = nullptr;
+  RtfText rtf{};
+  HMODULE module = nullptr;
+};
+SpareDocument g_spareDocument;
+
+void ReleaseSpareDocument(bool freeBlock) {
+  SpareDocument spare = g_spareDocument;
+  g_spareDocument = SpareDocument{};
+  if (freeBlock) RtfFree(spare.pool, &spare.rtf);
+  if (spare.module) FreeLibrary(spare.module);
+}
+
+// The pool frees the block itself.
+void ForgetSpareDocument(void*) { ReleaseSpareDocument(false); }
+
+RtfText TakeSpareDocument(ShrPool* pool) {
+  RtfText rtf{};
+  if (!g_spareDocument.rtf.text || g_spareDocument.pool != pool) return rtf;
+  std::swap(rtf, g_spareDocument.rtf);
+  rtf.length = 0;
+  return rtf;
+}
+
+void KeepSpareDocument(ShrPool* pool, RtfText* rtf) {
+  if (!rtf->text) return;
+  if (g_spareDocument.pool) ShrHeapCancelAtDestroy(g_spareDocument.pool, ForgetSpareDocument, nullptr);
+  HMODULE module = LoadLibraryW(u"qxrtc190.dll");
+  ReleaseSpareDocument(true);
+  if (pool && !ShrHeapAtDestroy(pool, ForgetSpareDocument, nullptr)) {
+    RtfFree(pool, rtf);
+    if (module) FreeLibrary(module);
+    return;
+  }
+  g_spareDocument = SpareDocument{pool, *rtf, module};
+  *rtf = RtfText{};
+}
+
 PrintViewRecord* ViewRecordOf(HWND dialog) { return static_cast<PrintViewRecord*>(ShrDialogGetContext(dialog)); }
 
 SIZE ButtonSize(HWND dialog) {
@@ -58,7 +100,10 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   record->browser = browser;
   record->pool = pool;
   ShrDialogAttach(dialog, record);
-  if (browser) PL_BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
+  if (browser) {
+    record->rtf = TakeSpareDocument(pool);
+    PL_BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
+  }
   record->module = LoadLibraryW(u"qxrtc190.dll");
   if (!record->module) {
     MessageBoxW(dialog, u"The RTC DLL could not be loaded.  Document is unavailable.", u"BUILD DEBUG ERROR", 0);
@@ -71,7 +116,7 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   RtfCreateParams params{};
   params.frameColor = 0x00C0C0C0;
   params.readOnly = params.wordWrap = params.keepSelection = 1;
-  params.text = record->rtf.text;
+  params.text = nullptr;  // given below, without a copy
   params.backColor = 0x00FFFFFF;
   params.zoom = 1000;
   params.marginLeft = 1250;
@@ -80,6 +125,10 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   params.settings = settings.data();
   record->rich = CreateWindowExW(0, RTC_CONTROL_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, 0, 0,
                                  0, 0, dialog, nullptr, Instance(), &params);
+  // The control shows the view's own document, which outlives it (see WM_DESTROY).
+  if (record->rich && record->rtf.text)
+    SendMessageW(record->rich, RTC_SHOWKEPTRTF, static_cast<WPARAM>(record->rtf.length),
+                 reinterpret_cast<LPARAM>(record->rtf.text));
   g_sizeGrip = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 0x14, 0, 0, 16, 16,
                                dialog, nullptr, Instance(), nullptr);
   // The document stays with the view: the control shows it read-only, and the export and the copy write it
@@ -299,7 +348,10 @@ INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (record) {
         g_richTextModule = record->module;
-        RtfFree(record->pool, &record->rtf);
+        // The control shows the document without a copy of it: it goes first.
+        if (record->rich) DestroyWindow(record->rich);
+        record->rich = nullptr;
+        KeepSpareDocument(record->pool, &record->rtf);
         ShrHeapFree(record->pool, record);
       }
       break;

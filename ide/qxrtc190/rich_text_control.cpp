@@ -16,7 +16,8 @@ namespace {
 constexpr LONG kDefaultTabColumns = 8;
 
 struct RichTextState {
-  std::u16string rtf;
+  std::u16string ownRtf;
+  std::u16string_view rtf;  // ownRtf, or a document its caller keeps
   std::u16string plain;
   size_t selectionFirst = 0;  // in the plain text; first == last: nothing selected
   size_t selectionLast = 0;
@@ -28,7 +29,8 @@ RichTextState* StateOf(HWND window) { return reinterpret_cast<RichTextState*>(Ge
 RichTextState* NewState(const RtfCreateParams* params) {
   auto* state = new RichTextState;
   if (!params) return state;
-  if (params->text) state->rtf = params->text;
+  if (params->text) state->ownRtf = params->text;
+  state->rtf = state->ownRtf;
   state->plain = RtfPlainText(state->rtf);
   auto* settings = static_cast<const VmRichTextSettings*>(params->settings);
   if (settings && settings->size == VM_RICHTEXT_SETTINGS_SIZE && settings->tabColumns > 0)
@@ -37,13 +39,13 @@ RichTextState* NewState(const RtfCreateParams* params) {
 }
 
 // A length as the messages answer it: with room for the NUL, 0 for no text.
-LRESULT LengthWithEnd(const std::u16string& text) { return text.empty() ? 0 : static_cast<LRESULT>(text.size() + 1); }
+LRESULT LengthWithEnd(std::u16string_view text) { return text.empty() ? 0 : static_cast<LRESULT>(text.size() + 1); }
 
-LRESULT CopyOut(const std::u16string& text, LPWSTR buffer, WPARAM capacity) {
+LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
   if (!buffer) return 0;
   size_t room = capacity ? static_cast<size_t>(capacity) : text.size() + 1;
   size_t count = std::min(text.size(), room - 1);
-  std::memcpy(buffer, text.data(), count * sizeof(char16_t));
+  if (count) std::memcpy(buffer, text.data(), count * sizeof(char16_t));
   buffer[count] = u'\0';
   return static_cast<LRESULT>(count);
 }
@@ -116,6 +118,16 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
       return 0;
     case WM_SETTEXT:
       return FALSE;  // the document is given at creation only
+    case RTC_SHOWKEPTRTF: {
+      std::u16string_view kept(reinterpret_cast<LPCWSTR>(lParam), lParam ? static_cast<size_t>(wParam) : 0);
+      std::u16string plain = RtfPlainText(kept);
+      state->plain = std::move(plain);
+      state->rtf = kept;
+      state->ownRtf = std::u16string();
+      state->selectionFirst = state->selectionLast = 0;
+      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+      return 1;
+    }
     case RTC_PRINT:
       return Print(window, *state);
     case RTC_GETRTF:

@@ -7,6 +7,10 @@
 #include <map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qxrtc {
 namespace {
 
@@ -42,6 +46,24 @@ int HexValue(char16_t c) {
   return -1;
 }
 
+// Where the next "{", "}" or "\\" is at or after `at`; the text's size when there is none. A document's
+// pictures (megabytes of hex) pass through here, eight characters at a time where the machine allows.
+size_t NextSpecial(std::u16string_view text, size_t at) {
+  const char16_t* data = text.data();
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi16(u'{'), close = _mm_set1_epi16(u'}'), backslash = _mm_set1_epi16(u'\\');
+  for (; at + 8 <= size; at += 8) {
+    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)),
+                                _mm_cmpeq_epi16(chars, backslash));
+    if (int mask = _mm_movemask_epi8(hits)) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  while (at < size && !IsSpecial(data[at])) ++at;
+  return at;
+}
+
 struct GroupState {
   bool hidden = false;     // inside a destination nobody sees
   bool fontTable = false;  // inside the font table: fonts are defined there, not used
@@ -57,7 +79,7 @@ class RtfReader {
     while (m_at < m_rtf.size()) {
       // What nobody sees (a picture's data above all) is passed over up to the next group or control.
       if (m_pendingSkip == 0 && (State().hidden || State().fontTable)) {
-        while (m_at < m_rtf.size() && !IsSpecial(m_rtf[m_at])) ++m_at;
+        m_at = NextSpecial(m_rtf, m_at);
         if (m_at == m_rtf.size()) break;
       }
       char16_t c = m_rtf[m_at++];

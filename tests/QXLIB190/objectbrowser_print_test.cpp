@@ -119,6 +119,43 @@ TEST_F(BrowserPrintTest, TheDocumentHoldsTheVisibleLinesOfBothPanes) {
   EXPECT_NE(std::u16string_view::npos, right.find(u" " + properties.front() + u" \r\n"));
 }
 
+std::string PrintFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BrowserPrintTest, EachViewShowsAndExportsTheDocumentOfThePanesAsTheyAreThen) {
+  Open();
+  struct Case {
+    const char* name;
+    int tab;
+    std::u16string_view selected;
+  };
+  // A document, a longer or shorter one, and the first again.
+  const Case cases[] = {{"windows", 2, u"w_main"}, {"menus", 3, u"m_main"}, {"windows again", 2, u"w_main"}};
+  std::vector<size_t> sizes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectTab(c.tab);
+    SelectLeft(c.selected);
+    const std::string name = "browse view " + std::to_string(sizes.size()) + ".rtf";
+    m_guard.OnFileDialog(u"Rich Text Browser Export", {Path(text::FromUtf8(name))});
+    std::u16string shown;
+    std::u16string rtf = Document([&](HWND view, HWND rich) {
+      shown.resize(static_cast<size_t>(GetWindowTextLengthW(rich)) + 1);
+      shown.resize(static_cast<size_t>(GetWindowTextW(rich, shown.data(), static_cast<int>(shown.size()))));
+      EXPECT_TRUE(automation::ClickButton(view, u"Export RTF..."));
+    });
+    ASSERT_TRUE(rtf.ends_with(u"\\par }"));
+    EXPECT_EQ(1u, PrintCount(rtf, u"{\\rtf1"));
+    EXPECT_NE(std::u16string::npos, rtf.find(u" " + std::u16string(c.selected) + u" \r\n"));
+    EXPECT_NE(std::u16string::npos, shown.find(u" " + std::u16string(c.selected) + u" \r\n"));
+    EXPECT_EQ(text::ToUtf8(rtf), PrintFileBytes(HostPath() / name));
+    sizes.push_back(rtf.size());
+  }
+  EXPECT_NE(sizes[0], sizes[1]) << "one view is longer than the one before it";
+}
+
 TEST_F(BrowserPrintTest, CopyAndExportGiveTheDocumentAsRichText) {
   Open();
   SelectTab(2);
@@ -142,10 +179,6 @@ TEST_F(BrowserPrintTest, CopyAndExportGiveTheDocumentAsRichText) {
   EXPECT_TRUE(written.ends_with("\\par }"));
 }
 
-std::string PrintFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST_F(BrowserPrintTest, AnExportTheFileSystemRefusesIsReportedAndTheViewStaysUsable) {
   // "held" is saved as "held.rtf", a folder: the dialog lets it be replaced, the file system does not.

@@ -139,6 +139,29 @@ TEST_F(RichTextControlTest, TheWholeDocumentComesBackAndReadsAsTheTextShown) {
   EXPECT_EQ(ShownText(control), qxrtc::RtfPlainText(whole));
 }
 
+TEST_F(RichTextControlTest, AKeptDocumentIsShownInPlaceOfTheOneItWasCreatedWith) {
+  HWND control = Create(uR"({\rtf1 created})");
+  ASSERT_NE(nullptr, control);
+  SendMessageW(control, EM_SETSEL, 0, 3);
+  // The caller's block: the document, then what lies past the length given.
+  std::u16string kept = std::u16string(kBrowserDocument) + u"{\\rtf1 past the length}";
+  EXPECT_EQ(1, SendMessageW(control, RTC_SHOWKEPTRTF, kBrowserDocument.size(), reinterpret_cast<LPARAM>(kept.data())));
+
+  EXPECT_EQ(kBrowserText, ShownText(control));
+  EXPECT_EQ(kBrowserDocument, WholeDocument(control));
+  EXPECT_EQ(0, SendMessageW(control, RTC_GETSELRTFLENGTH, 0, 0)) << "the old selection went with the old document";
+  SendMessageW(control, EM_SETSEL, 2, 9);
+  EXPECT_EQ(kBrowserText.substr(2, 7), qxrtc::RtfPlainText(SelectedDocument(control)));
+  // The control reads the caller's block, not a copy of it.
+  kept[kBrowserDocument.find(u"w_main")] = u'W';
+  EXPECT_NE(std::u16string::npos, WholeDocument(control).find(u"W_main"));
+
+  EXPECT_EQ(1, SendMessageW(control, RTC_SHOWKEPTRTF, 5, 0));
+  EXPECT_EQ(u"", ShownText(control)) << "no block: no document";
+  EXPECT_EQ(0, SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
+  EXPECT_EQ(u"<none>", WholeDocument(control));
+}
+
 TEST_F(RichTextControlTest, TheSelectionComesBackAsADocumentOfTheSelectedText) {
   HWND control = Create(kBrowserDocument);
   ASSERT_NE(nullptr, control);

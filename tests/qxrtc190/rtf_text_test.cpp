@@ -45,6 +45,22 @@ TEST(RtfText, ReadsWhatTheDocumentShows) {
   }
 }
 
+TEST(RtfText, HiddenDataEndsAtItsFirstBraceOrBackslashWhereverItFalls) {
+  // Data of every length around a block of eight characters, ended by each of the three.
+  for (size_t length = 0; length <= 19; ++length) {
+    const std::u16string data(length, u'a');
+    const struct {
+      std::u16string_view end;
+      std::u16string plain;
+    } ends[] = {{u"}", u"x"}, {u"{}}", u"x"}, {u"\\par}", u"x"}};
+    for (const auto& end : ends) {
+      SCOPED_TRACE(testing::Message() << length << " characters of data before " << text::ToUtf8(end.end));
+      EXPECT_EQ(end.plain, qxrtc::RtfPlainText(u"{{\\pict " + data + std::u16string(end.end) + u"x}"));
+      EXPECT_EQ(u"", qxrtc::RtfPlainText(u"{{\\pict " + data));
+    }
+  }
+}
+
 TEST(RtfText, BadDocumentsReadWithoutHarm) {
   std::u16string deep(100000, u'{');
   deep += u"deep";

@@ -47,6 +47,10 @@ static_assert(sizeof(RtfCreateParams) == 178, "170 bytes with the two addresses 
 #define RTC_GETRTFLENGTH 3049      // the whole document's length
 #define RTC_GETSELRTF 3111         // lParam: address of a buffer pointer; the selection as an RTF document
 #define RTC_GETSELRTFLENGTH 3112   // the selection document's length; 0 when nothing is selected
+// The control's own: lParam a document the caller keeps, unchanged, for as long as the control exists (wParam
+// its length in characters); the control shows it in place of the one it was created with, without a copy of
+// a document that may be megabytes. Answers 1.
+#define RTC_SHOWKEPTRTF 3150
 // The selection is set and read as in an edit control: EM_SETSEL (first, last; last -1 for the end of the
 // text, first -1 for no selection) and EM_GETSEL (wParam, lParam: DWORD addresses or null; answers
 // MAKELONG(first, last)). WM_GETTEXT and WM_GETTEXTLENGTH answer the plain text.
