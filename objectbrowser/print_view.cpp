@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "objectbrowser/browser_dialog.h"
@@ -65,18 +66,21 @@ RtfText TakeSpareDocument(ShrPool* pool) {
   return rtf;
 }
 
-void KeepSpareDocument(ShrPool* pool, RtfText* rtf) {
-  if (!rtf->text) return;
+// The spare's hold on the control's module, or a new one.
+HMODULE TakeRichTextModule() {
+  if (HMODULE module = std::exchange(g_spareDocument.module, nullptr)) return module;
+  return LoadLibraryW(u"qxrtc190.dll");
+}
+
+// Keeps the view's block and its hold on the module for the next view; false when it cannot, and they stay
+// the caller's.
+bool KeepSpareDocument(ShrPool* pool, RtfText* rtf, HMODULE module) {
   if (g_spareDocument.pool) ShrHeapCancelAtDestroy(g_spareDocument.pool, ForgetSpareDocument, nullptr);
-  HMODULE module = LoadLibraryW(u"qxrtc190.dll");
   ReleaseSpareDocument(true);
-  if (pool && !ShrHeapAtDestroy(pool, ForgetSpareDocument, nullptr)) {
-    RtfFree(pool, rtf);
-    if (module) FreeLibrary(module);
-    return;
-  }
+  if (pool && !ShrHeapAtDestroy(pool, ForgetSpareDocument, nullptr)) return false;
   g_spareDocument = SpareDocument{pool, *rtf, module};
   *rtf = RtfText{};
+  return true;
 }
 
 PrintViewRecord* ViewRecordOf(HWND dialog) { return static_cast<PrintViewRecord*>(ShrDialogGetContext(dialog)); }
@@ -104,7 +108,7 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
     record->rtf = TakeSpareDocument(pool);
     PL_BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
   }
-  record->module = LoadLibraryW(u"qxrtc190.dll");
+  record->module = TakeRichTextModule();
   if (!record->module) {
     MessageBoxW(dialog, u"The RTC DLL could not be loaded.  Document is unavailable.", u"BUILD DEBUG ERROR", 0);
     RtfFree(pool, &record->rtf);
@@ -347,11 +351,13 @@ INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_DESTROY:
       if (record) {
-        g_richTextModule = record->module;
         // The control shows the document without a copy of it: it goes first.
         if (record->rich) DestroyWindow(record->rich);
         record->rich = nullptr;
-        KeepSpareDocument(record->pool, &record->rtf);
+        if (!KeepSpareDocument(record->pool, &record->rtf, record->module)) {
+          RtfFree(record->pool, &record->rtf);
+          g_richTextModule = record->module;
+        }
         ShrHeapFree(record->pool, record);
       }
       break;

@@ -14,6 +14,8 @@
 namespace qxrtc {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Destinations whose text a reader does not see.
 constexpr std::u16string_view kHiddenDestinations[] = {
     u"bkmkend",  u"bkmkstart",  u"colortbl", u"datastore",   u"filetbl",   u"fldinst",  u"footer",
@@ -198,41 +200,41 @@ class RtfReader {
   }
 
   void ControlWord(std::u16string_view word, bool hasParameter, long parameter) {
-    if (word == u"u" && hasParameter) {
+    if (word == u"u"sv && hasParameter) {
       char16_t c = static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter);
       Emit(std::u16string_view(&c, 1));
       m_pendingSkip = State().unicodeSkip;
       return;
     }
-    if (word == u"uc") {
+    if (word == u"uc"sv) {
       State().unicodeSkip = std::clamp<long>(parameter, 0, 16);
       return;
     }
-    if (word == u"bin") {
+    if (word == u"bin"sv) {
       // Binary data of that many characters follows; it is never text.
       m_at += std::min<size_t>(static_cast<size_t>(std::max<long>(parameter, 0)), m_rtf.size() - m_at);
       return;
     }
-    if (word == u"fonttbl") {
+    if (word == u"fonttbl"sv) {
       State().fontTable = true;
       return;
     }
-    if (word == u"f") {
+    if (word == u"f"sv) {
       if (State().fontTable)
         m_definingFont = static_cast<int>(parameter);
       else
         State().font = static_cast<int>(parameter);
       return;
     }
-    if (word == u"fcharset") {
+    if (word == u"fcharset"sv) {
       if (State().fontTable) m_charsets[m_definingFont] = static_cast<int>(parameter);
       return;
     }
-    if (word == u"deff") {
+    if (word == u"deff"sv) {
       m_defaultFont = static_cast<int>(parameter);
       return;
     }
-    if (word == u"plain") {
+    if (word == u"plain"sv) {
       State().font = -1;
       return;
     }
