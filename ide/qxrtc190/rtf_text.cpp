@@ -59,7 +59,8 @@ size_t NextSpecial(std::u16string_view text, size_t at) {
     __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)),
                                 _mm_cmpeq_epi16(chars, backslash));
-    if (int mask = _mm_movemask_epi8(hits)) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    if (int mask = _mm_movemask_epi8(hits))
+      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
   }
 #endif
   while (at < size && !IsSpecial(data[at])) ++at;
