@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/utilities/replace_file.h"
 #include "objectbrowser/browser_dialog.h"
 #include "objectbrowser/browser_rtf.h"
 
@@ -259,17 +260,12 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
   if (!ShrSaveFileDialog(&choice)) return;
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
   std::u16string_view document = DocumentText(record);
-  ShrFileRecord opened{};
-  INT_PTR handle = ShrOpenFile(file, &opened, 0x1021);
-  if (handle == -1) {
-    SetCursor(cursor);
-    ViewMessage(dialog, 30387, 30384);
-    return;
-  }
-  bool wrote = WriteMultibyte(reinterpret_cast<HANDLE>(handle), document);
+  // Written beside the chosen file and renamed over it: a write that stops half way leaves the old file whole.
+  qxlib::ReplaceResult result =
+      qxlib::WriteFileReplacing(file, [document](HANDLE written) { return WriteMultibyte(written, document); });
   SetCursor(cursor);
-  if (!wrote) ViewMessage(dialog, 30388, 30384);
-  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  if (result == qxlib::ReplaceResult::kNotWritten) ViewMessage(dialog, 30388, 30384);
+  else if (result != qxlib::ReplaceResult::kReplaced) ViewMessage(dialog, 30387, 30384);
 }
 
 void CopyRtf(HWND dialog, PrintViewRecord* record) {

@@ -3,14 +3,11 @@
 #include <win/text.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "entrydialogs/naming/entry_naming.h"
+#include "framework/utilities/replace_file.h"
 
 namespace {
 
@@ -46,52 +43,13 @@ LPWSTR ReplaceExportDirectory(ShrPool* pool, LPWSTR old, std::u16string_view tex
   return ShrHeapStrDup(pool, std::u16string(text).c_str(), 0);
 }
 
-// The temporary file sits beside the target, so the rename that replaces the target stays on one volume. It
-// is made and opened at once: a name taken by someone else is skipped.
-HANDLE CreateTemporaryBeside(std::u16string_view folder, std::u16string* name) {
-  static UINT next = std::random_device{}();
-  std::u16string where = folder.empty() ? std::u16string(u".") : std::u16string(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    WCHAR temp[MAX_PATH] = {};
-    UINT number = (next++ & 0xFFFF) | 1;
-    if (!GetTempFileNameW(where.c_str(), u"qxe", number, temp)) return INVALID_HANDLE_VALUE;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      *name = temp;
-      return file;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
-// Renames the open file over path, replacing what is there.
-bool RenameOver(HANDLE file, LPCWSTR path) {
-  std::u16string_view name = text::View(path);
-  const size_t bytes = name.size() * sizeof(WCHAR);
-  std::vector<uint64_t> block((offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(uint64_t)) / sizeof(uint64_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->FileNameLength = static_cast<DWORD>(bytes);
-  std::copy(name.begin(), name.end(), rename->FileName);
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size() * sizeof(uint64_t)));
-}
-
-// The temporary file takes the target's name while it is still open: nobody else can open it meanwhile, so
-// the rename need not look for other openers of it. A read-only target is not replaced: the rename refuses
-// it, and the temporary file goes.
-int WriteTextReplacing(LPCWSTR path, std::u16string_view folder, LPCWSTR text, int chars, int setting) {
-  std::u16string temp;
-  HANDLE file = CreateTemporaryBeside(folder, &temp);
-  if (file == INVALID_HANDLE_VALUE) return qxlib::kExportFailed;
+// A read-only target is not replaced: the rename refuses it, and the temporary file goes.
+int WriteTextReplacing(LPCWSTR path, LPCWSTR text, int chars, int setting) {
   DWORD encoding = qxlib::ExportEncodingWord() ? qxlib::ExportEncodingWord() : kDefaultExportEncoding;
-  // The file was made empty just now: what is written is all it holds.
-  bool written = ShrFileWriteText(nullptr, file, text, chars, &setting, setting, encoding) != 0;
-  bool renamed = written && RenameOver(file, path);
-  bool closed = CloseHandle(file) != 0;
-  if (renamed) return closed ? qxlib::kExportWritten : qxlib::kExportFailed;
-  DeleteFileW(temp.c_str());
-  return qxlib::kExportFailed;
+  auto written = qxlib::WriteFileReplacing(path, [&](HANDLE file) {
+    return ShrFileWriteText(nullptr, file, text, chars, &setting, setting, encoding) != 0;
+  });
+  return written == qxlib::ReplaceResult::kReplaced ? qxlib::kExportWritten : qxlib::kExportFailed;
 }
 
 }  // namespace
@@ -184,7 +142,7 @@ int WriteExportFile(PainterRecord* painter, LPCWSTR path, BOOL noPrompt) {
     int bytes = 0;
     int result = PL_UtilReadEntrySource(painter->pool, painter->library, sourceName.c_str(), &composed, &bytes, nullptr);
     if (!composed) return result == kExportWritten ? kExportFailed : result;
-    result = WriteTextReplacing(path, folder, composed, bytes / static_cast<int>(sizeof(WCHAR)), setting);
+    result = WriteTextReplacing(path, composed, bytes / static_cast<int>(sizeof(WCHAR)), setting);
     ShrHeapFree(painter->pool, composed);
     return result;
   } catch (const std::bad_alloc&) {

@@ -1,11 +1,14 @@
 // The object Browser's "Document..." view on the sample workspace: the document it builds of the panes, its
 // copy to the clipboard as rich text and its export to a file that the test reads back.
 #include <qxrtc190.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "objectbrowser_fixture.h"
 
@@ -204,6 +207,50 @@ TEST_F(BrowserPrintTest, AnExportTheFileSystemRefusesIsReportedAndTheViewStaysUs
   EXPECT_TRUE(std::filesystem::is_directory(HostPath() / "held.rtf"));
   EXPECT_EQ("kept", PrintFileBytes(kept));
   EXPECT_EQ(text::ToUtf8(rtf), PrintFileBytes(HostPath() / "browse retry.rtf"));
+}
+
+// While it lives, writes may not make a file larger than `bytes`: a full disk, as a write meets it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited{bytes, m_old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(BrowserPrintTest, AnExportThatStopsHalfWayLeavesTheFileItReplacesWhole) {
+  const std::string old(300, 'o');
+  std::ofstream(HostPath() / "kept.rtf", std::ios::binary) << old;
+  Open();
+  SelectTab(2);
+  SelectLeft(u"w_main");
+  m_guard.OnFileDialog(u"Rich Text Browser Export", {Path(u"kept.rtf")})
+      .OnMessageBox(u"kept.rtf already exists.", IDYES)
+      .OnMessageBox(u"Unable to write to file for RTF Export.", IDOK);
+  std::u16string rtf = Document([&](HWND view, HWND) {
+    FileSizeLimit full(512);
+    EXPECT_TRUE(automation::ClickButton(view, u"Export RTF..."));
+  });
+  ASSERT_GT(rtf.size(), 512u);
+  EXPECT_EQ(old, PrintFileBytes(HostPath() / "kept.rtf"));
+  // Nothing of the stopped write is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(HostPath()))
+    if (entry.path().extension() == ".tmp" || entry.path().filename().string().starts_with("qxe"))
+      names.push_back(entry.path().filename().string());
+  EXPECT_TRUE(names.empty()) << names.front();
 }
 
 TEST_F(BrowserPrintTest, NamesAreEscapedAndTheDocumentStaysSevenBit) {
