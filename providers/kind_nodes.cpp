@@ -78,6 +78,9 @@ class ProjectFilter {
   std::optional<IdeModule> m_machine;
 };
 
+// The characters a URL writes escaped.
+constexpr char16_t kUrlEscaped[] = u"%&=?:";
+
 template <NodeKind Kind>
 class KindNode final : public CUB_LibraryExpansionItem {
   static constexpr const KindNodeInfo& Info() { return kKindNodes[static_cast<size_t>(Kind)]; }
@@ -193,16 +196,26 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (FAILED(url.Set(kUrlObject, u"")) || FAILED(url.Set(kUrlService, service.Get())) ||
         FAILED(url.Set(kUrlType, type.Get())))
       return S_OK;
-    std::u16string name;
+    // The entries' URLs differ only in the name, which a URL writes as it stands unless it holds a character
+    // URLs escape: those URLs are put together from the text written around a marker name.
+    std::u16string urlBefore, urlAfter;
+    const bool spliced = SplitAroundName(url, urlBefore, urlAfter);
+    std::u16string name, childText;
     for (size_t i = 0; i < listing.Count(); ++i) {
       std::u16string_view text(listing.Line(i));
       if (!PassesLineTest(text)) continue;
       name.assign(EntryNameOf(text));
       if (projects && !projects->Lists(name.c_str())) continue;
       StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
-      url.Set(kUrlObject, label.Get());
       StringObjectPtr childUrl;
-      if (FAILED(url.Format(childUrl.Out()))) continue;
+      if (spliced && name.find_first_of(kUrlEscaped) == std::u16string::npos) {
+        childText.assign(urlBefore).append(name).append(urlAfter);
+        childUrl = StringObjectPtr(childText.c_str(), StringObjectPtr::DirectText{});
+        if (!childUrl) continue;
+      } else {
+        url.Set(kUrlObject, label.Get());
+        if (FAILED(url.Format(childUrl.Out()))) continue;
+      }
       const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents, lines, i};
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, nullptr, IID_IUB_ProviderItem,
@@ -211,6 +224,21 @@ class KindNode final : public CUB_LibraryExpansionItem {
       list.Append(child.Get());
     }
     return S_OK;
+  }
+
+  // The URL's text before and after its object name, from a marker name written in its place; false when
+  // the marker does not come out once, as it went in.
+  static bool SplitAroundName(ItemUrl& url, std::u16string& before, std::u16string& after) {
+    static constexpr std::u16string_view kMarker = u"\uFDD0entry\uFDD0";
+    StringObjectPtr formatted;
+    if (FAILED(url.Set(kUrlObject, std::u16string(kMarker).c_str())) || FAILED(url.Format(formatted.Out())))
+      return false;
+    const std::u16string_view text = text::View(formatted.GetText());
+    const size_t at = text.find(kMarker);
+    if (at == std::u16string_view::npos || text.find(kMarker, at + 1) != std::u16string_view::npos) return false;
+    before.assign(text.substr(0, at));
+    after.assign(text.substr(at + kMarker.size()));
+    return true;
   }
 
   // The entry name of a listing line: after the kind letter, up to the first "." (or blank).

@@ -109,8 +109,8 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
     : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
-  // One blank shared by every detail not known yet: thousands of entries are made per listing.
-  const StringObjectPtr blank(u" ");
+  // The item's blank (one string object shared by every item) stands for every detail not known yet.
+  const StringObjectPtr blank = m_version;
   m_comment = blank;
   m_compilationDate = blank;
   m_modificationDate = blank;
