@@ -87,7 +87,7 @@ class EntryItem final : public CUB_LibraryObjectItem {
   ~EntryItem() override { --g_entryKindStates[static_cast<size_t>(Kind)].count; }
 
   void Complete(IQX_ServiceContainer* services) {
-    SplitEntryName();
+    DeferDetails();
     UpdateSourceControlState();
     EntryKindState& state = g_entryKindStates[static_cast<size_t>(Kind)];
     if (++state.count == 1) {

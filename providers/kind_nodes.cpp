@@ -2,6 +2,7 @@
 // tests and listing variants.
 #include "providers/kind_nodes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,9 @@ class ProjectFilter {
   std::optional<IdeModule> m_machine;
 };
 
+// The characters a URL writes escaped.
+constexpr char16_t kUrlEscaped[] = u"%&=?:";
+
 template <NodeKind Kind>
 class KindNode final : public CUB_LibraryExpansionItem {
   static constexpr const KindNodeInfo& Info() { return kKindNodes[static_cast<size_t>(Kind)]; }
@@ -144,8 +148,7 @@ class KindNode final : public CUB_LibraryExpansionItem {
         return path ? HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE) : S_FALSE;
       }
       if (m_listContext) {
-        for (const auto& pattern : patterns)
-          whole = ShrLibraryListEntriesEx(library, pattern.c_str(), qxlib::EntryListing::Collect, &listing) >= 0 && whole;
+        whole = listing.ListSuffixes(library, Info().entrySuffix, Info().exportSuffix) >= 0;
         listing.Sort();
         listed = true;
       }
@@ -164,8 +167,9 @@ class KindNode final : public CUB_LibraryExpansionItem {
 
   HRESULT Collect(ListObjectPtr& list) {
     StringObjectPtr path;
-    qxlib::EntryListing listing(m_listContext ? m_listContext->dateFormat : nullptr,
-                                m_listContext ? m_listContext->timeFormat : nullptr);
+    auto lines = std::make_shared<NodeLines>(m_listContext ? m_listContext->dateFormat : nullptr,
+                                             m_listContext ? m_listContext->timeFormat : nullptr);
+    qxlib::EntryListing& listing = lines->listing;
     if (const HRESULT filled = FillList(path, listing); filled != S_OK) return FAILED(filled) ? filled : S_OK;
     if (listing.Count() == 0) return S_OK;
     ItemUrl url = ItemUrl::Parse(m_url.Get());
@@ -192,38 +196,76 @@ class KindNode final : public CUB_LibraryExpansionItem {
     if (FAILED(url.Set(kUrlObject, u"")) || FAILED(url.Set(kUrlService, service.Get())) ||
         FAILED(url.Set(kUrlType, type.Get())))
       return S_OK;
-    std::u16string details;
+    // The entries' URLs differ only in the name, which a URL writes as it stands unless it holds a character
+    // URLs escape: those URLs are put together from the text written around a marker name.
+    std::u16string urlBefore, urlAfter;
+    const bool spliced = SplitAroundName(url, urlBefore, urlAfter);
+    std::u16string name, childText;
     for (size_t i = 0; i < listing.Count(); ++i) {
-      const std::u16string& line = listing.Line(i);
-      std::u16string_view text(line);
+      std::u16string_view text(listing.Line(i));
       if (!PassesLineTest(text)) continue;
-      size_t end = text.find(u'.');
-      if (end == std::u16string_view::npos) end = text.find(u' ');
-      std::u16string name(text.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
+      name.assign(EntryNameOf(text));
       if (projects && !projects->Lists(name.c_str())) continue;
       StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
-      url.Set(kUrlObject, label.Get());
       StringObjectPtr childUrl;
-      if (FAILED(url.Format(childUrl.Out()))) continue;
-      details = line;
-      if (Info().sourceLine) AppendSourceLine(listing, name, details);
-      StringObjectPtr detailsObject(details.c_str(), StringObjectPtr::DirectText{});
-      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents};
+      if (spliced && name.find_first_of(kUrlEscaped) == std::u16string::npos) {
+        childText.assign(urlBefore).append(name).append(urlAfter);
+        childUrl = StringObjectPtr(childText.c_str(), StringObjectPtr::DirectText{});
+        if (!childUrl) continue;
+      } else {
+        url.Set(kUrlObject, label.Get());
+        if (FAILED(url.Format(childUrl.Out()))) continue;
+      }
+      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents, lines, i};
       InterfacePtr<IUB_ProviderItem> child;
-      if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, detailsObject.Get(),
-                                         IID_IUB_ProviderItem, reinterpret_cast<void**>(child.Out()))))
+      if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, nullptr, IID_IUB_ProviderItem,
+                                         reinterpret_cast<void**>(child.Out()))))
         return E_FAIL;
       list.Append(child.Get());
     }
     return S_OK;
   }
 
-  // The exported source's line, found by the list's prefix search, goes straight after the entry's line.
-  void AppendSourceLine(const qxlib::EntryListing& listing, const std::u16string& name, std::u16string& details) {
-    std::u16string key = u"s" + name + u"." + Info().exportSuffix;
-    const size_t found = listing.FindPrefix(key);
-    if (found != std::u16string_view::npos) details += listing.Line(found);
+  // The URL's text before and after its object name, from a marker name written in its place; false when
+  // the marker does not come out once, as it went in.
+  static bool SplitAroundName(ItemUrl& url, std::u16string& before, std::u16string& after) {
+    static constexpr std::u16string_view kMarker = u"\uFDD0entry\uFDD0";
+    StringObjectPtr formatted;
+    if (FAILED(url.Set(kUrlObject, std::u16string(kMarker).c_str())) || FAILED(url.Format(formatted.Out())))
+      return false;
+    const std::u16string_view text = text::View(formatted.GetText());
+    const size_t at = text.find(kMarker);
+    if (at == std::u16string_view::npos || text.find(kMarker, at + 1) != std::u16string_view::npos) return false;
+    before.assign(text.substr(0, at));
+    after.assign(text.substr(at + kMarker.size()));
+    return true;
   }
+
+  // The entry name of a listing line: after the kind letter, up to the first "." (or blank).
+  static std::u16string_view EntryNameOf(std::u16string_view line) {
+    size_t end = line.find(u'.');
+    if (end == std::u16string_view::npos) end = line.find(u' ');
+    return line.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1);
+  }
+
+  // The node's listing, kept by its items until they read their details: an entry's details are its line,
+  // followed straight by its exported source's line (found by the list's prefix search) for the kinds that
+  // hand that on.
+  struct NodeLines final : ListingLines {
+    NodeLines(LPCWSTR dateFormat, LPCWSTR timeFormat) : listing(dateFormat, timeFormat) {}
+    std::u16string LineAt(size_t index) const override {
+      std::u16string details = listing.Line(index);
+      if (!Info().sourceLine) return details;
+      std::u16string key = u"s";
+      key += EntryNameOf(listing.Line(index));
+      key += u".";
+      key += Info().exportSuffix;
+      const size_t found = listing.FindPrefix(key);
+      if (found != std::u16string_view::npos) details += listing.Line(found);
+      return details;
+    }
+    qxlib::EntryListing listing;
+  };
 
   std::u16string m_plainLabel;
 };

@@ -66,6 +66,14 @@ char16_t UpperOf(char16_t c) {
   return text::ToUpper(c);
 }
 
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const size_t at = text.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (UpperOf(text[at + i]) != UpperOf(suffix[i])) return false;
+  return true;
+}
+
 size_t NoCaseHash(std::u16string_view text) {
   size_t hash = 14695981039346656037ull;
   for (char16_t c : text) {
@@ -89,6 +97,36 @@ int EntryListing::Collect(const ShrEntryListRecordEx* record, void* context) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second) {
+  struct Split {
+    EntryListing* listing;
+    std::u16string_view first;
+    std::u16string_view second;
+    std::vector<std::u16string> later;
+  } split{this, first, second, {}};
+  // Both patterns scan every entry: one scan without a pattern does the work of the two.
+  const int listed = ShrLibraryListEntriesEx(
+      library, kAllEntries,
+      [](const ShrEntryListRecordEx* record, void* context) {
+        auto* split = static_cast<Split*>(context);
+        if (!record || !record->name) return 0;
+        const std::u16string_view name = text::View(record->name);
+        try {
+          if (EndsWithNoCase(name, split->first))
+            split->listing->m_lines.push_back(split->listing->LineOf(*record));
+          else if (EndsWithNoCase(name, split->second))
+            split->later.push_back(split->listing->LineOf(*record));
+          return 1;
+        } catch (const std::bad_alloc&) {
+          return 0;
+        }
+      },
+      &split);
+  m_lines.insert(m_lines.end(), std::make_move_iterator(split.later.begin()), std::make_move_iterator(split.later.end()));
+  m_prefixesMade = false;
+  return listed;
 }
 
 std::u16string EntryListing::LineOf(const ShrEntryListRecordEx& record) {

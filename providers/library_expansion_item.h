@@ -25,6 +25,10 @@ class EntryListing {
   // A ShrLibraryListEntriesEx callback (context: an EntryListing) that keeps the line ShrCollectEntry
   // writes into its list window.
   static int Collect(const ShrEntryListRecordEx* record, void* context);
+  // The lines of the library's entries whose names end in the first suffix, then those ending in the second
+  // (case ignored), each in listing order: what listing ".*<first>$" and then ".*<second>$" gives, read in
+  // one pass. The shared listing's answer (negative on failure).
+  int ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
   void Add(std::u16string line) {
     m_lines.push_back(std::move(line));

@@ -109,8 +109,8 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
     : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
-  // One blank shared by every detail not known yet: thousands of entries are made per listing.
-  const StringObjectPtr blank(u" ");
+  // The item's blank (one string object shared by every item) stands for every detail not known yet.
+  const StringObjectPtr blank = m_version;
   m_comment = blank;
   m_compilationDate = blank;
   m_modificationDate = blank;
@@ -140,6 +140,19 @@ void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& 
   m_label = StringObjectPtr::Share(prepared.label);
   if (prepared.parents) m_parents = *prepared.parents;
   m_parentsFor = m_url;
+  m_lines = prepared.lines;
+  m_lineIndex = prepared.lineIndex;
+}
+
+void CUB_LibraryObjectItem::ReadDetails() {
+  if (!m_detailsPending) return;
+  m_detailsPending = false;
+  if (m_lines) {
+    const std::u16string line = m_lines->LineAt(m_lineIndex);
+    m_listLine = StringObjectPtr(line.c_str(), StringObjectPtr::DirectText{});
+    m_lines.reset();
+  }
+  SplitEntryName();
 }
 
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
@@ -155,6 +168,7 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
                                  : wanted == u"Version"           ? &m_version
                                                                   : nullptr;
   if (!field) return CUB_ProviderItem::GetProperty(name, value);
+  if (field != &m_label && field != &m_version) ReadDetails();
   if (!*field) return E_FAIL;
   field->Get()->AddRef();
   *value = field->Get();

@@ -2,6 +2,7 @@
 // read from it, its source-control state, its children, its parent and its context menu.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,24 @@
 
 namespace qxlib {
 
+// The listing lines of a node's entries, kept by the items it made: an item's line is put together only
+// when its details are first read, which most listed entries never are.
+class ListingLines {
+ public:
+  virtual ~ListingLines() = default;
+  virtual std::u16string LineAt(size_t index) const = 0;
+};
+
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
-// the kind's type text, the entry name, and the library's "^Parents" node (shared by all).
+// the kind's type text, the entry name, and the library's "^Parents" node (shared by all); with lines, the
+// entry's details are the line at lineIndex.
 struct PreparedEntry {
   IStringObject* url;
   IStringObject* type;
   IStringObject* label;
   const PreparedParents* parents;
+  std::shared_ptr<const ListingLines> lines = nullptr;
+  size_t lineIndex = 0;
 };
 
 // What a project entry's menu offers by the kind of target the project builds: Publish (greyed while the
@@ -59,6 +71,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
   // whose line lacks its source part.
   HRESULT SplitEntryName();
+  // The details are read from the list line when one of them is first asked for.
+  void DeferDetails() { m_detailsPending = true; }
   // The version text and the state image from the source-control client or engine.
   void UpdateSourceControlState();
 
@@ -71,6 +85,12 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
   PreparedParents m_parents;
   StringObjectPtr m_parentsFor;
+  // The node's lines, until this item's own line is taken from them.
+  std::shared_ptr<const qxlib::ListingLines> m_lines;
+  size_t m_lineIndex = 0;
+  bool m_detailsPending = false;
+
+  void ReadDetails();
 
   bool IsSingleLineKind() const;
   void AppendCategoryNode(ListObjectPtr& list);

@@ -64,14 +64,21 @@ std::u16string_view NameOf(IStringObject* name) {
   return text::View(text);
 }
 
+// The blank every item's label, type and version start as, made once: items are made by the thousand, and
+// string objects do not change. Never freed, since the string service may be gone when the process ends.
+const StringObjectPtr& Blank() {
+  static const StringObjectPtr* const blank = new StringObjectPtr(u" ");
+  return *blank;
+}
+
 }  // namespace
 
 CUB_ProviderItem::CUB_ProviderItem(IQX_ServiceContainer* services, IStringObject* url)
     : m_services(services),
       m_url(StringObjectPtr::Share(url)),
-      m_label(u" "),
-      m_type(u" "),
-      m_version(u" ") {
+      m_label(Blank()),
+      m_type(Blank()),
+      m_version(Blank()) {
   if (g_liveItems.fetch_add(1) + 1 == 1) RegisterDefaultImages(m_services.Get());
 }
 

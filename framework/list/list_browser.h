@@ -112,8 +112,10 @@ class CUB_ListBrowser : public CUB_Browser {
   // The listed URL's type and path as last parsed: every member of a listing asks whether it is under a
   // target, and the listed URL is the same for all of them.
   std::u16string m_parsedListedUrl;
+  StringObjectPtr m_parsedListedUrlObject;
   StringObjectPtr m_listedUrlType;
   StringObjectPtr m_listedUrlPath;
+  bool m_listedUrlIsTargets = false;
   LONG m_sortColumn = 0;
   std::list<CUB_ListBrowserColumn*> m_columns;
   LONG m_withColumns;

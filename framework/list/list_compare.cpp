@@ -10,6 +10,7 @@
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser_column.h"
 #include "framework/list/list_browser_item.h"
+#include "framework/list/list_support.h"
 #include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
 
@@ -32,7 +33,10 @@ std::u16string PropertyText(IUB_ProviderItem* item, const StringObjectPtr& name)
   return value.GetText();
 }
 
-std::u16string PropertyText(IUB_ProviderItem* item, LPCWSTR name) { return PropertyText(item, StringObjectPtr(name)); }
+std::u16string PropertyText(IUB_ProviderItem* item, LPCWSTR name) {
+  StringObjectPtr value = list::ItemText(item, name);
+  return value.GetText() ? value.GetText() : std::u16string();
+}
 
 // Folders first, then workspaces, targets and libraries, then every other type.
 int CategoryRank(std::u16string_view type) {

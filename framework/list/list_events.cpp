@@ -228,16 +228,20 @@ HRESULT CUB_ListBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
 bool CUB_ListBrowser::ListsWorkspaceTarget() {
   if (!m_listed) return false;
   StringObjectPtr listedUrl = ItemText(m_listed->Item(), u"URL");
-  std::u16string_view urlText = text::View(listedUrl.GetText());
-  if (m_parsedListedUrl.empty() || urlText != m_parsedListedUrl) {
-    ItemUrl url = ItemUrl::Parse(listedUrl.Get());
-    m_listedUrlType = url.Get(kUrlType);
-    m_listedUrlPath = url.Get(kUrlPath);
-    m_parsedListedUrl.assign(urlText);
+  // Held, the URL object last parsed cannot come back as another text: the same object needs no compare.
+  if (!listedUrl || listedUrl.Get() != m_parsedListedUrlObject.Get()) {
+    std::u16string_view urlText = text::View(listedUrl.GetText());
+    if (m_parsedListedUrl.empty() || urlText != m_parsedListedUrl) {
+      ItemUrl url = ItemUrl::Parse(listedUrl.Get());
+      m_listedUrlType = url.Get(kUrlType);
+      m_listedUrlPath = url.Get(kUrlPath);
+      m_listedUrlIsTargets = TypeIs(m_listedUrlType, kTextTargets);
+      m_parsedListedUrl.assign(urlText);
+    }
+    m_parsedListedUrlObject = listedUrl;
   }
-  const StringObjectPtr& type = m_listedUrlType;
   const StringObjectPtr& path = m_listedUrlPath;
-  if (!TypeIs(type, kTextTargets) || !path) return false;
+  if (!m_listedUrlIsTargets || !path) return false;
   InterfacePtr<IQX_Workspace> workspace = QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
   return workspace && SUCCEEDED(workspace->FindTarget(path.GetText(), target.Out())) && target;

@@ -17,12 +17,6 @@ namespace {
 // The client's request to update its status before the members of a library or folder are listed.
 constexpr LONG kQueueStatusRequest = 3;
 
-LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing) {
-  LONG value = missing;
-  if (!CUB_BrowserItem::GetItemLongProperty(item, name, &value)) value = missing;
-  return value;
-}
-
 }  // namespace
 
 BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent) {

@@ -12,5 +12,7 @@ namespace qxlib::list {
 
 // The item's string property, or an empty holder.
 StringObjectPtr ItemText(IUnknown* item, LPCWSTR name);
+// The item's number property, or missing when it has none.
+LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing);
 
 }  // namespace qxlib::list

@@ -150,6 +150,34 @@ TEST_F(WindowNodeTest, ListedEntriesAreTheItemsTheirCreatorMakes) {
   }
 }
 
+// The node reads the library once for both its suffixes: entries of other kinds stay out, a suffix in any
+// case counts, and a name with characters a URL escapes still gets the URL its creator makes.
+TEST_F(WindowNodeTest, ListsItsOwnSuffixesInAnyCase) {
+  StartHost(0x1);
+  std::u16string path = MakeLibrary(u"mixed.qxl", {{u"W_Upper.WIN", u"upper", 1},
+                                                   {u"w_a.win", u"compiled a", 2},
+                                                   {u"w_a.srw", u"source a", 3},
+                                                   {u"m_menu.men", u"menu", 4},
+                                                   {u"m_menu.srm", u"menu source", 5},
+                                                   {u"w_x&y=z.win", u"odd", 6},
+                                                   {u"w_x&y=z.srw", u"odd source", 7}});
+  auto node = KindNode(UB_CreateWindowExpansions, path);
+  Items windows = Children(node.Get());
+  ASSERT_EQ((Texts{u"w_a", u"W_Upper", u"w_x&y=z"}), Column(windows, u"Label"));
+  EXPECT_EQ((Texts{u"source a", u" ", u"odd source"}), Column(windows, u"Comment"));
+  EXPECT_EQ((Texts{u"2", u"1", u"6"}), Column(windows, u"Size"));
+  for (const auto& listed : windows) {
+    qxlib::ItemUrl entryUrl = qxlib::ItemUrl::Parse((u"file://" + path + u"?type=Library").c_str());
+    entryUrl.Replace(qxlib::kUrlObject, Property(listed.Get(), u"Label").c_str());
+    StringObjectPtr entryText;
+    ASSERT_EQ(S_OK, entryUrl.Format(entryText.Out()));
+    InterfacePtr<IUB_ProviderItem> made;
+    ASSERT_EQ(S_OK, UB_CreateLibraryWindowItem(Services(), entryText.Get(), nullptr, IID_IUB_ProviderItem,
+                                               reinterpret_cast<void**>(made.Out())));
+    EXPECT_EQ(Property(made.Get(), u"URL"), Property(listed.Get(), u"URL"));
+  }
+}
+
 TEST_F(ProvidersTest, StructuresQueriesAndProjectsTakeTheirOwnLines) {
   StartHost(0x1);
   std::u16string path = MakeLibrary(u"kinds.qxl", {{u"s_data.str", u"compiled structure", 3},
