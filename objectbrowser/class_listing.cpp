@@ -198,6 +198,10 @@ bool ResolveNode(BrowserState* state, BrowserListNode* node) {
 int BrowserSelectObjectTab(BrowserState* state) {
   DWORD object = state->request;
   if (!object || IsNoClass(object)) return 0;
+  if (ShrList* old = state->containmentChain) {
+    for (ShrListNode* at = old->first; at; at = at->next) ShrHeapFree(state->pool, at->data);
+    ShrListDestroy(old);
+  }
   state->containmentChain = ShrListCreate(state->pool, 0);
   DWORD outermost = object;
   for (DWORD at = object; !IsNoClass(at); at = VmGetContainingClass(Vm(state), at)) {

@@ -60,14 +60,37 @@ struct ShownClass {
 };
 ShownClass BrowserShownClass(HWND left, HWND right);
 
+// What a refill left under a heading, line by line: the next class is compared with it rather than with every
+// line read back through the pane. A line deleted by anyone but the refill makes them all unknown again.
+struct RefilledLine {
+  HTREEITEM item;
+  BrowserListNode* node;  // null for the empty-list line only
+  LONG image;
+  bool emptyList;
+};
+struct RefilledHeading {
+  HTREEITEM heading;
+  std::vector<RefilledLine> lines;
+};
+struct RefilledHeadings {
+  std::vector<RefilledHeading> headings;
+  bool refilling = false;  // the refill's own deletions keep what it records
+  RefilledHeading* Find(HTREEITEM heading);
+  void Forget(HTREEITEM heading);
+  // A line of the right pane is being deleted.
+  void LineDeleted();
+};
+
 // Lists the members of the selected heading's category under it.
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
 // Refills an open heading with the selected class's members in place: a line that stays keeps its item, others
 // are rewritten, added or taken out. False, with the heading untouched, when its lines are not plain member
 // lines or it would show none (the caller empties it and opens it anew).
 // `shownClass`, when given, is what BrowserShownClass answers now.
+// `refilled`, when given, holds what earlier refills left and takes what this one leaves.
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                           LONG category, const ShownClass* shownClass = nullptr);
+                           LONG category, const ShownClass* shownClass = nullptr,
+                           RefilledHeadings* refilled = nullptr);
 // Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
 void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
 // `inherited`: the right pane shows inherited members.
