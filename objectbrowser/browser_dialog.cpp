@@ -153,7 +153,7 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
   if (tab < kOleTab) {
     BrowserFillClassPane(record, dialog, record->panes, info.kindCode, hierarchy);
     TreeView_SelectItem(left, TreeView_GetRoot(left));
-    BrowserListCategories(state, dialog, record->panes, info.kindCode);
+    BrowserListCategories(state, dialog, record->panes, info.kindCode, record->refilled);
     TreeView_SelectItem(right, TreeView_GetRoot(right));
   } else if (tab == kOleTab) {
     TreeView_DeleteAllItems(left);
@@ -214,12 +214,12 @@ void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false)
   record->restoring = 1;
   int tab = CurrentTab(record);
   std::vector<OpenHeading> open;
-  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open)) {
+  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open, record->refilled)) {
     RefillOpenHeadings(record, dialog, tab, open);
   } else {
     BrowserExpandedHeadings headings{};
     LONG any = BrowserSaveExpandedHeadings(right, &headings);
-    BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab));
+    BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab), record->refilled);
     if (any) BrowserRestoreExpandedHeadings(right, &headings);
   }
   record->restoring = 0;
@@ -430,8 +430,9 @@ LRESULT OnTreeNotify(HWND dialog, BrowserDialogRecord* record, NMHDR* header) {
   HWND left = Left(record), right = Right(record);
   if (header->code == TVN_DELETEITEMW) {
     if (header->hwndFrom == right && state) {
-      if (record->refilled) record->refilled->LineDeleted();
-      BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
+      const TVITEMW& gone = reinterpret_cast<NMTREEVIEWW*>(header)->itemOld;
+      if (record->refilled) record->refilled->LineDeleted(gone.hItem);
+      BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(gone.lParam));
     }
     return 0;
   }

@@ -21,7 +21,8 @@ LONG CategoryOfHeading(const std::u16string& text);
 
 int BrowserSelectObjectTab(BrowserState* state);
 BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
-void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
+void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind,
+                           RefilledHeadings* refilled = nullptr);
 // Empties and closes the right pane's headings in place when they are already the tab's; false when they are not
 // (the caller lists them anew).
 // An open heading of the right pane and the category it lists.
@@ -30,7 +31,10 @@ struct OpenHeading {
   LONG category;
 };
 // With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr);
+// `refilled`, when given, holds the headings the last listing inserted, which are then not read back.
+struct RefilledHeadings;
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
+                           RefilledHeadings* refilled = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
@@ -75,10 +79,13 @@ struct RefilledHeading {
 struct RefilledHeadings {
   std::vector<RefilledHeading> headings;
   bool refilling = false;  // the refill's own deletions keep what it records
+  // The heading lines of the tab headingsTab as the last listing inserted them, while none of them is deleted.
+  LONG headingsTab = 0;
+  std::vector<HTREEITEM> headingItems;
   RefilledHeading* Find(HTREEITEM heading);
   void Forget(HTREEITEM heading);
-  // A line of the right pane is being deleted.
-  void LineDeleted();
+  // The item of the right pane is being deleted.
+  void LineDeleted(HTREEITEM item);
 };
 
 // Lists the members of the selected heading's category under it.

@@ -404,8 +404,9 @@ void RefilledHeadings::Forget(HTREEITEM heading) {
   std::erase_if(headings, [heading](const RefilledHeading& known) { return known.heading == heading; });
 }
 
-void RefilledHeadings::LineDeleted() {
+void RefilledHeadings::LineDeleted(HTREEITEM item) {
   if (!refilling) headings.clear();
+  if (std::find(headingItems.begin(), headingItems.end(), item) != headingItems.end()) headingItems.clear();
 }
 
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
