@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ int CompareMemberTexts(std::u16string_view first, std::u16string_view second) {
   while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
   char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
   return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Equal texts compared as blocks: a refill compares every line of a heading, most of them unchanged.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 int CompareMemberNodes(void* a, void* b) {
@@ -193,9 +199,14 @@ void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVar
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
-    lines.push_back({nullptr, VariableImage(record),
-                     text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(), record.name),
-                     kNoMember, false});
+    // "type name" or "type name[]", put together directly: every class shown writes each of its variables.
+    std::u16string_view name = record.name ? std::u16string_view(record.name) : std::u16string_view(u"(null)");
+    bool array = (record.flags & VM_VARIABLE_ARRAY) != 0;
+    std::u16string line;
+    line.reserve(type.size() + 1 + name.size() + (array ? 2 : 0));
+    line.append(type).append(1, u' ').append(name);
+    if (array) line.append(u"[]");
+    lines.push_back({nullptr, VariableImage(record), std::move(line), kNoMember, false});
   }
   PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
@@ -442,7 +453,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
         if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
         std::u16string_view text = line.emptyList ? std::u16string_view(empty)
                                                   : std::u16string_view(line.node->text ? line.node->text : u"");
-        same = line.image == want.image && text == textOf(want);
+        same = line.image == want.image && SameText(text, textOf(want));
       }
       shown.push_back({line.item, line.node, same});
     }
@@ -465,7 +476,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (shown.size() < wanted.lines.size()) {
       const HeadingLines::Line& line = wanted.lines[shown.size()];
       size_t length = text::Length(text);
-      same = length + 1 < kRoom && query.iImage == line.image && std::u16string_view(text, length) == textOf(line);
+      same = length + 1 < kRoom && query.iImage == line.image && SameText(std::u16string_view(text, length), textOf(line));
     }
     shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
   }
