@@ -476,7 +476,8 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (shown.size() < wanted.lines.size()) {
       const HeadingLines::Line& line = wanted.lines[shown.size()];
       size_t length = text::Length(text);
-      same = length + 1 < kRoom && query.iImage == line.image && SameText(std::u16string_view(text, length), textOf(line));
+      same = length + 1 < kRoom && query.iImage == line.image &&
+             SameText(std::u16string_view(text, length), textOf(line));
     }
     shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
   }
