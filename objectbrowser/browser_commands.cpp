@@ -337,13 +337,22 @@ void BrowserRegenerateSelection(HWND dialog, BrowserDialogRecord* record) {
   for (LibEntryRecord* entry : entries) PL_UtilFreeEntryTree(nullptr, state->context, entry, 0);
 }
 
+void BrowserEnableCopyPasteItem(BrowserDialogRecord* record, UINT id, LPARAM state) {
+  int item = id == 20050 ? 1 : 0;
+  HWND panes[2] = {record->leftPane, record->rightPane};
+  for (int pane = 0; pane < 2; ++pane) {
+    LPARAM& sent = record->menuItemStates[pane][item];
+    if (!panes[pane] || sent == state + 1) continue;
+    SendMessageW(panes[pane], MTM_ENABLEMENUITEM, id, state);
+    sent = state + 1;
+  }
+}
+
 void BrowserUpdateCopyPaste(BrowserDialogRecord* record, LONG copyAllowed) {
   LPARAM copy = copyAllowed ? MF_ENABLED : MF_GRAYED;
   LPARAM paste = copyAllowed && ScriptWindowCanPaste(record->state->context) ? MF_ENABLED : MF_GRAYED;
-  for (HWND pane : {LeftPane(record->panes), RightPane(record->panes)}) {
-    SendMessageW(pane, MTM_ENABLEMENUITEM, 20050, copy);
-    SendMessageW(pane, MTM_ENABLEMENUITEM, 20048, paste);
-  }
+  BrowserEnableCopyPasteItem(record, 20050, copy);
+  BrowserEnableCopyPasteItem(record, 20048, paste);
 }
 
 void BrowserInitState(IdeContext* context, DWORD object, BrowserState* state) {
@@ -448,9 +457,7 @@ void BrowserShowView(HWND dialog, BrowserDialogRecord* record) {
   }
   ShowWindow(record->tabs, SW_SHOW);
   ShowWindow(record->panes, SW_SHOW);
-  LPARAM paste = ScriptWindowCanPaste(context) ? MF_ENABLED : MF_GRAYED;
-  SendMessageW(LeftPane(record->panes), MTM_ENABLEMENUITEM, 20048, paste);
-  SendMessageW(RightPane(record->panes), MTM_ENABLEMENUITEM, 20048, paste);
+  BrowserEnableCopyPasteItem(record, 20048, ScriptWindowCanPaste(context) ? MF_ENABLED : MF_GRAYED);
   BrowserFreeObjectTree(record);
   record->objectTree = ObjectTreeCreate(LeftPane(record->panes), dialog, state->pool, context);
   int tab = state->request ? BrowserSelectObjectTab(state) : 0;

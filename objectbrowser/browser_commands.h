@@ -26,6 +26,8 @@ void BrowserCollectEntries(IdeContext* context, HWND left, std::vector<LibEntryR
 LONG BrowserRegenerateEntries(IdeContext* context, const BrowserRegenerateOptions* options, const std::vector<LibEntryRecord*>& list,
                               HWND owner, LONG refresh);
 void BrowserUpdateCopyPaste(BrowserDialogRecord* record, LONG copyAllowed);
+// Enables or grays Copy (20050) or Paste (20048) in the menu of both panes, telling a pane only of a change.
+void BrowserEnableCopyPasteItem(BrowserDialogRecord* record, UINT id, LPARAM state);
 void BrowserInitState(IdeContext* context, DWORD object, BrowserState* state);
 void BrowserPreparePanes(HWND dialog);
 void BrowserSetIcon(IdeContext* context, HWND dialog);

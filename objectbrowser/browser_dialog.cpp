@@ -6,6 +6,7 @@
 #include <qxshr190/image_lists.h>
 #include <qxvm190.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,7 @@ void SetLegend(HWND dialog, HWND tree, HTREEITEM item) {
 }
 
 void UpdatePasteItem(BrowserDialogRecord* record) {
-  LPARAM state = ScriptWindowCanPaste(record->state->context) ? MF_ENABLED : MF_GRAYED;
-  SendMessageW(Left(record), MTM_ENABLEMENUITEM, 20048, state);
-  SendMessageW(Right(record), MTM_ENABLEMENUITEM, 20048, state);
+  BrowserEnableCopyPasteItem(record, 20048, ScriptWindowCanPaste(record->state->context) ? MF_ENABLED : MF_GRAYED);
 }
 
 // The requested object's line, found along its chain of containers.
@@ -154,7 +153,7 @@ void OnTabChange(HWND dialog, BrowserDialogRecord* record) {
   if (tab < kOleTab) {
     BrowserFillClassPane(record, dialog, record->panes, info.kindCode, hierarchy);
     TreeView_SelectItem(left, TreeView_GetRoot(left));
-    BrowserListCategories(state, dialog, record->panes, info.kindCode);
+    BrowserListCategories(state, dialog, record->panes, info.kindCode, record->refilled);
     TreeView_SelectItem(right, TreeView_GetRoot(right));
   } else if (tab == kOleTab) {
     TreeView_DeleteAllItems(left);
@@ -200,7 +199,8 @@ void RefillOpenHeadings(BrowserDialogRecord* record, HWND dialog, int tab, const
   // Refilling a heading changes neither the selected class nor the menu.
   ShownClass shown = BrowserShownClass(left, right);
   for (const auto& [heading, category] : open) {
-    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category, &shown)) continue;
+    if (BrowserRefillCategory(record->state, dialog, tab, left, right, heading, category, &shown, record->refilled))
+      continue;
     TreeView_Expand(right, heading, TVE_COLLAPSE | TVE_COLLAPSERESET);
     TreeView_SelectItem(right, heading);
     TreeView_Expand(right, heading, TVE_EXPAND);
@@ -214,12 +214,12 @@ void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false)
   record->restoring = 1;
   int tab = CurrentTab(record);
   std::vector<OpenHeading> open;
-  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open)) {
+  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open, record->refilled)) {
     RefillOpenHeadings(record, dialog, tab, open);
   } else {
     BrowserExpandedHeadings headings{};
     LONG any = BrowserSaveExpandedHeadings(right, &headings);
-    BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab));
+    BrowserListCategories(record->state, dialog, record->panes, TabKindCode(tab), record->refilled);
     if (any) BrowserRestoreExpandedHeadings(right, &headings);
   }
   record->restoring = 0;
@@ -429,8 +429,11 @@ LRESULT OnTreeNotify(HWND dialog, BrowserDialogRecord* record, NMHDR* header) {
   BrowserState* state = record->state;
   HWND left = Left(record), right = Right(record);
   if (header->code == TVN_DELETEITEMW) {
-    if (header->hwndFrom == right && state)
-      BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
+    if (header->hwndFrom == right && state) {
+      const TVITEMW& gone = reinterpret_cast<NMTREEVIEWW*>(header)->itemOld;
+      if (record->refilled) record->refilled->LineDeleted(gone.hItem);
+      BrowserFreeLineNode(state, reinterpret_cast<BrowserListNode*>(gone.lParam));
+    }
     return 0;
   }
   UpdatePasteItem(record);
@@ -565,10 +568,18 @@ void OnFilter(HWND dialog, UINT code) {
   }
 }
 
+// Empties both panes while the lines they show still stand: a right-pane line frees its own node as it goes.
+void ClearPanes(BrowserDialogRecord* record) {
+  if (record->state->currentKind == kTabOle) VmReleaseObject(Left(record), Right(record));
+  TreeView_DeleteAllItems(Right(record));
+  TreeView_DeleteAllItems(Left(record));
+}
+
 void OnTargetChosen(HWND dialog, BrowserDialogRecord* record) {
   BrowserState* state = record->state;
   BrowserGlobals& globals = Globals();
   BrowserFreeObjectTree(record);
+  ClearPanes(record);
   PL_BrowserFreeState(state);
   if (!globals.workspace || !globals.targetList) return;
   IUnknown* ideObject = nullptr;
@@ -642,6 +653,7 @@ void InitDialog(HWND dialog, BrowserState* state) {
   if (!record) return;
   record->pool = state->pool;
   record->state = state;
+  record->refilled = new (std::nothrow) RefilledHeadings;
   record->subscriber = subscriber;
   globals.leftFocus = 1;
   globals.record = record;
@@ -694,7 +706,7 @@ void OnDestroy(HWND dialog, BrowserDialogRecord* record) {
   ShrBitmapRelease(record->legendImages);
   ShrBitmapRelease(record->usesImages);
   record->leftImages = record->legendImages = record->usesImages = nullptr;
-  if (state->currentKind == kTabOle) VmReleaseObject(Left(record), Right(record));
+  ClearPanes(record);
   // The control is gone before its panes: their last notices name no pane of ours.
   record->leftPane = record->rightPane = nullptr;
   DestroyWindow(record->panes);
@@ -722,6 +734,7 @@ void FreeRecords(BrowserDialogRecord* record) {
   BrowserGlobals& globals = Globals();
   BrowserState* state = record->state;
   if (globals.record == record) globals.record = nullptr;
+  delete record->refilled;
   ShrHeapFree(record->pool, record);
   // The state and its target go with the Browser.
   ShrPool* own = state->ownPool;

@@ -322,13 +322,28 @@ BrowserListNode* BrowserNewMemberNode(BrowserState* state, ShrList* list, LPCWST
   return node;
 }
 
+namespace {
+
+void FreeNode(BrowserState* state, BrowserListNode* node) {
+  ShrPool* pool = state->pool;
+  ShrHeapFree(pool, node->text);
+  if (node->subNames)
+    for (LONG i = 0; i < node->childCount; ++i) ShrHeapFree(pool, node->subNames[i]);
+  ShrHeapFree(pool, node->subNames);
+  ShrHeapFree(pool, node->subIds);
+  BrowserFreeNodeList(state, node->propertyList);
+  BrowserFreeNodeList(state, node->childList);
+  // The hierarchy lists name lines of the class list itself.
+  ShrListDestroy(node->hierarchyChildren);
+  ShrHeapFree(pool, node);
+}
+
+}  // namespace
+
 void BrowserFreeNodeList(BrowserState* state, ShrList* list) {
   if (!list) return;
-  list->cursor = nullptr;
-  while (void* node = ShrListNext(list)) {
-    ShrListRemoveCurrent(list);
-    ShrHeapFree(state->pool, node);
-  }
+  for (ShrListNode* at = list->first; at; at = at->next) FreeNode(state, static_cast<BrowserListNode*>(at->data));
+  ShrListDestroy(list);
 }
 
 void BrowserInsertNodeList(HWND tree, ShrList* list, LONG kind, HTREEITEM parent, LONG filter, LONG lineData) {
@@ -542,6 +557,14 @@ void PL_BrowserFreeState(BrowserState* state) {
   if (state->target) reinterpret_cast<IUnknown*>(state->target)->Release();
   if (state->shownClass) ShrHeapFree(state->pool, state->shownClass);
   if (state->objectClass) ShrHeapFree(state->pool, state->objectClass);
+  // The lists live in the target's pool, which outlives the Browser: no pane may show their lines any more.
+  for (ShrList* list : state->classLists) BrowserFreeNodeList(state, list);
+  for (LONG i = 0; state->libraries && i < state->libraryCount; ++i) ShrHeapFree(state->pool, state->libraries[i]);
+  ShrHeapFree(state->pool, state->libraries);
+  if (ShrList* chain = state->containmentChain) {
+    for (ShrListNode* at = chain->first; at; at = at->next) ShrHeapFree(state->pool, at->data);
+    ShrListDestroy(chain);
+  }
   // The dialog's window and open flag outlive a change of target; the pool comes with the next target.
   HWND dialog = state->dialog;
   LONG open = state->open;

@@ -41,6 +41,7 @@ BrowserListNode* BrowserNewListNode(BrowserState* state, ShrList* list, LPCWSTR 
                                     LONG childCount, WORD memberIndex);
 BrowserListNode* BrowserNewMemberNode(BrowserState* state, ShrList* list, LPCWSTR text, const DWORD* classId,
                                       const LPCWSTR* names, const WORD* ids, LONG count, WORD memberIndex);
+// Frees the list with its lines and what each line owns: texts, sub-object names, properties and children.
 void BrowserFreeNodeList(BrowserState* state, ShrList* list);
 void BrowserInsertNodeList(HWND tree, ShrList* list, LONG kind, HTREEITEM parent, LONG filter, LONG lineData);
 void BrowserInsertNodeTree(HTREEITEM parent, HWND tree, BrowserListNode* node);

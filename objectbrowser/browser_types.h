@@ -66,6 +66,7 @@ struct BrowserListNode {
 };
 
 struct BrowserObjectTree;
+struct RefilledHeadings;
 
 // The Browser's state; the listing's own fields follow the dialog's.
 struct BrowserState {
@@ -113,6 +114,10 @@ struct BrowserDialogRecord {
   // each time costs a window message apiece.
   HWND leftPane;
   HWND rightPane;
+  RefilledHeadings* refilled;  // what the refills of the open headings left, owned by the record
+  // The state last given to Copy and Paste of each pane's menu, plus one (0 before any): every selection sets
+  // them again, mostly to what they are.
+  LPARAM menuItemStates[2][2];
 };
 
 struct BrowserSettings {

@@ -198,6 +198,10 @@ bool ResolveNode(BrowserState* state, BrowserListNode* node) {
 int BrowserSelectObjectTab(BrowserState* state) {
   DWORD object = state->request;
   if (!object || IsNoClass(object)) return 0;
+  if (ShrList* old = state->containmentChain) {
+    for (ShrListNode* at = old->first; at; at = at->next) ShrHeapFree(state->pool, at->data);
+    ShrListDestroy(old);
+  }
   state->containmentChain = ShrListCreate(state->pool, 0);
   DWORD outermost = object;
   for (DWORD at = object; !IsNoClass(at); at = VmGetContainingClass(Vm(state), at)) {
@@ -286,44 +290,65 @@ void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, 
   SetCursor(cursor);
 }
 
-void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind) {
-  HWND left = LeftPane(panes), right = RightPane(panes);
-  TreeView_DeleteAllItems(right);
-  const TabInfo* info = InfoOf(tabKind);
-  if (!info) return;
+namespace {
+
+// Whether the left pane's selected line is a class rather than the empty-list line (or none).
+bool ShowsClass(HWND left) {
+  static const std::u16string empty = LoadText(kEmptyListString, 150);
   WCHAR selected[258] = {};
-  bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
-  for (int number : info->headings)
-    BrowserTree_InsertLine(right, nullptr, number, HeadingText(number).c_str(), nullptr, hasClass);
+  return BrowserTree_GetSelectedText(left, selected, 258) && std::u16string_view(selected) != empty;
 }
 
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open) {
+}  // namespace
+
+void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind, RefilledHeadings* refilled) {
+  HWND left = LeftPane(panes), right = RightPane(panes);
+  TreeView_DeleteAllItems(right);
+  if (refilled) refilled->headingItems.clear();
+  const TabInfo* info = InfoOf(tabKind);
+  if (!info) return;
+  bool hasClass = ShowsClass(left);
+  std::vector<HTREEITEM> items;
+  for (int number : info->headings)
+    items.push_back(BrowserTree_InsertLine(right, nullptr, number, HeadingText(number).c_str(), nullptr, hasClass));
+  if (refilled && std::find(items.begin(), items.end(), nullptr) == items.end()) {
+    refilled->headingsTab = tabKind;
+    refilled->headingItems = std::move(items);
+  }
+}
+
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open, RefilledHeadings* refilled) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   const TabInfo* info = InfoOf(tabKind);
   if (!info) return false;
-  WCHAR selected[258] = {};
-  bool hasClass = BrowserTree_GetSelectedText(left, selected, 258) && BrowserCompareResText(selected, kEmptyListString);
-  // The lines must be the tab's headings as BrowserListCategories inserts them, nothing more.
+  bool hasClass = ShowsClass(left);
+  // The lines must be the tab's headings as BrowserListCategories inserts them, nothing more. The ones it
+  // inserted last stand, in their order, while none of them was deleted: only their state is read then.
+  bool inserted = refilled && refilled->headingsTab == tabKind &&
+                  refilled->headingItems.size() == info->headings.size() &&
+                  TreeView_GetRoot(right) == refilled->headingItems.front() &&
+                  !TreeView_GetNextSibling(right, refilled->headingItems.back());
   std::vector<HTREEITEM> lines;
   std::vector<UINT> states;
   lines.reserve(info->headings.size());
   states.reserve(info->headings.size());
-  HTREEITEM item = TreeView_GetRoot(right);
+  HTREEITEM item = inserted ? refilled->headingItems.front() : TreeView_GetRoot(right);
   for (int number : info->headings) {
     if (!item) return false;
     WCHAR text[151] = {};
     TVITEMW query{};
-    query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM | TVIF_STATE;
+    query.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM | TVIF_STATE | (inserted ? 0 : TVIF_TEXT);
     query.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     query.hItem = item;
     query.pszText = text;
     query.cchTextMax = 151;
     if (!TreeView_GetItem(right, &query) || query.iImage != number || query.iSelectedImage != number ||
-        query.lParam != 0 || (query.cChildren != 0) != hasClass || HeadingText(number) != text)
+        query.lParam != 0 || (query.cChildren != 0) != hasClass || (!inserted && HeadingText(number) != text))
       return false;
     lines.push_back(item);
     states.push_back(query.state);
-    item = TreeView_GetNextSibling(right, item);
+    item = inserted ? (lines.size() < info->headings.size() ? refilled->headingItems[lines.size()] : nullptr)
+                    : TreeView_GetNextSibling(right, item);
   }
   if (item) return false;
   // An open heading stays open with its lines for the caller to refill, when a class is shown.
@@ -342,7 +367,8 @@ bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* o
     if (states[i] || TreeView_GetChild(right, lines[i]))
       TreeView_Expand(right, lines[i], TVE_COLLAPSE | TVE_COLLAPSERESET);
   }
-  if (!lines.empty()) TreeView_Select(right, lines.front(), TVGN_FIRSTVISIBLE);
+  if (!lines.empty() && TreeView_GetFirstVisible(right) != lines.front())
+    TreeView_Select(right, lines.front(), TVGN_FIRSTVISIBLE);
   return true;
 }
 

@@ -21,7 +21,8 @@ LONG CategoryOfHeading(const std::u16string& text);
 
 int BrowserSelectObjectTab(BrowserState* state);
 BrowserListNode* BrowserFindNodeByText(ShrList* list, LPCWSTR text);
-void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind);
+void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG tabKind,
+                           RefilledHeadings* refilled = nullptr);
 // Empties and closes the right pane's headings in place when they are already the tab's; false when they are not
 // (the caller lists them anew).
 // An open heading of the right pane and the category it lists.
@@ -30,7 +31,10 @@ struct OpenHeading {
   LONG category;
 };
 // With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr);
+// `refilled`, when given, holds the headings the last listing inserted, which are then not read back.
+struct RefilledHeadings;
+bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
+                           RefilledHeadings* refilled = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
 void BrowserBuildHierarchy(BrowserState* state, ShrList* list);
@@ -60,14 +64,40 @@ struct ShownClass {
 };
 ShownClass BrowserShownClass(HWND left, HWND right);
 
+// What a refill left under a heading, line by line: the next class is compared with it rather than with every
+// line read back through the pane. A line deleted by anyone but the refill makes them all unknown again.
+struct RefilledLine {
+  HTREEITEM item;
+  BrowserListNode* node;  // null for the empty-list line only
+  LONG image;
+  bool emptyList;
+};
+struct RefilledHeading {
+  HTREEITEM heading;
+  std::vector<RefilledLine> lines;
+};
+struct RefilledHeadings {
+  std::vector<RefilledHeading> headings;
+  bool refilling = false;  // the refill's own deletions keep what it records
+  // The heading lines of the tab headingsTab as the last listing inserted them, while none of them is deleted.
+  LONG headingsTab = 0;
+  std::vector<HTREEITEM> headingItems;
+  RefilledHeading* Find(HTREEITEM heading);
+  void Forget(HTREEITEM heading);
+  // The item of the right pane is being deleted.
+  void LineDeleted(HTREEITEM item);
+};
+
 // Lists the members of the selected heading's category under it.
 void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right);
 // Refills an open heading with the selected class's members in place: a line that stays keeps its item, others
 // are rewritten, added or taken out. False, with the heading untouched, when its lines are not plain member
 // lines or it would show none (the caller empties it and opens it anew).
 // `shownClass`, when given, is what BrowserShownClass answers now.
+// `refilled`, when given, holds what earlier refills left and takes what this one leaves.
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                           LONG category, const ShownClass* shownClass = nullptr);
+                           LONG category, const ShownClass* shownClass = nullptr,
+                           RefilledHeadings* refilled = nullptr);
 // Frees a member line's node when the line goes; nodes that outlive their lines are left alone.
 void BrowserFreeLineNode(BrowserState* state, BrowserListNode* node);
 // `inherited`: the right pane shows inherited members.

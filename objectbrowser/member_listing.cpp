@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ int CompareMemberTexts(std::u16string_view first, std::u16string_view second) {
   while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
   char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
   return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Equal texts compared as blocks: a refill compares every line of a heading, most of them unchanged.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 int CompareMemberNodes(void* a, void* b) {
@@ -193,9 +199,14 @@ void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVar
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
-    lines.push_back({nullptr, VariableImage(record),
-                     text::Format((record.flags & VM_VARIABLE_ARRAY) ? u"%s %s[]" : u"%s %s", type.c_str(), record.name),
-                     kNoMember, false});
+    // "type name" or "type name[]", put together directly: every class shown writes each of its variables.
+    std::u16string_view name = record.name ? std::u16string_view(record.name) : std::u16string_view(u"(null)");
+    bool array = (record.flags & VM_VARIABLE_ARRAY) != 0;
+    std::u16string line;
+    line.reserve(type.size() + 1 + name.size() + (array ? 2 : 0));
+    line.append(type).append(1, u' ').append(name);
+    if (array) line.append(u"[]");
+    lines.push_back({nullptr, VariableImage(record), std::move(line), kNoMember, false});
   }
   PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
@@ -394,8 +405,23 @@ void BrowserExpandCategory(BrowserState* state, HWND dialog, int tab, HWND left,
                nullptr);
 }
 
+RefilledHeading* RefilledHeadings::Find(HTREEITEM heading) {
+  for (RefilledHeading& known : headings)
+    if (known.heading == heading) return &known;
+  return nullptr;
+}
+
+void RefilledHeadings::Forget(HTREEITEM heading) {
+  std::erase_if(headings, [heading](const RefilledHeading& known) { return known.heading == heading; });
+}
+
+void RefilledHeadings::LineDeleted(HTREEITEM item) {
+  if (!refilling) headings.clear();
+  if (std::find(headingItems.begin(), headingItems.end(), item) != headingItems.end()) headingItems.clear();
+}
+
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
-                           LONG category, const ShownClass* shownClass) {
+                           LONG category, const ShownClass* shownClass, RefilledHeadings* refilled) {
   HeadingLines wanted;
   FillCategory(state, dialog, tab, right, shownClass ? *shownClass : BrowserShownClass(left, right), heading, category,
                &wanted);
@@ -412,9 +438,29 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   // Each shown line is compared with the wanted one as it is read: its text is not kept.
   std::vector<ShownLine> shown;
   shown.reserve(wanted.lines.size());
+  // What the last refill left stands while its first line is still the heading's first and its last the last.
+  RefilledHeading* known = plain && refilled ? refilled->Find(heading) : nullptr;
+  if (known && (known->lines.empty() || TreeView_GetChild(right, heading) != known->lines.front().item ||
+                TreeView_GetNextSibling(right, known->lines.back().item))) {
+    refilled->Forget(heading);
+    known = nullptr;
+  }
+  if (known) {
+    for (const RefilledLine& line : known->lines) {
+      bool same = false;
+      if (shown.size() < wanted.lines.size()) {
+        const HeadingLines::Line& want = wanted.lines[shown.size()];
+        if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
+        std::u16string_view text = line.emptyList ? std::u16string_view(empty)
+                                                  : std::u16string_view(line.node->text ? line.node->text : u"");
+        same = line.image == want.image && SameText(text, textOf(want));
+      }
+      shown.push_back({line.item, line.node, same});
+    }
+  }
   constexpr int kRoom = 1024;
   WCHAR text[kRoom];
-  for (HTREEITEM item = plain ? TreeView_GetChild(right, heading) : nullptr; item;
+  for (HTREEITEM item = plain && !known ? TreeView_GetChild(right, heading) : nullptr; item;
        item = TreeView_GetNextSibling(right, item)) {
     TVITEMW query{};
     query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
@@ -430,23 +476,37 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (shown.size() < wanted.lines.size()) {
       const HeadingLines::Line& line = wanted.lines[shown.size()];
       size_t length = text::Length(text);
-      same = length + 1 < kRoom && query.iImage == line.image && std::u16string_view(text, length) == textOf(line);
+      same = length + 1 < kRoom && query.iImage == line.image &&
+             SameText(std::u16string_view(text, length), textOf(line));
     }
     shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
   }
   if (!plain) {
     FreeGathered(state, wanted, 0);
+    if (refilled) refilled->Forget(heading);
     return false;
   }
+  // What the heading holds once refilled, line by line; left unrecorded when a line cannot be told by it.
+  std::vector<RefilledLine> after;
+  bool recordable = refilled != nullptr;
+  if (recordable) after.reserve(wanted.lines.size());
+  auto record = [&](HTREEITEM item, BrowserListNode* node, const HeadingLines::Line& line) {
+    recordable = recordable && item && (node || line.emptyList) && (!node || !node->childCount);
+    if (recordable) after.push_back({item, node, line.image, line.emptyList});
+  };
   size_t common = std::min(shown.size(), wanted.lines.size());
   for (size_t i = 0; i < common; ++i) {
     HeadingLines::Line& line = wanted.lines[i];
     ShownLine& old = shown[i];
     bool same = old.same;
-    if (same && old.node == line.node && (line.node || line.emptyList)) continue;
+    if (same && old.node == line.node && (line.node || line.emptyList)) {
+      record(old.item, old.node, line);
+      continue;
+    }
     if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
       // The line stays as it is; its node now names the new class's member.
       old.node->memberIndex = line.memberIndex;
+      record(old.item, old.node, line);
       continue;
     }
     if (same && old.node && line.node && old.node->lineOwned && line.node->lineOwned) {
@@ -456,6 +516,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       old.node->text = keptText;
       line.node->lineOwned = 1;
       BrowserFreeLineNode(state, line.node);
+      record(old.item, old.node, line);
       continue;
     }
     TVITEMW change{};
@@ -471,17 +532,32 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     }
     if (!TreeView_SetItem(right, &change)) {
       FreeGathered(state, wanted, i);
+      if (refilled) refilled->Forget(heading);
       return false;
     }
     BrowserFreeLineNode(state, old.node);
+    record(old.item, reinterpret_cast<BrowserListNode*>(change.lParam), line);
   }
   for (size_t i = common; i < wanted.lines.size(); ++i) {
     HeadingLines::Line& line = wanted.lines[i];
     BrowserListNode* node = HeadingLines::NodeOf(state, line);
-    if (node || line.emptyList) BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
+    HTREEITEM item = nullptr;
+    if (node || line.emptyList)
+      item = BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
+    record(item, node, line);
   }
   // Gone lines free their nodes as they are deleted.
+  if (refilled) refilled->refilling = true;
   for (size_t i = common; i < shown.size(); ++i) TreeView_DeleteItem(right, shown[i].item);
+  if (!refilled) return true;
+  refilled->refilling = false;
+  RefilledHeading* kept = refilled->Find(heading);
+  if (!recordable || after.empty()) {
+    if (kept) refilled->Forget(heading);
+    return true;
+  }
+  if (!kept) kept = &refilled->headings.emplace_back(RefilledHeading{heading, {}});
+  kept->lines = std::move(after);
   return true;
 }
 

@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <ostream>
 
+// The sanitizer counts the bytes allocated, which tells whether the Browser gives back what it took.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OB_COUNTS_ALLOCATED_BYTES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(OB_COUNTS_ALLOCATED_BYTES)
+#define OB_COUNTS_ALLOCATED_BYTES 1
+#endif
+#ifdef OB_COUNTS_ALLOCATED_BYTES
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "objectbrowser/browser_commands.h"
 #include "objectbrowser_fixture.h"
 
@@ -654,4 +667,70 @@ TEST_F(ObjectBrowserTest, RefilledHeadingsMatchAFreshListing) {
     EXPECT_EQ(name == u"u_first" ? 0 : 1,
               Count(ChildLines(Right(), RootNamed(Right(), u"Functions")), u"of_zeta ( )  returns integer"));
   }
+}
+
+// Refilling class after class compares with what the last refill left; a line taken out by anyone else makes
+// the next refill read the heading again, so that it still holds what listing it anew holds.
+TEST_F(ObjectBrowserTest, RefillsAfterALineWentElsewhereMatchAFreshListing) {
+  Open();
+  SelectTab(2);
+  PL_SetBrowserLeftFocus(Left());
+  SelectLeft(u"w_orders");
+  PL_SetBrowserLeftFocus(Right());
+  ASSERT_EQ(1, Count(Members(u"Instance Variables"), u"long il_orders"));
+  PL_SetBrowserLeftFocus(Left());
+  auto shown = [&] { return ShownMembers(Right(), RootNamed(Right(), u"Instance Variables")); };
+  // Show Inherited off and on again lists the heading anew.
+  std::vector<ShownMember> fresh[2];
+  const std::u16string_view names[2] = {u"w_main", u"w_orders"};
+  for (int i = 0; i < 2; ++i) {
+    SelectLeft(names[i]);
+    PaneCommand(Right(), 20053);
+    PaneCommand(Right(), 20053);
+    fresh[i] = shown();
+    ASSERT_GE(fresh[i].size(), 3u);
+  }
+  struct Step {
+    int name;
+    bool takeOutALine;  // before the refill, the heading's second line is deleted from outside
+  };
+  for (const Step& step : {Step{0, false}, Step{1, false}, Step{0, true}, Step{1, true}, Step{0, false}}) {
+    SCOPED_TRACE(text::ToUtf8(names[step.name]));
+    if (step.takeOutALine) {
+      HTREEITEM first = TreeView_GetChild(Right(), RootNamed(Right(), u"Instance Variables"));
+      ASSERT_TRUE(TreeView_DeleteItem(Right(), TreeView_GetNextSibling(Right(), first)));
+    }
+    SelectLeft(names[step.name]);
+    EXPECT_EQ(shown(), fresh[step.name]);
+  }
+}
+
+// The Browser's lists live in the target's pool, which stays while the target is open: opening and closing the
+// Browser again and again, each tab listed and a class opened, takes no more memory each time.
+TEST_F(ObjectBrowserTest, OpeningAndClosingAgainGivesBackWhatTheTabsListed) {
+#ifndef OB_COUNTS_ALLOCATED_BYTES
+  GTEST_SKIP() << "needs the sanitizer's count of allocated bytes";
+#else
+  auto cycle = [&] {
+    Open();
+    for (int tab = 0; tab < 11; ++tab) SelectTab(tab);
+    SelectTab(2);
+    PL_SetBrowserLeftFocus(Left());
+    SelectLeft(u"w_orders");
+    TreeView_Expand(Left(), RootNamed(Left(), u"w_orders"), TVE_EXPAND);
+    PL_SetBrowserLeftFocus(Right());
+    Members(u"Instance Variables");
+    SendMessageW(Dialog(), WM_CLOSE, 0, 0);
+    automation::PumpMessages();
+    ASSERT_EQ(nullptr, Dialog());
+  };
+  // The first rounds fill what is made once (texts, classes, caches). Every tab's lines take some 30 KB a round;
+  // what else a round keeps in the IDE is a few hundred bytes, and a table may grow once on the way.
+  cycle();
+  cycle();
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  for (int round = 0; round < 6; ++round) cycle();
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(after > before ? after - before : 0, size_t{32 * 1024}) << "bytes kept by six rounds";
+#endif
 }
