@@ -2,6 +2,8 @@
 #include <win/text.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,25 @@ int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encodi
 
 bool IsExportLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-int ExportHexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
+// The value of each hex digit by its code, -1 for any other character below 128: one look-up a digit.
+constexpr auto kHexValues = [] {
+  std::array<int8_t, 128> values{};
+  values.fill(-1);
+  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<int8_t>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    values['A' + digit] = static_cast<int8_t>(10 + digit);
+    values['a' + digit] = static_cast<int8_t>(10 + digit);
+  }
+  return values;
+}();
+
+int ExportHexValue(char16_t c) { return c < kHexValues.size() ? kHexValues[c] : -1; }
+
+// Where the next CR or LF stands in text from `from` on, npos when none does.
+size_t LineEndFrom(std::u16string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at)
+    if (IsExportLineEnd(text[at])) return at;
+  return std::u16string_view::npos;
 }
 
 // The decoded text of an export file, read from the file as the scanners need it. A scan resumes where the
@@ -87,7 +103,7 @@ class ExportTextReader {
   // the text and the file.
   bool NextLine(std::u16string_view* line) {
     for (;;) {
-      size_t end = m_text.find_first_of(u"\r\n", m_scanned);
+      size_t end = LineEndFrom(m_text, m_scanned);
       // A CR at the end of the text may be the first half of CR LF: read on to see.
       if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
         *line = std::u16string_view(m_text).substr(m_at, end - m_at);
@@ -111,7 +127,7 @@ class ExportTextReader {
   bool NextLineStart(size_t keep, std::u16string* start) {
     bool cut = false;
     for (;;) {
-      size_t end = m_text.find_first_of(u"\r\n", m_scanned);
+      size_t end = LineEndFrom(m_text, m_scanned);
       if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
         if (!cut) start->assign(m_text, m_at, std::min(keep, end - m_at));
         bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
@@ -288,14 +304,16 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count) {
   if (first < 0 || first == 1) return 0;
   while (count > 0 && IsExportLineEnd(text[count - 1])) --count;
   if (count < 2 || ExportHexValue(text[1]) < 0) return 0;
-  for (int at = 2; at < count; ++at)
-    if (ExportHexValue(text[at]) < 0) return 0;
+  // Checked and decoded in one pass: a line that is not all hex leaves the bytes of no use to the caller.
   int digits = count - 2;
   int groups = (digits + 7) / 8;
   for (int group = 0; group < groups; ++group) {
     uint32_t value = 0;
-    for (int at = 2 + group * 8; at < std::min(count, 2 + group * 8 + 8); ++at)
-      value = (value << 4) | static_cast<uint32_t>(ExportHexValue(text[at]));
+    for (int at = 2 + group * 8; at < std::min(count, 2 + group * 8 + 8); ++at) {
+      int digit = ExportHexValue(text[at]);
+      if (digit < 0) return 0;
+      value = (value << 4) | static_cast<uint32_t>(digit);
+    }
     for (int byte = 0; byte < 4; ++byte) bytes[group * 4 + byte] = static_cast<BYTE>(value >> (8 * byte));
   }
   return groups * 8;

@@ -54,6 +54,8 @@ std::u16string BinarySection(const std::vector<unsigned char>& data) {
   text += u"\r\n";
   text += text::FromUtf8(std::to_string(data.size())) + u" bytes\r\n";
   size_t groups = (data.size() + 3) / 4;
+  // Sized once and filled eight digits at a time, not grown a digit at a time.
+  text.reserve(text.size() + groups * 8 + (groups / kGroupsPerLine + 1) * 4 + 2);
   for (size_t group = 0; group < groups; ++group) {
     if (group % kGroupsPerLine == 0) {
       if (group) text += u"\r\n";
@@ -64,7 +66,9 @@ std::u16string BinarySection(const std::vector<unsigned char>& data) {
       size_t at = group * 4 + byte;
       if (at < data.size()) value |= uint32_t{data[at]} << (8 * byte);
     }
-    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+    char16_t digits[8];
+    for (int digit = 0; digit < 8; ++digit) digits[digit] = kDigits[(value >> (28 - 4 * digit)) & 0xF];
+    text.append(digits, 8);
   }
   text += u"\r\n";
   return text;

@@ -215,6 +215,7 @@ namespace {
 // The bytes of the share locks: one for each right held and one for each right denied (read, write, delete).
 constexpr off_t kShareLockBase = off_t{1} << 62;
 constexpr off_t kHoldsAt = kShareLockBase, kDeniesAt = kShareLockBase + 3;
+constexpr off_t kShareLockBytes = 6;
 
 int ShareBitIndex(DWORD bit) { return bit == FILE_SHARE_READ ? 0 : bit == FILE_SHARE_WRITE ? 1 : 2; }
 
@@ -233,8 +234,18 @@ bool LockedByOthers(int fd, off_t at) {
   return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-bool TakeSharedLock(int fd, off_t at) {
+// Whether another open file description may hold a share lock: one look at all the bytes, so that a file
+// nobody else has open costs one call, not one a byte. A failed look says maybe.
+bool AnyShareLockByOthers(int fd) {
+  struct flock probe = ShareLockByte(F_WRLCK, kShareLockBase);
+  probe.l_len = kShareLockBytes;
+  return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
+// Takes the bytes from at on, count of them, with one call.
+bool TakeSharedLocks(int fd, off_t at, off_t count) {
   struct flock lock = ShareLockByte(F_RDLCK, at);
+  lock.l_len = count;
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
@@ -256,18 +267,29 @@ bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd, bool* sho
   while (::flock(holder, LOCK_EX) != 0 && errno == EINTR) {
   }
   bool allowed = true;
+  // An open only to read attributes neither conflicts nor counts; each byte is asked about only when some
+  // other opener holds one of them.
+  bool othersLock = rights && AnyShareLockByOthers(holder);
   for (DWORD bit : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE}, DWORD{FILE_SHARE_DELETE}}) {
     int index = ShareBitIndex(bit);
-    if (!rights) break;  // an open only to read attributes neither conflicts nor counts
+    if (!othersLock) break;
     if ((rights & bit) && LockedByOthers(holder, kDeniesAt + index)) allowed = false;  // someone denies it
     if (!(share & bit) && LockedByOthers(holder, kHoldsAt + index)) allowed = false;   // someone uses it
   }
   if (allowed && rights) {
-    bool taken = true;
+    bool wanted[kShareLockBytes] = {};
     for (DWORD bit : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE}, DWORD{FILE_SHARE_DELETE}}) {
       int index = ShareBitIndex(bit);
-      if (rights & bit) taken = TakeSharedLock(holder, kHoldsAt + index) && taken;
-      if (!(share & bit)) taken = TakeSharedLock(holder, kDeniesAt + index) && taken;
+      wanted[kHoldsAt - kShareLockBase + index] = (rights & bit) != 0;
+      wanted[kDeniesAt - kShareLockBase + index] = (share & bit) == 0;
+    }
+    // Neighbouring bytes are taken together: the same locks, fewer calls.
+    bool taken = true;
+    for (off_t at = 0; at < kShareLockBytes;) {
+      off_t end = at;
+      while (end < kShareLockBytes && wanted[end]) ++end;
+      if (end > at) taken = TakeSharedLocks(holder, kShareLockBase + at, end - at) && taken;
+      at = end + 1;
     }
     *shown = taken;
   }
