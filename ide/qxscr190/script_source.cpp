@@ -132,7 +132,9 @@ SaveResult SaveAndCompile(const std::u16string& library, const std::u16string& o
     result.errors = ErrorText(GetLastError());
   }
   if (own) {
+    // The process pool never ends: the session's library list goes back before its record.
     VmResetSession(own);
+    VmPutLibraryList(own, nullptr, 0, 0);
     ShrHeapFree(nullptr, own);
   }
   if (!compiled) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,81 +20,112 @@ struct alignas(16) BlockHeader {
 
 namespace {
 
-// The live blocks of a pool, by address: open addressing over one array, so that keeping a block costs no
-// allocation of its own and a look-up reads one or two neighbouring slots, however many blocks the pool holds.
-// The blocks themselves are never read to decide whether they are the pool's: a freed block is gone.
+// The live blocks of a pool, by address. A slot stands for one kilobyte of addresses in which the pool has
+// blocks, with a bit for each 16-byte place a header may start at: blocks allocated one after another share a
+// slot, so an alloc or free mostly touches a line that is already in the cache, and the table is a fraction
+// of one with a slot per block. Open addressing over one array: keeping a block costs no allocation of its
+// own. The blocks themselves are never read to decide whether they are the pool's: a freed block is gone.
 class BlockSet {
  public:
-  bool contains(BlockHeader* header) const { return !m_slots.empty() && m_slots[Find(header)] == header; }
-  // Room for one more block, so that the next insert cannot fail; throws std::bad_alloc.
+  bool contains(BlockHeader* header) const {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(header);
+    if (m_slots.empty() || !Placed(address)) return false;
+    const Slot& slot = m_slots[Find(RegionOf(address))];
+    return slot.region == RegionOf(address) && (slot.bits & BitOf(address)) != 0;
+  }
+  // Room for one more region, so that the next insert cannot fail; throws std::bad_alloc.
   void Reserve() {
     if ((m_used + 1) * 4 > m_slots.size() * 3) Rehash(std::max<size_t>(16, NextPower((m_size + 1) * 2)));
   }
   void insert(BlockHeader* header) {
     Reserve();
-    size_t at = Find(header);
-    if (m_slots[at] == header) return;
-    if (m_slots[at] == nullptr) ++m_used;  // a slot a removed block left is taken again without counting
-    m_slots[at] = header;
-    ++m_size;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(header);
+    Slot& slot = m_slots[Find(RegionOf(address))];
+    if (slot.region != RegionOf(address)) {
+      if (slot.region == kEmpty) ++m_used;  // a slot a removed region left is taken again without counting
+      slot = {RegionOf(address), 0};
+      ++m_size;
+    }
+    slot.bits |= BitOf(address);
   }
   bool erase(BlockHeader* header) {
-    if (m_slots.empty()) return false;
-    size_t at = Find(header);
-    if (m_slots[at] != header) return false;
-    m_slots[at] = Removed();
-    --m_size;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(header);
+    if (m_slots.empty() || !Placed(address)) return false;
+    Slot& slot = m_slots[Find(RegionOf(address))];
+    if (slot.region != RegionOf(address) || (slot.bits & BitOf(address)) == 0) return false;
+    slot.bits &= ~BitOf(address);
+    if (slot.bits == 0) Remove(slot);
     return true;
   }
   // Calls keep(header) for every block; those it answers false for are taken out.
   template <typename F>
   void Filter(F&& keep) {
-    for (BlockHeader*& slot : m_slots) {
-      if (slot == nullptr || slot == Removed() || keep(slot)) continue;
-      slot = Removed();
-      --m_size;
+    for (Slot& slot : m_slots) {
+      if (slot.region < kFirstRegion) continue;
+      for (uint64_t places = slot.bits; places != 0; places &= places - 1) {
+        const uintptr_t address = slot.region * kRegionBytes + __builtin_ctzll(places) * kPlaceBytes;
+        if (!keep(reinterpret_cast<BlockHeader*>(address))) slot.bits &= ~BitOf(address);
+      }
+      if (slot.bits == 0) Remove(slot);
     }
   }
 
  private:
-  static BlockHeader* Removed() { return reinterpret_cast<BlockHeader*>(alignof(BlockHeader)); }
+  struct Slot {
+    uintptr_t region;  // address / kRegionBytes, or kEmpty / kRemoved: no block lies that low
+    uint64_t bits;     // the places of the region where a block starts
+  };
+  static constexpr uintptr_t kPlaceBytes = alignof(BlockHeader);
+  static constexpr uintptr_t kRegionBytes = kPlaceBytes * 64;
+  static constexpr uintptr_t kEmpty = 0;
+  static constexpr uintptr_t kRemoved = 1;
+  static constexpr uintptr_t kFirstRegion = 2;
+  static_assert(alignof(std::max_align_t) >= kPlaceBytes, "malloc places every header at a place");
+
+  static uintptr_t RegionOf(uintptr_t address) { return address / kRegionBytes; }
+  static uint64_t BitOf(uintptr_t address) { return uint64_t{1} << (address / kPlaceBytes % 64); }
+  // Where a header of ours can be; anything else (say, a pointer into a block) is not looked up.
+  static bool Placed(uintptr_t address) { return address % kPlaceBytes == 0 && RegionOf(address) >= kFirstRegion; }
+  void Remove(Slot& slot) {
+    slot.region = kRemoved;
+    --m_size;
+  }
   static size_t NextPower(size_t n) {
     size_t power = 1;
     while (power < n) power <<= 1;
     return power;
   }
-  size_t Home(BlockHeader* header) const {
-    // Fibonacci hashing: the high bits of the product spread neighbouring addresses over the table.
-    const uint64_t key = reinterpret_cast<uintptr_t>(header) >> 4;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(m_slots.size())));
+  size_t Home(uintptr_t region) const {
+    // Fibonacci hashing: the high bits of the product spread neighbouring regions over the table.
+    return static_cast<size_t>((uint64_t{region} * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(m_slots.size())));
   }
-  // The slot that holds the block; else the slot an insert takes (the first removed one on the way, or the
+  // The slot that holds the region; else the slot an insert takes (the first removed one on the way, or the
   // empty one that ends the search).
-  size_t Find(BlockHeader* header) const {
+  size_t Find(uintptr_t region) const {
     const size_t mask = m_slots.size() - 1;
     size_t free = SIZE_MAX;
-    for (size_t at = Home(header);; at = (at + 1) & mask) {
-      BlockHeader* slot = m_slots[at];
-      if (slot == header) return at;
-      if (slot == nullptr) return free == SIZE_MAX ? at : free;
-      if (slot == Removed() && free == SIZE_MAX) free = at;
+    for (size_t at = Home(region);; at = (at + 1) & mask) {
+      const uintptr_t held = m_slots[at].region;
+      if (held == region) return at;
+      if (held == kEmpty) return free == SIZE_MAX ? at : free;
+      if (held == kRemoved && free == SIZE_MAX) free = at;
     }
   }
   void Rehash(size_t capacity) {
-    std::vector<BlockHeader*> old(capacity, nullptr);
+    std::vector<Slot> old(capacity, Slot{kEmpty, 0});
     old.swap(m_slots);
     m_used = m_size;
-    for (BlockHeader* slot : old) {
-      if (slot == nullptr || slot == Removed()) continue;
-      size_t at = Home(slot);
-      while (m_slots[at] != nullptr) at = (at + 1) & (m_slots.size() - 1);
+    for (const Slot& slot : old) {
+      if (slot.region < kFirstRegion) continue;
+      size_t at = Home(slot.region);
+      while (m_slots[at].region != kEmpty) at = (at + 1) & (m_slots.size() - 1);
       m_slots[at] = slot;
     }
   }
 
-  std::vector<BlockHeader*> m_slots;
-  size_t m_size = 0;  // blocks held
-  size_t m_used = 0;  // slots not empty: blocks and the marks of removed ones
+  std::vector<Slot> m_slots;
+  size_t m_size = 0;  // regions that hold blocks
+  size_t m_used = 0;  // slots not empty: regions and the marks of removed ones
 };
 
 }  // namespace

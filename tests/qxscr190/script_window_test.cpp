@@ -79,8 +79,10 @@ class ScriptWindowTest : public testkit::DriveSandbox {
     return VmOpenSession(nullptr, 0, libraries.data(), static_cast<LONG>(libraries.size()), nullptr, 0, nullptr,
                          nullptr);
   }
+  // The session lives in the process pool, which never ends: its library list goes back before the record.
   static void CloseSession(void* session) {
     VmResetSession(session);
+    VmPutLibraryList(session, nullptr, 0, 0);
     ShrHeapFree(nullptr, session);
   }
   // The names of the variables the compiled class of the object declares, as a new session over the

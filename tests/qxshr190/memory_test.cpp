@@ -176,3 +176,42 @@ TEST(Pool, ManyBlocksFreedAndAllocatedAgainStayKnown) {
   for (void*& block : again) ASSERT_TRUE(PoolOwns(pool, block));
   ShrHeapDestroy(pool);  // frees what is left: the leak checker of the sanitize build proves it
 }
+
+// The pool knows its blocks by where they start: a pointer into a live block, at any offset, is not one of
+// them, and the block is left as it was.
+TEST(Pool, APointerIntoALiveBlockIsNotABlockOfThePool) {
+  ShrPool* pool = ShrHeapCreate(0);
+  auto* block = static_cast<unsigned char*>(ShrHeapAlloc(pool, 256, 0));
+  ASSERT_NE(nullptr, block);
+  std::memset(block, 5, 256);
+  for (size_t offset : {1, 8, 16, 32, 48, 64, 128, 240}) {
+    void* inside = block + offset;
+    ShrHeapFree(pool, inside);
+    EXPECT_EQ(nullptr, ShrHeapRealloc(pool, inside, 8)) << offset;
+  }
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(5, block[i]) << i;
+  void* kept = block;
+  EXPECT_TRUE(PoolOwns(pool, kept));
+  ShrHeapDestroy(pool);
+}
+
+// Blocks of many sizes side by side, some freed on either side of a mark: the release takes exactly the live
+// ones made after it, and the pool's end the rest.
+TEST(Pool, AMarkAmongManyNeighbouringBlocksReleasesExactlyTheLaterOnes) {
+  constexpr int kBlocks = 3000;
+  ShrPool* pool = ShrHeapCreate(0);
+  std::vector<void*> blocks(kBlocks);
+  ULONG_PTR mark = 0;
+  for (int i = 0; i < kBlocks; ++i) {
+    if (i == kBlocks / 2) mark = ShrHeapMark(pool);
+    blocks[i] = ShrHeapAlloc(pool, 1 + i % 97, 0);
+    ASSERT_NE(nullptr, blocks[i]);
+  }
+  for (int i = 0; i < kBlocks; i += 3) ShrHeapFree(pool, blocks[i]);
+  ShrHeapReleaseMark(pool, mark);
+  for (int i = 0; i < kBlocks; ++i) {
+    const bool kept = i < kBlocks / 2 && i % 3 != 0;
+    ASSERT_EQ(kept, PoolOwns(pool, blocks[i])) << i;
+  }
+  ShrHeapDestroy(pool);  // frees what is left: the leak checker of the sanitize build proves it
+}
