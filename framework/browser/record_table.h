@@ -32,6 +32,7 @@ struct RegisteredKeys {
   struct Neighbours {
     CUB_BrowserItem* previous = nullptr;
     CUB_BrowserItem* next = nullptr;
+    size_t hash = 0;  // of the key, so that leaving the index reads no text
     bool linked = false;
   };
   IUB_ProviderItem* item = nullptr;  // the item registered with these keys
@@ -95,8 +96,9 @@ class ShownItems {
 
  private:
   // The records under one of the three keys, in insertion order: many items may share a key (the parent
-  // nodes of a list's rows) and leave in any order. Each key text is looked up by a view of the first
-  // record's own copy, so the index holds no text of its own.
+  // nodes of a list's rows) and leave in any order. The index holds no text of its own: a key is found by its
+  // hash in a flat table and told apart by the first record's own copy, so that tens of thousands of keys
+  // cost one slot each instead of a node and a bucket touched at random.
   class Index {
    public:
     explicit Index(int which) : m_which(which) {}
@@ -107,14 +109,22 @@ class ShownItems {
     [[nodiscard]] CUB_BrowserItem* Last(std::u16string_view key) const;
 
    private:
-    struct Ends {
-      CUB_BrowserItem* first;
-      CUB_BrowserItem* last;
+    // The ends of one key's chain; a slot without a first record is free.
+    struct Slot {
+      size_t hash = 0;
+      CUB_BrowserItem* first = nullptr;
+      CUB_BrowserItem* last = nullptr;
     };
     const std::optional<std::u16string>& KeyOf(CUB_BrowserItem* record) const;
     RegisteredKeys::Neighbours& LinksOf(CUB_BrowserItem* record) const;
+    // The slot of the key, or null.
+    [[nodiscard]] const Slot* Find(std::u16string_view key) const;
+    // Frees a slot, moving up the slots probed past it.
+    void Erase(size_t at);
+    void Grow();
 
-    std::unordered_map<std::u16string_view, Ends> m_ends;
+    std::vector<Slot> m_slots;  // open addressing, linear probing; the size is a power of two
+    size_t m_used = 0;
     int m_which;
   };
 

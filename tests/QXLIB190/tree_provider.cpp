@@ -98,8 +98,11 @@ class TestAction final : public IQX_Action, public IQX_PropertySet {
 // A group of children: its members are the model's nodes, made anew for each listing.
 class TestGroup final : public CUB_ExpansionItem {
  public:
-  TestGroup(IQX_ServiceContainer* services, IStringObject* url, const std::u16string& type,
-            std::vector<std::u16string> members, std::shared_ptr<TreeModel> model)
+  // Each member's path with its node, found once when the group was made.
+  using Members = std::vector<std::pair<std::u16string, NodeSetup*>>;
+
+  TestGroup(IQX_ServiceContainer* services, IStringObject* url, const std::u16string& type, Members members,
+            std::shared_ptr<TreeModel> model)
       : CUB_ExpansionItem(services, url), m_members(std::move(members)), m_model(std::move(model)) {
     m_type.Assign(type.c_str());
     m_label.Assign(type.c_str());
@@ -109,23 +112,24 @@ class TestGroup final : public CUB_ExpansionItem {
     if (!out) return E_POINTER;
     *out = nullptr;
     std::vector<InterfacePtr<IUnknown>> items;
-    for (const auto& path : m_members) {
-      InterfacePtr<IUB_ProviderItem> item = MakeTreeItem(m_services.Get(), m_model, path);
+    items.reserve(m_members.size());
+    for (const auto& [path, setup] : m_members) {
+      InterfacePtr<IUB_ProviderItem> item = MakeTreeItem(m_services.Get(), m_model, path, setup);
       if (item) items.emplace_back(static_cast<IUnknown*>(item.Get()));
     }
     return EnumerateAll(items, out);
   }
 
  private:
-  std::vector<std::u16string> m_members;
+  Members m_members;
   std::shared_ptr<TreeModel> m_model;
 };
 
 class TestItem final : public CUB_ObjectItem {
  public:
-  TestItem(IQX_ServiceContainer* services, IStringObject* url, std::u16string path, const NodeSetup& setup,
+  TestItem(IQX_ServiceContainer* services, IStringObject* url, std::u16string path, NodeSetup& setup,
            std::shared_ptr<TreeModel> model)
-      : CUB_ObjectItem(services, url), m_path(std::move(path)), m_model(std::move(model)) {
+      : CUB_ObjectItem(services, url), m_path(std::move(path)), m_setup(&setup), m_model(std::move(model)) {
     if (setup.label.empty()) m_label.Reset(); else m_label.Assign(setup.label.c_str());
     if (setup.type.empty()) m_type.Reset(); else m_type.Assign(setup.type.c_str());
     m_imageIndex = setup.image;
@@ -140,13 +144,12 @@ class TestItem final : public CUB_ObjectItem {
     if (!out) return E_POINTER;
     *out = nullptr;
     m_model->CountListing(m_path);
-    NodeSetup* setup = m_model->Find(m_path);
-    if (!setup) return E_FAIL;
+    NodeSetup* setup = m_setup;
     // Children go into one group per group type, in the order the types first appear.
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> groups;
-    if (setup->parentsGroup) groups.push_back({u"^Parents", {m_path}});
+    std::vector<std::pair<std::u16string, TestGroup::Members>> groups;
+    if (setup->parentsGroup) groups.push_back({u"^Parents", {{m_path, setup}}});
     for (const auto& child : setup->children) {
-      const NodeSetup* childSetup = m_model->Find(child);
+      NodeSetup* childSetup = m_model->Find(child);
       if (!childSetup) continue;
       std::u16string type = childSetup->group.empty() ? childSetup->type : childSetup->group;
       auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == type; });
@@ -154,7 +157,7 @@ class TestItem final : public CUB_ObjectItem {
         groups.push_back({type, {}});
         found = groups.end() - 1;
       }
-      found->second.push_back(child);
+      found->second.emplace_back(child, childSetup);
     }
     std::vector<InterfacePtr<IUnknown>> made;
     for (auto& [type, members] : groups) {
@@ -168,8 +171,8 @@ class TestItem final : public CUB_ObjectItem {
   HRESULT GetCommands(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    NodeSetup* setup = m_model->Find(m_path);
-    if (!setup || setup->commands.empty()) return E_FAIL;
+    NodeSetup* setup = m_setup;
+    if (setup->commands.empty()) return E_FAIL;
     std::vector<InterfacePtr<IUnknown>> actions;
     for (const auto& command : setup->commands)
       actions.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Action*>(new TestAction(command, m_model))));
@@ -185,6 +188,7 @@ class TestItem final : public CUB_ObjectItem {
 
  private:
   std::u16string m_path;
+  NodeSetup* m_setup;  // the model's node, which outlives the item through m_model
   std::shared_ptr<TreeModel> m_model;
   std::map<std::u16string, std::u16string> m_extra;
 };
@@ -234,7 +238,11 @@ std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup) {
 
 InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model,
                                             const std::u16string& path) {
-  NodeSetup* setup = model ? model->Find(path) : nullptr;
+  return MakeTreeItem(services, model, path, model ? model->Find(path) : nullptr);
+}
+
+InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, const std::shared_ptr<TreeModel>& model,
+                                            const std::u16string& path, NodeSetup* setup) {
   if (!setup) return {};
   InterfacePtr<IStringObject> url = MakeText(NodeUrl(path, *setup));
   auto* item = new TestItem(services, url.Get(), path, *setup, model);
