@@ -128,9 +128,8 @@ void ShownItems::DropKeys(CUB_BrowserItem* record) {
   m_byObject.Drop(record);
 }
 
-const std::optional<std::u16string>& ShownItems::Index::KeyOf(CUB_BrowserItem* record) const {
-  RegisteredKeys& keys = record->Keys();
-  return m_which == 0 ? keys.identity : (m_which == 1 ? keys.path : keys.object);
+std::optional<std::u16string_view> ShownItems::Index::KeyOf(CUB_BrowserItem* record) const {
+  return record->Keys().Key(m_which);
 }
 
 RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) const {
@@ -138,7 +137,7 @@ RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) 
 }
 
 void ShownItems::Index::Add(CUB_BrowserItem* record) {
-  const std::optional<std::u16string>& key = KeyOf(record);
+  std::optional<std::u16string_view> key = KeyOf(record);
   if (!key) return;
   RegisteredKeys::Neighbours& links = LinksOf(record);
   if (4 * (m_used + 1) > 3 * m_slots.size()) Grow();
@@ -236,9 +235,9 @@ const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
   m_keyedUrlKeys = {};
   ItemUrl parsed = ItemUrl::Parse(url);
   if (!parsed.IsValid()) return m_keyedUrlKeys;
-  m_keyedUrlKeys.identity = parsed.IdentityKey();
-  if (LPCWSTR path = parsed.GetText(kUrlPath)) m_keyedUrlKeys.path = path;
-  if (LPCWSTR object = parsed.GetText(kUrlObject)) m_keyedUrlKeys.object = object;
+  m_keyedUrlKeys.Append(0, parsed.IdentityKey());
+  if (LPCWSTR path = parsed.GetText(kUrlPath)) m_keyedUrlKeys.Append(1, path);
+  if (LPCWSTR object = parsed.GetText(kUrlObject)) m_keyedUrlKeys.Append(2, object);
   return m_keyedUrlKeys;
 }
 
