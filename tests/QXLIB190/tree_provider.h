@@ -42,6 +42,9 @@ struct NodeSetup {
 
 class TreeModel {
  public:
+  // A node's path with its setup, as the model keeps them.
+  using Node = std::pair<const std::u16string, NodeSetup>;
+
   // Adds (or replaces) a node; the label defaults to the last part of the path.
   NodeSetup& Add(const std::u16string& path, NodeSetup setup = {});
   // Adds a node and lists it as the last child of its parent.
@@ -49,6 +52,7 @@ class TreeModel {
   void RemoveChild(const std::u16string& parent, const std::u16string& path);
   // Stays valid for the model's life: nodes are replaced in place, never removed.
   NodeSetup* Find(const std::u16string& path);
+  Node* FindNode(const std::u16string& path);
 
   // How often the children of a node were asked for.
   int Listings(const std::u16string& path) const;
@@ -67,7 +71,7 @@ InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std:
                                             const std::u16string& path);
 // The same for a node already found in the model.
 InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, const std::shared_ptr<TreeModel>& model,
-                                            const std::u16string& path, NodeSetup* setup);
+                                            TreeModel::Node* node);
 
 // The URL a node's item answers.
 std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup);
