@@ -2,6 +2,7 @@
 #include "framework/browser/record_table.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/browser/browser_item.h"
 #include "framework/url/item_url.h"
@@ -127,9 +128,8 @@ void ShownItems::DropKeys(CUB_BrowserItem* record) {
   m_byObject.Drop(record);
 }
 
-const std::optional<std::u16string>& ShownItems::Index::KeyOf(CUB_BrowserItem* record) const {
-  RegisteredKeys& keys = record->Keys();
-  return m_which == 0 ? keys.identity : (m_which == 1 ? keys.path : keys.object);
+std::optional<std::u16string_view> ShownItems::Index::KeyOf(CUB_BrowserItem* record) const {
+  return record->Keys().Key(m_which);
 }
 
 RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) const {
@@ -137,15 +137,26 @@ RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) 
 }
 
 void ShownItems::Index::Add(CUB_BrowserItem* record) {
-  const std::optional<std::u16string>& key = KeyOf(record);
+  std::optional<std::u16string_view> key = KeyOf(record);
   if (!key) return;
   RegisteredKeys::Neighbours& links = LinksOf(record);
-  auto [named, added] = m_ends.try_emplace(std::u16string_view(*key), Ends{record, record});
-  if (!added) {
-    // Orders only grow, so the newest record goes last.
-    LinksOf(named->second.last).next = record;
-    links.previous = named->second.last;
-    named->second.last = record;
+  if (4 * (m_used + 1) > 3 * m_slots.size()) Grow();
+  links.hash = std::hash<std::u16string_view>()(*key);
+  size_t mask = m_slots.size() - 1;
+  for (size_t at = links.hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = m_slots[at];
+    if (!slot.first) {
+      slot = Slot{links.hash, record, record};
+      ++m_used;
+      break;
+    }
+    if (slot.hash == links.hash && *KeyOf(slot.first) == *key) {
+      // Orders only grow, so the newest record goes last.
+      LinksOf(slot.last).next = record;
+      links.previous = slot.last;
+      slot.last = record;
+      break;
+    }
   }
   links.linked = true;
 }
@@ -153,43 +164,69 @@ void ShownItems::Index::Add(CUB_BrowserItem* record) {
 void ShownItems::Index::Drop(CUB_BrowserItem* record) {
   RegisteredKeys::Neighbours& links = LinksOf(record);
   if (!links.linked) return;
-  if (links.previous && links.next) {
-    // Neither end of its key's chain: the ends stay, so the key needs no look-up.
-    LinksOf(links.previous).next = links.next;
-    LinksOf(links.next).previous = links.previous;
-    links = {};
-    return;
-  }
-  const std::optional<std::u16string>& key = KeyOf(record);
-  auto named = key ? m_ends.find(std::u16string_view(*key)) : m_ends.end();
-  if (named != m_ends.end()) {
-    if (links.previous) LinksOf(links.previous).next = links.next;
-    if (links.next) LinksOf(links.next).previous = links.previous;
-    Ends& ends = named->second;
-    if (ends.last == record) ends.last = links.previous;
-    if (ends.first == record) {
-      if (!links.next) {
-        m_ends.erase(named);
-      } else {
-        // The key viewed this record's text: the next record's equal text takes its place.
-        auto node = m_ends.extract(named);
-        node.key() = std::u16string_view(*KeyOf(links.next));
-        node.mapped().first = links.next;
-        m_ends.insert(std::move(node));
-      }
+  if (links.previous) LinksOf(links.previous).next = links.next;
+  if (links.next) LinksOf(links.next).previous = links.previous;
+  if (!links.previous || !links.next) {
+    // An end of its key's chain: its slot is the one of that hash that names it.
+    size_t mask = m_slots.size() - 1;
+    for (size_t at = links.hash & mask; m_slots[at].first; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.hash != links.hash || (slot.first != record && slot.last != record)) continue;
+      if (slot.first == record) slot.first = links.next;
+      if (slot.last == record) slot.last = links.previous;
+      if (!slot.first) Erase(at);
+      break;
     }
   }
   links = {};
 }
 
+void ShownItems::Index::Erase(size_t at) {
+  size_t mask = m_slots.size() - 1;
+  size_t hole = at;
+  for (size_t next = (hole + 1) & mask; m_slots[next].first; next = (next + 1) & mask) {
+    size_t home = m_slots[next].hash & mask;
+    // A slot whose probe started after the hole, up to itself, stays where it is.
+    bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (stays) continue;
+    m_slots[hole] = m_slots[next];
+    hole = next;
+  }
+  m_slots[hole] = Slot{};
+  --m_used;
+}
+
+void ShownItems::Index::Grow() {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+  size_t mask = m_slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (!slot.first) continue;
+    size_t at = slot.hash & mask;
+    while (m_slots[at].first) at = (at + 1) & mask;
+    m_slots[at] = slot;
+  }
+}
+
+const ShownItems::Index::Slot* ShownItems::Index::Find(std::u16string_view key) const {
+  if (m_slots.empty()) return nullptr;
+  size_t hash = std::hash<std::u16string_view>()(key);
+  size_t mask = m_slots.size() - 1;
+  for (size_t at = hash & mask; m_slots[at].first; at = (at + 1) & mask) {
+    const Slot& slot = m_slots[at];
+    if (slot.hash == hash && *KeyOf(slot.first) == key) return &slot;
+  }
+  return nullptr;
+}
+
 CUB_BrowserItem* ShownItems::Index::First(std::u16string_view key) const {
-  auto named = m_ends.find(key);
-  return named == m_ends.end() ? nullptr : named->second.first;
+  const Slot* slot = Find(key);
+  return slot ? slot->first : nullptr;
 }
 
 CUB_BrowserItem* ShownItems::Index::Last(std::u16string_view key) const {
-  auto named = m_ends.find(key);
-  return named == m_ends.end() ? nullptr : named->second.last;
+  const Slot* slot = Find(key);
+  return slot ? slot->last : nullptr;
 }
 
 const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
@@ -198,9 +235,9 @@ const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
   m_keyedUrlKeys = {};
   ItemUrl parsed = ItemUrl::Parse(url);
   if (!parsed.IsValid()) return m_keyedUrlKeys;
-  m_keyedUrlKeys.identity = parsed.IdentityKey();
-  if (LPCWSTR path = parsed.GetText(kUrlPath)) m_keyedUrlKeys.path = path;
-  if (LPCWSTR object = parsed.GetText(kUrlObject)) m_keyedUrlKeys.object = object;
+  m_keyedUrlKeys.Append(0, parsed.IdentityKey());
+  if (LPCWSTR path = parsed.GetText(kUrlPath)) m_keyedUrlKeys.Append(1, path);
+  if (LPCWSTR object = parsed.GetText(kUrlObject)) m_keyedUrlKeys.Append(2, object);
   return m_keyedUrlKeys;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,23 @@ namespace qxlib {
 // The keys under which the browser registered a shown item, kept with its record so that the item leaves the
 // browser's lookups under the same keys even when its URL changed meanwhile.
 struct RegisteredKeys {
-  std::optional<std::u16string> identity;  // the URL's identity key
-  std::optional<std::u16string> path;      // the URL's "path" part
-  std::optional<std::u16string> object;    // the URL's "object" part
+  // The URL's identity key, its "path" part and its "object" part, one after the other in one text, so that a
+  // record holds its keys in a single allocation; a part the URL lacks is absent.
+  std::u16string texts;
+  uint32_t ends[3] = {0, 0, 0};  // where each key ends in texts
+  bool present[3] = {false, false, false};
+
+  // 0 the identity key, 1 the path, 2 the object.
+  [[nodiscard]] std::optional<std::u16string_view> Key(int which) const {
+    if (!present[which]) return std::nullopt;
+    uint32_t start = which == 0 ? 0 : ends[which - 1];
+    return std::u16string_view(texts).substr(start, ends[which] - start);
+  }
+  void Append(int which, std::u16string_view key) {
+    texts += key;
+    for (int later = which; later < 3; ++later) ends[later] = static_cast<uint32_t>(texts.size());
+    present[which] = true;
+  }
   unsigned long long order = 0;            // the registration's place among the items that share a key
 
   // The records that share each key with this one, in registration order: the lookups' chains run through
@@ -32,6 +47,7 @@ struct RegisteredKeys {
   struct Neighbours {
     CUB_BrowserItem* previous = nullptr;
     CUB_BrowserItem* next = nullptr;
+    size_t hash = 0;  // of the key, so that leaving the index reads no text
     bool linked = false;
   };
   IUB_ProviderItem* item = nullptr;  // the item registered with these keys
@@ -95,8 +111,9 @@ class ShownItems {
 
  private:
   // The records under one of the three keys, in insertion order: many items may share a key (the parent
-  // nodes of a list's rows) and leave in any order. Each key text is looked up by a view of the first
-  // record's own copy, so the index holds no text of its own.
+  // nodes of a list's rows) and leave in any order. The index holds no text of its own: a key is found by its
+  // hash in a flat table and told apart by the first record's own copy, so that tens of thousands of keys
+  // cost one slot each instead of a node and a bucket touched at random.
   class Index {
    public:
     explicit Index(int which) : m_which(which) {}
@@ -107,14 +124,22 @@ class ShownItems {
     [[nodiscard]] CUB_BrowserItem* Last(std::u16string_view key) const;
 
    private:
-    struct Ends {
-      CUB_BrowserItem* first;
-      CUB_BrowserItem* last;
+    // The ends of one key's chain; a slot without a first record is free.
+    struct Slot {
+      size_t hash = 0;
+      CUB_BrowserItem* first = nullptr;
+      CUB_BrowserItem* last = nullptr;
     };
-    const std::optional<std::u16string>& KeyOf(CUB_BrowserItem* record) const;
+    std::optional<std::u16string_view> KeyOf(CUB_BrowserItem* record) const;
     RegisteredKeys::Neighbours& LinksOf(CUB_BrowserItem* record) const;
+    // The slot of the key, or null.
+    [[nodiscard]] const Slot* Find(std::u16string_view key) const;
+    // Frees a slot, moving up the slots probed past it.
+    void Erase(size_t at);
+    void Grow();
 
-    std::unordered_map<std::u16string_view, Ends> m_ends;
+    std::vector<Slot> m_slots;  // open addressing, linear probing; the size is a power of two
+    size_t m_used = 0;
     int m_which;
   };
 

@@ -66,6 +66,7 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
   struct FillResult {
     bool completed = true;
     LONG count = 0;
+    bool inOrder = false;  // every child went in at its sorted place
   };
   FillResult FillChildren(LONG refresh);
   // Whether a member of a "Files" group goes under a node of the parent type; its type is known.

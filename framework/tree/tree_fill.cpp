@@ -58,24 +58,19 @@ LONG CUB_TreeBrowserItem::Expand(LONG toggle, LONG refresh) {
     return fill.completed ? 1 : 0;
   }
   LONG expanded = static_cast<LONG>(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(m_node)));
-  if (!KeepsInsertionOrder()) {
+  if (!fill.inOrder && !KeepsInsertionOrder()) {
     // Keys are read once per child, not once per comparison.
     std::vector<CUB_TreeBrowserItem*> children;
     for (HTREEITEM child = TreeView_GetChild(tree, m_node); child; child = TreeView_GetNextSibling(tree, child)) {
       if (CUB_TreeBrowserItem* record = FromNode(tree, child)) children.push_back(record);
     }
-    // The keys sit side by side and are sorted here; the control then only orders the nodes by the places
-    // found, which is the same order (both sorts are stable and the order is a total one).
-    std::vector<qxlib::TreeSortKey> keys;
-    keys.reserve(children.size());
-    for (CUB_TreeBrowserItem* child : children) keys.push_back(qxlib::TreeSortKey::Of(child->Item()));
-    std::vector<int> places(children.size());
-    std::iota(places.begin(), places.end(), 0);
-    std::stable_sort(places.begin(), places.end(), [&keys](int a, int b) {
-      return qxlib::CompareTreeSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
-    });
-    for (size_t rank = 0; rank < places.size(); ++rank)
-      children[static_cast<size_t>(places[rank])]->SetSortRank(static_cast<int>(rank));
+    // The keys are sorted here; the control then only orders the nodes by the places found, which is the same
+    // order (both sorts are stable and the order is a total one).
+    qxlib::TreeSortKeys keys;
+    keys.Reserve(children.size());
+    for (CUB_TreeBrowserItem* child : children) keys.Add(child->Item());
+    std::vector<uint32_t> places = keys.Order();
+    for (size_t rank = 0; rank < places.size(); ++rank) children[places[rank]]->SetSortRank(static_cast<int>(rank));
     TVSORTCB sort = {};
     sort.hParent = m_node;
     sort.lpfnCompare = qxlib::CompareTreeRecords;
@@ -115,6 +110,31 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
     }
   }
 
+  // A node listed for the first time gets its children in sibling order straight away, so that the control
+  // has nothing left to sort; the records are made in the provider's order all the same.
+  bool sortFirst = firstListing && !KeepsInsertionOrder();
+  std::vector<CUB_TreeBrowserItem*> made;
+  auto insertMade = [&](bool sorted) {
+    std::vector<uint32_t> order;
+    if (sorted) {
+      qxlib::TreeSortKeys keys;
+      keys.Reserve(made.size());
+      for (CUB_TreeBrowserItem* record : made) keys.Add(record->Item());
+      order = keys.Order();
+    }
+    bool inserted = true;
+    for (size_t rank = 0; rank < made.size(); ++rank) {
+      CUB_TreeBrowserItem* record = made[sorted ? order[rank] : rank];
+      if (sorted) record->SetSortRank(static_cast<int>(rank));
+      if (inserted && record->Insert(this)) continue;
+      // Nothing goes in after a node that could not.
+      inserted = false;
+      delete record;
+    }
+    made.clear();
+    return inserted;
+  };
+
   for (InterfacePtr<IUB_ProviderItem> group; groups && qxlib::NextItem(groups.Get(), group);) {
     LONG isParents = 0;
     if (GetItemLongProperty(group.Get(), u"IsDefaultParents", &isParents) && isParents) continue;
@@ -129,6 +149,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
       if (filesGroup) {
         StringObjectPtr memberType;
         if (!GetItemProperty(member.Get(), u"Type", memberType) || !memberType) {
+          insertMade(false);
           result.completed = false;
           return result;
         }
@@ -145,17 +166,24 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
       }
       auto* record = static_cast<CUB_TreeBrowserItem*>(m_tree->NewRecord(member.Get()));
       if (!record) {
+        insertMade(false);
         result.completed = false;
         return result;
       }
-      if (!record->Insert(this)) {
-        delete record;
+      made.push_back(record);
+      // Unsorted children go in as they come.
+      if (!sortFirst && !insertMade(false)) {
         result.completed = false;
         return result;
       }
       ++result.count;
     }
   }
+  if (!insertMade(sortFirst)) {
+    result.completed = false;
+    return result;
+  }
+  result.inOrder = sortFirst;
   // The extra folder node of a workspace root is one of its children too.
   if (m_tree->ExtraFolderRecord() && m_tree->ExtraFolderRecord()->GetParentRecord() == this) ++result.count;
   return result;

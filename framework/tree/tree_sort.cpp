@@ -1,6 +1,9 @@
 // tree_sort.cpp - sort keys of tree items and their order.
 #include "framework/tree/tree_sort.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "framework/browser/browser_item.h"
 #include "framework/browser/browser_support.h"
 #include "framework/tree/tree_browser_item.h"
@@ -16,49 +19,78 @@ int RankOf(const StringObjectPtr& type) {
   return 4;
 }
 
-template <typename T>
-int Order(const T& a, const T& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
+constexpr size_t kHeadCharacters = 8;
 
 }  // namespace
 
-TreeSortKey TreeSortKey::Of(IUB_ProviderItem* item) {
-  TreeSortKey key;
+void TreeSortKeys::Reserve(size_t count) { m_entries.reserve(count); }
+
+void TreeSortKeys::Add(IUB_ProviderItem* item) {
+  Entry entry = {};
+  entry.place = static_cast<uint32_t>(m_entries.size());
+  entry.imageIndex = -1;
   StringObjectPtr type;
   CUB_BrowserItem::GetItemProperty(item, u"Type", type);
-  key.rank = RankOf(type);
-  key.category = TypeIs(type, u"Category");
-  key.textItem = TypeIs(type, u"TextItem");
-  if (type) key.type = text::ToUpper(text::View(type.GetText()));
-  if (key.textItem && !CUB_BrowserItem::GetItemLongProperty(item, u"ImageIndex", &key.imageIndex)) key.imageIndex = -1;
+  entry.rank = static_cast<uint8_t>(RankOf(type));
+  entry.category = TypeIs(type, u"Category");
+  entry.textItem = TypeIs(type, u"TextItem");
+  std::u16string folded = type ? text::ToUpper(text::View(type.GetText())) : std::u16string();
+  auto [number, added] = m_typeNumbers.try_emplace(folded, static_cast<uint32_t>(m_types.size()));
+  if (added) m_types.push_back(std::move(folded));
+  entry.type = number->second;
+  if (entry.textItem && !CUB_BrowserItem::GetItemLongProperty(item, u"ImageIndex", &entry.imageIndex))
+    entry.imageIndex = -1;
   StringObjectPtr text;
-  key.hasKey = TypeIs(type, u"Drive") ? CUB_BrowserItem::GetItemProperty(item, u"SortOn", text)
-                                      : CUB_BrowserItem::GetItemProperty(item, u"Label", text);
-  key.hasKey = key.hasKey && text;
-  if (key.hasKey) {
-    key.key = text.GetText();
-    key.foldedKey = text::ToUpper(key.key);
+  entry.hasKey = TypeIs(type, u"Drive") ? CUB_BrowserItem::GetItemProperty(item, u"SortOn", text)
+                                        : CUB_BrowserItem::GetItemProperty(item, u"Label", text);
+  entry.hasKey = entry.hasKey && text;
+  if (entry.hasKey) {
+    std::u16string key = text::ToUpper(text::View(text.GetText()));
+    entry.keyStart = static_cast<uint32_t>(m_keys.size());
+    entry.keyLength = static_cast<uint32_t>(key.size());
+    // Texts hold no NUL, so the zeros after a short key put it before every longer one it begins.
+    for (size_t at = 0; at < kHeadCharacters && at < key.size(); ++at)
+      entry.head[at / 4] |= static_cast<uint64_t>(key[at]) << (16 * (3 - at % 4));
+    m_keys += key;
   }
-  return key;
+  m_entries.push_back(entry);
 }
 
-int CompareTreeSortKeys(const TreeSortKey& a, const TreeSortKey& b) {
-  if (int rank = Order(a.rank, b.rank)) return rank;
+bool TreeSortKeys::Before(const Entry& a, const Entry& b, const std::u16string& keys) {
+  if (a.rank != b.rank) return a.rank < b.rank;
   // Categories come first among the other types and keep their order.
-  if (a.category != b.category) return a.category ? -1 : 1;
-  if (a.category) return 0;
+  if (a.category != b.category) return a.category;
+  if (a.category) return false;
   // Different types of the same rank are grouped by type, so that the order stays one order.
-  if (int type = a.type.compare(b.type)) return type < 0 ? -1 : 1;
-  if (a.textItem) {
-    if (int image = Order(a.imageIndex, b.imageIndex)) return image;
-  }
+  if (a.type != b.type) return a.type < b.type;
+  if (a.textItem && a.imageIndex != b.imageIndex) return a.imageIndex < b.imageIndex;
   // Items without a key come first.
-  if (a.hasKey != b.hasKey) return a.hasKey ? 1 : -1;
-  if (!a.hasKey) return 0;
+  if (a.hasKey != b.hasKey) return b.hasKey;
+  if (!a.hasKey) return false;
   // Upper-cased keys compare character by character as CompareNoCase compares the keys.
-  int byKey = a.foldedKey.compare(b.foldedKey);
-  return byKey < 0 ? -1 : (byKey > 0 ? 1 : 0);
+  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+  size_t skipA = std::min<size_t>(a.keyLength, kHeadCharacters), skipB = std::min<size_t>(b.keyLength, kHeadCharacters);
+  std::u16string_view restA(keys.data() + a.keyStart + skipA, a.keyLength - skipA);
+  std::u16string_view restB(keys.data() + b.keyStart + skipB, b.keyLength - skipB);
+  return restA.compare(restB) < 0;
+}
+
+std::vector<uint32_t> TreeSortKeys::Order() {
+  // Types are numbered by their text order now that all of them are known.
+  std::vector<uint32_t> byText(m_types.size());
+  std::iota(byText.begin(), byText.end(), 0u);
+  std::sort(byText.begin(), byText.end(), [this](uint32_t a, uint32_t b) { return m_types[a] < m_types[b]; });
+  std::vector<uint32_t> renumbered(m_types.size());
+  for (size_t rank = 0; rank < byText.size(); ++rank) renumbered[byText[rank]] = static_cast<uint32_t>(rank);
+  for (Entry& entry : m_entries) entry.type = renumbered[entry.type];
+
+  std::stable_sort(m_entries.begin(), m_entries.end(),
+                   [this](const Entry& a, const Entry& b) { return Before(a, b, m_keys); });
+  std::vector<uint32_t> order;
+  order.reserve(m_entries.size());
+  for (const Entry& entry : m_entries) order.push_back(entry.place);
+  return order;
 }
 
 int CALLBACK CompareTreeRecords(LPARAM first, LPARAM second, LPARAM) {

@@ -8,28 +8,46 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/items/item_interfaces.h"
 
 namespace qxlib {
 
-// What the order looks at, read from an item once before a sort.
-struct TreeSortKey {
-  int rank = 4;           // "Folders" 0, "Workspaces" 1, "Targets" 2, "Library" 3, any other type 4
-  bool category = false;  // "Category" items stay in insertion order
-  bool textItem = false;  // "TextItem" lines go by image first
-  LONG imageIndex = -1;
-  std::u16string type;
-  bool hasKey = false;
-  std::u16string key;        // the label, or a drive's "SortOn" text
-  std::u16string foldedKey;  // the key upper-cased: keys compare without regard to case
+// What the order looks at, read once from each of a set of siblings, then their order. The keys sit side by
+// side with the first characters of each upper-cased key and a number for each type, so that a sort of tens
+// of thousands of siblings mostly compares small records in one block; the texts sit in one buffer.
+class TreeSortKeys {
+ public:
+  void Reserve(size_t count);
+  void Add(IUB_ProviderItem* item);
+  [[nodiscard]] size_t Size() const { return m_entries.size(); }
+  // The places of the items added, in sibling order; equal ones keep the order they were added in.
+  [[nodiscard]] std::vector<uint32_t> Order();
 
-  static TreeSortKey Of(IUB_ProviderItem* item);
+ private:
+  struct Entry {
+    uint8_t rank;       // "Folders" 0, "Workspaces" 1, "Targets" 2, "Library" 3, any other type 4
+    bool category;      // "Category" items stay in insertion order
+    bool textItem;      // "TextItem" lines go by image first
+    bool hasKey;
+    uint32_t type;      // the upper-cased type's number among the siblings' types; by text order once sorted
+    LONG imageIndex;
+    uint32_t place;     // the order it was added in
+    uint64_t head[2];   // the key's first eight characters, packed so that they compare as numbers
+    uint32_t keyStart;  // the upper-cased key (the label, or a drive's "SortOn" text) in m_keys
+    uint32_t keyLength;
+  };
+  static bool Before(const Entry& a, const Entry& b, const std::u16string& keys);
+
+  std::vector<Entry> m_entries;
+  std::u16string m_keys;
+  std::vector<std::u16string> m_types;  // each upper-cased type once, numbered in the order first seen
+  std::unordered_map<std::u16string, uint32_t> m_typeNumbers;
 };
-
-// Below 0 when a goes before b, above 0 when after, 0 when their order stays as it is.
-int CompareTreeSortKeys(const TreeSortKey& a, const TreeSortKey& b);
 
 // The tree control's compare callback over two records (the nodes' parameters): by the places their sort
 // gave them.

@@ -1,6 +1,7 @@
 // browser_item_test.cpp - records of shown items: registration with their browser, the item's parent node,
 // URL comparison; and the record table under them.
 #include "browser_fixture.h"
+#include "list_test_provider.h"
 #include "providers/library_provider.h"
 
 namespace browsertest {
@@ -205,6 +206,38 @@ TEST_F(BrowserItemTest, ARecordAsksItsBrowserForDisplayableChildren) {
   EXPECT_FALSE(empty->HasDisplayableChildren());
   delete full;
   delete empty;
+}
+
+// Hundreds of items shown, some of them twice under one URL, then most of them gone in an order that leaves
+// holes all over the lookups: every item left is found by its URL (the one shown last among equals), none gone is.
+TEST_F(BrowserItemTest, ShownItemsStayFoundByUrlAsManyOthersGo) {
+  constexpr int kCount = 600;
+  auto urlOf = [](int i) { return u"file://T:\\many\\f" + std::u16string(text::Format(u"%d", i)) + u".txt?type=File"; };
+  std::vector<InterfacePtr<listtest::Item>> first, second;
+  std::vector<CUB_BrowserItem*> firstRecords, secondRecords;
+  for (int i = 0; i < kCount; ++i) {
+    std::u16string name = text::Format(u"f%d.txt", i);
+    first.push_back(listtest::MakeFile(Services(), u"T:\\many", name));
+    firstRecords.push_back(m_tree->NewRecord(first.back().Get()));
+    // Every fifth URL is shown by a second item too.
+    second.push_back(i % 5 == 0 ? listtest::MakeFile(Services(), u"T:\\many", name) : InterfacePtr<listtest::Item>());
+    secondRecords.push_back(second.back() ? m_tree->NewRecord(second.back().Get()) : nullptr);
+  }
+  auto drop = [](CUB_BrowserItem*& record) {
+    delete record;
+    record = nullptr;
+  };
+  for (int i = kCount - 1; i >= 0; --i) {
+    if (i % 3 != 1) drop(firstRecords[i]);
+    if (i % 10 == 5) drop(secondRecords[i]);
+  }
+  for (int i = 0; i < kCount; ++i) {
+    IUB_ProviderItem* expected = secondRecords[i] ? second[i].Get() : (firstRecords[i] ? first[i].Get() : nullptr);
+    EXPECT_EQ(expected, m_tree->FindItemByURL(Str(urlOf(i)).Get())) << i;
+  }
+  for (CUB_BrowserItem*& record : firstRecords) drop(record);
+  for (CUB_BrowserItem*& record : secondRecords) drop(record);
+  for (int i = 0; i < kCount; i += 7) EXPECT_EQ(nullptr, m_tree->FindItemByURL(Str(urlOf(i)).Get())) << i;
 }
 
 // Stands for records in the table tests: only the addresses count.

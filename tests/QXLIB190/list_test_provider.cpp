@@ -1,6 +1,9 @@
 // list_test_provider.cpp - items for list browsers whose properties, members and commands the test sets.
 #include "list_test_provider.h"
 
+#include <mutex>
+#include <unordered_set>
+
 namespace listtest {
 namespace {
 
@@ -19,24 +22,53 @@ InterfacePtr<IStringObject> MakeText(const std::u16string& text) {
   return made;
 }
 
+// The one copy of a property name; it lives as long as the process, as the items that point to it may.
+const std::u16string* Intern(const std::u16string& name) {
+  static std::mutex lock;
+  static auto* names = new std::unordered_set<std::u16string>();
+  std::lock_guard<std::mutex> guard(lock);
+  return &*names->insert(name).first;
+}
+
 }  // namespace
 
+Item::Property& Item::Slot(const std::u16string& name) {
+  for (Property& property : m_properties)
+    if (*property.name == name) return property;
+  return m_properties.emplace_back(Property{Intern(name)});
+}
+
+const Item::Property* Item::Find(IStringObject* name) const {
+  LPCWSTR buffer = nullptr;
+  std::u16string_view wanted;
+  if (name && SUCCEEDED(name->GetBuffer(&buffer)) && buffer) wanted = buffer;
+  for (const Property& property : m_properties)
+    if (*property.name == wanted) return &property;
+  return nullptr;
+}
+
 Item& Item::Set(const std::u16string& name, const std::u16string& value) {
-  m_dropped.erase(name);
-  m_texts[name] = value;
+  Property& property = Slot(name);
+  property.dropped = false;
+  // A text set again goes at the end; the old one stays unused in the buffer.
+  property.text = static_cast<uint32_t>(m_values.size());
+  m_values.append(value.c_str()).push_back(u'\0');
   return *this;
 }
 
 Item& Item::SetNumber(const std::u16string& name, LONG value) {
-  m_dropped.erase(name);
-  m_numbers[name] = value;
+  Property& property = Slot(name);
+  property.dropped = false;
+  property.hasNumber = true;
+  property.number = value;
   return *this;
 }
 
 Item& Item::Drop(const std::u16string& name) {
-  m_texts.erase(name);
-  m_numbers.erase(name);
-  m_dropped.insert(name);
+  Property& property = Slot(name);
+  property.text = Property::kNoText;
+  property.hasNumber = false;
+  property.dropped = true;
   return *this;
 }
 
@@ -60,18 +92,18 @@ HRESULT Item::GetCommands(IEnumObjects** out) { return Enumerate(m_commands, out
 HRESULT Item::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   *value = nullptr;
-  std::u16string wanted = TextOf(name);
-  if (m_dropped.count(wanted)) return E_FAIL;
-  if (auto found = m_texts.find(wanted); found != m_texts.end()) return ShrStringCreate(found->second.c_str(), value);
+  const Property* found = Find(name);
+  if (found && found->dropped) return E_FAIL;
+  if (found && found->text != Property::kNoText) return ShrStringCreate(m_values.c_str() + found->text, value);
   return CUB_ObjectItem::GetProperty(name, value);
 }
 
 HRESULT Item::GetLongProperty(IStringObject* name, LONG* value) {
-  std::u16string wanted = TextOf(name);
-  if (m_dropped.count(wanted)) return E_FAIL;
-  if (auto found = m_numbers.find(wanted); found != m_numbers.end()) {
+  const Property* found = Find(name);
+  if (found && found->dropped) return E_FAIL;
+  if (found && found->hasNumber) {
     if (!value) return E_POINTER;
-    *value = found->second;
+    *value = found->number;
     return S_OK;
   }
   return CUB_ObjectItem::GetLongProperty(name, value);

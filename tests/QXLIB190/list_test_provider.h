@@ -2,9 +2,9 @@
 // the test sets, and a group of members. Used by the list browser tests and the list benchmark.
 #pragma once
 
-#include <map>
-#include <set>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/browser/action_interface.h"
@@ -41,9 +41,22 @@ class Item : public CUB_ObjectItem {
   HRESULT GetLongProperty(IStringObject* name, LONG* value) override;
 
  private:
-  std::map<std::u16string, std::u16string> m_texts;
-  std::map<std::u16string, LONG> m_numbers;
-  std::set<std::u16string> m_dropped;
+  // A property the test named: its text, its number, or that it was dropped. Kept side by side in one vector
+  // with the texts in one buffer, so that a list of thousands of rows reads each row's properties from two
+  // places instead of a tree of nodes.
+  struct Property {
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    const std::u16string* name;  // shared by every item: each name is kept once
+    uint32_t text = kNoText;     // where its text starts in m_values
+    bool hasNumber = false;
+    bool dropped = false;
+    LONG number = 0;
+  };
+  Property& Slot(const std::u16string& name);
+  const Property* Find(IStringObject* name) const;
+
+  std::vector<Property> m_properties;
+  std::u16string m_values;  // the texts one after the other, each ending in a NUL
   std::vector<InterfacePtr<IUnknown>> m_groups;
   std::vector<InterfacePtr<IUnknown>> m_commands;
   int m_childrenAsked = 0;

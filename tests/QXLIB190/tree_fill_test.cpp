@@ -56,6 +56,15 @@ TEST_F(TreeFillTest, SiblingsAreOrderedByTypeRankThenLabel) {
       {"other types grouped, reversed",
        {{u"a", u"Window", u""}, {u"c", u"Menu", u""}, {u"a", u"Menu", u""}, {u"b", u"Window", u""}},
        {u"a", u"c", u"a", u"b"}},
+      // Long labels that begin alike are told apart further on; one that begins another goes first.
+      {"long labels alike at first",
+       {{u"window_12b", u"Window", u""},
+        {u"WINDOW_12", u"Window", u""},
+        {u"window_12a_x", u"Window", u""},
+        {u"window_1", u"Window", u""},
+        {u"Window_12A", u"Window", u""},
+        {u"window_", u"Window", u""}},
+       {u"window_", u"window_1", u"WINDOW_12", u"Window_12A", u"window_12a_x", u"window_12b"}},
   };
   for (const SortCase& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -98,8 +98,11 @@ class TestAction final : public IQX_Action, public IQX_PropertySet {
 // A group of children: its members are the model's nodes, made anew for each listing.
 class TestGroup final : public CUB_ExpansionItem {
  public:
-  TestGroup(IQX_ServiceContainer* services, IStringObject* url, const std::u16string& type,
-            std::vector<std::u16string> members, std::shared_ptr<TreeModel> model)
+  // The members' nodes, found once when the group was made.
+  using Members = std::vector<TreeModel::Node*>;
+
+  TestGroup(IQX_ServiceContainer* services, IStringObject* url, const std::u16string& type, Members members,
+            std::shared_ptr<TreeModel> model)
       : CUB_ExpansionItem(services, url), m_members(std::move(members)), m_model(std::move(model)) {
     m_type.Assign(type.c_str());
     m_label.Assign(type.c_str());
@@ -109,23 +112,24 @@ class TestGroup final : public CUB_ExpansionItem {
     if (!out) return E_POINTER;
     *out = nullptr;
     std::vector<InterfacePtr<IUnknown>> items;
-    for (const auto& path : m_members) {
-      InterfacePtr<IUB_ProviderItem> item = MakeTreeItem(m_services.Get(), m_model, path);
+    items.reserve(m_members.size());
+    for (TreeModel::Node* node : m_members) {
+      InterfacePtr<IUB_ProviderItem> item = MakeTreeItem(m_services.Get(), m_model, node);
       if (item) items.emplace_back(static_cast<IUnknown*>(item.Get()));
     }
     return EnumerateAll(items, out);
   }
 
  private:
-  std::vector<std::u16string> m_members;
+  Members m_members;
   std::shared_ptr<TreeModel> m_model;
 };
 
 class TestItem final : public CUB_ObjectItem {
  public:
-  TestItem(IQX_ServiceContainer* services, IStringObject* url, std::u16string path, const NodeSetup& setup,
-           std::shared_ptr<TreeModel> model)
-      : CUB_ObjectItem(services, url), m_path(std::move(path)), m_model(std::move(model)) {
+  TestItem(IQX_ServiceContainer* services, IStringObject* url, TreeModel::Node& node, std::shared_ptr<TreeModel> model)
+      : CUB_ObjectItem(services, url), m_node(&node), m_model(std::move(model)) {
+    const NodeSetup& setup = node.second;
     if (setup.label.empty()) m_label.Reset(); else m_label.Assign(setup.label.c_str());
     if (setup.type.empty()) m_type.Reset(); else m_type.Assign(setup.type.c_str());
     m_imageIndex = setup.image;
@@ -139,26 +143,26 @@ class TestItem final : public CUB_ObjectItem {
   HRESULT GetChildren(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    m_model->CountListing(m_path);
-    NodeSetup* setup = m_model->Find(m_path);
-    if (!setup) return E_FAIL;
+    m_model->CountListing(m_node->first);
+    NodeSetup* setup = &m_node->second;
     // Children go into one group per group type, in the order the types first appear.
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> groups;
-    if (setup->parentsGroup) groups.push_back({u"^Parents", {m_path}});
+    std::vector<std::pair<std::u16string, TestGroup::Members>> groups;
+    if (setup->parentsGroup) groups.push_back({u"^Parents", {m_node}});
     for (const auto& child : setup->children) {
-      const NodeSetup* childSetup = m_model->Find(child);
-      if (!childSetup) continue;
+      TreeModel::Node* childNode = m_model->FindNode(child);
+      if (!childNode) continue;
+      const NodeSetup* childSetup = &childNode->second;
       std::u16string type = childSetup->group.empty() ? childSetup->type : childSetup->group;
       auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == type; });
       if (found == groups.end()) {
         groups.push_back({type, {}});
         found = groups.end() - 1;
       }
-      found->second.push_back(child);
+      found->second.push_back(childNode);
     }
     std::vector<InterfacePtr<IUnknown>> made;
     for (auto& [type, members] : groups) {
-      InterfacePtr<IStringObject> url = MakeText(u"file://" + m_path + u"?type=" + type);
+      InterfacePtr<IStringObject> url = MakeText(u"file://" + m_node->first + u"?type=" + type);
       auto* group = new TestGroup(m_services.Get(), url.Get(), type, std::move(members), m_model);
       made.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IUB_ProviderItem*>(group)));
     }
@@ -168,8 +172,8 @@ class TestItem final : public CUB_ObjectItem {
   HRESULT GetCommands(IEnumObjects** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    NodeSetup* setup = m_model->Find(m_path);
-    if (!setup || setup->commands.empty()) return E_FAIL;
+    NodeSetup* setup = &m_node->second;
+    if (setup->commands.empty()) return E_FAIL;
     std::vector<InterfacePtr<IUnknown>> actions;
     for (const auto& command : setup->commands)
       actions.push_back(InterfacePtr<IUnknown>::Adopt(static_cast<IQX_Action*>(new TestAction(command, m_model))));
@@ -184,7 +188,8 @@ class TestItem final : public CUB_ObjectItem {
   }
 
  private:
-  std::u16string m_path;
+  // The model's node, which outlives the item through m_model.
+  TreeModel::Node* m_node;
   std::shared_ptr<TreeModel> m_model;
   std::map<std::u16string, std::u16string> m_extra;
 };
@@ -210,8 +215,13 @@ void TreeModel::RemoveChild(const std::u16string& parent, const std::u16string& 
 }
 
 NodeSetup* TreeModel::Find(const std::u16string& path) {
+  Node* node = FindNode(path);
+  return node ? &node->second : nullptr;
+}
+
+TreeModel::Node* TreeModel::FindNode(const std::u16string& path) {
   auto found = m_nodes.find(path);
-  return found == m_nodes.end() ? nullptr : &found->second;
+  return found == m_nodes.end() ? nullptr : &*found;
 }
 
 int TreeModel::Listings(const std::u16string& path) const {
@@ -234,10 +244,14 @@ std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup) {
 
 InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model,
                                             const std::u16string& path) {
-  NodeSetup* setup = model ? model->Find(path) : nullptr;
-  if (!setup) return {};
-  InterfacePtr<IStringObject> url = MakeText(NodeUrl(path, *setup));
-  auto* item = new TestItem(services, url.Get(), path, *setup, model);
+  return MakeTreeItem(services, model, model ? model->FindNode(path) : nullptr);
+}
+
+InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, const std::shared_ptr<TreeModel>& model,
+                                            TreeModel::Node* node) {
+  if (!node) return {};
+  InterfacePtr<IStringObject> url = MakeText(NodeUrl(node->first, node->second));
+  auto* item = new TestItem(services, url.Get(), *node, model);
   return InterfacePtr<IUB_ProviderItem>::Adopt(static_cast<IUB_ProviderItem*>(item));
 }
 

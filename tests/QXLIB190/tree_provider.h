@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/holders/interface_ptr.h"
@@ -41,12 +42,17 @@ struct NodeSetup {
 
 class TreeModel {
  public:
+  // A node's path with its setup, as the model keeps them.
+  using Node = std::pair<const std::u16string, NodeSetup>;
+
   // Adds (or replaces) a node; the label defaults to the last part of the path.
   NodeSetup& Add(const std::u16string& path, NodeSetup setup = {});
   // Adds a node and lists it as the last child of its parent.
   NodeSetup& AddChild(const std::u16string& parent, const std::u16string& path, NodeSetup setup = {});
   void RemoveChild(const std::u16string& parent, const std::u16string& path);
+  // Stays valid for the model's life: nodes are replaced in place, never removed.
   NodeSetup* Find(const std::u16string& path);
+  Node* FindNode(const std::u16string& path);
 
   // How often the children of a node were asked for.
   int Listings(const std::u16string& path) const;
@@ -55,13 +61,17 @@ class TreeModel {
   std::vector<std::u16string> executed;
 
  private:
-  std::map<std::u16string, NodeSetup> m_nodes;
-  std::map<std::u16string, int> m_listings;
+  // Hashed, not ordered: a tree of tens of thousands of nodes is looked up once per listed item.
+  std::unordered_map<std::u16string, NodeSetup> m_nodes;
+  std::unordered_map<std::u16string, int> m_listings;
 };
 
 // The item of a node, with the creator's reference; null when the model has no such node.
 InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, std::shared_ptr<TreeModel> model,
                                             const std::u16string& path);
+// The same for a node already found in the model.
+InterfacePtr<IUB_ProviderItem> MakeTreeItem(IQX_ServiceContainer* services, const std::shared_ptr<TreeModel>& model,
+                                            TreeModel::Node* node);
 
 // The URL a node's item answers.
 std::u16string NodeUrl(const std::u16string& path, const NodeSetup& setup);
