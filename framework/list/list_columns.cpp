@@ -284,11 +284,7 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   if (everyRowHasRecord) {
     // The keys are compared here, side by side in one array, in the one stable order the comparison gives
     // (it is a total one); the list then only places its rows by their ranks.
-    order.resize(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      return qxlib::CompareRowSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], *column) < 0;
-    });
+    order = qxlib::SortedRowOrder(keys, *column);
     RowRanks ranks(static_cast<size_t>(count));
     for (int place = 0; place < count; ++place) ranks[static_cast<size_t>(order[static_cast<size_t>(place)])] = place;
     placed = SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks),

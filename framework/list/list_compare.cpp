@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser_column.h"
@@ -139,6 +141,91 @@ int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const 
   if (IsAscending(state)) return order;
   if (IsDescending(state)) return -order;
   return 0;
+}
+
+namespace {
+
+constexpr size_t kHeadCharacters = 8;
+
+// What the sort of tens of thousands of rows mostly compares: small records side by side, with the first
+// characters of each upper-cased value and a number for each type, so that the full keys are read only when
+// these tie.
+struct PackedRowKey {
+  uint64_t head[2];  // the upper-cased value's first eight characters (after the type where it comes first)
+  ShrTime date;
+  LONG number;
+  uint32_t type;     // the exact type's number among the rows' types
+  uint32_t place;    // the key's place before the sort
+  uint8_t category;
+  bool parentIsLibrary;
+  bool hasDate;
+};
+
+PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst) {
+  PackedRowKey packed = {};
+  packed.place = place;
+  packed.type = type;
+  packed.category = static_cast<uint8_t>(key.category);
+  packed.parentIsLibrary = key.parentIsLibrary;
+  packed.number = key.number;
+  packed.hasDate = key.hasDate;
+  packed.date = key.date;
+  // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
+  size_t skip = typeFirst ? std::min(key.type.size(), key.foldedKey.size()) : 0;
+  // Texts hold no NUL, so the zeros after a short value put it before every longer one it begins.
+  for (size_t at = 0; at < kHeadCharacters && skip + at < key.foldedKey.size(); ++at)
+    packed.head[at / 4] |= static_cast<uint64_t>(key.foldedKey[skip + at]) << (16 * (3 - at % 4));
+  return packed;
+}
+
+}  // namespace
+
+std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_ListBrowserColumn& column) {
+  LONG state = column.sortState;
+  bool typeFirst = state == kSortTypeThenAscending || state == kSortTypeThenDescending || state == kSortKeepOrder;
+  std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
+  std::vector<PackedRowKey> packed;
+  packed.reserve(keys.size());
+  for (size_t at = 0; at < keys.size(); ++at) {
+    auto number = typeNumbers.try_emplace(keys[at].type, static_cast<uint32_t>(typeNumbers.size())).first->second;
+    packed.push_back(Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst));
+  }
+  bool ordered = IsAscending(state) || IsDescending(state);
+  bool plain = state == kSortAscending || state == kSortDescending;
+  int direction = IsDescending(state) ? -1 : 1;
+  // The same answers as CompareRowSortKeys, from the records where they tell it.
+  auto before = [&](const PackedRowKey& a, const PackedRowKey& b) {
+    if (!ordered) return false;
+    if (plain && column.sortType == kSortString && !a.parentIsLibrary && !b.parentIsLibrary && a.type != b.type &&
+        a.category != b.category)
+      return direction * Order(a.category, b.category) < 0;
+    int order = 0;
+    switch (column.sortType) {
+      case kSortString:
+        // Values after different types, or whose first characters tie, are compared in full.
+        if ((typeFirst && a.type != b.type) || (a.head[0] == b.head[0] && a.head[1] == b.head[1]))
+          return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
+        order = a.head[0] != b.head[0] ? (a.head[0] < b.head[0] ? -1 : 1) : (a.head[1] < b.head[1] ? -1 : 1);
+        break;
+      case kSortNumeric:
+        if (!plain) return false;
+        order = Order(a.number, b.number);
+        break;
+      case kSortDate:
+        if (!plain) return false;
+        order = Order(a.hasDate, b.hasDate);
+        if (order == 0 && a.hasDate) order = Sign(ShrCompareTime(&a.date, &b.date));
+        break;
+      default:
+        return false;
+    }
+    return direction * order < 0;
+  };
+  std::stable_sort(packed.begin(), packed.end(), before);
+  std::vector<int> order;
+  order.reserve(packed.size());
+  for (const PackedRowKey& key : packed) order.push_back(static_cast<int>(key.place));
+  return order;
 }
 
 }  // namespace qxlib

@@ -147,6 +147,40 @@ TEST_F(ListSortTest, EveryStateGivesOneConsistentOrder) {
   }
 }
 
+// Values that share their first eight characters, begin one another or differ only in case are told apart
+// by their whole texts, in every state, types first or not.
+TEST_F(ListSortTest, ValuesAlikeAtTheFrontOrderByTheirWholeText) {
+  struct Case {
+    const char16_t* info;
+    Labels order;
+  };
+  // Rows of equal value keep the order they had: the first sort's follows the fill's, by label.
+  const Case cases[] = {
+      {u"0,a,",
+       {u"Folders-quarterlyz-6", u"Text-Quarter-7", u"File-Quarterl-4", u"File-QUARTERLY-5", u"Text-QUARTERLY-3",
+        u"File-Quarterly-2", u"File-quarterly report-1", u"File-Quarterly!-8"}},
+      {u"0,d,",
+       {u"File-Quarterly!-8", u"File-quarterly report-1", u"File-Quarterly-2", u"File-QUARTERLY-5",
+        u"Text-QUARTERLY-3", u"File-Quarterl-4", u"Text-Quarter-7", u"Folders-quarterlyz-6"}},
+      {u"0,tna,",
+       {u"File-Quarterl-4", u"File-QUARTERLY-5", u"File-Quarterly-2", u"File-quarterly report-1",
+        u"File-Quarterly!-8", u"Folders-quarterlyz-6", u"Text-Quarter-7", u"Text-QUARTERLY-3"}},
+      {u"0,tnd,",
+       {u"Text-QUARTERLY-3", u"Text-Quarter-7", u"Folders-quarterlyz-6", u"File-Quarterly!-8",
+        u"File-quarterly report-1", u"File-Quarterly-2", u"File-QUARTERLY-5", u"File-Quarterl-4"}},
+  };
+  MakeBrowser();
+  Show({Row(u"File", u"quarterly report"), Row(u"File", u"Quarterly"), Row(u"Text", u"QUARTERLY"),
+        Row(u"File", u"Quarterl"), Row(u"File", u"QUARTERLY"), Row(u"Folders", u"quarterlyz"),
+        Row(u"Text", u"Quarter"), Row(u"File", u"Quarterly!")});
+  ASSERT_EQ(S_OK, SetProperty(u"ColumnLayout", u"Value,string,a,Key,"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.info));
+    ASSERT_EQ(S_OK, SetProperty(u"ColumnSortingInfo", c.info));
+    EXPECT_EQ(c.order, Column());
+  }
+}
+
 TEST_F(ListSortTest, HeaderClicksCycleTheStatesOfEachColumn) {
   struct Step {
     int column;
