@@ -15,6 +15,7 @@
 #include "framework/list/list_support.h"
 #include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/text_head.h"
 
 namespace qxlib {
 namespace {
@@ -145,13 +146,11 @@ int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const 
 
 namespace {
 
-constexpr size_t kHeadCharacters = 8;
-
 // What the sort of tens of thousands of rows mostly compares: small records side by side, with the first
 // characters of each upper-cased value and a number for each type, so that the full keys are read only when
 // these tie.
 struct PackedRowKey {
-  uint64_t head[2];  // the upper-cased value's first eight characters (after the type where it comes first)
+  TextHead head;     // the upper-cased value's first characters (after the type where it comes first)
   ShrTime date;
   LONG number;
   uint32_t type;     // the exact type's number among the rows' types
@@ -172,9 +171,7 @@ PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typ
   packed.date = key.date;
   // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
   size_t skip = typeFirst ? std::min(key.type.size(), key.foldedKey.size()) : 0;
-  // Texts hold no NUL, so the zeros after a short value put it before every longer one it begins.
-  for (size_t at = 0; at < kHeadCharacters && skip + at < key.foldedKey.size(); ++at)
-    packed.head[at / 4] |= static_cast<uint64_t>(key.foldedKey[skip + at]) << (16 * (3 - at % 4));
+  packed.head = TextHead::Of(std::u16string_view(key.foldedKey).substr(skip));
   return packed;
 }
 
@@ -203,9 +200,9 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_L
     switch (column.sortType) {
       case kSortString:
         // Values after different types, or whose first characters tie, are compared in full.
-        if ((typeFirst && a.type != b.type) || (a.head[0] == b.head[0] && a.head[1] == b.head[1]))
+        order = a.head.Compare(b.head);
+        if ((typeFirst && a.type != b.type) || order == 0)
           return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
-        order = a.head[0] != b.head[0] ? (a.head[0] < b.head[0] ? -1 : 1) : (a.head[1] < b.head[1] ? -1 : 1);
         break;
       case kSortNumeric:
         if (!plain) return false;

@@ -19,8 +19,6 @@ int RankOf(const StringObjectPtr& type) {
   return 4;
 }
 
-constexpr size_t kHeadCharacters = 8;
-
 }  // namespace
 
 void TreeSortKeys::Reserve(size_t count) { m_entries.reserve(count); }
@@ -48,9 +46,7 @@ void TreeSortKeys::Add(IUB_ProviderItem* item) {
     std::u16string key = text::ToUpper(text::View(text.GetText()));
     entry.keyStart = static_cast<uint32_t>(m_keys.size());
     entry.keyLength = static_cast<uint32_t>(key.size());
-    // Texts hold no NUL, so the zeros after a short key put it before every longer one it begins.
-    for (size_t at = 0; at < kHeadCharacters && at < key.size(); ++at)
-      entry.head[at / 4] |= static_cast<uint64_t>(key[at]) << (16 * (3 - at % 4));
+    entry.head = TextHead::Of(key);
     m_keys += key;
   }
   m_entries.push_back(entry);
@@ -68,9 +64,9 @@ bool TreeSortKeys::Before(const Entry& a, const Entry& b, const std::u16string& 
   if (a.hasKey != b.hasKey) return b.hasKey;
   if (!a.hasKey) return false;
   // Upper-cased keys compare character by character as CompareNoCase compares the keys.
-  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-  size_t skipA = std::min<size_t>(a.keyLength, kHeadCharacters), skipB = std::min<size_t>(b.keyLength, kHeadCharacters);
+  if (int order = a.head.Compare(b.head)) return order < 0;
+  size_t skipA = std::min<size_t>(a.keyLength, TextHead::kCharacters);
+  size_t skipB = std::min<size_t>(b.keyLength, TextHead::kCharacters);
   std::u16string_view restA(keys.data() + a.keyStart + skipA, a.keyLength - skipA);
   std::u16string_view restB(keys.data() + b.keyStart + skipB, b.keyLength - skipB);
   return restA.compare(restB) < 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/items/item_interfaces.h"
+#include "framework/utilities/text_head.h"
 
 namespace qxlib {
 
@@ -37,7 +38,7 @@ class TreeSortKeys {
     uint32_t type;      // the upper-cased type's number among the siblings' types; by text order once sorted
     LONG imageIndex;
     uint32_t place;     // the order it was added in
-    uint64_t head[2];   // the key's first eight characters, packed so that they compare as numbers
+    TextHead head;      // the key's first characters
     uint32_t keyStart;  // the upper-cased key (the label, or a drive's "SortOn" text) in m_keys
     uint32_t keyLength;
   };
