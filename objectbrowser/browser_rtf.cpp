@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "objectbrowser/multi_tree.h"
@@ -20,7 +22,9 @@ constexpr int kEmptyListImage = 65534;
 // Room for at least `needed` characters and the end: doubled, so that a long document is copied few times. A
 // first block for a document whose size is known is taken at that size, so that none of it is copied or cleared
 // again.
-bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed, bool exact = false) {
+template <typename Block>
+bool Reserve(ShrPool* pool, Block* rtf, size_t needed, bool exact = false) {
+  using Char = std::remove_pointer_t<decltype(rtf->text)>;
   if (rtf->text && static_cast<size_t>(rtf->capacity) > needed) return true;
   // An empty block taken again that is too small has nothing to keep: it is not copied on growing.
   if (exact && rtf->text && rtf->length == 0) RtfFree(pool, rtf);
@@ -28,103 +32,167 @@ bool Reserve(ShrPool* pool, RtfText* rtf, size_t needed, bool exact = false) {
   if (exact && !rtf->text) capacity = std::max(capacity, needed + 1);
   while (capacity <= needed) capacity *= 2;
   if (capacity > 0x3FFFFFFF) return false;
-  void* grown = rtf->text ? ShrHeapRealloc(pool, rtf->text, capacity * sizeof(WCHAR))
-                          : ShrHeapAlloc(pool, capacity * sizeof(WCHAR), 0);
+  void* grown = rtf->text ? ShrHeapRealloc(pool, rtf->text, capacity * sizeof(Char))
+                          : ShrHeapAlloc(pool, capacity * sizeof(Char), 0);
   if (!grown) return false;
-  rtf->text = static_cast<LPWSTR>(grown);
-  rtf->capacity = static_cast<LONG>(capacity);
+  rtf->text = static_cast<Char*>(grown);
+  rtf->capacity = static_cast<decltype(rtf->capacity)>(capacity);
   return true;
 }
 
-void AppendEscaped(std::u16string& out, std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c == u'\\' || c == u'{' || c == u'}') {
-      out += u'\\';
-      out += c;
-    } else if (c < 0x80) {
-      out += c;
+bool IsPlain(char16_t c) { return c < 0x80 && c != u'\\' && c != u'{' && c != u'}'; }
+
+// Into UTF-16 or into bytes: what the escapes write is 7-bit. Runs of plain characters go at once.
+template <typename String>
+void AppendEscaped(String& out, std::u16string_view text) {
+  using Char = typename String::value_type;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && IsPlain(text[run])) ++run;
+    if (run > at) {
+      const size_t end = out.size();
+      out.resize(end + (run - at));
+      for (size_t i = at; i < run; ++i) out[end + (i - at)] = static_cast<Char>(text[i]);
+      at = run;
+      continue;
+    }
+    const char16_t c = text[at++];
+    if (c < 0x80) {
+      out += Char('\\');
+      out += static_cast<Char>(c);
     } else {
-      out += text::Format(u"\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+      char code[16];
+      int length = std::snprintf(code, sizeof(code), "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+      for (int i = 0; i < length; ++i) out += static_cast<Char>(code[i]);
     }
   }
 }
 
-constexpr std::u16string_view kParagraphsStart = u"\\pard \r\n\\plain \\f1 \\fs16 ";
-constexpr std::u16string_view kTab = u"\\tab ", kParagraphEnd = u" \r\n\\par \r\n";
+// A piece of the document in the current code page; the Browser's own pieces are 7-bit.
+std::string Narrow(std::u16string_view text) {
+  if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return text::ToAnsi(text);
+  std::string out(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+  return out;
+}
+
+// A format's text as the document takes it; empty when the format is refused.
+std::u16string FormatPiece(LPCWSTR format, va_list args) {
+  if (!format || !*format) return {};
+  size_t length = text::Length(format);
+  if (length <= 1024) {
+    std::u16string formatted = text::FormatV(format, args);
+    if (formatted.size() > kFormatRoom - 1) formatted.resize(kFormatRoom - 1);
+    return formatted;
+  }
+  if (length < kFormatRoom && std::u16string_view(format).find(u'%') == std::u16string_view::npos) return format;
+  return {};
+}
+
+void AppendFormatted(ShrPool* pool, RtfBytes* rtf, LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::u16string formatted = FormatPiece(format, args);
+  va_end(args);
+  RtfAppendBytes(pool, rtf, Narrow(formatted));
+}
+
+constexpr std::string_view kParagraphsStart = "\\pard \r\n\\plain \\f1 \\fs16 ";
+constexpr std::string_view kTab = "\\tab ", kParagraphEnd = " \r\n\\par \r\n";
 
 // A pane's visible lines, read once before any is written, so that the document is sized once.
 class PaneParagraphs {
  public:
-  PaneParagraphs(ShrPool* pool, HWND pane) : m_pool(pool) {
-    HIMAGELIST list = TreeView_GetImageList(pane, TVSIL_NORMAL);
+  PaneParagraphs(ShrPool* pool, HWND pane) : m_pool(pool), m_pane(pane) {
+    m_list = TreeView_GetImageList(pane, TVSIL_NORMAL);
     // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
-    m_pictures.resize(static_cast<size_t>(std::max(0, ShrImageListGetCount(list))));
-    for (HTREEITEM item = TreeView_GetRoot(pane); item; item = TreeView_GetNextItem(pane, item, TVGN_NEXTVISIBLE)) {
-      Line line{};
-      for (HTREEITEM up = TreeView_GetParent(pane, item); up; up = TreeView_GetParent(pane, up)) ++line.depth;
-      TVITEMW query{};
-      query.mask = TVIF_IMAGE;
-      query.hItem = item;
-      TreeView_GetItem(pane, &query);
-      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures.size()) {
-        Picture& picture = m_pictures[static_cast<size_t>(query.iImage)];
-        if (!picture.drawn) {
-          picture.text = PL_RtfImagePicture(pool, list, query.iImage);
-          picture.length = picture.text ? text::Length(picture.text) : 0;
-          picture.drawn = true;
-        }
-        if (picture.text) line.picture = query.iImage;
-      }
-      m_texts += u' ';
-      AppendEscaped(m_texts, BrowserTree_ItemText(pane, item, 401));
-      line.textEnd = m_texts.size();
-      m_size += line.depth * kTab.size() + (line.picture >= 0 ? m_pictures[static_cast<size_t>(line.picture)].length : 0) +
-                kParagraphEnd.size();
-      m_lines.push_back(line);
-    }
+    m_pictures.resize(static_cast<size_t>(std::max(0, ShrImageListGetCount(m_list))));
+    ReadLines(TreeView_GetRoot(pane), 0);
     m_size += m_texts.size() + kParagraphsStart.size();
   }
-  ~PaneParagraphs() {
-    for (const Picture& picture : m_pictures) ShrHeapFree(m_pool, picture.text);
-  }
-  PaneParagraphs(const PaneParagraphs&) = delete;
-  PaneParagraphs& operator=(const PaneParagraphs&) = delete;
 
-  // Characters the paragraphs take.
+  // Bytes the paragraphs take.
   size_t Size() const { return m_size; }
 
-  void AppendTo(RtfText* rtf) const {
-    RtfAppendRaw(m_pool, rtf, kParagraphsStart);
+  void AppendTo(ShrPool* pool, RtfBytes* rtf) const {
+    if (!Reserve(pool, rtf, (rtf->text ? rtf->length : 0) + m_size + 1)) return;
+    RtfAppendBytes(pool, rtf, kParagraphsStart);
     size_t textStart = 0;
     for (const Line& line : m_lines) {
-      for (size_t i = 0; i < line.depth; ++i) RtfAppendRaw(m_pool, rtf, kTab);
-      if (line.picture >= 0) {
-        const Picture& picture = m_pictures[static_cast<size_t>(line.picture)];
-        RtfAppendRaw(m_pool, rtf, std::u16string_view(picture.text, picture.length));
-      }
-      RtfAppendRaw(m_pool, rtf, std::u16string_view(m_texts).substr(textStart, line.textEnd - textStart));
-      RtfAppendRaw(m_pool, rtf, kParagraphEnd);
+      for (size_t i = 0; i < line.depth; ++i) RtfAppendBytes(pool, rtf, kTab);
+      if (line.picture >= 0) RtfAppendBytes(pool, rtf, m_pictures[static_cast<size_t>(line.picture)].text);
+      RtfAppendBytes(pool, rtf, std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
+      RtfAppendBytes(pool, rtf, kParagraphEnd);
       textStart = line.textEnd;
     }
   }
 
  private:
   struct Picture {
-    LPWSTR text = nullptr;
-    size_t length = 0;
+    std::string text;
     bool drawn = false;
   };
+
+  // The visible lines from `first` and its siblings on, in the order a person reads them: an open line's
+  // children after it. Each line is read with one request for its text, image and state.
+  void ReadLines(HTREEITEM first, size_t depth) {
+    for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(m_pane, item)) {
+      Line line{};
+      line.depth = depth;
+      WCHAR text[kLineRoom + 1];
+      text[0] = 0;
+      TVITEMW query{};
+      query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE;
+      query.stateMask = TVIS_EXPANDED;
+      query.hItem = item;
+      query.pszText = text;
+      query.cchTextMax = kLineRoom;
+      if (!TreeView_GetItem(m_pane, &query)) text[0] = 0;
+      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures.size()) {
+        Picture& picture = m_pictures[static_cast<size_t>(query.iImage)];
+        if (!picture.drawn) {
+          if (LPWSTR drawn = PL_RtfImagePicture(m_pool, m_list, query.iImage)) {
+            picture.text = Narrow(drawn);
+            ShrHeapFree(m_pool, drawn);
+          }
+          picture.drawn = true;
+        }
+        if (!picture.text.empty()) line.picture = query.iImage;
+      }
+      m_texts += ' ';
+      AppendEscaped(m_texts, std::u16string_view(text, text::Length(text)));
+      line.textEnd = m_texts.size();
+      m_size += line.depth * kTab.size() +
+                (line.picture >= 0 ? m_pictures[static_cast<size_t>(line.picture)].text.size() : 0) +
+                kParagraphEnd.size();
+      m_lines.push_back(line);
+      if (query.state & TVIS_EXPANDED) ReadLines(TreeView_GetChild(m_pane, item), depth + 1);
+    }
+  }
+
+  static constexpr int kLineRoom = 401;  // characters of a line's text, its end included
+  ShrPool* m_pool;
+  HWND m_pane;
+  HIMAGELIST m_list;
   struct Line {
     size_t depth;
     int picture = -1;
     size_t textEnd;  // in m_texts, where the line's " " and escaped text end
   };
-  ShrPool* m_pool;
   std::vector<Picture> m_pictures;
   std::vector<Line> m_lines;
-  std::u16string m_texts;
+  std::string m_texts;
   size_t m_size = 0;
 };
+
+// Bytes appended to a UTF-16 document, as the code page reads them.
+void AppendWidened(ShrPool* pool, RtfText* rtf, const RtfBytes& bytes) {
+  if (!rtf || !bytes.text || bytes.length == 0) return;
+  size_t length = rtf->text ? static_cast<size_t>(rtf->length) : 0;
+  if (length == 0) Reserve(pool, rtf, bytes.length + 2, true);
+  RtfAppendRaw(pool, rtf, text::FromAnsi(std::string_view(bytes.text, bytes.length)));
+}
 
 void PutWord(std::vector<BYTE>& out, unsigned value) {
   out.push_back(static_cast<BYTE>(value & 0xFF));
@@ -168,38 +236,83 @@ void RtfFree(ShrPool* pool, RtfText* rtf) {
   *rtf = RtfText{};
 }
 
+bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text) {
+  if (!rtf || text.empty()) return true;
+  size_t length = rtf->text ? rtf->length : 0;
+  if (!Reserve(pool, rtf, length + text.size() + 2)) return false;
+  std::memcpy(rtf->text + length, text.data(), text.size());
+  rtf->length = length + text.size();
+  rtf->text[rtf->length] = 0;
+  return true;
+}
+
+void RtfFree(ShrPool* pool, RtfBytes* rtf) {
+  if (!rtf) return;
+  ShrHeapFree(pool, rtf->text);
+  *rtf = RtfBytes{};
+}
+
+void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
+  WCHAR label[257] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = label;
+  tab.cchTextMax = 257;
+  TabCtrl_GetItem(tabs, TabCtrl_GetCurSel(tabs), &tab);
+  HWND left = LeftPane(panes), right = RightPane(panes);
+  std::u16string selected = BrowserTree_ItemText(left, TreeView_GetSelection(left), 257);
+  auto text = [](UINT id) { return LoadText(id, 150); };
+  // Both panes are read first: the document is then taken at its size, with room for the texts around them.
+  const PaneParagraphs leftLines(pool, left), rightLines(pool, right);
+  if (!rtf) return;
+  if (!rtf->text || rtf->length == 0) Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
+  RtfAppendBytes(pool, rtf, "{\\rtf1\\ansi\r\n");
+  ShrTime now{};
+  ShrGetLocalTime(&now);
+  AppendFormatted(pool, rtf, text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
+  RtfAppendBytes(pool, rtf, "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
+                            "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n");
+  for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"})
+    RtfAppendBytes(pool, rtf, part);
+  AppendFormatted(pool, rtf, text(30398).c_str());
+  AppendFormatted(pool, rtf, text(30399).c_str());
+  for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "})
+    RtfAppendBytes(pool, rtf, part);
+  AppendFormatted(pool, rtf, text(30400).c_str(), RtfEscape(label).c_str());
+  leftLines.AppendTo(pool, rtf);
+  RtfAppendBytes(pool, rtf, "\\par \r\n");
+  AppendFormatted(pool, rtf, text(30401).c_str(), RtfEscape(selected).c_str());
+  rightLines.AppendTo(pool, rtf);
+  RtfAppendBytes(pool, rtf, "\\par \r\n");
+  RtfAppendBytes(pool, rtf, "\\par }");
+}
+
 }  // namespace qxlib::browser
 
 using namespace qxlib::browser;
 
 void PL_RtfAppend(ShrPool* pool, RtfText* rtf, LPCWSTR format, ...) {
-  if (!rtf || !format || !*format) return;
-  size_t length = text::Length(format);
-  std::u16string formatted;
-  if (length <= 1024) {
-    va_list args;
-    va_start(args, format);
-    formatted = text::FormatV(format, args);
-    va_end(args);
-    if (formatted.size() > kFormatRoom - 1) formatted.resize(kFormatRoom - 1);
-  } else if (length < kFormatRoom && std::u16string_view(format).find(u'%') == std::u16string_view::npos) {
-    formatted = format;
-  } else {
-    return;
-  }
+  if (!rtf) return;
+  va_list args;
+  va_start(args, format);
+  std::u16string formatted = FormatPiece(format, args);
+  va_end(args);
   RtfAppendRaw(pool, rtf, formatted);
 }
 
 LONG PL_RtfAppendHex(ShrPool* pool, RtfText* rtf, const BYTE* bytes, LONG count) {
   if (!rtf || !bytes || count <= 0) return 0;
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  std::u16string digits;
-  digits.reserve(static_cast<size_t>(count) * 2);
+  const size_t length = rtf->text ? static_cast<size_t>(rtf->length) : 0;
+  const size_t digits = static_cast<size_t>(count) * 2;
+  if (!Reserve(pool, rtf, length + digits + 2)) return 0;
+  LPWSTR out = rtf->text + length;
   for (LONG i = 0; i < count; ++i) {
-    digits += kDigits[bytes[i] >> 4];
-    digits += kDigits[bytes[i] & 0xF];
+    *out++ = kDigits[bytes[i] >> 4];
+    *out++ = kDigits[bytes[i] & 0xF];
   }
-  RtfAppendRaw(pool, rtf, digits);
+  rtf->length = static_cast<LONG>(length + digits);
+  rtf->text[rtf->length] = 0;
   return 0;
 }
 
@@ -265,40 +378,15 @@ LPWSTR PL_RtfImagePicture(ShrPool* pool, HIMAGELIST list, int image) {
 void PL_AppendRtfTreeParagraphs(ShrPool* pool, HWND pane, RtfText* rtf) {
   if (!rtf) return;
   PaneParagraphs paragraphs(pool, pane);
-  Reserve(pool, rtf, (rtf->text ? static_cast<size_t>(rtf->length) : 0) + paragraphs.Size() + 2, true);
-  paragraphs.AppendTo(rtf);
+  RtfBytes bytes{};
+  paragraphs.AppendTo(pool, &bytes);
+  AppendWidened(pool, rtf, bytes);
+  RtfFree(pool, &bytes);
 }
 
 void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf) {
-  WCHAR label[257] = {};
-  TCITEMW tab{};
-  tab.mask = TCIF_TEXT;
-  tab.pszText = label;
-  tab.cchTextMax = 257;
-  TabCtrl_GetItem(tabs, TabCtrl_GetCurSel(tabs), &tab);
-  HWND left = LeftPane(panes), right = RightPane(panes);
-  std::u16string selected = BrowserTree_ItemText(left, TreeView_GetSelection(left), 257);
-  auto text = [](UINT id) { return LoadText(id, 150); };
-  // Both panes are read first: the document is then taken at its size, with room for the texts around them.
-  const PaneParagraphs leftLines(pool, left), rightLines(pool, right);
-  if (rtf && (!rtf->text || rtf->length == 0))
-    Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
-  PL_RtfAppend(pool, rtf, u"{\\rtf1\\ansi\r\n");
-  ShrTime now{};
-  ShrGetLocalTime(&now);
-  PL_RtfAppend(pool, rtf, text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
-  PL_RtfAppend(pool, rtf, u"{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
-                          u"{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n");
-  for (LPCWSTR part : {u"\\deff0 \r\n", u"\\pard \r\n", u"\\deftab300\\cbn0\\cfn4\\ql ", u"\\par \r\n"})
-    PL_RtfAppend(pool, rtf, part);
-  PL_RtfAppend(pool, rtf, text(30398).c_str());
-  PL_RtfAppend(pool, rtf, text(30399).c_str());
-  for (LPCWSTR part : {u"\\par \r\n", u"\\pard \r\n", u"\\deftab300\\cbn0\\cfn4\\ql "}) PL_RtfAppend(pool, rtf, part);
-  PL_RtfAppend(pool, rtf, text(30400).c_str(), RtfEscape(label).c_str());
-  if (rtf) leftLines.AppendTo(rtf);
-  PL_RtfAppend(pool, rtf, u"\\par \r\n");
-  PL_RtfAppend(pool, rtf, text(30401).c_str(), RtfEscape(selected).c_str());
-  if (rtf) rightLines.AppendTo(rtf);
-  PL_RtfAppend(pool, rtf, u"\\par \r\n");
-  PL_RtfAppend(pool, rtf, u"\\par }");
+  RtfBytes bytes{};
+  BuildBrowserRtf(pool, tabs, panes, rtf ? &bytes : nullptr);
+  AppendWidened(pool, rtf, bytes);
+  RtfFree(pool, &bytes);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "objectbrowser/browser_helpers.h"
@@ -23,6 +24,18 @@ std::u16string RtfEscape(std::u16string_view text);
 // Appends text as it stands (no formatting); false when the block cannot grow.
 bool RtfAppendRaw(ShrPool* pool, RtfText* rtf, std::u16string_view text);
 void RtfFree(ShrPool* pool, RtfText* rtf);
+
+// The same document as bytes of the current code page (7-bit as the Browser writes it), as a file holds it: a
+// block of a pool, always ended by a 0 byte; all zero before the first append.
+struct RtfBytes {
+  size_t capacity;  // bytes
+  size_t length;    // bytes
+  char* text;
+};
+bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text);
+void RtfFree(ShrPool* pool, RtfBytes* rtf);
+// The document of the Browser's panes, appended to rtf.
+void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf);
 
 }  // namespace qxlib::browser
 

@@ -29,7 +29,7 @@ struct PrintViewRecord {
   BrowserDialogRecord* browser;
   HWND rich;
   HMODULE module;
-  RtfText rtf;
+  RtfBytes rtf;
   LONG unused[2];
   LONG minWidth, minHeight;
   ShrPool* pool;
@@ -44,7 +44,7 @@ HMODULE g_richTextModule = nullptr;
 // the module more than the rest of the view. One block at most; its pool's end lets both go.
 struct SpareDocument {
   ShrPool* pool = nullptr;
-  RtfText rtf{};
+  RtfBytes rtf{};
   HMODULE module = nullptr;
 };
 SpareDocument g_spareDocument;
@@ -59,8 +59,8 @@ void ReleaseSpareDocument(bool freeBlock) {
 // The pool frees the block itself.
 void ForgetSpareDocument(void*) { ReleaseSpareDocument(false); }
 
-RtfText TakeSpareDocument(ShrPool* pool) {
-  RtfText rtf{};
+RtfBytes TakeSpareDocument(ShrPool* pool) {
+  RtfBytes rtf{};
   if (!g_spareDocument.rtf.text || g_spareDocument.pool != pool) return rtf;
   std::swap(rtf, g_spareDocument.rtf);
   rtf.length = 0;
@@ -75,12 +75,12 @@ HMODULE TakeRichTextModule() {
 
 // Keeps the view's block and its hold on the module for the next view; false when it cannot, and they stay
 // the caller's.
-bool KeepSpareDocument(ShrPool* pool, RtfText* rtf, HMODULE module) {
+bool KeepSpareDocument(ShrPool* pool, RtfBytes* rtf, HMODULE module) {
   if (g_spareDocument.pool) ShrHeapCancelAtDestroy(g_spareDocument.pool, ForgetSpareDocument, nullptr);
   ReleaseSpareDocument(true);
   if (pool && !ShrHeapAtDestroy(pool, ForgetSpareDocument, nullptr)) return false;
   g_spareDocument = SpareDocument{pool, *rtf, module};
-  *rtf = RtfText{};
+  *rtf = RtfBytes{};
   return true;
 }
 
@@ -107,7 +107,7 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   ShrDialogAttach(dialog, record);
   if (browser) {
     record->rtf = TakeSpareDocument(pool);
-    PL_BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
+    BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
   }
   record->module = TakeRichTextModule();
   if (!record->module) {
@@ -130,9 +130,10 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   params.settings = settings.data();
   record->rich = CreateWindowExW(0, RTC_CONTROL_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, 0, 0,
                                  0, 0, dialog, nullptr, Instance(), &params);
-  // The control shows the view's own document, which outlives it (see WM_DESTROY).
+  // The control shows the view's own document, which outlives it (see WM_DESTROY), as the bytes the export
+  // writes.
   if (record->rich && record->rtf.text)
-    SendMessageW(record->rich, RTC_SHOWKEPTRTF, static_cast<WPARAM>(record->rtf.length),
+    SendMessageW(record->rich, RTC_SHOWKEPTRTFBYTES, static_cast<WPARAM>(record->rtf.length),
                  reinterpret_cast<LPARAM>(record->rtf.text));
   g_sizeGrip = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 0x14, 0, 0, 16, 16,
                                dialog, nullptr, Instance(), nullptr);
@@ -190,10 +191,10 @@ struct Buffer {
   std::basic_string_view<Char> View() const { return {data.get(), size}; }
 };
 
-// The whole document, as the control was given it; empty when there is none.
-std::u16string_view DocumentText(const PrintViewRecord* record) {
-  if (!record->rtf.text || record->rtf.length <= 0) return {};
-  return {record->rtf.text, static_cast<size_t>(record->rtf.length)};
+// The whole document in the current code page, as the control was given it; empty when there is none.
+std::string_view DocumentBytes(const PrintViewRecord* record) {
+  if (!record->rtf.text || record->rtf.length == 0) return {};
+  return {record->rtf.text, record->rtf.length};
 }
 
 // The text in the current code page, in out's room when it is large enough; false when a character does not
@@ -219,23 +220,11 @@ bool ToMultibyte(std::u16string_view text, Buffer<char>* out) {
   return true;
 }
 
-// Writes the text in the current code page a part at a time, so that the document is not held a second time
-// in full; false when a character does not convert or a write falls short (the file does not hold the text).
-bool WriteMultibyte(HANDLE file, std::u16string_view text) {
-  constexpr size_t kPart = 32768;
-  Buffer<char> bytes(kPart);
-  do {
-    size_t count = std::min(kPart, text.size());
-    // A surrogate pair stays in one part.
-    if (count < text.size() && count > 1 && text[count - 1] >= 0xD800 && text[count - 1] < 0xDC00) --count;
-    if (!ToMultibyte(text.substr(0, count), &bytes)) return false;
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.size ? bytes.data.get() : "", static_cast<DWORD>(bytes.size), &written, nullptr) ||
-        written != bytes.size)
-      return false;
-    text.remove_prefix(count);
-  } while (!text.empty());
-  return true;
+// The document is already the code page's bytes: it is written as it stands.
+bool WriteBytes(HANDLE file, std::string_view bytes) {
+  DWORD written = 0;
+  return WriteFile(file, bytes.empty() ? "" : bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
 }
 
 void ExportRtf(HWND dialog, PrintViewRecord* record) {
@@ -259,10 +248,10 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
   choice.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   if (!ShrSaveFileDialog(&choice)) return;
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
-  std::u16string_view document = DocumentText(record);
+  std::string_view document = DocumentBytes(record);
   // Written beside the chosen file and renamed over it: a write that stops half way leaves the old file whole.
   qxlib::ReplaceResult result =
-      qxlib::WriteFileReplacing(file, [document](HANDLE written) { return WriteMultibyte(written, document); });
+      qxlib::WriteFileReplacing(file, [document](HANDLE written) { return WriteBytes(written, document); });
   SetCursor(cursor);
   if (result == qxlib::ReplaceResult::kNotWritten) ViewMessage(dialog, 30388, 30384);
   else if (result != qxlib::ReplaceResult::kReplaced) ViewMessage(dialog, 30387, 30384);
@@ -270,32 +259,35 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
 
 void CopyRtf(HWND dialog, PrintViewRecord* record) {
   HWND rich = record->rich;
-  Buffer<char16_t> selection;
-  std::u16string_view text;
+  Buffer<char> selection;
+  std::string_view bytes;
   LRESULT length = SendMessageW(rich, RTC_GETSELRTFLENGTH, 0, 0);
   if (length > 0) {
-    selection = Buffer<char16_t>(static_cast<size_t>(length) + 1);
-    LPWSTR at = selection.data.get();
+    Buffer<char16_t> text(static_cast<size_t>(length) + 1);
+    LPWSTR at = text.data.get();
     LRESULT copied = SendMessageW(rich, RTC_GETSELRTF, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(&at));
-    selection.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
-    text = selection.View();
+    text.size = copied > 0 ? std::min(static_cast<size_t>(copied), static_cast<size_t>(length)) : 0;
+    if (text.size == 0) {
+      ViewMessage(dialog, 30389, 30380);
+      return;
+    }
+    if (!ToMultibyte(text.View(), &selection)) return;
+    bytes = selection.View();
   } else {
-    text = DocumentText(record);
+    bytes = DocumentBytes(record);
+    if (bytes.empty()) {
+      ViewMessage(dialog, 30389, 30380);
+      return;
+    }
   }
-  if (text.empty()) {
-    ViewMessage(dialog, 30389, 30380);
-    return;
-  }
-  Buffer<char> bytes;
-  if (!ToMultibyte(text, &bytes)) return;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size + 1);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
   auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   if (!data) {
     if (block) GlobalFree(block);
     return;
   }
-  if (bytes.size) std::memcpy(data, bytes.data.get(), bytes.size);
-  data[bytes.size] = 0;
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  data[bytes.size()] = 0;
   GlobalUnlock(block);
   UINT format = RegisterClipboardFormatW(LoadText(30380).c_str());
   if (!OpenClipboard(dialog)) {

@@ -18,6 +18,7 @@ constexpr LONG kDefaultTabColumns = 8;
 struct RichTextState {
   std::u16string ownRtf;
   std::u16string_view rtf;  // ownRtf, or a document its caller keeps
+  std::string_view rtfBytes;  // or a document of code-page bytes its caller keeps, in place of rtf
   std::u16string plain;
   size_t selectionFirst = 0;  // in the plain text; first == last: nothing selected
   size_t selectionLast = 0;
@@ -40,6 +41,29 @@ RichTextState* NewState(const RtfCreateParams* params) {
 
 // A length as the messages answer it: with room for the NUL, 0 for no text.
 LRESULT LengthWithEnd(std::u16string_view text) { return text.empty() ? 0 : static_cast<LRESULT>(text.size() + 1); }
+
+bool IsSevenBit(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The document as the messages give it: UTF-16, from the bytes where the caller kept bytes.
+std::u16string_view Document(const RichTextState& state, std::u16string* converted) {
+  if (state.rtfBytes.empty()) return state.rtf;
+  if (IsSevenBit(state.rtfBytes)) {
+    converted->assign(state.rtfBytes.begin(), state.rtfBytes.end());
+  } else {
+    *converted = text::FromAnsi(state.rtfBytes);
+  }
+  return *converted;
+}
+
+LRESULT DocumentLength(const RichTextState& state) {
+  if (state.rtfBytes.empty() || !IsSevenBit(state.rtfBytes)) {
+    std::u16string converted;
+    return LengthWithEnd(Document(state, &converted));
+  }
+  return static_cast<LRESULT>(state.rtfBytes.size() + 1);  // a 7-bit byte is one character
+}
 
 LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
   if (!buffer) return 0;
@@ -123,6 +147,18 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
       std::u16string plain = RtfPlainText(kept);
       state->plain = std::move(plain);
       state->rtf = kept;
+      state->rtfBytes = {};
+      state->ownRtf = std::u16string();
+      state->selectionFirst = state->selectionLast = 0;
+      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+      return 1;
+    }
+    case RTC_SHOWKEPTRTFBYTES: {
+      std::string_view kept(reinterpret_cast<const char*>(lParam), lParam ? static_cast<size_t>(wParam) : 0);
+      std::u16string plain = RtfPlainText(kept);
+      state->plain = std::move(plain);
+      state->rtf = {};
+      state->rtfBytes = kept;
       state->ownRtf = std::u16string();
       state->selectionFirst = state->selectionLast = 0;
       DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
@@ -130,10 +166,12 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
     }
     case RTC_PRINT:
       return Print(window, *state);
-    case RTC_GETRTF:
-      return CopyOut(state->rtf, reinterpret_cast<LPWSTR>(lParam), wParam);
+    case RTC_GETRTF: {
+      std::u16string converted;
+      return CopyOut(Document(*state, &converted), reinterpret_cast<LPWSTR>(lParam), wParam);
+    }
     case RTC_GETRTFLENGTH:
-      return LengthWithEnd(state->rtf);
+      return DocumentLength(*state);
     case RTC_GETSELRTF: {
       auto* buffer = reinterpret_cast<LPWSTR*>(lParam);
       std::u16string selection = SelectionDocument(*state);

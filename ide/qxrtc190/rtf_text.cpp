@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -14,42 +16,120 @@
 namespace qxrtc {
 namespace {
 
-using namespace std::string_view_literals;
-
-// Destinations whose text a reader does not see.
-constexpr std::u16string_view kHiddenDestinations[] = {
-    u"bkmkend",  u"bkmkstart",  u"colortbl", u"datastore",   u"filetbl",   u"fldinst",  u"footer",
-    u"footerf",  u"footerl",    u"footerr",  u"footnote",    u"generator", u"header",   u"headerf",
-    u"headerl",  u"headerr",    u"info",     u"latentstyles", u"listoverridetable", u"listtable",
-    u"nonshppict", u"object",   u"pict",     u"revtbl",      u"rsidtbl",   u"stylesheet", u"tc",
-    u"themedata", u"xe",        u"xmlnstbl"};
-
-struct NamedText {
-  std::u16string_view word;
-  std::u16string_view text;
+// Control words a reader acts on, sorted for a binary search: a document names one every few characters.
+enum class WordKind { Hidden, Text, Unicode, UnicodeSkip, Binary, FontTable, Font, Charset, DefaultFont, Plain };
+struct KnownWord {
+  std::string_view word;
+  WordKind kind;
+  std::u16string_view text = {};
 };
-constexpr NamedText kNamedTexts[] = {
-    {u"par", u"\r\n"},         {u"line", u"\r\n"},        {u"sect", u"\r\n"},       {u"row", u"\r\n"},
-    {u"tab", u"\t"},           {u"cell", u"\t"},          {u"emdash", u"\u2014"},   {u"endash", u"\u2013"},
-    {u"bullet", u"\u2022"},    {u"lquote", u"\u2018"},    {u"rquote", u"\u2019"},   {u"ldblquote", u"\u201C"},
-    {u"rdblquote", u"\u201D"}, {u"emspace", u"\u2003"},   {u"enspace", u"\u2002"},  {u"qmspace", u"\u2005"}};
+constexpr KnownWord kKnownWords[] = {
+    {"bin", WordKind::Binary},
+    {"bkmkend", WordKind::Hidden},
+    {"bkmkstart", WordKind::Hidden},
+    {"bullet", WordKind::Text, u"\u2022"},
+    {"cell", WordKind::Text, u"\t"},
+    {"colortbl", WordKind::Hidden},
+    {"datastore", WordKind::Hidden},
+    {"deff", WordKind::DefaultFont},
+    {"emdash", WordKind::Text, u"\u2014"},
+    {"emspace", WordKind::Text, u"\u2003"},
+    {"endash", WordKind::Text, u"\u2013"},
+    {"enspace", WordKind::Text, u"\u2002"},
+    {"f", WordKind::Font},
+    {"fcharset", WordKind::Charset},
+    {"filetbl", WordKind::Hidden},
+    {"fldinst", WordKind::Hidden},
+    {"fonttbl", WordKind::FontTable},
+    {"footer", WordKind::Hidden},
+    {"footerf", WordKind::Hidden},
+    {"footerl", WordKind::Hidden},
+    {"footerr", WordKind::Hidden},
+    {"footnote", WordKind::Hidden},
+    {"generator", WordKind::Hidden},
+    {"header", WordKind::Hidden},
+    {"headerf", WordKind::Hidden},
+    {"headerl", WordKind::Hidden},
+    {"headerr", WordKind::Hidden},
+    {"info", WordKind::Hidden},
+    {"latentstyles", WordKind::Hidden},
+    {"ldblquote", WordKind::Text, u"\u201C"},
+    {"line", WordKind::Text, u"\r\n"},
+    {"listoverridetable", WordKind::Hidden},
+    {"listtable", WordKind::Hidden},
+    {"lquote", WordKind::Text, u"\u2018"},
+    {"nonshppict", WordKind::Hidden},
+    {"object", WordKind::Hidden},
+    {"par", WordKind::Text, u"\r\n"},
+    {"pict", WordKind::Hidden},
+    {"plain", WordKind::Plain},
+    {"qmspace", WordKind::Text, u"\u2005"},
+    {"rdblquote", WordKind::Text, u"\u201D"},
+    {"revtbl", WordKind::Hidden},
+    {"row", WordKind::Text, u"\r\n"},
+    {"rquote", WordKind::Text, u"\u2019"},
+    {"rsidtbl", WordKind::Hidden},
+    {"sect", WordKind::Text, u"\r\n"},
+    {"stylesheet", WordKind::Hidden},
+    {"tab", WordKind::Text, u"\t"},
+    {"tc", WordKind::Hidden},
+    {"themedata", WordKind::Hidden},
+    {"u", WordKind::Unicode},
+    {"uc", WordKind::UnicodeSkip},
+    {"xe", WordKind::Hidden},
+    {"xmlnstbl", WordKind::Hidden},
+};
+static_assert(std::ranges::is_sorted(kKnownWords, {}, &KnownWord::word));
+
+// Where the words of each first letter start in the table, and where the last ends.
+constexpr std::array<unsigned char, 27> kFirstLetterStarts = [] {
+  std::array<unsigned char, 27> starts{};
+  size_t at = 0;
+  for (size_t letter = 0; letter <= 26; ++letter) {
+    while (at < std::size(kKnownWords) && static_cast<size_t>(kKnownWords[at].word[0] - 'a') < letter) ++at;
+    starts[letter] = static_cast<unsigned char>(at);
+  }
+  return starts;
+}();
+
+// Most words a document names are not known: they fail on their first letter or their length.
+const KnownWord* FindWord(std::string_view word) {
+  if (word.empty() || word[0] < 'a' || word[0] > 'z') return nullptr;
+  const size_t letter = static_cast<size_t>(word[0] - 'a');
+  for (size_t i = kFirstLetterStarts[letter]; i < kFirstLetterStarts[letter + 1]; ++i)
+    if (kKnownWords[i].word == word) return &kKnownWords[i];
+  return nullptr;
+}
 
 constexpr int kSymbolCharset = 2;
+constexpr size_t kLongestWord = 32;  // a longer word is read by its first letters
 
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+template <typename Char>
+bool IsLetter(Char c) { return static_cast<unsigned>((c | 0x20) - 'a') < 26u; }
+template <typename Char>
+bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
 
-bool IsSpecial(char16_t c) { return c == u'{' || c == u'}' || c == u'\\'; }
+// The first letter of a word that does nothing in hidden text: not "\\bin", "\\deff", "\\u", "\\uc" nor a
+// font table's words, which act on what follows the group.
+template <typename Char>
+bool IsInertWhenHidden(Char c) {
+  return IsLetter(c) && c != 'b' && c != 'd' && c != 'f' && c != 'u';
+}
 
-int HexValue(char16_t c) {
-  if (IsDigit(c)) return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+template <typename Char>
+int HexValue(Char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
+// Characters that end a run of text: groups, controls, the RTF text's own line ends and NUL.
+template <typename Char>
+bool EndsRun(Char c) { return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || c == 0; }
+
 // Where the next "{", "}" or "\\" is at or after `at`; the text's size when there is none. A document's
-// pictures (megabytes of hex) pass through here, eight characters at a time where the machine allows.
+// pictures (megabytes of hex) pass through here, a block of characters at a time where the machine allows.
 size_t NextSpecial(std::u16string_view text, size_t at) {
   const char16_t* data = text.data();
   const size_t size = text.size();
@@ -63,7 +143,29 @@ size_t NextSpecial(std::u16string_view text, size_t at) {
       return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
   }
 #endif
-  while (at < size && !IsSpecial(data[at])) ++at;
+  while (at < size && !(data[at] == u'{' || data[at] == u'}' || data[at] == u'\\')) ++at;
+  return at;
+}
+
+size_t NextSpecial(std::string_view text, size_t at) {
+  const char* data = text.data();
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  // Two blocks a turn.
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), backslash = _mm_set1_epi8('\\');
+  auto hits = [&](size_t from) {
+    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, open), _mm_cmpeq_epi8(chars, close)),
+                        _mm_cmpeq_epi8(chars, backslash));
+  };
+  for (; at + 32 <= size; at += 32) {
+    int mask = _mm_movemask_epi8(hits(at)) | _mm_movemask_epi8(hits(at + 16)) << 16;
+    if (mask) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  for (; at + 16 <= size; at += 16)
+    if (int mask = _mm_movemask_epi8(hits(at))) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+#endif
+  while (at < size && !(data[at] == '{' || data[at] == '}' || data[at] == '\\')) ++at;
   return at;
 }
 
@@ -74,9 +176,14 @@ struct GroupState {
   int unicodeSkip = 1;     // "\ucN": how many characters after "\uN" stand in for it
 };
 
+// Reads a document of UTF-16 characters, or of bytes of the current code page.
+template <typename Char>
 class RtfReader {
  public:
-  explicit RtfReader(std::u16string_view rtf) : m_rtf(rtf) {}
+  using View = std::basic_string_view<Char>;
+  static constexpr bool kBytes = sizeof(Char) == 1;
+
+  explicit RtfReader(View rtf) : m_rtf(rtf) {}
 
   std::u16string Read() {
     while (m_at < m_rtf.size()) {
@@ -84,29 +191,39 @@ class RtfReader {
       if (m_pendingSkip == 0 && (State().hidden || State().fontTable)) {
         m_at = NextSpecial(m_rtf, m_at);
         if (m_at == m_rtf.size()) break;
+        // So is a word that changes nothing beyond its hidden group: its letters, number and delimiter pass
+        // as data.
+        if (State().hidden && m_rtf[m_at] == '\\' && m_at + 1 < m_rtf.size() && IsInertWhenHidden(m_rtf[m_at + 1])) {
+          m_at += 2;
+          continue;
+        }
       }
-      char16_t c = m_rtf[m_at++];
+      Char c = m_rtf[m_at++];
       switch (c) {
-        case u'{':
+        case '{':
           m_stack.push_back(m_stack.back());
           m_pendingSkip = 0;
           break;
-        case u'}':
+        case '}':
           if (m_stack.size() > 1) m_stack.pop_back();
           m_pendingSkip = 0;
           break;
-        case u'\\':
+        case '\\':
           ReadControl();
           break;
-        case u'\r':
-        case u'\n':
-        case u'\0':
+        case '\r':
+        case '\n':
+        case 0:
           break;  // line ends of the RTF text itself are not text
         default:
-          if (m_pendingSkip > 0)
+          if (m_pendingSkip > 0) {
             --m_pendingSkip;
-          else
-            Emit(std::u16string_view(&c, 1));
+          } else {
+            // Text comes in runs between controls: the run goes out at once.
+            size_t start = m_at - 1;
+            while (m_at < m_rtf.size() && !EndsRun(m_rtf[m_at])) ++m_at;
+            EmitLiteral(m_rtf.substr(start, m_at - start));
+          }
           break;
       }
     }
@@ -115,9 +232,25 @@ class RtfReader {
 
  private:
   GroupState& State() { return m_stack.back(); }
+  bool Shown() { return !State().hidden && !State().fontTable; }
 
   void Emit(std::u16string_view text) {
-    if (!State().hidden && !State().fontTable) m_text += text;
+    if (Shown()) m_text += text;
+  }
+
+  // Characters of the document as they stand: a byte is a character of the code page.
+  void EmitLiteral(View run) {
+    if (!Shown()) return;
+    if constexpr (kBytes) {
+      size_t ascii = 0;
+      while (ascii < run.size() && static_cast<unsigned char>(run[ascii]) < 0x80) ++ascii;
+      const size_t at = m_text.size();
+      m_text.resize(at + ascii);
+      for (size_t i = 0; i < ascii; ++i) m_text[at + i] = static_cast<char16_t>(run[i]);
+      if (ascii < run.size()) m_text += text::FromAnsi(run.substr(ascii));
+    } else {
+      m_text += run;
+    }
   }
 
   void EmitByte(unsigned char byte) {
@@ -134,10 +267,10 @@ class RtfReader {
   // After a backslash: a control symbol, "\'hh" or a control word with its parameter.
   void ReadControl() {
     if (m_at >= m_rtf.size()) return;
-    char16_t c = m_rtf[m_at];
+    Char c = m_rtf[m_at];
     if (!IsLetter(c)) {
       ++m_at;
-      if (c == u'\'') {
+      if (c == '\'') {
         int high = m_at < m_rtf.size() ? HexValue(m_rtf[m_at]) : -1;
         int low = high >= 0 && m_at + 1 < m_rtf.size() ? HexValue(m_rtf[m_at + 1]) : -1;
         if (low < 0) return;
@@ -155,44 +288,54 @@ class RtfReader {
       ControlSymbol(c);
       return;
     }
-    size_t start = m_at;
+    // Letters only: the word is read as bytes, whatever the document's characters.
+    const size_t start = m_at;
     while (m_at < m_rtf.size() && IsLetter(m_rtf[m_at])) ++m_at;
-    std::u16string_view word = m_rtf.substr(start, std::min<size_t>(m_at - start, 32));
-    bool negative = m_at < m_rtf.size() && m_rtf[m_at] == u'-';
+    const size_t length = std::min(m_at - start, kLongestWord);
+    char copied[kLongestWord];
+    const char* word = copied;
+    if constexpr (kBytes) {
+      word = m_rtf.data() + start;
+    } else {
+      for (size_t i = 0; i < length; ++i) copied[i] = static_cast<char>(m_rtf[start + i]);
+    }
+    bool negative = m_at < m_rtf.size() && m_rtf[m_at] == '-';
     if (negative) ++m_at;
     bool hasParameter = false;
     long long parameter = 0;
     while (m_at < m_rtf.size() && IsDigit(m_rtf[m_at])) {
       hasParameter = true;
-      parameter = std::min<long long>(parameter * 10 + (m_rtf[m_at++] - u'0'), 0x7FFFFFFF);
+      parameter = std::min<long long>(parameter * 10 + (m_rtf[m_at++] - '0'), 0x7FFFFFFF);
     }
     if (negative) parameter = -parameter;
-    if (m_at < m_rtf.size() && m_rtf[m_at] == u' ') ++m_at;  // the delimiter belongs to the word
+    if (m_at < m_rtf.size() && m_rtf[m_at] == ' ') ++m_at;  // the delimiter belongs to the word
     if (m_pendingSkip > 0) {
       --m_pendingSkip;
       return;
     }
-    ControlWord(word, hasParameter, static_cast<long>(parameter));
+    ControlWord(std::string_view(word, length), hasParameter, static_cast<long>(parameter));
   }
 
-  void ControlSymbol(char16_t c) {
+  void ControlSymbol(Char c) {
     switch (c) {
-      case u'\\':
-      case u'{':
-      case u'}':
-        Emit(std::u16string_view(&c, 1));
+      case '\\':
+      case '{':
+      case '}': {
+        char16_t symbol = static_cast<char16_t>(c);
+        Emit(std::u16string_view(&symbol, 1));
         return;
-      case u'~':
+      }
+      case '~':
         Emit(u"\u00A0");
         return;
-      case u'_':
+      case '_':
         Emit(u"\u2011");
         return;
-      case u'\r':
-      case u'\n':
+      case '\r':
+      case '\n':
         Emit(u"\r\n");  // a backslash before a line end is a paragraph
         return;
-      case u'*':
+      case '*':
         State().hidden = true;  // an optional destination: whoever does not know it skips it
         return;
       default:
@@ -200,57 +343,52 @@ class RtfReader {
     }
   }
 
-  void ControlWord(std::u16string_view word, bool hasParameter, long parameter) {
-    if (word == u"u"sv && hasParameter) {
-      char16_t c = static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter);
-      Emit(std::u16string_view(&c, 1));
-      m_pendingSkip = State().unicodeSkip;
-      return;
-    }
-    if (word == u"uc"sv) {
-      State().unicodeSkip = std::clamp<long>(parameter, 0, 16);
-      return;
-    }
-    if (word == u"bin"sv) {
-      // Binary data of that many characters follows; it is never text.
-      m_at += std::min<size_t>(static_cast<size_t>(std::max<long>(parameter, 0)), m_rtf.size() - m_at);
-      return;
-    }
-    if (word == u"fonttbl"sv) {
-      State().fontTable = true;
-      return;
-    }
-    if (word == u"f"sv) {
-      if (State().fontTable)
-        m_definingFont = static_cast<int>(parameter);
-      else
-        State().font = static_cast<int>(parameter);
-      return;
-    }
-    if (word == u"fcharset"sv) {
-      if (State().fontTable) m_charsets[m_definingFont] = static_cast<int>(parameter);
-      return;
-    }
-    if (word == u"deff"sv) {
-      m_defaultFont = static_cast<int>(parameter);
-      return;
-    }
-    if (word == u"plain"sv) {
-      State().font = -1;
-      return;
-    }
-    for (const auto& named : kNamedTexts) {
-      if (named.word == word) {
-        Emit(named.text);
+  void ControlWord(std::string_view word, bool hasParameter, long parameter) {
+    const KnownWord* known = FindWord(word);
+    if (!known) return;
+    switch (known->kind) {
+      case WordKind::Unicode:
+        if (hasParameter) {
+          char16_t c = static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter);
+          Emit(std::u16string_view(&c, 1));
+          m_pendingSkip = State().unicodeSkip;
+        }
         return;
-      }
+      case WordKind::UnicodeSkip:
+        State().unicodeSkip = std::clamp<long>(parameter, 0, 16);
+        return;
+      case WordKind::Binary:
+        // Binary data of that many characters follows; it is never text.
+        m_at += std::min<size_t>(static_cast<size_t>(std::max<long>(parameter, 0)), m_rtf.size() - m_at);
+        return;
+      case WordKind::FontTable:
+        State().fontTable = true;
+        return;
+      case WordKind::Font:
+        if (State().fontTable)
+          m_definingFont = static_cast<int>(parameter);
+        else
+          State().font = static_cast<int>(parameter);
+        return;
+      case WordKind::Charset:
+        if (State().fontTable) m_charsets[m_definingFont] = static_cast<int>(parameter);
+        return;
+      case WordKind::DefaultFont:
+        m_defaultFont = static_cast<int>(parameter);
+        return;
+      case WordKind::Plain:
+        State().font = -1;
+        return;
+      case WordKind::Text:
+        Emit(known->text);
+        return;
+      case WordKind::Hidden:
+        State().hidden = true;
+        return;
     }
-    if (std::find(std::begin(kHiddenDestinations), std::end(kHiddenDestinations), word) !=
-        std::end(kHiddenDestinations))
-      State().hidden = true;
   }
 
-  std::u16string_view m_rtf;
+  View m_rtf;
   size_t m_at = 0;
   std::vector<GroupState> m_stack{GroupState{}};
   std::map<int, int> m_charsets;  // font number -> "\fcharsetN"
@@ -262,7 +400,9 @@ class RtfReader {
 
 }  // namespace
 
-std::u16string RtfPlainText(std::u16string_view rtf) { return RtfReader(rtf).Read(); }
+std::u16string RtfPlainText(std::u16string_view rtf) { return RtfReader<char16_t>(rtf).Read(); }
+
+std::u16string RtfPlainText(std::string_view rtf) { return RtfReader<char>(rtf).Read(); }
 
 std::u16string RtfDocumentOf(std::u16string_view plain) {
   std::u16string out = u"{\\rtf1\\ansi\\deff0\\uc1 ";

@@ -18,22 +18,29 @@ namespace {
 using platform::user::ClassNameOf;
 using platform::user::StyleOf;
 
-std::u16string Quoted(std::u16string_view s) {
-  std::u16string out = u"\"";
-  for (char16_t c : s) {
-    if (c == u'\r') continue;
-    if (c == u'\n')
-      out += u"\\n";
-    else if (c == u'\t')
-      out += u"\\t";
-    else if (c == u'"')
-      out += u"\\\"";
-    else
-      out.push_back(c);
+// Appends s in quotes, its line ends and tabs written out, runs of plain characters at once: a window's text
+// may be a whole document.
+void AppendQuoted(std::u16string& out, std::u16string_view s) {
+  out += u'"';
+  size_t run = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c != u'\r' && c != u'\n' && c != u'\t' && c != u'"') continue;
+    out.append(s.substr(run, i - run));
+    if (c == u'\n') out += u"\\n";
+    else if (c == u'\t') out += u"\\t";
+    else if (c == u'"') out += u"\\\"";
+    run = i + 1;
   }
-  return out + u"\"";
+  out.append(s.substr(run));
+  out += u'"';
 }
 
+std::u16string Quoted(std::u16string_view s) {
+  std::u16string out;
+  AppendQuoted(out, s);
+  return out;
+}
 
 std::u16string ImageName(HANDLE image) {
   platform::ImageInfo info;
@@ -174,7 +181,10 @@ void RenderWindow(HWND w, int depth, std::u16string& out) {
   out.append(static_cast<size_t>(depth) * 2, u' ');
   out += className;
   if (style & WS_CHILD) out += text::Format(u" #%d", GetDlgCtrlID(w));
-  if (!text.empty() || !(style & WS_CHILD)) out += u" " + Quoted(text);
+  if (!text.empty() || !(style & WS_CHILD)) {
+    out += u' ';
+    AppendQuoted(out, text);
+  }
   if (!flags.empty()) out += u" [" + flags + u"]";
   out += u"\n";
 

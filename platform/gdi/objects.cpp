@@ -346,6 +346,9 @@ WINBASEAPI int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, 
   bool bottomUp = header.biHeight > 0;
   UINT last = std::min<UINT>(start + lines, static_cast<UINT>(height));
   auto* out = static_cast<BYTE*>(bits);
+  // Pictures come in runs of one colour: the last colour's nearest is kept rather than searched again.
+  DWORD lastColour = 0;
+  BYTE lastIndex = NearestOfSixteen(0, 0, 0);
   // Source rows are top-down, 4 bytes a pixel (blue, green, red, unused).
   for (UINT line = start; line < last; ++line) {
     int source = bottomUp ? height - 1 - static_cast<int>(line) : static_cast<int>(line);
@@ -358,7 +361,12 @@ WINBASEAPI int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, 
         std::memcpy(target + static_cast<size_t>(x) * 4, pixel, 4);
         continue;
       }
-      BYTE index = NearestOfSixteen(pixel[0], pixel[1], pixel[2]);
+      const DWORD colour = DWORD{pixel[0]} | DWORD{pixel[1]} << 8 | DWORD{pixel[2]} << 16;
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastIndex = NearestOfSixteen(pixel[0], pixel[1], pixel[2]);
+      }
+      BYTE index = lastIndex;
       target[x / 2] |= static_cast<BYTE>(x % 2 ? index : index << 4);
     }
   }

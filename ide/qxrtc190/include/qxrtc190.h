@@ -51,6 +51,10 @@ static_assert(sizeof(RtfCreateParams) == 178, "170 bytes with the two addresses 
 // its length in characters); the control shows it in place of the one it was created with, without a copy of
 // a document that may be megabytes. Answers 1.
 #define RTC_SHOWKEPTRTF 3150
+// The same for a document of bytes in the current code page (wParam its length in bytes), which a caller who
+// writes the document to a file as bytes builds without a wide copy. The control reads it, and the messages
+// above answer it, as the UTF-16 document the bytes convert to. Answers 1.
+#define RTC_SHOWKEPTRTFBYTES 3151
 // The selection is set and read as in an edit control: EM_SETSEL (first, last; last -1 for the end of the
 // text, first -1 for no selection) and EM_GETSEL (wParam, lParam: DWORD addresses or null; answers
 // MAKELONG(first, last)). WM_GETTEXT and WM_GETTEXTLENGTH answer the plain text.
