@@ -18,22 +18,28 @@ namespace {
 using platform::user::ClassNameOf;
 using platform::user::StyleOf;
 
-// Appends s in quotes, its line ends and tabs written out, runs of plain characters at once: a window's text
-// may be a whole document.
+// Appends s in quotes, its line ends and tabs written out. A window's text may be a whole document: it is
+// measured first and written once.
 void AppendQuoted(std::u16string& out, std::u16string_view s) {
-  out += u'"';
-  size_t run = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c != u'\r' && c != u'\n' && c != u'\t' && c != u'"') continue;
-    out.append(s.substr(run, i - run));
-    if (c == u'\n') out += u"\\n";
-    else if (c == u'\t') out += u"\\t";
-    else if (c == u'"') out += u"\\\"";
-    run = i + 1;
+  size_t size = s.size() + 2;
+  for (char16_t c : s) {
+    size += static_cast<size_t>(c == u'\n' || c == u'\t' || c == u'"');
+    size -= static_cast<size_t>(c == u'\r');
   }
-  out.append(s.substr(run));
-  out += u'"';
+  const size_t start = out.size();
+  out.resize(start + size);
+  char16_t* at = out.data() + start;
+  *at++ = u'"';
+  for (char16_t c : s) {
+    switch (c) {
+      case u'\r': break;
+      case u'\n': *at++ = u'\\'; *at++ = u'n'; break;
+      case u'\t': *at++ = u'\\'; *at++ = u't'; break;
+      case u'"': *at++ = u'\\'; *at++ = u'"'; break;
+      default: *at++ = c; break;
+    }
+  }
+  *at = u'"';
 }
 
 std::u16string Quoted(std::u16string_view s) {

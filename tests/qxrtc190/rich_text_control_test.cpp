@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "rtf_text.h"
 #include "testkit/printed_jobs.h"
@@ -157,6 +159,44 @@ TEST_F(RichTextControlTest, AKeptDocumentIsShownInPlaceOfTheOneItWasCreatedWith)
   EXPECT_NE(std::u16string::npos, WholeDocument(control).find(u"W_main"));
 
   EXPECT_EQ(1, SendMessageW(control, RTC_SHOWKEPTRTF, 5, 0));
+  EXPECT_EQ(u"", ShownText(control)) << "no block: no document";
+  EXPECT_EQ(0, SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
+  EXPECT_EQ(u"<none>", WholeDocument(control));
+}
+
+TEST_F(RichTextControlTest, AKeptDocumentOfBytesIsShownAndGivenBackAsTheDocumentItConvertsTo) {
+  HWND control = Create(uR"({\rtf1 created})");
+  ASSERT_NE(nullptr, control);
+  const struct {
+    const char* name;
+    std::u16string document;
+  } cases[] = {
+      {"a 7-bit document", std::u16string(kBrowserDocument)},
+      {"code page text", u"{\\rtf1 caf\u00E9 {\\b \u00E9t\u00E9}\\par \\'e9}"},
+  };
+  // The callers' blocks, which outlive what the control shows of them.
+  std::string blocks[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    SendMessageW(control, EM_SETSEL, 0, 3);
+    // The caller's block: the document, then what lies past the length given.
+    std::string& kept = blocks[i];
+    kept = text::ToAnsi(c.document);
+    const size_t length = kept.size();
+    kept += "{\\rtf1 past the length}";
+    EXPECT_EQ(1, SendMessageW(control, RTC_SHOWKEPTRTFBYTES, length, reinterpret_cast<LPARAM>(kept.data())));
+    EXPECT_EQ(qxrtc::RtfPlainText(c.document), ShownText(control));
+    EXPECT_EQ(static_cast<LRESULT>(c.document.size() + 1), SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
+    EXPECT_EQ(c.document, WholeDocument(control));
+    EXPECT_EQ(0, SendMessageW(control, RTC_GETSELRTFLENGTH, 0, 0)) << "the old selection went with the old document";
+    SendMessageW(control, EM_SETSEL, 1, 4);
+    EXPECT_EQ(ShownText(control).substr(1, 3), qxrtc::RtfPlainText(SelectedDocument(control)));
+    // The control reads the caller's block, not a copy of it.
+    kept[c.document.find(u"rtf1")] = 'R';
+    EXPECT_NE(std::u16string::npos, WholeDocument(control).find(u"Rtf1"));
+  }
+  EXPECT_EQ(1, SendMessageW(control, RTC_SHOWKEPTRTFBYTES, 5, 0));
   EXPECT_EQ(u"", ShownText(control)) << "no block: no document";
   EXPECT_EQ(0, SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
   EXPECT_EQ(u"<none>", WholeDocument(control));

@@ -38,16 +38,27 @@ TEST(RtfText, ReadsWhatTheDocumentShows) {
       {"binary data", uR"({\rtf1 x\bin3 {}\y})", u"xy"},
       {"stand-ins, groups and data in hidden text",
        uR"({\rtf1{\*\x \u8364ab{y}\par}c{\pict 0a\bin2 {}1b{\*\z 2c}3d}d{\fonttbl{\f0 Times;}}e})", u"cde"},
+      {"words of hidden text that act beyond it",
+       uR"({\rtf1{\fonttbl{\f2\fcharset2 Symbol;}}{\pict\picw5\deff2 0a}\'e2})", u"\uF0E2"},
+      {"binary data after words of hidden text", uR"({\rtf1 x{\pict\picw5\bin1 }hidden}z})", u"xz"},
+      {"a stand-in in hidden text", uR"({\rtf1{\pict\picw5\u65 \bin1 }x}y})", u"xy"},
+      {"a font table in hidden text", uR"({\rtf1{\*\x{\fonttbl{\f3\fcharset2 Symbol;}}}\f3\'e2})", u"\uF0E2"},
+      {"words of any case and number in hidden text", uR"({\rtf1{\pict\picscalex-50\Foo12 ab\'4a}c})", u"c"},
+      {"code page text", u"{\\rtf1 caf\u00E9 {\\pict \u00E9}\\tab \u00E9t\u00E9}", u"caf\u00E9 \t\u00E9t\u00E9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.plain, qxrtc::RtfPlainText(c.rtf));
+    // The same document as bytes of the code page reads the same.
+    bool lossy = false;
+    std::string bytes = text::ToAnsi(c.rtf, &lossy);
+    if (!lossy) EXPECT_EQ(c.plain, qxrtc::RtfPlainText(std::string_view(bytes)));
   }
 }
 
 TEST(RtfText, HiddenDataEndsAtItsFirstBraceOrBackslashWhereverItFalls) {
-  // Data of every length around a block of eight characters, ended by each of the three.
-  for (size_t length = 0; length <= 19; ++length) {
+  // Data of every length around the blocks the reader looks at together, ended by each of the three.
+  for (size_t length = 0; length <= 70; ++length) {
     const std::u16string data(length, u'a');
     const struct {
       std::u16string_view end;
@@ -57,6 +68,9 @@ TEST(RtfText, HiddenDataEndsAtItsFirstBraceOrBackslashWhereverItFalls) {
       SCOPED_TRACE(testing::Message() << length << " characters of data before " << text::ToUtf8(end.end));
       EXPECT_EQ(end.plain, qxrtc::RtfPlainText(u"{{\\pict " + data + std::u16string(end.end) + u"x}"));
       EXPECT_EQ(u"", qxrtc::RtfPlainText(u"{{\\pict " + data));
+      const std::string bytes = text::ToAnsi(u"{{\\pict " + data + std::u16string(end.end) + u"x}");
+      EXPECT_EQ(end.plain, qxrtc::RtfPlainText(std::string_view(bytes)));
+      EXPECT_EQ(u"", qxrtc::RtfPlainText(std::string_view(bytes).substr(0, 8 + length)));
     }
   }
 }
@@ -81,8 +95,13 @@ TEST(RtfText, BadDocumentsReadWithoutHarm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.plain, qxrtc::RtfPlainText(c.rtf));
+    EXPECT_EQ(c.plain, qxrtc::RtfPlainText(std::string_view(text::ToAnsi(c.rtf))));
   }
   EXPECT_EQ(u"deep", qxrtc::RtfPlainText(deep));
+  EXPECT_EQ(u"deep", qxrtc::RtfPlainText(std::string_view(text::ToAnsi(deep))));
+  std::string bytes;
+  for (int i = 0; i < 0x100; ++i) bytes += static_cast<char>(i);
+  EXPECT_EQ(qxrtc::RtfPlainText(text::FromAnsi(bytes)), qxrtc::RtfPlainText(std::string_view(bytes)));
   qxrtc::RtfPlainText(binary);  // anything may come out, as long as something does
 }
 
