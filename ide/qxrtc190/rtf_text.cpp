@@ -126,7 +126,14 @@ int HexValue(Char c) {
 
 // Characters that end a run of text: groups, controls, the RTF text's own line ends and NUL.
 template <typename Char>
-bool EndsRun(Char c) { return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || c == 0; }
+constexpr bool EndsRun(Char c) { return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || c == 0; }
+
+// The same by table, with the bytes above 7 bits, which the code page reads, stopping a run of 7-bit text.
+constexpr std::array<bool, 256> kStopsSevenBitRun = [] {
+  std::array<bool, 256> stops{};
+  for (int c = 0; c < 256; ++c) stops[static_cast<size_t>(c)] = c >= 0x80 || EndsRun(c);
+  return stops;
+}();
 
 // Where the next "{", "}" or "\\" is at or after `at`; the text's size when there is none. A document's
 // pictures (megabytes of hex) pass through here, a block of characters at a time where the machine allows.
@@ -220,9 +227,19 @@ class RtfReader {
             --m_pendingSkip;
           } else {
             // Text comes in runs between controls: the run goes out at once.
-            size_t start = m_at - 1;
-            while (m_at < m_rtf.size() && !EndsRun(m_rtf[m_at])) ++m_at;
-            EmitLiteral(m_rtf.substr(start, m_at - start));
+            const size_t start = m_at - 1;
+            if constexpr (kBytes) {
+              while (m_at < m_rtf.size() && !kStopsSevenBitRun[static_cast<unsigned char>(m_rtf[m_at])]) ++m_at;
+              const bool sevenBit = static_cast<unsigned char>(c) < 0x80 &&
+                                    (m_at == m_rtf.size() || static_cast<unsigned char>(m_rtf[m_at]) < 0x80);
+              // Code page text is read up to the run's end at once, so that no character is cut in two.
+              if (!sevenBit)
+                while (m_at < m_rtf.size() && !EndsRun(m_rtf[m_at])) ++m_at;
+              EmitBytes(m_rtf.substr(start, m_at - start), sevenBit);
+            } else {
+              while (m_at < m_rtf.size() && !EndsRun(m_rtf[m_at])) ++m_at;
+              Emit(m_rtf.substr(start, m_at - start));
+            }
           }
           break;
       }
@@ -238,19 +255,17 @@ class RtfReader {
     if (Shown()) m_text += text;
   }
 
-  // Characters of the document as they stand: a byte is a character of the code page.
-  void EmitLiteral(View run) {
+  // Bytes of the document as they stand: characters of the code page.
+  void EmitBytes(std::string_view run, bool sevenBit) {
     if (!Shown()) return;
-    if constexpr (kBytes) {
-      size_t ascii = 0;
-      while (ascii < run.size() && static_cast<unsigned char>(run[ascii]) < 0x80) ++ascii;
-      const size_t at = m_text.size();
-      m_text.resize(at + ascii);
-      for (size_t i = 0; i < ascii; ++i) m_text[at + i] = static_cast<char16_t>(run[i]);
-      if (ascii < run.size()) m_text += text::FromAnsi(run.substr(ascii));
-    } else {
-      m_text += run;
+    if (!sevenBit) {
+      m_text += text::FromAnsi(run);
+      return;
     }
+    const size_t at = m_text.size();
+    m_text.resize(at + run.size());
+    char16_t* out = m_text.data() + at;
+    for (char c : run) *out++ = static_cast<char16_t>(c);
   }
 
   void EmitByte(unsigned char byte) {

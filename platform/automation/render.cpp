@@ -1,6 +1,10 @@
 // render.cpp - a text rendering of a window and everything in it, for snapshots and for the host.
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "automation.h"
 #include "automation/gestures.h"
 #include "automation/render_controls.h"
@@ -18,28 +22,46 @@ namespace {
 using platform::user::ClassNameOf;
 using platform::user::StyleOf;
 
-// Appends s in quotes, its line ends and tabs written out. A window's text may be a whole document: it is
-// measured first and written once.
+bool IsEscaped(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u'"'; }
+
+// Where the next character at or after `at` that is not written as it stands is; the text's size when there
+// is none. A window's text may be a whole document: eight characters are looked at together.
+size_t NextEscaped(std::u16string_view s, size_t at) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n'), tab = _mm_set1_epi16(u'\t'),
+                quote = _mm_set1_epi16(u'"');
+  for (; at + 8 <= s.size(); at += 8) {
+    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi16(chars, tab), _mm_cmpeq_epi16(chars, quote)));
+    if (int mask = _mm_movemask_epi8(hits)) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  while (at < s.size() && !IsEscaped(s[at])) ++at;
+  return at;
+}
+
+// Appends s in quotes, its line ends and tabs written out: written once into room for the longest it can
+// be, runs of plain characters copied whole.
 void AppendQuoted(std::u16string& out, std::u16string_view s) {
-  size_t size = s.size() + 2;
-  for (char16_t c : s) {
-    size += static_cast<size_t>(c == u'\n' || c == u'\t' || c == u'"');
-    size -= static_cast<size_t>(c == u'\r');
-  }
   const size_t start = out.size();
-  out.resize(start + size);
-  char16_t* at = out.data() + start;
-  *at++ = u'"';
-  for (char16_t c : s) {
-    switch (c) {
-      case u'\r': break;
-      case u'\n': *at++ = u'\\'; *at++ = u'n'; break;
-      case u'\t': *at++ = u'\\'; *at++ = u't'; break;
-      case u'"': *at++ = u'\\'; *at++ = u'"'; break;
-      default: *at++ = c; break;
+  out.resize(start + 2 * s.size() + 2);
+  char16_t* to = out.data() + start;
+  *to++ = u'"';
+  size_t run = 0;
+  for (size_t at = NextEscaped(s, 0);; at = NextEscaped(s, at + 1)) {
+    std::char_traits<char16_t>::copy(to, s.data() + run, at - run);
+    to += at - run;
+    if (at == s.size()) break;
+    const char16_t c = s[at];
+    if (c != u'\r') {
+      *to++ = u'\\';
+      *to++ = c == u'\n' ? u'n' : c == u'\t' ? u't' : u'"';
     }
+    run = at + 1;
   }
-  *at = u'"';
+  *to++ = u'"';
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 std::u16string Quoted(std::u16string_view s) {
