@@ -115,17 +115,26 @@ class PaneParagraphs {
   // Bytes the paragraphs take.
   size_t Size() const { return m_size; }
 
+  // Written straight into the block, which is sized for them first.
   void AppendTo(ShrPool* pool, RtfBytes* rtf) const {
-    if (!Reserve(pool, rtf, (rtf->text ? rtf->length : 0) + m_size + 1)) return;
-    RtfAppendBytes(pool, rtf, kParagraphsStart);
+    const size_t length = rtf->text ? rtf->length : 0;
+    if (!Reserve(pool, rtf, length + m_size + 1)) return;
+    char* out = rtf->text + length;
+    auto put = [&out](std::string_view piece) {
+      std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
+    };
+    put(kParagraphsStart);
     size_t textStart = 0;
     for (const Line& line : m_lines) {
-      for (size_t i = 0; i < line.depth; ++i) RtfAppendBytes(pool, rtf, kTab);
-      if (line.picture >= 0) RtfAppendBytes(pool, rtf, m_pictures[static_cast<size_t>(line.picture)].text);
-      RtfAppendBytes(pool, rtf, std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
-      RtfAppendBytes(pool, rtf, kParagraphEnd);
+      for (size_t i = 0; i < line.depth; ++i) put(kTab);
+      if (line.picture >= 0) put(m_pictures[static_cast<size_t>(line.picture)].text);
+      put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
+      put(kParagraphEnd);
       textStart = line.textEnd;
     }
+    rtf->length = static_cast<size_t>(out - rtf->text);
+    rtf->text[rtf->length] = 0;
   }
 
  private:
