@@ -4,7 +4,7 @@
 
 #include <qxshr190/image_lists.h>
 
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "framework/browser/painter_service.h"
@@ -238,21 +238,27 @@ HRESULT CUB_ListBrowser::SelectAll() {
 
 // The selected rows are read in row order, one step each, and the records then taken in the table's order
 // as every browser gives them: asking each record for its own row would look the row up anew per record.
+// The selected records are kept sorted in one array: a node per record and a look-up in the table per record
+// would each touch memory of their own for every row of a large list.
 HRESULT CUB_ListBrowser::GetSelection(IEnumObjects** selection) {
   if (!selection) return E_INVALIDARG;
   if (!m_list) return CUB_Browser::GetSelection(selection);
   *selection = nullptr;
-  std::unordered_set<const CUB_BrowserItem*> selectedRecords;
+  std::vector<const CUB_BrowserItem*> selectedRecords;
   const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < rows; ++row) {
     if (!(SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)) continue;
     CUB_ListBrowserItem* record = RecordAt(row);
-    if (record && record != m_listed) selectedRecords.insert(record);
+    if (record && record != m_listed) selectedRecords.push_back(record);
   }
+  std::sort(selectedRecords.begin(), selectedRecords.end(), std::less<>());
   ListObjectPtr selected;
   if (!selected) return E_POINTER;
+  // Appending only takes a reference on the item: the table cannot change during the walk, so every entry of
+  // the snapshot is still shown.
   for (const qxlib::RecordTable::Entry& entry : SnapshotRecords())
-    if (IsStillShown(entry) && selectedRecords.count(entry.second)) selected.Append(entry.first);
+    if (std::binary_search(selectedRecords.begin(), selectedRecords.end(), entry.second, std::less<>()))
+      selected.Append(entry.first);
   return selected.Op13(selection);
 }
 

@@ -1,5 +1,6 @@
 // collection.cpp - the ordered collection of object references.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "object_enumerator.h"
@@ -7,6 +8,8 @@
 namespace shr {
 namespace {
 
+// The elements are a list the enumerators made from the collection share: handing one out takes no reference
+// on each element, and a change made while one is out goes to a copy of the list.
 class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionObject> {
  public:
   ~Collection() override { ReleaseAll(); }
@@ -15,7 +18,7 @@ class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionOb
   HRESULT Append(IUnknown* element) override {
     if (!element) return E_POINTER;
     return Guarded([&] {
-      m_elements.push_back(element);
+      Own().objects.push_back(element);
       element->AddRef();
       return S_OK;
     });
@@ -23,8 +26,8 @@ class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionOb
   HRESULT First(IUnknown** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (m_elements.empty()) return S_FALSE;
-    *out = m_elements.front();
+    if (Elements().empty()) return S_FALSE;
+    *out = Elements().front();
     (*out)->AddRef();
     return S_OK;
   }
@@ -34,19 +37,28 @@ class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionOb
   HRESULT Unused9() override { return E_NOTIMPL; }
   HRESULT Unused10() override { return E_NOTIMPL; }
   HRESULT Remove(IUnknown* element) override {
-    auto found = std::find(m_elements.begin(), m_elements.end(), element);
-    if (found == m_elements.end()) return S_FALSE;
-    m_elements.erase(found);
-    element->Release();
-    return S_OK;
+    if (std::find(Elements().begin(), Elements().end(), element) == Elements().end()) return S_FALSE;
+    return Guarded([&] {
+      std::vector<IUnknown*>& elements = Own().objects;
+      elements.erase(std::find(elements.begin(), elements.end(), element));
+      element->Release();
+      return S_OK;
+    });
   }
   HRESULT Find(IUnknown* element) override {
-    return std::find(m_elements.begin(), m_elements.end(), element) != m_elements.end() ? S_OK : S_FALSE;
+    return std::find(Elements().begin(), Elements().end(), element) != Elements().end() ? S_OK : S_FALSE;
   }
-  HRESULT Enumerate(IEnumObjects** out) override { return MakeEnumerator(m_elements, out); }
+  HRESULT Enumerate(IEnumObjects** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return Guarded([&] {
+      if (!m_list) m_list = std::make_shared<ObjectList>();
+      return MakeEnumerator(m_list, out);
+    });
+  }
   HRESULT Count(ULONG* count) override {
     if (!count) return E_POINTER;
-    *count = static_cast<ULONG>(m_elements.size());
+    *count = static_cast<ULONG>(Elements().size());
     return S_OK;
   }
   HRESULT Unused15() override { return E_NOTIMPL; }
@@ -56,14 +68,30 @@ class Collection final : public RefCounted<ICollectionObject, &IID_ICollectionOb
   }
 
  private:
-  // Releasing may run an element's destructor, which may call back into this collection.
+  const std::vector<IUnknown*>& Elements() const {
+    static const std::vector<IUnknown*> kNone;
+    return m_list ? m_list->objects : kNone;
+  }
+  // The list, made the collection's own before a change: one an enumerator shares is copied, with references
+  // of the copy's own.
+  ObjectList& Own() {
+    if (!m_list || m_list.use_count() > 1) {
+      auto own = std::make_shared<ObjectList>();
+      own->objects.reserve(Elements().size() + 1);
+      for (IUnknown* element : Elements()) {
+        own->objects.push_back(element);
+        element->AddRef();
+      }
+      m_list = std::move(own);
+    }
+    return *m_list;
+  }
+  // Releasing may run an element's destructor, which may call back into this collection: it is empty by then.
   void ReleaseAll() {
-    std::vector<IUnknown*> elements;
-    elements.swap(m_elements);
-    for (IUnknown* element : elements) element->Release();
+    std::shared_ptr<ObjectList> elements = std::move(m_list);
   }
 
-  std::vector<IUnknown*> m_elements;
+  std::shared_ptr<ObjectList> m_list;  // null: empty
 };
 
 }  // namespace

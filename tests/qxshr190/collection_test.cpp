@@ -1,6 +1,8 @@
 // Collections, name-to-value sets, keyed tables and text tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "qxshr190/keyed_visit.h"
@@ -78,6 +80,42 @@ TEST(Collection, EnumeratorKeepsItsSnapshotWhenTheCollectionIsEmptied) {
   ASSERT_EQ(S_OK, e->Clone(clone.Out()));
   EXPECT_EQ(std::vector<std::u16string>{u"three"}, Drain(clone.Get()));
   EXPECT_EQ(S_FALSE, e->Skip(5));
+}
+
+// An enumerator taken before a change keeps what the collection held then; the collection shows the change; and
+// every reference taken is given back once both are gone.
+TEST(Collection, ChangesAfterAnEnumeratorIsTakenLeaveItAlone) {
+  struct Case {
+    const char* change;
+    void (*apply)(ICollectionObject* c, IUnknown* a, IUnknown* b, IUnknown* extra);
+    std::vector<std::u16string> after;
+  };
+  const Case cases[] = {
+      {"append", [](ICollectionObject* c, IUnknown*, IUnknown*, IUnknown* extra) { c->Append(extra); },
+       {u"a", u"b", u"x"}},
+      {"remove", [](ICollectionObject* c, IUnknown* a, IUnknown*, IUnknown*) { c->Remove(a); }, {u"b"}},
+      {"remove all", [](ICollectionObject* c, IUnknown*, IUnknown*, IUnknown*) { c->RemoveAll(); }, {}},
+  };
+  for (const Case& test : cases) {
+    auto a = Str(u"a");
+    auto b = Str(u"b");
+    auto extra = Str(u"x");
+    {
+      auto c = NewCollection();
+      c->Append(a.Get());
+      c->Append(b.Get());
+      ComRef<IEnumObjects> before;
+      ASSERT_EQ(S_OK, c->Enumerate(before.Out()));
+      test.apply(c.Get(), a.Get(), b.Get(), extra.Get());
+      ComRef<IEnumObjects> after;
+      ASSERT_EQ(S_OK, c->Enumerate(after.Out()));
+      EXPECT_EQ((std::vector<std::u16string>{u"a", u"b"}), Drain(before.Get())) << test.change;
+      EXPECT_EQ(test.after, Drain(after.Get())) << test.change;
+    }
+    EXPECT_EQ(1u, RefsOf(a.Get())) << test.change;
+    EXPECT_EQ(1u, RefsOf(b.Get())) << test.change;
+    EXPECT_EQ(1u, RefsOf(extra.Get())) << test.change;
+  }
 }
 
 TEST(Collection, RemoveTakesOutTheVeryElementOnly) {
@@ -284,4 +322,33 @@ TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {
   EXPECT_EQ(2, ShrTableInsert(folded, u"c:\\apps"));
   EXPECT_EQ(std::u16string(u"C:\\Apps"), ShrTableFind(folded, u"C:\\APPS"));
   ShrTableDestroy(folded);
+}
+
+// Thousands of paths, an empty key, keys that differ only at the end and keys longer than the table's blocks of
+// text: each is found with its own copy, which stays where it was while the table grows around it.
+TEST(TextTable, CopiesFoundEarlyStayValidAsTheTableGrows) {
+  ShrTable* table = ShrTableCreate(0x79, nullptr, 1, 0, nullptr, 0);
+  ASSERT_NE(nullptr, table);
+  std::vector<std::u16string> keys = {u"", std::u16string(20000, u'a'), std::u16string(20000, u'a') + u"b",
+                                      std::u16string(16383, u'z'), std::u16string(16384, u'z')};
+  for (int i = 0; i < 12000; ++i) {
+    char path[64];
+    std::snprintf(path, sizeof(path), "c:\\ws\\lib%d\\w_%06d.%s", i % 7, i, i % 2 ? "srw" : "srd");
+    keys.emplace_back(path, path + std::strlen(path));
+  }
+  std::vector<LPCWSTR> copies;
+  for (const std::u16string& key : keys) {
+    ASSERT_EQ(1, ShrTableInsert(table, key.c_str())) << key.size();
+    copies.push_back(ShrTableFind(table, key.c_str()));
+    ASSERT_NE(nullptr, copies.back());
+    EXPECT_NE(key.c_str(), copies.back()) << "the table's own copy";
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(2, ShrTableInsert(table, keys[i].c_str())) << i;
+    EXPECT_EQ(copies[i], ShrTableFind(table, keys[i].c_str())) << i;
+    EXPECT_EQ(keys[i], std::u16string(copies[i])) << i;
+  }
+  EXPECT_EQ(nullptr, ShrTableFind(table, u"c:\\ws\\lib0\\w_000000.srw"));
+  EXPECT_EQ(nullptr, ShrTableFind(table, std::u16string(16385, u'z').c_str()));
+  ShrTableDestroy(table);
 }
