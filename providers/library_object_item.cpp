@@ -176,7 +176,14 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
 }
 
 bool CUB_LibraryObjectItem::IsSingleLineKind() const {
-  return qxlib::TypeIs(m_type, 30447) || qxlib::TypeIs(m_type, 30449) || qxlib::TypeIs(m_type, 30453);
+  // The kind words are read from the module once: every listed entry asks when its details are read.
+  static const std::u16string kinds[] = {qxlib::LoadTextString(30447), qxlib::LoadTextString(30449),
+                                         qxlib::LoadTextString(30453)};
+  LPCWSTR type = m_type.GetText();
+  if (!type) return false;
+  for (const std::u16string& kind : kinds)
+    if (!kind.empty() && text::EqualNoCase(type, kind)) return true;
+  return false;
 }
 
 HRESULT CUB_LibraryObjectItem::SplitEntryName() {
