@@ -50,11 +50,32 @@ int CategoryRank(std::u16string_view type) {
   return static_cast<int>(kRanked.size());
 }
 
+// The upper case texts compare by, without a call for plain letters.
+char16_t UpperOf(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return text::ToUpper(c);
+}
+
 // Texts compare without regard to case (their upper-cased forms, character by character); texts that differ
-// only in case still get one order between them.
+// only in case still get one order between them. The upper-cased forms are read as they are compared rather
+// than kept per row.
 int CompareTexts(const RowSortKey& a, const RowSortKey& b) {
-  if (int order = Sign(a.foldedKey.compare(b.foldedKey))) return order;
+  const size_t common = std::min(a.key.size(), b.key.size());
+  for (size_t at = 0; at < common; ++at) {
+    const char16_t first = UpperOf(a.key[at]);
+    const char16_t second = UpperOf(b.key[at]);
+    if (first != second) return first < second ? -1 : 1;
+  }
+  if (a.key.size() != b.key.size()) return a.key.size() < b.key.size() ? -1 : 1;
   return Sign(a.key.compare(b.key));
+}
+
+// The first characters of a text upper-cased.
+TextHead FoldedHead(std::u16string_view text) {
+  char16_t folded[TextHead::kCharacters];
+  const size_t count = std::min(text.size(), TextHead::kCharacters);
+  for (size_t at = 0; at < count; ++at) folded[at] = UpperOf(text[at]);
+  return TextHead::Of(std::u16string_view(folded, count));
 }
 
 bool IsAscending(LONG state) { return state == kSortAscending || state == kSortTypeThenAscending; }
@@ -104,7 +125,6 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
     made.key = made.type + made.key;
   }
   made.category = CategoryRank(made.type);
-  if (column.sortType == kSortString) made.foldedKey = text::ToUpper(made.key);
   if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
   if (column.sortType == kSortDate) made.hasDate = ShrParseDateTime(made.key.c_str(), &made.date) != 0;
   return made;
@@ -193,8 +213,8 @@ PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typ
     packed.exact = PackDate(key, packed.head.words[0]);
   } else {
     // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
-    size_t skip = typeFirst ? std::min(key.type.size(), key.foldedKey.size()) : 0;
-    packed.head = TextHead::Of(std::u16string_view(key.foldedKey).substr(skip));
+    size_t skip = typeFirst ? std::min(key.type.size(), key.key.size()) : 0;
+    packed.head = FoldedHead(std::u16string_view(key.key).substr(skip));
   }
   return packed;
 }
