@@ -209,17 +209,16 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   text.append(u".sr");
   const std::u16string_view key = text;
   size_t afterDate = line.find(date);
-  size_t source = std::u16string_view::npos;
+  LineFields second;
   for (size_t at = line.find(key, afterDate == std::u16string_view::npos ? 1 : afterDate); at != std::u16string_view::npos;
        at = line.find(key, at + 1)) {
     size_t blank = at + key.size() + 1;  // after the suffix's letter
-    if (blank < line.size() && line[blank] == u' ' && ReadLineFields(line.substr(at)).valid) {
-      source = at;
-      break;
+    if (blank < line.size() && line[blank] == u' ') {
+      second = ReadLineFields(line.substr(at));
+      if (second.valid) break;
     }
   }
-  if (source == std::u16string_view::npos) return E_FAIL;
-  const LineFields second = ReadLineFields(line.substr(source));
+  if (!second.valid) return E_FAIL;
   JoinDateTime(second, date);
   m_modificationDate.AssignFromText(date.c_str());
   if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
