@@ -74,6 +74,23 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
   return true;
 }
 
+// Whether a line that begins with the text (case ignored) sorts before the text followed by U+FFFF, the end
+// of the list's prefix search. The root order gives U+FFFF the highest primary weight, so when the text and
+// the line's head are plain ASCII letters, digits, "." and "_" and no U+FFFF follows, the line is below that
+// end whatever else follows; the collator is asked only about other lines.
+bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) {
+  const auto plainChar = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
+  };
+  // Both heads: a letter outside ASCII may upper-case to one inside it.
+  bool plain = line.size() >= wanted.size();
+  for (size_t i = 0; plain && i < wanted.size(); ++i) plain = plainChar(line[i]) && plainChar(wanted[i]);
+  if (plain && line.find(u'\uFFFF', wanted.size()) == std::u16string_view::npos) return true;
+  std::u16string end(wanted);
+  end += u'\uFFFF';
+  return SortsBefore(line, end);
+}
+
 size_t NoCaseHash(std::u16string_view text) {
   size_t hash = 14695981039346656037ull;
   for (char16_t c : text) {
@@ -233,9 +250,7 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   // The sorted search looks from where the text sorts to where the text and the highest character would:
   // the first line that begins with the text is its answer when it lies there.
   const std::u16string_view line = m_lines[first];
-  std::u16string end(wanted);
-  end += u'\uFFFF';
-  if (!SortsBefore(line, wanted) && SortsBefore(line, end)) return first;
+  if (!SortsBefore(line, wanted) && SortsBeforePrefixEnd(line, wanted)) return first;
   return FindPrefixInRun(wanted);
 }
 

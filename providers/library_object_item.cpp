@@ -176,7 +176,14 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
 }
 
 bool CUB_LibraryObjectItem::IsSingleLineKind() const {
-  return qxlib::TypeIs(m_type, 30447) || qxlib::TypeIs(m_type, 30449) || qxlib::TypeIs(m_type, 30453);
+  // The kind words are read from the module once: every listed entry asks when its details are read.
+  static const std::u16string kinds[] = {qxlib::LoadTextString(30447), qxlib::LoadTextString(30449),
+                                         qxlib::LoadTextString(30453)};
+  LPCWSTR type = m_type.GetText();
+  if (!type) return false;
+  for (const std::u16string& kind : kinds)
+    if (!kind.empty() && text::EqualNoCase(type, kind)) return true;
+  return false;
 }
 
 HRESULT CUB_LibraryObjectItem::SplitEntryName() {
@@ -202,17 +209,16 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   text.append(u".sr");
   const std::u16string_view key = text;
   size_t afterDate = line.find(date);
-  size_t source = std::u16string_view::npos;
+  LineFields second;
   for (size_t at = line.find(key, afterDate == std::u16string_view::npos ? 1 : afterDate); at != std::u16string_view::npos;
        at = line.find(key, at + 1)) {
     size_t blank = at + key.size() + 1;  // after the suffix's letter
-    if (blank < line.size() && line[blank] == u' ' && ReadLineFields(line.substr(at)).valid) {
-      source = at;
-      break;
+    if (blank < line.size() && line[blank] == u' ') {
+      second = ReadLineFields(line.substr(at));
+      if (second.valid) break;
     }
   }
-  if (source == std::u16string_view::npos) return E_FAIL;
-  const LineFields second = ReadLineFields(line.substr(source));
+  if (!second.valid) return E_FAIL;
   JoinDateTime(second, date);
   m_modificationDate.AssignFromText(date.c_str());
   if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());

@@ -233,6 +233,15 @@ const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
   if (url == m_keyedUrl.Get()) return m_keyedUrlKeys;
   m_keyedUrl = StringObjectPtr::Share(url);
   m_keyedUrlKeys = {};
+  // Most URLs hold nothing to decode and are read in place, without a parsed set of string objects.
+  if (LPCWSTR text = nullptr; SUCCEEDED(url->GetBuffer(&text)) && text) {
+    if (std::optional<ItemUrl::TextKeys> plain = ItemUrl::PlainTextKeys(text)) {
+      m_keyedUrlKeys.Append(0, plain->identity);
+      if (plain->path) m_keyedUrlKeys.Append(1, *plain->path);
+      if (plain->object) m_keyedUrlKeys.Append(2, *plain->object);
+      return m_keyedUrlKeys;
+    }
+  }
   ItemUrl parsed = ItemUrl::Parse(url);
   if (!parsed.IsValid()) return m_keyedUrlKeys;
   m_keyedUrlKeys.Append(0, parsed.IdentityKey());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -49,11 +50,32 @@ int CategoryRank(std::u16string_view type) {
   return static_cast<int>(kRanked.size());
 }
 
+// The upper case texts compare by, without a call for plain letters.
+char16_t UpperOf(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return text::ToUpper(c);
+}
+
 // Texts compare without regard to case (their upper-cased forms, character by character); texts that differ
-// only in case still get one order between them.
+// only in case still get one order between them. The upper-cased forms are read as they are compared rather
+// than kept per row.
 int CompareTexts(const RowSortKey& a, const RowSortKey& b) {
-  if (int order = Sign(a.foldedKey.compare(b.foldedKey))) return order;
+  const size_t common = std::min(a.key.size(), b.key.size());
+  for (size_t at = 0; at < common; ++at) {
+    const char16_t first = UpperOf(a.key[at]);
+    const char16_t second = UpperOf(b.key[at]);
+    if (first != second) return first < second ? -1 : 1;
+  }
+  if (a.key.size() != b.key.size()) return a.key.size() < b.key.size() ? -1 : 1;
   return Sign(a.key.compare(b.key));
+}
+
+// The first characters of a text upper-cased.
+TextHead FoldedHead(std::u16string_view text) {
+  char16_t folded[TextHead::kCharacters];
+  const size_t count = std::min(text.size(), TextHead::kCharacters);
+  for (size_t at = 0; at < count; ++at) folded[at] = UpperOf(text[at]);
+  return TextHead::Of(std::u16string_view(folded, count));
 }
 
 bool IsAscending(LONG state) { return state == kSortAscending || state == kSortTypeThenAscending; }
@@ -103,7 +125,6 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
     made.key = made.type + made.key;
   }
   made.category = CategoryRank(made.type);
-  if (column.sortType == kSortString) made.foldedKey = text::ToUpper(made.key);
   if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
   if (column.sortType == kSortDate) made.hasDate = ShrParseDateTime(made.key.c_str(), &made.date) != 0;
   return made;
@@ -147,31 +168,54 @@ int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const 
 namespace {
 
 // What the sort of tens of thousands of rows mostly compares: small records side by side, with the first
-// characters of each upper-cased value and a number for each type, so that the full keys are read only when
-// these tie.
+// characters of each upper-cased value (or the number, or the date as one number) and a number for each type,
+// so that the full keys are read only when these tie. Four records fill two cache lines.
 struct PackedRowKey {
-  TextHead head;     // the upper-cased value's first characters (after the type where it comes first)
-  ShrTime date;
-  LONG number;
+  TextHead head;     // string columns: the upper-cased value's first characters (after the type where it comes
+                     // first); number and date columns: the value as one number, in the value's order
   uint32_t type;     // the exact type's number among the rows' types
   uint32_t place;    // the key's place before the sort
   uint8_t category;
   bool parentIsLibrary;
-  bool hasDate;
+  bool exact;        // the head orders the value fully (a date with a field out of the packed ranges does not)
 };
+static_assert(sizeof(PackedRowKey) <= 32);
 
-PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst) {
+// A date as one number in the order ShrCompareTime gives, after every value that is no date; false when a field
+// lies outside the bits it is given.
+bool PackDate(const RowSortKey& key, uint64_t& packed) {
+  packed = 0;
+  if (!key.hasDate) return true;
+  const ShrTime& date = key.date;
+  const int fields[] = {date.month, date.day, date.hour, date.minute, date.second};
+  constexpr int kBits[] = {4, 5, 5, 6, 6};
+  if (date.year < 0 || date.year >= (1 << 20)) return false;
+  packed = static_cast<uint64_t>(date.year);
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    if (fields[i] < 0 || fields[i] >= (1 << kBits[i])) return false;
+    packed = (packed << kBits[i]) | static_cast<uint64_t>(fields[i]);
+  }
+  packed |= uint64_t{1} << 62;
+  return true;
+}
+
+PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst, LONG sortType) {
   PackedRowKey packed = {};
   packed.place = place;
   packed.type = type;
   packed.category = static_cast<uint8_t>(key.category);
   packed.parentIsLibrary = key.parentIsLibrary;
-  packed.number = key.number;
-  packed.hasDate = key.hasDate;
-  packed.date = key.date;
-  // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
-  size_t skip = typeFirst ? std::min(key.type.size(), key.foldedKey.size()) : 0;
-  packed.head = TextHead::Of(std::u16string_view(key.foldedKey).substr(skip));
+  packed.exact = true;
+  if (sortType == kSortNumeric) {
+    // Biased, so that the numbers order as unsigned ones.
+    packed.head.words[0] = static_cast<uint64_t>(static_cast<int64_t>(key.number)) ^ (uint64_t{1} << 63);
+  } else if (sortType == kSortDate) {
+    packed.exact = PackDate(key, packed.head.words[0]);
+  } else {
+    // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
+    size_t skip = typeFirst ? std::min(key.type.size(), key.key.size()) : 0;
+    packed.head = FoldedHead(std::u16string_view(key.key).substr(skip));
+  }
   return packed;
 }
 
@@ -185,7 +229,7 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_L
   packed.reserve(keys.size());
   for (size_t at = 0; at < keys.size(); ++at) {
     auto number = typeNumbers.try_emplace(keys[at].type, static_cast<uint32_t>(typeNumbers.size())).first->second;
-    packed.push_back(Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst));
+    packed.push_back(Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst, column.sortType));
   }
   bool ordered = IsAscending(state) || IsDescending(state);
   bool plain = state == kSortAscending || state == kSortDescending;
@@ -206,12 +250,12 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_L
         break;
       case kSortNumeric:
         if (!plain) return false;
-        order = Order(a.number, b.number);
+        order = a.head.Compare(b.head);
         break;
       case kSortDate:
         if (!plain) return false;
-        order = Order(a.hasDate, b.hasDate);
-        if (order == 0 && a.hasDate) order = Sign(ShrCompareTime(&a.date, &b.date));
+        if (!a.exact || !b.exact) return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
+        order = a.head.Compare(b.head);
         break;
       default:
         return false;

@@ -118,6 +118,31 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   };
 
   LONG added = 0;
+  // Shows a member that its group let through when the item display check passes; false when the fill
+  // fails.
+  auto show = [&](IUB_ProviderItem* member) {
+    if (!IsLabelShown(member)) return true;
+    // A fill that failed part of the way left rows behind; a member is never shown twice.
+    if (record->FillFailed() && RecordOf(member)) {
+      ++added;
+      return true;
+    }
+    auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member));
+    if (!row) return false;
+    if (!InsertRow(row, parent)) {
+      delete row;
+      return false;
+    }
+    ++added;
+    return true;
+  };
+  // A group listed itself (a group answers "IsDefaultParents", a plain item does not) holds the members
+  // as its own children: an entry-kind node lists its entries, not what each entry expands to.
+  if (ItemNumber(record->Item(), u"IsDefaultParents", -1) >= 0) {
+    for (InterfacePtr<IUB_ProviderItem> member; qxlib::NextItem(groups.Get(), member);)
+      if (!show(member.Get())) return -1;
+    return added;
+  }
   for (InterfacePtr<IUB_ProviderItem> group; qxlib::NextItem(groups.Get(), group);) {
     // The parents' group is what Up One Level opens, never a row.
     if (ItemNumber(group.Get(), u"IsDefaultParents", 0)) continue;
@@ -143,19 +168,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
         if (!known) shown = IsChildTypeShown(parentType.Get(), memberType.Get());
         if (!shown) continue;
       }
-      if (!IsLabelShown(member.Get())) continue;
-      // A fill that failed part of the way left rows behind; a member is never shown twice.
-      if (record->FillFailed() && RecordOf(member.Get())) {
-        ++added;
-        continue;
-      }
-      auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member.Get()));
-      if (!row) return -1;
-      if (!InsertRow(row, parent)) {
-        delete row;
-        return -1;
-      }
-      ++added;
+      if (!show(member.Get())) return -1;
     }
   }
   return added;

@@ -24,7 +24,6 @@ struct RowSortKey {
   ShrTime date{};
   // Worked out once per row rather than once per comparison:
   int category = 0;          // the type's category: folders, workspaces, targets, libraries, the rest
-  std::u16string foldedKey;  // string columns: the key upper-cased, as texts compare without regard to case
 };
 
 // What the keys of one sort share: rows mostly have one parent, whose type is read once.

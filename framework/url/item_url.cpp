@@ -3,6 +3,8 @@
 
 #include <win/text.h>
 
+#include <iterator>
+
 namespace qxlib {
 
 ItemUrl ItemUrl::Parse(IStringObject* url) {
@@ -107,6 +109,49 @@ std::u16string ItemUrl::IdentityKey() const {
     key += u'\0';
   }
   return key;
+}
+
+std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url) {
+  constexpr std::u16string_view kSchemeEnd = u"://";
+  const size_t schemeEnd = url.find(kSchemeEnd);
+  if (schemeEnd == std::u16string_view::npos || schemeEnd == 0) return std::nullopt;
+  if (url.find(u'%') != std::u16string_view::npos) return std::nullopt;
+  constexpr size_t kParts = std::size(kItemIdentityParts);
+  std::optional<std::u16string_view> values[kParts];
+  values[0] = url.substr(0, schemeEnd);
+  std::u16string_view rest = url.substr(schemeEnd + kSchemeEnd.size());
+  const size_t queryStart = rest.find(u'?');
+  if (std::u16string_view path = rest.substr(0, queryStart); !path.empty()) values[1] = path;
+  std::u16string_view query = queryStart == std::u16string_view::npos ? std::u16string_view() : rest.substr(queryStart + 1);
+  while (!query.empty()) {
+    const size_t end = query.find(u'&');
+    const std::u16string_view piece = query.substr(0, end);
+    query = end == std::u16string_view::npos ? std::u16string_view() : query.substr(end + 1);
+    const size_t equals = piece.find(u'=');
+    const std::u16string_view name = piece.substr(0, equals);
+    if (name.empty()) continue;
+    if (name == kUrlService || name == kUrlPath) return std::nullopt;
+    // A name given twice keeps its last value.
+    for (size_t part = 2; part < kParts; ++part)
+      if (name == kItemIdentityParts[part])
+        values[part] = equals == std::u16string_view::npos ? std::u16string_view() : piece.substr(equals + 1);
+  }
+  TextKeys keys;
+  for (size_t part = 0; part < kParts; ++part) {
+    if (!values[part]) {
+      keys.identity += u'-';
+      continue;
+    }
+    keys.identity += u'+';
+    if (kItemIdentityParts[part] == kUrlType)
+      keys.identity += text::ToUpper(*values[part]);
+    else
+      keys.identity += *values[part];
+    keys.identity += u'\0';
+  }
+  keys.path = values[1];
+  keys.object = values[2];
+  return keys;
 }
 
 HRESULT RewriteUrlPart(IStringObject* url, LPCWSTR name, LPCWSTR value, IStringObject** out) {

@@ -5,7 +5,9 @@
 #include <qxshr190.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
@@ -53,6 +55,16 @@ class ItemUrl {
   // A text that two valid URLs share exactly when they name the same item, so that items can be looked up
   // by it instead of being compared one by one; empty when the URL is not valid.
   [[nodiscard]] std::u16string IdentityKey() const;
+
+  // The keys a browser finds a shown item by, read straight from a URL text that holds nothing to decode:
+  // the identity key (as IdentityKey gives it) and the "path" and "object" parts. Nothing when the text
+  // needs the full parse: an escape ("%"), a parameter that replaces the service or the path, or no service.
+  struct TextKeys {
+    std::u16string identity;
+    std::optional<std::u16string_view> path;    // into the text
+    std::optional<std::u16string_view> object;  // into the text
+  };
+  [[nodiscard]] static std::optional<TextKeys> PlainTextKeys(std::u16string_view url);
 
  private:
   InterfacePtr<IPropertySetObject> m_parts;

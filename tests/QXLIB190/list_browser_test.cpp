@@ -5,6 +5,7 @@
 
 #include "fakes/scc_fakes.h"
 #include "list_fixture.h"
+#include "providers/kind_nodes.h"
 
 namespace listtest {
 namespace {
@@ -107,6 +108,46 @@ TEST_F(ListBrowserTest, MembersAreShownAsTheConfigurationAllows) {
     folder->AddGroup(libraries.Get());
     ASSERT_EQ(S_OK, Browser()->OpenRoot(folder.Get()));
     EXPECT_EQ(c.shown, Column()) << "the parents' group is never listed";
+    CloseBrowser();
+  }
+}
+
+// A group opened itself holds its members as its children: they are the rows, not what each of them
+// expands to. Its display check still applies to them.
+TEST_F(ListBrowserTest, AGroupOpenedItselfShowsItsOwnMembers) {
+  std::u16string path = Path(u"win.qxl");
+  ASSERT_EQ(0, ShrLibraryCreate(nullptr, path.c_str(), u"windows"));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_TRUE(library);
+  for (const char16_t* name : {u"w_main.win", u"w_main.srw", u"w_about.win", u"w_about.srw", u"w_old.srw"}) {
+    ASSERT_EQ(0, ShrEntryOpen(library, name, SHR_ENTRY_WRITE, u"comment"));
+    ASSERT_EQ(3, ShrEntryWrite(library, "abc", 3));
+    ASSERT_EQ(0, ShrEntryClose(library));
+  }
+  ShrLibraryClose(library);
+  InterfacePtr<IUB_ProviderItem> windows;
+  ASSERT_EQ(S_OK, UB_CreateWindowExpansions(Services(), StringObjectPtr((u"file://" + path + u"?type=Library").c_str()).Get(),
+                                            IID_IUB_ProviderItem, reinterpret_cast<void**>(windows.Out())));
+  auto files = MakeGroup(Services(), u"file://T:\\data?type=Files&group=1", u"Files");
+  for (const char16_t* name : {u"b.txt", u"a.txt", u"w_form@1"}) files->Add(File(name).Get());
+
+  struct Case {
+    const char* name;
+    IUB_ProviderItem* group;
+    Labels reduced;  // shown by an IDE whose context hides "@1" labels
+    Labels sizes;
+  };
+  const Case cases[] = {
+      {"an entry-kind node of a library", windows.Get(), {u"w_about", u"w_main"}, {u"3", u"3"}},
+      {"a group of files", files.Get(), {u"a.txt", u"b.txt"}, {u"", u""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_host->Context()->ContextFlags = 0;
+    MakeBrowser();
+    ASSERT_EQ(S_OK, Browser()->OpenRoot(c.group));
+    EXPECT_EQ(c.reduced, Column());
+    EXPECT_EQ(c.sizes, Column(1));
     CloseBrowser();
   }
 }

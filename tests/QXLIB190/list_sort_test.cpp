@@ -119,7 +119,8 @@ TEST_F(ListSortTest, EveryStateGivesOneConsistentOrder) {
   MakeBrowser();
   std::vector<InterfacePtr<Item>> rows;
   const std::u16string types[] = {u"File", u"Folders", u"Library", u"Drive", u"Targets", u"Library List", u"Workspaces"};
-  const std::u16string keys[] = {u"b", u"10", u"", u"2024-01-05", u"B", u"9", u"a", u"2023-02-01 10:00", u"x7"};
+  const std::u16string keys[] = {u"b", u"10",         u"",   u"2024-01-05", u"B",  u"9", u"a", u"2023-02-01 10:00",
+                                 u"x7", u"-3", u"1999-06-15", u"2023-12-31 23:59:59", u"2023-12-31 23:58:60"};
   int n = 0;
   for (const auto& type : types)
     for (const auto& key : keys) {

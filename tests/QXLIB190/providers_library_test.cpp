@@ -340,9 +340,14 @@ TEST(EntryListingTest, MatchesTheSortedListWindow) {
         {u"q.srq", 1, kTime, u'r', u"q"}, {u"d.gto", 1, kTime, u'x', u"d"}, {u"x.srwx", 1, kTime, u'x', u"long suffix"},
         {u"x.srw", 1, kTime, u'x', u"source"}, {u"a.Win", 1, kTime, u'x', u"upper"}, {u"a.win", 2, kTime, u'x', u"lower"},
         {u"b.abc", 1, kTime, u'x', u"other"}, {u"x.win", 1, kTime, u'x', u"w"}}},
+      {"sources whose comments hold the highest and accented characters",
+       {{u"w_9.win", 1, kTime, u'x', u""}, {u"w_9.srw", 1, kTime, u'x', u"\uFFFF"}, {u"w_9.SRW", 2, kTime, u'x', u"\uFFFF\uFFFF"},
+        {u"w\u0131.srw", 1, kTime, u'x', u"dotless"}, {u"wi.srw", 1, kTime, u'x', u"\u00e9t\u00e9"},
+        {u"wI.srw", 1, kTime, u'x', u"upper"}}},
   };
   const std::u16string kWanted[] = {u"sw_a.srw", u"SW_C.SRW", u"sw_b.srw", u"sw-a.srw", u"sx.srw", u"sx.srwx",
-                                    u"s",        u"sw_",      u"q",        u"sq.srq",   u"wa.win",  u"none.srw"};
+                                    u"s",        u"sw_",      u"q",        u"sq.srq",   u"wa.win",  u"none.srw",
+                                    u"sw_9.srw", u"SW_9.SRW", u"swi.srw",  u"sw\u0131.srw", u"SWI.SRW"};
   WCHAR date[] = u"yyyy-mm-dd";
   WCHAR time[] = u"hh:mm:ss";
   for (const Case& c : kCases) {

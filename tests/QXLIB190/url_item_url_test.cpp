@@ -1,6 +1,7 @@
 // Item URLs: which parts name an item, reading and rewriting parts, round trips and odd input.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,36 @@ TEST(ItemUrlIdentity, WholeTextEqualityTellsParameterOrderApart) {
   EXPECT_FALSE(
       qxlib::SameUrlText(Str(u"qxl://C:\\a.qxl?object=x&type=T").Get(), Str(u"qxl://C:\\a.qxl?type=T&object=x").Get()));
   EXPECT_FALSE(qxlib::SameUrlText(Str(u"file://").Get(), nullptr));
+}
+
+// A browser reads the keys of most URLs straight from their text: what it reads must be what the full parse
+// gives, and a text the shortcut cannot read must be left to the full parse.
+TEST(ItemUrlIdentity, KeysReadFromThePlainTextAreTheParsedOnes) {
+  const char16_t* readable[] = {
+      u"file://C:\\data\\lib.qxl?type=Library",
+      u"qxl://C:\\lib.qxl?object=w_main&type=Window&view=1",
+      u"qxl://C:\\lib.qxl?type=window&object=a&object=b&target=t&browse=x&subitem=&text",
+      u"file://?type=Drives",
+      u"file://",
+      u"file://T:\\x?&=v&type=Folders&&host=h",
+      u"file://T:\\x?Object=upper&OBJECT=b&type=\u00e9t\u00e9",
+  };
+  for (const char16_t* text : readable) {
+    SCOPED_TRACE(text::ToUtf8(text));
+    std::optional<ItemUrl::TextKeys> plain = ItemUrl::PlainTextKeys(text);
+    ASSERT_TRUE(plain.has_value());
+    ItemUrl parsed = ItemUrl::Parse(Str(text).Get());
+    ASSERT_TRUE(parsed.IsValid());
+    EXPECT_EQ(parsed.IdentityKey(), plain->identity);
+    for (const auto& [name, part] : {std::pair{qxlib::kUrlPath, plain->path}, std::pair{qxlib::kUrlObject, plain->object}}) {
+      LPCWSTR value = parsed.GetText(name);
+      EXPECT_EQ(value != nullptr, part.has_value()) << text::ToUtf8(name);
+      if (value && part) EXPECT_EQ(std::u16string_view(value), *part) << text::ToUtf8(name);
+    }
+  }
+  for (const char16_t* text : {u"file://T:\\a%26b?type=File", u"file://T:\\x?path=T:\\y", u"file://T:\\x?service=qxl",
+                               u"://T:\\x", u"T:\\x?type=File"})
+    EXPECT_FALSE(ItemUrl::PlainTextKeys(text).has_value()) << text::ToUtf8(text);
 }
 
 TEST(ItemUrlParts, ReadsWhatTheTextHolds) {
