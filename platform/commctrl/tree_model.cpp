@@ -16,6 +16,8 @@ HTREEITEM NewHandle() {
 
 int CompareText(const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true); }
 
+constexpr size_t kBlockItems = 256;
+
 }  // namespace
 
 bool TextOrder::operator()(const TreeItem* a, const TreeItem* b) const { return CompareText(a->text, b->text) < 0; }
@@ -24,8 +26,87 @@ TreeModel::TreeModel() { m_root.handle = TVI_ROOT; m_root.state = TVIS_EXPANDED;
 
 TreeItem* TreeModel::Find(HTREEITEM handle, bool allowRoot) {
   if (handle == TVI_ROOT || (allowRoot && !handle)) return allowRoot ? &m_root : nullptr;
-  auto it = m_items.find(reinterpret_cast<uintptr_t>(handle));
-  return it == m_items.end() ? nullptr : it->second.get();
+  const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+  if (m_handles.empty() || !key) return nullptr;
+  const size_t mask = m_handles.size() - 1;
+  for (size_t at = HomeOf(key), distance = 0;; at = (at + 1) & mask, ++distance) {
+    const HandleSlot& slot = m_handles[at];
+    if (slot.handle == key) return slot.item;
+    // A resident closer to its home than the handle would be to its own ends the search.
+    if (!slot.handle || DistanceOf(at) < distance) return nullptr;
+  }
+}
+
+// Handles are handed out in steps of 8, so consecutive ones land in consecutive slots: walking siblings
+// inserted one after the other reads the table in order. The table keeps every handle as close to its home
+// as the others allow (robin hood), so that a run of consecutive handles is removed without moving the rest.
+size_t TreeModel::HomeOf(uintptr_t handle) const { return (handle >> 3) & (m_handles.size() - 1); }
+
+size_t TreeModel::DistanceOf(size_t at) const {
+  return (at - HomeOf(m_handles[at].handle)) & (m_handles.size() - 1);
+}
+
+void TreeModel::AddHandle(uintptr_t handle, TreeItem* item) {
+  if (4 * (m_live + 1) > 3 * m_handles.size()) GrowHandles();
+  Place(HandleSlot{handle, item});
+  ++m_live;
+}
+
+void TreeModel::Place(HandleSlot entry) {
+  const size_t mask = m_handles.size() - 1;
+  for (size_t at = HomeOf(entry.handle), distance = 0;; at = (at + 1) & mask, ++distance) {
+    HandleSlot& slot = m_handles[at];
+    if (!slot.handle) {
+      slot = entry;
+      return;
+    }
+    const size_t resident = DistanceOf(at);
+    if (resident < distance) {
+      std::swap(slot, entry);
+      distance = resident;
+    }
+  }
+}
+
+void TreeModel::RemoveHandle(uintptr_t handle) {
+  if (m_handles.empty()) return;
+  const size_t mask = m_handles.size() - 1;
+  size_t hole = HomeOf(handle);
+  for (size_t distance = 0; m_handles[hole].handle != handle; hole = (hole + 1) & mask, ++distance)
+    if (!m_handles[hole].handle || DistanceOf(hole) < distance) return;
+  // The handles after it that are away from their home move back by one.
+  for (size_t next = (hole + 1) & mask; m_handles[next].handle && DistanceOf(next) > 0; next = (next + 1) & mask) {
+    m_handles[hole] = m_handles[next];
+    hole = next;
+  }
+  m_handles[hole] = HandleSlot{};
+  --m_live;
+}
+
+void TreeModel::GrowHandles() {
+  std::vector<HandleSlot> old = std::move(m_handles);
+  m_handles.assign(old.empty() ? 64 : 2 * old.size(), HandleSlot{});
+  for (const HandleSlot& slot : old)
+    if (slot.handle) Place(slot);
+}
+
+TreeItem* TreeModel::NewSlot() {
+  if (!m_freeSlots.empty()) {
+    TreeItem* slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    return slot;
+  }
+  if (m_blocks.empty() || m_blockUsed == kBlockItems) {
+    m_blocks.push_back(std::make_unique<TreeItem[]>(kBlockItems));
+    m_blockUsed = 0;
+  }
+  return &m_blocks.back()[m_blockUsed++];
+}
+
+void TreeModel::FreeSlot(TreeItem* item) {
+  // The text and any sibling index go now, not when the slot is reused.
+  *item = TreeItem{};
+  m_freeSlots.push_back(item);
 }
 
 void TreeModel::Link(TreeItem* parent, TreeItem* before, TreeItem* item) {
@@ -101,9 +182,11 @@ void TreeModel::RebuildIndex(TreeItem* parent) {
 
 TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> owned,
                             const std::function<std::u16string(TreeItem*)>& textOf) {
-  TreeItem* item = owned.get();
+  TreeItem* item = NewSlot();
+  *item = std::move(*owned);
+  owned.reset();
   item->handle = NewHandle();
-  m_items.emplace(reinterpret_cast<uintptr_t>(item->handle), std::move(owned));
+  AddHandle(reinterpret_cast<uintptr_t>(item->handle), item);
   TreeItem* before = nullptr;  // null: at the end
   if (after == TVI_FIRST) {
     before = parent->first;
@@ -130,7 +213,8 @@ TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<T
 void TreeModel::Destroy(TreeItem* item) {
   while (item->first) Destroy(item->first);
   Unlink(item);
-  m_items.erase(reinterpret_cast<uintptr_t>(item->handle));
+  RemoveHandle(reinterpret_cast<uintptr_t>(item->handle));
+  FreeSlot(item);
   ++m_destroyed;
 }
 
