@@ -91,9 +91,9 @@ void TreeModel::GrowHandles() {
 }
 
 TreeItem* TreeModel::NewSlot() {
-  if (!m_freeSlots.empty()) {
-    TreeItem* slot = m_freeSlots.back();
-    m_freeSlots.pop_back();
+  if (TreeItem* slot = m_freeSlots) {
+    m_freeSlots = slot->next;
+    slot->next = nullptr;
     return slot;
   }
   if (m_blocks.empty() || m_blockUsed == kBlockItems) {
@@ -104,9 +104,11 @@ TreeItem* TreeModel::NewSlot() {
 }
 
 void TreeModel::FreeSlot(TreeItem* item) {
-  // The text and any sibling index go now, not when the slot is reused.
+  // The text and any sibling index go now, not when the slot is reused. The free slots are chained through
+  // their own links, so that freeing one never allocates.
   *item = TreeItem{};
-  m_freeSlots.push_back(item);
+  item->next = m_freeSlots;
+  m_freeSlots = item;
 }
 
 void TreeModel::Link(TreeItem* parent, TreeItem* before, TreeItem* item) {
@@ -228,19 +230,22 @@ std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::MarkDying(TreeItem* top)
 
 std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::Walk(TreeItem* top, bool markDying) {
   std::vector<std::pair<TreeItem*, HTREEITEM>> order;
-  // Iterative, so that a deep chain of items cannot exhaust the stack.
-  std::vector<std::pair<TreeItem*, bool>> stack{{top, false}};
-  while (!stack.empty()) {
-    auto [item, childrenDone] = stack.back();
-    stack.pop_back();
-    if (childrenDone) {
-      if (item == &m_root) continue;
-      if (markDying) item->dying = true;
-      order.emplace_back(item, item->handle);
-      continue;
+  // Each family in its order, children first: the links lead the way, so neither a deep chain of items nor a
+  // long family needs a stack.
+  TreeItem* at = top;
+  while (at->first) at = at->first;
+  for (;;) {
+    if (at != &m_root) {
+      if (markDying) at->dying = true;
+      order.emplace_back(at, at->handle);
     }
-    stack.push_back({item, true});
-    for (TreeItem* child = item->last; child; child = child->prev) stack.push_back({child, false});
+    if (at == top) break;
+    if (at->next) {
+      at = at->next;
+      while (at->first) at = at->first;
+    } else {
+      at = at->parent;
+    }
   }
   return order;
 }

@@ -133,7 +133,7 @@ class TreeModel {
 
   std::vector<std::unique_ptr<TreeItem[]>> m_blocks;
   size_t m_blockUsed = 0;  // slots of the last block handed out
-  std::vector<TreeItem*> m_freeSlots;
+  TreeItem* m_freeSlots = nullptr;  // chained through next
   std::vector<HandleSlot> m_handles;  // open addressing, linear probing; the size is a power of two
   size_t m_live = 0;
   uint64_t m_destroyed = 0;
