@@ -16,6 +16,8 @@ HTREEITEM NewHandle() {
 
 int CompareText(const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true); }
 
+constexpr size_t kBlockItems = 256;
+
 }  // namespace
 
 bool TextOrder::operator()(const TreeItem* a, const TreeItem* b) const { return CompareText(a->text, b->text) < 0; }
@@ -24,8 +26,89 @@ TreeModel::TreeModel() { m_root.handle = TVI_ROOT; m_root.state = TVIS_EXPANDED;
 
 TreeItem* TreeModel::Find(HTREEITEM handle, bool allowRoot) {
   if (handle == TVI_ROOT || (allowRoot && !handle)) return allowRoot ? &m_root : nullptr;
-  auto it = m_items.find(reinterpret_cast<uintptr_t>(handle));
-  return it == m_items.end() ? nullptr : it->second.get();
+  const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+  if (m_handles.empty() || !key) return nullptr;
+  const size_t mask = m_handles.size() - 1;
+  for (size_t at = HomeOf(key), distance = 0;; at = (at + 1) & mask, ++distance) {
+    const HandleSlot& slot = m_handles[at];
+    if (slot.handle == key) return slot.item;
+    // A resident closer to its home than the handle would be to its own ends the search.
+    if (!slot.handle || DistanceOf(at) < distance) return nullptr;
+  }
+}
+
+// Handles are handed out in steps of 8, so consecutive ones land in consecutive slots: walking siblings
+// inserted one after the other reads the table in order. The table keeps every handle as close to its home
+// as the others allow (robin hood), so that a run of consecutive handles is removed without moving the rest.
+size_t TreeModel::HomeOf(uintptr_t handle) const { return (handle >> 3) & (m_handles.size() - 1); }
+
+size_t TreeModel::DistanceOf(size_t at) const {
+  return (at - HomeOf(m_handles[at].handle)) & (m_handles.size() - 1);
+}
+
+void TreeModel::AddHandle(uintptr_t handle, TreeItem* item) {
+  if (4 * (m_live + 1) > 3 * m_handles.size()) GrowHandles();
+  Place(HandleSlot{handle, item});
+  ++m_live;
+}
+
+void TreeModel::Place(HandleSlot entry) {
+  const size_t mask = m_handles.size() - 1;
+  for (size_t at = HomeOf(entry.handle), distance = 0;; at = (at + 1) & mask, ++distance) {
+    HandleSlot& slot = m_handles[at];
+    if (!slot.handle) {
+      slot = entry;
+      return;
+    }
+    const size_t resident = DistanceOf(at);
+    if (resident < distance) {
+      std::swap(slot, entry);
+      distance = resident;
+    }
+  }
+}
+
+void TreeModel::RemoveHandle(uintptr_t handle) {
+  if (m_handles.empty()) return;
+  const size_t mask = m_handles.size() - 1;
+  size_t hole = HomeOf(handle);
+  for (size_t distance = 0; m_handles[hole].handle != handle; hole = (hole + 1) & mask, ++distance)
+    if (!m_handles[hole].handle || DistanceOf(hole) < distance) return;
+  // The handles after it that are away from their home move back by one.
+  for (size_t next = (hole + 1) & mask; m_handles[next].handle && DistanceOf(next) > 0; next = (next + 1) & mask) {
+    m_handles[hole] = m_handles[next];
+    hole = next;
+  }
+  m_handles[hole] = HandleSlot{};
+  --m_live;
+}
+
+void TreeModel::GrowHandles() {
+  std::vector<HandleSlot> old = std::move(m_handles);
+  m_handles.assign(old.empty() ? 64 : 2 * old.size(), HandleSlot{});
+  for (const HandleSlot& slot : old)
+    if (slot.handle) Place(slot);
+}
+
+TreeItem* TreeModel::NewSlot() {
+  if (TreeItem* slot = m_freeSlots) {
+    m_freeSlots = slot->next;
+    slot->next = nullptr;
+    return slot;
+  }
+  if (m_blocks.empty() || m_blockUsed == kBlockItems) {
+    m_blocks.push_back(std::make_unique<TreeItem[]>(kBlockItems));
+    m_blockUsed = 0;
+  }
+  return &m_blocks.back()[m_blockUsed++];
+}
+
+void TreeModel::FreeSlot(TreeItem* item) {
+  // The text and any sibling index go now, not when the slot is reused. The free slots are chained through
+  // their own links, so that freeing one never allocates.
+  *item = TreeItem{};
+  item->next = m_freeSlots;
+  m_freeSlots = item;
 }
 
 void TreeModel::Link(TreeItem* parent, TreeItem* before, TreeItem* item) {
@@ -101,9 +184,11 @@ void TreeModel::RebuildIndex(TreeItem* parent) {
 
 TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> owned,
                             const std::function<std::u16string(TreeItem*)>& textOf) {
-  TreeItem* item = owned.get();
+  TreeItem* item = NewSlot();
+  *item = std::move(*owned);
+  owned.reset();
   item->handle = NewHandle();
-  m_items.emplace(reinterpret_cast<uintptr_t>(item->handle), std::move(owned));
+  AddHandle(reinterpret_cast<uintptr_t>(item->handle), item);
   TreeItem* before = nullptr;  // null: at the end
   if (after == TVI_FIRST) {
     before = parent->first;
@@ -130,7 +215,8 @@ TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<T
 void TreeModel::Destroy(TreeItem* item) {
   while (item->first) Destroy(item->first);
   Unlink(item);
-  m_items.erase(reinterpret_cast<uintptr_t>(item->handle));
+  RemoveHandle(reinterpret_cast<uintptr_t>(item->handle));
+  FreeSlot(item);
   ++m_destroyed;
 }
 
@@ -144,19 +230,22 @@ std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::MarkDying(TreeItem* top)
 
 std::vector<std::pair<TreeItem*, HTREEITEM>> TreeModel::Walk(TreeItem* top, bool markDying) {
   std::vector<std::pair<TreeItem*, HTREEITEM>> order;
-  // Iterative, so that a deep chain of items cannot exhaust the stack.
-  std::vector<std::pair<TreeItem*, bool>> stack{{top, false}};
-  while (!stack.empty()) {
-    auto [item, childrenDone] = stack.back();
-    stack.pop_back();
-    if (childrenDone) {
-      if (item == &m_root) continue;
-      if (markDying) item->dying = true;
-      order.emplace_back(item, item->handle);
-      continue;
+  // Each family in its order, children first: the links lead the way, so neither a deep chain of items nor a
+  // long family needs a stack.
+  TreeItem* at = top;
+  while (at->first) at = at->first;
+  for (;;) {
+    if (at != &m_root) {
+      if (markDying) at->dying = true;
+      order.emplace_back(at, at->handle);
     }
-    stack.push_back({item, true});
-    for (TreeItem* child = item->last; child; child = child->prev) stack.push_back({child, false});
+    if (at == top) break;
+    if (at->next) {
+      at = at->next;
+      while (at->first) at = at->first;
+    } else {
+      at = at->parent;
+    }
   }
   return order;
 }

@@ -64,10 +64,10 @@ class TreeModel {
   TreeItem* Root() { return &m_root; }
   // The item a handle names, or null for a stale or foreign handle; TVI_ROOT gives the root only when asked.
   TreeItem* Find(HTREEITEM handle, bool allowRoot = false);
-  size_t Count() const { return m_items.size(); }
+  size_t Count() const { return m_live; }
 
   // Links a new item under parent: after a sibling, first, last or at its sorted place. A text callback gives
-  // the text of callback items when sorting needs it.
+  // the text of callback items when sorting needs it. The model keeps the item's fields in a slot of its own.
   TreeItem* Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> item,
                    const std::function<std::u16string(TreeItem*)>& textOf);
   // Unlinks an item without children and frees it; its handle is invalid from then on.
@@ -116,7 +116,26 @@ class TreeModel {
   std::vector<TreeItem*> m_rows;  // the visible items in row order, while m_rowsValid
   unsigned m_rowStamp = 0;
   bool m_rowsValid = false;
-  std::unordered_map<uintptr_t, std::unique_ptr<TreeItem>> m_items;
+  // The items live in blocks that never move, their freed slots reused, so that a tree filled and emptied
+  // again and again neither allocates nor frees an item each time; a flat table finds an item by its handle.
+  TreeItem* NewSlot();
+  void FreeSlot(TreeItem* item);
+  struct HandleSlot {
+    uintptr_t handle = 0;  // 0: free
+    TreeItem* item = nullptr;
+  };
+  size_t HomeOf(uintptr_t handle) const;
+  size_t DistanceOf(size_t at) const;  // of the handle in that slot from its home
+  void Place(HandleSlot entry);
+  void AddHandle(uintptr_t handle, TreeItem* item);
+  void RemoveHandle(uintptr_t handle);
+  void GrowHandles();
+
+  std::vector<std::unique_ptr<TreeItem[]>> m_blocks;
+  size_t m_blockUsed = 0;  // slots of the last block handed out
+  TreeItem* m_freeSlots = nullptr;  // chained through next
+  std::vector<HandleSlot> m_handles;  // open addressing, linear probing; the size is a power of two
+  size_t m_live = 0;
   uint64_t m_destroyed = 0;
 };
 

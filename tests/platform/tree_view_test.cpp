@@ -7,7 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "notify_log.h"
 
@@ -533,6 +539,64 @@ TEST_F(TreeTest, DeletionTellsChildrenFirstAndMovesTheSelection) {
   ClearSeen();
   DestroyWindow(m_tree);
   EXPECT_EQ((Seq{"TVN_DELETEITEM B1", "TVN_DELETEITEM B"}), Seen()) << "a destroyed tree lets go of every item";
+}
+
+TEST_F(TreeTest, HandlesStayExactThroughManyDeletionsAndReuse) {
+  // Items deleted singly, in runs and in branches, among many: each deleted handle is refused, every other
+  // item still answers with its own text, and items made afterwards start clean with handles never seen.
+  MakeTree();
+  HTREEITEM folder = Add(TVI_ROOT, u"folder");
+  std::vector<HTREEITEM> items;
+  std::map<HTREEITEM, std::u16string> texts;
+  for (int i = 0; i < 600; ++i) {
+    std::u16string label = text::Format(u"item %03d", i);
+    items.push_back(Add(i % 50 == 0 ? TVI_ROOT : folder, label.c_str(), TVI_LAST, i));
+    texts[items.back()] = label;
+  }
+  TreeView_Expand(m_tree, folder, TVE_EXPAND);
+  auto textOf = [this](HTREEITEM item) -> std::optional<std::u16string> {
+    WCHAR buffer[64] = {};
+    TVITEMW tv = Item(TVIF_TEXT, item);
+    tv.pszText = buffer;
+    tv.cchTextMax = 64;
+    if (!TreeView_GetItem(m_tree, &tv)) return std::nullopt;
+    return std::u16string(buffer);
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(int)> deletes;
+  };
+  const Case cases[] = {
+      {"every seventh", [](int i) { return i % 7 == 3; }},
+      {"a run in the middle", [](int i) { return i >= 200 && i < 320; }},
+      {"the last ones", [](int i) { return i >= 560; }},
+  };
+  std::set<HTREEITEM> gone;
+  for (const Case& c : cases) {
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      if (!c.deletes(i) || gone.count(items[i])) continue;
+      EXPECT_TRUE(TreeView_DeleteItem(m_tree, items[i])) << c.what << " " << i;
+      gone.insert(items[i]);
+    }
+    for (HTREEITEM item : items)
+      EXPECT_EQ(gone.count(item) ? std::nullopt : std::optional(texts[item]), textOf(item)) << c.what;
+  }
+  // The folder goes with its children: the items at the top stay.
+  EXPECT_TRUE(TreeView_DeleteItem(m_tree, folder));
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    EXPECT_EQ(i % 50 == 0 && !gone.count(items[i]), textOf(items[i]).has_value()) << i;
+  // New items take the places the deleted ones left, with nothing of theirs.
+  HTREEITEM top = Add(TVI_ROOT, u"top");
+  for (int i = 0; i < 300; ++i) {
+    HTREEITEM made = Add(top, u"new", TVI_LAST, 0, TVIF_TEXT);
+    EXPECT_EQ(0u, texts.count(made)) << "a handle came back";
+    TVITEMW tv = Item(TVIF_STATE | TVIF_PARAM | TVIF_CHILDREN, made, 0, 0xFFFF);
+    ASSERT_TRUE(TreeView_GetItem(m_tree, &tv));
+    EXPECT_EQ(0u, tv.state & 0xFFFF);
+    EXPECT_EQ(0, tv.lParam);
+    EXPECT_EQ(nullptr, TreeView_GetChild(m_tree, made));
+    EXPECT_EQ(u"new", textOf(made));
+  }
 }
 
 TEST_F(TreeTest, AParentDeletingDuringNotificationsCrashesNothing) {
