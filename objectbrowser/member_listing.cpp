@@ -21,8 +21,15 @@ void* VmOf(BrowserState* state) { return state->context ? state->context->vm : n
 // PL_SortAlpha's order, code unit by code unit, in one pass: a class's lines share long beginnings, and
 // sorting them measured both texts' lengths for every pair.
 int CompareMemberTexts(std::u16string_view first, std::u16string_view second) {
-  size_t at = 0;
-  while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+  size_t common = std::min(first.size(), second.size()), at = 0;
+  // Four code units at a time while they agree, then one at a time to the first that differs.
+  for (; at + 4 <= common; at += 4) {
+    uint64_t a, b;
+    std::memcpy(&a, first.data() + at, sizeof(a));
+    std::memcpy(&b, second.data() + at, sizeof(b));
+    if (a != b) break;
+  }
+  while (at < common && first[at] == second[at]) ++at;
   char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
   return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -103,16 +110,15 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
       VmFree(vm, arguments);
       continue;
     }
-    buffer[0] = 0;
-    PL_UtilFormatFunction(state->context, buffer, name, argCount, arguments, result);
+    size_t length = PL_UtilFormatFunctionText(vm, buffer, name, argCount, arguments, result);
     VmFree(vm, arguments);
     if (events && PL_IsCreateDestroyPrototype(buffer)) continue;
     LONG throwsCount = 0;
     WCHAR throwsText[kThrowsTextCapacity];  // the call ends what it writes; it starts by emptying it
     throwsText[0] = 0;
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    std::u16string line = buffer;
-    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
+    std::u16string line(buffer, length);
+    if (throwsCount > 0) line.append(u" throws ").append(throwsText);
     lines.push_back({nullptr, MemberImage(access, isInherited), std::move(line), index, false});
   }
   VmFree(vm, indexes);

@@ -1,4 +1,5 @@
 // prototype_text.cpp - a function's prototype as the browsers and dialogs show it.
+#include <algorithm>
 #include <string>
 
 #include "entrydialogs/prototypes/prototypes.h"
@@ -7,18 +8,49 @@ namespace {
 
 constexpr size_t kPrototypeReturnsCapacity = 260;
 
-void AppendArgumentText(void* vm, VmArgumentRecord& argument, std::u16string& out) {
+// Writes into the caller's buffer as far as it has room, dropping what does not fit: the browsers format every
+// function of every class they show, and a string grown and then copied cost more than the text itself.
+class PrototypeWriter {
+ public:
+  PrototypeWriter(LPWSTR buffer, size_t room) : m_buffer(buffer), m_room(room) {}
+
+  void Put(char16_t c) {
+    if (m_length < m_room) m_buffer[m_length++] = c;
+  }
+  void Put(std::u16string_view text) {
+    size_t count = std::min(text.size(), m_room - m_length);
+    std::copy_n(text.data(), count, m_buffer + m_length);
+    m_length += count;
+  }
+  // A terminated text, at most `limit` characters of it, copied as it is read.
+  void PutText(LPCWSTR text, size_t limit = static_cast<size_t>(-1)) {
+    if (!text) return;
+    size_t end = m_length + std::min(limit, m_room - m_length);
+    while (m_length < end && *text) m_buffer[m_length++] = *text++;
+  }
+  size_t Finish() {
+    m_buffer[m_length] = 0;
+    return m_length;
+  }
+
+ private:
+  LPWSTR m_buffer;
+  size_t m_room;
+  size_t m_length = 0;
+};
+
+void PutArgument(void* vm, VmArgumentRecord& argument, PrototypeWriter& out) {
   if (argument.passing == 2) {
-    out += u"...";
+    out.Put(u"...");
     return;
   }
-  if (argument.passing == 1) out += u"ref ";
-  if (argument.passing == 3) out += u"readonly ";
-  out += text::View(argument.type);
-  out += u' ';
-  out += text::View(argument.name);
+  if (argument.passing == 1) out.Put(u"ref ");
+  if (argument.passing == 3) out.Put(u"readonly ");
+  out.PutText(argument.type);
+  out.Put(u' ');
+  out.PutText(argument.name);
   if (argument.isArray == 1) {
-    out += text::View(argument.arrayText);
+    out.PutText(argument.arrayText);
     VmFree(vm, argument.arrayText);
     argument.arrayText = nullptr;
   }
@@ -26,37 +58,34 @@ void AppendArgumentText(void* vm, VmArgumentRecord& argument, std::u16string& ou
 
 }  // namespace
 
+size_t PL_UtilFormatFunctionText(void* vm, LPWSTR buffer, LPCWSTR functionName, LONG argCount,
+                                 VmArgumentRecord* arguments, LPCWSTR resultType) {
+  if (!buffer) return 0;
+  PrototypeWriter out(buffer, kPrototypeCapacity - 1);
+  out.PutText(functionName);
+  out.Put(u" (");
+  if (argCount > 0 && arguments) {
+    out.Put(u' ');
+    for (LONG i = 0; i < argCount; ++i) {
+      if (i > 0) out.Put(u", ");
+      PutArgument(vm, arguments[i], out);
+    }
+  }
+  out.Put(u" )");
+  // A first character of code 1 marks a result that is not shown.
+  if (resultType && resultType[0] != 1) {
+    constexpr std::u16string_view kReturns = u"  returns ";
+    out.Put(kReturns);
+    out.PutText(resultType, kPrototypeReturnsCapacity - 1 - kReturns.size());
+  }
+  return out.Finish();
+}
+
 extern "C" __attribute__((visibility("default"))) void PL_UtilFormatFunctionEx(void* vm, LPWSTR buffer,
                                                                                LPCWSTR functionName, LONG argCount,
                                                                                VmArgumentRecord* arguments,
                                                                                LPCWSTR resultType) {
-  if (!buffer) return;
-  buffer[0] = 0;
-  try {
-    // One string, grown in place: a browser formats every function of every class it shows.
-    std::u16string prototype;
-    prototype.reserve(256);
-    prototype += text::View(functionName);
-    prototype += u" (";
-    if (argCount > 0 && arguments) {
-      prototype += u' ';
-      for (LONG i = 0; i < argCount; ++i) {
-        if (i > 0) prototype += u", ";
-        AppendArgumentText(vm, arguments[i], prototype);
-      }
-    }
-    prototype += u" )";
-    // A first character of code 1 marks a result that is not shown.
-    if (resultType && resultType[0] != 1) {
-      constexpr std::u16string_view kReturns = u"  returns ";
-      prototype += kReturns;
-      prototype += text::View(resultType).substr(0, kPrototypeReturnsCapacity - 1 - kReturns.size());
-    }
-    size_t length = prototype.copy(buffer, kPrototypeCapacity - 1);
-    buffer[length] = 0;
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  PL_UtilFormatFunctionText(vm, buffer, functionName, argCount, arguments, resultType);
 }
 
 extern "C" __attribute__((visibility("default"))) void PL_UtilFormatFunction(IdeContext* context, LPWSTR buffer,
