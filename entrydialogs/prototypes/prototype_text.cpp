@@ -105,7 +105,7 @@ extern "C" __attribute__((visibility("default"))) void PL_UtilGetThrowsInfo(IdeC
   WORD group = 0;
   VmGetThrows(vm, classHandle, member, &ids, &found, &group);
   if (count) *count = found;
-  if (text) {
+  if (text && ids && found > 0) {
     std::u16string names;
     for (LONG i = 0; ids && i < found; ++i) {
       // An exception's class: its number above, the group below.
