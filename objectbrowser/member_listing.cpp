@@ -74,7 +74,7 @@ bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
   return false;
 }
 
-using MemberLines = std::vector<HeadingLines::Line>;
+using MemberLines = HeadingLines;
 
 MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int tab, LONG category, bool events) {
   void* vm = VmOf(state);
@@ -85,7 +85,8 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
     VmFree(vm, indexes);
     return lines;
   }
-  lines.reserve(static_cast<size_t>(count));
+  lines.lines.reserve(static_cast<size_t>(count));
+  lines.texts.reserve(static_cast<size_t>(count) * 80);
   // One prototype at a time: a block of the pool per class cost more than the listing itself.
   WCHAR buffer[kPrototypeCapacity];
   LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
@@ -117,9 +118,10 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
     WCHAR throwsText[kThrowsTextCapacity];  // the call ends what it writes; it starts by emptying it
     throwsText[0] = 0;
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    std::u16string line(buffer, length);
-    if (throwsCount > 0) line.append(u" throws ").append(throwsText);
-    lines.push_back({nullptr, MemberImage(access, isInherited), std::move(line), index, false});
+    uint32_t at = lines.BeginLine();
+    lines.texts.append(buffer, length);
+    if (throwsCount > 0) lines.texts.append(u" throws ").append(throwsText);
+    lines.EndLine(at, MemberImage(access, isInherited), index);
   }
   VmFree(vm, indexes);
   return lines;
@@ -129,22 +131,32 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
 // the lines that are inserted only.
 void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
   // The positions are sorted, not the lines with their texts; equal texts keep their order.
-  std::vector<uint32_t> order(lines.size());
+  std::vector<uint32_t> order(lines.lines.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
-    int compared = CompareMemberTexts(lines[a].text, lines[b].text);
+    int compared = CompareMemberTexts(lines.TextOf(lines.lines[a]), lines.TextOf(lines.lines[b]));
     return compared < 0 || (compared == 0 && a < b);
   });
   if (into) {
-    if (lines.empty()) into->Add(nullptr);
-    into->lines.reserve(into->lines.size() + lines.size());
-    for (uint32_t at : order) into->lines.push_back(std::move(lines[at]));
+    if (lines.lines.empty()) into->Add(nullptr);
+    into->lines.reserve(into->lines.size() + lines.lines.size());
+    // The texts move over whole when the heading has none yet, else they follow its own.
+    auto offset = static_cast<uint32_t>(into->texts.size());
+    if (offset == 0)
+      into->texts = std::move(lines.texts);
+    else
+      into->texts += lines.texts;
+    for (uint32_t at : order) {
+      HeadingLines::Line line = lines.lines[at];
+      line.textAt += offset;
+      into->lines.push_back(line);
+    }
     return;
   }
-  if (lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
+  if (lines.lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
   for (uint32_t at : order) {
-    HeadingLines::Line& line = lines[at];
-    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    HeadingLines::Line& line = lines.lines[at];
+    BrowserListNode* node = lines.NodeOf(state, line);
     if (node) BrowserTree_InsertLine(right, parent, line.image, node->text, node, 0);
   }
 }
@@ -198,21 +210,21 @@ void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVar
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
     LPCWSTR typeName = VmGetClassInfo(vm, record.type);
-    std::u16string type = typeName ? typeName : u"";
+    std::u16string_view type = text::View(typeName);
     if (structureName) {
-      lines.push_back({nullptr, 47, text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str()), kNoMember,
-                       false});
+      uint32_t at = lines.BeginLine();
+      lines.texts += text::Format(u"%s.%s (%s)", structureName, record.name, typeName ? typeName : u"");
+      lines.EndLine(at, 47, kNoMember);
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
     // "type name" or "type name[]", put together directly: every class shown writes each of its variables.
     std::u16string_view name = record.name ? std::u16string_view(record.name) : std::u16string_view(u"(null)");
     bool array = (record.flags & VM_VARIABLE_ARRAY) != 0;
-    std::u16string line;
-    line.reserve(type.size() + 1 + name.size() + (array ? 2 : 0));
-    line.append(type).append(1, u' ').append(name);
-    if (array) line.append(u"[]");
-    lines.push_back({nullptr, VariableImage(record), std::move(line), kNoMember, false});
+    uint32_t at = lines.BeginLine();
+    lines.texts.append(type).append(1, u' ').append(name);
+    if (array) lines.texts.append(u"[]");
+    lines.EndLine(at, VariableImage(record), kNoMember);
   }
   PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
@@ -385,18 +397,18 @@ void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
 
 void HeadingLines::Add(ShrList* list) {
   if (!list || !list->first) {
-    lines.push_back({nullptr, kEmptyImage, {}, kNoMember, true});
+    lines.push_back({nullptr, kEmptyImage, 0, 0, kNoMember, true});
     return;
   }
   for (ShrListNode* at = list->first; at; at = at->next) {
     auto* node = static_cast<BrowserListNode*>(at->data);
-    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), {}, kNoMember, false});
+    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), 0, 0, kNoMember, false});
   }
 }
 
 BrowserListNode* HeadingLines::NodeOf(BrowserState* state, Line& line) {
   if (line.node || line.emptyList) return line.node;
-  line.node = BrowserNewListNode(state, nullptr, line.text.c_str(), nullptr, 0, line.memberIndex);
+  line.node = BrowserNewListNode(state, nullptr, texts.data() + line.textAt, nullptr, 0, line.memberIndex);
   if (line.node) {
     line.node->image = line.image;
     line.node->lineOwned = 1;
@@ -439,7 +451,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
     return line.emptyList ? std::u16string_view(empty)
            : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
-                          : std::u16string_view(line.text);
+                          : wanted.TextOf(line);
   };
   // Each shown line is compared with the wanted one as it is read: its text is not kept.
   std::vector<ShownLine> shown;
@@ -528,7 +540,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     TVITEMW change{};
     change.hItem = old.item;
     change.mask = TVIF_PARAM;
-    change.lParam = reinterpret_cast<LPARAM>(HeadingLines::NodeOf(state, line));
+    change.lParam = reinterpret_cast<LPARAM>(wanted.NodeOf(state, line));
     std::u16string newText;
     if (!same) {
       newText = textOf(line);
@@ -546,7 +558,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   }
   for (size_t i = common; i < wanted.lines.size(); ++i) {
     HeadingLines::Line& line = wanted.lines[i];
-    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    BrowserListNode* node = wanted.NodeOf(state, line);
     HTREEITEM item = nullptr;
     if (node || line.emptyList)
       item = BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
