@@ -55,6 +55,9 @@ struct HeadingLines {
   // The member lines' texts one after another, each ended by a zero: one block rather than a string for each of
   // the many lines every class shown is listed with.
   std::u16string texts;
+  // The order the member lines were sorted in, when one listing filled them all; `orderHint` is tried first.
+  std::vector<uint32_t> order;
+  const std::vector<uint32_t>* orderHint = nullptr;
 
   // The list's nodes as lines; the empty-list line for none.
   void Add(ShrList* list);
@@ -88,6 +91,7 @@ struct RefilledLine {
 struct RefilledHeading {
   HTREEITEM heading;
   std::vector<RefilledLine> lines;
+  std::vector<uint32_t> order;  // the order its member lines were sorted in
 };
 struct RefilledHeadings {
   std::vector<RefilledHeading> headings;

@@ -129,15 +129,37 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
 
 // The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
 // the lines that are inserted only.
-void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
-  // The positions are sorted, not the lines with their texts; equal texts keep their order.
-  std::vector<uint32_t> order(lines.lines.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
+// Whether the positions put the lines in order, equal texts by position: only the one sorted order passes.
+bool PutsInOrder(const MemberLines& lines, const std::vector<uint32_t>& order) {
+  for (size_t i = 1; i < order.size(); ++i) {
+    uint32_t a = order[i - 1], b = order[i];
     int compared = CompareMemberTexts(lines.TextOf(lines.lines[a]), lines.TextOf(lines.lines[b]));
-    return compared < 0 || (compared == 0 && a < b);
-  });
+    if (compared > 0 || (compared == 0 && a > b)) return false;
+  }
+  return true;
+}
+
+void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
+  // The positions are sorted, not the lines with their texts; equal texts keep their order. Classes shown one
+  // after another often have the same members: the order of the last one under the heading is tried first.
+  std::vector<uint32_t> order;
+  bool first = into && into->lines.empty();
+  const std::vector<uint32_t>* hint = first ? into->orderHint : nullptr;
+  if (hint && hint->size() == lines.lines.size() && PutsInOrder(lines, *hint)) {
+    order = *hint;
+  } else {
+    order.resize(lines.lines.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
+      int compared = CompareMemberTexts(lines.TextOf(lines.lines[a]), lines.TextOf(lines.lines[b]));
+      return compared < 0 || (compared == 0 && a < b);
+    });
+  }
   if (into) {
+    if (first)
+      into->order = order;
+    else
+      into->order.clear();
     if (lines.lines.empty()) into->Add(nullptr);
     into->lines.reserve(into->lines.size() + lines.lines.size());
     // The texts move over whole when the heading has none yet, else they follow its own.
@@ -441,8 +463,10 @@ void RefilledHeadings::LineDeleted(HTREEITEM item) {
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
                            LONG category, const ShownClass* shownClass, RefilledHeadings* refilled) {
   HeadingLines wanted;
+  if (RefilledHeading* last = refilled ? refilled->Find(heading) : nullptr) wanted.orderHint = &last->order;
   FillCategory(state, dialog, tab, right, shownClass ? *shownClass : BrowserShownClass(left, right), heading, category,
                &wanted);
+  wanted.orderHint = nullptr;  // the record may move once the heading is refilled
   // Lines with lines below them are made anew, as is a heading that would show nothing.
   bool plain = !wanted.lines.empty();
   for (const HeadingLines::Line& line : wanted.lines) plain = plain && (!line.node || line.node->childCount == 0);
@@ -574,8 +598,9 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (kept) refilled->Forget(heading);
     return true;
   }
-  if (!kept) kept = &refilled->headings.emplace_back(RefilledHeading{heading, {}});
+  if (!kept) kept = &refilled->headings.emplace_back(RefilledHeading{heading, {}, {}});
   kept->lines = std::move(after);
+  kept->order = std::move(wanted.order);
   return true;
 }
 
