@@ -1,5 +1,6 @@
 // prototype_text.cpp - a function's prototype as the browsers and dialogs show it.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "entrydialogs/prototypes/prototypes.h"
@@ -7,6 +8,20 @@
 namespace {
 
 constexpr size_t kPrototypeReturnsCapacity = 260;
+
+// Copies at most `most` characters of a terminated text, four a round with a test of each: names and types are
+// short, and testing the room for every character cost as much as the copy. The number copied.
+size_t CopyText(LPWSTR out, LPCWSTR text, size_t most) {
+  size_t n = 0;
+  for (; n + 4 <= most; n += 4) {
+    if (!(out[n] = text[n])) return n;
+    if (!(out[n + 1] = text[n + 1])) return n + 1;
+    if (!(out[n + 2] = text[n + 2])) return n + 2;
+    if (!(out[n + 3] = text[n + 3])) return n + 3;
+  }
+  for (; n < most && text[n]; ++n) out[n] = text[n];
+  return n;
+}
 
 // Writes into the caller's buffer as far as it has room, dropping what does not fit: the browsers format every
 // function of every class they show, and a string grown and then copied cost more than the text itself.
@@ -17,16 +32,16 @@ class PrototypeWriter {
   void Put(char16_t c) {
     if (m_length < m_room) m_buffer[m_length++] = c;
   }
-  void Put(std::u16string_view text) {
-    size_t count = std::min(text.size(), m_room - m_length);
-    std::copy_n(text.data(), count, m_buffer + m_length);
+  // A literal: its length is known where it is written.
+  template <size_t N>
+  void Put(const char16_t (&text)[N]) {
+    size_t count = std::min(N - 1, m_room - m_length);
+    for (size_t i = 0; i < count; ++i) m_buffer[m_length + i] = text[i];
     m_length += count;
   }
-  // A terminated text, at most `limit` characters of it, copied as it is read.
+  // A terminated text, at most `limit` characters of it.
   void PutText(LPCWSTR text, size_t limit = static_cast<size_t>(-1)) {
-    if (!text) return;
-    size_t end = m_length + std::min(limit, m_room - m_length);
-    while (m_length < end && *text) m_buffer[m_length++] = *text++;
+    if (text) m_length += CopyText(m_buffer + m_length, text, std::min(limit, m_room - m_length));
   }
   size_t Finish() {
     m_buffer[m_length] = 0;
@@ -74,9 +89,9 @@ size_t PL_UtilFormatFunctionText(void* vm, LPWSTR buffer, LPCWSTR functionName, 
   out.Put(u" )");
   // A first character of code 1 marks a result that is not shown.
   if (resultType && resultType[0] != 1) {
-    constexpr std::u16string_view kReturns = u"  returns ";
+    constexpr char16_t kReturns[] = u"  returns ";
     out.Put(kReturns);
-    out.PutText(resultType, kPrototypeReturnsCapacity - 1 - kReturns.size());
+    out.PutText(resultType, kPrototypeReturnsCapacity - std::size(kReturns));
   }
   return out.Finish();
 }
