@@ -87,6 +87,7 @@ struct RefilledLine {
   BrowserListNode* node;  // null for the empty-list line only
   LONG image;
   bool emptyList;
+  uint32_t textLength;  // of the node's text, which the next refill compares without measuring it again
 };
 struct RefilledHeading {
   HTREEITEM heading;

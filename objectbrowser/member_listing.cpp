@@ -408,7 +408,8 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND right, const S
 struct ShownLine {
   HTREEITEM item;
   BrowserListNode* node;
-  bool same;  // the same image and the same whole text
+  bool same;       // the same image and the same whole text
+  bool nodeText;   // compared with the node's own text, not with the text the pane shows
 };
 
 void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
@@ -494,10 +495,11 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
         const HeadingLines::Line& want = wanted.lines[shown.size()];
         if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
         std::u16string_view text = line.emptyList ? std::u16string_view(empty)
-                                                  : std::u16string_view(line.node->text ? line.node->text : u"");
+                                   : line.node->text ? std::u16string_view(line.node->text, line.textLength)
+                                                     : std::u16string_view();
         same = line.image == want.image && SameText(text, textOf(want));
       }
-      shown.push_back({line.item, line.node, same});
+      shown.push_back({line.item, line.node, same, true});
     }
   }
   constexpr int kRoom = 1024;
@@ -521,7 +523,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       same = length + 1 < kRoom && query.iImage == line.image &&
              SameText(std::u16string_view(text, length), textOf(line));
     }
-    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
+    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same, false});
   }
   if (!plain) {
     FreeGathered(state, wanted, 0);
@@ -532,9 +534,12 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   std::vector<RefilledLine> after;
   bool recordable = refilled != nullptr;
   if (recordable) after.reserve(wanted.lines.size());
-  auto record = [&](HTREEITEM item, BrowserListNode* node, const HeadingLines::Line& line) {
+  // `textKnown`: the node's text is the wanted line's, so its length is too.
+  auto record = [&](HTREEITEM item, BrowserListNode* node, const HeadingLines::Line& line, bool textKnown = true) {
     recordable = recordable && item && (node || line.emptyList) && (!node || !node->childCount);
-    if (recordable) after.push_back({item, node, line.image, line.emptyList});
+    if (!recordable) return;
+    size_t length = !node || !node->text ? 0 : textKnown ? textOf(line).size() : text::Length(node->text);
+    after.push_back({item, node, line.image, line.emptyList, static_cast<uint32_t>(length)});
   };
   size_t common = std::min(shown.size(), wanted.lines.size());
   for (size_t i = 0; i < common; ++i) {
@@ -548,7 +553,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
       // The line stays as it is; its node now names the new class's member.
       old.node->memberIndex = line.memberIndex;
-      record(old.item, old.node, line);
+      record(old.item, old.node, line, old.nodeText);
       continue;
     }
     if (same && old.node && line.node && old.node->lineOwned && line.node->lineOwned) {
@@ -558,7 +563,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       old.node->text = keptText;
       line.node->lineOwned = 1;
       BrowserFreeLineNode(state, line.node);
-      record(old.item, old.node, line);
+      record(old.item, old.node, line, old.nodeText);
       continue;
     }
     TVITEMW change{};
