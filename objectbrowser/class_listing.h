@@ -34,7 +34,7 @@ struct OpenHeading {
 // With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
 // `refilled`, when given, holds the headings the last listing inserted, which are then not read back.
 struct RefilledHeadings;
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
+bool BrowserKeepCategories(HWND left, HWND right, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
                            RefilledHeadings* refilled = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
