@@ -229,6 +229,10 @@ void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVar
                           LONG category, HeadingLines* into) {
   void* vm = VmOf(state);
   MemberLines lines;
+  if (count > 0) {
+    lines.lines.reserve(static_cast<size_t>(count));
+    lines.texts.reserve(static_cast<size_t>(count) * 32);
+  }
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
     LPCWSTR typeName = VmGetClassInfo(vm, record.type);
