@@ -127,8 +127,6 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
   return lines;
 }
 
-// The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
-// the lines that are inserted only.
 // Whether the positions put the lines in order, equal texts by position: only the one sorted order passes.
 bool PutsInOrder(const MemberLines& lines, const std::vector<uint32_t>& order) {
   for (size_t i = 1; i < order.size(); ++i) {
@@ -139,6 +137,8 @@ bool PutsInOrder(const MemberLines& lines, const std::vector<uint32_t>& order) {
   return true;
 }
 
+// The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
+// the lines that are inserted only.
 void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
   // The positions are sorted, not the lines with their texts; equal texts keep their order. Classes shown one
   // after another often have the same members: the order of the last one under the heading is tried first.
