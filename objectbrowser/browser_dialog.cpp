@@ -214,7 +214,7 @@ void Relist(BrowserDialogRecord* record, HWND dialog, bool keepHeadings = false)
   record->restoring = 1;
   int tab = CurrentTab(record);
   std::vector<OpenHeading> open;
-  if (keepHeadings && BrowserKeepCategories(record->panes, TabKindCode(tab), &open, record->refilled)) {
+  if (keepHeadings && BrowserKeepCategories(Left(record), right, TabKindCode(tab), &open, record->refilled)) {
     RefillOpenHeadings(record, dialog, tab, open);
   } else {
     BrowserExpandedHeadings headings{};

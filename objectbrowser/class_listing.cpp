@@ -295,7 +295,7 @@ namespace {
 // Whether the left pane's selected line is a class rather than the empty-list line (or none).
 bool ShowsClass(HWND left) {
   static const std::u16string empty = LoadText(kEmptyListString, 150);
-  WCHAR selected[258] = {};
+  WCHAR selected[258];  // emptied by the call
   return BrowserTree_GetSelectedText(left, selected, 258) && std::u16string_view(selected) != empty;
 }
 
@@ -317,8 +317,8 @@ void BrowserListCategories(BrowserState* state, HWND dialog, HWND panes, LONG ta
   }
 }
 
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open, RefilledHeadings* refilled) {
-  HWND left = LeftPane(panes), right = RightPane(panes);
+bool BrowserKeepCategories(HWND left, HWND right, LONG tabKind, std::vector<OpenHeading>* open,
+                           RefilledHeadings* refilled) {
   const TabInfo* info = InfoOf(tabKind);
   if (!info) return false;
   bool hasClass = ShowsClass(left);

@@ -2,6 +2,7 @@
 // the category headings of a class and, on expansion, its members as lines of script text.
 #pragma once
 
+#include <cstdint>
 #include <qxvm190.h>
 
 #include <string>
@@ -33,7 +34,7 @@ struct OpenHeading {
 // With `open`, the open headings keep their lines and are answered in order; the others are emptied and closed.
 // `refilled`, when given, holds the headings the last listing inserted, which are then not read back.
 struct RefilledHeadings;
-bool BrowserKeepCategories(HWND panes, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
+bool BrowserKeepCategories(HWND left, HWND right, LONG tabKind, std::vector<OpenHeading>* open = nullptr,
                            RefilledHeadings* refilled = nullptr);
 ShrList* BrowserGetClassList(BrowserState* state, HWND dialog);
 void BrowserFillClassPane(BrowserDialogRecord* record, HWND dialog, HWND panes, LONG tabKind, LONG hierarchy);
@@ -45,15 +46,30 @@ struct HeadingLines {
   struct Line {
     BrowserListNode* node;  // the line's node; null for a member line not yet made one and the empty-list line
     LONG image;
-    std::u16string text;  // a member line's text while it has no node
+    uint32_t textAt;  // a member line's text in `texts` while it has no node
+    uint32_t textLength;
     WORD memberIndex;
     bool emptyList;  // the line that says the list is empty
   };
   std::vector<Line> lines;
+  // The member lines' texts one after another, each ended by a zero: one block rather than a string for each of
+  // the many lines every class shown is listed with.
+  std::u16string texts;
+  // The order the member lines were sorted in, when one listing filled them all; `orderHint` is tried first.
+  std::vector<uint32_t> order;
+  const std::vector<uint32_t>* orderHint = nullptr;
+
   // The list's nodes as lines; the empty-list line for none.
   void Add(ShrList* list);
+  // A member line: its text is what was appended to `texts` since BeginLine.
+  uint32_t BeginLine() const { return static_cast<uint32_t>(texts.size()); }
+  void EndLine(uint32_t at, LONG image, WORD memberIndex) {
+    lines.push_back({nullptr, image, at, static_cast<uint32_t>(texts.size() - at), memberIndex, false});
+    texts.push_back(u'\0');
+  }
+  std::u16string_view TextOf(const Line& line) const { return {texts.data() + line.textAt, line.textLength}; }
   // The line's node, made (owned by the line) for a member line that has none yet.
-  static BrowserListNode* NodeOf(BrowserState* state, Line& line);
+  BrowserListNode* NodeOf(BrowserState* state, Line& line);
 };
 
 // The class line selected in the left pane and whether inherited members show: what every heading listed for a
@@ -71,10 +87,12 @@ struct RefilledLine {
   BrowserListNode* node;  // null for the empty-list line only
   LONG image;
   bool emptyList;
+  uint32_t textLength;  // of the node's text, which the next refill compares without measuring it again
 };
 struct RefilledHeading {
   HTREEITEM heading;
   std::vector<RefilledLine> lines;
+  std::vector<uint32_t> order;  // the order its member lines were sorted in
 };
 struct RefilledHeadings {
   std::vector<RefilledHeading> headings;

@@ -21,8 +21,15 @@ void* VmOf(BrowserState* state) { return state->context ? state->context->vm : n
 // PL_SortAlpha's order, code unit by code unit, in one pass: a class's lines share long beginnings, and
 // sorting them measured both texts' lengths for every pair.
 int CompareMemberTexts(std::u16string_view first, std::u16string_view second) {
-  size_t at = 0;
-  while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+  size_t common = std::min(first.size(), second.size()), at = 0;
+  // Four code units at a time while they agree, then one at a time to the first that differs.
+  for (; at + 4 <= common; at += 4) {
+    uint64_t a, b;
+    std::memcpy(&a, first.data() + at, sizeof(a));
+    std::memcpy(&b, second.data() + at, sizeof(b));
+    if (a != b) break;
+  }
+  while (at < common && first[at] == second[at]) ++at;
   char16_t x = at < first.size() ? first[at] : 0, y = at < second.size() ? second[at] : 0;
   return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -67,7 +74,7 @@ bool HiddenByListedAncestor(BrowserState* state, DWORD classId, WORD index) {
   return false;
 }
 
-using MemberLines = std::vector<HeadingLines::Line>;
+using MemberLines = HeadingLines;
 
 MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int tab, LONG category, bool events) {
   void* vm = VmOf(state);
@@ -78,7 +85,8 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
     VmFree(vm, indexes);
     return lines;
   }
-  lines.reserve(static_cast<size_t>(count));
+  lines.lines.reserve(static_cast<size_t>(count));
+  lines.texts.reserve(static_cast<size_t>(count) * 80);
   // One prototype at a time: a block of the pool per class cost more than the listing itself.
   WCHAR buffer[kPrototypeCapacity];
   LONG first = (!events && tab == kFunctionTab) ? count - 1 : 0;
@@ -103,42 +111,74 @@ MemberLines ListMembers(BrowserState* state, DWORD classId, bool inherited, int 
       VmFree(vm, arguments);
       continue;
     }
-    buffer[0] = 0;
-    PL_UtilFormatFunction(state->context, buffer, name, argCount, arguments, result);
+    size_t length = PL_UtilFormatFunctionText(vm, buffer, name, argCount, arguments, result);
     VmFree(vm, arguments);
     if (events && PL_IsCreateDestroyPrototype(buffer)) continue;
     LONG throwsCount = 0;
     WCHAR throwsText[kThrowsTextCapacity];  // the call ends what it writes; it starts by emptying it
     throwsText[0] = 0;
     PL_UtilGetThrowsInfo(state->context, classId, index, &throwsCount, throwsText);
-    std::u16string line = buffer;
-    if (throwsCount > 0) line += u" throws " + std::u16string(throwsText);
-    lines.push_back({nullptr, MemberImage(access, isInherited), std::move(line), index, false});
+    uint32_t at = lines.BeginLine();
+    lines.texts.append(buffer, length);
+    if (throwsCount > 0) lines.texts.append(u" throws ").append(throwsText);
+    lines.EndLine(at, MemberImage(access, isInherited), index);
   }
   VmFree(vm, indexes);
   return lines;
 }
 
+// Whether the positions put the lines in order, equal texts by position: only the one sorted order passes.
+bool PutsInOrder(const MemberLines& lines, const std::vector<uint32_t>& order) {
+  for (size_t i = 1; i < order.size(); ++i) {
+    uint32_t a = order[i - 1], b = order[i];
+    int compared = CompareMemberTexts(lines.TextOf(lines.lines[a]), lines.TextOf(lines.lines[b]));
+    if (compared > 0 || (compared == 0 && a > b)) return false;
+  }
+  return true;
+}
+
 // The lines of one listing in PL_SortAlpha's order under the heading, or gathered in `into`; nodes are made for
 // the lines that are inserted only.
 void PutMembers(BrowserState* state, HWND right, HTREEITEM parent, MemberLines lines, HeadingLines* into) {
-  // The positions are sorted, not the lines with their texts; equal texts keep their order.
-  std::vector<uint32_t> order(lines.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
-    int compared = CompareMemberTexts(lines[a].text, lines[b].text);
-    return compared < 0 || (compared == 0 && a < b);
-  });
+  // The positions are sorted, not the lines with their texts; equal texts keep their order. Classes shown one
+  // after another often have the same members: the order of the last one under the heading is tried first.
+  std::vector<uint32_t> order;
+  bool first = into && into->lines.empty();
+  const std::vector<uint32_t>* hint = first ? into->orderHint : nullptr;
+  if (hint && hint->size() == lines.lines.size() && PutsInOrder(lines, *hint)) {
+    order = *hint;
+  } else {
+    order.resize(lines.lines.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
+      int compared = CompareMemberTexts(lines.TextOf(lines.lines[a]), lines.TextOf(lines.lines[b]));
+      return compared < 0 || (compared == 0 && a < b);
+    });
+  }
   if (into) {
-    if (lines.empty()) into->Add(nullptr);
-    into->lines.reserve(into->lines.size() + lines.size());
-    for (uint32_t at : order) into->lines.push_back(std::move(lines[at]));
+    if (first)
+      into->order = order;
+    else
+      into->order.clear();
+    if (lines.lines.empty()) into->Add(nullptr);
+    into->lines.reserve(into->lines.size() + lines.lines.size());
+    // The texts move over whole when the heading has none yet, else they follow its own.
+    auto offset = static_cast<uint32_t>(into->texts.size());
+    if (offset == 0)
+      into->texts = std::move(lines.texts);
+    else
+      into->texts += lines.texts;
+    for (uint32_t at : order) {
+      HeadingLines::Line line = lines.lines[at];
+      line.textAt += offset;
+      into->lines.push_back(line);
+    }
     return;
   }
-  if (lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
+  if (lines.lines.empty()) BrowserInsertNodeList(right, nullptr, 0, parent, 0, 1);
   for (uint32_t at : order) {
-    HeadingLines::Line& line = lines[at];
-    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    HeadingLines::Line& line = lines.lines[at];
+    BrowserListNode* node = lines.NodeOf(state, line);
     if (node) BrowserTree_InsertLine(right, parent, line.image, node->text, node, 0);
   }
 }
@@ -189,24 +229,28 @@ void BrowserListVariables(BrowserState* state, HWND right, bool inherited, VmVar
                           LONG category, HeadingLines* into) {
   void* vm = VmOf(state);
   MemberLines lines;
+  if (count > 0) {
+    lines.lines.reserve(static_cast<size_t>(count));
+    lines.texts.reserve(static_cast<size_t>(count) * 32);
+  }
   for (LONG i = 0; i < count; ++i) {
     const VmVariableRecord& record = records[i];
     LPCWSTR typeName = VmGetClassInfo(vm, record.type);
-    std::u16string type = typeName ? typeName : u"";
+    std::u16string_view type = text::View(typeName);
     if (structureName) {
-      lines.push_back({nullptr, 47, text::Format(u"%s.%s (%s)", structureName, record.name, type.c_str()), kNoMember,
-                       false});
+      uint32_t at = lines.BeginLine();
+      lines.texts += text::Format(u"%s.%s (%s)", structureName, record.name, typeName ? typeName : u"");
+      lines.EndLine(at, 47, kNoMember);
       continue;
     }
     if (!KeepVariable(state, record, typeName, classId, tab, nameCategory, inherited)) continue;
     // "type name" or "type name[]", put together directly: every class shown writes each of its variables.
     std::u16string_view name = record.name ? std::u16string_view(record.name) : std::u16string_view(u"(null)");
     bool array = (record.flags & VM_VARIABLE_ARRAY) != 0;
-    std::u16string line;
-    line.reserve(type.size() + 1 + name.size() + (array ? 2 : 0));
-    line.append(type).append(1, u' ').append(name);
-    if (array) line.append(u"[]");
-    lines.push_back({nullptr, VariableImage(record), std::move(line), kNoMember, false});
+    uint32_t at = lines.BeginLine();
+    lines.texts.append(type).append(1, u' ').append(name);
+    if (array) lines.texts.append(u"[]");
+    lines.EndLine(at, VariableImage(record), kNoMember);
   }
   PutMembers(state, right, parent, std::move(lines), into);
   VmFree(vm, records);
@@ -368,7 +412,8 @@ void FillCategory(BrowserState* state, HWND dialog, int tab, HWND right, const S
 struct ShownLine {
   HTREEITEM item;
   BrowserListNode* node;
-  bool same;  // the same image and the same whole text
+  bool same;       // the same image and the same whole text
+  bool nodeText;   // compared with the node's own text, not with the text the pane shows
 };
 
 void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
@@ -379,18 +424,18 @@ void FreeGathered(BrowserState* state, const HeadingLines& lines, size_t from) {
 
 void HeadingLines::Add(ShrList* list) {
   if (!list || !list->first) {
-    lines.push_back({nullptr, kEmptyImage, {}, kNoMember, true});
+    lines.push_back({nullptr, kEmptyImage, 0, 0, kNoMember, true});
     return;
   }
   for (ShrListNode* at = list->first; at; at = at->next) {
     auto* node = static_cast<BrowserListNode*>(at->data);
-    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), {}, kNoMember, false});
+    lines.push_back({node, node->image ? node->image : BrowserKindImage(node->kind), 0, 0, kNoMember, false});
   }
 }
 
 BrowserListNode* HeadingLines::NodeOf(BrowserState* state, Line& line) {
   if (line.node || line.emptyList) return line.node;
-  line.node = BrowserNewListNode(state, nullptr, line.text.c_str(), nullptr, 0, line.memberIndex);
+  line.node = BrowserNewListNode(state, nullptr, texts.data() + line.textAt, nullptr, 0, line.memberIndex);
   if (line.node) {
     line.node->image = line.image;
     line.node->lineOwned = 1;
@@ -423,8 +468,10 @@ void RefilledHeadings::LineDeleted(HTREEITEM item) {
 bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left, HWND right, HTREEITEM heading,
                            LONG category, const ShownClass* shownClass, RefilledHeadings* refilled) {
   HeadingLines wanted;
+  if (RefilledHeading* last = refilled ? refilled->Find(heading) : nullptr) wanted.orderHint = &last->order;
   FillCategory(state, dialog, tab, right, shownClass ? *shownClass : BrowserShownClass(left, right), heading, category,
                &wanted);
+  wanted.orderHint = nullptr;  // the record may move once the heading is refilled
   // Lines with lines below them are made anew, as is a heading that would show nothing.
   bool plain = !wanted.lines.empty();
   for (const HeadingLines::Line& line : wanted.lines) plain = plain && (!line.node || line.node->childCount == 0);
@@ -433,7 +480,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
     return line.emptyList ? std::u16string_view(empty)
            : line.node    ? std::u16string_view(line.node->text ? line.node->text : u"")
-                          : std::u16string_view(line.text);
+                          : wanted.TextOf(line);
   };
   // Each shown line is compared with the wanted one as it is read: its text is not kept.
   std::vector<ShownLine> shown;
@@ -452,10 +499,11 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
         const HeadingLines::Line& want = wanted.lines[shown.size()];
         if (line.emptyList && empty.empty()) empty = LoadText(kEmptyListString);
         std::u16string_view text = line.emptyList ? std::u16string_view(empty)
-                                                  : std::u16string_view(line.node->text ? line.node->text : u"");
+                                   : line.node->text ? std::u16string_view(line.node->text, line.textLength)
+                                                     : std::u16string_view();
         same = line.image == want.image && SameText(text, textOf(want));
       }
-      shown.push_back({line.item, line.node, same});
+      shown.push_back({line.item, line.node, same, true});
     }
   }
   constexpr int kRoom = 1024;
@@ -479,7 +527,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       same = length + 1 < kRoom && query.iImage == line.image &&
              SameText(std::u16string_view(text, length), textOf(line));
     }
-    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same});
+    shown.push_back({item, reinterpret_cast<BrowserListNode*>(query.lParam), same, false});
   }
   if (!plain) {
     FreeGathered(state, wanted, 0);
@@ -490,9 +538,12 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   std::vector<RefilledLine> after;
   bool recordable = refilled != nullptr;
   if (recordable) after.reserve(wanted.lines.size());
-  auto record = [&](HTREEITEM item, BrowserListNode* node, const HeadingLines::Line& line) {
+  // `textKnown`: the node's text is the wanted line's, so its length is too.
+  auto record = [&](HTREEITEM item, BrowserListNode* node, const HeadingLines::Line& line, bool textKnown = true) {
     recordable = recordable && item && (node || line.emptyList) && (!node || !node->childCount);
-    if (recordable) after.push_back({item, node, line.image, line.emptyList});
+    if (!recordable) return;
+    size_t length = !node || !node->text ? 0 : textKnown ? textOf(line).size() : text::Length(node->text);
+    after.push_back({item, node, line.image, line.emptyList, static_cast<uint32_t>(length)});
   };
   size_t common = std::min(shown.size(), wanted.lines.size());
   for (size_t i = 0; i < common; ++i) {
@@ -506,7 +557,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (same && !line.node && !line.emptyList && old.node && old.node->lineOwned) {
       // The line stays as it is; its node now names the new class's member.
       old.node->memberIndex = line.memberIndex;
-      record(old.item, old.node, line);
+      record(old.item, old.node, line, old.nodeText);
       continue;
     }
     if (same && old.node && line.node && old.node->lineOwned && line.node->lineOwned) {
@@ -516,13 +567,13 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
       old.node->text = keptText;
       line.node->lineOwned = 1;
       BrowserFreeLineNode(state, line.node);
-      record(old.item, old.node, line);
+      record(old.item, old.node, line, old.nodeText);
       continue;
     }
     TVITEMW change{};
     change.hItem = old.item;
     change.mask = TVIF_PARAM;
-    change.lParam = reinterpret_cast<LPARAM>(HeadingLines::NodeOf(state, line));
+    change.lParam = reinterpret_cast<LPARAM>(wanted.NodeOf(state, line));
     std::u16string newText;
     if (!same) {
       newText = textOf(line);
@@ -540,7 +591,7 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
   }
   for (size_t i = common; i < wanted.lines.size(); ++i) {
     HeadingLines::Line& line = wanted.lines[i];
-    BrowserListNode* node = HeadingLines::NodeOf(state, line);
+    BrowserListNode* node = wanted.NodeOf(state, line);
     HTREEITEM item = nullptr;
     if (node || line.emptyList)
       item = BrowserTree_InsertLine(right, heading, line.image, node ? node->text : nullptr, node, 0);
@@ -556,8 +607,9 @@ bool BrowserRefillCategory(BrowserState* state, HWND dialog, int tab, HWND left,
     if (kept) refilled->Forget(heading);
     return true;
   }
-  if (!kept) kept = &refilled->headings.emplace_back(RefilledHeading{heading, {}});
+  if (!kept) kept = &refilled->headings.emplace_back(RefilledHeading{heading, {}, {}});
   kept->lines = std::move(after);
+  kept->order = std::move(wanted.order);
   return true;
 }
 

@@ -368,6 +368,9 @@ LRESULT QXMultiTree_MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 LRESULT QXTree_SubProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The tree's own messages, several for each line read, go straight to it: the pane adds nothing to them.
+  if (message >= TV_FIRST && message < TV_FIRST + 0x100)
+    return g_treeProc ? CallWindowProcW(g_treeProc, window, message, wParam, lParam) : 0;
   LRESULT result = PaneProc(window, message, wParam, lParam);
   ShrDialogDefault(window, message);
   return result;

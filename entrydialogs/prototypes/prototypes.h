@@ -2,6 +2,8 @@
 // a four-part version text, and the subclass procedure of read-only edit controls.
 #pragma once
 
+#include <cstddef>
+
 #include <qxshr190/objects.h>
 #include <qxsys190/context.h>
 #include <qxvm190.h>
@@ -18,6 +20,9 @@ extern "C" __attribute__((visibility("default"))) void PL_UtilFormatFunctionEx(v
                                                                                LPCWSTR functionName, LONG argCount,
                                                                                VmArgumentRecord* arguments,
                                                                                LPCWSTR resultType);
+// The same, answering the number of characters written before the terminator.
+size_t PL_UtilFormatFunctionText(void* vm, LPWSTR buffer, LPCWSTR functionName, LONG argCount,
+                                 VmArgumentRecord* arguments, LPCWSTR resultType);
 // The same with the context's virtual machine.
 extern "C" __attribute__((visibility("default"))) void PL_UtilFormatFunction(IdeContext* context, LPWSTR buffer,
                                                                              LPCWSTR functionName, LONG argCount,

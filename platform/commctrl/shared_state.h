@@ -37,4 +37,16 @@ std::shared_ptr<State> SharedStateOf(HWND window) {
   return static_cast<SharedStateExtension<State>&>(control).state;
 }
 
+// The same without a reference: for a message that sends nothing and so cannot see its window destroyed while it
+// is handled, and that comes too often (several for each line read) to pay for two atomic counts.
+template <typename State>
+State* StateOf(HWND window) {
+  user::Lock lock(user::Mutex());
+  auto* w = user::FindQuiet(window);
+  if (!w || !w->control) return nullptr;
+  user::WindowExtension& control = *w->control;
+  if (typeid(control) != typeid(SharedStateExtension<State>)) return nullptr;
+  return static_cast<SharedStateExtension<State>&>(control).state.get();
+}
+
 }  // namespace platform::commctrl

@@ -97,20 +97,27 @@ HTREEITEM HitTest(TreeState& st, POINT at, UINT* flags) {
 
 void UpdateScrollBar(TreeState& st) {
   if (StyleOf(st.window) & TVS_NOSCROLL) return;
+  UpdateScrollBar(st, PageRows(st));
+}
+
+// Measuring a page reads the client size and the row height, so a caller that has just measured it passes it on.
+void UpdateScrollBar(TreeState& st, int page) {
+  if (StyleOf(st.window) & TVS_NOSCROLL) return;
   int total = st.model.VisibleRows();
-  int page = PageRows(st);
   int position = std::max(0, st.model.RowOf(st.model.Find(st.firstVisible)));
   SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, total - 1), static_cast<UINT>(page),
                   position, 0};
   SetScrollInfo(st.window, SB_VERT, &info, FALSE);
 }
 
-void ScrollToRow(TreeState& st, int row) {
+void ScrollToRow(TreeState& st, int row) { ScrollToRow(st, row, PageRows(st)); }
+
+void ScrollToRow(TreeState& st, int row, int page) {
   int total = st.model.VisibleRows();
-  row = std::clamp(row, 0, std::max(0, total - PageRows(st)));
+  row = std::clamp(row, 0, std::max(0, total - page));
   TreeItem* item = st.model.ItemAtRow(row);
   st.firstVisible = item ? item->handle : nullptr;
-  UpdateScrollBar(st);
+  UpdateScrollBar(st, page);
   Refresh(st);
 }
 
@@ -138,10 +145,10 @@ bool EnsureVisible(const std::shared_ptr<TreeState>& st, HTREEITEM handle) {
   int page = PageRows(*st);
   bool scrolled = false;
   if (row < first) {
-    ScrollToRow(*st, row);
+    ScrollToRow(*st, row, page);
     scrolled = true;
   } else if (row >= first + page) {
-    ScrollToRow(*st, row - page + 1);
+    ScrollToRow(*st, row - page + 1, page);
     scrolled = true;
   }
   return collapsed.empty() && scrolled;

@@ -27,6 +27,15 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (StyleOf(window) & TVS_CHECKBOXES) MakeCheckBoxImages(*st);
     return DefWindowProcW(window, message, wParam, lParam);
   }
+  if (message == TVM_GETNEXTITEM || message == TVM_GETITEMSTATE || message == TVM_GETCOUNT) {
+    TreeState* read = StateOf<TreeState>(window);
+    if (!read) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == TVM_GETCOUNT) return static_cast<LRESULT>(read->model.Count());
+    if (message == TVM_GETNEXTITEM)
+      return reinterpret_cast<LRESULT>(NextItem(*read, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
+    TreeItem* item = read->model.Find(reinterpret_cast<HTREEITEM>(wParam));
+    return item ? (item->state & static_cast<UINT>(lParam)) : 0;
+  }
   auto st = TreeOf(window);
   if (!st) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -80,7 +89,6 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case TVM_DELETEITEM: return DeleteItem(st, lParam ? reinterpret_cast<HTREEITEM>(lParam) : TVI_ROOT);
     case TVM_EXPAND: return Expand(st, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam), false);
     case TVM_GETITEMRECT: return GetItemRect(st, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
-    case TVM_GETCOUNT: return static_cast<LRESULT>(st->model.Count());
     case TVM_GETINDENT: return st->indent;
     case TVM_SETINDENT:
       st->indent = std::max(0, static_cast<int>(wParam));
@@ -101,8 +109,6 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Refresh(*st);
       return reinterpret_cast<LRESULT>(old);
     }
-    case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(NextItem(*st, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
     case TVM_SELECTITEM: {
       auto handle = reinterpret_cast<HTREEITEM>(lParam);
       switch (wParam & ~TVSI_NOSINGLEEXPAND) {
@@ -123,10 +129,6 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case TVM_GETITEMW: return GetItem(st, reinterpret_cast<TVITEMEXW*>(lParam));
     case TVM_SETITEMW: return SetItem(st, reinterpret_cast<const TVITEMEXW*>(lParam));
-    case TVM_GETITEMSTATE: {
-      TreeItem* item = st->model.Find(reinterpret_cast<HTREEITEM>(wParam));
-      return item ? (item->state & static_cast<UINT>(lParam)) : 0;
-    }
     case TVM_EDITLABELW: return reinterpret_cast<LRESULT>(EditLabel(st, reinterpret_cast<HTREEITEM>(lParam)));
     case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(st->edit);
     case TVM_ENDEDITLABELNOW: return EndEdit(st, wParam != 0);

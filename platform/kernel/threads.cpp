@@ -218,8 +218,9 @@ WINBASEAPI HANDLE WINAPI GetCurrentProcess() { return platform::CurrentProcessPs
 namespace platform {
 namespace {
 // The id of the calling thread, asked of the kernel once per thread: window and message calls ask for it all
-// the time. A forked child is a new thread of its own.
-thread_local DWORD t_threadId = 0;
+// the time. A forked child is a new thread of its own. The library is loaded with the program, so the id can
+// sit in the static TLS block and be read without asking the dynamic loader where this thread's copy is.
+__attribute__((tls_model("initial-exec"))) thread_local DWORD t_threadId = 0;
 const int kForgetThreadIdInChild = ::pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
 }  // namespace
 

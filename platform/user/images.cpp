@@ -1,4 +1,5 @@
 // images.cpp - icon, cursor and bitmap handles loaded from module resources or from the system's set.
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -46,6 +47,18 @@ bool IsSystemImage(UINT type, const ResourceName& name) {
   return false;
 }
 
+// The shared handles of the system's icons and cursors, by type and number from 32512, once loaded: wait
+// cursors are asked for around every long command, and a shared image is never freed.
+constexpr WORD kFirstSystemImage = 32512;
+constexpr WORD kSystemImageSlots = 140;
+std::atomic<uintptr_t> g_systemImages[2][kSystemImageSlots];
+
+std::atomic<uintptr_t>* SystemImageSlot(HINSTANCE instance, UINT type, WORD id) {
+  if (instance || (type != IMAGE_ICON && type != IMAGE_CURSOR)) return nullptr;
+  if (id < kFirstSystemImage || id >= kFirstSystemImage + kSystemImageSlots) return nullptr;
+  return &g_systemImages[type - IMAGE_ICON][id - kFirstSystemImage];
+}
+
 HANDLE NewFromFile(UINT type, int width, int height, std::vector<BYTE> pixels) {
   auto& table = Images();
   std::lock_guard lock(table.mutex);
@@ -90,6 +103,10 @@ HANDLE Load(HINSTANCE instance, LPCWSTR nameText, UINT type, int cx, int cy, UIN
     return nullptr;
   }
   if (flags & LR_LOADFROMFILE) return LoadFromFile(nameText, type, cx, cy);
+  if (IS_INTRESOURCE(nameText)) {
+    auto* slot = SystemImageSlot(instance, type, static_cast<WORD>(reinterpret_cast<uintptr_t>(nameText)));
+    if (uintptr_t known = slot ? slot->load(std::memory_order_acquire) : 0) return reinterpret_cast<HANDLE>(known);
+  }
   ResourceName name(nameText);
   ImageResource resource;
   if (!instance && IsSystemImage(type, name)) {
@@ -113,7 +130,11 @@ HANDLE Load(HINSTANCE instance, LPCWSTR nameText, UINT type, int cx, int cy, UIN
   uintptr_t value = table.next;
   table.next += 4;
   table.images.emplace(value, std::move(image));
-  if (flags & LR_SHARED) table.shared[key] = value;
+  if (flags & LR_SHARED) {
+    table.shared[key] = value;
+    if (name.IsId() && IsSystemImage(type, name))
+      if (auto* slot = SystemImageSlot(instance, type, name.Id())) slot->store(value, std::memory_order_release);
+  }
   return reinterpret_cast<HANDLE>(value);
 }
 

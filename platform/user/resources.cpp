@@ -185,10 +185,13 @@ void RegisterStrings(HINSTANCE instance, std::initializer_list<StringResource> s
   auto& registry = Resources();
   std::lock_guard lock(registry.mutex);
   auto& module = registry.modules[instance];
+  // Each block is written once, in the order its first string came: a table holds many strings of each block.
   std::vector<UINT> blocks;
   for (auto& s : strings) {
     module.strings[s.id] = std::u16string(s.text);
-    blocks.push_back(s.id / 16 + 1);
+    UINT block = s.id / 16 + 1;
+    if (!blocks.empty() && blocks.back() == block) continue;
+    if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
   }
   for (UINT block : blocks) AddEntry(module, ResourceName(RT_STRING), ResourceName(block), StringBlock(module, block));
 }

@@ -86,10 +86,12 @@ WindowTable& Table() {
 
 }  // namespace
 
-std::recursive_mutex& Mutex() {
-  static auto* mutex = new std::recursive_mutex;
-  return *mutex;
-}
+namespace {
+// Constant-initialised and trivially destroyed: threads may still take it while the process exits.
+constinit TableMutex g_tableMutex;
+}  // namespace
+
+TableMutex& Mutex() { return g_tableMutex; }
 
 Window* FindQuiet(HWND window) {
   std::shared_ptr<Window>* slot = Table().Slot(reinterpret_cast<uintptr_t>(window));

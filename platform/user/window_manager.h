@@ -1,6 +1,10 @@
 // window_manager.h - the window and class tables behind HWND, and the lock that guards them.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,9 +97,62 @@ struct Window {
   bool IsChild() const { return (style & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
 };
 
+// A recursive lock that costs one atomic exchange each way when it is free: nearly every message takes the window
+// tables' lock once or twice, and a general recursive mutex cost more than the look-up it guards.
+class TableMutex {
+ public:
+  constexpr TableMutex() = default;
+  TableMutex(const TableMutex&) = delete;
+  TableMutex& operator=(const TableMutex&) = delete;
+
+  void lock() {
+    uintptr_t self = Self();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+      ++m_depth;
+      return;
+    }
+    uint32_t expected = kFree;
+    if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+      Wait();
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+  }
+  bool try_lock() {
+    uintptr_t self = Self();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+      ++m_depth;
+      return true;
+    }
+    uint32_t expected = kFree;
+    if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+      return false;
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+  }
+  void unlock() {
+    if (--m_depth > 0) return;
+    m_owner.store(0, std::memory_order_relaxed);
+    if (m_state.exchange(kFree, std::memory_order_release) == kContended) m_state.notify_one();
+  }
+
+ private:
+  static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
+  // Only the holder writes its own identity here, so a thread reading its own finds the lock held by itself.
+  static uintptr_t Self() { return static_cast<uintptr_t>(pthread_self()); }
+  void Wait() {
+    while (m_state.exchange(kContended, std::memory_order_acquire) != kFree)
+      m_state.wait(kContended, std::memory_order_relaxed);
+  }
+
+  std::atomic<uint32_t> m_state{kFree};
+  std::atomic<uintptr_t> m_owner{0};
+  uint32_t m_depth = 0;  // written by the holder only
+};
+
 // The one lock of the window tables. Never held while a window procedure runs or while waiting.
-std::recursive_mutex& Mutex();
-using Lock = std::lock_guard<std::recursive_mutex>;
+TableMutex& Mutex();
+using Lock = std::lock_guard<TableMutex>;
 
 // Lookups; call with Mutex() held. Find sets ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
 Window* Find(HWND window);

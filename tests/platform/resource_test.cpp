@@ -121,6 +121,13 @@ TEST(Images, IconsCursorsAndBitmaps) {
   HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
   SetCursor(wait);
   EXPECT_EQ(wait, SetCursor(nullptr));
+  // A system image is one shared handle however it is asked for, and an icon and a cursor of one number differ.
+  EXPECT_EQ(wait, LoadImageW(nullptr, u"#32514", IMAGE_CURSOR, 0, 0, 0));
+  EXPECT_EQ(wait, LoadImageW(nullptr, IDC_WAIT, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  EXPECT_EQ(LoadIconW(nullptr, IDI_APPLICATION), LoadIconW(nullptr, IDI_APPLICATION));
+  EXPECT_NE(static_cast<HANDLE>(LoadIconW(nullptr, IDI_APPLICATION)), LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(DestroyCursor(wait) && !platform::DescribeImage(wait, nullptr)) << "a shared cursor outlives its destroy";
+  EXPECT_EQ(wait, LoadCursorW(nullptr, IDC_WAIT));
 
   HBITMAP a = LoadBitmapW(ResourceModule(), MAKEINTRESOURCEW(201));
   HBITMAP b = LoadBitmapW(ResourceModule(), MAKEINTRESOURCEW(201));
