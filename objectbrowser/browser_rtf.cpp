@@ -229,37 +229,33 @@ std::u16string RtfEscape(std::u16string_view text) {
   return out;
 }
 
-bool RtfAppendRaw(ShrPool* pool, RtfText* rtf, std::u16string_view text) {
+namespace {
+
+// Appends to a UTF-16 or a byte document alike.
+template <typename Block, typename Char>
+bool AppendRun(ShrPool* pool, Block* rtf, std::basic_string_view<Char> text) {
   if (!rtf || text.empty()) return true;
   size_t length = rtf->text ? static_cast<size_t>(rtf->length) : 0;
   if (!Reserve(pool, rtf, length + text.size() + 2)) return false;
-  std::memcpy(rtf->text + length, text.data(), text.size() * sizeof(WCHAR));
-  rtf->length = static_cast<LONG>(length + text.size());
+  std::memcpy(rtf->text + length, text.data(), text.size() * sizeof(Char));
+  rtf->length = static_cast<decltype(rtf->length)>(length + text.size());
   rtf->text[rtf->length] = 0;
   return true;
 }
 
-void RtfFree(ShrPool* pool, RtfText* rtf) {
+template <typename Block>
+void FreeBlock(ShrPool* pool, Block* rtf) {
   if (!rtf) return;
   ShrHeapFree(pool, rtf->text);
-  *rtf = RtfText{};
+  *rtf = Block{};
 }
 
-bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text) {
-  if (!rtf || text.empty()) return true;
-  size_t length = rtf->text ? rtf->length : 0;
-  if (!Reserve(pool, rtf, length + text.size() + 2)) return false;
-  std::memcpy(rtf->text + length, text.data(), text.size());
-  rtf->length = length + text.size();
-  rtf->text[rtf->length] = 0;
-  return true;
-}
+}  // namespace
 
-void RtfFree(ShrPool* pool, RtfBytes* rtf) {
-  if (!rtf) return;
-  ShrHeapFree(pool, rtf->text);
-  *rtf = RtfBytes{};
-}
+bool RtfAppendRaw(ShrPool* pool, RtfText* rtf, std::u16string_view text) { return AppendRun(pool, rtf, text); }
+bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text) { return AppendRun(pool, rtf, text); }
+void RtfFree(ShrPool* pool, RtfText* rtf) { FreeBlock(pool, rtf); }
+void RtfFree(ShrPool* pool, RtfBytes* rtf) { FreeBlock(pool, rtf); }
 
 void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
   WCHAR label[257] = {};

@@ -65,6 +65,17 @@ LRESULT DocumentLength(const RichTextState& state) {
   return static_cast<LRESULT>(state.rtfBytes.size() + 1);  // a 7-bit byte is one character
 }
 
+// Shows a document its caller keeps, given as UTF-16 or as code-page bytes (the other one empty).
+LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes) {
+  state->plain = bytes.empty() ? RtfPlainText(rtf) : RtfPlainText(bytes);
+  state->rtf = rtf;
+  state->rtfBytes = bytes;
+  state->ownRtf = std::u16string();
+  state->selectionFirst = state->selectionLast = 0;
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+  return 1;
+}
+
 LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
   if (!buffer) return 0;
   size_t room = capacity ? static_cast<size_t>(capacity) : text.size() + 1;
@@ -142,28 +153,10 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
       return 0;
     case WM_SETTEXT:
       return FALSE;  // the document is given at creation only
-    case RTC_SHOWKEPTRTF: {
-      std::u16string_view kept(reinterpret_cast<LPCWSTR>(lParam), lParam ? static_cast<size_t>(wParam) : 0);
-      std::u16string plain = RtfPlainText(kept);
-      state->plain = std::move(plain);
-      state->rtf = kept;
-      state->rtfBytes = {};
-      state->ownRtf = std::u16string();
-      state->selectionFirst = state->selectionLast = 0;
-      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
-      return 1;
-    }
-    case RTC_SHOWKEPTRTFBYTES: {
-      std::string_view kept(reinterpret_cast<const char*>(lParam), lParam ? static_cast<size_t>(wParam) : 0);
-      std::u16string plain = RtfPlainText(kept);
-      state->plain = std::move(plain);
-      state->rtf = {};
-      state->rtfBytes = kept;
-      state->ownRtf = std::u16string();
-      state->selectionFirst = state->selectionLast = 0;
-      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
-      return 1;
-    }
+    case RTC_SHOWKEPTRTF:
+      return ShowKept(window, state, std::u16string_view(reinterpret_cast<LPCWSTR>(lParam), lParam ? wParam : 0), {});
+    case RTC_SHOWKEPTRTFBYTES:
+      return ShowKept(window, state, {}, std::string_view(reinterpret_cast<const char*>(lParam), lParam ? wParam : 0));
     case RTC_PRINT:
       return Print(window, *state);
     case RTC_GETRTF: {
