@@ -259,6 +259,10 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
   std::u16string problem;
   if (extension == u".qxw") problem = host->OpenWorkspace(path);
   if (extension == u".gtp") problem = host->OpenProject(path);
+  // The file provider shows any name as an item, so a path that is not there is said here.
+  if (problem.empty() && extension != u".qxw" && extension != u".gtp" &&
+      GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    problem = u"The file " + qxhost::ShownPath(path) + u" cannot be found.";
   if (!problem.empty()) {
     std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());
     return 1;

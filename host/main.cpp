@@ -48,7 +48,7 @@ constexpr char kHelp[] =
     "               mode), anything else as the file provider's item. TREEPATH names nodes to expand,\n"
     "               \"/\" between them (a node's label, or the file name in it with or without\n"
     "               extension, in any case); the last one is shown in the list. Prints both browsers;\n"
-    "               exits 1 when a node is not found.\n"
+    "               exits 1 when PATH or a node is not found.\n"
     "  painter WORKSPACE [--select TREEPATH] [--command N]... [--answer TEXT]...\n"
     "               opens the library painter on WORKSPACE as the IDE does, with the layout it kept\n"
     "               (a new user's default the first time), runs each command number N in order,\n"
@@ -161,7 +161,8 @@ namespace {
 int RunCommand(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "scc-server")) return RunSccServerCommand(argc, argv);
   if (argc > 1 && !std::strcmp(argv[1], "browse")) {
-    if (argc < 3 || argc > 4) {
+    // An option here is a mistyped command, not a file to show.
+    if (argc < 3 || argc > 4 || argv[2][0] == '-') {
       std::fputs("orvanta: browse needs a path: orvanta browse PATH [TREEPATH]\n", stderr);
       return 2;
     }

@@ -426,6 +426,13 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_EQ(1, Run({"browse", folder + "/sample.qxw", "app/nowhere"}));
   EXPECT_NE(std::string::npos, Output().find("\"app\"")) << Output();
   EXPECT_NE(std::string::npos, Errors().find("\"nowhere\"")) << Errors();
+
+  // A path that is not there, or an option where the path goes, is said and not shown as an item.
+  EXPECT_EQ(1, Run({"browse", folder + "/nowhere"}));
+  EXPECT_NE(std::string::npos, Errors().find("nowhere cannot be found")) << Errors();
+  EXPECT_EQ(std::string::npos, Output().find("QXTreeView32_100")) << Output();
+  EXPECT_EQ(2, Run({"browse", "--help"}));
+  EXPECT_NE(std::string::npos, Errors().find("orvanta browse PATH")) << Errors();
 }
 
 // A folder named outside the multi-byte code page: the listing keeps the path as it stands, so the
