@@ -47,20 +47,38 @@ bool FindOpenScript(HWND window, OpenScript* out) {
   return false;
 }
 
-// Saves the edit's text into the library and compiles it; what the compiler says wrong is shown.
-void SaveScript(HWND window) {
+// Saves the edit's text into the library and compiles it; what the compiler says wrong is shown. False when
+// the text was not saved.
+bool SaveScript(HWND window) {
   OpenScript open{};
   HWND edit = GetDlgItem(window, kScriptEditId);
-  if (!edit || !FindOpenScript(window, &open)) return;
+  if (!edit || !FindOpenScript(window, &open)) return false;
   std::u16string text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, u'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
   SaveResult result = SaveAndCompile(open.library, open.object, open.letter, text);
   if (result.saved) {
     SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
-    return;
+    return true;
   }
   std::u16string message = open.object + u" was not saved:\r\n" + result.errors;
   MessageBoxW(window, message.c_str(), u"Compile Errors", MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+// Whether the window may close: an edit not saved is saved, dropped or kept as the user answers.
+bool MayClose(HWND window) {
+  OpenScript open{};
+  HWND edit = GetDlgItem(window, kScriptEditId);
+  if (!edit || !SendMessageW(edit, EM_GETMODIFY, 0, 0) || !FindOpenScript(window, &open)) return true;
+  std::u16string question = u"Save changes to " + open.object + u"?";
+  switch (MessageBoxW(window, question.c_str(), u"Script", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      return SaveScript(window);
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
 }
 
 LRESULT CALLBACK ScriptWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,6 +89,9 @@ LRESULT CALLBACK ScriptWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
       }
       break;
+    case WM_CLOSE:
+      if (MayClose(window)) DestroyWindow(window);
+      return 0;
     case WM_SIZE:
       if (HWND edit = GetDlgItem(window, kScriptEditId)) MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;

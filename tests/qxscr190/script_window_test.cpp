@@ -135,7 +135,11 @@ TEST_F(ScriptWindowTest, AWindowShowsTheSourceWhileTheIdeSeesAScriptOpen) {
   EXPECT_EQ(1, Open(Request(u"W_MAIN", 1002)));
   EXPECT_EQ(1, Open(Request(u"m_main", 1004)));
   EXPECT_EQ(2u, automation::TopLevelWindows().size());
-  SendMessageW(window, WM_CLOSE, 0, 0);
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Save changes to w_main?", IDNO);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+  }
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(1, ScrIsScriptOpen());
   SendMessageW(ScriptWindow(u"m_main"), WM_CLOSE, 0, 0);
@@ -200,6 +204,53 @@ TEST_F(ScriptWindowTest, AnEditThatDoesNotCompileIsShownAndKeepsTheLibrary) {
   EXPECT_EQ(compiled, ReadEntry(u"w_main.win"));
   EXPECT_EQ(kBroken, Text(automation::FindControlByClass(window, u"Edit")));
   EXPECT_TRUE(Variables({m_library.c_str()}, u"w_main").empty()) << "the old class stands";
+}
+
+// Closing a window whose edit is not saved asks first: Yes saves (and a script that does not compile keeps the
+// window), No drops the edit, Cancel keeps the window; a saved edit closes without a question.
+TEST_F(ScriptWindowTest, ClosingAnEditNotSavedAsksWhetherToSaveIt) {
+  constexpr std::u16string_view kEdited =
+      u"global type w_main from window\r\nlong il_count\r\nend type\r\non w_main.open\r\nclose(this)\r\nend on\r\n";
+  constexpr std::u16string_view kBroken = u"global type w_main from window\r\nend type\r\nnot orvalang\r\n";
+  const std::string source = ReadEntry(u"w_main.srw");
+  struct Case {
+    const char* name;
+    std::u16string_view typed;
+    int answer;
+    bool closes;
+    bool saved;
+  } cases[] = {
+      {"yes", kEdited, IDYES, true, true},     {"no", kEdited, IDNO, true, false},
+      {"cancel", kEdited, IDCANCEL, false, false}, {"yes, not compiling", kBroken, IDYES, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteEntry(u"w_main.srw", u"\uFEFF" + std::u16string(kMainWindow));
+    ASSERT_EQ(1, Open(Request(u"w_main", 1002)));
+    HWND window = ScriptWindow(u"w_main");
+    HWND edit = automation::FindControlByClass(window, u"Edit");
+    ASSERT_NE(nullptr, edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    automation::Type(edit, c.typed);
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(u"Save changes to w_main?", c.answer);
+      if (c.typed == kBroken && c.answer == IDYES) guard.OnMessageBox(u"w_main was not saved", IDOK);
+      SendMessageW(window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(!c.closes, static_cast<bool>(IsWindow(window)));
+    EXPECT_EQ(c.saved ? Bytes(u"\uFEFF" + std::u16string(kEdited)) : source, ReadEntry(u"w_main.srw"));
+    if (!c.closes) {
+      EXPECT_EQ(c.typed, Text(edit)) << "the edit stays to be saved";
+      DestroyWindow(window);
+    }
+  }
+  // Saved, then closed: nothing to ask.
+  ASSERT_EQ(1, Open(Request(u"w_main", 1002)));
+  HWND window = ScriptWindow(u"w_main");
+  EditAndSave(window, kEdited);
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(ScriptWindowTest, EachKindCodeOpensItsOwnSource) {
