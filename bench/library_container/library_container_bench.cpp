@@ -171,17 +171,21 @@ void ReadSqlite(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// Each side writes the thousand entries once untimed before it is timed: with the same instructions and system
+// calls on both sides, whichever side wrote first after the reads was the slower, by tens of milliseconds.
 void WriteShr(benchmark::State& state) {
   Bench& b = Setup();
   HLIBRARY library = ShrLibraryOpen(nullptr, b.library.c_str(), SHR_LIBRARY_READWRITE, 0);
-  for (auto _ : state) {
+  auto writeAll = [&] {
     for (int i = 0; i < kWritten; ++i) {
       if (ShrEntryOpen(library, b.names[i].c_str(), SHR_ENTRY_WRITE, nullptr) != 0 ||
           ShrEntryWrite(library, b.data.data(), kEntrySize) != static_cast<int>(kEntrySize) ||
           ShrEntryClose(library) != 0)
         state.SkipWithError("write failed");
     }
-  }
+  };
+  writeAll();
+  for (auto _ : state) writeAll();
   ShrLibraryClose(library);
 }
 
@@ -192,7 +196,7 @@ void WriteSqlite(benchmark::State& state) {
   sqlite3_stmt* meta =
       Prepare(db, "UPDATE entries SET modified = strftime('%s', 'now'), size = ?2 WHERE key = ?1 RETURNING id");
   sqlite3_stmt* bytes = Prepare(db, "UPDATE entry_data SET data = ?2 WHERE id = ?1");
-  for (auto _ : state) {
+  auto writeAll = [&] {
     for (int i = 0; i < kWritten; ++i) {
       Exec(db, "BEGIN IMMEDIATE");
       sqlite3_bind_text(meta, 1, b.keys[i].c_str(), -1, SQLITE_STATIC);
@@ -206,7 +210,9 @@ void WriteSqlite(benchmark::State& state) {
       sqlite3_reset(bytes);
       Exec(db, "COMMIT");
     }
-  }
+  };
+  writeAll();
+  for (auto _ : state) writeAll();
   sqlite3_finalize(meta);
   sqlite3_finalize(bytes);
   sqlite3_close(db);
