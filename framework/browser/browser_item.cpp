@@ -81,8 +81,19 @@ BOOL CUB_BrowserItem::GetItemLongProperty(LPCWSTR name, LONG* value) const {
   return GetItemLongProperty(m_item.Get(), name, value);
 }
 
+// Names are fixed texts: the kept object of each serves every look-up, and only a name that cannot be kept
+// is made for the call.
 BOOL CUB_BrowserItem::GetItemProperty(IUnknown* item, LPCWSTR name, StringObjectPtr& value) {
-  return qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr(name), value);
+  IStringObject* kept = StringObjectPtr::Kept(name);
+  if (!kept) return qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr(name), value);
+  if (!item) return 0;
+  InterfacePtr<IQX_PropertySet> properties;
+  if (FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))) || !properties)
+    return 0;
+  StringObjectPtr read;
+  if (FAILED(properties->GetProperty(kept, read.Out())) || !read) return 0;
+  value = std::move(read);
+  return 1;
 }
 
 BOOL CUB_BrowserItem::GetItemLongProperty(IUnknown* item, LPCWSTR name, LONG* value) {
@@ -90,5 +101,6 @@ BOOL CUB_BrowserItem::GetItemLongProperty(IUnknown* item, LPCWSTR name, LONG* va
   InterfacePtr<IQX_PropertySet> properties;
   if (FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))) || !properties)
     return 0;
+  if (IStringObject* kept = StringObjectPtr::Kept(name)) return SUCCEEDED(properties->GetLongProperty(kept, value));
   return SUCCEEDED(properties->GetLongProperty(StringObjectPtr(name).Get(), value));
 }

@@ -1,7 +1,11 @@
 // string_object_ptr.cpp - the IDE string object holder.
 #include "framework/holders/string_object_ptr.h"
 
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include <qxshr190/memory.h>
 
@@ -29,7 +33,47 @@ Held CreateDirect(LPCWSTR text) {
   return object;
 }
 
+// Kept texts: a bounded number, each made once; the table is never freed, as callers may ask during exit.
+constexpr size_t kMostKept = 256;
+
+IStringObject* KeptInTable(LPCWSTR text) {
+  static std::mutex* const lock = new std::mutex;
+  static auto* const kept = new std::unordered_map<std::u16string, IStringObject*>;
+  std::lock_guard<std::mutex> hold(*lock);
+  auto found = kept->find(text);
+  if (found != kept->end()) return found->second;
+  if (kept->size() >= kMostKept) return nullptr;
+  Held made = CreateDirect(text);
+  if (!made) return nullptr;
+  IStringObject* object = made.Get();
+  object->AddRef();  // the table's reference, never released
+  kept->emplace(text, object);
+  return object;
+}
+
+bool HoldsText(IStringObject* object, LPCWSTR text) {
+  LPCWSTR held = nullptr;
+  return SUCCEEDED(object->GetBuffer(&held)) && held && lstrcmpW(held, text) == 0;
+}
+
 }  // namespace
+
+IStringObject* StringObjectPtr::Kept(LPCWSTR text) {
+  if (!text) return nullptr;
+  // Each thread remembers where the texts it asked for last live, by the caller's pointer (mostly a
+  // literal): the common case takes no lock. The text is compared as well, as a pointer may be reused.
+  struct Recent {
+    LPCWSTR text;
+    IStringObject* object;
+  };
+  constexpr size_t kRecent = 64;
+  thread_local Recent recent[kRecent] = {};
+  Recent& slot = recent[(reinterpret_cast<uintptr_t>(text) / sizeof(WCHAR)) % kRecent];
+  if (slot.text == text && slot.object && HoldsText(slot.object, text)) return slot.object;
+  IStringObject* object = KeptInTable(text);
+  if (object) slot = {text, object};
+  return object;
+}
 
 StringObjectPtr::StringObjectPtr(LPCWSTR text) : m_object(CreateFromCopy(text)) {}
 

@@ -20,6 +20,11 @@ class StringObjectPtr {
   explicit StringObjectPtr(LPCWSTR text);
   StringObjectPtr(LPCWSTR text, DirectText);
 
+  // A string object of the text that is kept for the rest of the process and lent to the caller, for the
+  // few fixed texts passed again and again (property names): string objects never change, so one serves
+  // every caller. Null for a null text, when it cannot be made, or once too many texts are kept.
+  static IStringObject* Kept(LPCWSTR text);
+
   // Takes over the caller's reference.
   static StringObjectPtr Adopt(IStringObject* object);
   // Adds a reference of its own.

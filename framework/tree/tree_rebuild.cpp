@@ -1,6 +1,7 @@
 // tree_rebuild.cpp - rebuilding the tree from its root (or refreshing a branch) so that the nodes that were
 // open are open again, the selection comes back and, when asked, the scroll position too; the control stays
 // hidden and undrawn meanwhile.
+#include <string_view>
 #include <unordered_set>
 
 #include "framework/tree/tree_browser.h"
@@ -14,7 +15,17 @@ std::u16string UrlOf(CUB_BrowserItem* record) {
   return url.GetText();
 }
 
-using UrlSet = std::unordered_set<std::u16string>;
+// Looked up by the URL object's own text, so that checking a node makes no copy of its URL.
+struct UrlHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view url) const { return std::hash<std::u16string_view>{}(url); }
+};
+using UrlSet = std::unordered_set<std::u16string, UrlHash, std::equal_to<>>;
+
+bool IsOpen(CUB_BrowserItem* record, const UrlSet& open) {
+  StringObjectPtr url;
+  return record && record->GetItemProperty(u"URL", url) && url && open.contains(text::View(url.GetText()));
+}
 
 // The URLs of open nodes that have children, below and beside the first node, depth first.
 void CollectOpen(HWND tree, HTREEITEM first, bool siblings, UrlSet& open) {
@@ -33,7 +44,7 @@ void CollectOpen(HWND tree, HTREEITEM first, bool siblings, UrlSet& open) {
 void Reopen(HWND tree, HTREEITEM first, bool siblings, LONG refreshOnly, const UrlSet& open) {
   for (HTREEITEM node = first; node; node = siblings ? TreeView_GetNextSibling(tree, node) : nullptr) {
     CUB_TreeBrowserItem* record = CUB_TreeBrowserItem::FromNode(tree, node);
-    if (record && open.count(UrlOf(record))) record->Expand(0, refreshOnly);
+    if (IsOpen(record, open)) record->Expand(0, refreshOnly);
     if (HTREEITEM child = TreeView_GetChild(tree, node)) Reopen(tree, child, true, refreshOnly, open);
   }
 }

@@ -21,7 +21,13 @@ int RankOf(const StringObjectPtr& type) {
 
 }  // namespace
 
-void TreeSortKeys::Reserve(size_t count) { m_entries.reserve(count); }
+// Room for keys of about this many characters: one block for a whole folder's keys in the common case.
+constexpr size_t kKeyRoom = 24;
+
+void TreeSortKeys::Reserve(size_t count) {
+  m_entries.reserve(count);
+  m_keys.reserve(count * kKeyRoom);
+}
 
 void TreeSortKeys::Add(IUB_ProviderItem* item) {
   Entry entry = {};
@@ -43,11 +49,15 @@ void TreeSortKeys::Add(IUB_ProviderItem* item) {
                                         : CUB_BrowserItem::GetItemProperty(item, u"Label", text);
   entry.hasKey = entry.hasKey && text;
   if (entry.hasKey) {
-    std::u16string key = text::ToUpper(text::View(text.GetText()));
-    entry.keyStart = static_cast<uint32_t>(m_keys.size());
-    entry.keyLength = static_cast<uint32_t>(key.size());
-    entry.head = TextHead::Of(key);
-    m_keys += key;
+    // Upper-cased straight into the keys' buffer, character by character as text::ToUpper does.
+    std::u16string_view label = text::View(text.GetText());
+    size_t start = m_keys.size();
+    m_keys.resize(start + label.size());
+    std::transform(label.begin(), label.end(), m_keys.begin() + static_cast<std::ptrdiff_t>(start),
+                   [](char16_t c) { return text::ToUpper(c); });
+    entry.keyStart = static_cast<uint32_t>(start);
+    entry.keyLength = static_cast<uint32_t>(label.size());
+    entry.head = TextHead::Of(std::u16string_view(m_keys).substr(start));
   }
   m_entries.push_back(entry);
 }

@@ -10,7 +10,7 @@
 namespace shr {
 
 // A new string object with one reference, or null when memory runs out.
-IStringObject* MakeString(std::u16string text);
+IStringObject* MakeString(std::u16string_view text);
 // The text of any string object; empty for null.
 std::u16string_view TextOf(IStringObject* string);
 // The text of an object that answers as a string object; false when it does not.

@@ -36,6 +36,23 @@ TEST(StringObjectPtr, ConstructorsCopyTheTextOrStayEmpty) {
   }
 }
 
+TEST(StringObjectPtr, AKeptTextIsOneObjectWhateverBufferNamesIt) {
+  EXPECT_EQ(nullptr, StringObjectPtr::Kept(nullptr));
+  char16_t buffer[] = u"KeptImageIndex";
+  IStringObject* first = StringObjectPtr::Kept(buffer);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, StringObjectPtr::Kept(u"KeptImageIndex"));
+  EXPECT_EQ(first, StringObjectPtr::Kept(buffer));
+  // The same buffer holding another text names another object.
+  std::u16string_view other = u"KeptStateIndex";
+  other.copy(buffer, other.size());
+  IStringObject* second = StringObjectPtr::Kept(buffer);
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(u"KeptStateIndex", Text(StringObjectPtr::Share(second)));
+  EXPECT_EQ(u"KeptImageIndex", Text(StringObjectPtr::Share(first)));
+}
+
 TEST(StringObjectPtr, CopiesShareOneObjectWithOneReferenceEach) {
   StringObjectPtr a(u"abc");
   IStringObject* object = a.Get();

@@ -148,9 +148,7 @@ class TestItem final : public CUB_ObjectItem {
     // Children go into one group per group type, in the order the types first appear.
     std::vector<std::pair<std::u16string, TestGroup::Members>> groups;
     if (setup->parentsGroup) groups.push_back({u"^Parents", {m_node}});
-    for (const auto& child : setup->children) {
-      TreeModel::Node* childNode = m_model->FindNode(child);
-      if (!childNode) continue;
+    for (TreeModel::Node* childNode : setup->children) {
       const NodeSetup* childSetup = &childNode->second;
       std::u16string type = childSetup->group.empty() ? childSetup->type : childSetup->group;
       auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == type; });
@@ -206,12 +204,13 @@ NodeSetup& TreeModel::Add(const std::u16string& path, NodeSetup setup) {
 
 NodeSetup& TreeModel::AddChild(const std::u16string& parent, const std::u16string& path, NodeSetup setup) {
   NodeSetup& added = Add(path, std::move(setup));
-  if (NodeSetup* above = Find(parent)) above->children.push_back(path);
+  if (NodeSetup* above = Find(parent)) above->children.push_back(FindNode(path));
   return added;
 }
 
 void TreeModel::RemoveChild(const std::u16string& parent, const std::u16string& path) {
-  if (NodeSetup* above = Find(parent)) std::erase(above->children, path);
+  if (NodeSetup* above = Find(parent))
+    std::erase_if(above->children, [&](const Node* child) { return child->first == path; });
 }
 
 NodeSetup* TreeModel::Find(const std::u16string& path) {

@@ -33,7 +33,9 @@ struct NodeSetup {
   LONG expandedImage = -1;
   LONG stateImage = -1;
   LONG hasChildren = -1;  // -1: whether the model lists children for it
-  std::vector<std::u16string> children;  // paths, in listing order
+  // The model's nodes, in listing order: a listing walks them as a provider walks its entries, with no
+  // look-up by path.
+  std::vector<std::pair<const std::u16string, NodeSetup>*> children;
   std::vector<CommandSetup> commands;
   std::map<std::u16string, std::u16string> extra;  // further string properties ("SortOn", ".NetDetail", ...)
   bool parentsGroup = false;  // its children also hold a "^Parents" group, which browsers skip
