@@ -340,12 +340,17 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
 LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request) {
   LONG added = 0;
   qxlib::SccParentPath last;
+  // Each item's type is read once and told from the words loaded once for the walk.
+  const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
+  const StringObjectPtr typeName(u"Type");
   items->Reset();
   for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
     std::u16string exportName, libraryPath, path;
-    if (IsWorkspacesItem(item.Get()))
+    StringObjectPtr type;
+    const bool typed = qxlib::ItemUtilities::GetItemProperty(item.Get(), typeName, type);
+    if (typed && text::View(type.GetText()) == workspaces)
       path = qxlib::SccWorkspacePath(this);
-    else if (qxlib::ItemUtilities::IsLibraryEntryType(item.Get()))
+    else if (typed && qxlib::ItemUtilities::IsLibraryEntryTypeName(type.GetText()))
       qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last);
     else
       path = qxlib::GetItemPath(item.Get());
