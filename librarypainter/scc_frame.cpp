@@ -34,21 +34,36 @@ constexpr SccScopeTitle kSccScopeTitles[] = {
 
 LPWSTR SccPoolCopy(ShrPool* pool, const std::u16string& text) { return ShrHeapStrDup(pool, text.c_str(), 0); }
 
+// The library path read last, with the parent it was read from: the entries a builder walks mostly share
+// one parent, whose URL need not be parsed again for each of them.
+struct SccParentPath {
+  InterfacePtr<IUB_ProviderItem> parent;
+  std::u16string path;
+  bool found = false;
+};
+
 // The export file name ("<object>.sr<letter>"), the library path and the export path of a library entry;
 // false when the item gives no entry name or library.
 // Read straight from the item and its parent, as its entry record would carry them: the builders run over
 // every selected entry, and a record chain up to the root per entry is pool work they do not need.
 bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName, std::u16string& libraryPath,
-                      std::u16string& exportPath) {
+                      std::u16string& exportPath, SccParentPath& last) {
   if (!view->Painter()) return false;
   const std::u16string name = EntryNameOfItem(item);
   // The library is the path of the item's parent, else the item's own.
   libraryPath.clear();
   InterfacePtr<IUB_ProviderItem> parent;
   IUB_Browser* browser = view->Browser();
-  const bool parentPath =
-      browser && SUCCEEDED(browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), parent.Out())) && parent &&
-      ReadItemUrlPart(parent.Get(), u"path", libraryPath);
+  bool parentPath = false;
+  if (browser && SUCCEEDED(browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), parent.Out())) && parent) {
+    if (parent.Get() != last.parent.Get()) {
+      last.path.clear();
+      last.found = ReadItemUrlPart(parent.Get(), u"path", last.path);
+      last.parent = std::move(parent);
+    }
+    parentPath = last.found;
+    if (parentPath) libraryPath = last.path;
+  }
   if (!parentPath && !ReadItemUrlPart(item, u"path", libraryPath)) libraryPath.clear();
   size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string::npos || libraryPath.empty()) return false;
@@ -249,6 +264,7 @@ INT_PTR CALLBACK SccScopeDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 LONG CPL_View::CollectSccFiles(ShrPool* pool, IEnumObjects* items, LPWSTR* itemPaths, LPWSTR* exportPaths,
                                LONG* entryFlags, LONG* exportCount, ShrList* records, ShrList* libraries) {
   LONG i = 0;
+  qxlib::SccParentPath last;
   items->Reset();
   for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
     if (!qxlib::ItemUtilities::IsLibraryEntryType(item.Get())) {
@@ -261,7 +277,7 @@ LONG CPL_View::CollectSccFiles(ShrPool* pool, IEnumObjects* items, LPWSTR* itemP
     }
     {
       std::u16string exportName, libraryPath, exportPath;
-      if (!qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, exportPath)) continue;
+      if (!qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, exportPath, last)) continue;
       exportPaths[*exportCount] = qxlib::SccPoolCopy(pool, exportPath);
       itemPaths[i] = qxlib::SccPoolCopy(pool, exportPath);
       entryFlags[i++] = 1;
@@ -279,6 +295,7 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
                                      ICollectionObject* others, LONG* entryFlags, LPWSTR* itemPaths,
                                      ShrList* batches) {
   LONG i = 0;
+  qxlib::SccParentPath last;
   items->Reset();
   for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
     if (!qxlib::ItemUtilities::IsLibraryEntryType(item.Get())) {
@@ -292,7 +309,7 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
     }
     {
       std::u16string exportName, libraryPath, exportPath;
-      if (!qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, exportPath)) continue;
+      if (!qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, exportPath, last)) continue;
       size_t dot = libraryPath.find_last_of(u'.');
       std::u16string mapPath = (dot == std::u16string::npos ? libraryPath : libraryPath.substr(0, dot)) + u".qxg";
       SCC_EntryBatch* batch = nullptr;
@@ -322,13 +339,19 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
 
 LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request) {
   LONG added = 0;
+  qxlib::SccParentPath last;
+  // Each item's type is read once and told from the words loaded once for the walk.
+  const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
+  const StringObjectPtr typeName(u"Type");
   items->Reset();
   for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
     std::u16string exportName, libraryPath, path;
-    if (IsWorkspacesItem(item.Get()))
+    StringObjectPtr type;
+    const bool typed = qxlib::ItemUtilities::GetItemProperty(item.Get(), typeName, type);
+    if (typed && text::View(type.GetText()) == workspaces)
       path = qxlib::SccWorkspacePath(this);
-    else if (qxlib::ItemUtilities::IsLibraryEntryType(item.Get()))
-      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path);
+    else if (typed && qxlib::ItemUtilities::IsLibraryEntryTypeName(type.GetText()))
+      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last);
     else
       path = qxlib::GetItemPath(item.Get());
     if (path.empty()) continue;

@@ -89,6 +89,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   // The number of live views.
   static LONG ViewCount();
 
+  // The string of the "Type" that makes an item the Workspaces item.
+  static constexpr UINT kWorkspacesType = 30503;
   // Item-kind tests: the item's "Type" against the module's string, exactly.
   BOOL IsTypeOf(IUnknown* item, UINT stringId) const;
   BOOL IsDriveItem(IUnknown* item) const { return IsTypeOf(item, 30427); }
@@ -100,7 +102,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   BOOL IsUserObjectItem(IUnknown* item) const { return IsTypeOf(item, 30439); }
   BOOL IsGridletItem(IUnknown* item) const { return IsTypeOf(item, 30445); }
   BOOL IsProxyItem(IUnknown* item) const { return IsTypeOf(item, 30455); }
-  BOOL IsWorkspacesItem(IUnknown* item) const { return IsTypeOf(item, 30503); }
+  BOOL IsWorkspacesItem(IUnknown* item) const { return IsTypeOf(item, kWorkspacesType); }
   BOOL IsTargetsItem(IUnknown* item) const { return IsTypeOf(item, 30507); }
   BOOL IsFileItem(IUnknown* item) const { return IsTypeOf(item, 30511); }
   BOOL IsGridletProjectItem(IUnknown* item) const { return IsTypeOf(item, 30699); }

@@ -1,5 +1,10 @@
 // item_properties.cpp - reading an item's properties and telling library entries by their type.
 #include "framework/items/item_interfaces.h"
+
+#include <array>
+#include <iterator>
+#include <string>
+
 #include "framework/framework_texts.h"
 #include "framework/utilities/item_utilities.h"
 
@@ -29,8 +34,19 @@ BOOL ItemUtilities::GetItemProperty(IUnknown* item, const StringObjectPtr& name,
 BOOL ItemUtilities::IsLibraryEntryType(IUnknown* item) {
   StringObjectPtr type;
   if (!GetItemProperty(item, StringObjectPtr(u"Type"), type)) return 0;
-  for (UINT id : kEntryTypeStrings) {
-    if (TypeIs(type, id)) return 1;
+  return IsLibraryEntryTypeName(type.GetText());
+}
+
+BOOL ItemUtilities::IsLibraryEntryTypeName(LPCWSTR type) {
+  // The words are read from the module once: the builders ask for every selected item.
+  static const std::array<std::u16string, std::size(kEntryTypeStrings)> words = [] {
+    std::array<std::u16string, std::size(kEntryTypeStrings)> loaded;
+    for (size_t i = 0; i < loaded.size(); ++i) loaded[i] = LoadTextString(kEntryTypeStrings[i]);
+    return loaded;
+  }();
+  if (!type) return 0;
+  for (const std::u16string& word : words) {
+    if (!word.empty() && text::EqualNoCase(type, word)) return 1;
   }
   return 0;
 }

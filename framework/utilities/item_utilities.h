@@ -43,6 +43,8 @@ class ItemUtilities {
   static BOOL GetItemProperty(IUnknown* item, const StringObjectPtr& name, StringObjectPtr& value);
   // 1 when the item's "Type" is one of the entry kinds, "Form" included.
   static BOOL IsLibraryEntryType(IUnknown* item);
+  // The same for a "Type" text already read; 0 for null.
+  static BOOL IsLibraryEntryTypeName(LPCWSTR type);
 
   // A zeroed record from the pool with kind code 1; null when there is no memory.
   LibEntryRecord* NewEntryRecord();
