@@ -8,6 +8,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "framework/browser/browser.h"
 #include "framework/list/list_browser_column.h"
@@ -122,6 +123,8 @@ class CUB_ListBrowser : public CUB_Browser {
 
   // The row fields of the label edit in progress, put back when it ends.
   LVITEMW m_editRow{};
+  // While Clear empties the list: where the rows' records are gathered, to go once the list is empty.
+  std::vector<CUB_ListBrowserItem*>* m_clearedRecords = nullptr;
 };
 
 // A list browser for the host window, answered through the asked interface. withColumns gives it the default

@@ -3,6 +3,7 @@
 
 #include <win/text.h>
 
+#include <array>
 #include <iterator>
 
 namespace qxlib {
@@ -117,6 +118,13 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
   if (schemeEnd == std::u16string_view::npos || schemeEnd == 0) return std::nullopt;
   if (url.find(u'%') != std::u16string_view::npos) return std::nullopt;
   constexpr size_t kParts = std::size(kItemIdentityParts);
+  // The parts' names with their lengths, worked out when compiling rather than at every comparison.
+  static constexpr auto kPartNames = [] {
+    std::array<std::u16string_view, kParts> names{};
+    for (size_t part = 0; part < kParts; ++part) names[part] = kItemIdentityParts[part];
+    return names;
+  }();
+  static constexpr std::u16string_view kService = kUrlService, kPath = kUrlPath;
   std::optional<std::u16string_view> values[kParts];
   values[0] = url.substr(0, schemeEnd);
   std::u16string_view rest = url.substr(schemeEnd + kSchemeEnd.size());
@@ -130,13 +138,14 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
     const size_t equals = piece.find(u'=');
     const std::u16string_view name = piece.substr(0, equals);
     if (name.empty()) continue;
-    if (name == kUrlService || name == kUrlPath) return std::nullopt;
+    if (name == kService || name == kPath) return std::nullopt;
     // A name given twice keeps its last value.
     for (size_t part = 2; part < kParts; ++part)
-      if (name == kItemIdentityParts[part])
+      if (name == kPartNames[part])
         values[part] = equals == std::u16string_view::npos ? std::u16string_view() : piece.substr(equals + 1);
   }
   TextKeys keys;
+  keys.identity.reserve(url.size() + 2 * kParts);
   for (size_t part = 0; part < kParts; ++part) {
     if (!values[part]) {
       keys.identity += u'-';
