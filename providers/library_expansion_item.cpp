@@ -45,11 +45,15 @@ char16_t ListingMarker(std::u16string_view name) {
       {u"qry", u'q'}, {u"str", u's'}, {u"udo", u'u'}, {u"win", u'w'}, {u"xxy", u'x'}};
   size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string_view::npos || dot + 1 == name.size()) return name.empty() ? u' ' : name[0];
-  const std::u16string suffix = text::ToLower(name.substr(dot + 1));
-  if (suffix.size() == 3 && suffix.compare(0, 2, u"sr") == 0) return u's';
+  const std::u16string_view suffix = name.substr(dot + 1);
+  // Lower-cased character by character in place: only a suffix of three can name a kind.
+  if (suffix.size() != 3) return text::ToLower(suffix[0]);
+  const char16_t lower[3] = {text::ToLower(suffix[0]), text::ToLower(suffix[1]), text::ToLower(suffix[2])};
+  const std::u16string_view lowered(lower, 3);
+  if (lowered.compare(0, 2, u"sr") == 0) return u's';
   for (auto [kind, letter] : kKinds)
-    if (suffix == kind) return letter;
-  return suffix[0];
+    if (lowered == kind) return letter;
+  return lower[0];
 }
 
 void AppendFormatted(std::u16string& out, const ShrTime& time, LPCWSTR pattern) {

@@ -1,5 +1,7 @@
 // list_fill.cpp - filling a list browser: which members of the listed item become rows, and what a row
 // shows.
+#include <climits>
+
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
@@ -36,7 +38,8 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  row.iItem = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  // Past the last row, which the list takes as the end: no need to ask it for its count per row.
+  row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
   row.iImage = ItemNumber(item, u"ImageIndex", -1);
   row.lParam = reinterpret_cast<LPARAM>(record);
