@@ -3,8 +3,6 @@
 #include "framework/browser/browser_item.h"
 
 #include <atomic>
-#include <iterator>
-#include <string_view>
 
 #include "framework/browser/browser.h"
 #include "framework/url/url_compare.h"
@@ -13,22 +11,6 @@
 namespace {
 
 std::atomic<LONG> g_liveRecords{0};
-
-// The names every shown item is asked for, as string objects made once: one made per question cost more
-// than the question. Never freed, since the string service may be gone when the process ends.
-IStringObject* CommonPropertyName(LPCWSTR name) {
-  static constexpr std::u16string_view kNames[] = {u"URL", u"Label", u"Type"};
-  static StringObjectPtr* const made = [] {
-    auto* names = new StringObjectPtr[std::size(kNames)];
-    for (size_t i = 0; i < std::size(kNames); ++i) names[i] = StringObjectPtr(kNames[i].data());
-    return names;
-  }();
-  if (!name) return nullptr;
-  const std::u16string_view wanted = text::View(name);
-  for (size_t i = 0; i < std::size(kNames); ++i)
-    if (wanted == kNames[i]) return made[i].Get();
-  return nullptr;
-}
 
 }  // namespace
 
@@ -100,8 +82,6 @@ BOOL CUB_BrowserItem::GetItemLongProperty(LPCWSTR name, LONG* value) const {
 }
 
 BOOL CUB_BrowserItem::GetItemProperty(IUnknown* item, LPCWSTR name, StringObjectPtr& value) {
-  if (IStringObject* common = CommonPropertyName(name))
-    return qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr::Share(common), value);
   return qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr(name), value);
 }
 
