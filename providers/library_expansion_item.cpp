@@ -70,6 +70,15 @@ char16_t UpperOf(char16_t c) {
   return text::ToUpper(c);
 }
 
+// Whether the line begins with the text, case ignored as the list's search ignores it (each character
+// upper-cased), without a call per character for plain letters.
+bool BeginsWithNoCase(std::u16string_view line, std::u16string_view text) {
+  if (line.size() < text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (UpperOf(line[i]) != UpperOf(text[i])) return false;
+  return true;
+}
+
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
   if (text.size() < suffix.size()) return false;
   const size_t at = text.size() - suffix.size();
@@ -245,7 +254,7 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   for (auto at = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), std::pair<size_t, size_t>(hash, 0));
        at != m_prefixes.end() && at->first == hash; ++at) {
     const std::u16string_view line = m_lines[at->second];
-    if (line.size() >= wanted.size() && text::EqualNoCase(line.substr(0, wanted.size()), wanted)) {
+    if (BeginsWithNoCase(line, wanted)) {
       first = at->second;
       break;
     }
@@ -265,7 +274,7 @@ size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
   const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
                                         [wanted](const std::u16string& line) { return SortsBefore(line, wanted); });
   for (auto at = low; at != m_lines.end() && SortsBefore(*at, end); ++at)
-    if (at->size() >= wanted.size() && text::EqualNoCase(std::u16string_view(*at).substr(0, wanted.size()), wanted))
+    if (BeginsWithNoCase(*at, wanted))
       return static_cast<size_t>(at - m_lines.begin());
   return std::u16string_view::npos;
 }

@@ -21,10 +21,11 @@ constexpr LONG kQueueStatusRequest = 3;
 
 }  // namespace
 
-BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent) {
+BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent,
+                                const StringObjectPtr* labelRead, const StringObjectPtr* typeRead) {
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
-  StringObjectPtr label = ItemText(item, u"Label");
+  StringObjectPtr label = labelRead ? *labelRead : ItemText(item, u"Label");
   if (!label) label = LoadText(kTextNoLabel);
   // A target of the open workspace shows the target's own name.
   if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
@@ -53,16 +54,22 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (index == -1) return FALSE;
   record->SetParent(parent);
   record->SetRowHint(index);
-  UpdateRowTexts(index, record);
+  UpdateRowTexts(index, record, nullptr, nullptr, typeRead);
   return TRUE;
 }
 
 void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted,
-                                     qxlib::RowSortValues* read) {
+                                     qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
-    bool got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+    bool got = false;
+    if (typeRead && *typeRead && text::View(column->propertyName.GetText()) == u"Type") {
+      value = *typeRead;
+      got = true;
+    } else {
+      got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+    }
     if (read && column->propertyName) {
       if (column == sorted) {
         read->haveKey = true;
@@ -124,7 +131,8 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   // Shows a member that its group let through when the item display check passes; false when the fill
   // fails.
   auto show = [&](IUB_ProviderItem* member) {
-    if (!IsLabelShown(member)) return true;
+    StringObjectPtr label, type;
+    if (!IsLabelShown(member, &label, &type)) return true;
     // A fill that failed part of the way left rows behind; a member is never shown twice.
     if (record->FillFailed() && RecordOf(member)) {
       ++added;
@@ -132,7 +140,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
     }
     auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member));
     if (!row) return false;
-    if (!InsertRow(row, parent)) {
+    if (!InsertRow(row, parent, &label, &type)) {
       delete row;
       return false;
     }

@@ -3,6 +3,7 @@
 
 #include <win/text.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -144,19 +145,24 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
       if (name == kPartNames[part])
         values[part] = equals == std::u16string_view::npos ? std::u16string_view() : piece.substr(equals + 1);
   }
+  // The key is written in one block of its final length: "-" for a missing part, else "+", the value (the
+  // type upper-cased) and a terminating 0.
   TextKeys keys;
-  keys.identity.reserve(url.size() + 2 * kParts);
+  size_t length = 0;
+  for (const auto& value : values) length += value ? value->size() + 2 : 1;
+  keys.identity.resize(length);
+  char16_t* out = keys.identity.data();
   for (size_t part = 0; part < kParts; ++part) {
     if (!values[part]) {
-      keys.identity += u'-';
+      *out++ = u'-';
       continue;
     }
-    keys.identity += u'+';
+    *out++ = u'+';
     if (kItemIdentityParts[part] == kUrlType)
-      keys.identity += text::ToUpper(*values[part]);
+      for (char16_t c : *values[part]) *out++ = text::ToUpper(c);
     else
-      keys.identity += *values[part];
-    keys.identity += u'\0';
+      out = std::copy(values[part]->begin(), values[part]->end(), out);
+    *out++ = u'\0';
   }
   keys.path = values[1];
   keys.object = values[2];
