@@ -253,18 +253,19 @@ class KindNode final : public CUB_LibraryExpansionItem {
   // hand that on.
   struct NodeLines final : ListingLines {
     NodeLines(LPCWSTR dateFormat, LPCWSTR timeFormat) : listing(dateFormat, timeFormat) {}
-    std::u16string LineAt(size_t index) const override {
-      std::u16string details = listing.Line(index);
-      if (!Info().sourceLine) return details;
-      std::u16string key = u"s";
-      key += EntryNameOf(listing.Line(index));
-      key += u".";
+    std::pair<std::u16string_view, std::u16string_view> LinesAt(size_t index) const override {
+      const std::u16string_view line = listing.Line(index);
+      if (!Info().sourceLine) return {line, {}};
+      key.assign(u"s");
+      key += EntryNameOf(line);
+      key += u'.';
       key += Info().exportSuffix;
       const size_t found = listing.FindPrefix(key);
-      if (found != std::u16string_view::npos) details += listing.Line(found);
-      return details;
+      return {line, found != std::u16string_view::npos ? std::u16string_view(listing.Line(found)) : std::u16string_view()};
     }
     qxlib::EntryListing listing;
+    // The source's name, made in one buffer for every entry.
+    mutable std::u16string key;
   };
 
   std::u16string m_plainLabel;

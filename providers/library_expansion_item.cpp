@@ -45,11 +45,15 @@ char16_t ListingMarker(std::u16string_view name) {
       {u"qry", u'q'}, {u"str", u's'}, {u"udo", u'u'}, {u"win", u'w'}, {u"xxy", u'x'}};
   size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string_view::npos || dot + 1 == name.size()) return name.empty() ? u' ' : name[0];
-  const std::u16string suffix = text::ToLower(name.substr(dot + 1));
-  if (suffix.size() == 3 && suffix.compare(0, 2, u"sr") == 0) return u's';
+  const std::u16string_view suffix = name.substr(dot + 1);
+  // Lower-cased character by character in place: only a suffix of three can name a kind.
+  if (suffix.size() != 3) return text::ToLower(suffix[0]);
+  const char16_t lower[3] = {text::ToLower(suffix[0]), text::ToLower(suffix[1]), text::ToLower(suffix[2])};
+  const std::u16string_view lowered(lower, 3);
+  if (lowered.compare(0, 2, u"sr") == 0) return u's';
   for (auto [kind, letter] : kKinds)
-    if (suffix == kind) return letter;
-  return suffix[0];
+    if (lowered == kind) return letter;
+  return lower[0];
 }
 
 void AppendFormatted(std::u16string& out, const ShrTime& time, LPCWSTR pattern) {
@@ -64,6 +68,15 @@ bool SortsBefore(std::u16string_view a, std::u16string_view b) { return text::Co
 char16_t UpperOf(char16_t c) {
   if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   return text::ToUpper(c);
+}
+
+// Whether the line begins with the text, case ignored as the list's search ignores it (each character
+// upper-cased), without a call per character for plain letters.
+bool BeginsWithNoCase(std::u16string_view line, std::u16string_view text) {
+  if (line.size() < text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (UpperOf(line[i]) != UpperOf(text[i])) return false;
+  return true;
 }
 
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
@@ -241,7 +254,7 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   for (auto at = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), std::pair<size_t, size_t>(hash, 0));
        at != m_prefixes.end() && at->first == hash; ++at) {
     const std::u16string_view line = m_lines[at->second];
-    if (line.size() >= wanted.size() && text::EqualNoCase(line.substr(0, wanted.size()), wanted)) {
+    if (BeginsWithNoCase(line, wanted)) {
       first = at->second;
       break;
     }
@@ -261,7 +274,7 @@ size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
   const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
                                         [wanted](const std::u16string& line) { return SortsBefore(line, wanted); });
   for (auto at = low; at != m_lines.end() && SortsBefore(*at, end); ++at)
-    if (at->size() >= wanted.size() && text::EqualNoCase(std::u16string_view(*at).substr(0, wanted.size()), wanted))
+    if (BeginsWithNoCase(*at, wanted))
       return static_cast<size_t>(at - m_lines.begin());
   return std::u16string_view::npos;
 }

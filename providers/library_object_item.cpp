@@ -104,6 +104,17 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
   return fields;
 }
 
+StringObjectPtr ListingLines::SharedText(size_t place, const std::u16string& text) const {
+  for (const MadeText& made : m_made[place])
+    if (made.object && made.text == text) return made.object;
+  // The oldest of the place's texts makes room.
+  MadeText& made = m_made[place][m_nextMade[place]];
+  m_nextMade[place] = (m_nextMade[place] + 1) % kMadePerPlace;
+  made.object = StringObjectPtr(text.c_str(), StringObjectPtr::DirectText{});
+  made.text = text;
+  return made.object;
+}
+
 }  // namespace qxlib
 
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
@@ -147,12 +158,21 @@ void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& 
 void CUB_LibraryObjectItem::ReadDetails() {
   if (!m_detailsPending) return;
   m_detailsPending = false;
-  if (m_lines) {
-    const std::u16string line = m_lines->LineAt(m_lineIndex);
-    m_listLine = StringObjectPtr(line.c_str(), StringObjectPtr::DirectText{});
-    m_lines.reset();
+  if (!m_lines) {
+    SplitEntryName(text::View(m_listLine.GetText()), nullptr);
+    return;
   }
-  SplitEntryName();
+  const auto [entry, source] = m_lines->LinesAt(m_lineIndex);
+  if (source.empty()) {
+    SplitEntryName(entry, m_lines.get());
+  } else {
+    // The details are the entry's line followed straight by its source's, put together in a buffer kept
+    // from item to item.
+    thread_local std::u16string details;
+    details.assign(entry).append(source);
+    SplitEntryName(details, m_lines.get());
+  }
+  m_lines.reset();
 }
 
 CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
@@ -160,13 +180,22 @@ CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = PropertyNameOf(name);
-  const StringObjectPtr* field = wanted == u"Comment"             ? &m_comment
-                                 : wanted == u"Size"              ? &m_size
-                                 : wanted == u"Modification Date" ? &m_modificationDate
-                                 : wanted == u"CompilationDate"   ? &m_compilationDate
-                                 : wanted == u"Paste"             ? &m_label
-                                 : wanted == u"Version"           ? &m_version
-                                                                  : nullptr;
+  // Static, so that each name's length is known when compiling rather than counted at every question.
+  static constexpr struct {
+    std::u16string_view name;
+    StringObjectPtr CUB_LibraryObjectItem::*field;
+  } kFields[] = {{u"Comment", &CUB_LibraryObjectItem::m_comment},
+                 {u"Size", &CUB_LibraryObjectItem::m_size},
+                 {u"Modification Date", &CUB_LibraryObjectItem::m_modificationDate},
+                 {u"CompilationDate", &CUB_LibraryObjectItem::m_compilationDate},
+                 {u"Paste", &CUB_LibraryObjectItem::m_label},
+                 {u"Version", &CUB_LibraryObjectItem::m_version}};
+  const StringObjectPtr* field = nullptr;
+  for (const auto& entry : kFields)
+    if (entry.name == wanted) {
+      field = &(this->*entry.field);
+      break;
+    }
   if (!field) return CUB_ProviderItem::GetProperty(name, value);
   if (field != &m_label && field != &m_version) ReadDetails();
   if (!*field) return E_FAIL;
@@ -186,16 +215,19 @@ bool CUB_LibraryObjectItem::IsSingleLineKind() const {
   return false;
 }
 
-HRESULT CUB_LibraryObjectItem::SplitEntryName() {
-  std::u16string_view line = text::View(m_listLine.GetText());
+HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines) {
   if (line.empty()) return E_FAIL;
   const LineFields first = ReadLineFields(line);
   if (!first.valid) return E_FAIL;
-  std::u16string text(first.size);
-  m_size.AssignFromText(text.c_str());
-  std::u16string date;
+  // A field's text is made in a buffer kept from item to item, then its object shared or made.
+  thread_local std::u16string text, date;
+  auto make = [lines](size_t place, const std::u16string& made) {
+    return lines ? lines->SharedText(place, made) : StringObjectPtr(made.c_str(), StringObjectPtr::DirectText{});
+  };
+  text.assign(first.size);
+  m_size = make(0, text);
   JoinDateTime(first, date);
-  m_compilationDate = StringObjectPtr(date.c_str(), StringObjectPtr::DirectText{});
+  m_compilationDate = make(1, date);
   m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
     if (!first.comment.empty()) m_comment.AssignFromText(text.assign(first.comment).c_str());
@@ -220,7 +252,7 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName() {
   }
   if (!second.valid) return E_FAIL;
   JoinDateTime(second, date);
-  m_modificationDate.AssignFromText(date.c_str());
+  m_modificationDate = make(2, date);
   if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
   return S_OK;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <qxsys190/context.h>
 
@@ -14,12 +15,27 @@
 
 namespace qxlib {
 
-// The listing lines of a node's entries, kept by the items it made: an item's line is put together only
-// when its details are first read, which most listed entries never are.
+// The listing lines of a node's entries, kept by the items it made: an item's lines are read only when its
+// details are first asked for, which most listed entries never are.
 class ListingLines {
  public:
   virtual ~ListingLines() = default;
-  virtual std::u16string LineAt(size_t index) const = 0;
+  // The entry's line, and the line its details go on with (its exported source's; empty when none): views
+  // into the listing, valid while it lives.
+  virtual std::pair<std::u16string_view, std::u16string_view> LinesAt(size_t index) const = 0;
+  // A string object of the text: one made lately for an entry's field in the same place (0 to 2) with the
+  // same text, else a new one. The entries of one listing mostly share their size and a few dates (those of
+  // the batches they were written in), though not with the entry next to them in name order.
+  StringObjectPtr SharedText(size_t place, const std::u16string& text) const;
+
+ private:
+  struct MadeText {
+    std::u16string text;
+    StringObjectPtr object;
+  };
+  static constexpr size_t kMadePerPlace = 4;
+  mutable MadeText m_made[3][kMadePerPlace];
+  mutable size_t m_nextMade[3] = {};
 };
 
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
@@ -69,8 +85,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // and the parent's URL.
   void InitializePreparedEntry(const qxlib::PreparedEntry& prepared);
   // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
-  // whose line lacks its source part.
-  HRESULT SplitEntryName();
+  // whose line lacks its source part. With lines, equal texts share the objects made for the node's entries.
+  HRESULT SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines);
   // The details are read from the list line when one of them is first asked for.
   void DeferDetails() { m_detailsPending = true; }
   // The version text and the state image from the source-control client or engine.

@@ -126,7 +126,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
 
   // Object-type configuration, as the kinds consult it while they fill a record.
   BOOL IsChildTypeShown(IStringObject* parentType, IStringObject* childType) const;
-  BOOL IsLabelShown(IUB_ProviderItem* item);
+  // The label and type read for the answer are handed back to a caller that shows the item with them.
+  BOOL IsLabelShown(IUB_ProviderItem* item, StringObjectPtr* label = nullptr, StringObjectPtr* type = nullptr);
   // Before the display choices of a record are offered: its type gets an override listing the types of
   // its children.
   void EnsureTypeOverride(CUB_BrowserItem* record);

@@ -34,13 +34,16 @@ BOOL CUB_Browser::IsChildTypeShown(IStringObject* parentType, IStringObject* chi
   return m_typeMaps.IsChildTypeShown(parentType, childType);
 }
 
-BOOL CUB_Browser::IsLabelShown(IUB_ProviderItem* item) {
+BOOL CUB_Browser::IsLabelShown(IUB_ProviderItem* item, StringObjectPtr* labelRead, StringObjectPtr* typeRead) {
   StringObjectPtr label;
   if (!CUB_BrowserItem::GetItemProperty(item, u"Label", label)) return 0;
   if (!(ContextFlags() & qxlib::kWorkspaceFlags) && HasWorkspaceOnlyMark(label)) return 0;
   StringObjectPtr type;
   if (!CUB_BrowserItem::GetItemProperty(item, u"Type", type)) return 0;
-  return m_typeMaps.IsLabelShown(type.Get(), label.Get());
+  const BOOL shown = m_typeMaps.IsLabelShown(type.Get(), label.Get());
+  if (shown && labelRead) *labelRead = label;
+  if (shown && typeRead) *typeRead = type;
+  return shown;
 }
 
 void CUB_Browser::EnsureTypeOverride(CUB_BrowserItem* record) {

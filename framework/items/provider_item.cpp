@@ -128,21 +128,22 @@ HRESULT CUB_ProviderItem::HasChildren(LONG* flag) {
 HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = NameOf(name);
-  const struct {
+  // Static, so that each name's length is known when compiling rather than counted at every question.
+  static constexpr struct {
     std::u16string_view name;
-    const StringObjectPtr* field;
-  } kFields[] = {{u"URL", &m_url},
-                 {u"Type", &m_type},
-                 {u"Label", &m_label},
-                 {u"Paste", &m_label},
-                 {u"Size", &m_size},
-                 {u"Modification Date", &m_modificationDate},
-                 {u"Attributes", &m_attributes},
-                 {u"Version", &m_version},
-                 {u"PluginURL", &m_pluginUrl}};
+    StringObjectPtr CUB_ProviderItem::*field;
+  } kFields[] = {{u"URL", &CUB_ProviderItem::m_url},
+                 {u"Type", &CUB_ProviderItem::m_type},
+                 {u"Label", &CUB_ProviderItem::m_label},
+                 {u"Paste", &CUB_ProviderItem::m_label},
+                 {u"Size", &CUB_ProviderItem::m_size},
+                 {u"Modification Date", &CUB_ProviderItem::m_modificationDate},
+                 {u"Attributes", &CUB_ProviderItem::m_attributes},
+                 {u"Version", &CUB_ProviderItem::m_version},
+                 {u"PluginURL", &CUB_ProviderItem::m_pluginUrl}};
   for (const auto& entry : kFields) {
     if (entry.name != wanted) continue;
-    IStringObject* field = entry.field->Get();
+    IStringObject* field = (this->*entry.field).Get();
     if (!field) return E_FAIL;
     field->AddRef();
     *value = field;
@@ -163,17 +164,18 @@ HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value
 HRESULT CUB_ProviderItem::GetLongProperty(IStringObject* name, LONG* value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = NameOf(name);
-  const struct {
+  static constexpr struct {
     std::u16string_view name;
-    LONG field;
-  } kImages[] = {{u"ImageIndex", m_imageIndex},
-                 {u"SelectedImageIndex", m_selectedImageIndex},
-                 {u"ExpandedImageIndex", m_expandedImageIndex},
-                 {u"StateImageIndex", m_stateImageIndex}};
+    LONG CUB_ProviderItem::*field;
+  } kImages[] = {{u"ImageIndex", &CUB_ProviderItem::m_imageIndex},
+                 {u"SelectedImageIndex", &CUB_ProviderItem::m_selectedImageIndex},
+                 {u"ExpandedImageIndex", &CUB_ProviderItem::m_expandedImageIndex},
+                 {u"StateImageIndex", &CUB_ProviderItem::m_stateImageIndex}};
   for (const auto& entry : kImages) {
     if (entry.name != wanted) continue;
-    if (entry.field == -1) return E_FAIL;
-    *value = entry.field;
+    const LONG field = this->*entry.field;
+    if (field == -1) return E_FAIL;
+    *value = field;
     return S_OK;
   }
   return E_FAIL;

@@ -119,10 +119,18 @@ void CUB_ListBrowser::DestroyListed() {
 }
 
 LONG CUB_ListBrowser::Clear() {
-  // The rows' records go with their rows (LVN_DELETEITEM), quietly.
+  // The rows' records go, quietly, once the list is empty: it tells of all its rows at once
+  // (LVN_DELETEALLITEMS), when they are gathered, rather than of each row as it goes.
   LONG notifications = NotificationsEnabled();
   SetNotificationsEnabled(0);
-  LONG result = m_list ? static_cast<LONG>(SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0)) : 0;
+  LONG result = 0;
+  if (m_list) {
+    std::vector<CUB_ListBrowserItem*> records;
+    m_clearedRecords = &records;
+    result = static_cast<LONG>(SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0));
+    m_clearedRecords = nullptr;
+    for (CUB_ListBrowserItem* record : records) delete record;
+  }
   SetNotificationsEnabled(notifications);
   if (m_listed) {
     Notify(kClearedNotification, m_listed->Item());

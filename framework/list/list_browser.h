@@ -8,6 +8,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "framework/browser/browser.h"
 #include "framework/list/list_browser_column.h"
@@ -69,12 +70,14 @@ class CUB_ListBrowser : public CUB_Browser {
   const std::list<CUB_ListBrowserColumn*>& Columns() const { return m_columns; }
 
   // Rows.
-  // Inserts the record as the last row under the parent record; nonzero on success.
-  BOOL InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent);
+  // Inserts the record as the last row under the parent record; nonzero on success. A label and type the
+  // item was just asked for are used as they are, not asked for again.
+  BOOL InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent, const StringObjectPtr* label = nullptr,
+                 const StringObjectPtr* type = nullptr);
   // Writes the column texts of a row from its record's item; with read, also hands back the values the key
-  // of a sort on the sorted column needs.
+  // of a sort on the sorted column needs. A type given is the item's, just read.
   void UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted = nullptr,
-                      qxlib::RowSortValues* read = nullptr);
+                      qxlib::RowSortValues* read = nullptr, const StringObjectPtr* type = nullptr);
   // Lists the members of a record's item under the listed record; the number of rows added, -1 on failure.
   LONG FillRecord(CUB_ListBrowserItem* record);
   // The record of the row at an index, of the first selected row, of the row under the mouse cursor.
@@ -122,6 +125,8 @@ class CUB_ListBrowser : public CUB_Browser {
 
   // The row fields of the label edit in progress, put back when it ends.
   LVITEMW m_editRow{};
+  // While Clear empties the list: where the rows' records are gathered, to go once the list is empty.
+  std::vector<CUB_ListBrowserItem*>* m_clearedRecords = nullptr;
 };
 
 // A list browser for the host window, answered through the asked interface. withColumns gives it the default

@@ -262,7 +262,11 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_L
     }
     return direction * order < 0;
   };
-  std::stable_sort(packed.begin(), packed.end(), before);
+  // Rows mostly come in the order asked for already (a listing arrives sorted by name): a look along them
+  // finds that, and then the stable sort would leave every row where it is.
+  bool inOrder = true;
+  for (size_t at = 1; at < packed.size() && inOrder; ++at) inOrder = !before(packed[at], packed[at - 1]);
+  if (!inOrder) std::stable_sort(packed.begin(), packed.end(), before);
   std::vector<int> order;
   order.reserve(packed.size());
   for (const PackedRowKey& key : packed) order.push_back(static_cast<int>(key.place));

@@ -4,6 +4,8 @@
 
 #include <ide_objects.h>
 
+#include <algorithm>
+
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
 #include "framework/menus/browser_menu.h"
@@ -93,6 +95,15 @@ LRESULT CUB_ListBrowser::OnListNotify(NMHDR* header) {
     case LVN_DELETEITEM:
       delete reinterpret_cast<CUB_ListBrowserItem*>(change->lParam);
       return 1;
+    case LVN_DELETEALLITEMS: {
+      // Only Clear takes the records itself, last row first as the list would tell them one by one; a list
+      // emptied otherwise tells of each row.
+      if (!m_clearedRecords) return 0;
+      const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+      m_clearedRecords->reserve(m_clearedRecords->size() + static_cast<size_t>(std::max(rows, 0)));
+      for (int row = rows - 1; row >= 0; --row) m_clearedRecords->push_back(RecordAt(row));
+      return 1;
+    }
     case LVN_ITEMCHANGED:
       if ((change->uChanged & LVIF_STATE) && !(change->uOldState & LVIS_SELECTED) &&
           (change->uNewState & LVIS_SELECTED))

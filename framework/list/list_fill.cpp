@@ -1,5 +1,7 @@
 // list_fill.cpp - filling a list browser: which members of the listed item become rows, and what a row
 // shows.
+#include <climits>
+
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
@@ -19,10 +21,11 @@ constexpr LONG kQueueStatusRequest = 3;
 
 }  // namespace
 
-BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent) {
+BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent,
+                                const StringObjectPtr* labelRead, const StringObjectPtr* typeRead) {
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
-  StringObjectPtr label = ItemText(item, u"Label");
+  StringObjectPtr label = labelRead ? *labelRead : ItemText(item, u"Label");
   if (!label) label = LoadText(kTextNoLabel);
   // A target of the open workspace shows the target's own name.
   if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
@@ -36,7 +39,8 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  row.iItem = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  // Past the last row, which the list takes as the end: no need to ask it for its count per row.
+  row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
   row.iImage = ItemNumber(item, u"ImageIndex", -1);
   row.lParam = reinterpret_cast<LPARAM>(record);
@@ -50,16 +54,22 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (index == -1) return FALSE;
   record->SetParent(parent);
   record->SetRowHint(index);
-  UpdateRowTexts(index, record);
+  UpdateRowTexts(index, record, nullptr, nullptr, typeRead);
   return TRUE;
 }
 
 void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted,
-                                     qxlib::RowSortValues* read) {
+                                     qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
-    bool got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+    bool got = false;
+    if (typeRead && *typeRead && text::View(column->propertyName.GetText()) == u"Type") {
+      value = *typeRead;
+      got = true;
+    } else {
+      got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+    }
     if (read && column->propertyName) {
       if (column == sorted) {
         read->haveKey = true;
@@ -121,7 +131,8 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   // Shows a member that its group let through when the item display check passes; false when the fill
   // fails.
   auto show = [&](IUB_ProviderItem* member) {
-    if (!IsLabelShown(member)) return true;
+    StringObjectPtr label, type;
+    if (!IsLabelShown(member, &label, &type)) return true;
     // A fill that failed part of the way left rows behind; a member is never shown twice.
     if (record->FillFailed() && RecordOf(member)) {
       ++added;
@@ -129,7 +140,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
     }
     auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member));
     if (!row) return false;
-    if (!InsertRow(row, parent)) {
+    if (!InsertRow(row, parent, &label, &type)) {
       delete row;
       return false;
     }

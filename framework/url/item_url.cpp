@@ -3,6 +3,8 @@
 
 #include <win/text.h>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace qxlib {
@@ -117,6 +119,13 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
   if (schemeEnd == std::u16string_view::npos || schemeEnd == 0) return std::nullopt;
   if (url.find(u'%') != std::u16string_view::npos) return std::nullopt;
   constexpr size_t kParts = std::size(kItemIdentityParts);
+  // The parts' names with their lengths, worked out when compiling rather than at every comparison.
+  static constexpr auto kPartNames = [] {
+    std::array<std::u16string_view, kParts> names{};
+    for (size_t part = 0; part < kParts; ++part) names[part] = kItemIdentityParts[part];
+    return names;
+  }();
+  static constexpr std::u16string_view kService = kUrlService, kPath = kUrlPath;
   std::optional<std::u16string_view> values[kParts];
   values[0] = url.substr(0, schemeEnd);
   std::u16string_view rest = url.substr(schemeEnd + kSchemeEnd.size());
@@ -130,24 +139,30 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
     const size_t equals = piece.find(u'=');
     const std::u16string_view name = piece.substr(0, equals);
     if (name.empty()) continue;
-    if (name == kUrlService || name == kUrlPath) return std::nullopt;
+    if (name == kService || name == kPath) return std::nullopt;
     // A name given twice keeps its last value.
     for (size_t part = 2; part < kParts; ++part)
-      if (name == kItemIdentityParts[part])
+      if (name == kPartNames[part])
         values[part] = equals == std::u16string_view::npos ? std::u16string_view() : piece.substr(equals + 1);
   }
+  // The key is written in one block of its final length: "-" for a missing part, else "+", the value (the
+  // type upper-cased) and a terminating 0.
   TextKeys keys;
+  size_t length = 0;
+  for (const auto& value : values) length += value ? value->size() + 2 : 1;
+  keys.identity.resize(length);
+  char16_t* out = keys.identity.data();
   for (size_t part = 0; part < kParts; ++part) {
     if (!values[part]) {
-      keys.identity += u'-';
+      *out++ = u'-';
       continue;
     }
-    keys.identity += u'+';
+    *out++ = u'+';
     if (kItemIdentityParts[part] == kUrlType)
-      keys.identity += text::ToUpper(*values[part]);
+      for (char16_t c : *values[part]) *out++ = text::ToUpper(c);
     else
-      keys.identity += *values[part];
-    keys.identity += u'\0';
+      out = std::copy(values[part]->begin(), values[part]->end(), out);
+    *out++ = u'\0';
   }
   keys.path = values[1];
   keys.object = values[2];

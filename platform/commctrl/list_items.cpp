@@ -217,6 +217,8 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   int index = in->iItem;
   ListItem* item = At(*st, index);
   if (in->iSubItem > 0) {
+    // A row's first cell makes room for one per column after the first: rows mostly get them all.
+    if (item->cells.empty() && st->columns.size() > 1) item->cells.reserve(st->columns.size() - 1);
     ListCell& cell = item->cells[in->iSubItem];
     if (in->mask & LVIF_TEXT) {
       cell.textCallback = in->pszText == LPSTR_TEXTCALLBACKW;

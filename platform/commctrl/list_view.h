@@ -42,6 +42,8 @@ class ListCells {
     return at != m_cells.end() && at->first == subItem ? at : m_cells.end();
   }
   const_iterator find(int subItem) const { return const_cast<ListCells*>(this)->find(subItem); }
+  // Room for the cells of a row of the given columns, so that setting them one by one grows no block.
+  void reserve(size_t count) { m_cells.reserve(count); }
   // The cell of a sub-item, made empty when it has none yet.
   ListCell& operator[](int subItem) {
     auto at = LowerBound(subItem);

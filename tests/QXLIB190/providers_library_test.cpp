@@ -150,6 +150,38 @@ TEST_F(WindowNodeTest, ListedEntriesAreTheItemsTheirCreatorMakes) {
   }
 }
 
+// Entries of one node share the texts of equal sizes and dates: each entry still shows its own, whether its
+// text came up just before, long before (after more other texts than are kept) or never, and in whatever order
+// the entries' details are read.
+TEST_F(WindowNodeTest, EveryEntryKeepsItsOwnSizeAmongSharedOnes) {
+  StartHost(0x1);
+  const DWORD sizes[] = {5, 6, 7, 8, 9, 5, 6, 6, 10, 5};
+  std::vector<EntrySpec> entries;
+  Texts labels, expected;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    const std::u16string name = text::Format(u"w_%02d", static_cast<int>(i));
+    entries.push_back({name + u".win", u"compiled", sizes[i]});
+    entries.push_back({name + u".srw", u"source", sizes[i] + 100});
+    labels.push_back(name);
+    expected.push_back(text::Format(u"%u", sizes[i]));
+  }
+  std::u16string path = MakeLibrary(u"sizes.qxl", entries);
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "read last to first" : "read in listing order");
+    auto node = KindNode(UB_CreateWindowExpansions, path);
+    Items windows = Children(node.Get());
+    ASSERT_EQ(labels, Column(windows, u"Label"));
+    Texts read(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+      const size_t at = reversed ? windows.size() - 1 - i : i;
+      read[at] = Property(windows[at].Get(), u"Size");
+      EXPECT_EQ(EntryTime(path, labels[at] + u".win"), Property(windows[at].Get(), u"CompilationDate"));
+      EXPECT_EQ(EntryTime(path, labels[at] + u".srw"), Property(windows[at].Get(), u"Modification Date"));
+    }
+    EXPECT_EQ(expected, read);
+  }
+}
+
 // The node reads the library once for both its suffixes: entries of other kinds stay out, a suffix in any
 // case counts, and a name with characters a URL escapes still gets the URL its creator makes.
 TEST_F(WindowNodeTest, ListsItsOwnSuffixesInAnyCase) {
