@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rtf_text.h"
+#include "win/window_text_later.h"
 
 namespace qxrtc {
 namespace {
@@ -19,7 +20,10 @@ struct RichTextState {
   std::u16string ownRtf;
   std::u16string_view rtf;  // ownRtf, or a document its caller keeps
   std::string_view rtfBytes;  // or a document of code-page bytes its caller keeps, in place of rtf
-  std::u16string plain;
+  // Read out of the document when first asked: a document of megabytes is often shown, exported and closed
+  // without anyone reading its text.
+  mutable std::u16string plain;
+  mutable bool plainRead = false;
   size_t selectionFirst = 0;  // in the plain text; first == last: nothing selected
   size_t selectionLast = 0;
   LONG tabColumns = kDefaultTabColumns;
@@ -27,12 +31,24 @@ struct RichTextState {
 
 RichTextState* StateOf(HWND window) { return reinterpret_cast<RichTextState*>(GetWindowLongPtrW(window, 0)); }
 
+const std::u16string& Plain(const RichTextState& state) {
+  if (!state.plainRead) {
+    state.plain = state.rtfBytes.empty() ? RtfPlainText(state.rtf) : RtfPlainText(state.rtfBytes);
+    state.plainRead = true;
+  }
+  return state.plain;
+}
+
+// The plain text is what the headless display shows of the document: the window's text, made when read.
+void ShowPlainText(HWND window, const RichTextState* state) {
+  platform::SetWindowTextLater(window, [state] { return Plain(*state); });
+}
+
 RichTextState* NewState(const RtfCreateParams* params) {
   auto* state = new RichTextState;
   if (!params) return state;
   if (params->text) state->ownRtf = params->text;
   state->rtf = state->ownRtf;
-  state->plain = RtfPlainText(state->rtf);
   auto* settings = static_cast<const VmRichTextSettings*>(params->settings);
   if (settings && settings->size == VM_RICHTEXT_SETTINGS_SIZE && settings->tabColumns > 0)
     state->tabColumns = settings->tabColumns;
@@ -67,12 +83,13 @@ LRESULT DocumentLength(const RichTextState& state) {
 
 // Shows a document its caller keeps, given as UTF-16 or as code-page bytes (the other one empty).
 LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes) {
-  state->plain = bytes.empty() ? RtfPlainText(rtf) : RtfPlainText(bytes);
   state->rtf = rtf;
   state->rtfBytes = bytes;
   state->ownRtf = std::u16string();
+  state->plain = std::u16string();
+  state->plainRead = false;
   state->selectionFirst = state->selectionLast = 0;
-  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+  ShowPlainText(window, state);
   return 1;
 }
 
@@ -88,16 +105,16 @@ LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
 std::u16string SelectionDocument(const RichTextState& state) {
   if (state.selectionFirst == state.selectionLast) return {};
   return RtfDocumentOf(
-      std::u16string_view(state.plain).substr(state.selectionFirst, state.selectionLast - state.selectionFirst));
+      std::u16string_view(Plain(state)).substr(state.selectionFirst, state.selectionLast - state.selectionFirst));
 }
 
 // As an edit control takes it: last -1 is the end, first -1 clears the selection.
 void SetSelection(RichTextState* state, WPARAM first, LPARAM last) {
-  auto length = static_cast<LONG_PTR>(state->plain.size());
+  auto length = static_cast<LONG_PTR>(Plain(*state).size());
   auto from = static_cast<LONG_PTR>(static_cast<int>(first));
   auto to = static_cast<LONG_PTR>(static_cast<int>(last));
   if (from < 0) {
-    state->selectionFirst = state->selectionLast = std::min(state->selectionLast, state->plain.size());
+    state->selectionFirst = state->selectionLast = std::min(state->selectionLast, Plain(*state).size());
     return;
   }
   if (to < 0) to = length;
@@ -133,7 +150,7 @@ LRESULT Print(HWND window, const RichTextState& state) {
   HSHRPRINT job = ShrPrintOpen(root && root != window ? root : nullptr, 0, nullptr);
   if (!job) return 0;
   bool printed = true;
-  std::u16string_view rest(state.plain);
+  std::u16string_view rest(Plain(state));
   while (!rest.empty()) {
     size_t end = rest.find_first_of(u"\r\n");
     std::u16string line = ExpandTabs(rest.substr(0, end), state.tabColumns) + u"\r\n";
@@ -148,8 +165,7 @@ LRESULT Print(HWND window, const RichTextState& state) {
 LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      // The plain text is what the headless display shows of the document.
-      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+      ShowPlainText(window, state);
       return 0;
     case WM_SETTEXT:
       return FALSE;  // the document is given at creation only
@@ -191,6 +207,7 @@ LRESULT CALLBACK RichTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     RichTextState* state = StateOf(window);
     if (message == WM_NCDESTROY) {
+      if (state) platform::SetWindowTextLater(window, nullptr);  // it reads the state
       delete state;
       SetWindowLongPtrW(window, 0, 0);
     }
