@@ -90,12 +90,12 @@ std::u16string FormatPiece(LPCWSTR format, va_list args) {
   return {};
 }
 
-void AppendFormatted(ShrPool* pool, RtfBytes* rtf, LPCWSTR format, ...) {
+std::string Formatted(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
   std::u16string formatted = FormatPiece(format, args);
   va_end(args);
-  RtfAppendBytes(pool, rtf, Narrow(formatted));
+  return Narrow(formatted);
 }
 
 // The picture of an image of the list as the document writes it (7-bit); empty when it cannot be drawn.
@@ -103,6 +103,7 @@ std::string DrawnPicture(HIMAGELIST list, int image);
 
 constexpr std::string_view kParagraphsStart = "\\pard \r\n\\plain \\f1 \\fs16 ";
 constexpr std::string_view kTab = "\\tab ", kParagraphEnd = " \r\n\\par \r\n";
+constexpr std::string_view kDocumentEnd = "\\par \r\n\\par }";
 
 // A pane's visible lines, read once before any is written, so that the document is sized once.
 class PaneParagraphs {
@@ -118,24 +119,29 @@ class PaneParagraphs {
   // Bytes the paragraphs take.
   size_t Size() const { return m_size; }
 
+  // The paragraphs' pieces in order. A picture is one piece however many lines show it.
+  template <typename Put>
+  void ForEachPiece(Put&& put) const {
+    put(kParagraphsStart);
+    size_t textStart = 0;
+    for (const Line& line : m_lines) {
+      for (size_t i = 0; i < line.depth; ++i) put(kTab);
+      if (line.picture >= 0) put(std::string_view(m_pictures[static_cast<size_t>(line.picture)].text));
+      put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
+      put(kParagraphEnd);
+      textStart = line.textEnd;
+    }
+  }
+
   // Written straight into the block, which is sized for them first.
   void AppendTo(ShrPool* pool, RtfBytes* rtf) const {
     const size_t length = rtf->text ? rtf->length : 0;
     if (!Reserve(pool, rtf, length + m_size + 1)) return;
     char* out = rtf->text + length;
-    auto put = [&out](std::string_view piece) {
+    ForEachPiece([&out](std::string_view piece) {
       std::memcpy(out, piece.data(), piece.size());
       out += piece.size();
-    };
-    put(kParagraphsStart);
-    size_t textStart = 0;
-    for (const Line& line : m_lines) {
-      for (size_t i = 0; i < line.depth; ++i) put(kTab);
-      if (line.picture >= 0) put(m_pictures[static_cast<size_t>(line.picture)].text);
-      put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
-      put(kParagraphEnd);
-      textStart = line.textEnd;
-    }
+    });
     rtf->length = static_cast<size_t>(out - rtf->text);
     rtf->text[rtf->length] = 0;
   }
@@ -337,7 +343,15 @@ bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text) { retur
 void RtfFree(ShrPool* pool, RtfText* rtf) { FreeBlock(pool, rtf); }
 void RtfFree(ShrPool* pool, RtfBytes* rtf) { FreeBlock(pool, rtf); }
 
-void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
+struct BrowserDocument::Parts {
+  Parts(HWND left, HWND right) : leftLines(left), rightLines(right) {}
+  std::string head;
+  PaneParagraphs leftLines;
+  std::string middle;
+  PaneParagraphs rightLines;
+};
+
+BrowserDocument::BrowserDocument(HWND tabs, HWND panes) {
   WCHAR label[257] = {};
   TCITEMW tab{};
   tab.mask = TCIF_TEXT;
@@ -347,29 +361,57 @@ void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   std::u16string selected = BrowserTree_ItemText(left, TreeView_GetSelection(left), 257);
   auto text = [](UINT id) { return LoadText(id, 150); };
-  // Both panes are read first: the document is then taken at its size, with room for the texts around them.
-  const PaneParagraphs leftLines(left), rightLines(right);
-  if (!rtf) return;
-  if (!rtf->text || rtf->length == 0) Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
-  RtfAppendBytes(pool, rtf, "{\\rtf1\\ansi\r\n");
+  m_parts = std::make_unique<Parts>(left, right);
+  std::string& head = m_parts->head;
+  head = "{\\rtf1\\ansi\r\n";
   ShrTime now{};
   ShrGetLocalTime(&now);
-  AppendFormatted(pool, rtf, text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
-  RtfAppendBytes(pool, rtf, "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
-                            "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n");
-  for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"})
-    RtfAppendBytes(pool, rtf, part);
-  AppendFormatted(pool, rtf, text(30398).c_str());
-  AppendFormatted(pool, rtf, text(30399).c_str());
-  for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "})
-    RtfAppendBytes(pool, rtf, part);
-  AppendFormatted(pool, rtf, text(30400).c_str(), RtfEscape(label).c_str());
-  leftLines.AppendTo(pool, rtf);
-  RtfAppendBytes(pool, rtf, "\\par \r\n");
-  AppendFormatted(pool, rtf, text(30401).c_str(), RtfEscape(selected).c_str());
-  rightLines.AppendTo(pool, rtf);
-  RtfAppendBytes(pool, rtf, "\\par \r\n");
-  RtfAppendBytes(pool, rtf, "\\par }");
+  head += Formatted(text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
+  head += "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
+          "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n";
+  for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"}) head += part;
+  head += Formatted(text(30398).c_str());
+  head += Formatted(text(30399).c_str());
+  for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "}) head += part;
+  head += Formatted(text(30400).c_str(), RtfEscape(label).c_str());
+  m_parts->middle = "\\par \r\n" + Formatted(text(30401).c_str(), RtfEscape(selected).c_str());
+}
+
+BrowserDocument::~BrowserDocument() = default;
+
+size_t BrowserDocument::Size() const {
+  return m_parts->head.size() + m_parts->leftLines.Size() + m_parts->middle.size() + m_parts->rightLines.Size() +
+         kDocumentEnd.size();
+}
+
+void BrowserDocument::ForEachPiece(const std::function<void(std::string_view)>& put) const {
+  put(m_parts->head);
+  m_parts->leftLines.ForEachPiece(put);
+  put(m_parts->middle);
+  m_parts->rightLines.ForEachPiece(put);
+  put(kDocumentEnd);
+}
+
+void BrowserDocument::WriteTo(char* out) const {
+  auto copy = [&out](std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  };
+  copy(m_parts->head);
+  m_parts->leftLines.ForEachPiece(copy);
+  copy(m_parts->middle);
+  m_parts->rightLines.ForEachPiece(copy);
+  copy(kDocumentEnd);
+}
+
+void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
+  const BrowserDocument document(tabs, panes);
+  if (!rtf) return;
+  const size_t length = rtf->text ? rtf->length : 0;
+  if (!Reserve(pool, rtf, length + document.Size() + 1, length == 0)) return;
+  document.WriteTo(rtf->text + length);
+  rtf->length = length + document.Size();
+  rtf->text[rtf->length] = 0;
 }
 
 }  // namespace qxlib::browser

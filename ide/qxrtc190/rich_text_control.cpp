@@ -20,6 +20,11 @@ struct RichTextState {
   std::u16string ownRtf;
   std::u16string_view rtf;  // ownRtf, or a document its caller keeps
   std::string_view rtfBytes;  // or a document of code-page bytes its caller keeps, in place of rtf
+  // Or a document its caller writes when asked, into sourceBytes when first needed, in place of both.
+  const RtfDocumentSource* source = nullptr;
+  size_t sourceLength = 0;
+  mutable std::string sourceBytes;
+  mutable bool sourceRead = false;
   // Read out of the document when first asked: a document of megabytes is often shown, exported and closed
   // without anyone reading its text.
   mutable std::u16string plain;
@@ -31,9 +36,21 @@ struct RichTextState {
 
 RichTextState* StateOf(HWND window) { return reinterpret_cast<RichTextState*>(GetWindowLongPtrW(window, 0)); }
 
+// The document's bytes, kept by the caller or written by its source; empty for a UTF-16 document.
+std::string_view Bytes(const RichTextState& state) {
+  if (!state.source) return state.rtfBytes;
+  if (!state.sourceRead) {
+    state.sourceBytes.resize(state.sourceLength);
+    if (state.sourceLength && state.source->write) state.source->write(state.source->context, state.sourceBytes.data());
+    state.sourceRead = true;
+  }
+  return state.sourceBytes;
+}
+
 const std::u16string& Plain(const RichTextState& state) {
   if (!state.plainRead) {
-    state.plain = state.rtfBytes.empty() ? RtfPlainText(state.rtf) : RtfPlainText(state.rtfBytes);
+    const std::string_view bytes = Bytes(state);
+    state.plain = bytes.empty() ? RtfPlainText(state.rtf) : RtfPlainText(bytes);
     state.plainRead = true;
   }
   return state.plain;
@@ -64,27 +81,35 @@ bool IsSevenBit(std::string_view bytes) {
 
 // The document as the messages give it: UTF-16, from the bytes where the caller kept bytes.
 std::u16string_view Document(const RichTextState& state, std::u16string* converted) {
-  if (state.rtfBytes.empty()) return state.rtf;
-  if (IsSevenBit(state.rtfBytes)) {
-    converted->assign(state.rtfBytes.begin(), state.rtfBytes.end());
+  const std::string_view bytes = Bytes(state);
+  if (bytes.empty()) return state.rtf;
+  if (IsSevenBit(bytes)) {
+    converted->assign(bytes.begin(), bytes.end());
   } else {
-    *converted = text::FromAnsi(state.rtfBytes);
+    *converted = text::FromAnsi(bytes);
   }
   return *converted;
 }
 
 LRESULT DocumentLength(const RichTextState& state) {
-  if (state.rtfBytes.empty() || !IsSevenBit(state.rtfBytes)) {
+  const std::string_view bytes = Bytes(state);
+  if (bytes.empty() || !IsSevenBit(bytes)) {
     std::u16string converted;
     return LengthWithEnd(Document(state, &converted));
   }
-  return static_cast<LRESULT>(state.rtfBytes.size() + 1);  // a 7-bit byte is one character
+  return static_cast<LRESULT>(bytes.size() + 1);  // a 7-bit byte is one character
 }
 
-// Shows a document its caller keeps, given as UTF-16 or as code-page bytes (the other one empty).
-LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes) {
+// Shows a document its caller keeps, given as UTF-16, as code-page bytes or as a source of them (the others
+// empty).
+LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes,
+                 const RtfDocumentSource* source = nullptr, size_t sourceLength = 0) {
   state->rtf = rtf;
   state->rtfBytes = bytes;
+  state->source = source;
+  state->sourceLength = source ? sourceLength : 0;
+  state->sourceBytes = std::string();
+  state->sourceRead = false;
   state->ownRtf = std::u16string();
   state->plain = std::u16string();
   state->plainRead = false;
@@ -173,6 +198,9 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
       return ShowKept(window, state, std::u16string_view(reinterpret_cast<LPCWSTR>(lParam), lParam ? wParam : 0), {});
     case RTC_SHOWKEPTRTFBYTES:
       return ShowKept(window, state, {}, std::string_view(reinterpret_cast<const char*>(lParam), lParam ? wParam : 0));
+    case RTC_SHOWRTFSOURCE:
+      return ShowKept(window, state, {}, {}, reinterpret_cast<const RtfDocumentSource*>(lParam),
+                      static_cast<size_t>(wParam));
     case RTC_PRINT:
       return Print(window, *state);
     case RTC_GETRTF: {
