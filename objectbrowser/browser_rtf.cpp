@@ -384,24 +384,44 @@ size_t BrowserDocument::Size() const {
          kDocumentEnd.size();
 }
 
-void BrowserDocument::ForEachPiece(const std::function<void(std::string_view)>& put) const {
-  put(m_parts->head);
-  m_parts->leftLines.ForEachPiece(put);
-  put(m_parts->middle);
-  m_parts->rightLines.ForEachPiece(put);
+namespace {
+
+// The document's pieces in order; together they are the document.
+template <typename Put>
+void ForEachPieceOf(const BrowserDocument::Parts& parts, Put&& put) {
+  put(std::string_view(parts.head));
+  parts.leftLines.ForEachPiece(put);
+  put(std::string_view(parts.middle));
+  parts.rightLines.ForEachPiece(put);
   put(kDocumentEnd);
 }
 
+}  // namespace
+
 void BrowserDocument::WriteTo(char* out) const {
-  auto copy = [&out](std::string_view piece) {
+  ForEachPieceOf(*m_parts, [&out](std::string_view piece) {
     std::memcpy(out, piece.data(), piece.size());
     out += piece.size();
-  };
-  copy(m_parts->head);
-  m_parts->leftLines.ForEachPiece(copy);
-  copy(m_parts->middle);
-  m_parts->rightLines.ForEachPiece(copy);
-  copy(kDocumentEnd);
+  });
+}
+
+bool BrowserDocument::WriteInBlocks(char* block, size_t room, const std::function<bool(std::string_view)>& write) const {
+  if (!block || room == 0) return false;
+  size_t used = 0;
+  bool written = true;
+  ForEachPieceOf(*m_parts, [&](std::string_view piece) {
+    while (written && !piece.empty()) {
+      const size_t count = std::min(piece.size(), room - used);
+      std::memcpy(block + used, piece.data(), count);
+      used += count;
+      piece.remove_prefix(count);
+      if (used == room) {
+        written = write(std::string_view(block, used));
+        used = 0;
+      }
+    }
+  });
+  return written && (used == 0 || write(std::string_view(block, used)));
 }
 
 void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {

@@ -48,13 +48,15 @@ class BrowserDocument {
 
   // Bytes of the whole document (7-bit, as the code page reads it).
   size_t Size() const;
-  // The pieces in order; together they are the document.
-  void ForEachPiece(const std::function<void(std::string_view)>& put) const;
   // The whole document into Size() bytes at out.
   void WriteTo(char* out) const;
+  // The whole document a block at a time: the pieces are gathered into the `room` bytes at block, and each
+  // full block, then the last, goes to write; false as soon as write answers false.
+  bool WriteInBlocks(char* block, size_t room, const std::function<bool(std::string_view)>& write) const;
+
+  struct Parts;  // what the document is made of, known where it is built
 
  private:
-  struct Parts;
   std::unique_ptr<Parts> m_parts;
 };
 

@@ -213,26 +213,14 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
          written == bytes.size();
 }
 
-// The document's pieces gathered into blocks of a fixed size, each written when full: the file gets the whole
-// document without a copy of it in memory.
+// The document gathered into blocks of a fixed size, each written when full: the file gets the whole document
+// without a copy of it in memory.
 bool WriteDocumentTo(HANDLE file, const BrowserDocument* document) {
   if (!document || document->Size() == 0) return WriteBytes(file, {});
   constexpr size_t kBlock = 64 * 1024;
   Buffer<char> block(std::min(kBlock, document->Size()));
-  bool written = true;
-  document->ForEachPiece([&](std::string_view piece) {
-    while (written && !piece.empty()) {
-      const size_t count = std::min(piece.size(), block.capacity - block.size);
-      std::memcpy(block.data.get() + block.size, piece.data(), count);
-      block.size += count;
-      piece.remove_prefix(count);
-      if (block.size == block.capacity) {
-        written = WriteBytes(file, block.View());
-        block.size = 0;
-      }
-    }
-  });
-  return written && (block.size == 0 || WriteBytes(file, block.View()));
+  return document->WriteInBlocks(block.data.get(), block.capacity,
+                                 [file](std::string_view bytes) { return WriteBytes(file, bytes); });
 }
 
 void ExportRtf(HWND dialog, PrintViewRecord* record) {
