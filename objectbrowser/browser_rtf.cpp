@@ -369,7 +369,8 @@ BrowserDocument::BrowserDocument(HWND tabs, HWND panes) {
   head += Formatted(text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
   head += "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
           "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n";
-  for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"}) head += part;
+  for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"})
+    head += part;
   head += Formatted(text(30398).c_str());
   head += Formatted(text(30399).c_str());
   for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "}) head += part;
@@ -405,7 +406,8 @@ void BrowserDocument::WriteTo(char* out) const {
   });
 }
 
-bool BrowserDocument::WriteInBlocks(char* block, size_t room, const std::function<bool(std::string_view)>& write) const {
+bool BrowserDocument::WriteInBlocks(char* block, size_t room,
+                                    const std::function<bool(std::string_view)>& write) const {
   if (!block || room == 0) return false;
   size_t used = 0;
   bool written = true;
