@@ -90,21 +90,25 @@ std::u16string FormatPiece(LPCWSTR format, va_list args) {
   return {};
 }
 
-void AppendFormatted(ShrPool* pool, RtfBytes* rtf, LPCWSTR format, ...) {
+std::string Formatted(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
   std::u16string formatted = FormatPiece(format, args);
   va_end(args);
-  RtfAppendBytes(pool, rtf, Narrow(formatted));
+  return Narrow(formatted);
 }
+
+// The picture of an image of the list as the document writes it (7-bit); empty when it cannot be drawn.
+std::string DrawnPicture(HIMAGELIST list, int image);
 
 constexpr std::string_view kParagraphsStart = "\\pard \r\n\\plain \\f1 \\fs16 ";
 constexpr std::string_view kTab = "\\tab ", kParagraphEnd = " \r\n\\par \r\n";
+constexpr std::string_view kDocumentEnd = "\\par \r\n\\par }";
 
 // A pane's visible lines, read once before any is written, so that the document is sized once.
 class PaneParagraphs {
  public:
-  PaneParagraphs(ShrPool* pool, HWND pane) : m_pool(pool), m_pane(pane) {
+  explicit PaneParagraphs(HWND pane) : m_pane(pane) {
     m_list = TreeView_GetImageList(pane, TVSIL_NORMAL);
     // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
     m_pictures.resize(static_cast<size_t>(std::max(0, ShrImageListGetCount(m_list))));
@@ -115,24 +119,29 @@ class PaneParagraphs {
   // Bytes the paragraphs take.
   size_t Size() const { return m_size; }
 
+  // The paragraphs' pieces in order. A picture is one piece however many lines show it.
+  template <typename Put>
+  void ForEachPiece(Put&& put) const {
+    put(kParagraphsStart);
+    size_t textStart = 0;
+    for (const Line& line : m_lines) {
+      for (size_t i = 0; i < line.depth; ++i) put(kTab);
+      if (line.picture >= 0) put(std::string_view(m_pictures[static_cast<size_t>(line.picture)].text));
+      put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
+      put(kParagraphEnd);
+      textStart = line.textEnd;
+    }
+  }
+
   // Written straight into the block, which is sized for them first.
   void AppendTo(ShrPool* pool, RtfBytes* rtf) const {
     const size_t length = rtf->text ? rtf->length : 0;
     if (!Reserve(pool, rtf, length + m_size + 1)) return;
     char* out = rtf->text + length;
-    auto put = [&out](std::string_view piece) {
+    ForEachPiece([&out](std::string_view piece) {
       std::memcpy(out, piece.data(), piece.size());
       out += piece.size();
-    };
-    put(kParagraphsStart);
-    size_t textStart = 0;
-    for (const Line& line : m_lines) {
-      for (size_t i = 0; i < line.depth; ++i) put(kTab);
-      if (line.picture >= 0) put(m_pictures[static_cast<size_t>(line.picture)].text);
-      put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
-      put(kParagraphEnd);
-      textStart = line.textEnd;
-    }
+    });
     rtf->length = static_cast<size_t>(out - rtf->text);
     rtf->text[rtf->length] = 0;
   }
@@ -161,16 +170,12 @@ class PaneParagraphs {
       if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures.size()) {
         Picture& picture = m_pictures[static_cast<size_t>(query.iImage)];
         if (!picture.drawn) {
-          if (LPWSTR drawn = PL_RtfImagePicture(m_pool, m_list, query.iImage)) {
-            picture.text = Narrow(drawn);
-            ShrHeapFree(m_pool, drawn);
-          }
+          picture.text = DrawnPicture(m_list, query.iImage);
           picture.drawn = true;
         }
         if (!picture.text.empty()) line.picture = query.iImage;
       }
-      m_texts += ' ';
-      AppendEscaped(m_texts, std::u16string_view(text, text::Length(text)));
+      AppendLineText(text);
       line.textEnd = m_texts.size();
       m_size += line.depth * kTab.size() +
                 (line.picture >= 0 ? m_pictures[static_cast<size_t>(line.picture)].text.size() : 0) +
@@ -180,8 +185,19 @@ class PaneParagraphs {
     }
   }
 
+  // " " and the escaped text. A line's text (a name) is nearly always plain: it is copied as it is read.
+  void AppendLineText(const WCHAR* text) {
+    const size_t start = m_texts.size();
+    m_texts.resize(start + 1 + kLineRoom);
+    char* out = m_texts.data() + start;
+    *out++ = ' ';
+    size_t i = 0;
+    for (; text[i] && IsPlain(text[i]); ++i) out[i] = static_cast<char>(text[i]);
+    m_texts.resize(start + 1 + i);
+    if (text[i]) AppendEscaped(m_texts, std::u16string_view(text + i, text::Length(text + i)));
+  }
+
   static constexpr int kLineRoom = 401;  // characters of a line's text, its end included
-  ShrPool* m_pool;
   HWND m_pane;
   HIMAGELIST m_list;
   struct Line {
@@ -218,6 +234,76 @@ void PutRecord(std::vector<BYTE>& out, unsigned words, unsigned function, std::i
   PutLong(out, words);
   PutWord(out, function);
   for (unsigned parameter : parameters) PutWord(out, parameter);
+}
+
+void AppendHex(std::string& out, const BYTE* bytes, size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const size_t at = out.size();
+  out.resize(at + 2 * count);
+  char* to = out.data() + at;
+  for (size_t i = 0; i < count; ++i) {
+    *to++ = kDigits[bytes[i] >> 4];
+    *to++ = kDigits[bytes[i] & 0xF];
+  }
+}
+
+std::string DrawnPicture(HIMAGELIST list, int image) {
+  int width = 0, height = 0;
+  if (!ShrImageListGetIconSize(list, &width, &height) || width <= 0 || height <= 0) return {};
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  RECT all{0, 0, width, height};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ShrDrawImage(list, image, memory, 0, 0, TRUE);
+  SelectObject(memory, previous);
+  const unsigned size = static_cast<unsigned>(((4 * width + 31) / 32) * 4 * height);
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header->bmiHeader.biWidth = width;
+  header->bmiHeader.biHeight = height;
+  header->bmiHeader.biPlanes = 1;
+  header->bmiHeader.biBitCount = 4;
+  header->bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(size);
+  int read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), header, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (read != height) return {};
+  // The bitmap's information as the metafile carries it: the 40-byte header with the image size, the colours.
+  header->bmiHeader.biSizeImage = size;
+  header->bmiHeader.biXPelsPerMeter = header->bmiHeader.biYPelsPerMeter = 0;
+  header->bmiHeader.biClrUsed = header->bmiHeader.biClrImportant = 0;
+  std::vector<BYTE> metafile;
+  PutWord(metafile, 1);
+  PutWord(metafile, 9);
+  PutWord(metafile, 0x0300);
+  PutLong(metafile, (size + 204) / 2);
+  PutWord(metafile, 0);
+  PutLong(metafile, (size + 132) / 2);
+  PutWord(metafile, 0);
+  PutRecord(metafile, 5, 0x020B, {0, 0});
+  PutRecord(metafile, 5, 0x020C, {static_cast<unsigned>(height), static_cast<unsigned>(width)});
+  PutRecord(metafile, 5, 0x0209, {0, 0});
+  PutRecord(metafile, 5, 0x0201, {0xFFFF, 0x00FF});
+  PutRecord(metafile, 4, 0x0107, {3});
+  PutRecord(metafile, (size + 132) / 2, 0x0F43,
+            {0x0020, 0x00CC, 0, static_cast<unsigned>(height), static_cast<unsigned>(width), 0, 0,
+             static_cast<unsigned>(height), static_cast<unsigned>(width), 0, 0});
+  std::string picture = "{{\\pict\\wmetafile8";
+  char goal[96];
+  std::snprintf(goal, sizeof(goal), "\\picwgoal%d\\pichgoal250 \\picbmp\\picbpp%d ",
+                static_cast<int>(static_cast<double>(width) / height * 250), 4);
+  picture += goal;
+  const BYTE end[6] = {3, 0, 0, 0, 0, 0};
+  picture.reserve(picture.size() + 2 * (metafile.size() + info.size() + pixels.size() + sizeof(end)) + 3);
+  for (const auto* bytes : {&metafile, &info, &pixels}) AppendHex(picture, bytes->data(), bytes->size());
+  AppendHex(picture, end, sizeof(end));
+  picture += "}} ";
+  return picture;
 }
 
 }  // namespace
@@ -257,7 +343,15 @@ bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text) { retur
 void RtfFree(ShrPool* pool, RtfText* rtf) { FreeBlock(pool, rtf); }
 void RtfFree(ShrPool* pool, RtfBytes* rtf) { FreeBlock(pool, rtf); }
 
-void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
+struct BrowserDocument::Parts {
+  Parts(HWND left, HWND right) : leftLines(left), rightLines(right) {}
+  std::string head;
+  PaneParagraphs leftLines;
+  std::string middle;
+  PaneParagraphs rightLines;
+};
+
+BrowserDocument::BrowserDocument(HWND tabs, HWND panes) {
   WCHAR label[257] = {};
   TCITEMW tab{};
   tab.mask = TCIF_TEXT;
@@ -267,29 +361,79 @@ void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
   HWND left = LeftPane(panes), right = RightPane(panes);
   std::u16string selected = BrowserTree_ItemText(left, TreeView_GetSelection(left), 257);
   auto text = [](UINT id) { return LoadText(id, 150); };
-  // Both panes are read first: the document is then taken at its size, with room for the texts around them.
-  const PaneParagraphs leftLines(pool, left), rightLines(pool, right);
-  if (!rtf) return;
-  if (!rtf->text || rtf->length == 0) Reserve(pool, rtf, leftLines.Size() + rightLines.Size() + 3 * kFormatRoom, true);
-  RtfAppendBytes(pool, rtf, "{\\rtf1\\ansi\r\n");
+  m_parts = std::make_unique<Parts>(left, right);
+  std::string& head = m_parts->head;
+  head = "{\\rtf1\\ansi\r\n";
   ShrTime now{};
   ShrGetLocalTime(&now);
-  AppendFormatted(pool, rtf, text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
-  RtfAppendBytes(pool, rtf, "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
-                            "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n");
+  head += Formatted(text(30397).c_str(), now.year + 1900, now.month + 1, now.day, now.hour, now.minute);
+  head += "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"
+          "{\\f2\\froman\\fcharset2\\fprq2 Symbol;}}\r\n";
   for (std::string_view part : {"\\deff0 \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql ", "\\par \r\n"})
-    RtfAppendBytes(pool, rtf, part);
-  AppendFormatted(pool, rtf, text(30398).c_str());
-  AppendFormatted(pool, rtf, text(30399).c_str());
-  for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "})
-    RtfAppendBytes(pool, rtf, part);
-  AppendFormatted(pool, rtf, text(30400).c_str(), RtfEscape(label).c_str());
-  leftLines.AppendTo(pool, rtf);
-  RtfAppendBytes(pool, rtf, "\\par \r\n");
-  AppendFormatted(pool, rtf, text(30401).c_str(), RtfEscape(selected).c_str());
-  rightLines.AppendTo(pool, rtf);
-  RtfAppendBytes(pool, rtf, "\\par \r\n");
-  RtfAppendBytes(pool, rtf, "\\par }");
+    head += part;
+  head += Formatted(text(30398).c_str());
+  head += Formatted(text(30399).c_str());
+  for (std::string_view part : {"\\par \r\n", "\\pard \r\n", "\\deftab300\\cbn0\\cfn4\\ql "}) head += part;
+  head += Formatted(text(30400).c_str(), RtfEscape(label).c_str());
+  m_parts->middle = "\\par \r\n" + Formatted(text(30401).c_str(), RtfEscape(selected).c_str());
+}
+
+BrowserDocument::~BrowserDocument() = default;
+
+size_t BrowserDocument::Size() const {
+  return m_parts->head.size() + m_parts->leftLines.Size() + m_parts->middle.size() + m_parts->rightLines.Size() +
+         kDocumentEnd.size();
+}
+
+namespace {
+
+// The document's pieces in order; together they are the document.
+template <typename Put>
+void ForEachPieceOf(const BrowserDocument::Parts& parts, Put&& put) {
+  put(std::string_view(parts.head));
+  parts.leftLines.ForEachPiece(put);
+  put(std::string_view(parts.middle));
+  parts.rightLines.ForEachPiece(put);
+  put(kDocumentEnd);
+}
+
+}  // namespace
+
+void BrowserDocument::WriteTo(char* out) const {
+  ForEachPieceOf(*m_parts, [&out](std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  });
+}
+
+bool BrowserDocument::WriteInBlocks(char* block, size_t room,
+                                    const std::function<bool(std::string_view)>& write) const {
+  if (!block || room == 0) return false;
+  size_t used = 0;
+  bool written = true;
+  ForEachPieceOf(*m_parts, [&](std::string_view piece) {
+    while (written && !piece.empty()) {
+      const size_t count = std::min(piece.size(), room - used);
+      std::memcpy(block + used, piece.data(), count);
+      used += count;
+      piece.remove_prefix(count);
+      if (used == room) {
+        written = write(std::string_view(block, used));
+        used = 0;
+      }
+    }
+  });
+  return written && (used == 0 || write(std::string_view(block, used)));
+}
+
+void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf) {
+  const BrowserDocument document(tabs, panes);
+  if (!rtf) return;
+  const size_t length = rtf->text ? rtf->length : 0;
+  if (!Reserve(pool, rtf, length + document.Size() + 1, length == 0)) return;
+  document.WriteTo(rtf->text + length);
+  rtf->length = length + document.Size();
+  rtf->text[rtf->length] = 0;
 }
 
 }  // namespace qxlib::browser
@@ -322,67 +466,19 @@ LONG PL_RtfAppendHex(ShrPool* pool, RtfText* rtf, const BYTE* bytes, LONG count)
 }
 
 LPWSTR PL_RtfImagePicture(ShrPool* pool, HIMAGELIST list, int image) {
-  int width = 0, height = 0;
-  if (!ShrImageListGetIconSize(list, &width, &height) || width <= 0 || height <= 0) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  RECT all{0, 0, width, height};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  ShrDrawImage(list, image, memory, 0, 0, TRUE);
-  SelectObject(memory, previous);
-  const unsigned size = static_cast<unsigned>(((4 * width + 31) / 32) * 4 * height);
-  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD));
-  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
-  header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  header->bmiHeader.biWidth = width;
-  header->bmiHeader.biHeight = height;
-  header->bmiHeader.biPlanes = 1;
-  header->bmiHeader.biBitCount = 4;
-  header->bmiHeader.biCompression = BI_RGB;
-  std::vector<BYTE> pixels(size);
-  int read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), header, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  if (read != height) return nullptr;
-  // The bitmap's information as the metafile carries it: the 40-byte header with the image size, the colours.
-  header->bmiHeader.biSizeImage = size;
-  header->bmiHeader.biXPelsPerMeter = header->bmiHeader.biYPelsPerMeter = 0;
-  header->bmiHeader.biClrUsed = header->bmiHeader.biClrImportant = 0;
-  std::vector<BYTE> metafile;
-  PutWord(metafile, 1);
-  PutWord(metafile, 9);
-  PutWord(metafile, 0x0300);
-  PutLong(metafile, (size + 204) / 2);
-  PutWord(metafile, 0);
-  PutLong(metafile, (size + 132) / 2);
-  PutWord(metafile, 0);
-  PutRecord(metafile, 5, 0x020B, {0, 0});
-  PutRecord(metafile, 5, 0x020C, {static_cast<unsigned>(height), static_cast<unsigned>(width)});
-  PutRecord(metafile, 5, 0x0209, {0, 0});
-  PutRecord(metafile, 5, 0x0201, {0xFFFF, 0x00FF});
-  PutRecord(metafile, 4, 0x0107, {3});
-  PutRecord(metafile, (size + 132) / 2, 0x0F43,
-            {0x0020, 0x00CC, 0, static_cast<unsigned>(height), static_cast<unsigned>(width), 0, 0,
-             static_cast<unsigned>(height), static_cast<unsigned>(width), 0, 0});
+  const std::string drawn = DrawnPicture(list, image);
+  if (drawn.empty()) return nullptr;
   RtfText picture{};
-  PL_RtfAppend(pool, &picture, u"{{\\pict\\wmetafile8");
-  PL_RtfAppend(pool, &picture, u"\\picwgoal%d\\pichgoal250 \\picbmp\\picbpp%d ",
-               static_cast<int>(static_cast<double>(width) / height * 250), 4);
-  PL_RtfAppendHex(pool, &picture, metafile.data(), static_cast<LONG>(metafile.size()));
-  PL_RtfAppendHex(pool, &picture, info.data(), static_cast<LONG>(info.size()));
-  PL_RtfAppendHex(pool, &picture, pixels.data(), static_cast<LONG>(pixels.size()));
-  const BYTE end[6] = {3, 0, 0, 0, 0, 0};
-  PL_RtfAppendHex(pool, &picture, end, 6);
-  PL_RtfAppend(pool, &picture, u"}} ");
+  if (!RtfAppendRaw(pool, &picture, std::u16string(drawn.begin(), drawn.end()))) {
+    RtfFree(pool, &picture);
+    return nullptr;
+  }
   return picture.text;
 }
 
 void PL_AppendRtfTreeParagraphs(ShrPool* pool, HWND pane, RtfText* rtf) {
   if (!rtf) return;
-  PaneParagraphs paragraphs(pool, pane);
+  PaneParagraphs paragraphs(pane);
   RtfBytes bytes{};
   paragraphs.AppendTo(pool, &bytes);
   AppendWidened(pool, rtf, bytes);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,30 @@ struct RtfBytes {
 };
 bool RtfAppendBytes(ShrPool* pool, RtfBytes* rtf, std::string_view text);
 void RtfFree(ShrPool* pool, RtfBytes* rtf);
+// The document of the Browser's panes as the pieces it is made of, read from the panes once: each line's
+// picture is drawn once however many lines show it, and the bytes are put together only where they are
+// wanted, so that a view and its export do not fault in megabytes of fresh memory for a copy.
+class BrowserDocument {
+ public:
+  BrowserDocument(HWND tabs, HWND panes);
+  ~BrowserDocument();
+  BrowserDocument(const BrowserDocument&) = delete;
+  BrowserDocument& operator=(const BrowserDocument&) = delete;
+
+  // Bytes of the whole document (7-bit, as the code page reads it).
+  size_t Size() const;
+  // The whole document into Size() bytes at out.
+  void WriteTo(char* out) const;
+  // The whole document a block at a time: the pieces are gathered into the `room` bytes at block, and each
+  // full block, then the last, goes to write; false as soon as write answers false.
+  bool WriteInBlocks(char* block, size_t room, const std::function<bool(std::string_view)>& write) const;
+
+  struct Parts;  // what the document is made of, known where it is built
+
+ private:
+  std::unique_ptr<Parts> m_parts;
+};
+
 // The document of the Browser's panes, appended to rtf.
 void BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfBytes* rtf);
 

@@ -29,7 +29,8 @@ struct PrintViewRecord {
   BrowserDialogRecord* browser;
   HWND rich;
   HMODULE module;
-  RtfBytes rtf;
+  BrowserDocument* document;  // null without a Browser
+  RtfDocumentSource source;   // the document as the control asks for it
   LONG unused[2];
   LONG minWidth, minHeight;
   ShrPool* pool;
@@ -39,50 +40,37 @@ HWND g_sizeGrip = nullptr;
 // Unloaded only after the control's window went with the dialog's children.
 HMODULE g_richTextModule = nullptr;
 
-// The last view's document block, which the next view of the same pool builds into, and a hold on the
-// control's module: a document of megabytes costs more to fault into fresh memory than to write, and loading
-// the module more than the rest of the view. One block at most; its pool's end lets both go.
-struct SpareDocument {
+// The last view's hold on the control's module, for the next view of the same pool: loading the module costs
+// more than the rest of the view. Its pool's end lets it go.
+struct SpareModule {
   ShrPool* pool = nullptr;
-  RtfBytes rtf{};
   HMODULE module = nullptr;
 };
-SpareDocument g_spareDocument;
+SpareModule g_spareModule;
 
-void ReleaseSpareDocument(bool freeBlock) {
-  SpareDocument spare = g_spareDocument;
-  g_spareDocument = SpareDocument{};
-  if (freeBlock) RtfFree(spare.pool, &spare.rtf);
+void ReleaseSpareModule() {
+  SpareModule spare = std::exchange(g_spareModule, SpareModule{});
   if (spare.module) FreeLibrary(spare.module);
 }
 
-// The pool frees the block itself.
-void ForgetSpareDocument(void*) { ReleaseSpareDocument(false); }
-
-RtfBytes TakeSpareDocument(ShrPool* pool) {
-  RtfBytes rtf{};
-  if (!g_spareDocument.rtf.text || g_spareDocument.pool != pool) return rtf;
-  std::swap(rtf, g_spareDocument.rtf);
-  rtf.length = 0;
-  return rtf;
-}
+void ForgetSpareModule(void*) { ReleaseSpareModule(); }
 
 // The spare's hold on the control's module, or a new one.
 HMODULE TakeRichTextModule() {
-  if (HMODULE module = std::exchange(g_spareDocument.module, nullptr)) return module;
+  if (HMODULE module = std::exchange(g_spareModule.module, nullptr)) return module;
   return LoadLibraryW(u"qxrtc190.dll");
 }
 
-// Keeps the view's block and its hold on the module for the next view; false when it cannot, and they stay
-// the caller's.
-bool KeepSpareDocument(ShrPool* pool, RtfBytes* rtf, HMODULE module) {
-  if (g_spareDocument.pool) ShrHeapCancelAtDestroy(g_spareDocument.pool, ForgetSpareDocument, nullptr);
-  ReleaseSpareDocument(true);
-  if (pool && !ShrHeapAtDestroy(pool, ForgetSpareDocument, nullptr)) return false;
-  g_spareDocument = SpareDocument{pool, *rtf, module};
-  *rtf = RtfBytes{};
+// Keeps the view's hold on the module for the next view; false when it cannot, and it stays the caller's.
+bool KeepSpareModule(ShrPool* pool, HMODULE module) {
+  if (g_spareModule.pool) ShrHeapCancelAtDestroy(g_spareModule.pool, ForgetSpareModule, nullptr);
+  ReleaseSpareModule();
+  if (pool && !ShrHeapAtDestroy(pool, ForgetSpareModule, nullptr)) return false;
+  g_spareModule = SpareModule{pool, module};
   return true;
 }
+
+void WriteDocument(void* context, char* out) { static_cast<const BrowserDocument*>(context)->WriteTo(out); }
 
 PrintViewRecord* ViewRecordOf(HWND dialog) { return static_cast<PrintViewRecord*>(ShrDialogGetContext(dialog)); }
 
@@ -102,17 +90,18 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   ShrPool* pool = browser ? browser->pool : nullptr;
   auto* record = static_cast<PrintViewRecord*>(ShrHeapAlloc(pool, sizeof(PrintViewRecord), 0));
   if (!record) return false;
+  *record = PrintViewRecord{};
   record->browser = browser;
   record->pool = pool;
   ShrDialogAttach(dialog, record);
   if (browser) {
-    record->rtf = TakeSpareDocument(pool);
-    BuildBrowserRtf(pool, browser->tabs, browser->panes, &record->rtf);
+    record->document = new BrowserDocument(browser->tabs, browser->panes);
+    record->source = RtfDocumentSource{record->document, WriteDocument};
   }
   record->module = TakeRichTextModule();
   if (!record->module) {
     MessageBoxW(dialog, u"The RTC DLL could not be loaded.  Document is unavailable.", u"BUILD DEBUG ERROR", 0);
-    RtfFree(pool, &record->rtf);
+    delete std::exchange(record->document, nullptr);
     return false;
   }
   std::vector<BYTE> settings(kViewSettingsBytes, 0);
@@ -131,10 +120,10 @@ bool InitView(HWND dialog, BrowserDialogRecord* browser) {
   record->rich = CreateWindowExW(0, RTC_CONTROL_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, 0, 0,
                                  0, 0, dialog, nullptr, Instance(), &params);
   // The control shows the view's own document, which outlives it (see WM_DESTROY), as the bytes the export
-  // writes.
-  if (record->rich && record->rtf.text)
-    SendMessageW(record->rich, RTC_SHOWKEPTRTFBYTES, static_cast<WPARAM>(record->rtf.length),
-                 reinterpret_cast<LPARAM>(record->rtf.text));
+  // writes; it puts them together only if it is asked for them.
+  if (record->rich && record->document && record->document->Size() > 0)
+    SendMessageW(record->rich, RTC_SHOWRTFSOURCE, static_cast<WPARAM>(record->document->Size()),
+                 reinterpret_cast<LPARAM>(&record->source));
   g_sizeGrip = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 0x14, 0, 0, 16, 16,
                                dialog, nullptr, Instance(), nullptr);
   // The document stays with the view: the control shows it read-only, and the export and the copy write it
@@ -191,11 +180,8 @@ struct Buffer {
   std::basic_string_view<Char> View() const { return {data.get(), size}; }
 };
 
-// The whole document in the current code page, as the control was given it; empty when there is none.
-std::string_view DocumentBytes(const PrintViewRecord* record) {
-  if (!record->rtf.text || record->rtf.length == 0) return {};
-  return {record->rtf.text, record->rtf.length};
-}
+// Bytes of the whole document in the current code page, as the control was given it; 0 when there is none.
+size_t DocumentSize(const PrintViewRecord* record) { return record->document ? record->document->Size() : 0; }
 
 // The text in the current code page, in out's room when it is large enough; false when a character does not
 // convert. The code page takes one byte a character, so the conversion goes straight into a buffer of that
@@ -227,6 +213,16 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
          written == bytes.size();
 }
 
+// The document gathered into blocks of a fixed size, each written when full: the file gets the whole document
+// without a copy of it in memory.
+bool WriteDocumentTo(HANDLE file, const BrowserDocument* document) {
+  if (!document || document->Size() == 0) return WriteBytes(file, {});
+  constexpr size_t kBlock = 64 * 1024;
+  Buffer<char> block(std::min(kBlock, document->Size()));
+  return document->WriteInBlocks(block.data.get(), block.capacity,
+                                 [file](std::string_view bytes) { return WriteBytes(file, bytes); });
+}
+
 void ExportRtf(HWND dialog, PrintViewRecord* record) {
   WCHAR file[151] = {};
   lstrcpynW(file, LoadText(30383).c_str(), 151);
@@ -248,10 +244,10 @@ void ExportRtf(HWND dialog, PrintViewRecord* record) {
   choice.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   if (!ShrSaveFileDialog(&choice)) return;
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
-  std::string_view document = DocumentBytes(record);
+  const BrowserDocument* document = record->document;
   // Written beside the chosen file and renamed over it: a write that stops half way leaves the old file whole.
   qxlib::ReplaceResult result =
-      qxlib::WriteFileReplacing(file, [document](HANDLE written) { return WriteBytes(written, document); });
+      qxlib::WriteFileReplacing(file, [document](HANDLE written) { return WriteDocumentTo(written, document); });
   SetCursor(cursor);
   if (result == qxlib::ReplaceResult::kNotWritten) ViewMessage(dialog, 30388, 30384);
   else if (result != qxlib::ReplaceResult::kReplaced) ViewMessage(dialog, 30387, 30384);
@@ -261,6 +257,7 @@ void CopyRtf(HWND dialog, PrintViewRecord* record) {
   HWND rich = record->rich;
   Buffer<char> selection;
   std::string_view bytes;
+  size_t whole = 0;  // the whole document, written straight into the clipboard's block
   LRESULT length = SendMessageW(rich, RTC_GETSELRTFLENGTH, 0, 0);
   if (length > 0) {
     Buffer<char16_t> text(static_cast<size_t>(length) + 1);
@@ -274,20 +271,24 @@ void CopyRtf(HWND dialog, PrintViewRecord* record) {
     if (!ToMultibyte(text.View(), &selection)) return;
     bytes = selection.View();
   } else {
-    bytes = DocumentBytes(record);
-    if (bytes.empty()) {
+    whole = DocumentSize(record);
+    if (whole == 0) {
       ViewMessage(dialog, 30389, 30380);
       return;
     }
   }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
+  const size_t size = whole ? whole : bytes.size();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
   auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   if (!data) {
     if (block) GlobalFree(block);
     return;
   }
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  data[bytes.size()] = 0;
+  if (whole)
+    record->document->WriteTo(data);
+  else if (!bytes.empty())
+    std::memcpy(data, bytes.data(), bytes.size());
+  data[size] = 0;
   GlobalUnlock(block);
   UINT format = RegisterClipboardFormatW(LoadText(30380).c_str());
   if (!OpenClipboard(dialog)) {
@@ -339,13 +340,11 @@ INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_DESTROY:
       if (record) {
-        // The control shows the document without a copy of it: it goes first.
+        // The control asks the document for its bytes: it goes first.
         if (record->rich) DestroyWindow(record->rich);
         record->rich = nullptr;
-        if (!KeepSpareDocument(record->pool, &record->rtf, record->module)) {
-          RtfFree(record->pool, &record->rtf);
-          g_richTextModule = record->module;
-        }
+        delete std::exchange(record->document, nullptr);
+        if (!KeepSpareModule(record->pool, record->module)) g_richTextModule = record->module;
         ShrHeapFree(record->pool, record);
       }
       break;

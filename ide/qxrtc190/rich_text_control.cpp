@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rtf_text.h"
+#include "win/window_text_later.h"
 
 namespace qxrtc {
 namespace {
@@ -19,7 +20,15 @@ struct RichTextState {
   std::u16string ownRtf;
   std::u16string_view rtf;  // ownRtf, or a document its caller keeps
   std::string_view rtfBytes;  // or a document of code-page bytes its caller keeps, in place of rtf
-  std::u16string plain;
+  // Or a document its caller writes when asked, into sourceBytes when first needed, in place of both.
+  const RtfDocumentSource* source = nullptr;
+  size_t sourceLength = 0;
+  mutable std::string sourceBytes;
+  mutable bool sourceRead = false;
+  // Read out of the document when first asked: a document of megabytes is often shown, exported and closed
+  // without anyone reading its text.
+  mutable std::u16string plain;
+  mutable bool plainRead = false;
   size_t selectionFirst = 0;  // in the plain text; first == last: nothing selected
   size_t selectionLast = 0;
   LONG tabColumns = kDefaultTabColumns;
@@ -27,12 +36,36 @@ struct RichTextState {
 
 RichTextState* StateOf(HWND window) { return reinterpret_cast<RichTextState*>(GetWindowLongPtrW(window, 0)); }
 
+// The document's bytes, kept by the caller or written by its source; empty for a UTF-16 document.
+std::string_view Bytes(const RichTextState& state) {
+  if (!state.source) return state.rtfBytes;
+  if (!state.sourceRead) {
+    state.sourceBytes.resize(state.sourceLength);
+    if (state.sourceLength && state.source->write) state.source->write(state.source->context, state.sourceBytes.data());
+    state.sourceRead = true;
+  }
+  return state.sourceBytes;
+}
+
+const std::u16string& Plain(const RichTextState& state) {
+  if (!state.plainRead) {
+    const std::string_view bytes = Bytes(state);
+    state.plain = bytes.empty() ? RtfPlainText(state.rtf) : RtfPlainText(bytes);
+    state.plainRead = true;
+  }
+  return state.plain;
+}
+
+// The plain text is what the headless display shows of the document: the window's text, made when read.
+void ShowPlainText(HWND window, const RichTextState* state) {
+  platform::SetWindowTextLater(window, [state] { return Plain(*state); });
+}
+
 RichTextState* NewState(const RtfCreateParams* params) {
   auto* state = new RichTextState;
   if (!params) return state;
   if (params->text) state->ownRtf = params->text;
   state->rtf = state->ownRtf;
-  state->plain = RtfPlainText(state->rtf);
   auto* settings = static_cast<const VmRichTextSettings*>(params->settings);
   if (settings && settings->size == VM_RICHTEXT_SETTINGS_SIZE && settings->tabColumns > 0)
     state->tabColumns = settings->tabColumns;
@@ -48,31 +81,40 @@ bool IsSevenBit(std::string_view bytes) {
 
 // The document as the messages give it: UTF-16, from the bytes where the caller kept bytes.
 std::u16string_view Document(const RichTextState& state, std::u16string* converted) {
-  if (state.rtfBytes.empty()) return state.rtf;
-  if (IsSevenBit(state.rtfBytes)) {
-    converted->assign(state.rtfBytes.begin(), state.rtfBytes.end());
+  const std::string_view bytes = Bytes(state);
+  if (bytes.empty()) return state.rtf;
+  if (IsSevenBit(bytes)) {
+    converted->assign(bytes.begin(), bytes.end());
   } else {
-    *converted = text::FromAnsi(state.rtfBytes);
+    *converted = text::FromAnsi(bytes);
   }
   return *converted;
 }
 
 LRESULT DocumentLength(const RichTextState& state) {
-  if (state.rtfBytes.empty() || !IsSevenBit(state.rtfBytes)) {
+  const std::string_view bytes = Bytes(state);
+  if (bytes.empty() || !IsSevenBit(bytes)) {
     std::u16string converted;
     return LengthWithEnd(Document(state, &converted));
   }
-  return static_cast<LRESULT>(state.rtfBytes.size() + 1);  // a 7-bit byte is one character
+  return static_cast<LRESULT>(bytes.size() + 1);  // a 7-bit byte is one character
 }
 
-// Shows a document its caller keeps, given as UTF-16 or as code-page bytes (the other one empty).
-LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes) {
-  state->plain = bytes.empty() ? RtfPlainText(rtf) : RtfPlainText(bytes);
+// Shows a document its caller keeps, given as UTF-16, as code-page bytes or as a source of them (the others
+// empty).
+LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std::string_view bytes,
+                 const RtfDocumentSource* source = nullptr, size_t sourceLength = 0) {
   state->rtf = rtf;
   state->rtfBytes = bytes;
+  state->source = source;
+  state->sourceLength = source ? sourceLength : 0;
+  state->sourceBytes = std::string();
+  state->sourceRead = false;
   state->ownRtf = std::u16string();
+  state->plain = std::u16string();
+  state->plainRead = false;
   state->selectionFirst = state->selectionLast = 0;
-  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+  ShowPlainText(window, state);
   return 1;
 }
 
@@ -88,16 +130,16 @@ LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
 std::u16string SelectionDocument(const RichTextState& state) {
   if (state.selectionFirst == state.selectionLast) return {};
   return RtfDocumentOf(
-      std::u16string_view(state.plain).substr(state.selectionFirst, state.selectionLast - state.selectionFirst));
+      std::u16string_view(Plain(state)).substr(state.selectionFirst, state.selectionLast - state.selectionFirst));
 }
 
 // As an edit control takes it: last -1 is the end, first -1 clears the selection.
 void SetSelection(RichTextState* state, WPARAM first, LPARAM last) {
-  auto length = static_cast<LONG_PTR>(state->plain.size());
+  auto length = static_cast<LONG_PTR>(Plain(*state).size());
   auto from = static_cast<LONG_PTR>(static_cast<int>(first));
   auto to = static_cast<LONG_PTR>(static_cast<int>(last));
   if (from < 0) {
-    state->selectionFirst = state->selectionLast = std::min(state->selectionLast, state->plain.size());
+    state->selectionFirst = state->selectionLast = std::min(state->selectionLast, Plain(*state).size());
     return;
   }
   if (to < 0) to = length;
@@ -133,7 +175,7 @@ LRESULT Print(HWND window, const RichTextState& state) {
   HSHRPRINT job = ShrPrintOpen(root && root != window ? root : nullptr, 0, nullptr);
   if (!job) return 0;
   bool printed = true;
-  std::u16string_view rest(state.plain);
+  std::u16string_view rest(Plain(state));
   while (!rest.empty()) {
     size_t end = rest.find_first_of(u"\r\n");
     std::u16string line = ExpandTabs(rest.substr(0, end), state.tabColumns) + u"\r\n";
@@ -148,8 +190,7 @@ LRESULT Print(HWND window, const RichTextState& state) {
 LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      // The plain text is what the headless display shows of the document.
-      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state->plain.c_str()));
+      ShowPlainText(window, state);
       return 0;
     case WM_SETTEXT:
       return FALSE;  // the document is given at creation only
@@ -157,6 +198,9 @@ LRESULT HandleMessage(HWND window, RichTextState* state, UINT message, WPARAM wP
       return ShowKept(window, state, std::u16string_view(reinterpret_cast<LPCWSTR>(lParam), lParam ? wParam : 0), {});
     case RTC_SHOWKEPTRTFBYTES:
       return ShowKept(window, state, {}, std::string_view(reinterpret_cast<const char*>(lParam), lParam ? wParam : 0));
+    case RTC_SHOWRTFSOURCE:
+      return ShowKept(window, state, {}, {}, reinterpret_cast<const RtfDocumentSource*>(lParam),
+                      static_cast<size_t>(wParam));
     case RTC_PRINT:
       return Print(window, *state);
     case RTC_GETRTF: {
@@ -191,6 +235,7 @@ LRESULT CALLBACK RichTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     RichTextState* state = StateOf(window);
     if (message == WM_NCDESTROY) {
+      if (state) platform::SetWindowTextLater(window, nullptr);  // it reads the state
       delete state;
       SetWindowLongPtrW(window, 0, 0);
     }

@@ -13,6 +13,18 @@ bool IsFull(std::u16string_view name) { return name.size() > 1 && (name[1] == u'
 
 bool Ended(HWND dialog) { return !IsWindow(dialog) || !IsWindowVisible(dialog); }
 
+// A name goes into the file-name edit whole, as a person pastes it: the dialog reads the edit when OK is
+// pressed, not key by key.
+bool PasteName(HWND edit, std::u16string_view name) {
+  if (!gestures::Reachable(edit)) return false;
+  if (GetFocus() != edit) SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  const std::u16string pasted(name);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+  gestures::Settle();
+  return true;
+}
+
 }  // namespace
 
 std::u16string FileDialogFolder(HWND dialog) {
@@ -28,7 +40,7 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   if (IsFull(names.front())) {
     std::u16string folder = platform::PathFolder(names.front());
     if (!text::EqualNoCase(folder, FileDialogFolder(dialog))) {
-      ReplaceText(name, folder);
+      PasteName(name, folder);
       Click(ok);
       if (Ended(dialog)) return true;
     }
@@ -56,7 +68,7 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
     } else {
       for (auto& full : names) typed += (typed.empty() ? u"\"" : u" \"") + platform::PathLastName(full) + u"\"";
     }
-    ReplaceText(name, typed);
+    PasteName(name, typed);
   }
   Click(ok);
   return Ended(dialog);

@@ -26,7 +26,9 @@ void Fill(Modal& modal) {
   // Read without messages: the window's procedure must not see automation looking.
   if (modal.window && modal.caption.empty() && IsWindow(modal.window))
     modal.caption = platform::user::TextOf(modal.window);
-  if (modal.window && modal.text.empty() && IsWindow(modal.window)) modal.text = Render(modal.window);
+  // Rendered when a handler reads it: a dialog that shows a document renders to megabytes.
+  if (modal.window && modal.text.empty() && IsWindow(modal.window))
+    modal.text.Later([window = modal.window] { return Render(window); });
 }
 
 void Unexpected(Modal& modal, std::u16string_view why) {

@@ -3,6 +3,7 @@
 // dialog itself).
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "commdlg/file_dialog.h"
@@ -48,8 +49,6 @@ bool IsFolder(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A typed name made full: against the shown folder unless it names its own drive or root.
 std::u16string FullName(const FileDialog& dialog, const std::u16string& name) {
@@ -241,11 +240,15 @@ bool Tell(FileDialog& dialog, const std::u16string& message, UINT buttons = MB_O
 bool HasExtension(const std::u16string& name) { return *PathFindExtensionW(name.c_str()) != 0; }
 
 // The checks Windows makes of one chosen file; false (with the person told) when the dialog must stay open.
-bool CheckOne(FileDialog& dialog, std::u16string* full) {
+// known is the file's attributes when the caller has just asked for them.
+bool CheckOne(FileDialog& dialog, std::u16string* full, std::optional<DWORD> known = std::nullopt) {
   DWORD flags = dialog.ofn->Flags;
   std::u16string name = platform::PathLastName(*full);
-  if (!dialog.defaultExtension.empty() && !HasExtension(name) && (dialog.save || !Exists(*full))) {
+  auto attributesOf = [&] { return known ? *known : GetFileAttributesW(full->c_str()); };
+  if (!dialog.defaultExtension.empty() && !HasExtension(name) &&
+      (dialog.save || attributesOf() == INVALID_FILE_ATTRIBUTES)) {
     *full += u"." + dialog.defaultExtension;
+    known.reset();  // another name
   }
   std::u16string extension = PathFindExtensionW(full->c_str());
   if (!dialog.defaultExtension.empty() && !extension.empty() && !text::EqualNoCase(extension.substr(1), dialog.defaultExtension))
@@ -257,7 +260,8 @@ bool CheckOne(FileDialog& dialog, std::u16string* full) {
     Tell(dialog, shown + u"\nPath does not exist.\nCheck the path and try again.");
     return false;
   }
-  bool exists = Exists(*full);
+  if (!known) known = GetFileAttributesW(full->c_str());
+  bool exists = *known != INVALID_FILE_ATTRIBUTES;
   if (!exists && (flags & OFN_FILEMUSTEXIST)) {
     Tell(dialog, shown + u"\nFile not found.\nCheck the file name and try again.");
     return false;
@@ -268,7 +272,7 @@ bool CheckOne(FileDialog& dialog, std::u16string* full) {
   if (exists && dialog.save && (flags & OFN_OVERWRITEPROMPT) &&
       !Tell(dialog, shown + u" already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING))
     return false;
-  if (exists && (flags & OFN_NOREADONLYRETURN) && (GetFileAttributesW(full->c_str()) & FILE_ATTRIBUTE_READONLY)) {
+  if (exists && (flags & OFN_NOREADONLYRETURN) && (*known & FILE_ATTRIBUTE_READONLY)) {
     Tell(dialog, shown + u"\nThis file is set to read-only.\nTry again with a different file name.");
     return false;
   }
@@ -288,13 +292,15 @@ void Ok(FileDialog& dialog) {
   bool multiple = (dialog.ofn->Flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
   if (!multiple) names.resize(1);
   std::u16string first = FullName(dialog, names.front());
+  std::optional<DWORD> firstAttributes;
   if (!multiple) {
     if (names.front().find_first_of(u"*?") != std::u16string::npos) {
       dialog.pattern = platform::PathLastName(first);  // a pattern typed shows the files it matches
       Refresh(dialog);
       return;
     }
-    if (IsFolder(first)) {
+    firstAttributes = GetFileAttributesW(first.c_str());
+    if (*firstAttributes != INVALID_FILE_ATTRIBUTES && (*firstAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       Navigate(dialog, first);
       SetDlgItemTextW(dialog.window, edt1, u"");
       return;
@@ -304,7 +310,7 @@ void Ok(FileDialog& dialog) {
   std::vector<std::u16string> chosen;
   for (auto& name : names) {
     std::u16string full = multiple ? Join(folder, name) : first;
-    if (!CheckOne(dialog, &full)) return;
+    if (!CheckOne(dialog, &full, multiple ? std::nullopt : firstAttributes)) return;
     chosen.push_back(platform::PathLastName(full));
   }
   if (!FillResult(dialog, folder, chosen)) {

@@ -53,8 +53,9 @@ std::string_view LastNameOf(const std::string& host);
 // A host program (an executable file without an extension) is seen as "NAME.exe", the name CreateProcessW
 // runs it by. The host path of the program behind a Windows name ending in ".exe"; empty when there is none.
 std::string HostProgramBehind(LPCWSTR name);
-// The name a folder listing shows for the host entry hostName of folder.
-std::string ListedNameOf(const std::string& folder, const std::string& hostName);
+// The name a folder listing shows for the host entry hostName of folder; hostType is the entry's d_type when
+// the listing gave one (DT_UNKNOWN, 0, when not).
+std::string ListedNameOf(const std::string& folder, const std::string& hostName, unsigned char hostType = 0);
 
 // What the file services read from a host file.
 struct FileInfo {

@@ -148,7 +148,7 @@ WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
   while (dirent* entry = ::readdir(dir)) {
     std::string hostName = entry->d_name;
     if (atRoot && (hostName == "." || hostName == "..")) continue;
-    const std::u16string listed = text::FromUtf8(platform::ListedNameOf(folder, hostName));
+    const std::u16string listed = text::FromUtf8(platform::ListedNameOf(folder, hostName, entry->d_type));
     if (!PatternMatcher(wanted, text::ToUpper(listed)).Matches()) continue;
     WIN32_FIND_DATAW found;
     if (!FillEntry(folder, hostName, found) || listed.size() >= MAX_PATH) continue;

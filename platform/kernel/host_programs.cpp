@@ -1,4 +1,5 @@
 // host_programs.cpp - host programs under the Windows names programs are known by ("NAME.exe").
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,14 @@
 namespace platform {
 namespace {
 
-bool IsHostProgram(const std::string& path, std::string_view name) {
+// type is the entry's kind as a folder listing gives it: only a link or an unknown kind needs a look at what
+// the name is.
+bool IsHostProgram(const std::string& path, std::string_view name, unsigned char type = DT_UNKNOWN) {
+  if (name.find('.') != std::string_view::npos) return false;
+  if (type != DT_UNKNOWN && type != DT_LNK && type != DT_REG) return false;
   struct stat st;
-  return name.find('.') == std::string_view::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
+  if (type != DT_REG && !(::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))) return false;
+  return ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -29,9 +34,10 @@ std::string HostProgramBehind(LPCWSTR name) {
   return found ? host : std::string();
 }
 
-std::string ListedNameOf(const std::string& folder, const std::string& hostName) {
+std::string ListedNameOf(const std::string& folder, const std::string& hostName, unsigned char hostType) {
+  if (hostName.find('.') != std::string::npos) return hostName;
   const std::string full = folder == "/" ? "/" + hostName : folder + "/" + hostName;
-  return IsHostProgram(full, hostName) ? hostName + ".exe" : hostName;
+  return IsHostProgram(full, hostName, hostType) ? hostName + ".exe" : hostName;
 }
 
 }  // namespace platform

@@ -59,8 +59,15 @@ link_map* ProgramLinkMap() {
 ModuleInstance* InstanceOf(link_map* object) {
   if (!object) return nullptr;
   bool isProgram = object == ProgramLinkMap();
-  std::string path = isProgram ? ProgramPath() : ResolvedPath(object->l_name);
+  const std::string loaderName = object->l_name ? object->l_name : "";
   auto& registry = Modules();
+  {
+    // Known under the same name: the same file, without resolving its path again.
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.live.find(object);
+    if (it != registry.live.end() && !isProgram && it->second->loaderName == loaderName) return it->second;
+  }
+  std::string path = isProgram ? ProgramPath() : ResolvedPath(object->l_name);
   std::lock_guard lock(registry.mutex);
   auto it = registry.live.find(object);
   if (it != registry.live.end()) {
@@ -69,7 +76,7 @@ ModuleInstance* InstanceOf(link_map* object) {
     it->second->linkMap = nullptr;
     registry.live.erase(it);
   }
-  auto instance = std::make_unique<ModuleInstance>(ModuleInstance{object, path, isProgram});
+  auto instance = std::make_unique<ModuleInstance>(ModuleInstance{object, path, loaderName, isProgram});
   ModuleInstance* raw = instance.get();
   registry.all.push_back(std::move(instance));
   registry.known.insert(raw);

@@ -10,6 +10,7 @@
 struct ModuleInstance {
   link_map* linkMap;     // null once the object was unloaded
   std::string hostPath;  // the object's file, resolved
+  std::string loaderName;  // the loader's name of it, from which hostPath was resolved
   bool isProgram;
   int loadCount = 0;       // LoadLibrary references not yet freed
   void* handle = nullptr;  // the dlopen handle while loadCount > 0

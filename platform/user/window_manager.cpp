@@ -7,6 +7,7 @@
 #include "user/metrics.h"
 #include "win/error.h"
 #include "win/text.h"
+#include "win/window_text_later.h"
 
 namespace platform::user {
 namespace {
@@ -174,10 +175,15 @@ DWORD ExStyleOf(HWND window) {
   return w ? w->exStyle : 0;
 }
 
+const std::u16string& CurrentText(Window& w) {
+  if (w.textLater) w.text = std::exchange(w.textLater, nullptr)();
+  return w.text;
+}
+
 std::u16string TextOf(HWND window) {
   Lock lock(Mutex());
   Window* w = FindQuiet(window);
-  return w ? w->text : std::u16string();
+  return w ? CurrentText(*w) : std::u16string();
 }
 
 std::u16string ClassNameOf(HWND window) {
@@ -205,7 +211,23 @@ void ChangeStyle(HWND window, DWORD set, DWORD clear) {
 
 void StoreText(HWND window, std::u16string_view text) {
   Lock lock(Mutex());
-  if (Window* w = FindQuiet(window)) w->text.assign(text);
+  if (Window* w = FindQuiet(window)) {
+    w->text.assign(text);
+    w->textLater = nullptr;
+  }
 }
 
 }  // namespace platform::user
+
+namespace platform {
+
+void SetWindowTextLater(HWND window, std::function<std::u16string()> text) {
+  user::Lock lock(user::Mutex());
+  if (user::Window* w = user::FindQuiet(window)) {
+    w->text.clear();
+    w->textLater = std::move(text);
+  }
+}
+
+}  // namespace platform
+

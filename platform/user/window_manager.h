@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ struct Window {
   DWORD style = 0;
   DWORD exStyle = 0;
   std::u16string text;
+  std::function<std::u16string()> textLater;  // made into text when first read
   HWND parent = nullptr;  // the desktop (or message root) for top-level windows
   HWND owner = nullptr;
   std::vector<HWND> children;  // z-order, top first
@@ -202,6 +204,8 @@ T* ControlData(HWND window) {
 DWORD StyleOf(HWND window);
 DWORD ExStyleOf(HWND window);
 std::u16string TextOf(HWND window);
+// The window's text, made now if it was given to be made later; with the tables locked.
+const std::u16string& CurrentText(Window& w);
 std::u16string ClassNameOf(HWND window);
 HWND ParentOf(HWND window);  // real parent, null for top-level windows
 std::vector<HWND> ChildrenOf(HWND window);

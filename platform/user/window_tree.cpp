@@ -37,7 +37,7 @@ bool Matches(HWND window, LPCWSTR className, LPCWSTR windowName) {
       return false;
     }
   }
-  return !windowName || w->text == windowName;
+  return !windowName || CurrentText(*w) == windowName;
 }
 
 }  // namespace

@@ -65,6 +65,30 @@ TEST_F(AutomationTest, NewestHandlerIsAskedFirst) {
   automation::RemoveModalHandler(older);
 }
 
+TEST(ModalTextTest, TextGivenLaterIsMadeOnceWhenFirstReadAndReadsAsAString) {
+  int made = 0;
+  platform::ModalText text;
+  text.Later([&made] {
+    ++made;
+    return std::u16string(u"Dialog \"Export\"\n  Button #1 \"OK\"\n");
+  });
+  EXPECT_EQ(0, made) << "nothing read it yet";
+  EXPECT_NE(std::u16string::npos, text.find(u"Button #1"));
+  EXPECT_FALSE(text.empty());
+  const std::u16string copied = text;
+  EXPECT_TRUE(text == copied);
+  EXPECT_EQ(u"Caption: " + copied, u"Caption: " + text);
+  EXPECT_EQ(1, made) << "made once";
+
+  text.Later([&made] {
+    ++made;
+    return std::u16string(u"never");
+  });
+  text = std::u16string(u"Done.");
+  EXPECT_TRUE(text == u"Done.");
+  EXPECT_EQ(1, made) << "a text given since replaces one not yet made";
+}
+
 TEST_F(AutomationTest, CloseActsAsTheCloseBox) {
   HWND window = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   SetHook([](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {

@@ -268,6 +268,58 @@ TEST_F(FileDialogTest, MissingFilesAreReportedAndTheDialogStays) {
   EXPECT_EQ(u"T:\\Export\\Sub\\deep.srw", std::u16string(m_file));
 }
 
+// What is checked of the one file typed, looked at once: a name without an extension, read-only files and
+// files yet to be made. A prompt that keeps the dialog open is followed by choosing d_orders.srd.
+TEST_F(FileDialogTest, TheChecksOfOneTypedFile) {
+  MakeFile("Export/notes", "n");
+  MakeFile("Export/locked.srw", "l");
+  ASSERT_TRUE(SetFileAttributesW(u"T:\\Export\\locked.srw", FILE_ATTRIBUTE_READONLY));
+  struct Case {
+    const char* what;
+    bool save;
+    DWORD flags;
+    std::u16string typed, prompt, chosen;
+  };
+  const Case cases[] = {
+      {"an existing name without an extension opens as it is", false, OFN_FILEMUSTEXIST, u"notes", u"",
+       u"T:\\Export\\notes"},
+      {"a name that is not there gets the default extension", false, OFN_FILEMUSTEXIST, u"w_main", u"",
+       u"T:\\Export\\w_main.srw"},
+      {"saving adds the extension even to a name that is there", true, 0, u"notes", u"", u"T:\\Export\\notes.srw"},
+      {"a read-only file is refused", true, OFN_NOREADONLYRETURN, u"locked.srw", u"set to read-only",
+       u"T:\\Export\\d_orders.srd"},
+      {"a read-only file may be opened without that flag", false, OFN_FILEMUSTEXIST, u"locked.srw", u"",
+       u"T:\\Export\\locked.srw"},
+      {"a file yet to be made is asked about", false, OFN_CREATEPROMPT, u"fresh.srw", u"Do you want to create it?",
+       u"T:\\Export\\fresh.srw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(std::begin(m_file), std::end(m_file), u'\0');
+    std::u16string told;
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& dialog) {
+      automation::SetUnexpectedModalHandler(nullptr);
+      int handler = automation::AddModalHandler([&](const automation::Modal& box) {
+        if (box.kind != automation::ModalKind::MessageBox) return false;
+        told = box.text;
+        automation::Click(GetDlgItem(box.window, GetDlgItem(box.window, IDYES) ? IDYES : IDOK));
+        return true;
+      });
+      if (!automation::ChooseFiles(dialog.window, {c.typed})) automation::ChooseFiles(dialog.window, {u"d_orders.srd"});
+      automation::RemoveModalHandler(handler);
+    });
+    m_ofn.lpstrDefExt = u"srw";
+    m_ofn.Flags = c.flags | OFN_NOCHANGEDIR;
+    ASSERT_TRUE(c.save ? GetSaveFileNameW(&m_ofn) : GetOpenFileNameW(&m_ofn));
+    EXPECT_EQ(c.chosen, std::u16string(m_file));
+    if (c.prompt.empty())
+      EXPECT_EQ(u"", told);
+    else
+      EXPECT_NE(std::u16string::npos, told.find(c.prompt)) << text::ToUtf8(told);
+  }
+}
+
 struct PickerLog {
   Seq seen;
   std::u16string start;

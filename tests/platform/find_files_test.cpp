@@ -164,7 +164,11 @@ TEST_F(FindFiles, HostProgramsAreSeenWithTheirExeName) {
   MakeFile("data/viewer", "#!/bin/sh\n");
   std::filesystem::permissions(HostPath() / "data" / "viewer", std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
-  EXPECT_EQ((std::vector<std::string>{"viewer.exe"}), List(u"T:\\data\\*.exe"));
+  // A link is seen as what it names: a link to the program is one too, a link to a folder is not.
+  std::filesystem::create_symlink("viewer", HostPath() / "data" / "run");
+  std::filesystem::create_directory_symlink("Sub", HostPath() / "data" / "place");
+  EXPECT_EQ((std::vector<std::string>{"run.exe", "viewer.exe"}), List(u"T:\\data\\*.exe"));
+  EXPECT_EQ((std::vector<std::string>{"place"}), List(u"T:\\data\\p*"));
   EXPECT_EQ((std::vector<std::string>{"viewer.exe"}), List(u"T:\\data\\VIEWER.EXE"));
   EXPECT_EQ((std::vector<std::string>{"README"}), List(u"T:\\data\\readme")) << "not a program";
   EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, GetFileAttributesW(u"T:\\data\\viewer.exe"));

@@ -1,5 +1,6 @@
 // Windows: classes, creation and destruction order, data, geometry, focus and painting.
 #include "message_recorder.h"
+#include "win/window_text_later.h"
 
 using recorder::Recorder;
 using Seq = std::vector<std::string>;
@@ -292,6 +293,34 @@ TEST_F(WindowTest, TextIsTruncatedToTheBuffer) {
   EXPECT_EQ(4, GetWindowTextW(w, small, 5));
   EXPECT_EQ(std::u16string(u"Libr"), small);
   EXPECT_TRUE(SetWindowTextW(w, u""));
+  EXPECT_EQ(0, GetWindowTextLengthW(w));
+}
+
+TEST_F(WindowTest, TextGivenLaterIsMadeOnceWhenFirstReadAndReplacedByAStoredText) {
+  HWND w = Create(WS_POPUP, nullptr, 0, u"before");
+  int made = 0;
+  platform::SetWindowTextLater(w, [&made] {
+    ++made;
+    return std::u16string(u"Made later");
+  });
+  EXPECT_EQ(0, made) << "nothing read it yet";
+  EXPECT_EQ(w, FindWindowW(nullptr, u"Made later")) << "a search by caption reads it";
+  EXPECT_EQ(10, GetWindowTextLengthW(w));
+  WCHAR text[32];
+  EXPECT_EQ(10, GetWindowTextW(w, text, 32));
+  EXPECT_EQ(std::u16string(u"Made later"), text);
+  EXPECT_EQ(1, made);
+
+  platform::SetWindowTextLater(w, [&made] {
+    ++made;
+    return std::u16string(u"never");
+  });
+  EXPECT_TRUE(SetWindowTextW(w, u"stored"));
+  EXPECT_EQ(6, GetWindowTextW(w, text, 32));
+  EXPECT_EQ(std::u16string(u"stored"), text);
+  EXPECT_EQ(1, made) << "a stored text replaces one not yet made";
+
+  platform::SetWindowTextLater(w, nullptr);
   EXPECT_EQ(0, GetWindowTextLengthW(w));
 }
 

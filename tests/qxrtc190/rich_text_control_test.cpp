@@ -202,6 +202,33 @@ TEST_F(RichTextControlTest, AKeptDocumentOfBytesIsShownAndGivenBackAsTheDocument
   EXPECT_EQ(u"<none>", WholeDocument(control));
 }
 
+TEST_F(RichTextControlTest, ADocumentFromASourceIsWrittenOnceWhenFirstNeededAndAnsweredAsKeptBytes) {
+  HWND control = Create(uR"({\rtf1 created})");
+  ASSERT_NE(nullptr, control);
+  struct Source {
+    std::string bytes;
+    int asked = 0;
+  } source{text::ToAnsi(u"{\\rtf1 caf\u00E9 {\\b \u00E9t\u00E9}\\par \\'e9}")};
+  const std::u16string document = text::FromAnsi(source.bytes);
+  RtfDocumentSource writer{&source, [](void* context, char* out) {
+                             auto* s = static_cast<Source*>(context);
+                             ++s->asked;
+                             std::memcpy(out, s->bytes.data(), s->bytes.size());
+                           }};
+  EXPECT_EQ(1, SendMessageW(control, RTC_SHOWRTFSOURCE, source.bytes.size(), reinterpret_cast<LPARAM>(&writer)));
+  EXPECT_EQ(0, source.asked) << "nothing needed the bytes yet";
+  EXPECT_EQ(qxrtc::RtfPlainText(document), ShownText(control));
+  EXPECT_EQ(static_cast<LRESULT>(document.size() + 1), SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
+  EXPECT_EQ(document, WholeDocument(control));
+  SendMessageW(control, EM_SETSEL, 1, 4);
+  EXPECT_EQ(ShownText(control).substr(1, 3), qxrtc::RtfPlainText(SelectedDocument(control)));
+  EXPECT_EQ(1, source.asked) << "written once";
+
+  EXPECT_EQ(1, SendMessageW(control, RTC_SHOWRTFSOURCE, 5, 0));
+  EXPECT_EQ(u"", ShownText(control)) << "no source: no document";
+  EXPECT_EQ(0, SendMessageW(control, RTC_GETRTFLENGTH, 0, 0));
+}
+
 TEST_F(RichTextControlTest, TheSelectionComesBackAsADocumentOfTheSelectedText) {
   HWND control = Create(kBrowserDocument);
   ASSERT_NE(nullptr, control);

@@ -55,6 +55,15 @@ static_assert(sizeof(RtfCreateParams) == 178, "170 bytes with the two addresses 
 // writes the document to a file as bytes builds without a wide copy. The control reads it, and the messages
 // above answer it, as the UTF-16 document the bytes convert to. Answers 1.
 #define RTC_SHOWKEPTRTFBYTES 3151
+// The same for a document its caller keeps as pieces and writes only when asked: lParam an RtfDocumentSource
+// the caller keeps for as long as the control exists, wParam the document's length in bytes of the current
+// code page. The control asks for the bytes once, when a message above or its text first needs them, and then
+// answers as for RTC_SHOWKEPTRTFBYTES. Answers 1.
+struct RtfDocumentSource {
+  void* context;
+  void (*write)(void* context, char* out);  // writes the document's bytes, exactly its length
+};
+#define RTC_SHOWRTFSOURCE 3152
 // The selection is set and read as in an edit control: EM_SETSEL (first, last; last -1 for the end of the
 // text, first -1 for no selection) and EM_GETSEL (wParam, lParam: DWORD addresses or null; answers
 // MAKELONG(first, last)). WM_GETTEXT and WM_GETTEXTLENGTH answer the plain text.
