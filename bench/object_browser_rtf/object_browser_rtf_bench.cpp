@@ -107,6 +107,10 @@ void Browser(benchmark::State& state) {
     state.SkipWithError("the Browser does not list every class");
     return;
   }
+  // One view untimed first, as the baseline's first writes fall in the runs that only size its loop: the
+  // process's first large write and first file dialog cost milliseconds on either side.
+  std::filesystem::remove(ExportedFile());
+  DocumentAndExport(dialog);
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(ExportedFile());
