@@ -180,22 +180,13 @@ CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = PropertyNameOf(name);
-  // Static, so that each name's length is known when compiling rather than counted at every question.
-  static constexpr struct {
-    std::u16string_view name;
-    StringObjectPtr CUB_LibraryObjectItem::*field;
-  } kFields[] = {{u"Comment", &CUB_LibraryObjectItem::m_comment},
+  static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Comment", &CUB_LibraryObjectItem::m_comment},
                  {u"Size", &CUB_LibraryObjectItem::m_size},
                  {u"Modification Date", &CUB_LibraryObjectItem::m_modificationDate},
                  {u"CompilationDate", &CUB_LibraryObjectItem::m_compilationDate},
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
-  const StringObjectPtr* field = nullptr;
-  for (const auto& entry : kFields)
-    if (entry.name == wanted) {
-      field = &(this->*entry.field);
-      break;
-    }
+  const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
   if (!field) return CUB_ProviderItem::GetProperty(name, value);
   if (field != &m_label && field != &m_version) ReadDetails();
   if (!*field) return E_FAIL;

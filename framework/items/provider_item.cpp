@@ -128,11 +128,7 @@ HRESULT CUB_ProviderItem::HasChildren(LONG* flag) {
 HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = NameOf(name);
-  // Static, so that each name's length is known when compiling rather than counted at every question.
-  static constexpr struct {
-    std::u16string_view name;
-    StringObjectPtr CUB_ProviderItem::*field;
-  } kFields[] = {{u"URL", &CUB_ProviderItem::m_url},
+  static constexpr NamedTextField<CUB_ProviderItem> kFields[] = {{u"URL", &CUB_ProviderItem::m_url},
                  {u"Type", &CUB_ProviderItem::m_type},
                  {u"Label", &CUB_ProviderItem::m_label},
                  {u"Paste", &CUB_ProviderItem::m_label},
@@ -141,12 +137,10 @@ HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value
                  {u"Attributes", &CUB_ProviderItem::m_attributes},
                  {u"Version", &CUB_ProviderItem::m_version},
                  {u"PluginURL", &CUB_ProviderItem::m_pluginUrl}};
-  for (const auto& entry : kFields) {
-    if (entry.name != wanted) continue;
-    IStringObject* field = (this->*entry.field).Get();
-    if (!field) return E_FAIL;
-    field->AddRef();
-    *value = field;
+  if (const StringObjectPtr* field = FieldNamed(*this, kFields, wanted)) {
+    if (!*field) return E_FAIL;
+    field->Get()->AddRef();
+    *value = field->Get();
     return S_OK;
   }
   // Other names may be numbers; asked through the slot so that a derived item's answer counts.

@@ -9,11 +9,29 @@
 #include <ide_services.h>
 #include <qxshr190.h>
 #include <windows.h>
+#include <cstddef>
+#include <string_view>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
 #include "framework/utilities/counted_object.h"
+
+// A property name and the member that holds its text, in an item class's static table: each name's length is
+// known when compiling rather than counted at every question.
+template <typename Item>
+struct NamedTextField {
+  std::u16string_view name;
+  StringObjectPtr Item::*field;
+};
+
+// The item's member that the table names, or null.
+template <typename Item, size_t N>
+const StringObjectPtr* FieldNamed(const Item& item, const NamedTextField<Item> (&fields)[N], std::u16string_view name) {
+  for (const auto& entry : fields)
+    if (entry.name == name) return &(item.*entry.field);
+  return nullptr;
+}
 
 class CUB_ProviderItem
     : public qxlib::CountedObject<IUB_ProviderItem, IQX_PropertySet, IQX_IdleRequest, IQxFolderQuilletExt> {
