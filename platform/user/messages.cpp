@@ -14,13 +14,18 @@ namespace platform::user {
 
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
+  Window* w;
+  uint64_t gone;
   {
     Lock lock(Mutex());
-    Window* w = Find(window);
+    w = Find(window);
     if (!w) return 0;
     proc = w->proc;
+    gone = g_windowsGone.load(std::memory_order_relaxed);
   }
-  return proc ? proc(window, message, wParam, lParam) : 0;
+  if (!proc) return 0;
+  DispatchScope scope(window, w, gone);
+  return proc(window, message, wParam, lParam);
 }
 
 }  // namespace platform::user
@@ -215,15 +220,23 @@ WINBASEAPI LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam,
   // One look-up finds both the window's thread and its procedure.
   DWORD threadId;
   WNDPROC proc;
+  Window* w;
+  uint64_t gone;
   {
     Lock lock(Mutex());
-    Window* w = Find(window);
-    if (!w) return 0;
+    w = FindQuiet(window);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
     threadId = w->threadId;
     proc = w->proc;
+    gone = g_windowsGone.load(std::memory_order_relaxed);
   }
-  if (IsSameThread(threadId)) return proc ? proc(window, message, wParam, lParam) : 0;
-  return SendAcross(threadId, window, message, wParam, lParam, INFINITE, nullptr);
+  if (!IsSameThread(threadId)) return SendAcross(threadId, window, message, wParam, lParam, INFINITE, nullptr);
+  if (!proc) return 0;
+  DispatchScope scope(window, w, gone);
+  return proc(window, message, wParam, lParam);
 }
 
 WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT,

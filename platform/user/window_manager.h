@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -138,8 +139,9 @@ class TableMutex {
 
  private:
   static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
-  // Only the holder writes its own identity here, so a thread reading its own finds the lock held by itself.
-  static uintptr_t Self() { return static_cast<uintptr_t>(pthread_self()); }
+  // Only the holder writes its own identity here, so a thread reading its own finds the lock held by itself. The
+  // thread's own block is its identity, read from the thread register rather than asked of the C library.
+  static uintptr_t Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
   void Wait() {
     while (m_state.exchange(kContended, std::memory_order_acquire) != kFree)
       m_state.wait(kContended, std::memory_order_relaxed);
@@ -151,12 +153,88 @@ class TableMutex {
 };
 
 // The one lock of the window tables. Never held while a window procedure runs or while waiting.
-TableMutex& Mutex();
+extern constinit TableMutex g_tableMutex;
+inline TableMutex& Mutex() { return g_tableMutex; }
 using Lock = std::lock_guard<TableMutex>;
 
+// Handles are numbered from kFirstHandle in steps of two and never reused, so a handle is its own index: a
+// window is found by two array reads, never by hashing. A page goes once all of its windows are gone.
+inline constexpr uintptr_t kFirstHandle = 0x20010;
+inline constexpr size_t kPageSize = 1024;
+
+struct WindowPage {
+  std::array<std::shared_ptr<Window>, kPageSize> slots;
+  size_t live = 0;
+};
+
+// What a look-up reads of the window table; the table changes in window_manager.cpp.
+struct WindowTableBase {
+  std::vector<std::unique_ptr<WindowPage>> pages;
+  uintptr_t next = kFirstHandle;
+  HWND desktop = nullptr;
+  HWND messageRoot = nullptr;
+
+  // The slot a handle names, or null when it names none that was ever made.
+  std::shared_ptr<Window>* Slot(uintptr_t value) {
+    if (value < kFirstHandle || (value & 1) != (kFirstHandle & 1) || value >= next) return nullptr;
+    size_t index = (value - kFirstHandle) / 2;
+    size_t page = index / kPageSize;
+    if (page >= pages.size() || !pages[page]) return nullptr;
+    return &pages[page]->slots[index % kPageSize];
+  }
+};
+
+// Set once the table is made, so that a look-up reads one pointer rather than passing the guard of its making.
+extern constinit std::atomic<WindowTableBase*> g_table;
+WindowTableBase& MakeTable();
+inline WindowTableBase& TableBase() {
+  if (WindowTableBase* table = g_table.load(std::memory_order_acquire)) [[likely]]
+    return *table;
+  return MakeTable();
+}
+
 // Lookups; call with Mutex() held. Find sets ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
+// Every message looks its window up: the look-up is inline.
 Window* Find(HWND window);
-Window* FindQuiet(HWND window);
+inline Window* FindQuiet(HWND window) {
+  std::shared_ptr<Window>* slot = TableBase().Slot(reinterpret_cast<uintptr_t>(window));
+  if (!slot || !*slot || (*slot)->destroyed) return nullptr;
+  return slot->get();
+}
+
+// Counts the windows gone from the table; changed under Mutex().
+extern std::atomic<uint64_t> g_windowsGone;
+
+// The window whose procedure this thread runs for a message sent to it, as the send found it: a control's procedure
+// asks for its own state first thing, and finding the window again cost as much as the send. It stands while no
+// window has gone since; a window goes only on its own thread, so no other thread can make it stale meanwhile.
+struct DispatchedWindow {
+  HWND handle = nullptr;
+  Window* window = nullptr;
+  uint64_t gone = 0;  // g_windowsGone when it was found
+};
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local DispatchedWindow t_dispatched;
+
+// The record of the window this thread's procedure runs for, when it is `window` and still stands; no lock needed.
+inline Window* DispatchedRecord(HWND window) {
+  const DispatchedWindow& current = t_dispatched;
+  if (current.handle != window || current.gone != g_windowsGone.load(std::memory_order_relaxed)) return nullptr;
+  return current.window->destroyed ? nullptr : current.window;
+}
+
+// Names the window found for a message while its procedure runs; the one before comes back after.
+class DispatchScope {
+ public:
+  DispatchScope(HWND handle, Window* window, uint64_t gone) : m_saved(t_dispatched) {
+    t_dispatched = {handle, window, gone};
+  }
+  ~DispatchScope() { t_dispatched = m_saved; }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  DispatchedWindow m_saved;
+};
 // IsWindow that sets ERROR_INVALID_WINDOW_HANDLE, for entry points that fail on a bad handle.
 bool CheckWindow(HWND window);
 HWND DesktopHandle();
@@ -191,6 +269,8 @@ class SystemClassRegistrar {
 // Extension helpers: the state a class keeps beside one window (created on first use).
 template <typename T>
 T* ControlData(HWND window) {
+  if (Window* dispatched = DispatchedRecord(window); dispatched && dispatched->control)
+    return dynamic_cast<T*>(dispatched->control.get());
   Lock lock(Mutex());
   Window* w = FindQuiet(window);
   if (!w) return nullptr;
