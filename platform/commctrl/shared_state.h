@@ -35,11 +35,11 @@ template <typename State>
   return static_cast<SharedStateExtension<State>*>(&control);
 }
 
-// The window the control's procedure runs for is known without the lock (user::DispatchedRecord).
+// The window the control's procedure runs for is usually the one its thread last looked up (user::CachedOwnWindow).
 template <typename State>
 std::shared_ptr<State> SharedStateOf(HWND window) {
-  if (user::Window* dispatched = user::DispatchedRecord(window)) {
-    auto* extension = ExtensionIn<State>(dispatched);
+  if (user::Window* own = user::CachedOwnWindow(window)) {
+    auto* extension = ExtensionIn<State>(own);
     return extension ? extension->state : nullptr;
   }
   user::Lock lock(user::Mutex());
@@ -51,8 +51,8 @@ std::shared_ptr<State> SharedStateOf(HWND window) {
 // is handled, and that comes too often (several for each line read) to pay for two atomic counts.
 template <typename State>
 State* StateOf(HWND window) {
-  if (user::Window* dispatched = user::DispatchedRecord(window)) {
-    auto* extension = ExtensionIn<State>(dispatched);
+  if (user::Window* own = user::CachedOwnWindow(window)) {
+    auto* extension = ExtensionIn<State>(own);
     return extension ? extension->state.get() : nullptr;
   }
   user::Lock lock(user::Mutex());

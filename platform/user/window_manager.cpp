@@ -71,7 +71,7 @@ WindowTableBase& MakeTable() {
 constinit TableMutex g_tableMutex;
 
 std::atomic<uint64_t> g_windowsGone{0};
-__attribute__((tls_model("initial-exec"))) constinit thread_local DispatchedWindow t_dispatched;
+__attribute__((tls_model("initial-exec"))) constinit thread_local OwnWindowCache t_ownWindow;
 
 Window* Find(HWND window) {
   Window* w = FindQuiet(window);

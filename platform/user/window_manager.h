@@ -61,7 +61,7 @@ struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> windowClass;
   DWORD threadId = 0;
-  WNDPROC proc = nullptr;
+  std::atomic<WNDPROC> proc{nullptr};  // read without the lock by the window's own thread
   DWORD style = 0;
   DWORD exStyle = 0;
   std::u16string text;
@@ -205,36 +205,29 @@ inline Window* FindQuiet(HWND window) {
 // Counts the windows gone from the table; changed under Mutex().
 extern std::atomic<uint64_t> g_windowsGone;
 
-// The window whose procedure this thread runs for a message sent to it, as the send found it: a control's procedure
-// asks for its own state first thing, and finding the window again cost as much as the send. It stands while no
-// window has gone since; a window goes only on its own thread, so no other thread can make it stale meanwhile.
-struct DispatchedWindow {
+// The last window of its own that this thread looked up for a message, and the count of gone windows then. A
+// window goes only on its own thread, so while no window has gone since, the record is still this window's and this
+// thread may read it without the lock: a message sent again to the same window, and the control's procedure asking
+// for its state, need no look-up.
+struct OwnWindowCache {
   HWND handle = nullptr;
   Window* window = nullptr;
-  uint64_t gone = 0;  // g_windowsGone when it was found
+  uint64_t gone = 0;
 };
-extern __attribute__((tls_model("initial-exec"))) constinit thread_local DispatchedWindow t_dispatched;
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local OwnWindowCache t_ownWindow;
 
-// The record of the window this thread's procedure runs for, when it is `window` and still stands; no lock needed.
-inline Window* DispatchedRecord(HWND window) {
-  const DispatchedWindow& current = t_dispatched;
-  if (current.handle != window || current.gone != g_windowsGone.load(std::memory_order_relaxed)) return nullptr;
-  return current.window->destroyed ? nullptr : current.window;
+// The record of one of this thread's windows, when it is the one last looked up and still stands; no lock needed.
+inline Window* CachedOwnWindow(HWND window) {
+  const OwnWindowCache& cached = t_ownWindow;
+  if (cached.handle != window || cached.gone != g_windowsGone.load(std::memory_order_relaxed)) return nullptr;
+  return cached.window->destroyed ? nullptr : cached.window;
 }
 
-// Names the window found for a message while its procedure runs; the one before comes back after.
-class DispatchScope {
- public:
-  DispatchScope(HWND handle, Window* window, uint64_t gone) : m_saved(t_dispatched) {
-    t_dispatched = {handle, window, gone};
-  }
-  ~DispatchScope() { t_dispatched = m_saved; }
-  DispatchScope(const DispatchScope&) = delete;
-  DispatchScope& operator=(const DispatchScope&) = delete;
+// Keeps a window found under the lock, when it is this thread's (`threadId` is the caller's).
+inline void CacheOwnWindow(HWND handle, Window* window, DWORD threadId) {
+  if (window->threadId == threadId) t_ownWindow = {handle, window, g_windowsGone.load(std::memory_order_relaxed)};
+}
 
- private:
-  DispatchedWindow m_saved;
-};
 // IsWindow that sets ERROR_INVALID_WINDOW_HANDLE, for entry points that fail on a bad handle.
 bool CheckWindow(HWND window);
 HWND DesktopHandle();
@@ -269,8 +262,7 @@ class SystemClassRegistrar {
 // Extension helpers: the state a class keeps beside one window (created on first use).
 template <typename T>
 T* ControlData(HWND window) {
-  if (Window* dispatched = DispatchedRecord(window); dispatched && dispatched->control)
-    return dynamic_cast<T*>(dispatched->control.get());
+  if (Window* own = CachedOwnWindow(window); own && own->control) return dynamic_cast<T*>(own->control.get());
   Lock lock(Mutex());
   Window* w = FindQuiet(window);
   if (!w) return nullptr;
