@@ -1,8 +1,6 @@
 // window_manager.h - the window and class tables behind HWND, and the lock that guards them.
 #pragma once
 
-#include <pthread.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
