@@ -3,6 +3,7 @@
 
 #include <qxgte190.h>
 #include <qxsys190.h>
+#include <qxsys190/profile_values.h>
 #include <qxvm190.h>
 
 #include <array>
@@ -94,11 +95,13 @@ void BrowserWriteSettings(BrowserState* state, HWND dialog, const BrowserSetting
   IdeContext* context = state ? state->context : nullptr;
   std::u16string section = LoadText(30381, 40);
   std::u16string yes = LoadText(30394, 40), no = LoadText(30395, 40);
-  SysWriteProfileString(context, section.c_str(), LoadText(30382, 40).c_str(), place);
-  SysWriteProfileString(context, section.c_str(), LoadText(30392, 40).c_str(),
-                        settings->showInherited ? yes.c_str() : no.c_str());
-  SysWriteProfileString(context, section.c_str(), LoadText(30393, 40).c_str(),
-                        settings->showLegend ? yes.c_str() : no.c_str());
+  std::u16string placeKey = LoadText(30382, 40), inheritedKey = LoadText(30392, 40),
+                 legendKey = LoadText(30393, 40);
+  // One write of the profile for the three values.
+  const LPCWSTR keys[] = {placeKey.c_str(), inheritedKey.c_str(), legendKey.c_str()};
+  const LPCWSTR values[] = {place, settings->showInherited ? yes.c_str() : no.c_str(),
+                            settings->showLegend ? yes.c_str() : no.c_str()};
+  SysWriteProfileStrings(context, section.c_str(), keys, values, 3);
 }
 
 void BrowserLegendText(HWND tree, HTREEITEM item, LPWSTR buffer, int capacity) {

@@ -1,6 +1,10 @@
 // commit_file_tree_resources.cpp - the commit dialogs' file-tree images and status suffixes, their message
 // icons, their small window icon and their busy animation.
+#include <functional>
+#include <vector>
+
 #include "resources/register.h"
+#include "win/built_resources.h"
 #include "sourcecontrolui/gif_writer.h"
 
 namespace qxlib {
@@ -18,7 +22,8 @@ void RegisterCommitFileTreeResources(HINSTANCE instance) {
   platform::RegisterIcon(instance, 1045, {32, 32});  // success
   platform::RegisterIcon(instance, 1046, {32, 32});  // warning
   platform::RegisterIcon(instance, 1072, {16, 16});  // the dialogs' small icon
-  platform::RegisterData(instance, u"GIF", 1047, WriteGif(BusyAnimation()));  // the busy animation
+  // The busy animation, drawn only when a commit dialog first asks for it.
+  platform::RegisterData(instance, u"GIF", 1047, std::function<std::vector<BYTE>()>([] { return WriteGif(BusyAnimation()); }));
   platform::RegisterStrings(instance, {
                                           {133, u"(deleted)"},
                                           {134, u"(added)"},

@@ -1,5 +1,6 @@
 // prototype_text.cpp - a function's prototype as the browsers and dialogs show it.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -35,7 +36,13 @@ class PrototypeWriter {
   // A literal: its length is known where it is written.
   template <size_t N>
   void Put(const char16_t (&text)[N]) {
-    size_t count = std::min(N - 1, m_room - m_length);
+    // Whole when it fits, as it nearly always does: a copy of known size is a few moves.
+    if (N - 1 <= m_room - m_length) {
+      std::memcpy(m_buffer + m_length, text, (N - 1) * sizeof(char16_t));
+      m_length += N - 1;
+      return;
+    }
+    size_t count = m_room - m_length;
     for (size_t i = 0; i < count; ++i) m_buffer[m_length + i] = text[i];
     m_length += count;
   }

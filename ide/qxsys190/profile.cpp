@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <qxsys190/ide_messages.h>
+#include <qxsys190/profile_values.h>
 
 namespace {
 
@@ -298,15 +299,15 @@ SYSAPI int SysReadProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPCWS
   return CopyOut(value ? *value : std::u16string(text::View(defaultValue)), buffer, capacity);
 }
 
-SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
-  if (!section || !key || !*key || !IsStorable(section) || !IsStorable(key) || (value && !IsStorable(value)) ||
-      std::u16string_view(key).find(u'=') != std::u16string_view::npos) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard guard(ProfileLock());
-  FileLock fileLock;
-  Profile profile = LoadProfile();
+namespace {
+
+bool IsWritable(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  return section && key && *key && IsStorable(section) && IsStorable(key) && (!value || IsStorable(value)) &&
+         std::u16string_view(key).find(u'=') == std::u16string_view::npos;
+}
+
+// Puts one value in the profile; false when nothing changed (a removal of a key that is not there).
+bool PutValue(Profile& profile, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   // A file edited by hand may name a section, or a key in it, more than once. The reader takes the first copy
   // of the key, so a new value goes there and a removal takes every copy: otherwise a value written would not
   // read back, and one removed would come back from a later copy.
@@ -320,7 +321,7 @@ SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPC
       if (!matches(candidate)) continue;
       removed |= std::erase_if(candidate.values, isKey) > 0;
     }
-    return !removed || SaveProfile(profile) ? TRUE : FALSE;
+    return removed;
   }
   std::pair<std::u16string, std::u16string>* found = nullptr;
   Section* first = nullptr;
@@ -339,7 +340,37 @@ SYSAPI BOOL SysWriteProfileString(IdeContext*, LPCWSTR section, LPCWSTR key, LPC
     first->values.emplace_back(key, value);
   else
     profile.push_back(Section{section, {{key, value}}});
-  return SaveProfile(profile) ? TRUE : FALSE;
+  return true;
+}
+
+}  // namespace
+
+SYSAPI BOOL SysWriteProfileString(IdeContext* context, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  return SysWriteProfileStrings(context, section, &key, &value, 1);
+}
+
+SYSAPI BOOL SysWriteProfileStrings(IdeContext*, LPCWSTR section, const LPCWSTR* keys, const LPCWSTR* values,
+                                   int count) {
+  if (!keys || !values || count < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<int> writable;
+  for (int i = 0; i < count; ++i)
+    if (IsWritable(section, keys[i], values[i])) writable.push_back(i);
+  bool saved = true;
+  if (!writable.empty()) {
+    std::lock_guard guard(ProfileLock());
+    FileLock fileLock;
+    Profile profile = LoadProfile();
+    bool changed = false;
+    for (int i : writable) changed |= PutValue(profile, section, keys[i], values[i]);
+    saved = !changed || SaveProfile(profile);
+  }
+  if (!saved) return FALSE;
+  if (writable.size() == static_cast<size_t>(count)) return TRUE;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
 }
 
 SYSAPI int SysReadSettingInt(IdeContext* context, LPCWSTR section, LPCWSTR key, int defaultValue) {

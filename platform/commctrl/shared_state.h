@@ -28,25 +28,36 @@ std::shared_ptr<State> AttachSharedState(HWND window) {
 // The state of a window of the control's class, or null. Every message of the control asks for it: the
 // extension's exact type is compared (it is final) rather than searched for by a cast.
 template <typename State>
-std::shared_ptr<State> SharedStateOf(HWND window) {
-  user::Lock lock(user::Mutex());
-  auto* w = user::FindQuiet(window);
+[[gnu::always_inline]] inline SharedStateExtension<State>* ExtensionIn(user::Window* w) {
   if (!w || !w->control) return nullptr;
   user::WindowExtension& control = *w->control;
   if (typeid(control) != typeid(SharedStateExtension<State>)) return nullptr;
-  return static_cast<SharedStateExtension<State>&>(control).state;
+  return static_cast<SharedStateExtension<State>*>(&control);
+}
+
+// The window the control's procedure runs for is usually the one its thread last looked up (user::CachedOwnWindow).
+template <typename State>
+std::shared_ptr<State> SharedStateOf(HWND window) {
+  if (user::Window* own = user::CachedOwnWindow(window)) {
+    auto* extension = ExtensionIn<State>(own);
+    return extension ? extension->state : nullptr;
+  }
+  user::Lock lock(user::Mutex());
+  auto* extension = ExtensionIn<State>(user::FindQuiet(window));
+  return extension ? extension->state : nullptr;
 }
 
 // The same without a reference: for a message that sends nothing and so cannot see its window destroyed while it
 // is handled, and that comes too often (several for each line read) to pay for two atomic counts.
 template <typename State>
 State* StateOf(HWND window) {
+  if (user::Window* own = user::CachedOwnWindow(window)) {
+    auto* extension = ExtensionIn<State>(own);
+    return extension ? extension->state.get() : nullptr;
+  }
   user::Lock lock(user::Mutex());
-  auto* w = user::FindQuiet(window);
-  if (!w || !w->control) return nullptr;
-  user::WindowExtension& control = *w->control;
-  if (typeid(control) != typeid(SharedStateExtension<State>)) return nullptr;
-  return static_cast<SharedStateExtension<State>&>(control).state.get();
+  auto* extension = ExtensionIn<State>(user::FindQuiet(window));
+  return extension ? extension->state.get() : nullptr;
 }
 
 }  // namespace platform::commctrl

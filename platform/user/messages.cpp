@@ -14,11 +14,14 @@ namespace platform::user {
 
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
-  {
+  if (Window* own = CachedOwnWindow(window)) {
+    proc = own->proc.load(std::memory_order_relaxed);
+  } else {
     Lock lock(Mutex());
     Window* w = Find(window);
     if (!w) return 0;
-    proc = w->proc;
+    proc = w->proc.load(std::memory_order_relaxed);
+    CacheOwnWindow(window, w, platform::CurrentThreadId());
   }
   return proc ? proc(window, message, wParam, lParam) : 0;
 }
@@ -212,18 +215,29 @@ WINBASEAPI LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam,
     for (HWND target : BroadcastTargets()) SendMessageW(target, message, wParam, lParam);
     return 1;
   }
-  // One look-up finds both the window's thread and its procedure.
+  // A window of this thread sent to again is known without the lock; else one look-up finds both the window's
+  // thread and its procedure.
+  if (Window* own = CachedOwnWindow(window)) {
+    WNDPROC proc = own->proc.load(std::memory_order_relaxed);
+    return proc ? proc(window, message, wParam, lParam) : 0;
+  }
   DWORD threadId;
   WNDPROC proc;
+  DWORD self = platform::CurrentThreadId();
   {
     Lock lock(Mutex());
-    Window* w = Find(window);
-    if (!w) return 0;
+    Window* w = FindQuiet(window);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
     threadId = w->threadId;
-    proc = w->proc;
+    proc = w->proc.load(std::memory_order_relaxed);
+    CacheOwnWindow(window, w, self);
   }
-  if (IsSameThread(threadId)) return proc ? proc(window, message, wParam, lParam) : 0;
-  return SendAcross(threadId, window, message, wParam, lParam, INFINITE, nullptr);
+  if (threadId != 0 && threadId != self)
+    return SendAcross(threadId, window, message, wParam, lParam, INFINITE, nullptr);
+  return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
 WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT,

@@ -1,11 +1,13 @@
 // resources.cpp - the per-module resource registry, string tables and the raw resource functions.
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "user/dialog_template.h"
 #include "user/resource_store.h"
+#include "win/built_resources.h"
 #include "win/error.h"
 
 namespace platform::user {
@@ -15,7 +17,18 @@ struct Entry {
   ResourceName type;
   ResourceName name;
   std::vector<BYTE> bytes;
+  std::function<std::vector<BYTE>()> make = {};  // data costly to build is built when first loaded
 };
+
+// Called under the registry's lock.
+const std::vector<BYTE>& BytesOf(const Entry& entry) {
+  auto& built = const_cast<Entry&>(entry);
+  if (built.make) {
+    built.bytes = built.make();
+    built.make = nullptr;
+  }
+  return built.bytes;
+}
 
 struct ModuleResources {
   std::map<UINT, std::u16string> strings;
@@ -51,13 +64,15 @@ const T* Lookup(const std::vector<std::pair<ResourceName, T>>& list, const Resou
   return it == list.end() ? nullptr : &it->second;
 }
 
-void AddEntry(ModuleResources& module, ResourceName type, ResourceName name, std::vector<BYTE> bytes) {
+void AddEntry(ModuleResources& module, ResourceName type, ResourceName name, std::vector<BYTE> bytes,
+              std::function<std::vector<BYTE>()> make = {}) {
   for (auto& e : module.entries)
     if (e.type == type && e.name == name) {
       e.bytes = std::move(bytes);
+      e.make = std::move(make);
       return;
     }
-  module.entries.push_back({std::move(type), std::move(name), std::move(bytes)});
+  module.entries.push_back({std::move(type), std::move(name), std::move(bytes), std::move(make)});
 }
 
 // Accelerator tables as stored in a module: fFlags, wAnsi, wId, padding; the last entry has flag 0x80.
@@ -239,6 +254,12 @@ void RegisterData(HINSTANCE instance, ResourceName type, ResourceName name, std:
   AddEntry(registry.modules[instance], std::move(type), std::move(name), std::move(bytes));
 }
 
+void RegisterData(HINSTANCE instance, ResourceName type, ResourceName name, std::function<std::vector<BYTE>()> make) {
+  auto& registry = Resources();
+  std::lock_guard lock(registry.mutex);
+  AddEntry(registry.modules[instance], std::move(type), std::move(name), {}, std::move(make));
+}
+
 void UnregisterResources(HINSTANCE instance) {
   auto& registry = Resources();
   std::lock_guard lock(registry.mutex);
@@ -310,8 +331,9 @@ WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
     return nullptr;
   }
   // Empty data still needs a distinct, non-null address.
-  if (entry->bytes.empty()) return const_cast<Entry*>(entry);
-  return const_cast<BYTE*>(entry->bytes.data());
+  const std::vector<BYTE>& bytes = BytesOf(*entry);
+  if (bytes.empty()) return const_cast<Entry*>(entry);
+  return const_cast<BYTE*>(bytes.data());
 }
 
 WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL data) { return data; }
@@ -324,7 +346,7 @@ WINBASEAPI DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return 0;
   }
-  return static_cast<DWORD>(entry->bytes.size());
+  return static_cast<DWORD>(BytesOf(*entry).size());
 }
 
 WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }

@@ -37,7 +37,7 @@ LONG_PTR ReadLong(HWND window, int index) {
   Window* w = Find(window);
   if (!w) return 0;
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc.load(std::memory_order_relaxed));
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
       return reinterpret_cast<LONG_PTR>(w->IsChild() ? (IsRoot(w->parent) ? nullptr : w->parent) : w->owner);
@@ -79,8 +79,7 @@ LONG_PTR WriteLong(HWND window, int index, LONG_PTR value) {
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
-      old = reinterpret_cast<LONG_PTR>(w->proc);
-      w->proc = reinterpret_cast<WNDPROC>(value);
+      old = reinterpret_cast<LONG_PTR>(w->proc.exchange(reinterpret_cast<WNDPROC>(value)));
       return old;
     case GWLP_HINSTANCE:
       old = reinterpret_cast<LONG_PTR>(w->instance);

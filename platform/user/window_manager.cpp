@@ -12,31 +12,7 @@
 namespace platform::user {
 namespace {
 
-// Handles are numbered from kFirstHandle in steps of two and never reused, so a handle is its own index: a
-// window is found by two array reads, never by hashing. A page goes once all of its windows are gone.
-constexpr uintptr_t kFirstHandle = 0x20010;
-constexpr size_t kPageSize = 1024;
-
-struct WindowPage {
-  std::array<std::shared_ptr<Window>, kPageSize> slots;
-  size_t live = 0;
-};
-
-struct WindowTable {
-  std::vector<std::unique_ptr<WindowPage>> pages;
-  uintptr_t next = kFirstHandle;
-  HWND desktop = nullptr;
-  HWND messageRoot = nullptr;
-
-  // The slot a handle names, or null when it names none that was ever made.
-  std::shared_ptr<Window>* Slot(uintptr_t value) {
-    if (value < kFirstHandle || (value & 1) != (kFirstHandle & 1) || value >= next) return nullptr;
-    size_t index = (value - kFirstHandle) / 2;
-    size_t page = index / kPageSize;
-    if (page >= pages.size() || !pages[page]) return nullptr;
-    return &pages[page]->slots[index % kPageSize];
-  }
-
+struct WindowTable : WindowTableBase {
   void Add(const std::shared_ptr<Window>& window) {
     size_t index = (reinterpret_cast<uintptr_t>(window->handle) - kFirstHandle) / 2;
     size_t page = index / kPageSize;
@@ -72,7 +48,13 @@ std::shared_ptr<Window> MakeRoot(WindowTable& table, const char16_t* className, 
   return window;
 }
 
-WindowTable& Table() {
+WindowTable& Table() { return static_cast<WindowTable&>(TableBase()); }
+
+}  // namespace
+
+constinit std::atomic<WindowTableBase*> g_table{nullptr};
+
+WindowTableBase& MakeTable() {
   // Never destroyed: threads may still look windows up while the process exits.
   static WindowTable* table = [] {
     auto* t = new WindowTable;
@@ -82,23 +64,15 @@ WindowTable& Table() {
     t->messageRoot = root->handle;
     return t;
   }();
+  g_table.store(table, std::memory_order_release);
   return *table;
 }
 
-}  // namespace
-
-namespace {
 // Constant-initialised and trivially destroyed: threads may still take it while the process exits.
 constinit TableMutex g_tableMutex;
-}  // namespace
 
-TableMutex& Mutex() { return g_tableMutex; }
-
-Window* FindQuiet(HWND window) {
-  std::shared_ptr<Window>* slot = Table().Slot(reinterpret_cast<uintptr_t>(window));
-  if (!slot || !*slot || (*slot)->destroyed) return nullptr;
-  return slot->get();
-}
+std::atomic<uint64_t> g_windowsGone{0};
+__attribute__((tls_model("initial-exec"))) constinit thread_local OwnWindowCache t_ownWindow;
 
 Window* Find(HWND window) {
   Window* w = FindQuiet(window);
@@ -150,6 +124,7 @@ void RemoveWindow(HWND window) {
   {
     Lock lock(Mutex());
     doomed = Table().Remove(reinterpret_cast<uintptr_t>(window));
+    if (doomed) g_windowsGone.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -1,8 +1,7 @@
 // window_manager.h - the window and class tables behind HWND, and the lock that guards them.
 #pragma once
 
-#include <pthread.h>
-
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -61,7 +60,7 @@ struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> windowClass;
   DWORD threadId = 0;
-  WNDPROC proc = nullptr;
+  std::atomic<WNDPROC> proc{nullptr};  // read without the lock by the window's own thread
   DWORD style = 0;
   DWORD exStyle = 0;
   std::u16string text;
@@ -140,8 +139,9 @@ class TableMutex {
 
  private:
   static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
-  // Only the holder writes its own identity here, so a thread reading its own finds the lock held by itself.
-  static uintptr_t Self() { return static_cast<uintptr_t>(pthread_self()); }
+  // Only the holder writes its own identity here, so a thread reading its own finds the lock held by itself. The
+  // thread's own block is its identity, read from the thread register rather than asked of the C library.
+  static uintptr_t Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
   void Wait() {
     while (m_state.exchange(kContended, std::memory_order_acquire) != kFree)
       m_state.wait(kContended, std::memory_order_relaxed);
@@ -153,12 +153,81 @@ class TableMutex {
 };
 
 // The one lock of the window tables. Never held while a window procedure runs or while waiting.
-TableMutex& Mutex();
+extern constinit TableMutex g_tableMutex;
+inline TableMutex& Mutex() { return g_tableMutex; }
 using Lock = std::lock_guard<TableMutex>;
 
+// Handles are numbered from kFirstHandle in steps of two and never reused, so a handle is its own index: a
+// window is found by two array reads, never by hashing. A page goes once all of its windows are gone.
+inline constexpr uintptr_t kFirstHandle = 0x20010;
+inline constexpr size_t kPageSize = 1024;
+
+struct WindowPage {
+  std::array<std::shared_ptr<Window>, kPageSize> slots;
+  size_t live = 0;
+};
+
+// What a look-up reads of the window table; the table changes in window_manager.cpp.
+struct WindowTableBase {
+  std::vector<std::unique_ptr<WindowPage>> pages;
+  uintptr_t next = kFirstHandle;
+  HWND desktop = nullptr;
+  HWND messageRoot = nullptr;
+
+  // The slot a handle names, or null when it names none that was ever made.
+  std::shared_ptr<Window>* Slot(uintptr_t value) {
+    if (value < kFirstHandle || (value & 1) != (kFirstHandle & 1) || value >= next) return nullptr;
+    size_t index = (value - kFirstHandle) / 2;
+    size_t page = index / kPageSize;
+    if (page >= pages.size() || !pages[page]) return nullptr;
+    return &pages[page]->slots[index % kPageSize];
+  }
+};
+
+// Set once the table is made, so that a look-up reads one pointer rather than passing the guard of its making.
+extern constinit std::atomic<WindowTableBase*> g_table;
+WindowTableBase& MakeTable();
+inline WindowTableBase& TableBase() {
+  if (WindowTableBase* table = g_table.load(std::memory_order_acquire)) [[likely]]
+    return *table;
+  return MakeTable();
+}
+
 // Lookups; call with Mutex() held. Find sets ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
+// Every message looks its window up: the look-up is inline.
 Window* Find(HWND window);
-Window* FindQuiet(HWND window);
+inline Window* FindQuiet(HWND window) {
+  std::shared_ptr<Window>* slot = TableBase().Slot(reinterpret_cast<uintptr_t>(window));
+  if (!slot || !*slot || (*slot)->destroyed) return nullptr;
+  return slot->get();
+}
+
+// Counts the windows gone from the table; changed under Mutex().
+extern std::atomic<uint64_t> g_windowsGone;
+
+// The last window of its own that this thread looked up for a message, and the count of gone windows then. A
+// window goes only on its own thread, so while no window has gone since, the record is still this window's and this
+// thread may read it without the lock: a message sent again to the same window, and the control's procedure asking
+// for its state, need no look-up.
+struct OwnWindowCache {
+  HWND handle = nullptr;
+  Window* window = nullptr;
+  uint64_t gone = 0;
+};
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local OwnWindowCache t_ownWindow;
+
+// The record of one of this thread's windows, when it is the one last looked up and still stands; no lock needed.
+inline Window* CachedOwnWindow(HWND window) {
+  const OwnWindowCache& cached = t_ownWindow;
+  if (cached.handle != window || cached.gone != g_windowsGone.load(std::memory_order_relaxed)) return nullptr;
+  return cached.window->destroyed ? nullptr : cached.window;
+}
+
+// Keeps a window found under the lock, when it is this thread's (`threadId` is the caller's).
+inline void CacheOwnWindow(HWND handle, Window* window, DWORD threadId) {
+  if (window->threadId == threadId) t_ownWindow = {handle, window, g_windowsGone.load(std::memory_order_relaxed)};
+}
+
 // IsWindow that sets ERROR_INVALID_WINDOW_HANDLE, for entry points that fail on a bad handle.
 bool CheckWindow(HWND window);
 HWND DesktopHandle();
@@ -193,6 +262,7 @@ class SystemClassRegistrar {
 // Extension helpers: the state a class keeps beside one window (created on first use).
 template <typename T>
 T* ControlData(HWND window) {
+  if (Window* own = CachedOwnWindow(window); own && own->control) return dynamic_cast<T*>(own->control.get());
   Lock lock(Mutex());
   Window* w = FindQuiet(window);
   if (!w) return nullptr;

@@ -134,6 +134,57 @@ TEST(MessageQueue, DestroyedWindowsLeaveNoMessagesBehind) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_THREAD_ID), GetLastError());
 }
 
+constexpr UINT kDestroySelf = WM_USER + 4;  // the window destroys itself and answers 1
+
+LRESULT CALLBACK TripleProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == kDouble) return static_cast<LRESULT>(wp * 3);
+  if (m == kDestroySelf) return DestroyWindow(w) ? 1 : 0;
+  return CallWindowProcW(EchoProc, w, m, wp, lp);
+}
+
+// Messages sent one after another to a window of this thread reach its procedure of the moment, and none reaches
+// it once it is gone, however often it was sent to before; a control keeps finding its state meanwhile.
+TEST(SameThread, SendsFollowTheProcedureAndTheEndOfTheWindow) {
+  HWND w = CreateEcho();
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD, 0, 0, 100, 100, w, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tree);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<LPWSTR>(u"line");
+  ASSERT_TRUE(TreeView_InsertItem(tree, &insert));
+  struct Step {
+    const char* what;
+    WNDPROC proc;  // set before the sends, when not null
+    LRESULT doubled;
+  };
+  const Step steps[] = {{"own procedure", nullptr, 6},
+                        {"subclassed", TripleProc, 9},
+                        {"subclassed, sent again", nullptr, 9},
+                        {"procedure back", EchoProc, 6}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.proc) SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(step.proc));
+    EXPECT_EQ(step.doubled, SendMessageW(w, kDouble, 3, 0));
+    EXPECT_EQ(step.doubled, SendMessageW(w, kDouble, 3, 0));
+    EXPECT_EQ(1u, TreeView_GetCount(tree));
+    // Another window of the thread comes and goes between two messages to the same ones.
+    DestroyWindow(CreateEcho());
+    EXPECT_EQ(1u, TreeView_GetCount(tree));
+    EXPECT_EQ(step.doubled, SendMessageW(w, kDouble, 3, 0));
+  }
+  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TripleProc));
+  EXPECT_EQ(1, SendMessageW(w, kDestroySelf, 0, 0));
+  for (HWND gone : {w, tree}) {
+    SetLastError(0);
+    EXPECT_EQ(0, SendMessageW(gone, kDouble, 3, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+    EXPECT_FALSE(IsWindow(gone));
+  }
+  EXPECT_EQ(0u, TreeView_GetCount(tree));
+}
+
 TEST(CrossThread, SendWaitsForTheOwningThread) {
   const UiThread::Loop loops[] = {UiThread::Loop::MsgWait, UiThread::Loop::GetMessage};
   for (auto loop : loops) {

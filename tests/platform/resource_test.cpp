@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <win/built_resources.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,28 @@ TEST(RawResources, FindLoadLockAndSize) {
   }
   EXPECT_EQ(nullptr, LoadResource(ResourceModule(), reinterpret_cast<HRSRC>(0x1234))) << "not a resource handle";
   EXPECT_EQ(0u, SizeofResource(ResourceModule(), reinterpret_cast<HRSRC>(0x1234)));
+}
+
+TEST(RawResources, DataBuiltOnFirstUseIsBuiltOnceAndReadsLikeStoredData) {
+  int built = 0;
+  platform::RegisterData(ResourceModule(), RT_RCDATA, 14, std::function<std::vector<BYTE>()>([&built] {
+                           ++built;
+                           return std::vector<BYTE>{5, 6, 7};
+                         }));
+  HRSRC found = FindResourceW(ResourceModule(), MAKEINTRESOURCEW(14), RT_RCDATA);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(0, built) << "finding the resource does not build it";
+  EXPECT_EQ(3u, SizeofResource(ResourceModule(), found));
+  auto* data = static_cast<const BYTE*>(LockResource(LoadResource(ResourceModule(), found)));
+  ASSERT_TRUE(data);
+  EXPECT_EQ((std::vector<BYTE>{5, 6, 7}), std::vector<BYTE>(data, data + 3));
+  EXPECT_EQ(data, LockResource(LoadResource(ResourceModule(), found))) << "the data stays put";
+  EXPECT_EQ(1, built);
+  // Registered again as plain data, the entry holds those bytes and is never built.
+  platform::RegisterData(ResourceModule(), RT_RCDATA, 14, std::vector<BYTE>{8});
+  EXPECT_EQ(1u, SizeofResource(ResourceModule(), found));
+  EXPECT_EQ(8, *static_cast<const BYTE*>(LockResource(LoadResource(ResourceModule(), found))));
+  EXPECT_EQ(1, built);
 }
 
 TEST(RawResources, StringTablesAreStoredInBlocksOfSixteen) {

@@ -1,5 +1,6 @@
 // profile_test.cpp - profile values by section and key, across processes, and corrupt files set aside.
 #include <qxsys190.h>
+#include <qxsys190/profile_values.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -217,6 +219,37 @@ TEST_F(ProfileTest, RepeatedSectionsAndKeysReadBackWhatWasWritten) {
     ASSERT_TRUE(SysWriteProfileString(nullptr, u"qx", u"Key", nullptr));
     EXPECT_EQ(u"<none>", ReadString(u"qx", u"Key"));
     EXPECT_EQ(std::string::npos, FileBytes(qxsys::ProfilePath()).find("ey=")) << FileBytes(qxsys::ProfilePath());
+  }
+}
+
+TEST_F(ProfileTest, SeveralValuesWrittenTogetherLeaveTheFileAsWrittenOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<LPCWSTR> keys, values;
+  };
+  const Case kCases[] = {
+      {"new, replaced and removed keys", {u"Place", u"key", u"Gone", u"Legend"}, {u"1 2 3 4", u"TRUE", nullptr, u"FALSE"}},
+      {"a key that cannot be stored", {u"Place", u"a=b", u"Legend"}, {u"5 6 7 8", u"x", u"TRUE"}},
+      {"only removals of absent keys", {u"None", u"Other"}, {nullptr, nullptr}},
+  };
+  const std::string before = "; notes\n[qx]\nKey=1\nGone=2\n[other]\nName=x\n";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(qxsys::ProfilePath(), before);
+    BOOL oneByOne = TRUE;
+    DWORD oneByOneError = 0;
+    for (size_t i = 0; i < c.keys.size(); ++i)
+      if (!SysWriteProfileString(nullptr, u"qx", c.keys[i], c.values[i])) {
+        oneByOne = FALSE;
+        oneByOneError = GetLastError();
+      }
+    std::string expected = FileBytes(qxsys::ProfilePath());
+    WriteBytes(qxsys::ProfilePath(), before);
+    SetLastError(0);
+    EXPECT_EQ(oneByOne, SysWriteProfileStrings(nullptr, u"qx", c.keys.data(), c.values.data(),
+                                               static_cast<int>(c.keys.size())));
+    if (!oneByOne) EXPECT_EQ(oneByOneError, GetLastError());
+    EXPECT_EQ(expected, FileBytes(qxsys::ProfilePath()));
   }
 }
 
