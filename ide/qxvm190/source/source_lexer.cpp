@@ -44,26 +44,36 @@ bool SourceWordIs(std::u16string_view word, std::u16string_view keyword) {
 SourceLexResult LexSource(std::u16string_view text) {
   SourceLexResult result;
   int number = 0;
-  size_t at = 0;
-  if (!text.empty() && text[0] == u'\uFEFF') at = 1;
+  const char16_t* at = text.data();
+  const char16_t* const textEnd = text.data() + text.size();
+  if (at != textEnd && *at == u'\uFEFF') ++at;
   bool exportHeader = false;
   // The tokens of all lines share one vector; the lines take their spans once it stops growing.
   std::vector<SourceToken>& tokens = result.tokens;
   std::vector<std::pair<size_t, size_t>> lineTokens;  // first and end of each line's
-  // Sized for typical code (a token for every few characters) so that the vector seldom grows.
+  // Sized for typical code (a token for every few characters, a line for every few dozen) so that the vectors
+  // seldom grow.
   tokens.reserve(text.size() / 4 + 16);
+  result.lines.reserve(text.size() / 32 + 4);
+  lineTokens.reserve(text.size() / 32 + 4);
   auto settle = [&] {
     for (size_t n = 0; n < result.lines.size(); ++n) {
       auto [first, end] = lineTokens[n];
       result.lines[n].tokens = std::span<const SourceToken>(tokens).subspan(first, end - first);
     }
   };
-  while (at < text.size()) {
-    size_t end = text.find(u'\n', at);
-    if (end == std::u16string_view::npos) end = text.size();
-    std::u16string_view lineText = text.substr(at, end - at);
-    if (!lineText.empty() && lineText.back() == u'\r') lineText.remove_suffix(1);
-    at = end + 1;
+  auto fail = [&](std::u16string_view message) {
+    result.errorLine = number;
+    result.errorMessage = message;
+    settle();
+  };
+  while (at < textEnd) {
+    const char16_t* lineEnd = at;
+    while (lineEnd != textEnd && *lineEnd != u'\n') ++lineEnd;
+    const char16_t* const lineBegin = at;
+    at = lineEnd == textEnd ? textEnd : lineEnd + 1;
+    if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
+    std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
     ++number;
     // An export file's header and comments lines are not source; the comment is free text.
     if (number == 1 && lineText.starts_with(u"$QXExportHeader$")) {
@@ -72,48 +82,53 @@ SourceLexResult LexSource(std::u16string_view text) {
     }
     if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
     size_t first = tokens.size();
-    for (size_t i = 0; i < lineText.size();) {
-      char16_t c = lineText[i];
-      if (IsSourceBinary(c) || c == u'\r') {
-        result.errorLine = number;
-        result.errorMessage = u"not source text: control character in the line";
-        settle();
-        return result;
-      }
+    for (const char16_t* i = lineBegin; i != lineEnd;) {
+      char16_t c = *i;
       if (c == u' ' || c == u'\t') {
         ++i;
         continue;
       }
-      if (c == u'/' && i + 1 < lineText.size() && lineText[i + 1] == u'/') break;
-      size_t start = i;
-      if (c == u'"' || c == u'\'') {
+      if (IsSourceBinary(c) || c == u'\r') {
+        fail(u"not source text: control character in the line");
+        return result;
+      }
+      const char16_t* start = i;
+      TokenKind kind;
+      if (IsSourceWordStart(c) || IsSourceDigit(c)) {
+        kind = TokenKind::Word;
         ++i;
-        while (i < lineText.size() && lineText[i] != c) i += lineText[i] == u'~' ? 2 : 1;
-        if (i >= lineText.size()) {
-          result.errorLine = number;
-          result.errorMessage = u"string not closed";
-          settle();
+        if (IsSourceDigit(c)) {
+          while (i != lineEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
+        } else {
+          while (i != lineEnd && IsSourceWordPart(*i)) ++i;
+        }
+      } else if (c == u'"' || c == u'\'') {
+        kind = TokenKind::String;
+        ++i;
+        // "~" takes the next character, which may be the closing quote.
+        while (i != lineEnd && *i != c) {
+          if (*i == u'~' && ++i == lineEnd) break;
+          ++i;
+        }
+        if (i == lineEnd) {
+          fail(u"string not closed");
           return result;
         }
         ++i;
-        tokens.push_back({TokenKind::String, lineText.substr(start, i - start)});
-        continue;
-      }
-      if (IsSourceWordStart(c) || IsSourceDigit(c)) {
-        while (i < lineText.size() && (IsSourceWordPart(lineText[i]) || (lineText[i] == u'.' && IsSourceDigit(c))))
-          ++i;
-        tokens.push_back({TokenKind::Word, lineText.substr(start, i - start)});
-        continue;
-      }
-      // "::" and "..." are one symbol each; any other character is a symbol of its own.
-      if (lineText.substr(i, 3) == u"...") {
-        i += 3;
-      } else if (lineText.substr(i, 2) == u"::") {
-        i += 2;
+      } else if (c == u'/' && i + 1 != lineEnd && i[1] == u'/') {
+        break;
       } else {
-        ++i;
+        // "::" and "..." are one symbol each; any other character is a symbol of its own.
+        kind = TokenKind::Symbol;
+        if (c == u'.' && lineEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
+          i += 3;
+        } else if (c == u':' && lineEnd - i >= 2 && i[1] == u':') {
+          i += 2;
+        } else {
+          ++i;
+        }
       }
-      tokens.push_back({TokenKind::Symbol, lineText.substr(start, i - start)});
+      tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
     }
     if (tokens.size() == first) continue;
     SourceLine& line = result.lines.emplace_back();
