@@ -239,15 +239,28 @@ std::u16string CompiledEntryName(std::u16string_view sourceName) {
   return {};
 }
 
-bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes) {
+bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes, ShrEntryInfo* info) {
   bytes->clear();
   if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return false;
   // The open entry answers from its own read.
-  ShrEntryInfo info{};
-  if (ShrEntryGetInfo(library, name, &info) == 0) bytes->reserve(info.size);
-  char buffer[65536];
+  ShrEntryInfo own{};
+  ShrEntryInfo& found = info ? *info : own;
+  if (ShrEntryGetInfo(library, name, &found) != 0) {
+    ShrEntryClose(library);
+    return false;
+  }
+  // Read straight into the bytes, then on to the end, in case the entry holds more than it said.
+  bytes->resize(found.size);
+  size_t have = 0;
   int read = 0;
-  while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes->append(buffer, static_cast<size_t>(read));
+  while (have < bytes->size() &&
+         (read = ShrEntryRead(library, bytes->data() + have, static_cast<DWORD>(bytes->size() - have))) > 0)
+    have += static_cast<size_t>(read);
+  bytes->resize(have);
+  if (read >= 0) {
+    char buffer[4096];
+    while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) bytes->append(buffer, static_cast<size_t>(read));
+  }
   ShrEntryClose(library);
   return read == 0;
 }
@@ -295,8 +308,7 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
   }
   ShrEntryInfo info{};
   std::string bytes;
-  if (!library || ShrEntryGetInfo(library, source.c_str(), &info) != 0 ||
-      !ReadLibraryEntry(library, source.c_str(), &bytes)) {
+  if (!library || !ReadLibraryEntry(library, source.c_str(), &bytes, &info)) {
     report.message = u"cannot read the source entry " + source;
     return -1;
   }

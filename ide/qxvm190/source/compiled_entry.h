@@ -45,8 +45,9 @@ bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry);
 // "d_orders.gto"); empty when the name is not that of a source entry of one of the eleven kinds.
 std::u16string CompiledEntryName(std::u16string_view sourceName);
 
-// The whole of an entry of the open library; false when it is missing or a read fails.
-bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes);
+// The whole of an entry of the open library; false when it is missing or a read fails. info, when given, gets
+// the entry's information as the read found it.
+bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes, ShrEntryInfo* info = nullptr);
 
 // Reads the source entry from the open library, parses or checks it and writes its compiled entry into the same
 // library. Options matter to Orvalang sources only. 0 on success; -1 with error set (line 0 for a library
