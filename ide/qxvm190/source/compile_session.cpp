@@ -196,10 +196,12 @@ std::u16string SessionClassIndex::ParsedAncestor(std::u16string_view object, boo
   if (m_parsedAncestors.empty()) return {};
   std::u16string source;
   if (m_lentEntries && object.find(u'.') == std::u16string_view::npos) {
-    std::u16string lower = LowerName(object) + u".sr";
+    // One name, its last letter tried in turn.
+    std::u16string candidate = LowerName(object) + u".sr_";
     for (char16_t letter : kSourceLetters) {
-      if (!m_lentEntries->count(lower + letter)) continue;
-      source = lower + letter;
+      candidate.back() = letter;
+      if (!m_lentEntries->count(candidate)) continue;
+      source = std::move(candidate);
       break;
     }
   } else {

@@ -396,10 +396,28 @@ class SourceParser {
     return true;
   }
 
+  static void AppendLower(std::u16string& to, std::u16string_view name) {
+    for (char16_t c : name) to.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+  }
+
+  // "owner.name(type,type[],...," in lower case, built in one string.
   static std::u16string ScriptKey(const SourceScript& script) {
-    std::u16string key = LowerSourceName(script.owner) + u"." + LowerSourceName(script.name) + u"(";
-    for (const auto& argument : script.arguments)
-      key += argument.variadic ? u"...," : LowerSourceName(argument.type) + (argument.array ? u"[]," : u",");
+    size_t length = script.owner.size() + script.name.size() + 2;
+    for (const auto& argument : script.arguments) length += argument.type.size() + 4;
+    std::u16string key;
+    key.reserve(length);
+    AppendLower(key, script.owner);
+    key += u'.';
+    AppendLower(key, script.name);
+    key += u'(';
+    for (const auto& argument : script.arguments) {
+      if (argument.variadic) {
+        key += u"...,";
+        continue;
+      }
+      AppendLower(key, argument.type);
+      key += argument.array ? u"[]," : u",";
+    }
     return key;
   }
 
@@ -462,11 +480,15 @@ class SourceParser {
 
   // Statements up to "end <closing>", with their "if" blocks balanced and calls and strings checked.
   bool ParseBody(SourceScript* script, std::u16string_view closing) {
-    std::u16string opening = std::u16string(closing) + u" " +
-                             (script->owner.empty() ? script->name : script->owner + u"." + script->name);
-    std::u16string ending = u"end " + std::u16string(closing);
+    // Named in errors only.
+    auto opening = [&] {
+      return std::u16string(closing) + u" " +
+             (script->owner.empty() ? script->name : script->owner + u"." + script->name);
+    };
     std::vector<int> openIfs;
-    while (NextInBlock(script->line, opening, ending)) {
+    while (true) {
+      if (++m_at >= m_lines.size())
+        return Fail(script->line, Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
       const SourceLine& line = m_lines[m_at];
       if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
@@ -481,7 +503,7 @@ class SourceParser {
                         SourceWordIs(what, u"prototypes") || SourceWordIs(what, u"forward");
         if (scriptEnd || blockEnd) {
           if (!SourceWordIs(what, closing))
-            return Fail(line.number, Quoted(RestOf(line, 0)) + u" cannot close " + Quoted(opening));
+            return Fail(line.number, Quoted(RestOf(line, 0)) + u" cannot close " + Quoted(opening()));
           if (!openIfs.empty()) return Fail(openIfs.back(), u"\"if\" is not closed by \"end if\"");
           script->endLine = line.number;
           return true;
@@ -506,7 +528,6 @@ class SourceParser {
           return Fail(line.number, u"\"call\" names \"<ancestor>::<event>\"");
       }
     }
-    return false;
   }
 
   // Checks that need every declaration: parents, ancestry without cycles, and known names.
