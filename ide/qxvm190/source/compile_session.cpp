@@ -105,14 +105,20 @@ std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) 
   return {};
 }
 
-// The ancestor of an object of one library: its source says it, else its compiled entry.
-std::u16string ReadAncestor(HLIBRARY library, std::u16string_view object) {
+// The ancestor of an object of one library: its source says it, else its compiled entry. A source that parses is
+// kept in readAhead, when given, by its lower-case name, with its bytes.
+std::u16string ReadAncestor(
+    HLIBRARY library, std::u16string_view object,
+    std::unordered_map<std::u16string, std::pair<std::string, SourceModel>>* readAhead = nullptr) {
   std::string bytes;
   std::u16string source = SourceEntryFor(library, object);
   if (!source.empty() && ReadLibraryEntry(library, source.c_str(), &bytes)) {
     SourceModel model;
     SourceError error;
-    return ParseSourceBytes(bytes.data(), bytes.size(), {}, &model, &error) ? AncestorIn(model, object) : u"";
+    if (!ParseSourceBytes(bytes.data(), bytes.size(), {}, &model, &error)) return u"";
+    std::u16string ancestor = AncestorIn(model, object);
+    if (readAhead) readAhead->insert_or_assign(LowerName(source), std::pair(std::move(bytes), std::move(model)));
+    return ancestor;
   }
   for (char16_t letter : kSourceLetters) {
     std::u16string_view suffix = EntrySuffixOf(letter);
@@ -179,7 +185,7 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (holder && m_lent && text::EqualNoCase(*holder, m_lentPath)) {
     bool found = false;
     ancestor = ParsedAncestor(name, &found);
-    if (!found) ancestor = ReadAncestor(m_lent, name);
+    if (!found) ancestor = ReadAncestor(m_lent, name, &m_readAhead);
   } else if (holder) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
@@ -216,6 +222,16 @@ std::u16string SessionClassIndex::ParsedAncestor(std::u16string_view object, boo
 void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceModel& model) {
   if (!m_lent) return;
   m_parsedAncestors[LowerName(sourceName)] = AncestorIn(model, SplitEntryName(sourceName).first);
+}
+
+bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model) {
+  if (m_readAhead.empty()) return false;
+  auto kept = m_readAhead.find(LowerName(sourceName));
+  if (kept == m_readAhead.end()) return false;
+  bool same = kept->second.first == bytes;
+  if (same) *model = std::move(kept->second.second);
+  m_readAhead.erase(kept);
+  return same;
 }
 
 SourceParseOptions SessionClassIndex::Options() {
@@ -371,10 +387,12 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
       index.LendLibrary(path, library, &listing.entries);
-      int compiled = CompileSourceEntries(library, stale, options, &failures,
-                                          [&](std::u16string_view source, const SourceModel& model) {
-                                            index.NoteParsed(source, model);
-                                          });
+      int compiled = CompileSourceEntries(
+          library, stale, options, &failures,
+          [&](std::u16string_view source, const SourceModel& model) { index.NoteParsed(source, model); },
+          [&](std::u16string_view source, const std::string& bytes, SourceModel* model) {
+            return index.TakeReadAhead(source, bytes, model);
+          });
       index.LendLibrary({}, nullptr);
       if (compiled < 0) ReportLibraryFailure(session, path, GetLastError());
       changed = changed || compiled > 0;

@@ -47,9 +47,13 @@ class SessionClassIndex {
     m_lent = library;
     m_lentEntries = entries;
     m_parsedAncestors.clear();
+    m_readAhead.clear();
   }
   // A source of the lent library that read without error: its object's ancestor need not be read again.
   void NoteParsed(std::u16string_view sourceName, const SourceModel& model);
+  // The model of a source of the lent library that an ancestor's look-up parsed (without options) from these
+  // same bytes, moved into *model; false when there is none. Each is handed out once.
+  bool TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model);
 
   // An index kept from one change to the next: each library's stamp is taken, through the handle stampHandle
   // gives for its path, before it is listed. Changes made through those handles are noted with NoteStored or
@@ -84,6 +88,8 @@ class SessionClassIndex {
   HLIBRARY m_lent = nullptr;
   const std::unordered_set<std::u16string>* m_lentEntries = nullptr;
   std::unordered_map<std::u16string, std::u16string> m_parsedAncestors;  // lower-case source name: ancestor
+  // Lower-case source name: the bytes read and the model parsed from them, to be compiled later.
+  std::unordered_map<std::u16string, std::pair<std::string, SourceModel>> m_readAhead;
 };
 
 // Compiles one entry of the library; with resolveNames the classes it names must be known to the session.

@@ -270,10 +270,13 @@ namespace {
 // The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
 bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime, const SourceParseOptions& options,
                         std::string* compiled, SourceError* error,
-                        const std::function<void(const SourceModel&)>& parsed) {
+                        const std::function<void(const SourceModel&)>& parsed,
+                        const std::function<bool(SourceModel*)>& readAhead) {
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
     SourceModel model;
-    if (!ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error)) return false;
+    bool ok = readAhead && readAhead(&model) ? CheckParsedSource(&model, options, error)
+                                             : ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error);
+    if (!ok) return false;
     *compiled = EncodeCompiledEntry(kind, sourceTime, SourceDigest(bytes), model);
     if (parsed) parsed(model);
     return true;
@@ -298,7 +301,7 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
 
 // Reads, compiles and writes one source entry; the report is filled on failure.
 int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                    SourceError& report, const ParsedSource& parsed = {}) {
+                    SourceError& report, const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {}) {
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
@@ -318,7 +321,9 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
   auto told = [&](const SourceModel& model) {
     if (parsed) parsed(source, model);
   };
-  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report, told)) return -1;
+  std::function<bool(SourceModel*)> early;
+  if (readAhead) early = [&](SourceModel* model) { return readAhead(source, bytes, model); };
+  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report, told, early)) return -1;
   // The compiled entry replaces the old one only when all of it is written.
   if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
     report.message = u"cannot write the compiled entry " + compiledName;
@@ -346,14 +351,14 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                          const SourceParseOptions& options,
                          std::vector<std::pair<std::u16string, SourceError>>* failures,
-                         const ParsedSource& parsed) {
+                         const ParsedSource& parsed, const ReadAheadSource& readAhead) {
   if (failures) failures->clear();
   // One transaction for all: a commit per entry would wait on the disk once per entry.
   if (ShrLibraryBeginBatch(library) != 0) return -1;
   int compiled = 0;
   for (const auto& name : sourceNames) {
     SourceError report;
-    if (CompileOneEntry(library, name, options, report, parsed) == 0)
+    if (CompileOneEntry(library, name, options, report, parsed, readAhead) == 0)
       ++compiled;
     else if (failures)
       failures->emplace_back(name, std::move(report));

@@ -59,10 +59,15 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
 // library. A source that fails is reported in failures, with its error, and the others go on. The number
 // compiled; -1 when the batch could not be begun or committed (then no compiled entry changed). parsed, when
 // given, is told of each Orvalang source read without error, with its model.
+// readAhead, when given, may answer the model of an Orvalang source that was parsed without options from the
+// same bytes before its turn came (true, the model moved into *model); its options' checks are then all that is
+// left to do.
 using ParsedSource = std::function<void(std::u16string_view sourceName, const SourceModel& model)>;
+using ReadAheadSource =
+    std::function<bool(std::u16string_view sourceName, const std::string& bytes, SourceModel* model)>;
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                          const SourceParseOptions& options,
                          std::vector<std::pair<std::u16string, SourceError>>* failures,
-                         const ParsedSource& parsed = {});
+                         const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {});
 
 }  // namespace qxvm

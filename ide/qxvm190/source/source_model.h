@@ -112,5 +112,8 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
 // The same for a stored source entry: UTF-16 little-endian bytes, with or without a final NUL.
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
                       SourceError* error);
+// For a model that ParseSource read without options: the checks that options add, so that the answer is the one
+// ParseSource with them gives for the same text. False with the first error (the model is then emptied).
+bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error);
 
 }  // namespace qxvm

@@ -59,6 +59,13 @@ class SourceParser {
     return ok;
   }
 
+  // The model's checks alone, for a model that a parse made already.
+  bool Check(SourceError* error) {
+    bool ok = CheckDeclarations();
+    if (!ok && error) *error = {m_errorLine, m_errorMessage};
+    return ok;
+  }
+
  private:
   bool Fail(int line, std::u16string message) {
     m_errorLine = line;
@@ -533,6 +540,10 @@ class SourceParser {
   // Checks that need every declaration: parents, ancestry without cycles, and known names.
   bool CheckWhole() {
     if (m_lines.empty()) return Fail(1, u"empty source");
+    return CheckDeclarations();
+  }
+
+  bool CheckDeclarations() {
     std::map<std::u16string, const SourceType*> byName;
     for (const auto& type : m_model.types) byName[LowerSourceName(type.name)] = &type;
     for (const auto& type : m_model.types) {
@@ -647,6 +658,13 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
   model->lineCount = lexed.lineCount;
   // Callers never see half a model.
   if (SourceParser(lexed, options, model).Parse(error)) return true;
+  *model = {};
+  return false;
+}
+
+bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
+  static const SourceLexResult kNoText;
+  if (SourceParser(kNoText, options, model).Check(error)) return true;
   *model = {};
   return false;
 }
