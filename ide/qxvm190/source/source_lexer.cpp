@@ -31,16 +31,6 @@ bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' &&
 
 }  // namespace
 
-bool SourceWordIs(std::u16string_view word, std::u16string_view keyword) {
-  if (word.size() != keyword.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char16_t c = word[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
-
 SourceLexResult LexSource(std::u16string_view text) {
   SourceLexResult result;
   int number = 0;

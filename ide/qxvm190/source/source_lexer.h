@@ -39,7 +39,16 @@ struct SourceLexResult {
 // Cuts the text into lines and tokens. The views point into text.
 SourceLexResult LexSource(std::u16string_view text);
 
-// Case-insensitive compare of a word with a lower-case keyword.
-bool SourceWordIs(std::u16string_view word, std::u16string_view keyword);
+// Case-insensitive compare of a word with a lower-case keyword. Inline: the parser asks it for nearly every
+// line, mostly of words whose length already says no.
+inline bool SourceWordIs(std::u16string_view word, std::u16string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char16_t c = word[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace qxvm
