@@ -49,6 +49,35 @@ class CompiledWriter {
   std::string& m_out;
 };
 
+// Counts what a writer would write, so that the output is sized once instead of growing field by field.
+class CompiledSizer {
+ public:
+  size_t Size() const { return m_size; }
+  void Raw(const void*, size_t bytes) { m_size += bytes; }
+  void Field(const std::u16string& text) { m_size += 4 + text.size() * 2; }
+  void Field(DWORD) { m_size += 4; }
+  void Field(int) { m_size += 4; }
+  void Field(bool) { m_size += 1; }
+  template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
+  void Field(Enum) {
+    m_size += 4;
+  }
+  template <typename T>
+  void Field(const std::vector<T>& items) {
+    m_size += 4;
+    for (const auto& item : items) {
+      if constexpr (std::is_same_v<T, std::u16string>) {
+        Field(item);
+      } else {
+        TransferCompiled(*this, item);
+      }
+    }
+  }
+
+ private:
+  size_t m_size = 0;
+};
+
 class CompiledReader {
  public:
   CompiledReader(const char* data, size_t bytes) : m_at(data), m_end(data + bytes) {}
@@ -166,7 +195,10 @@ namespace {
 // The common frame of every compiled entry around the body that the kind gives.
 template <typename Body>
 std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, DWORD sourceDigest, const Body& body) {
+  CompiledSizer sizer;
+  TransferCompiled(sizer, body);
   std::string out;
+  out.reserve(sizeof(kCompiledTag) + 4 + 2 + 4 + 4 + sizer.Size() + 4);
   CompiledWriter writer(&out);
   writer.Raw(kCompiledTag, sizeof(kCompiledTag));
   writer.Field(kCompiledFormatVersion);
