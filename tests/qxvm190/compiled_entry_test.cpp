@@ -123,6 +123,29 @@ TEST_F(CompileTest, SourceEntryBecomesItsCompiledEntryWithTheDeclarations) {
   EXPECT_EQ(qxvm::ScriptKind::Event, entry.model.scripts[1].kind);
 }
 
+// The digest is taken while the source is read; it must cover every stored byte all the same: a mark at the
+// start, an export header, what follows the last token, a final NUL.
+TEST_F(CompileTest, TheKeptDigestIsThatOfEveryByteOfTheSource) {
+  const std::u16string body = u"global type u_d from serviceobject\r\nlong il_a = 1 // first\r\nend type\r\n";
+  const std::u16string cases[] = {
+      body,
+      body + u'\0',
+      u"\uFEFF" + body,
+      u"$QXExportHeader$u_d.sru\r\n$QXExportComments$ made by hand\r\n" + body,
+      u"global type u_d from serviceobject\nend type // no final line end",
+      body + u"\t \r\n// the end\r\n\r\n",
+  };
+  for (const auto& text : cases) {
+    WriteSource(u"u_d.sru", text);
+    SourceError error;
+    ASSERT_EQ(0, qxvm::CompileSourceEntry(m_library, u"u_d.sru", {}, &error)) << text::ToUtf8(error.message);
+    std::string bytes = ReadEntry(u"u_d.udo");
+    CompiledEntry entry;
+    ASSERT_TRUE(qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry));
+    EXPECT_EQ(qxvm::SourceDigest(Bytes(text)), entry.sourceDigest) << text::ToUtf8(text);
+  }
+}
+
 TEST_F(CompileTest, ASourceWithAnErrorLeavesTheCompiledEntryAsItWas) {
   WriteSource(u"w_main.srw", u"global type w_main from window\r\nend type\r\n");
   ASSERT_EQ(0, qxvm::CompileSourceEntry(m_library, u"w_main.srw", {}, nullptr));

@@ -13,9 +13,9 @@ namespace {
 constexpr char kCompiledTag[8] = {'Q', 'X', 'V', 'M', 'C', 'M', 'P', '\0'};
 
 DWORD CompiledChecksum(const char* data, size_t bytes) {
-  DWORD sum = 2166136261u;
-  for (size_t i = 0; i < bytes; ++i) sum = (sum ^ static_cast<unsigned char>(data[i])) * 16777619u;
-  return sum;
+  SourceDigester digester;
+  digester.Add(data, bytes);
+  return digester.value;
 }
 
 class CompiledWriter {
@@ -306,10 +306,17 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
                         const std::function<bool(SourceModel*)>& readAhead) {
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
     SourceModel model;
-    bool ok = readAhead && readAhead(&model) ? CheckParsedSource(&model, options, error)
-                                             : ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error);
+    uint32_t digest = 0;
+    bool ok = false;
+    if (readAhead && readAhead(&model)) {
+      ok = CheckParsedSource(&model, options, error);
+      if (ok) digest = SourceDigest(bytes);
+    } else {
+      // The digest is taken while the source is read.
+      ok = ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error, &digest);
+    }
     if (!ok) return false;
-    *compiled = EncodeCompiledEntry(kind, sourceTime, SourceDigest(bytes), model);
+    *compiled = EncodeCompiledEntry(kind, sourceTime, digest, model);
     if (parsed) parsed(model);
     return true;
   }

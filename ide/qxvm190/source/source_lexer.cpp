@@ -31,8 +31,14 @@ bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' &&
 
 }  // namespace
 
-SourceLexResult LexSource(std::u16string_view text) {
+SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
   SourceLexResult result;
+  const char16_t* digested = text.data();
+  auto digestTo = [&](const char16_t* to) {
+    if (!digest) return;
+    digest->Add(digested, static_cast<size_t>(to - digested) * sizeof(char16_t));
+    digested = to;
+  };
   int number = 0;
   const char16_t* at = text.data();
   const char16_t* const textEnd = text.data() + text.size();
@@ -119,6 +125,7 @@ SourceLexResult LexSource(std::u16string_view text) {
         }
       }
       tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
+      digestTo(i);
     }
     if (tokens.size() == first) continue;
     SourceLine& line = result.lines.emplace_back();
@@ -126,6 +133,7 @@ SourceLexResult LexSource(std::u16string_view text) {
     line.text = lineText;
     lineTokens.emplace_back(first, tokens.size());
   }
+  digestTo(textEnd);
   settle();
   result.lineCount = number;
   return result;

@@ -1,6 +1,8 @@
 // source_lexer.h - an Orvalang source cut into lines of tokens.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,8 +38,19 @@ struct SourceLexResult {
   std::u16string errorMessage;
 };
 
-// Cuts the text into lines and tokens. The views point into text.
-SourceLexResult LexSource(std::u16string_view text);
+// The digest that compiled entries keep of bytes (FNV-1a, 32 bits), taken a piece at a time.
+struct SourceDigester {
+  uint32_t value = 2166136261u;
+  void Add(const void* data, size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) value = (value ^ at[i]) * 16777619u;
+  }
+};
+
+// Cuts the text into lines and tokens. The views point into text. digest, when given, takes in the text's
+// bytes as they lie in memory while the text is read: the digest waits on each byte in turn, and the work on
+// the tokens runs alongside it instead of after it. It holds all of the text only when no error is found.
+SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest = nullptr);
 
 // Case-insensitive compare of a word with a lower-case keyword. Inline: the parser asks it for nearly every
 // line, mostly of words whose length already says no.

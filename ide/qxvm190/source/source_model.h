@@ -13,6 +13,7 @@
 // "call" names "Ancestor::event".
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -109,9 +110,10 @@ struct SourceParseOptions {
 // Reads the text into model. False with the first error's line and message.
 bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
                  SourceError* error);
-// The same for a stored source entry: UTF-16 little-endian bytes, with or without a final NUL.
+// The same for a stored source entry: UTF-16 little-endian bytes, with or without a final NUL. digest, when
+// given, gets the digest of all the bytes (as SourceDigest) when the source reads.
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
-                      SourceError* error);
+                      SourceError* error, uint32_t* digest = nullptr);
 // For a model that ParseSource read without options: the checks that options add, so that the answer is the one
 // ParseSource with them gives for the same text. False with the first error (the model is then emptied).
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error);

@@ -647,10 +647,12 @@ class SourceParser {
 
 }  // namespace
 
-bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
-                 SourceError* error) {
+namespace {
+
+bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
+                     SourceError* error, SourceDigester* digest) {
   *model = {};
-  SourceLexResult lexed = LexSource(text);
+  SourceLexResult lexed = LexSource(text, digest);
   if (lexed.errorLine) {
     if (error) *error = {lexed.errorLine, lexed.errorMessage};
     return false;
@@ -662,6 +664,13 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
   return false;
 }
 
+}  // namespace
+
+bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
+                 SourceError* error) {
+  return ParseSourceText(text, options, model, error, nullptr);
+}
+
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
   static const SourceLexResult kNoText;
   if (SourceParser(kNoText, options, model).Check(error)) return true;
@@ -670,7 +679,7 @@ bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, So
 }
 
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
-                      SourceError* error) {
+                      SourceError* error, uint32_t* digest) {
   std::u16string text(bytes / 2, u'\0');
   if (data && bytes) std::memcpy(text.data(), data, text.size() * 2);
   if (!text.empty() && text.back() == u'\0') text.pop_back();
@@ -680,7 +689,13 @@ bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& 
     if (error) *error = {line, u"truncated source: an odd number of bytes"};
     return false;
   }
-  return ParseSource(text, options, model, error);
+  if (!digest) return ParseSourceText(text, options, model, error, nullptr);
+  // The text's own bytes go through the lexer; a final NUL, left out of the text, follows them.
+  SourceDigester digester;
+  if (!ParseSourceText(text, options, model, error, &digester)) return false;
+  if (text.size() * 2 < bytes) digester.Add(static_cast<const char*>(data) + text.size() * 2, bytes - text.size() * 2);
+  *digest = digester.value;
+  return true;
 }
 
 }  // namespace qxvm
