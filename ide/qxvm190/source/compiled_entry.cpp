@@ -18,17 +18,26 @@ DWORD CompiledChecksum(const char* data, size_t bytes) {
   return digester.value;
 }
 
+// Writes fields and keeps the checksum of what it wrote as it goes, so that the checksum's wait on each byte runs
+// alongside the writing instead of after it.
 class CompiledWriter {
  public:
   explicit CompiledWriter(std::string* out) : m_out(*out) {}
-  void Raw(const void* data, size_t bytes) { m_out.append(static_cast<const char*>(data), bytes); }
+  DWORD Checksum() const { return m_sum.value; }
+  void Raw(const void* data, size_t bytes) {
+    m_out.append(static_cast<const char*>(data), bytes);
+    m_sum.Add(data, bytes);
+  }
   void Field(const std::u16string& text) {
     Field(static_cast<DWORD>(text.size()));
     Raw(text.data(), text.size() * 2);
   }
   void Field(DWORD value) { Raw(&value, 4); }
   void Field(int value) { Raw(&value, 4); }
-  void Field(bool value) { m_out.push_back(value ? 1 : 0); }
+  void Field(bool value) {
+    char byte = value ? 1 : 0;
+    Raw(&byte, 1);
+  }
   template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
   void Field(Enum value) {
     Field(static_cast<int>(value));
@@ -47,6 +56,7 @@ class CompiledWriter {
 
  private:
   std::string& m_out;
+  SourceDigester m_sum;
 };
 
 // Counts what a writer would write, so that the output is sized once instead of growing field by field.
@@ -206,7 +216,7 @@ std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, DWORD sourceDige
   writer.Raw(&sourceTime, 4);
   writer.Field(sourceDigest);
   TransferCompiled(writer, body);
-  DWORD sum = CompiledChecksum(out.data(), out.size());
+  DWORD sum = writer.Checksum();
   writer.Field(sum);
   return out;
 }
