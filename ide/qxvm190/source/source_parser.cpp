@@ -494,8 +494,10 @@ class SourceParser {
     };
     std::vector<int> openIfs;
     while (true) {
-      if (++m_at >= m_lines.size())
-        return Fail(script->line, Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
+      if (++m_at >= m_lines.size()) {
+        return Fail(script->line,
+                    Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
+      }
       const SourceLine& line = m_lines[m_at];
       if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
