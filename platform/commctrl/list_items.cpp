@@ -222,11 +222,12 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
     ListCell& cell = item->cells[in->iSubItem];
     if (in->mask & LVIF_TEXT) {
       cell.textCallback = in->pszText == LPSTR_TEXTCALLBACKW;
-      // In place: a text set again, as every row's cells are after a sort, keeps its buffer.
+      // In place: a text set again, as every row's cells are after a sort, keeps its buffer, and the same text
+      // is not written again, so that its memory stays as it was.
       if (cell.textCallback)
         cell.text.clear();
-      else
-        cell.text.assign(text::View(in->pszText));
+      else if (std::u16string_view given = text::View(in->pszText); given != cell.text.View())
+        cell.text.assign(given);
     }
     if (in->mask & LVIF_IMAGE) cell.image = in->iImage;
     Refresh(*st);

@@ -60,7 +60,8 @@ class CellText {
   }
 
  private:
-  static constexpr uint32_t kInline = 24;
+  // Room for a file name or a date and time; a cell and its sub-item number then fill 64 bytes.
+  static constexpr uint32_t kInline = 20;
 
   bool OnHeap() const { return m_capacity > kInline; }
   char16_t* Data() { return OnHeap() ? m_heap : m_inline; }
@@ -95,6 +96,7 @@ struct ListCell {
   bool textCallback = false;
   int image = I_IMAGENONE;
 };
+static_assert(sizeof(std::pair<int, ListCell>) <= 64);
 
 // An item's sub-items by number, in order. Items hold a handful, so a sorted vector beats a tree: one block
 // per item, and no node to chase when every row's cells are set or read.
