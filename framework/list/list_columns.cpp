@@ -263,7 +263,10 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
     column->sortState = qxlib::kSortKeepOrder;
 
   int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-  std::vector<qxlib::RowSortKey> keys(static_cast<size_t>(count));
+  // Made one by one in place: a pass that only clears tens of thousands of keys first would write them twice,
+  // the first time out of cache before the second.
+  std::vector<qxlib::RowSortKey> keys;
+  keys.reserve(static_cast<size_t>(count));
   std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
   qxlib::RowSortKeyContext shared;
   bool everyRowHasRecord = true;
@@ -273,7 +276,7 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
     rows[row] = RecordAt(row);
     qxlib::RowSortValues read;
     if (rows[row] && !textsCurrent) UpdateRowTexts(row, rows[row], column, &read);
-    keys[row] = qxlib::MakeRowSortKey(rows[row], *column, &shared, &read);
+    keys.push_back(qxlib::MakeRowSortKey(rows[row], *column, &shared, &read));
     if (rows[row])
       rows[row]->SetSortKey(&keys[row]);
     else

@@ -102,10 +102,16 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
   RowSortKey made;
   if (!row) return made;
   IUB_ProviderItem* item = row->Item();
-  if (known && known->haveKey)
-    made.key = known->key.GetText() ? known->key.GetText() : u"";
-  else
-    made.key = PropertyText(item, column.propertyName);
+  // The value is read where it lies; only a text column keeps a copy, as number and date columns compare by
+  // what is read from it.
+  std::u16string readValue;
+  const char16_t* value = u"";
+  if (known && known->haveKey) {
+    if (known->key.GetText()) value = known->key.GetText();
+  } else {
+    readValue = PropertyText(item, column.propertyName);
+    value = readValue.c_str();
+  }
   if (known && known->haveType)
     made.type = known->type.GetText() ? known->type.GetText() : u"";
   else
@@ -121,12 +127,18 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
   if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
       column.sortState == kSortKeepOrder) {
     // Drives sort by the order they give themselves, not by their labels.
-    if (text::EqualNoCase(made.type, DriveType())) made.key = PropertyText(item, u"SortOn");
-    made.key = made.type + made.key;
+    if (text::EqualNoCase(made.type, DriveType())) readValue = PropertyText(item, u"SortOn");
+    else if (value != readValue.c_str()) readValue = value;
+    readValue.insert(0, made.type);
+    value = readValue.c_str();
   }
   made.category = CategoryRank(made.type);
-  if (column.sortType == kSortNumeric) made.number = LeadingNumber(made.key);
-  if (column.sortType == kSortDate) made.hasDate = ShrParseDateTime(made.key.c_str(), &made.date) != 0;
+  if (column.sortType == kSortNumeric)
+    made.number = LeadingNumber(value);
+  else if (column.sortType == kSortDate)
+    made.hasDate = ShrParseDateTime(value, &made.date) != 0;
+  else if (column.sortType == kSortString)
+    made.key = value == readValue.c_str() ? std::move(readValue) : std::u16string(value);
   return made;
 }
 

@@ -16,7 +16,7 @@ class CUB_ListBrowserItem;
 namespace qxlib {
 
 struct RowSortKey {
-  std::u16string key;        // the column's value; in the type-first states the type followed by the value
+  std::u16string key;        // text columns: the value; in the type-first states the type followed by the value
   std::u16string type;       // the item's "Type"
   bool parentIsLibrary = false;
   LONG number = 0;           // numeric columns: the key's leading decimal number

@@ -18,14 +18,14 @@ uint64_t NextId() {
 
 using user::StyleOf;
 
-int CompareLabels(const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true); }
+int CompareLabels(std::u16string_view a, std::u16string_view b) { return text::CompareLinguistic(a, b, true); }
 
 // Where a new item goes in a list sorted by its style: after every item that does not sort after it.
-int SortedPlace(ListState& st, const std::u16string& label, bool descending) {
+int SortedPlace(ListState& st, std::u16string_view label, bool descending) {
   int low = 0, high = Count(st);
   while (low < high) {
     int middle = low + (high - low) / 2;
-    int order = CompareLabels(At(st, middle)->label.text, label);
+    int order = CompareLabels(At(st, middle)->label.text.View(), label);
     bool before = descending ? order >= 0 : order <= 0;
     if (before)
       low = middle + 1;
@@ -100,7 +100,7 @@ int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   DWORD style = StyleOf(st->window);
   int index = std::min(in->iItem, Count(*st));
   if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !item->label.textCallback)
-    index = SortedPlace(*st, item->label.text, (style & LVS_SORTDESCENDING) != 0);
+    index = SortedPlace(*st, item->label.text.View(), (style & LVS_SORTDESCENDING) != 0);
   // One item holds the focus; a single-selection list has one selected item.
   bool single = (style & LVS_SINGLESEL) != 0;
   if (item->state & (LVIS_FOCUSED | LVIS_SELECTED)) {
@@ -169,7 +169,7 @@ std::u16string CellText(const std::shared_ptr<ListState>& st, int index, int sub
     if (it == item->cells.end()) return {};
     cell = &it->second;
   }
-  if (!cell->textCallback) return cell->text;
+  if (!cell->textCallback) return std::u16string(cell->text.View());
   WCHAR buffer[kTextBuffer] = {};
   LVITEMW ask{};
   ask.pszText = buffer;
@@ -222,11 +222,12 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
     ListCell& cell = item->cells[in->iSubItem];
     if (in->mask & LVIF_TEXT) {
       cell.textCallback = in->pszText == LPSTR_TEXTCALLBACKW;
-      // In place: a text set again, as every row's cells are after a sort, keeps its buffer.
+      // In place: a text set again, as every row's cells are after a sort, keeps its buffer, and the same text
+      // is not written again, so that its memory stays as it was.
       if (cell.textCallback)
         cell.text.clear();
-      else
-        cell.text.assign(text::View(in->pszText));
+      else if (std::u16string_view given = text::View(in->pszText); given != cell.text.View())
+        cell.text.assign(given);
     }
     if (in->mask & LVIF_IMAGE) cell.image = in->iImage;
     Refresh(*st);
@@ -235,8 +236,10 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   // Text, image and data changes are announced as state changes are.
   UINT changed = 0;
   bool callback = (in->mask & LVIF_TEXT) && in->pszText == LPSTR_TEXTCALLBACKW;
-  std::u16string newText = (in->mask & LVIF_TEXT) && !callback ? std::u16string(text::View(in->pszText)) : item->label.text;
-  if ((in->mask & LVIF_TEXT) && (callback != item->label.textCallback || newText != item->label.text)) changed |= LVIF_TEXT;
+  std::u16string newText = (in->mask & LVIF_TEXT) && !callback ? std::u16string(text::View(in->pszText))
+                                                               : std::u16string(item->label.text.View());
+  if ((in->mask & LVIF_TEXT) && (callback != item->label.textCallback || newText != item->label.text.View()))
+    changed |= LVIF_TEXT;
   if ((in->mask & LVIF_IMAGE) && in->iImage != item->image) changed |= LVIF_IMAGE;
   if ((in->mask & LVIF_PARAM) && in->lParam != item->param) changed |= LVIF_PARAM;
   if ((in->mask & LVIF_INDENT) && in->iIndent != item->indent) changed |= LVIF_INDENT;

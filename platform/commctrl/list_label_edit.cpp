@@ -37,7 +37,10 @@ BOOL EndEdit(const std::shared_ptr<ListState>& st, bool cancel) {
   bool hadFocus = GetFocus() == edit;
   DestroyLabelEdit(edit);
   if (!cancel && accepted && (index = IndexOf(*st, id)) >= 0) {
-    At(*st, index)->label = {typed, false, I_IMAGENONE};
+    ListCell& label = At(*st, index)->label;
+    label.text = typed;
+    label.textCallback = false;
+    label.image = I_IMAGENONE;
     Refresh(*st);
   }
   if (hadFocus && IsWindow(st->window)) SetFocus(st->window);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,86 @@
 
 namespace platform::commctrl {
 
+// The text of a cell. Most are short (names, numbers, dates) and live in the cell itself, so that a row's
+// cells lie side by side in one block and a list of thousands of rows does not spread a block per text over
+// the heap; a longer text gets a block of its own.
+class CellText {
+ public:
+  CellText() = default;
+  CellText(const CellText& other) { assign(other.View()); }
+  CellText(CellText&& other) noexcept { Take(other); }
+  CellText& operator=(const CellText& other) {
+    if (this != &other) assign(other.View());
+    return *this;
+  }
+  CellText& operator=(CellText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      Take(other);
+    }
+    return *this;
+  }
+  CellText& operator=(std::u16string_view text) {
+    assign(text);
+    return *this;
+  }
+  ~CellText() { Release(); }
+
+  std::u16string_view View() const { return {Data(), m_size}; }
+  bool empty() const { return m_size == 0; }
+  void clear() { m_size = 0; }
+  // Keeps the block it has when the text fits, as when every row's cells are set again after a sort.
+  void assign(std::u16string_view text) {
+    if (text.size() > m_capacity) {
+      // A text that already lies in this cell cannot be longer than the room it has.
+      auto* grown = new char16_t[text.size()];
+      Release();
+      m_heap = grown;
+      m_capacity = static_cast<uint32_t>(text.size());
+    }
+    // Moved rather than copied: the text may be part of this one.
+    if (!text.empty()) std::char_traits<char16_t>::move(Data(), text.data(), text.size());
+    m_size = static_cast<uint32_t>(text.size());
+  }
+
+ private:
+  // Room for a file name or a date and time; a cell and its sub-item number then fill 64 bytes.
+  static constexpr uint32_t kInline = 20;
+
+  bool OnHeap() const { return m_capacity > kInline; }
+  char16_t* Data() { return OnHeap() ? m_heap : m_inline; }
+  const char16_t* Data() const { return OnHeap() ? m_heap : m_inline; }
+  void Release() {
+    if (OnHeap()) delete[] m_heap;
+    m_capacity = kInline;
+    m_size = 0;
+  }
+  // From a text that is left empty; this one holds nothing.
+  void Take(CellText& other) {
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    if (other.OnHeap())
+      m_heap = other.m_heap;
+    else
+      std::copy_n(other.m_inline, other.m_size, m_inline);
+    other.m_capacity = kInline;
+    other.m_size = 0;
+  }
+
+  uint32_t m_size = 0;
+  uint32_t m_capacity = kInline;
+  union {
+    char16_t m_inline[kInline];
+    char16_t* m_heap = nullptr;
+  };
+};
+
 struct ListCell {
-  std::u16string text;
+  CellText text;
   bool textCallback = false;
   int image = I_IMAGENONE;
 };
+static_assert(sizeof(std::pair<int, ListCell>) <= 64);
 
 // An item's sub-items by number, in order. Items hold a handful, so a sorted vector beats a tree: one block
 // per item, and no node to chase when every row's cells are set or read.

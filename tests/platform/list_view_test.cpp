@@ -157,6 +157,49 @@ TEST_F(ListViewTest, ColumnsKeepTheirHeaderAndSubItemsInStep) {
   EXPECT_FALSE(ListView_SetColumnWidth(m_list, 9, 10));
 }
 
+// Texts short enough to live in the cell and texts that need room of their own, set over one another, on the
+// label and on a sub-item, and carried along when a column is put in front of the sub-item and taken away again.
+TEST_F(ListViewTest, CellTextsOfEveryLengthSurviveResettingAndColumnMoves) {
+  MakeList();
+  for (int index = 0; index < 2; ++index) {
+    LVCOLUMNW column = Column(index == 0 ? u"Name" : u"Value", 100);
+    ListView_InsertColumn(m_list, index, &column);
+  }
+  Add(u"start");
+  auto read = [&](int sub) {
+    WCHAR buffer[512] = {};
+    ListView_GetItemText(m_list, 0, sub, buffer, 512);
+    return std::u16string(buffer);
+  };
+  const std::u16string texts[] = {u"",
+                                  u"a",
+                                  u"2012-03-04 05:06:07",
+                                  std::u16string(20, u'x'),
+                                  std::u16string(21, u'y'),
+                                  std::u16string(300, u'z'),
+                                  u"short again",
+                                  std::u16string(40, u'w'),
+                                  u"b"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(text::ToUtf8(text));
+    LVITEMW label{};
+    label.mask = LVIF_TEXT;
+    label.pszText = const_cast<LPWSTR>(text.c_str());
+    ASSERT_TRUE(ListView_SetItem(m_list, &label));
+    std::u16string value = u"v:" + text;
+    ListView_SetItemText(m_list, 0, 1, const_cast<LPWSTR>(value.c_str()));
+    EXPECT_EQ(text, read(0));
+    EXPECT_EQ(value, read(1));
+    LVCOLUMNW between = Column(u"Between", 50);
+    ASSERT_EQ(1, ListView_InsertColumn(m_list, 1, &between));
+    EXPECT_EQ(value, read(2)) << "the sub-item moved up with its column";
+    EXPECT_EQ(u"", read(1));
+    ASSERT_TRUE(ListView_DeleteColumn(m_list, 1));
+    EXPECT_EQ(value, read(1));
+    EXPECT_EQ(text, read(0));
+  }
+}
+
 TEST_F(ListViewTest, ColumnsSizeToTheirContents) {
   MakeList();  // no font: 7-pixel characters
   LVCOLUMNW name = Column(u"Name", 50), size = Column(u"Modification Date", 20);
