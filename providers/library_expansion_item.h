@@ -30,32 +30,44 @@ class EntryListing {
   // one pass. The shared listing's answer (negative on failure).
   int ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
-  void Add(std::u16string line) {
-    m_lines.push_back(std::move(line));
+  void Add(std::u16string_view line) {
+    m_lines.push_back(Keep(line));
     m_prefixesMade = false;
   }
   // Orders the lines as the sorted list window places them one by one: a line goes before those it ties with.
   void Sort();
 
   size_t Count() const { return m_lines.size(); }
-  const std::u16string& Line(size_t index) const { return m_lines[index]; }
+  // A view into the listing's text, valid until a line is added.
+  std::u16string_view Line(size_t index) const { return TextOf(m_lines[index]); }
   // As LB_FINDSTRING from the top of the sorted list: the first line that begins with the text, case
   // ignored; npos when none. The text holds no "." before its last four characters (".<suffix>").
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  std::u16string LineOf(const ShrEntryListRecordEx& record);
+  // Where a line lies in m_text.
+  struct Span {
+    size_t start;
+    size_t length;
+  };
+  std::u16string_view TextOf(Span span) const { return std::u16string_view(m_text).substr(span.start, span.length); }
+  Span Keep(std::u16string_view line);
+  Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
   LPCWSTR m_dateFormat;
   LPCWSTR m_timeFormat;
-  std::vector<std::u16string> m_lines;
+  // Every line's text one after the other in one buffer, and the lines in order: a listing of tens of
+  // thousands of entries costs no allocation per line, and its lines lie together for the searches.
+  std::u16string m_text;
+  std::vector<Span> m_lines;
   // The date and time texts of the last time formatted: most entries of a library share a few times.
   long long m_formattedTime = -1;
   std::u16string m_formattedDateTime;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
-  // the lines that begin with one letter.
-  // Kept as (hash without regard to case, line) pairs in order.
+  // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
+  // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a
+  // slot or two instead of halving its way down a sorted table.
   mutable std::vector<std::pair<size_t, size_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
