@@ -163,8 +163,18 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
 }
 
 EntryListing::Span EntryListing::Keep(std::u16string_view line) {
-  const Span span{m_text.size(), line.size()};
-  m_text.append(line);
+  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them.
+  constexpr size_t kBlockCharacters = 32 * 1024;
+  if (line.size() > m_blockFree) {
+    const size_t size = std::max(kBlockCharacters, line.size());
+    m_blocks.push_back(std::make_unique<char16_t[]>(size));
+    m_blockEnd = m_blocks.back().get();
+    m_blockFree = size;
+  }
+  const Span span{m_blockEnd, line.size()};
+  std::copy(line.begin(), line.end(), m_blockEnd);
+  m_blockEnd += line.size();
+  m_blockFree -= line.size();
   return span;
 }
 
@@ -189,24 +199,24 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
     *--first = static_cast<WCHAR>(u'0' + size % 10);
     size /= 10;
   } while (size);
-  const Span span{m_text.size(), 0};
-  m_text += ListingMarker(name);
-  m_text += name;
-  m_text += u" (";
-  m_text += record.mark ? record.mark : u' ';
-  m_text += u") (";
-  m_text.append(first, std::end(digits));
-  m_text += u") ";
-  m_text += m_formattedDateTime;
-  m_text += u' ';
-  m_text += comment;
-  return {span.start, m_text.size() - span.start};
+  m_written.clear();
+  m_written += ListingMarker(name);
+  m_written += name;
+  m_written += u" (";
+  m_written += record.mark ? record.mark : u' ';
+  m_written += u") (";
+  m_written.append(first, std::end(digits));
+  m_written += u") ";
+  m_written += m_formattedDateTime;
+  m_written += u' ';
+  m_written += comment;
+  return Keep(m_written);
 }
 
 void EntryListing::Sort() {
   m_prefixesMade = false;
   if (m_lines.size() < 2) return;
-  const auto before = [this](Span a, Span b) { return SortsBefore(TextOf(a), TextOf(b)); };
+  const auto before = [](Span a, Span b) { return SortsBefore(TextOf(a), TextOf(b)); };
   // Each pattern's listing arrives in name order: the lines are found to be one or two rising runs, and
   // the two are merged, the later run's line first where two tie. Anything else is placed line by line.
   size_t second = 0;
@@ -289,7 +299,7 @@ size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
   std::u16string end(wanted);
   end += u'\uFFFF';
   const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
-                                        [this, wanted](Span line) { return SortsBefore(TextOf(line), wanted); });
+                                        [wanted](Span line) { return SortsBefore(TextOf(line), wanted); });
   for (auto at = low; at != m_lines.end() && SortsBefore(TextOf(*at), end); ++at)
     if (BeginsWithNoCase(TextOf(*at), wanted))
       return static_cast<size_t>(at - m_lines.begin());

@@ -5,6 +5,7 @@
 
 #include <qxshr190.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,28 +39,33 @@ class EntryListing {
   void Sort();
 
   size_t Count() const { return m_lines.size(); }
-  // A view into the listing's text, valid until a line is added.
+  // A view into the listing's text, valid while the listing lives.
   std::u16string_view Line(size_t index) const { return TextOf(m_lines[index]); }
   // As LB_FINDSTRING from the top of the sorted list: the first line that begins with the text, case
   // ignored; npos when none. The text holds no "." before its last four characters (".<suffix>").
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  // Where a line lies in m_text.
+  // A line's text, in one of the listing's blocks.
   struct Span {
-    size_t start;
+    const char16_t* text;
     size_t length;
   };
-  std::u16string_view TextOf(Span span) const { return std::u16string_view(m_text).substr(span.start, span.length); }
+  static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
   Span Keep(std::u16string_view line);
   Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
   LPCWSTR m_dateFormat;
   LPCWSTR m_timeFormat;
-  // Every line's text one after the other in one buffer, and the lines in order: a listing of tens of
-  // thousands of entries costs no allocation per line, and its lines lie together for the searches.
-  std::u16string m_text;
+  // The lines' texts one after the other in blocks of a fixed size that never move, and the lines in order:
+  // a listing of tens of thousands of entries costs an allocation per block rather than per line, and its
+  // lines lie together for the searches.
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  size_t m_blockFree = 0;
+  char16_t* m_blockEnd = nullptr;
+  // The line being written, in a buffer kept from line to line.
+  std::u16string m_written;
   std::vector<Span> m_lines;
   // The date and time texts of the last time formatted: most entries of a library share a few times.
   long long m_formattedTime = -1;
