@@ -105,7 +105,7 @@ bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) 
 }
 
 // A free slot of the prefix table.
-constexpr size_t kNoLine = ~size_t{0};
+constexpr uint32_t kNoLine = ~uint32_t{0};
 
 size_t NoCaseHash(std::u16string_view text) {
   size_t hash = 14695981039346656037ull;
@@ -247,7 +247,8 @@ void EntryListing::Sort() {
 
 size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   const size_t dot = wanted.find(u'.');
-  if (dot == std::u16string_view::npos || dot + 4 != wanted.size()) return FindPrefixInRun(wanted);
+  if (dot == std::u16string_view::npos || dot + 4 != wanted.size() || m_lines.size() >= kNoLine)
+    return FindPrefixInRun(wanted);
   // Only the lines that begin as the text does are kept for it: a node looks for its sources' lines only.
   const char16_t firstLetter = UpperOf(wanted[0]);
   if (!m_prefixesMade || firstLetter != m_prefixLetter) {
@@ -266,16 +267,16 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
       if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
       const size_t lineDot = line.find(u'.');
       if (lineDot == std::u16string_view::npos || lineDot + 4 > line.size()) continue;
-      const size_t hash = NoCaseHash(line.substr(0, lineDot + 4));
+      const auto hash = static_cast<uint32_t>(NoCaseHash(line.substr(0, lineDot + 4)));
       size_t at = hash & mask;
       while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;
-      m_prefixes[at] = {hash, i};
+      m_prefixes[at] = {hash, static_cast<uint32_t>(i)};
     }
     m_prefixesMade = true;
   }
   // A line begins with the text exactly when its own first "." and four characters are the text; of those
   // with the text's hash, the first line that begins with it.
-  const size_t hash = NoCaseHash(wanted);
+  const auto hash = static_cast<uint32_t>(NoCaseHash(wanted));
   const size_t mask = m_prefixes.size() - 1;
   size_t first = std::u16string_view::npos;
   for (size_t at = hash & mask; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {

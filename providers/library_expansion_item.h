@@ -5,6 +5,7 @@
 
 #include <qxshr190.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,7 +75,8 @@ class EntryListing {
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
   // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a
   // slot or two instead of halving its way down a sorted table.
-  mutable std::vector<std::pair<size_t, size_t>> m_prefixes;
+  // Both halves of a slot are 32 bits wide, so that the table of a large listing stays small.
+  mutable std::vector<std::pair<uint32_t, uint32_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
 };
