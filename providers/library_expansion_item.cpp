@@ -104,6 +104,9 @@ bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) 
   return SortsBefore(line, end);
 }
 
+// A free slot of the prefix table.
+constexpr uint32_t kNoLine = ~uint32_t{0};
+
 size_t NoCaseHash(std::u16string_view text) {
   size_t hash = 14695981039346656037ull;
   for (char16_t c : text) {
@@ -134,7 +137,7 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
     EntryListing* listing;
     std::u16string_view first;
     std::u16string_view second;
-    std::vector<std::u16string> later;
+    std::vector<Span> later;
   } split{this, first, second, {}};
   // Both patterns scan every entry: one scan without a pattern does the work of the two.
   const int listed = ShrLibraryListEntriesEx(
@@ -154,12 +157,28 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
         }
       },
       &split);
-  m_lines.insert(m_lines.end(), std::make_move_iterator(split.later.begin()), std::make_move_iterator(split.later.end()));
+  m_lines.insert(m_lines.end(), split.later.begin(), split.later.end());
   m_prefixesMade = false;
   return listed;
 }
 
-std::u16string EntryListing::LineOf(const ShrEntryListRecordEx& record) {
+EntryListing::Span EntryListing::Keep(std::u16string_view line) {
+  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them.
+  constexpr size_t kBlockCharacters = 32 * 1024;
+  if (line.size() > m_blockFree) {
+    const size_t size = std::max(kBlockCharacters, line.size());
+    m_blocks.push_back(std::make_unique<char16_t[]>(size));
+    m_blockEnd = m_blocks.back().get();
+    m_blockFree = size;
+  }
+  const Span span{m_blockEnd, line.size()};
+  std::copy(line.begin(), line.end(), m_blockEnd);
+  m_blockEnd += line.size();
+  m_blockFree -= line.size();
+  return span;
+}
+
+EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
   const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
   if (seconds != m_formattedTime) {
     std::tm local{};
@@ -180,101 +199,110 @@ std::u16string EntryListing::LineOf(const ShrEntryListRecordEx& record) {
     *--first = static_cast<WCHAR>(u'0' + size % 10);
     size /= 10;
   } while (size);
-  std::u16string line;
-  line.reserve(name.size() + comment.size() + m_formattedDateTime.size() + 32);
-  line += ListingMarker(name);
-  line += name;
-  line += u" (";
-  line += record.mark ? record.mark : u' ';
-  line += u") (";
-  line.append(first, std::end(digits));
-  line += u") ";
-  line += m_formattedDateTime;
-  line += u' ';
-  line += comment;
-  return line;
+  m_written.clear();
+  m_written += ListingMarker(name);
+  m_written += name;
+  m_written += u" (";
+  m_written += record.mark ? record.mark : u' ';
+  m_written += u") (";
+  m_written.append(first, std::end(digits));
+  m_written += u") ";
+  m_written += m_formattedDateTime;
+  m_written += u' ';
+  m_written += comment;
+  return Keep(m_written);
 }
 
 void EntryListing::Sort() {
   m_prefixesMade = false;
   if (m_lines.size() < 2) return;
+  const auto before = [](Span a, Span b) { return SortsBefore(TextOf(a), TextOf(b)); };
   // Each pattern's listing arrives in name order: the lines are found to be one or two rising runs, and
   // the two are merged, the later run's line first where two tie. Anything else is placed line by line.
   size_t second = 0;
   bool runs = true;
   for (size_t i = 1; i < m_lines.size() && runs; ++i) {
-    if (SortsBefore(m_lines[i - 1], m_lines[i])) continue;
+    if (before(m_lines[i - 1], m_lines[i])) continue;
     if (second) runs = false;
     second = i;
   }
   if (runs && !second) return;
   if (runs) {
     const auto middle = m_lines.begin() + static_cast<std::ptrdiff_t>(second);
-    if (SortsBefore(m_lines.back(), m_lines.front())) {
+    if (before(m_lines.back(), m_lines.front())) {
       std::rotate(m_lines.begin(), middle, m_lines.end());
       return;
     }
-    std::vector<std::u16string> merged;
+    std::vector<Span> merged;
     merged.reserve(m_lines.size());
-    std::merge(std::make_move_iterator(middle), std::make_move_iterator(m_lines.end()),
-               std::make_move_iterator(m_lines.begin()), std::make_move_iterator(middle), std::back_inserter(merged),
-               [](const std::u16string& a, const std::u16string& b) { return SortsBefore(a, b); });
+    std::merge(middle, m_lines.end(), m_lines.begin(), middle, std::back_inserter(merged), before);
     m_lines = std::move(merged);
     return;
   }
   // Placed one by one, a line goes before every line it ties with: the reverse of the arrival order, kept
   // among ties.
   std::reverse(m_lines.begin(), m_lines.end());
-  std::stable_sort(m_lines.begin(), m_lines.end(),
-                   [](const std::u16string& a, const std::u16string& b) { return SortsBefore(a, b); });
+  std::stable_sort(m_lines.begin(), m_lines.end(), before);
 }
 
 size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   const size_t dot = wanted.find(u'.');
-  if (dot == std::u16string_view::npos || dot + 4 != wanted.size()) return FindPrefixInRun(wanted);
+  if (dot == std::u16string_view::npos || dot + 4 != wanted.size() || m_lines.size() >= kNoLine)
+    return FindPrefixInRun(wanted);
   // Only the lines that begin as the text does are kept for it: a node looks for its sources' lines only.
   const char16_t firstLetter = UpperOf(wanted[0]);
   if (!m_prefixesMade || firstLetter != m_prefixLetter) {
-    m_prefixes.clear();
     m_prefixLetter = firstLetter;
+    size_t count = 0;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-      const std::u16string_view line = m_lines[i];
+      const std::u16string_view line = Line(i);
+      if (!line.empty() && UpperOf(line[0]) == firstLetter) ++count;
+    }
+    size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    m_prefixes.assign(slots, {0, kNoLine});
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+      const std::u16string_view line = Line(i);
       if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
       const size_t lineDot = line.find(u'.');
-      if (lineDot != std::u16string_view::npos && lineDot + 4 <= line.size())
-        m_prefixes.emplace_back(NoCaseHash(line.substr(0, lineDot + 4)), i);
+      if (lineDot == std::u16string_view::npos || lineDot + 4 > line.size()) continue;
+      const auto hash = static_cast<uint32_t>(NoCaseHash(line.substr(0, lineDot + 4)));
+      size_t at = hash & mask;
+      while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;
+      m_prefixes[at] = {hash, static_cast<uint32_t>(i)};
     }
-    std::sort(m_prefixes.begin(), m_prefixes.end());
     m_prefixesMade = true;
   }
   // A line begins with the text exactly when its own first "." and four characters are the text; of those
   // with the text's hash, the first line that begins with it.
-  const size_t hash = NoCaseHash(wanted);
+  const auto hash = static_cast<uint32_t>(NoCaseHash(wanted));
+  const size_t mask = m_prefixes.size() - 1;
   size_t first = std::u16string_view::npos;
-  for (auto at = std::lower_bound(m_prefixes.begin(), m_prefixes.end(), std::pair<size_t, size_t>(hash, 0));
-       at != m_prefixes.end() && at->first == hash; ++at) {
-    const std::u16string_view line = m_lines[at->second];
-    if (BeginsWithNoCase(line, wanted)) {
-      first = at->second;
+  for (size_t at = hash & mask; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
+    if (m_prefixes[at].first != hash) continue;
+    const size_t index = m_prefixes[at].second;
+    if (BeginsWithNoCase(Line(index), wanted)) {
+      first = index;
       break;
     }
   }
   if (first == std::u16string_view::npos) return first;
   // The sorted search looks from where the text sorts to where the text and the highest character would:
   // the first line that begins with the text is its answer when it lies there.
-  const std::u16string_view line = m_lines[first];
+  const std::u16string_view line = Line(first);
   if (!SortsBefore(line, wanted) && SortsBeforePrefixEnd(line, wanted)) return first;
   return FindPrefixInRun(wanted);
 }
 
 size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
-  if (m_lines.empty() || SortsBefore(m_lines.back(), wanted)) return std::u16string_view::npos;
+  if (m_lines.empty() || SortsBefore(TextOf(m_lines.back()), wanted)) return std::u16string_view::npos;
   std::u16string end(wanted);
   end += u'\uFFFF';
   const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
-                                        [wanted](const std::u16string& line) { return SortsBefore(line, wanted); });
-  for (auto at = low; at != m_lines.end() && SortsBefore(*at, end); ++at)
-    if (BeginsWithNoCase(*at, wanted))
+                                        [wanted](Span line) { return SortsBefore(TextOf(line), wanted); });
+  for (auto at = low; at != m_lines.end() && SortsBefore(TextOf(*at), end); ++at)
+    if (BeginsWithNoCase(TextOf(*at), wanted))
       return static_cast<size_t>(at - m_lines.begin());
   return std::u16string_view::npos;
 }

@@ -5,6 +5,8 @@
 
 #include <qxshr190.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,33 +32,51 @@ class EntryListing {
   // one pass. The shared listing's answer (negative on failure).
   int ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
-  void Add(std::u16string line) {
-    m_lines.push_back(std::move(line));
+  void Add(std::u16string_view line) {
+    m_lines.push_back(Keep(line));
     m_prefixesMade = false;
   }
   // Orders the lines as the sorted list window places them one by one: a line goes before those it ties with.
   void Sort();
 
   size_t Count() const { return m_lines.size(); }
-  const std::u16string& Line(size_t index) const { return m_lines[index]; }
+  // A view into the listing's text, valid while the listing lives.
+  std::u16string_view Line(size_t index) const { return TextOf(m_lines[index]); }
   // As LB_FINDSTRING from the top of the sorted list: the first line that begins with the text, case
   // ignored; npos when none. The text holds no "." before its last four characters (".<suffix>").
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  std::u16string LineOf(const ShrEntryListRecordEx& record);
+  // A line's text, in one of the listing's blocks.
+  struct Span {
+    const char16_t* text;
+    size_t length;
+  };
+  static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
+  Span Keep(std::u16string_view line);
+  Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
   LPCWSTR m_dateFormat;
   LPCWSTR m_timeFormat;
-  std::vector<std::u16string> m_lines;
+  // The lines' texts one after the other in blocks of a fixed size that never move, and the lines in order:
+  // a listing of tens of thousands of entries costs an allocation per block rather than per line, and its
+  // lines lie together for the searches.
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  size_t m_blockFree = 0;
+  char16_t* m_blockEnd = nullptr;
+  // The line being written, in a buffer kept from line to line.
+  std::u16string m_written;
+  std::vector<Span> m_lines;
   // The date and time texts of the last time formatted: most entries of a library share a few times.
   long long m_formattedTime = -1;
   std::u16string m_formattedDateTime;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
-  // the lines that begin with one letter.
-  // Kept as (hash without regard to case, line) pairs in order.
-  mutable std::vector<std::pair<size_t, size_t>> m_prefixes;
+  // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
+  // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a
+  // slot or two instead of halving its way down a sorted table.
+  // Both halves of a slot are 32 bits wide, so that the table of a large listing stays small.
+  mutable std::vector<std::pair<uint32_t, uint32_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
 };

@@ -232,11 +232,15 @@ CUB_BrowserItem* ShownItems::Index::Last(std::u16string_view key) const {
 const RegisteredKeys& ShownItems::KeysOf(IStringObject* url) {
   if (url == m_keyedUrl.Get()) return m_keyedUrlKeys;
   m_keyedUrl = StringObjectPtr::Share(url);
+  // The keys' text keeps its buffer from URL to URL: a fill keys every row in turn.
+  std::u16string texts = std::move(m_keyedUrlKeys.texts);
+  texts.clear();
   m_keyedUrlKeys = {};
+  m_keyedUrlKeys.texts = std::move(texts);
   // Most URLs hold nothing to decode and are read in place, without a parsed set of string objects.
   if (LPCWSTR text = nullptr; SUCCEEDED(url->GetBuffer(&text)) && text) {
-    if (std::optional<ItemUrl::TextKeys> plain = ItemUrl::PlainTextKeys(text)) {
-      m_keyedUrlKeys.Append(0, plain->identity);
+    if (std::optional<ItemUrl::TextKeyParts> plain = ItemUrl::AppendPlainTextKeys(text, m_keyedUrlKeys.texts)) {
+      m_keyedUrlKeys.EndKey(0);
       if (plain->path) m_keyedUrlKeys.Append(1, *plain->path);
       if (plain->object) m_keyedUrlKeys.Append(2, *plain->object);
       return m_keyedUrlKeys;

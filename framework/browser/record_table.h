@@ -37,6 +37,10 @@ struct RegisteredKeys {
   }
   void Append(int which, std::u16string_view key) {
     texts += key;
+    EndKey(which);
+  }
+  // The text appended to texts since the key before is the key.
+  void EndKey(int which) {
     for (int later = which; later < 3; ++later) ends[later] = static_cast<uint32_t>(texts.size());
     present[which] = true;
   }

@@ -114,6 +114,15 @@ std::u16string ItemUrl::IdentityKey() const {
 }
 
 std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url) {
+  TextKeys keys;
+  const std::optional<TextKeyParts> parts = AppendPlainTextKeys(url, keys.identity);
+  if (!parts) return std::nullopt;
+  keys.path = parts->path;
+  keys.object = parts->object;
+  return keys;
+}
+
+std::optional<ItemUrl::TextKeyParts> ItemUrl::AppendPlainTextKeys(std::u16string_view url, std::u16string& identity) {
   constexpr std::u16string_view kSchemeEnd = u"://";
   const size_t schemeEnd = url.find(kSchemeEnd);
   if (schemeEnd == std::u16string_view::npos || schemeEnd == 0) return std::nullopt;
@@ -147,11 +156,11 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
   }
   // The key is written in one block of its final length: "-" for a missing part, else "+", the value (the
   // type upper-cased) and a terminating 0.
-  TextKeys keys;
   size_t length = 0;
   for (const auto& value : values) length += value ? value->size() + 2 : 1;
-  keys.identity.resize(length);
-  char16_t* out = keys.identity.data();
+  const size_t start = identity.size();
+  identity.resize(start + length);
+  char16_t* out = identity.data() + start;
   for (size_t part = 0; part < kParts; ++part) {
     if (!values[part]) {
       *out++ = u'-';
@@ -164,9 +173,7 @@ std::optional<ItemUrl::TextKeys> ItemUrl::PlainTextKeys(std::u16string_view url)
       out = std::copy(values[part]->begin(), values[part]->end(), out);
     *out++ = u'\0';
   }
-  keys.path = values[1];
-  keys.object = values[2];
-  return keys;
+  return TextKeyParts{values[1], values[2]};
 }
 
 HRESULT RewriteUrlPart(IStringObject* url, LPCWSTR name, LPCWSTR value, IStringObject** out) {

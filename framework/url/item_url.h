@@ -65,6 +65,13 @@ class ItemUrl {
     std::optional<std::u16string_view> object;  // into the text
   };
   [[nodiscard]] static std::optional<TextKeys> PlainTextKeys(std::u16string_view url);
+  // The same with the identity key appended to a text the caller keeps (which grows only by the key), so
+  // that keys worked out one after the other reuse one buffer; the text is unchanged without an answer.
+  struct TextKeyParts {
+    std::optional<std::u16string_view> path;    // into the URL
+    std::optional<std::u16string_view> object;  // into the URL
+  };
+  [[nodiscard]] static std::optional<TextKeyParts> AppendPlainTextKeys(std::u16string_view url, std::u16string& identity);
 
  private:
   InterfacePtr<IPropertySetObject> m_parts;
