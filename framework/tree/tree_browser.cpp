@@ -125,7 +125,15 @@ LONG CUB_TreeBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   if (record == RootTreeRecord()) Notify(qxlib::kTreeRootRemoved, shown.Get());
   // A subscriber may have emptied the tree meanwhile.
   if (!m_tree || RecordOf(shown.Get()) != record) return 0;
-  return TreeView_DeleteItem(m_tree, record->TreeNode()) ? 1 : 0;
+  // The root alone at the top, with every registered record a node, takes every record with it, and nothing
+  // else happens meanwhile (no other node takes the selection): the records leave the lookups together.
+  HTREEITEM node = record->TreeNode();
+  if (node == TreeView_GetRoot(m_tree) && !TreeView_GetNextSibling(m_tree, node) &&
+      static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount())
+    BeginDroppingAll();
+  BOOL deleted = TreeView_DeleteItem(m_tree, node);
+  EndDroppingAll();
+  return deleted ? 1 : 0;
 }
 
 LONG CUB_TreeBrowser::Clear() {
