@@ -114,7 +114,11 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
   // While every record goes (the kind empties its whole control), the records leave the lookups all at once
   // when it ends instead of one by one, each from wherever its keys lie.
-  void BeginDroppingAll() { m_droppingAll = true; }
+  void BeginDroppingAll() {
+    m_droppingAll = true;
+    m_dropped = 0;
+  }
+  // The lookups are emptied only when every record went (a control that refused to delete took none).
   void EndDroppingAll();
   // The records registered now.
   int ShownCount() const { return m_records.Count(); }
@@ -228,6 +232,7 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   // The shown items: their records, and the indexes that find them by their URLs.
   qxlib::ShownItems m_records;
   bool m_droppingAll = false;
+  int m_dropped = 0;  // records gone while dropping all
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};
