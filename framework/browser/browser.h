@@ -112,6 +112,16 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   void RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record);
   // With a record, the entries stay when another record of the item was registered after it.
   void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
+  // While every record goes (the kind empties its whole control), the records leave the lookups all at once
+  // when it ends instead of one by one, each from wherever its keys lie.
+  void BeginDroppingAll() {
+    m_droppingAll = true;
+    m_dropped = 0;
+  }
+  // The lookups are emptied only when every record went (a control that refused to delete took none).
+  void EndDroppingAll();
+  // The records registered now.
+  int ShownCount() const { return m_records.Count(); }
   // The record of a shown item, or null.
   CUB_BrowserItem* RecordOf(IUB_ProviderItem* item) const;
   // Every record with its item, copied out so that records may go away while the caller walks them; a
@@ -221,6 +231,8 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   CUB_HashTable<WORD> m_commandActions;
   // The shown items: their records, and the indexes that find them by their URLs.
   qxlib::ShownItems m_records;
+  bool m_droppingAll = false;
+  int m_dropped = 0;  // records gone while dropping all
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

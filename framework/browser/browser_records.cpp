@@ -20,9 +20,18 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
 void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!item) return;
   // A second record of the same item keeps the entries while it is the one registered.
-  m_records.Remove(item, record);
+  if (m_droppingAll)
+    ++m_dropped;
+  else
+    m_records.Remove(item, record);
   // Every registration took a reference.
   item->Release();
+}
+
+void CUB_Browser::EndDroppingAll() {
+  if (!m_droppingAll) return;
+  m_droppingAll = false;
+  if (m_dropped == m_records.Count()) m_records.Clear();
 }
 
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }

@@ -62,6 +62,12 @@ void RecordTable::RemovePresent(IUB_ProviderItem* item) {
   }
 }
 
+void RecordTable::Clear() {
+  m_table.RemoveAll();
+  m_live = 0;
+  m_removed = 0;
+}
+
 std::vector<RecordTable::Entry> RecordTable::Snapshot() const {
   int count = m_table.Count();
   std::vector<UINT_PTR> keys(static_cast<size_t>(count));
@@ -105,6 +111,13 @@ void ShownItems::Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only) {
   if (!record || (only && record != only)) return;
   DropKeys(record);
   m_records.RemovePresent(item);
+}
+
+void ShownItems::Clear() {
+  m_records.Clear();
+  m_byIdentity.Clear();
+  m_byPath.Clear();
+  m_byObject.Clear();
 }
 
 IUB_ProviderItem* ShownItems::FindByIdentity(const std::u16string& identity) const {
@@ -179,6 +192,11 @@ void ShownItems::Index::Drop(CUB_BrowserItem* record) {
     }
   }
   links = {};
+}
+
+void ShownItems::Index::Clear() {
+  std::fill(m_slots.begin(), m_slots.end(), Slot{});
+  m_used = 0;
 }
 
 void ShownItems::Index::Erase(size_t at) {

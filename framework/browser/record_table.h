@@ -71,6 +71,8 @@ class RecordTable {
   void Remove(IUB_ProviderItem* item);
   // The same for an item known to have a record: one look-up fewer.
   void RemovePresent(IUB_ProviderItem* item);
+  // Every record goes; the buckets stay for the next fill.
+  void Clear();
   [[nodiscard]] int Count() const { return m_live; }
   // The buckets now: the table doubles them as it fills.
   [[nodiscard]] int Buckets() const { return m_buckets; }
@@ -105,6 +107,8 @@ class ShownItems {
   // The item leaves the table and every index; given a record, only while that record is the one shown.
   void Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only = nullptr);
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
+  // Every item leaves the table and the indexes, which keep their room for the next fill.
+  void Clear();
   [[nodiscard]] int Count() const { return m_records.Count(); }
   [[nodiscard]] std::vector<RecordTable::Entry> Snapshot() const { return m_records.Snapshot(); }
   // Of the items shown under the identity key, the one inserted last; null when none.
@@ -123,6 +127,7 @@ class ShownItems {
     explicit Index(int which) : m_which(which) {}
     void Add(CUB_BrowserItem* record);
     void Drop(CUB_BrowserItem* record);
+    void Clear();
     // The record registered first or last under the key; null when none.
     [[nodiscard]] CUB_BrowserItem* First(std::u16string_view key) const;
     [[nodiscard]] CUB_BrowserItem* Last(std::u16string_view key) const;

@@ -125,7 +125,15 @@ LONG CUB_TreeBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   if (record == RootTreeRecord()) Notify(qxlib::kTreeRootRemoved, shown.Get());
   // A subscriber may have emptied the tree meanwhile.
   if (!m_tree || RecordOf(shown.Get()) != record) return 0;
-  return TreeView_DeleteItem(m_tree, record->TreeNode()) ? 1 : 0;
+  // The root alone at the top, with every registered record a node, takes every record with it, and nothing
+  // else happens meanwhile (no other node takes the selection): the records leave the lookups together.
+  HTREEITEM node = record->TreeNode();
+  if (node == TreeView_GetRoot(m_tree) && !TreeView_GetNextSibling(m_tree, node) &&
+      static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount())
+    BeginDroppingAll();
+  BOOL deleted = TreeView_DeleteItem(m_tree, node);
+  EndDroppingAll();
+  return deleted ? 1 : 0;
 }
 
 LONG CUB_TreeBrowser::Clear() {
@@ -184,20 +192,26 @@ void CUB_TreeBrowser::ForgetRecord(CUB_TreeBrowserItem* record) {
 }
 
 std::u16string CUB_TreeBrowser::NodeLabel(IUB_ProviderItem* item, CUB_TreeBrowserItem* record, UINT* state) {
-  *state = 0;
   StringObjectPtr text;
-  std::u16string label = CUB_BrowserItem::GetItemProperty(item, u"Label", text) && text
-                             ? std::u16string(text.GetText())
-                             : qxlib::LoadTextString(qxlib::kTextNoLabel, qxlib::kShowTextCapacity);
+  std::optional<std::u16string_view> label;
+  if (CUB_BrowserItem::GetItemProperty(item, u"Label", text) && text) label = text::View(text.GetText());
+  StringObjectPtr type;
+  CUB_BrowserItem::GetItemProperty(item, u"Type", type);
+  return NodeLabel(label, qxlib::TypeIs(type, qxlib::kTextTargets), record, state);
+}
+
+std::u16string CUB_TreeBrowser::NodeLabel(std::optional<std::u16string_view> read, bool isTarget,
+                                          CUB_TreeBrowserItem* record, UINT* state) {
+  *state = 0;
+  std::u16string label =
+      read ? std::u16string(*read) : qxlib::LoadTextString(qxlib::kTextNoLabel, qxlib::kShowTextCapacity);
 
   // A target of the open workspace shows the workspace's name for it, in bold when it is the current one.
   // NOTE: only nodes of type "Targets" are looked up, not every label: a folder or library that happens to
   // carry a target's name is no target, and marking it bold would show two current targets at once (the
   // bold mark follows one node only). The list only renames rows by target, so it asks for every label.
-  StringObjectPtr type;
-  CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   InterfacePtr<IQX_Workspace> workspace;
-  if (qxlib::TypeIs(type, qxlib::kTextTargets))
+  if (isTarget)
     workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   InterfacePtr<IQX_Target> target;
   if (workspace && SUCCEEDED(workspace->FindTarget(label.c_str(), target.Out())) && target) {

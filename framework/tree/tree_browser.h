@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/browser/browser.h"
 
@@ -109,6 +111,9 @@ class CUB_TreeBrowser final : public CUB_Browser {
   CUB_TreeBrowserItem* RootTreeRecord() const;
   // Label and state of a new node, with the bold current target: the text shown and the state bits.
   std::u16string NodeLabel(IUB_ProviderItem* item, CUB_TreeBrowserItem* record, UINT* state);
+  // The same from the item's label (none: the item answered none) and whether it is of type "Targets".
+  std::u16string NodeLabel(std::optional<std::u16string_view> label, bool isTarget, CUB_TreeBrowserItem* record,
+                           UINT* state);
   // A record going away is forgotten as the bold node.
   void ForgetRecord(CUB_TreeBrowserItem* record);
   // The extra folder node of a workspace root, once it was added; null otherwise.

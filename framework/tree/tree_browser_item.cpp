@@ -3,6 +3,8 @@
 #include "framework/tree/tree_browser_item.h"
 
 #include <atomic>
+#include <optional>
+#include <string_view>
 
 #include "framework/browser/browser_support.h"
 #include "framework/tree/tree_browser.h"
@@ -88,10 +90,48 @@ CUB_TreeBrowserItem* CUB_TreeBrowserItem::FromNode(HWND tree, HTREEITEM node) {
 }
 
 bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent) {
+  if (!Tree() || !Item()) return false;
+  std::u16string labels;
+  NodeFacts facts = ReadFacts(Item(), nullptr, nullptr, labels);
+  return Insert(parent, facts, labels);
+}
+
+CUB_TreeBrowserItem::NodeFacts CUB_TreeBrowserItem::ReadFacts(IUB_ProviderItem* item, const StringObjectPtr* type,
+                                                              const StringObjectPtr* label, std::u16string& labels) {
+  NodeFacts facts;
+  StringObjectPtr typeRead;
+  if (type)
+    typeRead = *type;
+  else
+    GetItemProperty(item, u"Type", typeRead);
+  StringObjectPtr labelRead;
+  if (label)
+    labelRead = *label;
+  else
+    GetItemProperty(item, u"Label", labelRead);
+  facts.hasLabel = static_cast<bool>(labelRead);
+  if (facts.hasLabel) {
+    std::u16string_view text = text::View(labelRead.GetText());
+    facts.labelStart = static_cast<uint32_t>(labels.size());
+    facts.labelLength = static_cast<uint32_t>(text.size());
+    labels.append(text);
+  }
+  facts.target = qxlib::TypeIs(typeRead, qxlib::kTextTargets);
+  facts.drive = qxlib::TypeIs(typeRead, qxlib::kTextDrive);
+  facts.image = LongProperty(item, u"ImageIndex", -1);
+  facts.selectedImage = LongProperty(item, u"SelectedImageIndex", -1);
+  facts.stateImage = LongProperty(item, u"StateImageIndex", 0);
+  if (FAILED(item->HasChildren(&facts.hasChildren))) facts.hasChildren = 0;
+  return facts;
+}
+
+bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent, const NodeFacts& facts, const std::u16string& labels) {
   HWND tree = Tree();
   if (!tree || !Item()) return false;
   UINT state = 0;
-  std::u16string label = m_tree->NodeLabel(Item(), this, &state);
+  std::optional<std::u16string_view> read;
+  if (facts.hasLabel) read = std::u16string_view(labels).substr(facts.labelStart, facts.labelLength);
+  std::u16string label = m_tree->NodeLabel(read, facts.target, this, &state);
 
   TVINSERTSTRUCTW insert = {};
   insert.hParent = parent ? parent->m_node : TVI_ROOT;
@@ -101,32 +141,25 @@ bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent) {
   insert.item.lParam = reinterpret_cast<LPARAM>(this);
   insert.item.state = state;
   insert.item.stateMask = state;
-  if (LONG image = LongProperty(Item(), u"ImageIndex", -1); image >= 0) {
+  if (facts.image >= 0) {
     insert.item.mask |= TVIF_IMAGE;
-    insert.item.iImage = image;
+    insert.item.iImage = facts.image;
   }
-  if (LONG selected = LongProperty(Item(), u"SelectedImageIndex", -1); selected >= 0) {
+  if (facts.selectedImage >= 0) {
     insert.item.mask |= TVIF_SELECTEDIMAGE;
-    insert.item.iSelectedImage = selected;
+    insert.item.iSelectedImage = facts.selectedImage;
   }
-  if (LONG stateImage = LongProperty(Item(), u"StateImageIndex", 0);
-      stateImage > 0 && stateImage <= kLargestStateImage) {
+  if (facts.stateImage > 0 && facts.stateImage <= kLargestStateImage) {
     m_tree->CreateImageLists();
-    insert.item.state |= INDEXTOSTATEIMAGEMASK(static_cast<UINT>(stateImage));
+    insert.item.state |= INDEXTOSTATEIMAGEMASK(static_cast<UINT>(facts.stateImage));
     insert.item.stateMask |= TVIS_STATEIMAGEMASK;
   }
-  LONG hasChildren = 0;
-  if (FAILED(Item()->HasChildren(&hasChildren))) hasChildren = 0;
-  insert.item.cChildren = hasChildren ? 1 : 0;
+  insert.item.cChildren = facts.hasChildren ? 1 : 0;
 
   m_node = TreeView_InsertItem(tree, &insert);
   if (!m_node) return false;
-  if (hasChildren) {
-    StringObjectPtr type;
-    GetItemProperty(u"Type", type);
-    // Drives would be slow to look into; they keep their button.
-    if (!qxlib::TypeIs(type, qxlib::kTextDrive)) RegisterForIdle();
-  }
+  // Drives would be slow to look into; they keep their button.
+  if (facts.hasChildren && !facts.drive) RegisterForIdle();
   return true;
 }
 

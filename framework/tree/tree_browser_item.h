@@ -6,6 +6,9 @@
 #include <ide_services.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 #include "framework/browser/browser_item.h"
 #include "framework/holders/interface_ptr.h"
 #include "framework/tree/tree_sort.h"
@@ -37,6 +40,26 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
 
   // Inserts the node as the last child of the parent's node (top level without one); false on failure.
   bool Insert(CUB_TreeBrowserItem* parent);
+
+  // What inserting a node reads of its item. A fill reads it for each child while the item is at hand, in
+  // the provider's order, and inserts the children in sibling order without going back to their items.
+  struct NodeFacts {
+    bool hasLabel = false;
+    bool target = false;  // of type "Targets": a workspace's target may rename it and make it bold
+    bool drive = false;
+    LONG image = -1;
+    LONG selectedImage = -1;
+    LONG stateImage = 0;
+    LONG hasChildren = 0;
+    uint32_t labelStart = 0;  // the label's characters in the labels' buffer
+    uint32_t labelLength = 0;
+  };
+  // The facts of the item, its "Type" and "Label" given when already read (null: read here); the label goes
+  // at the end of labels.
+  static NodeFacts ReadFacts(IUB_ProviderItem* item, const StringObjectPtr* type, const StringObjectPtr* label,
+                             std::u16string& labels);
+  // Insert with the item's facts read before; labels holds their label.
+  bool Insert(CUB_TreeBrowserItem* parent, const NodeFacts& facts, const std::u16string& labels);
   // 1 gives the node an expand button before its children are read, 0 takes it away.
   void SetChildrenCount(int count);
   bool HasChildNode() const;

@@ -111,27 +111,30 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
   }
 
   // A node listed for the first time gets its children in sibling order straight away, so that the control
-  // has nothing left to sort; the records are made in the provider's order all the same.
+  // has nothing left to sort; the records are made in the provider's order all the same. What the sort and
+  // the insert read of each child is read as the child is listed, while its item is at hand: the insert then
+  // goes through the children in sibling order without going back to their items.
   bool sortFirst = firstListing && !KeepsInsertionOrder();
   std::vector<CUB_TreeBrowserItem*> made;
+  std::vector<NodeFacts> facts;
+  std::u16string labels;
+  qxlib::TreeSortKeys keys;
   auto insertMade = [&](bool sorted) {
     std::vector<uint32_t> order;
-    if (sorted) {
-      qxlib::TreeSortKeys keys;
-      keys.Reserve(made.size());
-      for (CUB_TreeBrowserItem* record : made) keys.Add(record->Item());
-      order = keys.Order();
-    }
+    if (sorted) order = keys.Order();
     bool inserted = true;
     for (size_t rank = 0; rank < made.size(); ++rank) {
-      CUB_TreeBrowserItem* record = made[sorted ? order[rank] : rank];
+      size_t place = sorted ? order[rank] : rank;
+      CUB_TreeBrowserItem* record = made[place];
       if (sorted) record->SetSortRank(static_cast<int>(rank));
-      if (inserted && record->Insert(this)) continue;
+      if (inserted && record->Insert(this, facts[place], labels)) continue;
       // Nothing goes in after a node that could not.
       inserted = false;
       delete record;
     }
     made.clear();
+    facts.clear();
+    labels.clear();
     return inserted;
   };
 
@@ -155,7 +158,9 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
         }
         if (!IsFileMemberShown(parentType, memberType)) continue;
       }
-      if (!m_tree->IsLabelShown(member.Get())) continue;
+      StringObjectPtr label;
+      StringObjectPtr type;
+      if (!m_tree->IsLabelShown(member.Get(), &label, &type)) continue;
 
       if (refresh && !firstListing) {
         auto found = shown.find(PathKeyOf(member.Get()));
@@ -171,6 +176,8 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
         return result;
       }
       made.push_back(record);
+      facts.push_back(ReadFacts(member.Get(), &type, &label, labels));
+      if (sortFirst) keys.Add(member.Get(), type, label);
       // Unsorted children go in as they come.
       if (!sortFirst && !insertMade(false)) {
         result.completed = false;

@@ -29,12 +29,21 @@ void TreeSortKeys::Reserve(size_t count) {
   m_keys.reserve(count * kKeyRoom);
 }
 
-void TreeSortKeys::Add(IUB_ProviderItem* item) {
+void TreeSortKeys::Add(IUB_ProviderItem* item) { Add(item, nullptr, nullptr); }
+
+void TreeSortKeys::Add(IUB_ProviderItem* item, const StringObjectPtr& type, const StringObjectPtr& label) {
+  Add(item, &type, &label);
+}
+
+void TreeSortKeys::Add(IUB_ProviderItem* item, const StringObjectPtr* typeRead, const StringObjectPtr* labelRead) {
   Entry entry = {};
   entry.place = static_cast<uint32_t>(m_entries.size());
   entry.imageIndex = -1;
   StringObjectPtr type;
-  CUB_BrowserItem::GetItemProperty(item, u"Type", type);
+  if (typeRead)
+    type = *typeRead;
+  else
+    CUB_BrowserItem::GetItemProperty(item, u"Type", type);
   entry.rank = static_cast<uint8_t>(RankOf(type));
   entry.category = TypeIs(type, u"Category");
   entry.textItem = TypeIs(type, u"TextItem");
@@ -45,8 +54,14 @@ void TreeSortKeys::Add(IUB_ProviderItem* item) {
   if (entry.textItem && !CUB_BrowserItem::GetItemLongProperty(item, u"ImageIndex", &entry.imageIndex))
     entry.imageIndex = -1;
   StringObjectPtr text;
-  entry.hasKey = TypeIs(type, u"Drive") ? CUB_BrowserItem::GetItemProperty(item, u"SortOn", text)
-                                        : CUB_BrowserItem::GetItemProperty(item, u"Label", text);
+  if (TypeIs(type, u"Drive")) {
+    entry.hasKey = CUB_BrowserItem::GetItemProperty(item, u"SortOn", text);
+  } else if (labelRead) {
+    text = *labelRead;
+    entry.hasKey = true;
+  } else {
+    entry.hasKey = CUB_BrowserItem::GetItemProperty(item, u"Label", text);
+  }
   entry.hasKey = entry.hasKey && text;
   if (entry.hasKey) {
     // Upper-cased straight into the keys' buffer, character by character as text::ToUpper does.

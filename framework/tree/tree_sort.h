@@ -25,6 +25,8 @@ class TreeSortKeys {
  public:
   void Reserve(size_t count);
   void Add(IUB_ProviderItem* item);
+  // The same with the item's "Type" and "Label" already read (both answered).
+  void Add(IUB_ProviderItem* item, const StringObjectPtr& type, const StringObjectPtr& label);
   [[nodiscard]] size_t Size() const { return m_entries.size(); }
   // The places of the items added, in sibling order; equal ones keep the order they were added in.
   [[nodiscard]] std::vector<uint32_t> Order();
@@ -42,6 +44,7 @@ class TreeSortKeys {
     uint32_t keyStart;  // the upper-cased key (the label, or a drive's "SortOn" text) in m_keys
     uint32_t keyLength;
   };
+  void Add(IUB_ProviderItem* item, const StringObjectPtr* type, const StringObjectPtr* label);
   static bool Before(const Entry& a, const Entry& b, const std::u16string& keys);
 
   std::vector<Entry> m_entries;

@@ -240,6 +240,41 @@ TEST_F(BrowserItemTest, ShownItemsStayFoundByUrlAsManyOthersGo) {
   for (int i = 0; i < kCount; i += 7) EXPECT_EQ(nullptr, m_tree->FindItemByURL(Str(urlOf(i)).Get())) << i;
 }
 
+// Emptying the tree takes every record out of the lookups, whether they all go with the root at once or,
+// with a record that is no node, one by one; a fill afterwards finds its own records again.
+TEST_F(BrowserItemTest, EmptiedTreeFindsNoneOfItsItemsAndRefillsFindTheirOwn) {
+  for (bool extraRecord : {false, true}) {
+    SCOPED_TRACE(extraRecord ? "a record that is no node" : "every record a node");
+    CUB_TreeBrowser* tree = NewTree();
+    StringObjectPtr rootUrl = Str(FolderUrl(u"apps"));
+    StringObjectPtr notesUrl = Str(FileOnDrive(u"apps\\notes.txt"));
+    LONG records = CUB_BrowserItem::LiveCount();
+    InterfacePtr<IUB_ProviderItem> other = ItemAt(tree, FileOnDrive(u"apps\\notes.txt"));
+    CUB_BrowserItem* loose = extraRecord ? tree->NewRecord(other.Get()) : nullptr;
+
+    ASSERT_EQ(S_OK, tree->OpenRootImpl(ItemAt(tree, FolderUrl(u"apps")).Get(), 0, 1, 0));
+    IUB_ProviderItem* shownNotes = tree->FindItemByURL(notesUrl.Get());
+    ASSERT_NE(nullptr, shownNotes);
+    EXPECT_NE(other.Get(), shownNotes);
+    ASSERT_NE(nullptr, tree->FindItemByURL(rootUrl.Get()));
+
+    tree->Clear();
+    EXPECT_EQ(nullptr, tree->FindItemByURL(rootUrl.Get()));
+    EXPECT_EQ(extraRecord ? other.Get() : nullptr, tree->FindItemByURL(notesUrl.Get()));
+    EXPECT_EQ(records + (extraRecord ? 1 : 0), CUB_BrowserItem::LiveCount());
+
+    ASSERT_EQ(S_OK, tree->OpenRootImpl(ItemAt(tree, FolderUrl(u"apps")).Get(), 0, 1, 0));
+    IUB_ProviderItem* refilled = tree->FindItemByURL(notesUrl.Get());
+    ASSERT_NE(nullptr, refilled);
+    EXPECT_NE(other.Get(), refilled);
+    EXPECT_NE(nullptr, tree->RecordOf(refilled));
+    delete loose;
+    EXPECT_EQ(refilled, tree->FindItemByURL(notesUrl.Get()));
+    DestroyBrowser(tree);
+    EXPECT_EQ(records, CUB_BrowserItem::LiveCount());
+  }
+}
+
 // Stands for records in the table tests: only the addresses count.
 CUB_BrowserItem* FakeRecord(UINT_PTR n) { return reinterpret_cast<CUB_BrowserItem*>(n * 16); }
 IUB_ProviderItem* FakeItem(UINT_PTR n) { return reinterpret_cast<IUB_ProviderItem*>(n * 8); }
