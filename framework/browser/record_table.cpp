@@ -69,16 +69,13 @@ void RecordTable::Clear() {
 }
 
 std::vector<RecordTable::Entry> RecordTable::Snapshot() const {
-  int count = m_table.Count();
-  std::vector<UINT_PTR> keys(static_cast<size_t>(count));
-  std::vector<CUB_HashTable<UINT_PTR>::Value> values(static_cast<size_t>(count));
-  if (count > 0) m_table.GetAll(keys.data(), values.data());
+  // One walk of the chains, straight into the entries.
   std::vector<Entry> entries;
   entries.reserve(static_cast<size_t>(m_live));
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (values[i] == kRemoved || values[i] == CUB_HashTable<UINT_PTR>::kMissing) continue;
-    entries.emplace_back(reinterpret_cast<IUB_ProviderItem*>(keys[i]), reinterpret_cast<CUB_BrowserItem*>(values[i]));
-  }
+  m_table.ForEach([&](UINT_PTR key, CUB_HashTable<UINT_PTR>::Value value) {
+    if (value == kRemoved || value == CUB_HashTable<UINT_PTR>::kMissing) return;
+    entries.emplace_back(reinterpret_cast<IUB_ProviderItem*>(key), reinterpret_cast<CUB_BrowserItem*>(value));
+  });
   return entries;
 }
 

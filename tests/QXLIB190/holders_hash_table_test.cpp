@@ -144,4 +144,10 @@ TEST(HashTable, RehashKeepsTheAcceptedEntriesInWalkOrderAndDropsTheRest) {
   EXPECT_TRUE(table.Set(11, 110));  // the new chain of bucket 3 takes another key at its end
   EXPECT_EQ(110, table.Lookup(11));
   EXPECT_EQ(70, table.Lookup(7));
+  // Keys added after the drop (in the dropped entries' room) join their chains' ends like any other.
+  for (UINT_PTR key : {8, 1, 15, 0}) EXPECT_TRUE(table.Set(key, static_cast<LONG_PTR>(key) + 1000));
+  const std::vector<std::pair<UINT_PTR, LONG_PTR>> grown = {{4, 40},    {8, 1008},  {0, 1000}, {5, 50},  {1, 1001},
+                                                            {2, 20},    {3, 30},    {7, 70},   {11, 110}, {15, 1015}};
+  EXPECT_EQ(grown, AllOf(table));
+  EXPECT_EQ(10, table.Count());
 }
