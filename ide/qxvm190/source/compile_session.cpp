@@ -185,7 +185,7 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (holder && m_lent && text::EqualNoCase(*holder, m_lentPath)) {
     bool found = false;
     ancestor = ParsedAncestor(name, &found);
-    if (!found) ancestor = ReadAncestor(m_lent, name, &m_readAhead);
+    if (!found) ancestor = ReadAncestor(m_lent, name, m_keepReadAhead ? &m_readAhead : nullptr);
   } else if (holder) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
@@ -386,7 +386,7 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     }
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
-      index.LendLibrary(path, library, &listing.entries);
+      index.LendLibrary(path, library, &listing.entries, true);
       int compiled = CompileSourceEntries(
           library, stale, options, &failures,
           [&](std::u16string_view source, const SourceModel& model) { index.NoteParsed(source, model); },

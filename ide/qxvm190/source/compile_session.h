@@ -41,11 +41,14 @@ class SessionClassIndex {
   // Reads the library at path through an already open handle rather than opening it again per object, until
   // lent again (nullptr to stop); the handle stays the caller's.
   // entries, when given, names every entry it holds in lower case, so that its sources are found without asking it.
+  // With keepReadAhead the sources that ancestors' look-ups parse are kept for TakeReadAhead; only a lender that
+  // takes them asks for it.
   void LendLibrary(std::u16string_view path, HLIBRARY library,
-                   const std::unordered_set<std::u16string>* entries = nullptr) {
+                   const std::unordered_set<std::u16string>* entries = nullptr, bool keepReadAhead = false) {
     m_lentPath = path;
     m_lent = library;
     m_lentEntries = entries;
+    m_keepReadAhead = library && keepReadAhead;
     m_parsedAncestors.clear();
     m_readAhead.clear();
   }
@@ -90,6 +93,7 @@ class SessionClassIndex {
   std::unordered_map<std::u16string, std::u16string> m_parsedAncestors;  // lower-case source name: ancestor
   // Lower-case source name: the bytes read and the model parsed from them, to be compiled later.
   std::unordered_map<std::u16string, std::pair<std::string, SourceModel>> m_readAhead;
+  bool m_keepReadAhead = false;
 };
 
 // Compiles one entry of the library; with resolveNames the classes it names must be known to the session.
