@@ -30,7 +30,10 @@ class ObjectEnumerator final : public RefCounted<IEnumObjects, &IID_IEnumObjects
     if (size_t ahead = m_position + kFetchedAhead; ahead < objects.size()) {
       const char* next = reinterpret_cast<const char*>(objects[ahead]);
       __builtin_prefetch(next, 1);
+      // An item of the browsers spans a few lines, and its callers read fields from all of them.
       __builtin_prefetch(next + 64, 0);
+      __builtin_prefetch(next + 128, 0);
+      __builtin_prefetch(next + 192, 0);
     }
     if (fetched) *fetched = given;
     return given == count ? S_OK : S_FALSE;
