@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -101,6 +102,33 @@ std::string Formatted(LPCWSTR format, ...) {
 // The picture of an image of the list as the document writes it (7-bit); empty when it cannot be drawn.
 std::string DrawnPicture(HIMAGELIST list, int image);
 
+struct Picture {
+  std::string text;
+  bool drawn = false;
+};
+using Pictures = std::vector<Picture>;
+
+// The pictures drawn of a list's images, kept while the list stays as it was: the Browser's lists live as long
+// as it does, and each document of its panes shows the same few images. Those of lists since changed or
+// destroyed are let go.
+std::shared_ptr<Pictures> PicturesOf(HIMAGELIST list) {
+  const size_t count = static_cast<size_t>(std::max(0, ShrImageListGetCount(list)));
+  const unsigned long long version = platform::ImageListVersion(list);
+  if (version == 0) return std::make_shared<Pictures>(count);
+  struct Kept {
+    HIMAGELIST list;
+    unsigned long long version;
+    std::shared_ptr<Pictures> pictures;
+  };
+  thread_local std::vector<Kept> kept;
+  std::erase_if(kept, [&](const Kept& one) {
+    return one.list == list ? one.version != version : platform::ImageListVersion(one.list) != one.version;
+  });
+  for (const Kept& one : kept)
+    if (one.list == list) return one.pictures;
+  return kept.emplace_back(Kept{list, version, std::make_shared<Pictures>(count)}).pictures;
+}
+
 constexpr std::string_view kParagraphsStart = "\\pard \r\n\\plain \\f1 \\fs16 ";
 constexpr std::string_view kTab = "\\tab ", kParagraphEnd = " \r\n\\par \r\n";
 constexpr std::string_view kDocumentEnd = "\\par \r\n\\par }";
@@ -111,7 +139,7 @@ class PaneParagraphs {
   explicit PaneParagraphs(HWND pane) : m_pane(pane) {
     m_list = TreeView_GetImageList(pane, TVSIL_NORMAL);
     // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
-    m_pictures.resize(static_cast<size_t>(std::max(0, ShrImageListGetCount(m_list))));
+    m_pictures = PicturesOf(m_list);
     ReadLines(TreeView_GetRoot(pane), 0);
     m_size += m_texts.size() + kParagraphsStart.size();
   }
@@ -126,7 +154,7 @@ class PaneParagraphs {
     size_t textStart = 0;
     for (const Line& line : m_lines) {
       for (size_t i = 0; i < line.depth; ++i) put(kTab);
-      if (line.picture >= 0) put(std::string_view(m_pictures[static_cast<size_t>(line.picture)].text));
+      if (line.picture >= 0) put(std::string_view((*m_pictures)[static_cast<size_t>(line.picture)].text));
       put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
       put(kParagraphEnd);
       textStart = line.textEnd;
@@ -147,11 +175,6 @@ class PaneParagraphs {
   }
 
  private:
-  struct Picture {
-    std::string text;
-    bool drawn = false;
-  };
-
   // The visible lines from `first` and its siblings on, in the order a person reads them: an open line's
   // children after it. Each line is read with one request for its text, image and state.
   void ReadLines(HTREEITEM first, size_t depth) {
@@ -167,8 +190,8 @@ class PaneParagraphs {
       query.pszText = text;
       query.cchTextMax = kLineRoom;
       if (!TreeView_GetItem(m_pane, &query)) text[0] = 0;
-      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures.size()) {
-        Picture& picture = m_pictures[static_cast<size_t>(query.iImage)];
+      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures->size()) {
+        Picture& picture = (*m_pictures)[static_cast<size_t>(query.iImage)];
         if (!picture.drawn) {
           picture.text = DrawnPicture(m_list, query.iImage);
           picture.drawn = true;
@@ -178,7 +201,7 @@ class PaneParagraphs {
       AppendLineText(text);
       line.textEnd = m_texts.size();
       m_size += line.depth * kTab.size() +
-                (line.picture >= 0 ? m_pictures[static_cast<size_t>(line.picture)].text.size() : 0) +
+                (line.picture >= 0 ? (*m_pictures)[static_cast<size_t>(line.picture)].text.size() : 0) +
                 kParagraphEnd.size();
       m_lines.push_back(line);
       if (query.state & TVIS_EXPANDED) ReadLines(TreeView_GetChild(m_pane, item), depth + 1);
@@ -205,7 +228,7 @@ class PaneParagraphs {
     int picture = -1;
     size_t textEnd;  // in m_texts, where the line's " " and escaped text end
   };
-  std::vector<Picture> m_pictures;
+  std::shared_ptr<Pictures> m_pictures;
   std::vector<Line> m_lines;
   std::string m_texts;
   size_t m_size = 0;

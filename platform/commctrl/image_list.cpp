@@ -34,6 +34,7 @@ struct List {
   std::vector<Image> images;
   int overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   COLORREF background = CLR_NONE;
+  unsigned long long version = 1;
 };
 
 struct ListTable {
@@ -63,6 +64,15 @@ R WithList(HIMAGELIST handle, R failed, F&& f) {
   Lock lock(table.mutex);
   List* list = Find(table, handle);
   return list ? f(*list) : failed;
+}
+
+// Runs f on the list, which it changes, under the table's lock.
+template <typename R, typename F>
+R ChangingList(HIMAGELIST handle, R failed, F&& f) {
+  return WithList(handle, failed, [&](List& list) {
+    ++list.version;
+    return f(list);
+  });
 }
 
 bool Holds(const List& list, int index) { return index >= 0 && index < static_cast<int>(list.images.size()); }
@@ -128,7 +138,7 @@ bool ImageOfIcon(HICON icon, int cx, int cy, Image* out) {
 }
 
 int Append(HIMAGELIST handle, std::vector<Image> images) {
-  return WithList(handle, -1, [&](List& list) {
+  return ChangingList(handle, -1, [&](List& list) {
     if (images.empty()) return -1;
     int first = static_cast<int>(list.images.size());
     list.images.insert(list.images.end(), images.begin(), images.end());
@@ -198,6 +208,10 @@ bool DescribeImageList(HIMAGELIST handle, std::vector<ImageListImage>* images) {
   });
 }
 
+unsigned long long ImageListVersion(HIMAGELIST handle) {
+  return WithList(handle, 0ULL, [](List& list) { return list.version; });
+}
+
 }  // namespace platform
 
 namespace platform::commctrl {
@@ -250,7 +264,7 @@ WINBASEAPI BOOL WINAPI ImageList_Destroy(HIMAGELIST handle) {
 WINBASEAPI int WINAPI ImageList_GetImageCount(HIMAGELIST handle) { return platform::commctrl::ImageCountOf(handle); }
 
 WINBASEAPI BOOL WINAPI ImageList_SetImageCount(HIMAGELIST handle, UINT count) {
-  return WithList(handle, FALSE, [&](List& list) {
+  return ChangingList(handle, FALSE, [&](List& list) {
     Image blank;
     blank.width = list.cx;
     blank.height = list.cy;
@@ -281,7 +295,7 @@ WINBASEAPI int WINAPI ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON 
   Image image;
   if (!ImageOfIcon(icon, size.cx, size.cy, &image)) return -1;
   if (index == -1) return Append(handle, {image});
-  return WithList(handle, -1, [&](List& list) {
+  return ChangingList(handle, -1, [&](List& list) {
     if (!Holds(list, index)) return -1;
     list.images[static_cast<size_t>(index)] = image;
     return index;
@@ -292,7 +306,7 @@ WINBASEAPI BOOL WINAPI ImageList_Replace(HIMAGELIST handle, int index, HBITMAP i
   SIZE size = platform::commctrl::ImageSizeOf(handle);
   auto images = ImagesOfBitmap(image, size.cx, size.cy);
   if (images.empty()) return FALSE;
-  return WithList(handle, FALSE, [&](List& list) {
+  return ChangingList(handle, FALSE, [&](List& list) {
     if (!Holds(list, index)) return FALSE;
     images.front().masked = mask != nullptr;
     list.images[static_cast<size_t>(index)] = images.front();
@@ -301,7 +315,7 @@ WINBASEAPI BOOL WINAPI ImageList_Replace(HIMAGELIST handle, int index, HBITMAP i
 }
 
 WINBASEAPI BOOL WINAPI ImageList_Remove(HIMAGELIST handle, int index) {
-  return WithList(handle, FALSE, [&](List& list) {
+  return ChangingList(handle, FALSE, [&](List& list) {
     if (index == -1) {
       list.images.clear();
       return TRUE;
@@ -334,7 +348,7 @@ WINBASEAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy
 
 WINBASEAPI BOOL WINAPI ImageList_SetIconSize(HIMAGELIST handle, int cx, int cy) {
   if (cx <= 0 || cy <= 0) return FALSE;
-  return WithList(handle, FALSE, [&](List& list) {
+  return ChangingList(handle, FALSE, [&](List& list) {
     list.cx = cx;
     list.cy = cy;
     list.images.clear();
@@ -368,7 +382,7 @@ WINBASEAPI BOOL WINAPI ImageList_DrawIndirect(IMAGELISTDRAWPARAMS* params) {
 }
 
 WINBASEAPI BOOL WINAPI ImageList_SetOverlayImage(HIMAGELIST handle, int index, int overlay) {
-  return WithList(handle, FALSE, [&](List& list) {
+  return ChangingList(handle, FALSE, [&](List& list) {
     if (overlay < 1 || overlay > 15 || !Holds(list, index)) return FALSE;
     list.overlays[overlay] = index;
     return TRUE;
@@ -376,7 +390,7 @@ WINBASEAPI BOOL WINAPI ImageList_SetOverlayImage(HIMAGELIST handle, int index, i
 }
 
 WINBASEAPI COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST handle, COLORREF color) {
-  return WithList(handle, CLR_NONE, [&](List& list) { return std::exchange(list.background, color); });
+  return ChangingList(handle, CLR_NONE, [&](List& list) { return std::exchange(list.background, color); });
 }
 
 WINBASEAPI COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST handle) {
@@ -429,6 +443,7 @@ WINBASEAPI BOOL WINAPI ImageList_Copy(HIMAGELIST dst, int dstIndex, HIMAGELIST s
   if (!to || !from || to != from) return FALSE;  // Windows copies only within one list
   int count = static_cast<int>(to->images.size());
   if (dstIndex < 0 || srcIndex < 0 || dstIndex >= count || srcIndex >= count) return FALSE;
+  ++to->version;
   auto& a = to->images[static_cast<size_t>(dstIndex)];
   auto& b = to->images[static_cast<size_t>(srcIndex)];
   if (flags & ILCF_SWAP)

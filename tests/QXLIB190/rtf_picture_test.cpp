@@ -5,6 +5,7 @@
 #include <qxshr190/image_lists.h>
 #include <win/resources.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ std::vector<BYTE> HexBytes(std::u16string_view digits) {
   return bytes;
 }
 
-TEST(RtfPicture, CarriesTheImagesPixels) {
+// A list of the strip's two images.
+HIMAGELIST StripList() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   std::vector<BYTE> strip;
   for (int y = 0; y < 16; ++y)
@@ -49,7 +51,19 @@ TEST(RtfPicture, CarriesTheImagesPixels) {
     }
   platform::RegisterBitmap(instance, kStripBitmap, {32, 16, strip});
   HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
-  ASSERT_EQ(0, ShrImageListAddMasked(list, instance, kStripBitmap, kMask));
+  EXPECT_EQ(0, ShrImageListAddMasked(list, instance, kStripBitmap, kMask));
+  return list;
+}
+
+std::u16string Picture(ShrPool* pool, HIMAGELIST list, int image) {
+  LPWSTR picture = PL_RtfImagePicture(pool, list, image);
+  std::u16string text = picture ? picture : u"";
+  ShrHeapFree(pool, picture);
+  return text;
+}
+
+TEST(RtfPicture, CarriesTheImagesPixels) {
+  HIMAGELIST list = StripList();
   ShrPool* pool = ShrHeapCreate(0);
   LPWSTR picture = PL_RtfImagePicture(pool, list, 1);
   ASSERT_NE(nullptr, picture);
@@ -70,6 +84,59 @@ TEST(RtfPicture, CarriesTheImagesPixels) {
     }
   }
   ShrHeapDestroy(pool);
+  ImageList_Destroy(list);
+}
+
+// A pane's paragraphs show its lines' images as the list has them when the document is made: a picture made
+// for an earlier document is not shown once the list has changed.
+TEST(RtfPicture, PaneParagraphsShowTheListAsItIsNow) {
+  HIMAGELIST list = StripList();
+  HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 300, parent, nullptr, nullptr,
+                              nullptr);
+  TreeView_SetImageList(tree, list, TVSIL_NORMAL);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE;
+  insert.item.pszText = const_cast<LPWSTR>(u"line");
+  insert.item.iImage = 0;
+  ASSERT_NE(nullptr, TreeView_InsertItem(tree, &insert));
+  ShrPool* pool = ShrHeapCreate(0);
+  auto paragraphs = [&] {
+    RtfText rtf{};
+    PL_AppendRtfTreeParagraphs(pool, tree, &rtf);
+    std::u16string text = rtf.text ? rtf.text : u"";
+    qxlib::browser::RtfFree(pool, &rtf);
+    return text;
+  };
+  const std::u16string green = Picture(pool, list, 0), crossed = Picture(pool, list, 1);
+  ASSERT_FALSE(green.empty());
+  ASSERT_NE(green, crossed);
+  const std::u16string first = paragraphs();
+  EXPECT_NE(std::u16string::npos, first.find(green));
+  EXPECT_EQ(first, paragraphs()) << "the same list, the same document";
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    const std::u16string& shown;
+  };
+  const Change changes[] = {
+      {"copied over", [&] { ImageList_Copy(list, 0, list, 1, 0); }, crossed},
+      {"added again", [&] {
+         ImageList_Remove(list, -1);
+         ShrImageListAddMasked(list, GetModuleHandleW(nullptr), kStripBitmap, kMask);
+       }, green},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    const std::u16string now = paragraphs();
+    EXPECT_NE(std::u16string::npos, now.find(change.shown));
+    EXPECT_EQ(std::u16string::npos, now.find(&change.shown == &green ? crossed : green));
+  }
+  ShrHeapDestroy(pool);
+  DestroyWindow(parent);
   ImageList_Destroy(list);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 HINSTANCE ImageListModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5500)); }
@@ -95,6 +97,55 @@ TEST(ImageList, BadIndexesAndHandlesAreRefused) {
   int cx = 0, cy = 0;
   EXPECT_FALSE(ImageList_GetIconSize(list, &cx, &cy));
   EXPECT_EQ(nullptr, ImageList_Create(0, 16, ILC_COLOR, 1, 1));
+}
+
+TEST(ImageList, VersionChangesWithEveryChangeAndOnlyThen) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
+  HBITMAP strip = LoadBitmapW(ImageListModule(), MAKEINTRESOURCEW(kStrip));
+  HICON icon = LoadIconW(ImageListModule(), MAKEINTRESOURCEW(kIcon));
+  ASSERT_NE(0ULL, platform::ImageListVersion(list));
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"add", [&] { ImageList_Add(list, strip, nullptr); }, true},
+      {"add masked", [&] { ImageList_AddMasked(list, strip, RGB(255, 0, 255)); }, true},
+      {"add an icon", [&] { ImageList_AddIcon(list, icon); }, true},
+      {"replace", [&] { ImageList_Replace(list, 0, strip, nullptr); }, true},
+      {"replace by an icon", [&] { ImageList_ReplaceIcon(list, 1, icon); }, true},
+      {"copy", [&] { ImageList_Copy(list, 0, list, 2, ILCF_SWAP); }, true},
+      {"overlay", [&] { ImageList_SetOverlayImage(list, 0, 1); }, true},
+      {"background", [&] { ImageList_SetBkColor(list, RGB(1, 2, 3)); }, true},
+      {"remove", [&] { ImageList_Remove(list, 0); }, true},
+      {"count", [&] { ImageList_SetImageCount(list, 5); }, true},
+      {"draw", [&] {
+         HDC dc = GetDC(nullptr);
+         ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
+         ReleaseDC(nullptr, dc);
+       }, false},
+      {"read", [&] {
+         int cx = 0, cy = 0;
+         ImageList_GetIconSize(list, &cx, &cy);
+         ImageList_GetImageCount(list);
+         ImageList_GetBkColor(list);
+       }, false},
+      {"size", [&] { ImageList_SetIconSize(list, 24, 24); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned long long before = platform::ImageListVersion(list);
+    c.act();
+    EXPECT_EQ(c.changes, platform::ImageListVersion(list) != before);
+  }
+  HIMAGELIST copy = ImageList_Duplicate(list);
+  EXPECT_NE(0ULL, platform::ImageListVersion(copy));
+  EXPECT_TRUE(ImageList_Destroy(copy));
+  EXPECT_TRUE(ImageList_Destroy(list));
+  EXPECT_EQ(0ULL, platform::ImageListVersion(list)) << "a destroyed list";
+  EXPECT_EQ(0ULL, platform::ImageListVersion(nullptr));
+  DeleteObject(strip);
 }
 
 TEST(ImageList, LoadedStripsSplitIntoImages) {

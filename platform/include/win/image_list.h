@@ -115,5 +115,8 @@ struct ImageListImage {
 };
 // False when the handle names no image list.
 PLATFORM_API bool DescribeImageList(HIMAGELIST list, std::vector<ImageListImage>* images);
+// A number that changes whenever the list's images, image size, overlays or background change, and 0 when the
+// handle names no list (handles are not reused): what is made of a list's images holds while it stays the same.
+PLATFORM_API unsigned long long ImageListVersion(HIMAGELIST list);
 
 }  // namespace platform
