@@ -18,25 +18,19 @@ DWORD CompiledChecksum(const char* data, size_t bytes) {
   return digester.value;
 }
 
-// Writes fields and keeps the checksum of what it wrote as it goes, so that the checksum's wait on each byte runs
-// alongside the writing instead of after it.
-class CompiledWriter {
+// The fields of a compiled entry put out through Derived's Raw: written by the writer, counted by the sizer.
+template <typename Derived>
+class FieldEncoder {
  public:
-  explicit CompiledWriter(std::string* out) : m_out(*out) {}
-  DWORD Checksum() const { return m_sum.value; }
-  void Raw(const void* data, size_t bytes) {
-    m_out.append(static_cast<const char*>(data), bytes);
-    m_sum.Add(data, bytes);
-  }
   void Field(const std::u16string& text) {
     Field(static_cast<DWORD>(text.size()));
-    Raw(text.data(), text.size() * 2);
+    Put(text.data(), text.size() * 2);
   }
-  void Field(DWORD value) { Raw(&value, 4); }
-  void Field(int value) { Raw(&value, 4); }
+  void Field(DWORD value) { Put(&value, 4); }
+  void Field(int value) { Put(&value, 4); }
   void Field(bool value) {
     char byte = value ? 1 : 0;
-    Raw(&byte, 1);
+    Put(&byte, 1);
   }
   template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
   void Field(Enum value) {
@@ -49,9 +43,24 @@ class CompiledWriter {
       if constexpr (std::is_same_v<T, std::u16string>) {
         Field(item);
       } else {
-        TransferCompiled(*this, item);
+        TransferCompiled(static_cast<Derived&>(*this), item);
       }
     }
+  }
+
+ private:
+  void Put(const void* data, size_t bytes) { static_cast<Derived*>(this)->Raw(data, bytes); }
+};
+
+// Writes fields and keeps the checksum of what it wrote as it goes, so that the checksum's wait on each byte runs
+// alongside the writing instead of after it.
+class CompiledWriter : public FieldEncoder<CompiledWriter> {
+ public:
+  explicit CompiledWriter(std::string* out) : m_out(*out) {}
+  DWORD Checksum() const { return m_sum.value; }
+  void Raw(const void* data, size_t bytes) {
+    m_out.append(static_cast<const char*>(data), bytes);
+    m_sum.Add(data, bytes);
   }
 
  private:
@@ -60,29 +69,10 @@ class CompiledWriter {
 };
 
 // Counts what a writer would write, so that the output is sized once instead of growing field by field.
-class CompiledSizer {
+class CompiledSizer : public FieldEncoder<CompiledSizer> {
  public:
   size_t Size() const { return m_size; }
   void Raw(const void*, size_t bytes) { m_size += bytes; }
-  void Field(const std::u16string& text) { m_size += 4 + text.size() * 2; }
-  void Field(DWORD) { m_size += 4; }
-  void Field(int) { m_size += 4; }
-  void Field(bool) { m_size += 1; }
-  template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
-  void Field(Enum) {
-    m_size += 4;
-  }
-  template <typename T>
-  void Field(const std::vector<T>& items) {
-    m_size += 4;
-    for (const auto& item : items) {
-      if constexpr (std::is_same_v<T, std::u16string>) {
-        Field(item);
-      } else {
-        TransferCompiled(*this, item);
-      }
-    }
-  }
 
  private:
   size_t m_size = 0;
