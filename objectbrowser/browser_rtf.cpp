@@ -11,6 +11,9 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "objectbrowser/multi_tree.h"
 
@@ -141,6 +144,7 @@ class PaneParagraphs {
     // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
     m_pictures = PicturesOf(m_list);
     ReadLines(TreeView_GetRoot(pane), 0);
+    m_texts.resize(m_textsUsed);
     m_size += m_texts.size() + kParagraphsStart.size();
   }
 
@@ -156,7 +160,6 @@ class PaneParagraphs {
       for (size_t i = 0; i < line.depth; ++i) put(kTab);
       if (line.picture >= 0) put(std::string_view((*m_pictures)[static_cast<size_t>(line.picture)].text));
       put(std::string_view(m_texts).substr(textStart, line.textEnd - textStart));
-      put(kParagraphEnd);
       textStart = line.textEnd;
     }
   }
@@ -181,7 +184,7 @@ class PaneParagraphs {
     for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(m_pane, item)) {
       Line line{};
       line.depth = depth;
-      WCHAR text[kLineRoom + 1];
+      WCHAR* text = m_text->chars;
       text[0] = 0;
       TVITEMW query{};
       query.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE;
@@ -199,38 +202,82 @@ class PaneParagraphs {
         if (!picture.text.empty()) line.picture = query.iImage;
       }
       AppendLineText(text);
-      line.textEnd = m_texts.size();
+      line.textEnd = m_textsUsed;
       m_size += line.depth * kTab.size() +
-                (line.picture >= 0 ? (*m_pictures)[static_cast<size_t>(line.picture)].text.size() : 0) +
-                kParagraphEnd.size();
+                (line.picture >= 0 ? (*m_pictures)[static_cast<size_t>(line.picture)].text.size() : 0);
       m_lines.push_back(line);
       if (query.state & TVIS_EXPANDED) ReadLines(TreeView_GetChild(m_pane, item), depth + 1);
     }
   }
 
-  // " " and the escaped text. A line's text (a name) is nearly always plain: it is copied as it is read.
+  // " ", the escaped text and the paragraph's end (one piece to write), after the texts so far: the first
+  // m_textsUsed bytes of m_texts, which is kept larger so that a line fits without growing it each time. A line's
+  // text (a name) is nearly always plain: it is copied as it is read.
   void AppendLineText(const WCHAR* text) {
-    const size_t start = m_texts.size();
-    m_texts.resize(start + 1 + kLineRoom);
-    char* out = m_texts.data() + start;
+    char* out = Room(1 + kTextBuffer);
     *out++ = ' ';
-    size_t i = 0;
-    for (; text[i] && IsPlain(text[i]); ++i) out[i] = static_cast<char>(text[i]);
-    m_texts.resize(start + 1 + i);
-    if (text[i]) AppendEscaped(m_texts, std::u16string_view(text + i, text::Length(text + i)));
+    const size_t plain = CopyPlain(text, out);
+    m_textsUsed += 1 + plain;
+    if (text[plain]) {
+      std::string escaped;
+      AppendEscaped(escaped, std::u16string_view(text + plain, text::Length(text + plain)));
+      Append(escaped);
+    }
+    Append(kParagraphEnd);
+  }
+
+  void Append(std::string_view bytes) {
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    m_textsUsed += bytes.size();
+  }
+
+  // Where `bytes` more of the texts go.
+  char* Room(size_t bytes) {
+    if (m_texts.size() < m_textsUsed + bytes) m_texts.resize(std::max(2 * m_texts.size(), m_textsUsed + bytes));
+    return m_texts.data() + m_textsUsed;
+  }
+
+  // The characters of text up to its end or its first one to escape, narrowed into out; their count. Reads the
+  // text's buffer in blocks of 8 characters (it is kTextBuffer long) and may write up to 8 bytes past the count.
+  static size_t CopyPlain(const WCHAR* text, char* out) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i end = _mm_setzero_si128(), backslash = _mm_set1_epi16(u'\\'), open = _mm_set1_epi16(u'{'),
+                  close = _mm_set1_epi16(u'}'), seven = _mm_set1_epi16(0x7F);
+    for (;; at += 8) {
+      const __m128i chars = _mm_load_si128(reinterpret_cast<const __m128i*>(text + at));
+      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, end), _mm_cmpeq_epi16(chars, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)));
+      // Above 7 bits where the saturated difference from 0x7F is not 0.
+      const int wide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chars, seven), end)) ^ 0xFFFF;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(chars, chars));
+      if (const int mask = _mm_movemask_epi8(stops) | wide)
+        return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; text[at] && IsPlain(text[at]); ++at) out[at] = static_cast<char>(text[at]);
+    return at;
   }
 
   static constexpr int kLineRoom = 401;  // characters of a line's text, its end included
+  // The line's text as read, in whole blocks of 8 characters past its room; zeroed once, so that a block read past
+  // a text's end holds only what earlier lines left there, and the zeros past the room end every scan.
+  static constexpr size_t kTextBuffer = (kLineRoom + 7) / 8 * 8;
+  struct alignas(16) LineText {
+    WCHAR chars[kTextBuffer];
+  };
+  std::unique_ptr<LineText> m_text = std::make_unique<LineText>();
   HWND m_pane;
   HIMAGELIST m_list;
   struct Line {
     size_t depth;
     int picture = -1;
-    size_t textEnd;  // in m_texts, where the line's " " and escaped text end
+    size_t textEnd;  // in m_texts, where the line's " ", escaped text and paragraph end end
   };
   std::shared_ptr<Pictures> m_pictures;
   std::vector<Line> m_lines;
   std::string m_texts;
+  size_t m_textsUsed = 0;
   size_t m_size = 0;
 };
 
