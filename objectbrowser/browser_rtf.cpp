@@ -3,6 +3,7 @@
 
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
+#include <win/tree_view_lines.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -143,7 +144,7 @@ class PaneParagraphs {
     m_list = TreeView_GetImageList(pane, TVSIL_NORMAL);
     // A picture is drawn when a line first shows its image: a list holds many more images than a pane shows.
     m_pictures = PicturesOf(m_list);
-    ReadLines(TreeView_GetRoot(pane), 0);
+    if (!ReadVisibleLines()) ReadLines(TreeView_GetRoot(pane), 0);
     m_texts.resize(m_textsUsed);
     m_size += m_texts.size() + kParagraphsStart.size();
   }
@@ -178,12 +179,31 @@ class PaneParagraphs {
   }
 
  private:
+  // The visible lines read from the tree in one go, as the messages below would give them; false, with none
+  // read, when the tree cannot be read so or the parent gives a line's text or image (it is asked line by line).
+  bool ReadVisibleLines() {
+    std::vector<platform::TreeLine> lines;
+    if (!platform::ReadVisibleTreeLines(m_pane, &lines)) return false;
+    if (std::any_of(lines.begin(), lines.end(), [](const platform::TreeLine& line) {
+          return line.textCallback || line.image == I_IMAGECALLBACK;
+        }))
+      return false;
+    m_lines.reserve(lines.size());
+    WCHAR* text = m_text->chars;
+    for (const platform::TreeLine& line : lines) {
+      // As TVM_GETITEMW copies it into the room the messages give it.
+      const size_t count = std::min(line.text.size(), static_cast<size_t>(kLineRoom - 1));
+      if (count) std::memcpy(text, line.text.data(), count * sizeof(WCHAR));
+      text[count] = 0;
+      AddLine(static_cast<size_t>(line.level), line.image, text);
+    }
+    return true;
+  }
+
   // The visible lines from `first` and its siblings on, in the order a person reads them: an open line's
   // children after it. Each line is read with one request for its text, image and state.
   void ReadLines(HTREEITEM first, size_t depth) {
     for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(m_pane, item)) {
-      Line line{};
-      line.depth = depth;
       WCHAR* text = m_text->chars;
       text[0] = 0;
       TVITEMW query{};
@@ -193,21 +213,28 @@ class PaneParagraphs {
       query.pszText = text;
       query.cchTextMax = kLineRoom;
       if (!TreeView_GetItem(m_pane, &query)) text[0] = 0;
-      if (query.iImage != kEmptyListImage && query.iImage >= 0 && static_cast<size_t>(query.iImage) < m_pictures->size()) {
-        Picture& picture = (*m_pictures)[static_cast<size_t>(query.iImage)];
-        if (!picture.drawn) {
-          picture.text = DrawnPicture(m_list, query.iImage);
-          picture.drawn = true;
-        }
-        if (!picture.text.empty()) line.picture = query.iImage;
-      }
-      AppendLineText(text);
-      line.textEnd = m_textsUsed;
-      m_size += line.depth * kTab.size() +
-                (line.picture >= 0 ? (*m_pictures)[static_cast<size_t>(line.picture)].text.size() : 0);
-      m_lines.push_back(line);
+      AddLine(depth, query.iImage, text);
       if (query.state & TVIS_EXPANDED) ReadLines(TreeView_GetChild(m_pane, item), depth + 1);
     }
+  }
+
+  // A line of the image and text (in m_text) at that depth; a picture is drawn when a line first shows its image.
+  void AddLine(size_t depth, int image, const WCHAR* text) {
+    Line line{};
+    line.depth = depth;
+    if (image != kEmptyListImage && image >= 0 && static_cast<size_t>(image) < m_pictures->size()) {
+      Picture& picture = (*m_pictures)[static_cast<size_t>(image)];
+      if (!picture.drawn) {
+        picture.text = DrawnPicture(m_list, image);
+        picture.drawn = true;
+      }
+      if (!picture.text.empty()) line.picture = image;
+    }
+    AppendLineText(text);
+    line.textEnd = m_textsUsed;
+    m_size += line.depth * kTab.size() +
+              (line.picture >= 0 ? (*m_pictures)[static_cast<size_t>(line.picture)].text.size() : 0);
+    m_lines.push_back(line);
   }
 
   // " ", the escaped text and the paragraph's end (one piece to write), after the texts so far: the first

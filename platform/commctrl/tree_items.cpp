@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commctrl/merge_sort.h"
+#include "win/tree_view_lines.h"
 #include "win/text.h"
 
 namespace platform::commctrl::tree {
@@ -312,3 +313,33 @@ BOOL SortByCallback(const std::shared_ptr<TreeState>& st, const TVSORTCB* sort) 
 }
 
 }  // namespace platform::commctrl::tree
+
+namespace platform {
+
+bool ReadVisibleTreeLines(HWND tree, std::vector<TreeLine>* lines) {
+  if (!lines) return false;
+  lines->clear();
+  // The model is read in place: only on the thread that handles the tree's messages.
+  if (GetWindowThreadProcessId(tree, nullptr) != GetCurrentThreadId()) return false;
+  const std::shared_ptr<commctrl::TreeState> st = commctrl::TreeOf(tree);
+  if (!st) return false;
+  commctrl::TreeItem* root = st->model.Root();
+  int level = 0;
+  for (commctrl::TreeItem* item = root->first; item;) {
+    lines->push_back({item->handle, level, item->image, item->state,
+                      item->textCallback ? std::u16string_view() : std::u16string_view(item->text), item->textCallback});
+    if (item->Expanded() && item->first) {
+      item = item->first;
+      ++level;
+      continue;
+    }
+    while (item != root && !item->next) {
+      item = item->parent;
+      --level;
+    }
+    item = item == root ? nullptr : item->next;
+  }
+  return true;
+}
+
+}  // namespace platform

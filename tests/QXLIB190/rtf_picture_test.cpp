@@ -6,6 +6,7 @@
 #include <win/resources.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,105 @@ TEST(RtfPicture, PaneParagraphsShowTheListAsItIsNow) {
   ShrHeapDestroy(pool);
   DestroyWindow(parent);
   ImageList_Destroy(list);
+}
+
+// A pane's lines as the document writes them: each name escaped whole, however its characters fall, and cut where
+// the tree's text is cut for it; open lines' children a tab in. The pane reads the same whether the tree gives
+// every text itself or its parent gives one.
+std::map<HTREEITEM, std::u16string>& ToldTexts() {
+  static std::map<HTREEITEM, std::u16string> texts;
+  return texts;
+}
+
+LRESULT CALLBACK TellingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTVDISPINFOW*>(lParam);
+    if (info->item.mask & TVIF_TEXT)
+      lstrcpynW(info->item.pszText, ToldTexts()[info->item.hItem].c_str(), info->item.cchTextMax);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(RtfPicture, PaneParagraphsEscapeAndCutEachLinesText) {
+  const std::u16string x400(400, u'x');
+  struct Case {
+    std::u16string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {u"", ""},
+      {u"a", "a"},
+      {u"u_object_00001", "u_object_00001"},
+      {u"abcdefg", "abcdefg"},
+      {u"abcdefgh", "abcdefgh"},
+      {u"abcdefghi", "abcdefghi"},
+      {u"\\abc", "\\\\abc"},
+      {u"abcdefg{hij", "abcdefg\\{hij"},
+      {u"abcdefgh}ij", "abcdefgh\\}ij"},
+      {u"abcdefghijklmno\\", "abcdefghijklmno\\\\"},
+      {u"del \u007f stays", "del \x7f stays"},
+      {u"caf\u00e9 \u0080\u0416\uffff.", "caf\\u233? \\u128?\\u1046?\\u-1?."},
+      {x400, std::string(400, 'x')},
+      {x400 + u"y", std::string(400, 'x')},
+      {x400 + u"{", std::string(400, 'x')},
+      {u"x" + x400 + u"tail", std::string(400, 'x')},
+  };
+  WNDCLASSEXW parentClass{};
+  parentClass.cbSize = sizeof(parentClass);
+  parentClass.lpfnWndProc = TellingParentProc;
+  parentClass.lpszClassName = u"RtfTellingParent";
+  RegisterClassExW(&parentClass);
+  HWND parent = CreateWindowExW(0, u"RtfTellingParent", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr,
+                                nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 300, parent, nullptr, nullptr,
+                              nullptr);
+  auto add = [&](HTREEITEM under, const std::u16string& text) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = under;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
+    return TreeView_InsertItem(tree, &insert);
+  };
+  // The cases at the top level, then each again under an open line; a closed line's child is not shown.
+  std::string expected = "\\pard \r\n\\plain \\f1 \\fs16 ";
+  for (const Case& one : cases) {
+    ASSERT_NE(nullptr, add(TVI_ROOT, one.text));
+    expected += " " + one.written + " \r\n\\par \r\n";
+  }
+  HTREEITEM open = add(TVI_ROOT, u"open");
+  expected += " open \r\n\\par \r\n";
+  for (const Case& one : cases) {
+    add(open, one.text);
+    expected += "\\tab  " + one.written + " \r\n\\par \r\n";
+  }
+  HTREEITEM closed = add(TVI_ROOT, u"closed");
+  add(closed, u"hidden");
+  expected += " closed \r\n\\par \r\n";
+  TreeView_Expand(tree, open, TVE_EXPAND);
+  ShrPool* pool = ShrHeapCreate(0);
+  auto paragraphs = [&] {
+    RtfText rtf{};
+    PL_AppendRtfTreeParagraphs(pool, tree, &rtf);
+    std::u16string text = rtf.text ? rtf.text : u"";
+    qxlib::browser::RtfFree(pool, &rtf);
+    return text::ToUtf8(text);
+  };
+  EXPECT_EQ(expected, paragraphs());
+  // The parent gives an open child's text (the same text): every line is then read by its own messages.
+  HTREEITEM told = TreeView_GetChild(tree, open);
+  for (int i = 0; i < 7; ++i) told = TreeView_GetNextSibling(tree, told);
+  ToldTexts()[told] = cases[7].text;
+  TVITEMW callback{};
+  callback.mask = TVIF_TEXT;
+  callback.hItem = told;
+  callback.pszText = LPSTR_TEXTCALLBACKW;
+  ASSERT_TRUE(TreeView_SetItem(tree, &callback));
+  EXPECT_EQ(expected, paragraphs());
+  ShrHeapDestroy(pool);
+  DestroyWindow(parent);
+  ToldTexts().clear();
 }
 
 }  // namespace

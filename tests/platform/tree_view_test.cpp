@@ -4,6 +4,7 @@
 
 #include <automation.h>
 #include <win/tree_view_changes.h>
+#include <win/tree_view_lines.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "notify_log.h"
@@ -759,6 +761,20 @@ TEST_F(TreeTest, RowsFollowEveryChangeOfTheTree) {
       shown += parent ? 0 : 1;
     }
     ASSERT_EQ(shown, row);
+    // Read in one go, the same lines in the same order as the messages give them.
+    std::vector<platform::TreeLine> lines;
+    ASSERT_TRUE(platform::ReadVisibleTreeLines(m_tree, &lines));
+    ASSERT_EQ(static_cast<size_t>(row), lines.size());
+    HTREEITEM at = TreeView_GetRoot(m_tree);
+    for (const platform::TreeLine& line : lines) {
+      ASSERT_EQ(at, line.item) << Text(at);
+      int level = 0;
+      for (HTREEITEM up = TreeView_GetParent(m_tree, at); up; up = TreeView_GetParent(m_tree, up)) ++level;
+      ASSERT_EQ(level, line.level) << Text(at);
+      ASSERT_EQ(Text(at), text::ToUtf8(line.text));
+      ASSERT_EQ(State(at), line.state & 0xFFFF) << Text(at);
+      at = TreeView_GetNextItem(m_tree, at, TVGN_NEXTVISIBLE);
+    }
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE;
@@ -876,6 +892,36 @@ TEST_F(TreeTest, TextAndChildrenCallbacksAskTheParent) {
   cut.cchTextMax = 3;
   TreeView_GetItem(m_tree, &cut);
   EXPECT_EQ(u"to", std::u16string(small)) << "cut to the buffer";
+}
+
+// Lines read in one go ask the parent for nothing: what it gives is marked for the caller to ask for. Only the
+// tree's own thread reads them so.
+TEST_F(TreeTest, VisibleLinesReadInOneGoLeaveCallbacksToTheCaller) {
+  MakeTree();
+  int asked = 0;
+  Answer(TVN_GETDISPINFOW, [&](NMHDR*) -> LRESULT { return ++asked, 0; });
+  HTREEITEM told = Add(TVI_ROOT, LPSTR_TEXTCALLBACKW);
+  HTREEITEM pictured = Add(TVI_ROOT, u"pictured", TVI_LAST, 0, TVIF_TEXT | TVIF_IMAGE);
+  TVITEMW image = Item(TVIF_IMAGE, pictured);
+  image.iImage = I_IMAGECALLBACK;
+  TreeView_SetItem(m_tree, &image);
+  HTREEITEM plain = Add(TVI_ROOT, u"plain");
+  std::vector<platform::TreeLine> lines;
+  ASSERT_TRUE(platform::ReadVisibleTreeLines(m_tree, &lines));
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(told, lines[0].item);
+  EXPECT_TRUE(lines[0].textCallback);
+  EXPECT_TRUE(lines[0].text.empty());
+  EXPECT_EQ(I_IMAGECALLBACK, lines[1].image);
+  EXPECT_EQ(u"pictured", lines[1].text);
+  EXPECT_FALSE(lines[2].textCallback);
+  EXPECT_EQ(plain, lines[2].item);
+  EXPECT_EQ(0, asked);
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = platform::ReadVisibleTreeLines(m_tree, &lines); }).join();
+  EXPECT_FALSE(elsewhere);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(platform::ReadVisibleTreeLines(Parent(), &lines)) << "not a tree view";
 }
 
 TEST_F(TreeTest, DragsStartWhenTheMouseMovesWithAButtonDown) {
