@@ -241,21 +241,20 @@ class PaneParagraphs {
   // m_textsUsed bytes of m_texts, which is kept larger so that a line fits without growing it each time. A line's
   // text (a name) is nearly always plain: it is copied as it is read.
   void AppendLineText(const WCHAR* text) {
-    char* out = Room(1 + kTextBuffer);
+    char* out = Room(1 + kTextBuffer + kParagraphEnd.size());
     *out++ = ' ';
     const size_t plain = CopyPlain(text, out);
     m_textsUsed += 1 + plain;
+    out += plain;
     if (text[plain]) {
       std::string escaped;
       AppendEscaped(escaped, std::u16string_view(text + plain, text::Length(text + plain)));
-      Append(escaped);
+      std::memcpy(Room(escaped.size()), escaped.data(), escaped.size());
+      m_textsUsed += escaped.size();
+      out = Room(kParagraphEnd.size());
     }
-    Append(kParagraphEnd);
-  }
-
-  void Append(std::string_view bytes) {
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-    m_textsUsed += bytes.size();
+    std::memcpy(out, kParagraphEnd.data(), kParagraphEnd.size());
+    m_textsUsed += kParagraphEnd.size();
   }
 
   // Where `bytes` more of the texts go.

@@ -323,6 +323,7 @@ bool ReadVisibleTreeLines(HWND tree, std::vector<TreeLine>* lines) {
   if (GetWindowThreadProcessId(tree, nullptr) != GetCurrentThreadId()) return false;
   const std::shared_ptr<commctrl::TreeState> st = commctrl::TreeOf(tree);
   if (!st) return false;
+  lines->reserve(st->model.Count());
   commctrl::TreeItem* root = st->model.Root();
   int level = 0;
   for (commctrl::TreeItem* item = root->first; item;) {
