@@ -105,7 +105,13 @@ void ObjectMap::CloseGaps() {
       return;
     }
   }
-  std::erase_if(m_entries, [](const auto& entry) { return entry.second == nullptr; });
+  size_t kept = 0;
+  for (size_t at = 0; at < m_entries.size(); ++at) {
+    if (!m_entries[at].second) continue;
+    if (kept != at) m_entries[kept] = std::move(m_entries[at]);
+    ++kept;
+  }
+  while (m_entries.size() > kept) m_entries.pop_back();
   m_slots.swap(table);
 }
 
@@ -171,12 +177,13 @@ bool ObjectMap::Remove(std::u16string_view name) {
 
 void ObjectMap::Clear() {
   // Releasing may run a value's destructor, which may come back to this map.
-  std::vector<std::pair<std::u16string, IUnknown*>> entries;
+  EntryBlocks entries;
   entries.swap(m_entries);
   std::vector<uint64_t>().swap(m_slots);
   m_live = 0;
-  for (auto& entry : entries)
+  entries.ForEach([](const EntryBlocks::Entry& entry) {
     if (entry.second) entry.second->Release();
+  });
 }
 
 }  // namespace shr

@@ -1,7 +1,10 @@
 // object_map.h - names to object references, in the order the names were first set.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +13,82 @@
 #include "qxshr190/objects.h"
 
 namespace shr {
+
+// The names and values of a map in blocks that never move: 8 places, then each block twice the last up to
+// 1,024 places. A large map is then never one large block, whose freeing after thousands of small ones made
+// the allocator give the whole heap back to the system, to fault it in again on the next fill.
+class EntryBlocks {
+ public:
+  using Entry = std::pair<std::u16string, IUnknown*>;
+
+  EntryBlocks() = default;
+  EntryBlocks(EntryBlocks&& other) noexcept : m_blocks(std::move(other.m_blocks)), m_size(other.m_size) {
+    other.m_size = 0;
+  }
+  EntryBlocks& operator=(const EntryBlocks&) = delete;
+  ~EntryBlocks() {
+    while (m_size) pop_back();
+  }
+
+  size_t size() const { return m_size; }
+  Entry& operator[](size_t place) {
+    size_t offset = 0;
+    return m_blocks[BlockOf(place, &offset)][offset];
+  }
+  const Entry& operator[](size_t place) const {
+    size_t offset = 0;
+    return m_blocks[BlockOf(place, &offset)][offset];
+  }
+  // May throw std::bad_alloc, leaving the blocks as they were.
+  void emplace_back(std::u16string&& name, IUnknown* value) {
+    size_t offset = 0;
+    size_t block = BlockOf(m_size, &offset);
+    if (block == m_blocks.size()) {
+      m_blocks.reserve(block + 1);
+      m_blocks.push_back(std::make_unique<Entry[]>(BlockSize(block)));
+    }
+    m_blocks[block][offset] = Entry(std::move(name), value);
+    ++m_size;
+  }
+  void pop_back() {
+    Entry& last = (*this)[--m_size];
+    std::u16string().swap(last.first);
+    last.second = nullptr;
+  }
+  void swap(EntryBlocks& other) noexcept {
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_size, other.m_size);
+  }
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    size_t left = m_size;
+    for (size_t block = 0; left; ++block) {
+      size_t count = std::min(left, BlockSize(block));
+      for (size_t i = 0; i < count; ++i) visit(m_blocks[block][i]);
+      left -= count;
+    }
+  }
+
+ private:
+  static constexpr size_t kFirst = 8;
+  static constexpr size_t kLargest = 1024;
+  static constexpr size_t kGrowing = 8;  // blocks before the size stops doubling: 8 to 1,024
+  static constexpr size_t kGrown = kFirst * ((size_t{1} << kGrowing) - 1);  // places in those blocks
+
+  static size_t BlockSize(size_t block) { return block < kGrowing ? kFirst << block : kLargest; }
+  static size_t BlockOf(size_t place, size_t* offset) {
+    if (place >= kGrown) {
+      *offset = (place - kGrown) % kLargest;
+      return kGrowing + (place - kGrown) / kLargest;
+    }
+    size_t block = std::bit_width(place / kFirst + 1) - 1;
+    *offset = place - kFirst * ((size_t{1} << block) - 1);
+    return block;
+  }
+
+  std::vector<std::unique_ptr<Entry[]>> m_blocks;
+  size_t m_size = 0;
+};
 
 // Most maps are the few parts of a URL: those are searched in place, without a node per name. A map that
 // grows past a handful of names gets an index: one flat table of the names' hashes and places, so that a
@@ -33,8 +112,9 @@ class ObjectMap {
   size_t Size() const { return m_live; }
   template <typename Visit>
   void ForEach(Visit&& visit) const {
-    for (const auto& entry : m_entries)
+    m_entries.ForEach([&](const EntryBlocks::Entry& entry) {
       if (entry.second) visit(entry.first, entry.second);
+    });
   }
 
  private:
@@ -57,7 +137,7 @@ class ObjectMap {
   // Drops the gaps and reindexes; without the memory for a new index the gaps stay, until a later removal.
   void CloseGaps();
 
-  std::vector<std::pair<std::u16string, IUnknown*>> m_entries;  // a removed name: empty, with a null value
+  EntryBlocks m_entries;  // a removed name: empty, with a null value
   // Open addressing with linear probing, a power of two in size: a name's hash in the high half, its place
   // plus one in the low half; 0 is a free slot.
   std::vector<uint64_t> m_slots;

@@ -308,7 +308,8 @@ TEST(KeyedCollection, VisitGivesKeysAsEnumeratedWithTheirValues) {
 
 TEST(KeyedCollection, ManyKeysStayFoundThroughGrowthRemovalsAndClosedGaps) {
   // Against a plain model: keys collide in their low bits, are removed from the middle of probe runs, and
-  // removals come in waves that leave more gaps than names, so the index is grown, mended and rebuilt.
+  // removals come in waves that leave more gaps than names, so the index is grown, mended and rebuilt, and
+  // the names fill blocks of every size.
   for (DWORD flags : {DWORD{0}, DWORD{kShrKeysIgnoreCase}}) {
     SCOPED_TRACE(flags);
     ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, flags));
@@ -334,8 +335,8 @@ TEST(KeyedCollection, ManyKeysStayFoundThroughGrowthRemovalsAndClosedGaps) {
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(round);
-      for (int i = 0; i < 700; ++i) {
-        unsigned n = next() % 2000;
+      for (int i = 0; i < 1600; ++i) {
+        unsigned n = next() % 6000;
         std::u16string name = n % 3 == 0 ? fold(key(n)) : key(n);
         std::u16string value = u"v" + key(next() % 50);
         ASSERT_EQ(S_OK, table->Insert(Str(name.c_str()).Get(), Str(value.c_str()).Get()));
@@ -346,7 +347,7 @@ TEST(KeyedCollection, ManyKeysStayFoundThroughGrowthRemovalsAndClosedGaps) {
           at->second.value = value;
       }
       // Odd rounds take out nine names in ten, more than are left; even rounds a few.
-      for (unsigned n = 0; n < (round % 2 ? 2000u : 60u); ++n) {
+      for (unsigned n = 0; n < (round % 2 ? 6000u : 60u); ++n) {
         if (round % 2 && next() % 10 == 0) continue;
         bool held = model.erase(fold(key(n))) != 0;
         EXPECT_EQ(held ? S_OK : S_FALSE, table->Remove(Str(key(n).c_str()).Get())) << n;
@@ -354,7 +355,7 @@ TEST(KeyedCollection, ManyKeysStayFoundThroughGrowthRemovalsAndClosedGaps) {
       ULONG count = 0;
       table->Count(&count);
       ASSERT_EQ(model.size(), count);
-      for (unsigned n = 0; n < 2000; ++n) {
+      for (unsigned n = 0; n < 6000; ++n) {
         ComRef<IUnknown> value;
         auto at = model.find(fold(key(n)));
         HRESULT found = table->Lookup(Str(fold(key(n)).c_str()).Get(), value.Out());
