@@ -125,7 +125,9 @@ BOOL PutStatusBackupLine(void* context, LPCWSTR key, IUnknown* value) {
   if (name.find(u".qxw") != std::u16string_view::npos) return TRUE;
   InterfacePtr<IQX_RefreshStatusCacheNode> node;
   LONG status = 0;
-  WCHAR version[MAX_PATH] = {};
+  // The node writes the version with its terminator: the buffer is not cleared for each of thousands of lines.
+  WCHAR version[MAX_PATH];
+  version[0] = 0;
   if (!value || FAILED(value->QueryInterface(IID_IQX_RefreshStatusCacheNode, reinterpret_cast<void**>(node.Out()))) ||
       FAILED(node->GetNodeStatus(&status, version)))
     return TRUE;

@@ -53,19 +53,13 @@ ULONG CQX_RefreshStatusCacheNode::Release() {
 
 CQX_RefreshStatusCacheNode::~CQX_RefreshStatusCacheNode() {
   if (m_timeStamp) m_timeStamp->Release();
-  ShrFree(m_version);
-}
-
-IShrTimeStamp* CQX_RefreshStatusCacheNode::StampNow() {
-  ShrTime now{};
-  ShrGetLocalTime(&now);
-  IShrTimeStamp* stamp = nullptr;
-  return SUCCEEDED(ShrTimeStampCreate(&now, &stamp)) ? stamp : nullptr;
+  if (!VersionInside()) ShrFree(m_version);
 }
 
 HRESULT CQX_RefreshStatusCacheNode::GetTimeStamp(IUnknown** out) {
   if (!out) return E_FAIL;
   std::lock_guard guard(m_lock);
+  if (!m_timeStamp && FAILED(ShrTimeStampCreate(&m_time, &m_timeStamp))) m_timeStamp = nullptr;
   *out = m_timeStamp;
   if (!m_timeStamp) return E_FAIL;
   m_timeStamp->AddRef();
@@ -86,20 +80,32 @@ HRESULT CQX_RefreshStatusCacheNode::GetNodeStatus(LONG* status, LPWSTR version) 
 
 HRESULT CQX_RefreshStatusCacheNode::SetNodeStatus(LONG status) {
   if (status < 0) return E_FAIL;
-  IShrTimeStamp* stamp = StampNow();
-  std::lock_guard guard(m_lock);
-  m_status = status;
-  m_stale = 0;
-  std::swap(stamp, m_timeStamp);
+  ShrTime now{};
+  ShrGetLocalTime(&now);
+  IShrTimeStamp* stamp = nullptr;
+  {
+    std::lock_guard guard(m_lock);
+    m_status = status;
+    m_stale = 0;
+    m_time = now;
+    std::swap(stamp, m_timeStamp);
+  }
   if (stamp) stamp->Release();
   return S_OK;
 }
 
 void CQX_RefreshStatusCacheNode::ReplaceVersion(LPCWSTR version) {
-  LPWSTR copy = CopyVersionText(version);
+  size_t length = version ? text::Length(version) : 0;
+  bool inside = version && length < kInlineVersion;
+  LPWSTR copy = version && !inside ? CopyVersionText(version) : nullptr;
   {
     std::lock_guard guard(m_lock);
+    if (VersionInside()) m_version = nullptr;
     std::swap(copy, m_version);
+    if (inside) {
+      std::memcpy(m_inlineVersion, version, (length + 1) * sizeof(WCHAR));
+      m_version = m_inlineVersion;
+    }
   }
   ShrFree(copy);
 }
@@ -130,8 +136,8 @@ HRESULT CreateStatusNode(LONG status, LPCWSTR version, IQX_RefreshStatusCacheNod
   auto* node = new (std::nothrow) CQX_RefreshStatusCacheNode;
   if (!node) return E_OUTOFMEMORY;
   node->m_status = status;
-  node->m_timeStamp = CQX_RefreshStatusCacheNode::StampNow();
-  node->m_version = CopyVersionText(version);
+  ShrGetLocalTime(&node->m_time);
+  node->ReplaceVersion(version);
   node->AddRef();
   *out = node;
   return S_OK;

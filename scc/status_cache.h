@@ -20,7 +20,8 @@ inline constexpr HRESULT kSccStatusStale = static_cast<HRESULT>(0x80000002);
 
 
 // One file's cached status. Readers and the drain's thread meet on a node, so its fields change under its
-// own lock.
+// own lock. A cache holds thousands of nodes, so a node is one block: its time is kept as a value and made
+// a stamp object only when asked for, and a short version sits inside it.
 class CQX_RefreshStatusCacheNode final : public IQX_RefreshStatusCacheNode {
  public:
   HRESULT QueryInterface(REFIID riid, void** out) override;
@@ -35,18 +36,21 @@ class CQX_RefreshStatusCacheNode final : public IQX_RefreshStatusCacheNode {
 
  private:
   friend HRESULT CreateStatusNode(LONG status, LPCWSTR version, IQX_RefreshStatusCacheNode** out);
+  static constexpr size_t kInlineVersion = 8;  // units, the terminator included
+
   CQX_RefreshStatusCacheNode() = default;
   ~CQX_RefreshStatusCacheNode();
-  // A stamp of the current time; null when none could be made.
-  static IShrTimeStamp* StampNow();
   void ReplaceVersion(LPCWSTR version);
+  bool VersionInside() const { return m_version == m_inlineVersion; }
 
   std::atomic<LONG> m_references{0};
-  std::mutex m_lock;
   LONG m_status = 0;
   LONG m_stale = 0;
-  IShrTimeStamp* m_timeStamp = nullptr;
-  LPWSTR m_version = nullptr;  // from the shared allocator
+  std::mutex m_lock;
+  IShrTimeStamp* m_timeStamp = nullptr;  // the stamp of m_time once asked for
+  ShrTime m_time{};
+  LPWSTR m_version = nullptr;  // m_inlineVersion, or from the shared allocator
+  WCHAR m_inlineVersion[kInlineVersion];
 };
 
 // A node with the status, a copy of the version (or none) and the current time, not stale, handed out with

@@ -1,8 +1,12 @@
 // Collections, name-to-value sets, keyed tables and text tables.
 #include <gtest/gtest.h>
 
+#include <win/text.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "qxshr190/keyed_visit.h"
@@ -300,6 +304,78 @@ TEST(KeyedCollection, VisitGivesKeysAsEnumeratedWithTheirValues) {
   EXPECT_EQ(E_INVALIDARG, ShrKeyedCollectionVisit(nullptr, visitor, &none));
   ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, 0));
   EXPECT_EQ(E_INVALIDARG, ShrKeyedCollectionVisit(table.Get(), nullptr, &none));
+}
+
+TEST(KeyedCollection, ManyKeysStayFoundThroughGrowthRemovalsAndClosedGaps) {
+  // Against a plain model: keys collide in their low bits, are removed from the middle of probe runs, and
+  // removals come in waves that leave more gaps than names, so the index is grown, mended and rebuilt, and
+  // the names fill blocks of every size.
+  for (DWORD flags : {DWORD{0}, DWORD{kShrKeysIgnoreCase}}) {
+    SCOPED_TRACE(flags);
+    ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, flags));
+    ASSERT_TRUE(table);
+    struct Held {
+      unsigned order;
+      std::u16string spelling;
+      std::u16string value;
+    };
+    std::map<std::u16string, Held> model;  // by the key as compared
+    unsigned inserted = 0;
+    auto fold = [&](std::u16string key) {
+      if (flags)
+        for (char16_t& unit : key) unit = text::ToLower(unit);
+      return key;
+    };
+    auto key = [](unsigned n) {
+      std::u16string text = u"C:\\WS\\Lib" + std::u16string(1, char16_t(u'A' + n % 7)) + u"\\e";
+      for (unsigned rest = n; rest; rest /= 10) text += char16_t(u'0' + rest % 10);
+      return text;
+    };
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(round);
+      for (int i = 0; i < 1600; ++i) {
+        unsigned n = next() % 6000;
+        std::u16string name = n % 3 == 0 ? fold(key(n)) : key(n);
+        std::u16string value = u"v" + key(next() % 50);
+        ASSERT_EQ(S_OK, table->Insert(Str(name.c_str()).Get(), Str(value.c_str()).Get()));
+        auto [at, added] = model.try_emplace(fold(name), Held{inserted, name, value});
+        if (added)
+          ++inserted;
+        else
+          at->second.value = value;
+      }
+      // Odd rounds take out nine names in ten, more than are left; even rounds a few.
+      for (unsigned n = 0; n < (round % 2 ? 6000u : 60u); ++n) {
+        if (round % 2 && next() % 10 == 0) continue;
+        bool held = model.erase(fold(key(n))) != 0;
+        EXPECT_EQ(held ? S_OK : S_FALSE, table->Remove(Str(key(n).c_str()).Get())) << n;
+      }
+      ULONG count = 0;
+      table->Count(&count);
+      ASSERT_EQ(model.size(), count);
+      for (unsigned n = 0; n < 6000; ++n) {
+        ComRef<IUnknown> value;
+        auto at = model.find(fold(key(n)));
+        HRESULT found = table->Lookup(Str(fold(key(n)).c_str()).Get(), value.Out());
+        if (at == model.end()) {
+          EXPECT_EQ(E_FAIL, found) << n;
+        } else {
+          ASSERT_EQ(S_OK, found) << n;
+          EXPECT_EQ(at->second.value, TextOf(value.Get())) << n;
+        }
+      }
+      std::vector<std::pair<unsigned, std::u16string>> ordered;
+      for (const auto& [compared, held] : model) ordered.emplace_back(held.order, held.spelling);
+      std::sort(ordered.begin(), ordered.end());
+      std::vector<std::u16string> expected;
+      for (const auto& [order, spelling] : ordered) expected.push_back(spelling);
+      ComRef<IEnumObjects> keys;
+      ASSERT_EQ(S_OK, table->EnumerateKeys(keys.Out()));
+      EXPECT_EQ(expected, Drain(keys.Get())) << "keys in first-insertion order, as first spelled";
+    }
+  }
 }
 
 TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {
