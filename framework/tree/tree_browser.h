@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/browser/browser.h"
 
@@ -153,6 +154,8 @@ class CUB_TreeBrowser final : public CUB_Browser {
   void ShowOptionsDialog();
   CUB_TreeBrowserItem* RecordUnderCursor();
   void RebuildKeepingScroll();
+  // Deletes the records held back while the tree was emptied.
+  void DeleteGone();
   void LeaveEngine();
 
   HWND m_tree = nullptr;
@@ -169,4 +172,7 @@ class CUB_TreeBrowser final : public CUB_Browser {
   // The engine's helper the tree was handed to, kept to leave it through: the IDE context that led to it may
   // be gone when the window goes.
   SourceControlNS::IHelper* m_engineHelper = nullptr;
+  // While the whole tree goes, the records of the deleted nodes wait here and go afterwards (DeleteGone).
+  bool m_holdingGone = false;
+  std::vector<CUB_TreeBrowserItem*> m_gone;
 };

@@ -59,7 +59,10 @@ LRESULT CUB_TreeBrowser::OnTreeNotify(NMHDR* header) {
   auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
   switch (header->code) {
     case TVN_DELETEITEMW:
-      delete RecordOfNotification(change->itemOld);
+      if (m_holdingGone)
+        m_gone.push_back(RecordOfNotification(change->itemOld));
+      else
+        delete RecordOfNotification(change->itemOld);
       return 1;
     case TVN_ENDLABELEDITW:
       return OnEndLabelEdit(reinterpret_cast<NMTVDISPINFOW*>(header));
