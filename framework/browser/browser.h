@@ -128,8 +128,6 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   // walk that calls out checks each entry with IsStillShown before it uses the record.
   std::vector<qxlib::RecordTable::Entry> SnapshotRecords() const { return m_records.Snapshot(); }
   bool IsStillShown(const qxlib::RecordTable::Entry& entry) const { return RecordOf(entry.first) == entry.second; }
-  // The records in the order they registered, which is the order they were made.
-  std::vector<CUB_BrowserItem*> RecordsInOrder() const { return m_records.RecordsInOrder(); }
   // The shown item whose URL names the same item as the URL (part by part); borrowed, or null.
   IUB_ProviderItem* FindItemByURL(IStringObject* url);
   // The record shown first of those whose item's URL had, when it was registered, a "path" (or "object")

@@ -79,15 +79,6 @@ std::vector<RecordTable::Entry> RecordTable::Snapshot() const {
   return entries;
 }
 
-std::vector<CUB_BrowserItem*> RecordTable::RecordsInOrder() const {
-  std::vector<CUB_BrowserItem*> records;
-  records.reserve(static_cast<size_t>(m_live));
-  m_table.ForEachInNodeOrder([&](UINT_PTR, CUB_HashTable<UINT_PTR>::Value value) {
-    if (value != kRemoved) records.push_back(reinterpret_cast<CUB_BrowserItem*>(value));
-  });
-  return records;
-}
-
 void RecordTable::Compact() {
   // The live records keep their nodes and their order; the removed ones go.
   if (m_table.Rehash(m_buckets, [](CUB_HashTable<UINT_PTR>::Value value) { return value != kRemoved; }))

@@ -79,8 +79,6 @@ class RecordTable {
   // Every record, bucket by bucket and each chain in insertion order, copied out so that records may go
   // away while the caller walks them.
   [[nodiscard]] std::vector<Entry> Snapshot() const;
-  // The records in the order their items were first set, copied out.
-  [[nodiscard]] std::vector<CUB_BrowserItem*> RecordsInOrder() const;
 
  private:
   void Compact();
@@ -113,7 +111,6 @@ class ShownItems {
   void Clear();
   [[nodiscard]] int Count() const { return m_records.Count(); }
   [[nodiscard]] std::vector<RecordTable::Entry> Snapshot() const { return m_records.Snapshot(); }
-  [[nodiscard]] std::vector<CUB_BrowserItem*> RecordsInOrder() const { return m_records.RecordsInOrder(); }
   // Of the items shown under the identity key, the one inserted last; null when none.
   [[nodiscard]] IUB_ProviderItem* FindByIdentity(const std::u16string& identity) const;
   // Of the items whose "object" (byObject) or "path" part is one of the texts, the one inserted first; null

@@ -118,15 +118,6 @@ class CUB_HashTable {
     });
   }
 
-  // Calls visit(key, value) for every entry in the order of the nodes' array: the order the entries were made,
-  // except that a key added after a rehash dropped others may take a dropped one's place.
-  template <typename Visit>
-  void ForEachInNodeOrder(Visit visit) const {
-    for (int32_t at = 0; at < m_nodeCount; ++at) {
-      if (m_nodes[at].value != kMissing) visit(m_nodes[at].key, m_nodes[at].value);
-    }
-  }
-
   int BucketCount() const { return m_bucketCount; }
 
   // Spreads the entries whose value keep accepts over count new buckets, taking them bucket by bucket and
@@ -153,8 +144,6 @@ class CUB_HashTable {
           (tails[bucket] == kNone ? buckets[bucket] : m_nodes[tails[bucket]].next) = at;
           tails[bucket] = at;
         } else {
-          // A free node holds no value, so that a walk of the array passes it by.
-          node.value = kMissing;
           node.next = m_free;
           m_free = at;
           --m_count;

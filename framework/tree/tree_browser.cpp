@@ -2,8 +2,6 @@
 // and hit testing, and the labels of new nodes with the bold current target.
 #include "framework/tree/tree_browser.h"
 
-#include <algorithm>
-
 #include <qxshr190/image_lists.h>
 #include <qxsys190/context.h>
 
@@ -130,37 +128,12 @@ LONG CUB_TreeBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   // The root alone at the top, with every registered record a node, takes every record with it, and nothing
   // else happens meanwhile (no other node takes the selection): the records leave the lookups together.
   HTREEITEM node = record->TreeNode();
-  bool all = node == TreeView_GetRoot(m_tree) && !TreeView_GetNextSibling(m_tree, node) &&
-             static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount();
-  if (all) {
+  if (node == TreeView_GetRoot(m_tree) && !TreeView_GetNextSibling(m_tree, node) &&
+      static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount())
     BeginDroppingAll();
-    m_holdingGone = true;
-  }
   BOOL deleted = TreeView_DeleteItem(m_tree, node);
-  if (all) DeleteGone();
   EndDroppingAll();
   return deleted ? 1 : 0;
-}
-
-void CUB_TreeBrowser::DeleteGone() {
-  m_holdingGone = false;
-  std::vector<CUB_TreeBrowserItem*> gone = std::move(m_gone);
-  m_gone.clear();
-  // The records go in the order they were made rather than in the tree's: that is the order of their memory
-  // and of their items', so a large tree is emptied front to back instead of at random. That order is the
-  // registration order, taken when every registered record went with the nodes.
-  std::vector<CUB_BrowserItem*> made = RecordsInOrder();
-  if (made.size() == gone.size()) {
-    std::vector<CUB_BrowserItem*> sortedMade = made;
-    std::vector<CUB_BrowserItem*> sortedGone(gone.begin(), gone.end());
-    std::sort(sortedMade.begin(), sortedMade.end());
-    std::sort(sortedGone.begin(), sortedGone.end());
-    if (sortedMade == sortedGone) {
-      for (CUB_BrowserItem* record : made) delete record;
-      return;
-    }
-  }
-  for (CUB_TreeBrowserItem* record : gone) delete record;
 }
 
 LONG CUB_TreeBrowser::Clear() {

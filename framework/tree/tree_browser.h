@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/browser/browser.h"
 
@@ -157,8 +156,6 @@ class CUB_TreeBrowser final : public CUB_Browser {
   void ShowOptionsDialog();
   CUB_TreeBrowserItem* RecordUnderCursor();
   void RebuildKeepingScroll();
-  // Deletes the records held back while the tree was emptied.
-  void DeleteGone();
   void LeaveEngine();
 
   HWND m_tree = nullptr;
@@ -175,8 +172,5 @@ class CUB_TreeBrowser final : public CUB_Browser {
   // The engine's helper the tree was handed to, kept to leave it through: the IDE context that led to it may
   // be gone when the window goes.
   SourceControlNS::IHelper* m_engineHelper = nullptr;
-  // While the whole tree goes, the records of the deleted nodes wait here and go afterwards (DeleteGone).
-  bool m_holdingGone = false;
   uint64_t m_recordsGone = 0;
-  std::vector<CUB_TreeBrowserItem*> m_gone;
 };

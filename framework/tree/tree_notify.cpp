@@ -59,10 +59,7 @@ LRESULT CUB_TreeBrowser::OnTreeNotify(NMHDR* header) {
   auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
   switch (header->code) {
     case TVN_DELETEITEMW:
-      if (m_holdingGone)
-        m_gone.push_back(RecordOfNotification(change->itemOld));
-      else
-        delete RecordOfNotification(change->itemOld);
+      delete RecordOfNotification(change->itemOld);
       return 1;
     case TVN_ENDLABELEDITW:
       return OnEndLabelEdit(reinterpret_cast<NMTVDISPINFOW*>(header));
