@@ -187,6 +187,7 @@ HRESULT CUB_TreeBrowser::Disconnect() {
 }
 
 void CUB_TreeBrowser::ForgetRecord(CUB_TreeBrowserItem* record) {
+  ++m_recordsGone;
   if (m_bold == record) m_bold = nullptr;
   if (m_extraFolder == record) m_extraFolder = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,6 +117,8 @@ class CUB_TreeBrowser final : public CUB_Browser {
                            UINT* state);
   // A record going away is forgotten as the bold node.
   void ForgetRecord(CUB_TreeBrowserItem* record);
+  // How many records went so far: while it stays the same, every record seen meanwhile is still the same one.
+  uint64_t RecordsGone() const { return m_recordsGone; }
   // The extra folder node of a workspace root, once it was added; null otherwise.
   CUB_TreeBrowserItem* ExtraFolderRecord() const { return m_extraFolder; }
   // The browser's window went away: nothing more is done for the engine or the IDE.
@@ -169,4 +172,5 @@ class CUB_TreeBrowser final : public CUB_Browser {
   // The engine's helper the tree was handed to, kept to leave it through: the IDE context that led to it may
   // be gone when the window goes.
   SourceControlNS::IHelper* m_engineHelper = nullptr;
+  uint64_t m_recordsGone = 0;
 };

@@ -126,19 +126,30 @@ CUB_TreeBrowserItem::NodeFacts CUB_TreeBrowserItem::ReadFacts(IUB_ProviderItem* 
 }
 
 bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent, const NodeFacts& facts, const std::u16string& labels) {
-  HWND tree = Tree();
-  if (!tree || !Item()) return false;
+  if (!Tree() || !Item()) return false;
+  m_node = InsertNode(this, parent, facts, labels);
+  if (!m_node) return false;
+  // Drives would be slow to look into; they keep their button.
+  if (facts.hasChildren && !facts.drive) RegisterForIdle();
+  return true;
+}
+
+HTREEITEM CUB_TreeBrowserItem::InsertNode(CUB_TreeBrowserItem* record, CUB_TreeBrowserItem* parent,
+                                          const NodeFacts& facts, const std::u16string& labels) {
+  CUB_TreeBrowser* browser = parent ? parent->m_tree : record->m_tree;
+  HWND tree = browser ? browser->GetControlWindow() : nullptr;
+  if (!tree) return nullptr;
   UINT state = 0;
   std::optional<std::u16string_view> read;
   if (facts.hasLabel) read = std::u16string_view(labels).substr(facts.labelStart, facts.labelLength);
-  std::u16string label = m_tree->NodeLabel(read, facts.target, this, &state);
+  std::u16string label = browser->NodeLabel(read, facts.target, record, &state);
 
   TVINSERTSTRUCTW insert = {};
   insert.hParent = parent ? parent->m_node : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
   insert.item.pszText = label.data();
-  insert.item.lParam = reinterpret_cast<LPARAM>(this);
+  insert.item.lParam = reinterpret_cast<LPARAM>(record);
   insert.item.state = state;
   insert.item.stateMask = state;
   if (facts.image >= 0) {
@@ -150,17 +161,12 @@ bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent, const NodeFacts& f
     insert.item.iSelectedImage = facts.selectedImage;
   }
   if (facts.stateImage > 0 && facts.stateImage <= kLargestStateImage) {
-    m_tree->CreateImageLists();
+    browser->CreateImageLists();
     insert.item.state |= INDEXTOSTATEIMAGEMASK(static_cast<UINT>(facts.stateImage));
     insert.item.stateMask |= TVIS_STATEIMAGEMASK;
   }
   insert.item.cChildren = facts.hasChildren ? 1 : 0;
-
-  m_node = TreeView_InsertItem(tree, &insert);
-  if (!m_node) return false;
-  // Drives would be slow to look into; they keep their button.
-  if (facts.hasChildren && !facts.drive) RegisterForIdle();
-  return true;
+  return TreeView_InsertItem(tree, &insert);
 }
 
 LONG CUB_TreeBrowserItem::Select(LONG noScroll) {

@@ -83,6 +83,10 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
 
  private:
   HWND Tree() const;
+  // Inserts the record's node from its facts as the last child of the parent's node (top level without one)
+  // and gives the node back, or null; reads nothing of the record but its browser when it has no parent.
+  static HTREEITEM InsertNode(CUB_TreeBrowserItem* record, CUB_TreeBrowserItem* parent, const NodeFacts& facts,
+                              const std::u16string& labels);
   void RegisterForIdle();
   void UnregisterFromIdle();
   // Children of the item's allowed groups go under the node; the number that went or stayed.

@@ -122,15 +122,37 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
   auto insertMade = [&](bool sorted) {
     std::vector<uint32_t> order;
     if (sorted) order = keys.Order();
+    // The nodes go in in sibling order, but the records learn their node and rank afterwards, in the order
+    // they were made: a large fill then writes its records front to back instead of at random. A record
+    // that registers for idle time or may turn bold is written at once, as it goes in.
+    std::vector<HTREEITEM> nodes(made.size(), nullptr);
+    std::vector<int> ranks(sorted ? made.size() : 0, 0);
     bool inserted = true;
     for (size_t rank = 0; rank < made.size(); ++rank) {
       size_t place = sorted ? order[rank] : rank;
       CUB_TreeBrowserItem* record = made[place];
-      if (sorted) record->SetSortRank(static_cast<int>(rank));
-      if (inserted && record->Insert(this, facts[place], labels)) continue;
+      const NodeFacts& fact = facts[place];
+      if (sorted) ranks[place] = static_cast<int>(rank);
+      if (inserted) {
+        if (fact.target || (fact.hasChildren && !fact.drive)) {
+          if (sorted) record->SetSortRank(static_cast<int>(rank));
+          inserted = record->Insert(this, fact, labels);
+          nodes[place] = record->m_node;
+        } else {
+          nodes[place] = InsertNode(record, this, fact, labels);
+          inserted = nodes[place] != nullptr;
+        }
+        if (inserted) continue;
+      }
       // Nothing goes in after a node that could not.
       inserted = false;
       delete record;
+      made[place] = nullptr;
+    }
+    for (size_t place = 0; place < made.size(); ++place) {
+      if (!made[place]) continue;
+      made[place]->m_node = nodes[place];
+      if (sorted) made[place]->SetSortRank(ranks[place]);
     }
     made.clear();
     facts.clear();

@@ -1,8 +1,13 @@
 // tree_rebuild.cpp - rebuilding the tree from its root (or refreshing a branch) so that the nodes that were
 // open are open again, the selection comes back and, when asked, the scroll position too; the control stays
 // hidden and undrawn meanwhile.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <numeric>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/tree/tree_browser.h"
 #include "framework/tree/tree_browser_item.h"
@@ -40,12 +45,41 @@ void CollectOpen(HWND tree, HTREEITEM first, bool siblings, UrlSet& open) {
   }
 }
 
-// Fills every node that was open again; children made by a fill are visited in turn.
-void Reopen(HWND tree, HTREEITEM first, bool siblings, LONG refreshOnly, const UrlSet& open) {
+// Fills every node that was open again; children made by a fill are visited in turn. Whether siblings were
+// open is read first for all of them, record by record in the order of their memory (the order they were made
+// in), rather than in sibling order, which visits a large fill's records and items at random. An answer is
+// used only while its node comes where it was and no record went meanwhile; otherwise the node is asked then.
+void Reopen(CUB_TreeBrowser& browser, HWND tree, HTREEITEM first, bool siblings, LONG refreshOnly, const UrlSet& open) {
+  struct Sibling {
+    HTREEITEM node;
+    CUB_TreeBrowserItem* record;
+    bool open;
+  };
+  std::vector<Sibling> known;
+  if (siblings) {
+    for (HTREEITEM node = first; node; node = TreeView_GetNextSibling(tree, node))
+      known.push_back({node, CUB_TreeBrowserItem::FromNode(tree, node), false});
+    std::vector<uint32_t> byAddress(known.size());
+    std::iota(byAddress.begin(), byAddress.end(), 0u);
+    std::sort(byAddress.begin(), byAddress.end(), [&](uint32_t a, uint32_t b) {
+      return std::less<CUB_TreeBrowserItem*>()(known[a].record, known[b].record);
+    });
+    for (uint32_t at : byAddress) known[at].open = IsOpen(known[at].record, open);
+  }
+  const uint64_t gone = browser.RecordsGone();
+  size_t next = 0;
   for (HTREEITEM node = first; node; node = siblings ? TreeView_GetNextSibling(tree, node) : nullptr) {
     CUB_TreeBrowserItem* record = CUB_TreeBrowserItem::FromNode(tree, node);
-    if (IsOpen(record, open)) record->Expand(0, refreshOnly);
-    if (HTREEITEM child = TreeView_GetChild(tree, node)) Reopen(tree, child, true, refreshOnly, open);
+    bool isOpen;
+    if (next < known.size() && known[next].node == node && known[next].record == record &&
+        browser.RecordsGone() == gone) {
+      isOpen = known[next++].open;
+    } else {
+      next = known.size();
+      isOpen = IsOpen(record, open);
+    }
+    if (isOpen) record->Expand(0, refreshOnly);
+    if (HTREEITEM child = TreeView_GetChild(tree, node)) Reopen(browser, tree, child, true, refreshOnly, open);
   }
 }
 
@@ -82,7 +116,7 @@ HRESULT CUB_TreeBrowser::Rebuild(LONG refreshOnly, IUB_ProviderItem* start) {
     startRecord = RootTreeRecord();
   }
 
-  if (startRecord) Reopen(m_tree, startRecord->TreeNode(), !refreshOnly, refreshOnly, open);
+  if (startRecord) Reopen(*this, m_tree, startRecord->TreeNode(), !refreshOnly, refreshOnly, open);
 
   if (!refreshOnly) {
     if (startRecord && startRecord->IsExpanded()) AddExtraFolderNode();
