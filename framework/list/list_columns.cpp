@@ -1,9 +1,11 @@
 // list_columns.cpp - a list browser's columns: the default set, the layout, widths and sorting info texts
 // the hosting view saves and restores, fitting a column to its contents, and sorting on a column.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/list/list_browser.h"
@@ -248,6 +250,16 @@ int CompareRowRanks(LPARAM a, LPARAM b, LPARAM ranksParam) {
   return ranks[static_cast<size_t>(a)] - ranks[static_cast<size_t>(b)];
 }
 
+// The rows' records with their rows, in the order of the records' addresses; rows without one first.
+std::vector<std::pair<CUB_ListBrowserItem*, int>> InMemoryOrder(const std::vector<CUB_ListBrowserItem*>& rows) {
+  std::vector<std::pair<CUB_ListBrowserItem*, int>> visit(rows.size());
+  for (size_t row = 0; row < rows.size(); ++row) visit[row] = {rows[row], static_cast<int>(row)};
+  std::sort(visit.begin(), visit.end(), [](const auto& a, const auto& b) {
+    return std::less<>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+  });
+  return visit;
+}
+
 }  // namespace
 
 void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
@@ -263,32 +275,39 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
     column->sortState = qxlib::kSortKeepOrder;
 
   int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
+  bool everyRowHasRecord = true;
+  for (int row = 0; row < count; ++row) {
+    rows[row] = RecordAt(row);
+    if (!rows[row]) everyRowHasRecord = false;
+  }
+  // The rows are visited in the order their records lie in memory: a row's record, its item and the list's
+  // own row were made one after the other as it was listed, so this walks the heap from one end to the other,
+  // where the rows of a sorted list would jump to a new place for each row.
+  const std::vector<std::pair<CUB_ListBrowserItem*, int>> visit = InMemoryOrder(rows);
   // Made one by one in place: a pass that only clears tens of thousands of keys first would write them twice,
   // the first time out of cache before the second.
   std::vector<qxlib::RowSortKey> keys;
   keys.reserve(static_cast<size_t>(count));
-  std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
+  std::vector<int> rowOfKey;
+  rowOfKey.reserve(static_cast<size_t>(count));
   qxlib::RowSortKeyContext shared;
-  bool everyRowHasRecord = true;
   // One walk over the rows reads what the sort and the cells need while each row's item is at hand: a cell
   // moves with its row, so its text may be set before the rows move.
-  for (int row = 0; row < count; ++row) {
-    rows[row] = RecordAt(row);
+  for (auto [record, row] : visit) {
     qxlib::RowSortValues read;
-    if (rows[row] && !textsCurrent) UpdateRowTexts(row, rows[row], column, &read);
-    keys.push_back(qxlib::MakeRowSortKey(rows[row], *column, &shared, &read));
-    if (rows[row])
-      rows[row]->SetSortKey(&keys[row]);
-    else
-      everyRowHasRecord = false;
+    if (record && !textsCurrent) UpdateRowTexts(row, record, column, &read);
+    keys.push_back(qxlib::MakeRowSortKey(record, *column, &shared, &read));
+    rowOfKey.push_back(row);
+    if (record) record->SetSortKey(&keys.back());
   }
   bool placed = false;
-  std::vector<int> order;
+  RowRanks ranks;
   if (everyRowHasRecord) {
     // The keys are compared here, side by side in one array, in the one stable order the comparison gives
     // (it is a total one); the list then only places its rows by their ranks.
-    order = qxlib::SortedRowOrder(keys, *column);
-    RowRanks ranks(static_cast<size_t>(count));
+    std::vector<int> order = qxlib::SortedRowOrder(keys, rowOfKey, *column);
+    ranks.resize(static_cast<size_t>(count));
     for (int place = 0; place < count; ++place) ranks[static_cast<size_t>(order[static_cast<size_t>(place)])] = place;
     placed = SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks),
                           reinterpret_cast<LPARAM>(&CompareRowRanks)) != 0;
@@ -301,14 +320,13 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   column->sortState = savedState;
   if (toggle && !sortedBefore) column->sortedOnce = 1;
   if (placed && static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)) == count) {
-    // The list took the order worked out above: the row at each place is known without asking it.
-    for (int place = 0; place < count; ++place) {
-      CUB_ListBrowserItem* record = rows[static_cast<size_t>(order[static_cast<size_t>(place)])];
+    // The list took the order worked out above: the row of each record is its rank, known without asking it.
+    for (auto [record, row] : visit) {
       record->SetSortKey(nullptr);
-      record->SetRowHint(place);
+      record->SetRowHint(ranks[static_cast<size_t>(row)]);
     }
   } else {
-    for (CUB_ListBrowserItem* record : rows)
+    for (auto [record, row] : visit)
       if (record) record->SetSortKey(nullptr);
     count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row)

@@ -233,15 +233,18 @@ PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typ
 
 }  // namespace
 
-std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_ListBrowserColumn& column) {
+std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::vector<int>& rowOfKey,
+                                const CUB_ListBrowserColumn& column) {
   LONG state = column.sortState;
   bool typeFirst = state == kSortTypeThenAscending || state == kSortTypeThenDescending || state == kSortKeepOrder;
   std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
-  std::vector<PackedRowKey> packed;
-  packed.reserve(keys.size());
+  // Packed as each key is read, straight into its row's place: the stable sort then keeps equal rows in
+  // their order, while the keys are read once, in the order they were made.
+  std::vector<PackedRowKey> packed(keys.size());
   for (size_t at = 0; at < keys.size(); ++at) {
     auto number = typeNumbers.try_emplace(keys[at].type, static_cast<uint32_t>(typeNumbers.size())).first->second;
-    packed.push_back(Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst, column.sortType));
+    packed[static_cast<size_t>(rowOfKey[at])] =
+        Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst, column.sortType);
   }
   bool ordered = IsAscending(state) || IsDescending(state);
   bool plain = state == kSortAscending || state == kSortDescending;
@@ -281,7 +284,7 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_L
   if (!inOrder) std::stable_sort(packed.begin(), packed.end(), before);
   std::vector<int> order;
   order.reserve(packed.size());
-  for (const PackedRowKey& key : packed) order.push_back(static_cast<int>(key.place));
+  for (const PackedRowKey& key : packed) order.push_back(rowOfKey[key.place]);
   return order;
 }
 

@@ -46,8 +46,10 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
 // Negative, 0 or positive: the order of two rows on the column. Antisymmetric and transitive, so any sort
 // gives one order; rows that compare equal keep the order they had.
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column);
-// The places of the keys in the order CompareRowSortKeys gives, equal ones in the order they came in.
-std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const CUB_ListBrowserColumn& column);
+// The rows in the order CompareRowSortKeys gives, equal ones in the order of their rows: keys[i] is the key of
+// row rowOfKey[i], rowOfKey being a permutation of the rows.
+std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::vector<int>& rowOfKey,
+                                const CUB_ListBrowserColumn& column);
 // The leading decimal number of a text (blanks and a sign allowed), held to the range of 32 bits; 0 when
 // the text starts with none.
 LONG LeadingNumber(std::u16string_view text);

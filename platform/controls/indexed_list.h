@@ -173,6 +173,7 @@ class IndexedList {
   // kept, so that the same position costs nothing and the next one its in-order step.
   Node* At(size_t index) const {
     if (m_fingerValid && index == m_fingerIndex) return m_finger.back();
+    if (!m_inOrder.empty()) return index < m_inOrder.size() ? m_inOrder[index] : nullptr;
     if (m_fingerValid && index == m_fingerIndex + 1) {
       Node* node = m_finger.back();
       if (node->right) {
@@ -194,6 +195,14 @@ class IndexedList {
     }
     m_fingerValid = false;
     m_finger.clear();
+    // A caller that visits the positions in an order of its own (rows in the order their data lie in memory)
+    // would descend for every one: once the descents would have cost more than a walk, the nodes are listed
+    // in order, and the list answers each position from there until the tree changes shape.
+    if (++m_descents > size() / 4 + kDescentsBeforeTable) {
+      m_inOrder.reserve(size());
+      ListNodes(m_root, m_inOrder);
+      return index < m_inOrder.size() ? m_inOrder[index] : nullptr;
+    }
     Node* node = m_root;
     size_t rest = index;
     while (node) {
@@ -218,6 +227,8 @@ class IndexedList {
   void Forget() {
     m_fingerValid = false;
     m_finger.clear();
+    m_inOrder.clear();
+    m_descents = 0;
   }
 
   // The first count values and the rest.
@@ -300,6 +311,13 @@ class IndexedList {
     Collect(node->right, out);
   }
 
+  static void ListNodes(Node* node, std::vector<Node*>& out) {
+    if (!node) return;
+    ListNodes(node->left, out);
+    out.push_back(node);
+    ListNodes(node->right, out);
+  }
+
   template <typename N, typename F>
   static void Visit(N* node, size_t& index, F& f) {
     if (!node) return;
@@ -322,6 +340,10 @@ class IndexedList {
   mutable std::vector<Node*> m_finger;
   mutable size_t m_fingerIndex = 0;
   mutable bool m_fingerValid = false;
+  // Every node in order, once positions were asked for out of order often enough; empty when not made.
+  static constexpr size_t kDescentsBeforeTable = 16;
+  mutable std::vector<Node*> m_inOrder;
+  mutable size_t m_descents = 0;  // since the tree last changed shape
 };
 
 }  // namespace platform::controls

@@ -565,6 +565,11 @@ TEST(IndexedListTest, ReadsInAnyOrderMatchAVectorThroughEveryChange) {
         ASSERT_EQ(model[at + 1], list[at + 1]) << after << ", step to row " << at + 1;
       }
     }
+    // Every row once in a shuffled order, as a caller that walks rows in an order of its own reads them.
+    std::vector<size_t> shuffled(model.size());
+    for (size_t at = 0; at < shuffled.size(); ++at) shuffled[at] = at;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (size_t at : shuffled) ASSERT_EQ(model[at], list[at]) << after << ", shuffled read of row " << at;
   };
   for (int round = 0; round < 20; ++round) {
     for (int i = 0; i < 60; ++i) {
