@@ -87,13 +87,31 @@ std::u16string SccWorkspacePath(CPL_View* view) {
   return path.GetText();
 }
 
+// The record, and its three texts in one block of their own: a builder makes one per selected file, and two
+// blocks are written where four would be scattered over the pool (two small ones, as the four were, so that the
+// heap reuses them alike). PL_UtilFreeRecordList releases the texts in record order: the export name and the
+// library path, which lie inside the block, are no blocks of the pool's and left be; the full path, which
+// starts the block, comes last and takes the block with it.
 SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, const std::u16string& libraryPath,
                             const std::u16string& fullPath) {
+  auto units = [](const std::u16string& text) { return text.empty() ? 0 : text.size() + 1; };
   auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
   if (!record) return nullptr;
-  record->exportName = exportName.empty() ? nullptr : SccPoolCopy(pool, exportName);
-  record->libraryPath = libraryPath.empty() ? nullptr : SccPoolCopy(pool, libraryPath);
-  record->fullPath = SccPoolCopy(pool, fullPath);
+  const size_t texts = fullPath.size() + 1 + units(exportName) + units(libraryPath);
+  auto* at = static_cast<LPWSTR>(ShrHeapAlloc(pool, texts * sizeof(WCHAR), 0));
+  if (!at) {
+    ShrHeapFree(pool, record);
+    return nullptr;
+  }
+  auto place = [&at](const std::u16string& text) {
+    LPWSTR copy = at;
+    std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
+    at += text.size() + 1;
+    return copy;
+  };
+  record->fullPath = place(fullPath);
+  record->exportName = exportName.empty() ? nullptr : place(exportName);
+  record->libraryPath = libraryPath.empty() ? nullptr : place(libraryPath);
   return record;
 }
 

@@ -108,15 +108,19 @@ int ListModel::Insert(int index, LPARAM value) {
 
 bool ListModel::Remove(const ListOwner& owner, int index) {
   if (!Valid(index)) return false;
+  Take(owner, index, true);
+  return true;
+}
+
+void ListModel::Take(const ListOwner& owner, int index, bool compact) {
   m_missedAt = -1;
   ListRow row = m_rows.take(static_cast<size_t>(index));
   m_texts.Drop(row.text);
-  if (m_texts.Wasteful()) Rebuild();
+  if (compact && m_texts.Wasteful()) Rebuild();
   if ((m_ownerDraw || row.data) && owner.owner) {
     DELETEITEMSTRUCT gone{owner.type, owner.id, static_cast<UINT>(index), owner.control, row.data};
     SendMessageW(owner.owner, WM_DELETEITEM, owner.id, reinterpret_cast<LPARAM>(&gone));
   }
-  return true;
 }
 
 void ListModel::Clear(const ListOwner& owner) {
@@ -128,9 +132,10 @@ void ListModel::Clear(const ListOwner& owner) {
     else if (m_anyData)
       m_rows.ForEach([&](size_t, const ListRow& row) { told = told || row.data != 0; });
   }
-  // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before.
+  // Rows go from the last so that each WM_DELETEITEM names a row that is still numbered as before. The texts
+  // all go at the end: compacting them for the rows still left would copy what is about to go.
   if (told)
-    while (Count() > 0) Remove(owner, Count() - 1);
+    while (Count() > 0) Take(owner, Count() - 1, false);
   m_rows.clear();
   m_texts.Clear();
   m_anyData = false;

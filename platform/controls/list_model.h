@@ -91,6 +91,8 @@ class ListModel {
 
  private:
   ListRow MakeRow(LPARAM value);
+  // Takes a valid row out and tells the owner; with compact, rebuilds the texts once most are dead.
+  void Take(const ListOwner& owner, int index, bool compact);
   void Rebuild();
   int FindSorted(int start, std::u16string_view wanted, bool exact) const;
   // Remembers where a text that a sorted find missed would go; answers -1.

@@ -434,6 +434,43 @@ TEST_F(ListTest, ItemDataAndDeleteNotifications) {
   }
 }
 
+// Emptying a list whose rows hold far more text than one block: each row is announced from the last, and the
+// rows still there keep their texts while the owner is told, in a list that is refilled afterwards as well.
+TEST_F(ListTest, EmptyingALongListKeepsTheRowsLeftReadable) {
+  constexpr int kRows = 3000;
+  auto rowText = [](int row, int fill) { return text::FromUtf8(std::to_string(row) + std::string(12, 'a' + fill)); };
+  for (DWORD style : {DWORD{LBS_OWNERDRAWFIXED | LBS_HASSTRINGS}, DWORD{LBS_SORT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS}}) {
+    SCOPED_TRACE(style);
+    HWND list = MakeList(style);
+    for (int fill : {0, 1}) {
+      for (int row = 0; row < kRows; ++row)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rowText(row, fill).c_str()));
+      std::vector<std::u16string> firstRows;  // the first row's text, as each announcement finds it
+      std::vector<UINT> announced;
+      SetHook([&](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+        if (m != WM_DELETEITEM) return false;
+        announced.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(l)->itemID);
+        WCHAR text[64] = {};
+        if (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        firstRows.push_back(text);
+        return false;
+      });
+      const std::u16string first = [&] {
+        WCHAR text[64] = {};
+        SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        return std::u16string(text);
+      }();
+      SendMessageW(list, LB_RESETCONTENT, 0, 0);
+      SetHook(nullptr);
+      ASSERT_EQ(static_cast<size_t>(kRows), announced.size());
+      for (int i = 0; i < kRows; ++i) ASSERT_EQ(static_cast<UINT>(kRows - 1 - i), announced[i]);
+      for (size_t i = 0; i + 1 < firstRows.size(); ++i) ASSERT_EQ(first, firstRows[i]) << "announcement " << i;
+      EXPECT_EQ(0, SendMessageW(list, LB_GETCOUNT, 0, 0));
+    }
+    DestroyWindow(list);
+  }
+}
+
 TEST_F(ListTest, OwnerDrawnRowsAreMeasuredAndDrawn) {
   std::vector<UINT> measured;
   std::vector<std::pair<UINT, UINT>> drawn;  // row, state
