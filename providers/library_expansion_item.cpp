@@ -171,7 +171,13 @@ EntryListing::Span EntryListing::Keep(std::u16string_view line) {
     m_blockEnd = m_blocks.back().get();
     m_blockFree = size;
   }
-  const Span span{m_blockEnd, line.size()};
+  Span span{m_blockEnd, static_cast<uint32_t>(line.size()), 0, 0, false};
+  if (!line.empty()) {
+    span.firstUpper = UpperOf(line[0]);
+    const size_t dot = line.find(u'.');
+    span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
+    if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
+  }
   std::copy(line.begin(), line.end(), m_blockEnd);
   m_blockEnd += line.size();
   m_blockFree -= line.size();
@@ -254,20 +260,16 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   if (!m_prefixesMade || firstLetter != m_prefixLetter) {
     m_prefixLetter = firstLetter;
     size_t count = 0;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-      const std::u16string_view line = Line(i);
-      if (!line.empty() && UpperOf(line[0]) == firstLetter) ++count;
-    }
+    for (const Span& line : m_lines)
+      if (line.firstUpper == firstLetter) ++count;
     size_t slots = 16;
     while (slots < 2 * count) slots *= 2;
     m_prefixes.assign(slots, {0, kNoLine});
     const size_t mask = slots - 1;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-      const std::u16string_view line = Line(i);
-      if (line.empty() || UpperOf(line[0]) != firstLetter) continue;
-      const size_t lineDot = line.find(u'.');
-      if (lineDot == std::u16string_view::npos || lineDot + 4 > line.size()) continue;
-      const auto hash = static_cast<uint32_t>(NoCaseHash(line.substr(0, lineDot + 4)));
+      const Span& line = m_lines[i];
+      if (line.firstUpper != firstLetter || !line.hasPrefix) continue;
+      const uint32_t hash = line.prefixHash;
       size_t at = hash & mask;
       while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;
       m_prefixes[at] = {hash, static_cast<uint32_t>(i)};

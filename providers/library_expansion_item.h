@@ -47,10 +47,14 @@ class EntryListing {
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  // A line's text, in one of the listing's blocks.
+  // A line's text, in one of the listing's blocks, with what the prefix search reads of it: worked out as
+  // the line is written, so that the search's table is made without reading every line again.
   struct Span {
     const char16_t* text;
-    size_t length;
+    uint32_t length;
+    uint32_t prefixHash;  // of the text up to its first "." and four more characters, case ignored
+    char16_t firstUpper;  // the first character, upper-cased; 0 for an empty line
+    bool hasPrefix;       // whether the line has a "." with four characters from it
   };
   static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
   Span Keep(std::u16string_view line);

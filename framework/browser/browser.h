@@ -114,9 +114,11 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
   // While every record goes (the kind empties its whole control), the records leave the lookups all at once
   // when it ends instead of one by one, each from wherever its keys lie.
-  void BeginDroppingAll() {
+  // A record kept is the one that stays registered (the list's listed record), found again afterwards.
+  void BeginDroppingAll(CUB_BrowserItem* kept = nullptr) {
     m_droppingAll = true;
     m_dropped = 0;
+    m_keptWhileDropping = kept;
   }
   // The lookups are emptied only when every record went (a control that refused to delete took none).
   void EndDroppingAll();
@@ -233,6 +235,7 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   qxlib::ShownItems m_records;
   bool m_droppingAll = false;
   int m_dropped = 0;  // records gone while dropping all
+  CUB_BrowserItem* m_keptWhileDropping = nullptr;
   qxlib::TypeConfigurationMaps m_typeMaps;
   LONG m_openRequest = 0;
   std::atomic<LONG> m_references{1};

@@ -31,7 +31,10 @@ void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record
 void CUB_Browser::EndDroppingAll() {
   if (!m_droppingAll) return;
   m_droppingAll = false;
-  if (m_dropped == m_records.Count()) m_records.Clear();
+  CUB_BrowserItem* kept = m_keptWhileDropping;
+  m_keptWhileDropping = nullptr;
+  if (!kept && m_dropped == m_records.Count()) m_records.Clear();
+  if (kept && m_dropped + 1 == m_records.Count()) m_records.ClearAllBut(kept);
 }
 
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }

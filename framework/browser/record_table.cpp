@@ -97,6 +97,11 @@ void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IString
   keys.order = ++m_insertions;
   keys.item = item;
   for (RegisteredKeys::Neighbours& links : keys.sharing) links = {};
+  // Each index's slot lies at random in a table larger than the caches: all three are asked for before the
+  // first is read, so that their reads overlap.
+  m_byIdentity.Prepare(record);
+  m_byPath.Prepare(record);
+  m_byObject.Prepare(record);
   m_byIdentity.Add(record);
   m_byPath.Add(record);
   m_byObject.Add(record);
@@ -115,6 +120,17 @@ void ShownItems::Clear() {
   m_byIdentity.Clear();
   m_byPath.Clear();
   m_byObject.Clear();
+}
+
+void ShownItems::ClearAllBut(CUB_BrowserItem* kept) {
+  Clear();
+  RegisteredKeys& keys = kept->Keys();
+  for (RegisteredKeys::Neighbours& links : keys.sharing) links = {};
+  for (Index* index : {&m_byIdentity, &m_byPath, &m_byObject}) {
+    index->Prepare(kept);
+    index->Add(kept);
+  }
+  m_records.Set(keys.item, kept);
 }
 
 IUB_ProviderItem* ShownItems::FindByIdentity(const std::u16string& identity) const {
@@ -146,12 +162,19 @@ RegisteredKeys::Neighbours& ShownItems::Index::LinksOf(CUB_BrowserItem* record) 
   return record->Keys().sharing[m_which];
 }
 
+void ShownItems::Index::Prepare(CUB_BrowserItem* record) {
+  std::optional<std::u16string_view> key = KeyOf(record);
+  if (!key) return;
+  if (4 * (m_used + 1) > 3 * m_slots.size()) Grow();
+  RegisteredKeys::Neighbours& links = LinksOf(record);
+  links.hash = std::hash<std::u16string_view>()(*key);
+  __builtin_prefetch(&m_slots[links.hash & (m_slots.size() - 1)]);
+}
+
 void ShownItems::Index::Add(CUB_BrowserItem* record) {
   std::optional<std::u16string_view> key = KeyOf(record);
   if (!key) return;
   RegisteredKeys::Neighbours& links = LinksOf(record);
-  if (4 * (m_used + 1) > 3 * m_slots.size()) Grow();
-  links.hash = std::hash<std::u16string_view>()(*key);
   size_t mask = m_slots.size() - 1;
   for (size_t at = links.hash & mask;; at = (at + 1) & mask) {
     Slot& slot = m_slots[at];

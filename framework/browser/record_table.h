@@ -109,6 +109,8 @@ class ShownItems {
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
   // Every item leaves the table and the indexes, which keep their room for the next fill.
   void Clear();
+  // The same, except for the record kept, which stays under the item and the keys it was inserted with.
+  void ClearAllBut(CUB_BrowserItem* kept);
   [[nodiscard]] int Count() const { return m_records.Count(); }
   [[nodiscard]] std::vector<RecordTable::Entry> Snapshot() const { return m_records.Snapshot(); }
   // Of the items shown under the identity key, the one inserted last; null when none.
@@ -125,6 +127,8 @@ class ShownItems {
   class Index {
    public:
     explicit Index(int which) : m_which(which) {}
+    // Makes room for the record's key and works out its hash; Add then links the record in.
+    void Prepare(CUB_BrowserItem* record);
     void Add(CUB_BrowserItem* record);
     void Drop(CUB_BrowserItem* record);
     void Clear();

@@ -53,7 +53,8 @@ IStringObject* KeptInTable(LPCWSTR text) {
 
 bool HoldsText(IStringObject* object, LPCWSTR text) {
   LPCWSTR held = nullptr;
-  return SUCCEEDED(object->GetBuffer(&held)) && held && lstrcmpW(held, text) == 0;
+  // The same characters, as the table's key: not a linguistic comparison, which costs a collation per look-up.
+  return SUCCEEDED(object->GetBuffer(&held)) && held && std::u16string_view(held) == std::u16string_view(text);
 }
 
 }  // namespace

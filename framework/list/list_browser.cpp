@@ -129,7 +129,14 @@ LONG CUB_ListBrowser::Clear() {
     m_clearedRecords = &records;
     result = static_cast<LONG>(SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0));
     m_clearedRecords = nullptr;
+    // When the rows' records are every shown record but the listed one, they leave the lookups together
+    // instead of each from wherever its keys lie.
+    CUB_ListBrowserItem* listed = m_listed && RecordOf(m_listed->Item()) == m_listed ? m_listed : nullptr;
+    const bool together = std::find(records.begin(), records.end(), nullptr) == records.end() &&
+                          static_cast<int>(records.size()) + (listed ? 1 : 0) == ShownCount() && (listed || !m_listed);
+    if (together) BeginDroppingAll(listed);
     for (CUB_ListBrowserItem* record : records) delete record;
+    if (together) EndDroppingAll();
   }
   SetNotificationsEnabled(notifications);
   if (m_listed) {

@@ -15,6 +15,8 @@
 #include "framework/list/list_browser_item.h"
 #include "framework/list/list_sort_key.h"
 
+struct IQX_Workspace;
+
 class CUB_ListBrowser : public CUB_Browser {
  public:
   // withColumns: the browser gets the default columns and sorts; without it one plain "Name" column.
@@ -74,10 +76,16 @@ class CUB_ListBrowser : public CUB_Browser {
   // item was just asked for are used as they are, not asked for again.
   BOOL InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent, const StringObjectPtr* label = nullptr,
                  const StringObjectPtr* type = nullptr);
+  // The same with the open workspace (null: none) already looked up, as a fill does once for all its rows.
+  BOOL InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent, const StringObjectPtr* label,
+                 const StringObjectPtr* type, IQX_Workspace* workspace);
   // Writes the column texts of a row from its record's item; with read, also hands back the values the key
   // of a sort on the sorted column needs. A type given is the item's, just read.
   void UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted = nullptr,
                       qxlib::RowSortValues* read = nullptr, const StringObjectPtr* type = nullptr);
+  // The same from the property set of the row's item (null: none).
+  void WriteRowTexts(int row, IQX_PropertySet* properties, const CUB_ListBrowserColumn* sorted,
+                     qxlib::RowSortValues* read, const StringObjectPtr* type);
   // Lists the members of a record's item under the listed record; the number of rows added, -1 on failure.
   LONG FillRecord(CUB_ListBrowserItem* record);
   // The record of the row at an index, of the first selected row, of the row under the mouse cursor.

@@ -23,26 +23,37 @@ constexpr LONG kQueueStatusRequest = 3;
 
 BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent,
                                 const StringObjectPtr* labelRead, const StringObjectPtr* typeRead) {
+  return InsertRow(record, parent, labelRead, typeRead,
+                   qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace).Get());
+}
+
+BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem* parent,
+                                const StringObjectPtr* labelRead, const StringObjectPtr* typeRead,
+                                IQX_Workspace* workspace) {
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
   StringObjectPtr label = labelRead ? *labelRead : ItemText(item, u"Label");
   if (!label) label = LoadText(kTextNoLabel);
   // A target of the open workspace shows the target's own name.
-  if (auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace); workspace && label) {
+  if (workspace && label) {
     InterfacePtr<IQX_Target> target;
     StringObjectPtr name;
     if (SUCCEEDED(workspace->FindTarget(label.GetText(), target.Out())) && target &&
         SUCCEEDED(target->GetLabel(name.Out())) && name)
       label = name;
   }
-  LONG state = ItemNumber(item, u"StateImageIndex", -1);
+  // The row's numbers and cells are read through one property set, asked for once.
+  InterfacePtr<IQX_PropertySet> properties;
+  if (item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
+    properties.Reset();
+  LONG state = ItemNumber(properties.Get(), u"StateImageIndex", -1);
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
-  row.iImage = ItemNumber(item, u"ImageIndex", -1);
+  row.iImage = ItemNumber(properties.Get(), u"ImageIndex", -1);
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
     CreateImageLists();
@@ -54,12 +65,21 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (index == -1) return FALSE;
   record->SetParent(parent);
   record->SetRowHint(index);
-  UpdateRowTexts(index, record, nullptr, nullptr, typeRead);
+  WriteRowTexts(index, properties.Get(), nullptr, nullptr, typeRead);
   return TRUE;
 }
 
 void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const CUB_ListBrowserColumn* sorted,
                                      qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
+  InterfacePtr<IQX_PropertySet> properties;
+  if (IUB_ProviderItem* item = record->Item();
+      item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
+    properties.Reset();
+  WriteRowTexts(row, properties.Get(), sorted, read, typeRead);
+}
+
+void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const CUB_ListBrowserColumn* sorted,
+                                    qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
@@ -68,7 +88,7 @@ void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const
       value = *typeRead;
       got = true;
     } else {
-      got = qxlib::ItemUtilities::GetItemProperty(record->Item(), column->propertyName, value) != 0;
+      got = properties && SUCCEEDED(properties->GetProperty(column->propertyName.Get(), value.Out())) && value;
     }
     if (read && column->propertyName) {
       if (column == sorted) {
@@ -122,6 +142,8 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
                                           {LoadText(kTextTargets), LoadText(kTextTargets)},
                                           {LoadText(kTextWorkspaces), LoadText(kTextWorkspaces)}};
   CUB_ListBrowserItem* parent = m_listed ? m_listed : record;
+  // The open workspace, whose targets show their own names, is looked up once for the fill.
+  const auto workspace = qxlib::QueryServiceAs<IQX_Workspace>(Services(), IID_IQX_IdeWorkspace);
   auto passesFilter = [this](IUB_ProviderItem* member) {
     StringObjectPtr label = ItemText(member, u"Label");
     return !label || MatchesFileFilter(label.Get());
@@ -140,7 +162,7 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
     }
     auto* row = static_cast<CUB_ListBrowserItem*>(NewRecord(member));
     if (!row) return false;
-    if (!InsertRow(row, parent, &label, &type)) {
+    if (!InsertRow(row, parent, &label, &type, workspace.Get())) {
       delete row;
       return false;
     }

@@ -41,6 +41,11 @@ LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing) {
   InterfacePtr<IQX_PropertySet> properties;
   if (FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))) || !properties)
     return missing;
+  return ItemNumber(properties.Get(), name, missing);
+}
+
+LONG ItemNumber(IQX_PropertySet* properties, LPCWSTR name, LONG missing) {
+  if (!properties) return missing;
   const StringObjectPtr* known = KnownName(name);
   LONG value = missing;
   if (FAILED(properties->GetLongProperty(known ? known->Get() : StringObjectPtr(name).Get(), &value))) return missing;

@@ -14,5 +14,7 @@ namespace qxlib::list {
 StringObjectPtr ItemText(IUnknown* item, LPCWSTR name);
 // The item's number property, or missing when it has none.
 LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing);
+// The same from the item's property set (null: none), for a caller that reads several properties of one item.
+LONG ItemNumber(IQX_PropertySet* properties, LPCWSTR name, LONG missing);
 
 }  // namespace qxlib::list

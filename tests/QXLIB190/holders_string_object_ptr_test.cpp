@@ -51,6 +51,19 @@ TEST(StringObjectPtr, AKeptTextIsOneObjectWhateverBufferNamesIt) {
   EXPECT_NE(first, second);
   EXPECT_EQ(u"KeptStateIndex", Text(StringObjectPtr::Share(second)));
   EXPECT_EQ(u"KeptImageIndex", Text(StringObjectPtr::Share(first)));
+  // So does a text that only a linguistic comparison takes for the first: the accent composed, then apart.
+  char16_t accented[] = u"KeptCafe\u0301";
+  std::u16string_view composed = u"KeptCaf\u00e9";
+  composed.copy(accented, composed.size());
+  accented[composed.size()] = u'\0';
+  IStringObject* together = StringObjectPtr::Kept(accented);
+  ASSERT_NE(nullptr, together);
+  std::u16string_view apart = u"KeptCafe\u0301";
+  apart.copy(accented, apart.size());
+  IStringObject* separate = StringObjectPtr::Kept(accented);
+  ASSERT_NE(nullptr, separate);
+  EXPECT_EQ(apart, Text(StringObjectPtr::Share(separate)));
+  EXPECT_EQ(composed, Text(StringObjectPtr::Share(together)));
 }
 
 TEST(StringObjectPtr, CopiesShareOneObjectWithOneReferenceEach) {

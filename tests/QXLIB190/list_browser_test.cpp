@@ -275,6 +275,50 @@ TEST_F(ListBrowserTest, RemovingARowOrTheListedItem) {
   EXPECT_EQ(nullptr, Browser()->GetRootRecord());
 }
 
+// Clearing the list takes its rows' records out of the lookups: all at once when they are every record but
+// the listed one, one by one when the browser shows another record too. A refill finds its own rows.
+TEST_F(ListBrowserTest, AClearedListFindsNoneOfItsRowsAndARefillFindsItsOwn) {
+  for (bool looseRecord : {false, true}) {
+    SCOPED_TRACE(looseRecord ? "a record that is no row" : "every record a row or the listed one");
+    MakeBrowser();
+    auto a = File(u"a.txt");
+    auto b = File(u"b.txt");
+    auto folder = MakeFolder({a, b});
+    const StringObjectPtr folderUrl(u"file://T:\\data?type=Folders");
+    const StringObjectPtr aUrl(u"file://T:\\data\\a.txt?type=File");
+    const StringObjectPtr otherUrl(u"file://T:\\data\\other.txt?type=File");
+    auto other = File(u"other.txt");
+    ASSERT_EQ(S_OK, Browser()->OpenRoot(folder.Get()));
+    CUB_BrowserItem* loose = looseRecord ? Browser()->NewRecord(other.Get()) : nullptr;
+    auto contains = [this](IUB_ProviderItem* item) {
+      LONG found = -1;
+      Browser()->ContainsItem(item, &found);
+      return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(S_OK, Browser()->Refresh(0));
+      EXPECT_EQ((Labels{u"a.txt", u"b.txt"}), Column());
+      EXPECT_EQ(1, contains(a.Get()));
+      EXPECT_EQ(1, contains(b.Get()));
+      EXPECT_EQ(a.Get(), Browser()->FindItemByURL(aUrl.Get()));
+      EXPECT_EQ(Browser()->ListedRecord(), Browser()->GetRecordFromURL(folderUrl.Get()));
+    }
+    EXPECT_EQ(S_OK, Browser()->RemoveItem(folder.Get()));
+    EXPECT_EQ(Labels{}, Column());
+    EXPECT_EQ(0, contains(a.Get()));
+    EXPECT_EQ(0, contains(b.Get()));
+    EXPECT_EQ(nullptr, Browser()->FindItemByURL(aUrl.Get()));
+    EXPECT_EQ(nullptr, Browser()->GetRecordFromURL(folderUrl.Get()));
+    EXPECT_EQ(looseRecord ? other.Get() : nullptr, Browser()->FindItemByURL(otherUrl.Get()));
+    delete loose;
+    EXPECT_EQ(0, contains(other.Get()));
+    ASSERT_EQ(S_OK, Browser()->OpenRoot(folder.Get()));
+    EXPECT_EQ(a.Get(), Browser()->FindItemByURL(aUrl.Get()));
+    EXPECT_EQ(1, contains(b.Get()));
+    CloseBrowser();
+  }
+}
+
 TEST_F(ListBrowserTest, UpOneLevelOpensTheParent) {
   MakeBrowser();
   auto top = MakeFolder({File(u"top.txt")}, nullptr, u"T:\\");
