@@ -203,9 +203,17 @@ TEST_F(LibraryTest, AnEntryAppearsOnlyWhenItIsClosed) {
 }
 
 // A library opened again soon after it was closed reads what its file holds now, whatever happened to the
-// file in between. The two libraries are made alike, so that their files differ only in what they hold.
+// file in between. The two libraries are made alike, so that their files differ only in what they hold. A
+// handle held open throughout changes the file with a commit of this process, before anything else does.
 TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
-  enum class Change { kCopiedOver, kRenamedOver, kMadeAnew, kWrittenElsewhere };
+  enum class Change {
+    kCopiedOver,
+    kRenamedOver,
+    kMadeAnew,
+    kWrittenElsewhere,
+    kWrittenThroughHeld,
+    kHeldThenCopiedOver
+  };
   struct Case {
     const char* what;
     Change change;
@@ -216,6 +224,8 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
       {"the other library renamed into its place", Change::kRenamedOver, "other"},
       {"deleted and made anew", Change::kMadeAnew, "anew"},
       {"written through another handle", Change::kWrittenElsewhere, "later"},
+      {"written through a handle held open", Change::kWrittenThroughHeld, "later"},
+      {"written through a handle held open, then copied over", Change::kHeldThenCopiedOver, "other"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -225,6 +235,9 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
     const std::u16string path = NewLibrary(library);
     ASSERT_TRUE(Write(path, u"a.srw", "mine!", u"c"));
     ASSERT_TRUE(Write(NewLibrary(other), u"a.srw", "other", u"c"));
+    const bool holds = c.change == Change::kWrittenThroughHeld || c.change == Change::kHeldThenCopiedOver;
+    HLIBRARY held = holds ? ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0) : nullptr;
+    if (holds) ASSERT_NE(nullptr, held);
     for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
       HLIBRARY opened = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
       ASSERT_NE(nullptr, opened);
@@ -245,6 +258,15 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
         break;
       case Change::kWrittenElsewhere:
         ASSERT_TRUE(Write(path, u"a.srw", "later", u"c"));
+        break;
+      case Change::kWrittenThroughHeld:
+        ASSERT_TRUE(Write(held, u"a.srw", "later", u"c"));
+        ShrLibraryClose(held);
+        break;
+      case Change::kHeldThenCopiedOver:
+        ASSERT_TRUE(Write(held, u"a.srw", "later", u"c"));
+        ShrLibraryClose(held);
+        std::ofstream(Host(library), std::ios::binary | std::ios::trunc) << ReadBytes(other);
         break;
     }
     for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
