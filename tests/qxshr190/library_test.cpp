@@ -1,5 +1,6 @@
 // Library files: creation, the life of an entry, names without regard to case, read-only handles,
 // listing and the source-control version of entries.
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -453,6 +454,49 @@ TEST_F(LibraryTest, SourceControlVersionOfEntries) {
   EXPECT_EQ(std::u16string(), version);
   EXPECT_EQ(-1, ShrEntrySetSccVersion(nullptr, path.c_str(), u"missing.srw", u"1.0"));
   EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+}
+
+// The versions a source-control command records: each record whose entry is there and whose version is set
+// gives the entry that version; the others leave the library as it was.
+TEST_F(LibraryTest, RecordedVersionsGoToTheEntriesThatAreThere) {
+  struct Case {
+    const char16_t* name;     // in the record
+    const char16_t* version;  // in the record
+    const char16_t* entry;    // the entry it is about, null when there is none
+    const char16_t* stored;   // the entry's version afterwards
+  };
+  const Case cases[] = {
+      {u"w_main.srw", u"1.7", u"w_main.srw", u"1.7"},
+      {u"W_OTHER.SRW", u"2.0", u"w_other.srw", u"2.0"},
+      {u"missing.srw", u"1.0", nullptr, nullptr},
+      {u"w_blank.srw", u"", u"w_blank.srw", u"0.5"},
+      {u"w_none.srw", nullptr, u"w_none.srw", u"0.5"},
+  };
+  std::u16string path = NewLibrary("demo.qxl");
+  ShrPool* pool = ShrHeapCreate(0);
+  ShrList* records = ShrListCreate(pool, 0);
+  std::vector<std::array<LPWSTR, 4>> words;
+  words.reserve(std::size(cases));
+  for (const Case& c : cases) {
+    if (c.entry) {
+      ASSERT_TRUE(Write(path, c.entry, "src"));
+      ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), c.entry, u"0.5"));
+    }
+    words.push_back({const_cast<LPWSTR>(c.name), nullptr, nullptr, const_cast<LPWSTR>(c.version)});
+    ShrListAppend(records, words.back().data());
+  }
+  EXPECT_EQ(2, ShrLibraryCheckEntry(pool, path.c_str(), records));
+  for (const Case& c : cases) {
+    if (!c.entry) continue;
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    WCHAR version[MAX_PATH];
+    ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), c.entry, version));
+    EXPECT_EQ(std::u16string(c.stored), version);
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"w_blank.srw", u"w_main.srw", u"w_none.srw", u"w_other.srw"}), Names(path));
+  EXPECT_EQ(0, ShrLibraryCheckEntry(pool, Win("absent.qxl").c_str(), records)) << "no library, nothing recorded";
+  ShrListDestroy(records);
+  ShrHeapDestroy(pool);
 }
 
 TEST_F(LibraryTest, ReadingSourceControlDataGivesTheVersionedEntriesInNameOrder) {
