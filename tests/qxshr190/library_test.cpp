@@ -1,5 +1,6 @@
 // Library files: creation, the life of an entry, names without regard to case, read-only handles,
 // listing and the source-control version of entries.
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -203,9 +204,17 @@ TEST_F(LibraryTest, AnEntryAppearsOnlyWhenItIsClosed) {
 }
 
 // A library opened again soon after it was closed reads what its file holds now, whatever happened to the
-// file in between. The two libraries are made alike, so that their files differ only in what they hold.
+// file in between. The two libraries are made alike, so that their files differ only in what they hold. A
+// handle held open throughout changes the file with a commit of this process, before anything else does.
 TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
-  enum class Change { kCopiedOver, kRenamedOver, kMadeAnew, kWrittenElsewhere };
+  enum class Change {
+    kCopiedOver,
+    kRenamedOver,
+    kMadeAnew,
+    kWrittenElsewhere,
+    kWrittenThroughHeld,
+    kHeldThenCopiedOver
+  };
   struct Case {
     const char* what;
     Change change;
@@ -216,6 +225,8 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
       {"the other library renamed into its place", Change::kRenamedOver, "other"},
       {"deleted and made anew", Change::kMadeAnew, "anew"},
       {"written through another handle", Change::kWrittenElsewhere, "later"},
+      {"written through a handle held open", Change::kWrittenThroughHeld, "later"},
+      {"written through a handle held open, then copied over", Change::kHeldThenCopiedOver, "other"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -225,6 +236,9 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
     const std::u16string path = NewLibrary(library);
     ASSERT_TRUE(Write(path, u"a.srw", "mine!", u"c"));
     ASSERT_TRUE(Write(NewLibrary(other), u"a.srw", "other", u"c"));
+    const bool holds = c.change == Change::kWrittenThroughHeld || c.change == Change::kHeldThenCopiedOver;
+    HLIBRARY held = holds ? ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0) : nullptr;
+    if (holds) ASSERT_NE(nullptr, held);
     for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
       HLIBRARY opened = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
       ASSERT_NE(nullptr, opened);
@@ -245,6 +259,15 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
         break;
       case Change::kWrittenElsewhere:
         ASSERT_TRUE(Write(path, u"a.srw", "later", u"c"));
+        break;
+      case Change::kWrittenThroughHeld:
+        ASSERT_TRUE(Write(held, u"a.srw", "later", u"c"));
+        ShrLibraryClose(held);
+        break;
+      case Change::kHeldThenCopiedOver:
+        ASSERT_TRUE(Write(held, u"a.srw", "later", u"c"));
+        ShrLibraryClose(held);
+        std::ofstream(Host(library), std::ios::binary | std::ios::trunc) << ReadBytes(other);
         break;
     }
     for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
@@ -431,6 +454,49 @@ TEST_F(LibraryTest, SourceControlVersionOfEntries) {
   EXPECT_EQ(std::u16string(), version);
   EXPECT_EQ(-1, ShrEntrySetSccVersion(nullptr, path.c_str(), u"missing.srw", u"1.0"));
   EXPECT_EQ(DWORD{ERROR_FILE_NOT_FOUND}, GetLastError());
+}
+
+// The versions a source-control command records: each record whose entry is there and whose version is set
+// gives the entry that version; the others leave the library as it was.
+TEST_F(LibraryTest, RecordedVersionsGoToTheEntriesThatAreThere) {
+  struct Case {
+    const char16_t* name;     // in the record
+    const char16_t* version;  // in the record
+    const char16_t* entry;    // the entry it is about, null when there is none
+    const char16_t* stored;   // the entry's version afterwards
+  };
+  const Case cases[] = {
+      {u"w_main.srw", u"1.7", u"w_main.srw", u"1.7"},
+      {u"W_OTHER.SRW", u"2.0", u"w_other.srw", u"2.0"},
+      {u"missing.srw", u"1.0", nullptr, nullptr},
+      {u"w_blank.srw", u"", u"w_blank.srw", u"0.5"},
+      {u"w_none.srw", nullptr, u"w_none.srw", u"0.5"},
+  };
+  std::u16string path = NewLibrary("demo.qxl");
+  ShrPool* pool = ShrHeapCreate(0);
+  ShrList* records = ShrListCreate(pool, 0);
+  std::vector<std::array<LPWSTR, 4>> words;
+  words.reserve(std::size(cases));
+  for (const Case& c : cases) {
+    if (c.entry) {
+      ASSERT_TRUE(Write(path, c.entry, "src"));
+      ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), c.entry, u"0.5"));
+    }
+    words.push_back({const_cast<LPWSTR>(c.name), nullptr, nullptr, const_cast<LPWSTR>(c.version)});
+    ShrListAppend(records, words.back().data());
+  }
+  EXPECT_EQ(2, ShrLibraryCheckEntry(pool, path.c_str(), records));
+  for (const Case& c : cases) {
+    if (!c.entry) continue;
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    WCHAR version[MAX_PATH];
+    ASSERT_EQ(0, ShrEntryGetSccVersion(nullptr, path.c_str(), c.entry, version));
+    EXPECT_EQ(std::u16string(c.stored), version);
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"w_blank.srw", u"w_main.srw", u"w_none.srw", u"w_other.srw"}), Names(path));
+  EXPECT_EQ(0, ShrLibraryCheckEntry(pool, Win("absent.qxl").c_str(), records)) << "no library, nothing recorded";
+  ShrListDestroy(records);
+  ShrHeapDestroy(pool);
 }
 
 TEST_F(LibraryTest, ReadingSourceControlDataGivesTheVersionedEntriesInNameOrder) {

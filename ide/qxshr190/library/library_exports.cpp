@@ -627,6 +627,40 @@ SHRAPI int ShrEntrySetSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name, LP
   });
 }
 
+SHRAPI int ShrLibraryCheckEntry(ShrPool*, LPCWSTR libraryPath, ShrList* records) {
+  if (!libraryPath || !records) return 0;
+  return Guard([&] {
+    std::vector<std::pair<LPCWSTR, std::u16string>> versions;
+    records->cursor = nullptr;
+    records->previous = nullptr;
+    while (auto* words = static_cast<LPWSTR*>(ShrListNext(records))) {
+      LPCWSTR name = words[0];
+      LPCWSTR version = words[3];
+      if (name && version && *version) versions.emplace_back(name, version);
+    }
+    if (versions.empty()) return 0;
+    DWORD error = 0;
+    auto file = OpenFile(libraryPath, true, error);
+    if (!file) {
+      SetLastError(error);
+      return 0;
+    }
+    auto record = [&] {
+      int recorded = 0;
+      for (const auto& [name, version] : versions)
+        if (file->SetVersion(name, &version) == 0) ++recorded;
+      return recorded;
+    };
+    // In one batch, so that the library takes one commit for all of them rather than one each. An entry
+    // that is not there is passed over as before; a batch that does not commit is done again entry by entry.
+    if (file->BeginBatch() == 0) {
+      int recorded = record();
+      if (file->EndBatch(true) == 0) return Finish(0, recorded);
+    }
+    return Finish(0, record());
+  });
+}
+
 SHRAPI int ShrEntryClearSccVersion(ShrPool*, LPCWSTR libraryPath, LPCWSTR name) {
   if (!name) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibraryFile(libraryPath, true, [&](shr::LibraryFile& file) { return file.SetVersion(name, nullptr); });

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +80,19 @@ class IdleConnections {
     DropStale(Clock::now());
     if (m_kept.size() == kKept) m_kept.erase(m_kept.begin());
     m_kept.push_back({host, state, writable, Clock::now(), std::move(file)});
+  }
+  // Whether a connection of the host file is kept: only then is a commit of this process worth following.
+  bool Keeps(const std::string& host) {
+    std::lock_guard guard(m_lock);
+    return std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept& kept) { return kept.host == host; });
+  }
+  // A commit of this process took the host file from one state to the next: the connections kept at the
+  // first serve at the next, as SQLite sees that change itself (the file's change counter) and drops what it
+  // cached of the file. Any other change still leaves them unused.
+  void Advance(const std::string& host, const std::string& before, const std::string& after) {
+    std::lock_guard guard(m_lock);
+    for (Kept& kept : m_kept)
+      if (kept.host == host && kept.state == before) kept.state = after;
   }
 
  private:
@@ -167,12 +181,39 @@ std::string StateOf(const struct stat& st) {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-int PragmaInt(sqlite3* db, const char* sql, int& result) {
-  sql::Statement statement;
+// A commit of a change made through a connection of this process, followed by the connections kept of its
+// file: an operation per object changes the library with one connection and opens it with another next.
+class OwnCommit {
+ public:
+  explicit OwnCommit(const std::string& host) : m_host(host) {
+    struct stat st;
+    m_followed = IdleFiles().Keeps(host) && ::stat(host.c_str(), &st) == 0;
+    if (m_followed) m_before = StateOf(st);
+  }
+  // After the commit, when it succeeded.
+  void Done() {
+    struct stat st;
+    if (m_followed && ::stat(m_host.c_str(), &st) == 0) IdleFiles().Advance(m_host, m_before, StateOf(st));
+  }
+
+ private:
+  const std::string& m_host;
+  bool m_followed = false;
+  std::string m_before;
+};
+
+// Through a statement kept by the caller, prepared on its first use.
+int PragmaInt(sqlite3* db, sql::Statement& statement, const char* sql, int& result) {
   if (!statement.Prepare(db, sql)) return sqlite3_errcode(db);
   int step = statement.Step();
   if (step == SQLITE_ROW) result = static_cast<int>(statement.Int(0));
+  statement.Reset();
   return step == SQLITE_ROW ? SQLITE_OK : step;
+}
+
+int PragmaInt(sqlite3* db, const char* sql, int& result) {
+  sql::Statement statement;
+  return PragmaInt(db, statement, sql, result);
 }
 
 constexpr const char* kPatternPointer = "shr::Regex";
@@ -355,18 +396,19 @@ bool LibraryFile::StillAtItsPath() const {
 }
 
 int LibraryFile::Load(OpenFailure& failure) {
-  // The checks read in one transaction, so that the library's lock is taken once for all of them.
-  sql::Execute(m_db, "BEGIN");
+  // The checks read in one transaction, so that the library's lock is taken once for all of them. Their
+  // statements are kept with the connection: a connection taken back makes them at every open.
+  sql::Execute(m_db, m_opening.begin, "BEGIN");
   int result = LoadChecked(failure);
-  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
-  if (result == 0 && !m_writable) sql::Execute(m_db, "PRAGMA query_only = 1");
+  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, m_opening.rollback, "ROLLBACK");
+  if (result == 0 && !m_writable) sql::Execute(m_db, m_opening.queryOnly, "PRAGMA query_only = 1");
   return result;
 }
 
 int LibraryFile::LoadChecked(OpenFailure& failure) {
   int applicationId = 0, version = 0;
-  int result = PragmaInt(m_db, "PRAGMA application_id", applicationId);
-  if (result == SQLITE_OK) result = PragmaInt(m_db, "PRAGMA user_version", version);
+  int result = PragmaInt(m_db, m_opening.applicationId, "PRAGMA application_id", applicationId);
+  if (result == SQLITE_OK) result = PragmaInt(m_db, m_opening.userVersion, "PRAGMA user_version", version);
   if (result != SQLITE_OK) {
     failure = FailureOf(result);
     return result;
@@ -379,19 +421,21 @@ int LibraryFile::LoadChecked(OpenFailure& failure) {
     failure = OpenFailure::kLaterFormat;
     return SQLITE_NOTADB;
   }
-  sql::Statement info;
+  sql::Statement& info = m_opening.info;
   if (!info.Prepare(m_db, "SELECT comment, created, kind FROM library WHERE id = 1")) {
     failure = FailureOf(sqlite3_errcode(m_db));
     return sqlite3_errcode(m_db);
   }
   result = info.Step();
   if (result != SQLITE_ROW) {
+    info.Reset();
     failure = result == SQLITE_DONE ? OpenFailure::kNotLibrary : FailureOf(result);
     return result == SQLITE_DONE ? SQLITE_NOTADB : result;
   }
   m_comment = info.Text(0);
   m_created = info.Int(1);
   m_kind = static_cast<int>(info.Int(2));
+  info.Reset();
   return 0;
 }
 
@@ -465,7 +509,7 @@ DWORD LibraryFile::SetComment(std::u16string_view comment) {
   if (!update.Prepare(m_db, "UPDATE library SET comment = ?1 WHERE id = 1")) return sql::ErrorOf(sqlite3_errcode(m_db));
   update.Bind(1, comment);
   if (DWORD error = update.Run()) return error;
-  if (DWORD error = transaction.Commit()) return error;
+  if (DWORD error = CommitOwn(transaction)) return error;
   m_comment = comment;
   return 0;
 }
@@ -579,13 +623,22 @@ DWORD LibraryFile::RemoveWithCompanion(EntryWriter& w, std::u16string_view name)
   return error == ERROR_FILE_NOT_FOUND ? 0 : error;
 }
 
+DWORD LibraryFile::CommitOwn(sql::Transaction& transaction) {
+  // Within a batch it is a savepoint: nothing reaches the file before the batch's commit.
+  if (m_batch) return transaction.Commit();
+  OwnCommit own(m_host);
+  DWORD error = transaction.Commit();
+  if (!error) own.Done();
+  return error;
+}
+
 DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* comment, int64_t modified,
                               std::string_view data) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
-  return transaction.Commit();
+  return CommitOwn(transaction);
 }
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
@@ -595,7 +648,7 @@ DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
-  return transaction.Commit();
+  return CommitOwn(transaction);
 }
 
 DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, CarriedEntry& carried) {
@@ -613,7 +666,7 @@ DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& ca
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
-  return transaction.Commit();
+  return CommitOwn(transaction);
 }
 
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
@@ -628,7 +681,7 @@ DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view ta
   if (move)
     if (DWORD error = RemoveWithCompanion(m_writer, source)) return error;
   if (DWORD error = UpsertCarried(m_writer, target, carried)) return error;
-  return transaction.Commit();
+  return CommitOwn(transaction);
 }
 
 DWORD LibraryFile::MoveInto(const LibraryFile& target, std::u16string_view source, std::u16string_view targetName) {
@@ -697,12 +750,12 @@ DWORD LibraryFile::BeginBatch() {
   if (DWORD error = ChangeRefused()) return error;
   // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
   // lock, and no other process could read the library for the rest of the batch.
-  sql::Execute(m_db, "PRAGMA cache_spill = 0");
+  sql::Execute(m_db, m_batching.spillOff, "PRAGMA cache_spill = 0");
   // Each entry's savepoint journal is then kept in small blocks: a spillable one takes one 64 KB block that
   // is freed at every release and makes the heap shrink and grow again once per entry. It only ever undoes
   // one entry; the rollback journal that undoes a killed batch stays in the file.
-  sql::Execute(m_db, "PRAGMA temp_store = MEMORY");
-  if (DWORD error = sql::Execute(m_db, "BEGIN IMMEDIATE")) {
+  sql::Execute(m_db, m_batching.tempInMemory, "PRAGMA temp_store = MEMORY");
+  if (DWORD error = sql::Execute(m_db, m_savepoints.beginImmediate, "BEGIN IMMEDIATE")) {
     EndBatchSettings();
     return error;
   }
@@ -712,8 +765,8 @@ DWORD LibraryFile::BeginBatch() {
 }
 
 void LibraryFile::EndBatchSettings() {
-  sql::Execute(m_db, "PRAGMA cache_spill = 1");
-  sql::Execute(m_db, "PRAGMA temp_store = DEFAULT");
+  sql::Execute(m_db, m_batching.spillOn, "PRAGMA cache_spill = 1");
+  sql::Execute(m_db, m_batching.tempDefault, "PRAGMA temp_store = DEFAULT");
 }
 
 DWORD LibraryFile::EndBatch(bool commit) {
@@ -721,9 +774,13 @@ DWORD LibraryFile::EndBatch(bool commit) {
   m_batch = false;
   // Without an open transaction SQLite has already rolled the batch back, after a failure it reported then.
   DWORD error = sqlite3_get_autocommit(m_db) ? ERROR_WRITE_FAULT : 0;
-  if (!error && commit) error = sql::Execute(m_db, "COMMIT");
+  if (!error && commit) {
+    OwnCommit own(m_host);
+    error = sql::Execute(m_db, m_savepoints.commit, "COMMIT");
+    if (!error) own.Done();
+  }
   // A commit that failed (readers kept the library past the wait, a full disk) leaves the transaction open.
-  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, "ROLLBACK");
+  if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, m_savepoints.rollback, "ROLLBACK");
   EndBatchSettings();
   if (error || !commit) m_comment = m_commentBeforeBatch;
   return error;
@@ -793,7 +850,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
     result = update(companion);
     if (result != SQLITE_ROW && result != SQLITE_DONE) return sql::ErrorOf(result);
   }
-  return transaction.Commit();
+  return CommitOwn(transaction);
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {

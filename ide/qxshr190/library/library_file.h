@@ -127,6 +127,8 @@ class LibraryFile {
   bool Idle() const;
   // Undoes what BeginBatch set for the connection; outside a transaction only.
   void EndBatchSettings();
+  // Commits a change's transaction; the connections kept of the file follow it.
+  DWORD CommitOwn(sql::Transaction& transaction);
   // ERROR_BUSY while a read of this file holds its own transaction.
   DWORD ChangeRefused() const { return m_readTransaction ? ERROR_BUSY : 0; }
   // The statements that change entries of one schema of the connection: "main", or an attached library.
@@ -166,6 +168,13 @@ class LibraryFile {
   sql::Statement m_find, m_read, m_setVersion, m_setComment;
   sql::Statement m_beginRead, m_readLock, m_endRead;
   sql::Savepoints m_savepoints;
+  // The statements of an open's checks, and of a batch's settings, kept with the connection.
+  struct {
+    sql::Statement begin, rollback, queryOnly, applicationId, userVersion, info;
+  } m_opening;
+  struct {
+    sql::Statement spillOff, spillOn, tempInMemory, tempDefault;
+  } m_batching;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
 };
 

@@ -128,14 +128,15 @@ Transaction::Transaction(sqlite3* db, bool withinBatch, Savepoints* savepoints)
     return;
   }
   // Taking the write lock at the start means a busy library fails here, after the wait, never halfway.
-  m_error = withinBatch ? RunSavepoint(&Savepoints::begin, "SAVEPOINT shr_change") : Execute(db, "BEGIN IMMEDIATE");
+  m_error = withinBatch ? RunSavepoint(&Savepoints::begin, "SAVEPOINT shr_change")
+                        : RunSavepoint(&Savepoints::beginImmediate, "BEGIN IMMEDIATE");
   m_open = m_error == 0;
 }
 
 Transaction::~Transaction() {
   if (!m_open) return;
   if (!m_savepoint) {
-    Execute(m_db, "ROLLBACK");
+    RunSavepoint(&Savepoints::rollback, "ROLLBACK");
   } else if (!sqlite3_get_autocommit(m_db)) {
     RunSavepoint(&Savepoints::rollbackTo, "ROLLBACK TO shr_change");
     RunSavepoint(&Savepoints::release, "RELEASE shr_change");
@@ -145,20 +146,24 @@ Transaction::~Transaction() {
 DWORD Transaction::Commit() {
   if (!m_open) return m_error ? m_error : ERROR_GEN_FAILURE;
   if (m_savepoint && sqlite3_get_autocommit(m_db)) return ERROR_WRITE_FAULT;
-  DWORD error = m_savepoint ? RunSavepoint(&Savepoints::release, "RELEASE shr_change") : Execute(m_db, "COMMIT");
+  DWORD error = m_savepoint ? RunSavepoint(&Savepoints::release, "RELEASE shr_change")
+                            : RunSavepoint(&Savepoints::commit, "COMMIT");
   if (error == 0) m_open = false;
   return error;
 }
 
 DWORD Transaction::RunSavepoint(Statement Savepoints::*which, const char* sql) {
   if (!m_savepoints) return Execute(m_db, sql);
-  Statement& statement = m_savepoints->*which;
-  if (!statement.Prepare(m_db, sql)) return ErrorOf(sqlite3_errcode(m_db));
-  DWORD error = statement.Run();
-  statement.Reset();
-  return error;
+  return Execute(m_db, m_savepoints->*which, sql);
 }
 
 DWORD Execute(sqlite3* db, const char* sql) { return ErrorOf(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+
+DWORD Execute(sqlite3* db, Statement& kept, const char* sql) {
+  if (!kept.Prepare(db, sql)) return ErrorOf(sqlite3_errcode(db));
+  DWORD error = kept.Run();
+  kept.Reset();
+  return error;
+}
 
 }  // namespace shr::sql

@@ -60,10 +60,12 @@ class Statement {
 // Holds the write lock from construction; rolls back unless committed. Within a batch (a transaction the
 // connection holds open already) it is a savepoint of that transaction instead: its work still goes whole or
 // not at all, and lasts when the batch commits.
-// The savepoint statements of one connection, prepared on first use: a batch of many changes takes one
-// savepoint per change.
+// The transaction statements of one connection, prepared on first use: a batch of many changes takes one
+// savepoint per change, and an operation per object one transaction each; parsing them costs more than
+// running them.
 struct Savepoints {
   Statement begin, release, rollbackTo;
+  Statement beginImmediate, commit, rollback;
 };
 
 class Transaction {
@@ -78,7 +80,7 @@ class Transaction {
   DWORD Commit();
 
  private:
-  // Runs the savepoint statement, prepared once when there are statements to keep it in.
+  // Runs the statement, prepared once when there are statements to keep it in.
   DWORD RunSavepoint(Statement Savepoints::*which, const char* sql);
 
   sqlite3* m_db;
@@ -90,5 +92,7 @@ class Transaction {
 
 // Runs a statement without results.
 DWORD Execute(sqlite3* db, const char* sql);
+// The same through a statement kept by the caller, prepared on its first run.
+DWORD Execute(sqlite3* db, Statement& kept, const char* sql);
 
 }  // namespace shr::sql
