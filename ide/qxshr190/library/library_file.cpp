@@ -188,17 +188,23 @@ class OwnCommit {
   explicit OwnCommit(const std::string& host) : m_host(host) {
     struct stat st;
     m_followed = IdleFiles().Keeps(host) && ::stat(host.c_str(), &st) == 0;
-    if (m_followed) m_before = StateOf(st);
+    if (m_followed) {
+      m_identity = IdentityOf(st);
+      m_before = StateOf(st);
+    }
   }
-  // After the commit, when it succeeded.
+  // After the commit, when it succeeded. A file put in the path's place meanwhile is another file: the
+  // connections kept of the old one must not serve it.
   void Done() {
     struct stat st;
-    if (m_followed && ::stat(m_host.c_str(), &st) == 0) IdleFiles().Advance(m_host, m_before, StateOf(st));
+    if (m_followed && ::stat(m_host.c_str(), &st) == 0 && IdentityOf(st) == m_identity)
+      IdleFiles().Advance(m_host, m_before, StateOf(st));
   }
 
  private:
   const std::string& m_host;
   bool m_followed = false;
+  std::string m_identity;
   std::string m_before;
 };
 
