@@ -63,6 +63,15 @@ std::u16string Picture(ShrPool* pool, HIMAGELIST list, int image) {
   return text;
 }
 
+// What a pane's tree writes into a document, as text.
+std::u16string Paragraphs(ShrPool* pool, HWND tree) {
+  RtfText rtf{};
+  PL_AppendRtfTreeParagraphs(pool, tree, &rtf);
+  std::u16string text = rtf.text ? rtf.text : u"";
+  qxlib::browser::RtfFree(pool, &rtf);
+  return text;
+}
+
 TEST(RtfPicture, CarriesTheImagesPixels) {
   HIMAGELIST list = StripList();
   ShrPool* pool = ShrHeapCreate(0);
@@ -104,13 +113,7 @@ TEST(RtfPicture, PaneParagraphsShowTheListAsItIsNow) {
   insert.item.iImage = 0;
   ASSERT_NE(nullptr, TreeView_InsertItem(tree, &insert));
   ShrPool* pool = ShrHeapCreate(0);
-  auto paragraphs = [&] {
-    RtfText rtf{};
-    PL_AppendRtfTreeParagraphs(pool, tree, &rtf);
-    std::u16string text = rtf.text ? rtf.text : u"";
-    qxlib::browser::RtfFree(pool, &rtf);
-    return text;
-  };
+  auto paragraphs = [&] { return Paragraphs(pool, tree); };
   const std::u16string green = Picture(pool, list, 0), crossed = Picture(pool, list, 1);
   ASSERT_FALSE(green.empty());
   ASSERT_NE(green, crossed);
@@ -217,13 +220,7 @@ TEST(RtfPicture, PaneParagraphsEscapeAndCutEachLinesText) {
   expected += " closed \r\n\\par \r\n";
   TreeView_Expand(tree, open, TVE_EXPAND);
   ShrPool* pool = ShrHeapCreate(0);
-  auto paragraphs = [&] {
-    RtfText rtf{};
-    PL_AppendRtfTreeParagraphs(pool, tree, &rtf);
-    std::u16string text = rtf.text ? rtf.text : u"";
-    qxlib::browser::RtfFree(pool, &rtf);
-    return text::ToUtf8(text);
-  };
+  auto paragraphs = [&] { return text::ToUtf8(Paragraphs(pool, tree)); };
   EXPECT_EQ(expected, paragraphs());
   // The parent gives an open child's text (the same text): every line is then read by its own messages.
   HTREEITEM told = TreeView_GetChild(tree, open);
