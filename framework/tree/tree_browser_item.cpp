@@ -129,8 +129,7 @@ bool CUB_TreeBrowserItem::Insert(CUB_TreeBrowserItem* parent, const NodeFacts& f
   if (!Tree() || !Item()) return false;
   m_node = InsertNode(this, parent, facts, labels);
   if (!m_node) return false;
-  // Drives would be slow to look into; they keep their button.
-  if (facts.hasChildren && !facts.drive) RegisterForIdle();
+  if (facts.LookedIntoWhenIdle()) RegisterForIdle();
   return true;
 }
 

@@ -53,6 +53,8 @@ class CUB_TreeBrowserItem final : public CUB_BrowserItem {
     LONG hasChildren = 0;
     uint32_t labelStart = 0;  // the label's characters in the labels' buffer
     uint32_t labelLength = 0;
+    // Drives would be slow to look into; they keep their button.
+    bool LookedIntoWhenIdle() const { return hasChildren && !drive; }
   };
   // The facts of the item, its "Type" and "Label" given when already read (null: read here); the label goes
   // at the end of labels.

@@ -134,7 +134,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
       const NodeFacts& fact = facts[place];
       if (sorted) ranks[place] = static_cast<int>(rank);
       if (inserted) {
-        if (fact.target || (fact.hasChildren && !fact.drive)) {
+        if (fact.target || fact.LookedIntoWhenIdle()) {
           if (sorted) record->SetSortRank(static_cast<int>(rank));
           inserted = record->Insert(this, fact, labels);
           nodes[place] = record->m_node;
