@@ -75,37 +75,47 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
       ShrEntryClose(library);
       return 1;
     }
-    std::u16string whole(kHeaderBlockChars, u'\0');
+    WCHAR header[kHeaderBlockChars];
     int headerChars = 0;
-    ShrFormatExportHeader(pool, info, whole.data(), &headerChars);
-    whole.resize(static_cast<size_t>(std::clamp(headerChars, 0, static_cast<int>(kHeaderBlockChars))));
+    ShrFormatExportHeader(pool, info, header, &headerChars);
+    const size_t headerLength = static_cast<size_t>(std::clamp(headerChars, 0, static_cast<int>(kHeaderBlockChars)));
 
-    // Room for an odd last byte too: the entry's size need not be a whole number of characters.
-    std::u16string source((static_cast<size_t>(info.size) + 1) / sizeof(WCHAR), u'\0');
-    int read = info.size == 0 ? 0 : ShrEntryRead(library, source.data(), info.size);
+    // The text is put together in the block it is handed back in: the header, the source read straight
+    // behind it, the binary section. Room for an odd last byte too: the entry's size need not be a whole
+    // number of characters.
+    const size_t sourceRoom = (static_cast<size_t>(info.size) + 1) / sizeof(WCHAR);
+    const size_t binaryChars = binary.text && binary.chars > 0 ? static_cast<size_t>(binary.chars) : 0;
+    const size_t room = headerLength + sourceRoom + (binaryChars ? 2 + binaryChars : 0) + 1;
+    auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, room * sizeof(WCHAR), 0));
+    if (!block) {
+      ShrEntryClose(library);
+      return 1;
+    }
+    std::copy_n(header, headerLength, block);
+    int read = info.size == 0 ? 0 : ShrEntryRead(library, block + headerLength, info.size);
     ShrEntryClose(library);
     together.End();
-    if (read < 0) return 1;
-    source.resize(static_cast<size_t>(read) / sizeof(WCHAR));
-    // The stored text ends with a NUL, often after a blank; neither belongs in the file.
-    if (!source.empty() && source.back() == u'\0') {
-      source.pop_back();
-      if (!source.empty() && source.back() == u' ') source.pop_back();
+    if (read < 0) {
+      ShrHeapFree(pool, block);
+      return 1;
     }
-    whole += source;
-    if (binary.text && binary.chars > 0) {
+    size_t length = headerLength + static_cast<size_t>(read) / sizeof(WCHAR);
+    // The stored text ends with a NUL, often after a blank; neither belongs in the file.
+    if (length > headerLength && block[length - 1] == u'\0') {
+      --length;
+      if (length > headerLength && block[length - 1] == u' ') --length;
+    }
+    if (binaryChars) {
       // The reader drops the line end before the marker: it always goes there, so that a source ending with
       // CR LF keeps it.
-      whole += u"\r\n";
-      whole.append(binary.text, static_cast<size_t>(binary.chars));
+      block[length++] = u'\r';
+      block[length++] = u'\n';
+      length = static_cast<size_t>(std::copy_n(binary.text, binaryChars, block + length) - block);
     }
-    auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, (whole.size() + 1) * sizeof(WCHAR), 0));
-    if (!block) return 1;
-    whole.copy(block, whole.size());
-    block[whole.size()] = 0;
+    block[length] = 0;
     if (comment) *comment = ShrHeapStrDup(pool, info.comment, 0);
     *text = block;
-    *bytes = static_cast<int>(whole.size() * sizeof(WCHAR));
+    *bytes = static_cast<int>(length * sizeof(WCHAR));
     return 2;
   } catch (const std::bad_alloc&) {
     return 1;

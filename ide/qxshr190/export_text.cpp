@@ -1,4 +1,5 @@
 // export_text.cpp - the export header, the binary section and the comment of export files.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,24 +54,32 @@ std::u16string BinarySection(const std::vector<unsigned char>& data) {
   std::u16string text = SHR_BINARY_MARKER;
   text += u"\r\n";
   text += text::FromUtf8(std::to_string(data.size())) + u" bytes\r\n";
-  size_t groups = (data.size() + 3) / 4;
-  // Sized once and filled eight digits at a time, not grown a digit at a time.
-  text.reserve(text.size() + groups * 8 + (groups / kGroupsPerLine + 1) * 4 + 2);
+  const size_t groups = (data.size() + 3) / 4;
+  const size_t lines = (groups + kGroupsPerLine - 1) / kGroupsPerLine;
+  // Sized once and written in place: each line "00" and eight digits a group, a line end after each line.
+  const size_t at = text.size();
+  text.resize(at + lines * 4 + groups * 8 + (lines ? 0 : 2));
+  char16_t* out = text.data() + at;
   for (size_t group = 0; group < groups; ++group) {
     if (group % kGroupsPerLine == 0) {
-      if (group) text += u"\r\n";
-      text += u"00";
+      if (group) {
+        *out++ = u'\r';
+        *out++ = u'\n';
+      }
+      *out++ = u'0';
+      *out++ = u'0';
     }
-    uint32_t value = 0;
-    for (size_t byte = 0; byte < 4; ++byte) {
-      size_t at = group * 4 + byte;
-      if (at < data.size()) value |= uint32_t{data[at]} << (8 * byte);
+    // Four bytes, the first the least significant, written most significant first; missing ones are 0.
+    unsigned char four[4] = {};
+    const size_t first = group * 4;
+    std::memcpy(four, data.data() + first, std::min<size_t>(4, data.size() - first));
+    for (int byte = 3; byte >= 0; --byte) {
+      *out++ = kDigits[four[byte] >> 4];
+      *out++ = kDigits[four[byte] & 0xF];
     }
-    char16_t digits[8];
-    for (int digit = 0; digit < 8; ++digit) digits[digit] = kDigits[(value >> (28 - 4 * digit)) & 0xF];
-    text.append(digits, 8);
   }
-  text += u"\r\n";
+  *out++ = u'\r';
+  *out++ = u'\n';
   return text;
 }
 

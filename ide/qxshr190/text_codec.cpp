@@ -1,6 +1,7 @@
 // text_codec.cpp - text to bytes and back in the four export encodings.
 #include "text_codec.h"
 
+#include <bit>
 #include <vector>
 
 #include "qxshr190/files.h"
@@ -130,7 +131,12 @@ bool EncodeText(std::u16string_view text, DWORD encoding, std::string& bytes) {
       bytes = text::ToUtf8(text);
       return true;
     case SHR_ENCODING_UNICODE_LE: {
-      // Sized once and filled in place: a whole export file goes through here.
+      // A whole export file goes through here, with room for the mark a file's start puts before it.
+      bytes.reserve(text.size() * 2 + kUtf16Mark.size());
+      if constexpr (std::endian::native == std::endian::little) {
+        bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);  // the units are the bytes
+        return true;
+      }
       bytes.resize(text.size() * 2);
       char* out = bytes.data();
       for (size_t i = 0; i < text.size(); ++i) {

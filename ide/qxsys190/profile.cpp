@@ -163,7 +163,14 @@ bool Settled(const FileStamp& stamp) {
 std::shared_ptr<const Profile> ReadProfileKept(const std::string& path, std::string& reason) {
   // Shared, not copied: a read looks up one value in it.
   static auto* kept = new std::pair<std::optional<FileStamp>, std::shared_ptr<const Profile>>;
+  static const auto* none = new std::shared_ptr<const Profile>(std::make_shared<const Profile>());
+  errno = 0;
   std::optional<FileStamp> before = StampOf(path);
+  // No file is an empty profile: the stat that found none answers, with no open to fail as well.
+  if (!before && errno == ENOENT) {
+    *kept = {};
+    return *none;
+  }
   if (before && kept->second && kept->first == *before) return kept->second;
   std::optional<Profile> read = ReadProfileFile(path, reason);
   if (!read) {

@@ -262,6 +262,17 @@ TEST_F(ProfileTest, CommentsAndBlankLinesAreAccepted) {
 
 // A profile read earlier and then changed outside, even with its last write time put back as it was, is read
 // anew: nothing read before is answered for it.
+TEST_F(ProfileTest, AProfileThatComesAndGoesOutsideIsSeenAtOnce) {
+  const std::filesystem::path path = qxsys::ProfilePath();
+  std::filesystem::create_directories(path.parent_path());
+  EXPECT_EQ(5, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+  WriteBytes(path, "[qx]\nKey=1\n");
+  EXPECT_EQ(1, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+  std::filesystem::remove(path);
+  EXPECT_EQ(5, SysReadProfileInt(nullptr, u"qx", u"Key", 5));
+  EXPECT_EQ(u"dflt", ReadString(u"qx", u"Key", u"dflt"));
+}
+
 TEST_F(ProfileTest, AProfileChangedOutsideIsReadAnew) {
   struct Case {
     const char* name;
