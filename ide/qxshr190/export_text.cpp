@@ -48,8 +48,21 @@ LPWSTR PoolCopy(ShrPool* pool, std::u16string_view text) {
   return block;
 }
 
+// Every byte value as its two hexadecimal digits, the high one first.
+struct DigitPairs {
+  char16_t digits[256][2];
+};
+constexpr DigitPairs kPairs = [] {
+  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  DigitPairs pairs{};
+  for (int value = 0; value < 256; ++value) {
+    pairs.digits[value][0] = kDigits[value >> 4];
+    pairs.digits[value][1] = kDigits[value & 0xF];
+  }
+  return pairs;
+}();
+
 std::u16string BinarySection(const std::vector<unsigned char>& data) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   constexpr size_t kGroupsPerLine = (SHR_BINARY_LINE_LENGTH - 4) / 8;
   std::u16string text = SHR_BINARY_MARKER;
   text += u"\r\n";
@@ -60,22 +73,27 @@ std::u16string BinarySection(const std::vector<unsigned char>& data) {
   const size_t at = text.size();
   text.resize(at + lines * 4 + groups * 8 + (lines ? 0 : 2));
   char16_t* out = text.data() + at;
-  for (size_t group = 0; group < groups; ++group) {
-    if (group % kGroupsPerLine == 0) {
+  const unsigned char* in = data.data();
+  for (size_t group = 0, left = kGroupsPerLine; group < groups; ++group, --left) {
+    if (left == kGroupsPerLine || left == 0) {
       if (group) {
         *out++ = u'\r';
         *out++ = u'\n';
       }
       *out++ = u'0';
       *out++ = u'0';
+      left = kGroupsPerLine;
     }
     // Four bytes, the first the least significant, written most significant first; missing ones are 0.
     unsigned char four[4] = {};
     const size_t first = group * 4;
-    std::memcpy(four, data.data() + first, std::min<size_t>(4, data.size() - first));
+    if (first + 4 <= data.size())
+      std::memcpy(four, in + first, 4);
+    else
+      std::memcpy(four, in + first, data.size() - first);
     for (int byte = 3; byte >= 0; --byte) {
-      *out++ = kDigits[four[byte] >> 4];
-      *out++ = kDigits[four[byte] & 0xF];
+      std::memcpy(out, kPairs.digits[four[byte]], sizeof kPairs.digits[0]);
+      out += 2;
     }
   }
   *out++ = u'\r';
