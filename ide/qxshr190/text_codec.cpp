@@ -2,6 +2,7 @@
 #include "text_codec.h"
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "qxshr190/files.h"
@@ -168,11 +169,15 @@ DecodedText DecodeText(std::string_view bytes, DWORD encoding, size_t maxChars, 
   switch (encoding) {
     case SHR_ENCODING_UNICODE_LE: {
       size_t units = std::min(bytes.size() / 2, maxChars);
+      out.consumed = units * 2;
       out.text.resize(units);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.text.data(), bytes.data(), units * 2);  // the bytes are the units
+        return out;
+      }
       for (size_t i = 0; i < units; ++i)
         out.text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                             static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-      out.consumed = units * 2;
       return out;
     }
     case SHR_ENCODING_UTF8:
