@@ -217,7 +217,8 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
 // without a copy of it in memory.
 bool WriteDocumentTo(HANDLE file, const BrowserDocument* document) {
   if (!document || document->Size() == 0) return WriteBytes(file, {});
-  constexpr size_t kBlock = 64 * 1024;
+  // Large enough that a document of a few hundred kilobytes goes in a write or two: each write costs a call.
+  constexpr size_t kBlock = 256 * 1024;
   Buffer<char> block(std::min(kBlock, document->Size()));
   return document->WriteInBlocks(block.data.get(), block.capacity,
                                  [file](std::string_view bytes) { return WriteBytes(file, bytes); });

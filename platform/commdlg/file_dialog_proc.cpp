@@ -3,16 +3,17 @@
 // dialog itself).
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <unordered_map>
 
 #include "commdlg/file_dialog.h"
+#include "kernel/file_system.h"
 #include "kernel/host_names.h"
 #include "user/dialog_manager.h"
 #include "user/dialog_template.h"
 #include "user/resource_store.h"
 #include "win/controls.h"
 #include "win/dlgs.h"
+#include "win/error.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/shell.h"
@@ -150,21 +151,18 @@ void FillFolderCombo(FileDialog& dialog) {
 void Refresh(FileDialog& dialog) {
   dialog.rows.clear();
   std::vector<std::u16string> folders, files;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Join(dialog.folder, u"*").c_str(), &found);
+  // The list shows names and kinds only: no entry's size or times are read.
+  std::vector<platform::FolderEntry> entries;
   std::u16string patterns = CurrentPatterns(dialog);
   bool hidden = dialog.ofn->Flags & OFN_FORCESHOWHIDDEN;
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::u16string name = found.cFileName;
-      if (name == u"." || name == u"..") continue;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && !hidden) continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        folders.push_back(name);
-      else if (PathMatchSpecW(name.c_str(), patterns.c_str()))
-        files.push_back(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+  if (platform::ListFolder(dialog.folder, entries)) {
+    for (platform::FolderEntry& entry : entries) {
+      if (entry.hidden && !hidden) continue;
+      if (entry.folder)
+        folders.push_back(std::move(entry.name));
+      else if (PathMatchSpecW(entry.name.c_str(), patterns.c_str()))
+        files.push_back(std::move(entry.name));
+    }
   }
   auto byName = [](const std::u16string& a, const std::u16string& b) { return text::CompareLinguistic(a, b, true) < 0; };
   std::sort(folders.begin(), folders.end(), byName);
@@ -239,16 +237,24 @@ bool Tell(FileDialog& dialog, const std::u16string& message, UINT buttons = MB_O
 
 bool HasExtension(const std::u16string& name) { return *PathFindExtensionW(name.c_str()) != 0; }
 
+// What the caller has just learnt of the chosen file: its attributes, and whether that answer showed its folder
+// is there (the file is, or only the file is missing).
+struct Looked {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  bool folderThere = false;
+};
+
 // The checks Windows makes of one chosen file; false (with the person told) when the dialog must stay open.
-// known is the file's attributes when the caller has just asked for them.
-bool CheckOne(FileDialog& dialog, std::u16string* full, std::optional<DWORD> known = std::nullopt) {
+// looked is what the caller has just asked of that file, when it has.
+bool CheckOne(FileDialog& dialog, std::u16string* full, const Looked* looked = nullptr) {
   DWORD flags = dialog.ofn->Flags;
   std::u16string name = platform::PathLastName(*full);
-  auto attributesOf = [&] { return known ? *known : GetFileAttributesW(full->c_str()); };
+  bool known = looked != nullptr;
+  auto attributesOf = [&] { return known ? looked->attributes : GetFileAttributesW(full->c_str()); };
   if (!dialog.defaultExtension.empty() && !HasExtension(name) &&
       (dialog.save || attributesOf() == INVALID_FILE_ATTRIBUTES)) {
     *full += u"." + dialog.defaultExtension;
-    known.reset();  // another name
+    known = false;  // another name
   }
   std::u16string extension = PathFindExtensionW(full->c_str());
   if (!dialog.defaultExtension.empty() && !extension.empty() && !text::EqualNoCase(extension.substr(1), dialog.defaultExtension))
@@ -256,12 +262,13 @@ bool CheckOne(FileDialog& dialog, std::u16string* full, std::optional<DWORD> kno
   else
     dialog.ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
   std::u16string shown = platform::PathLastName(*full);
-  if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(platform::PathFolder(*full))) {
+  const bool folderThere = looked && looked->folderThere;  // the name changed above stays in that folder
+  if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folderThere && !IsFolder(platform::PathFolder(*full))) {
     Tell(dialog, shown + u"\nPath does not exist.\nCheck the path and try again.");
     return false;
   }
-  if (!known) known = GetFileAttributesW(full->c_str());
-  bool exists = *known != INVALID_FILE_ATTRIBUTES;
+  const DWORD attributes = attributesOf();
+  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists && (flags & OFN_FILEMUSTEXIST)) {
     Tell(dialog, shown + u"\nFile not found.\nCheck the file name and try again.");
     return false;
@@ -272,7 +279,7 @@ bool CheckOne(FileDialog& dialog, std::u16string* full, std::optional<DWORD> kno
   if (exists && dialog.save && (flags & OFN_OVERWRITEPROMPT) &&
       !Tell(dialog, shown + u" already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING))
     return false;
-  if (exists && (flags & OFN_NOREADONLYRETURN) && (*known & FILE_ATTRIBUTE_READONLY)) {
+  if (exists && (flags & OFN_NOREADONLYRETURN) && (attributes & FILE_ATTRIBUTE_READONLY)) {
     Tell(dialog, shown + u"\nThis file is set to read-only.\nTry again with a different file name.");
     return false;
   }
@@ -292,15 +299,17 @@ void Ok(FileDialog& dialog) {
   bool multiple = (dialog.ofn->Flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
   if (!multiple) names.resize(1);
   std::u16string first = FullName(dialog, names.front());
-  std::optional<DWORD> firstAttributes;
+  Looked firstLooked;
   if (!multiple) {
     if (names.front().find_first_of(u"*?") != std::u16string::npos) {
       dialog.pattern = platform::PathLastName(first);  // a pattern typed shows the files it matches
       Refresh(dialog);
       return;
     }
-    firstAttributes = GetFileAttributesW(first.c_str());
-    if (*firstAttributes != INVALID_FILE_ATTRIBUTES && (*firstAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    firstLooked.attributes = GetFileAttributesW(first.c_str());
+    firstLooked.folderThere =
+        firstLooked.attributes != INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (firstLooked.attributes != INVALID_FILE_ATTRIBUTES && (firstLooked.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       Navigate(dialog, first);
       SetDlgItemTextW(dialog.window, edt1, u"");
       return;
@@ -310,7 +319,7 @@ void Ok(FileDialog& dialog) {
   std::vector<std::u16string> chosen;
   for (auto& name : names) {
     std::u16string full = multiple ? Join(folder, name) : first;
-    if (!CheckOne(dialog, &full, multiple ? std::nullopt : firstAttributes)) return;
+    if (!CheckOne(dialog, &full, multiple ? nullptr : &firstLooked)) return;
     chosen.push_back(platform::PathLastName(full));
   }
   if (!FillResult(dialog, folder, chosen)) {
@@ -326,7 +335,8 @@ void Ok(FileDialog& dialog) {
   // The hook sees the filled record and may still keep the dialog open.
   if (NotifyHook(dialog, CDN_FILEOK)) return;
   if (CallOldHook(dialog, dialog.fileOkMessage, 0, reinterpret_cast<LPARAM>(dialog.ofn))) return;
-  if (!(dialog.ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryW(folder.c_str());
+  // A folder that is already the current one stays so: nothing to look up again.
+  if (!(dialog.ofn->Flags & OFN_NOCHANGEDIR) && folder != CurrentDirectory()) SetCurrentDirectoryW(folder.c_str());
   dialog.chosen = true;
   EndDialog(dialog.window, IDOK);
 }

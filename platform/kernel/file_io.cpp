@@ -248,8 +248,10 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     bool readOnly = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
     int flags = OpenFlags(access, disposition, flagsAndAttributes, exists, info.directory);
     int fd = ::open(host.c_str(), flags, readOnly ? 0444 : 0666);
-    if (fd < 0 && errno == EACCES && !exists && (access & kWriteRights) && !(access & kReadRights))
-      fd = ::open(host.c_str(), (flags & ~O_ACCMODE) | O_WRONLY, readOnly ? 0444 : 0666);  // a file system that checks the mode
+    if (fd < 0 && errno == EACCES && !exists && (access & kWriteRights) && !(access & kReadRights)) {
+      flags = (flags & ~O_ACCMODE) | O_WRONLY;
+      fd = ::open(host.c_str(), flags, readOnly ? 0444 : 0666);  // a file system that checks the mode
+    }
     if (fd < 0 && disposition == CREATE_NEW && errno != EEXIST) {
       // Whatever else refused the open, a name that is there is what CREATE_NEW reports.
       int error = errno;
@@ -269,7 +271,7 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     }
     int lockFd = -1;
     bool shown = false;
-    if (!ShareTable::Claim(fd, access, share, &lockFd, &shown)) {
+    if (!ShareTable::Claim(fd, flags & O_ACCMODE, access, share, &lockFd, &shown)) {
       ::close(fd);  // another process holds the file in a way this open may not share
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;

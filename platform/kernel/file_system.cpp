@@ -251,14 +251,12 @@ bool TakeSharedLocks(int fd, off_t at, off_t count) {
 
 }  // namespace
 
-bool ShareTable::Claim(int fd, DWORD access, DWORD share, int* lockFd, bool* shown) {
+bool ShareTable::Claim(int fd, int accessMode, DWORD access, DWORD share, int* lockFd, bool* shown) {
   *lockFd = -1;
   *shown = false;
   DWORD rights = RightsOf(access);
-  int mode = ::fcntl(fd, F_GETFL);
-  if (mode < 0) return true;
   int holder = fd;
-  if ((mode & O_ACCMODE) == O_WRONLY) {
+  if ((accessMode & O_ACCMODE) == O_WRONLY) {
     // Shared locks need a descriptor that reads: a second one on the same file, whatever its name is now.
     holder = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
     if (holder < 0) return true;  // nothing to show the others with; this process's table still applies

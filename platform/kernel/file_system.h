@@ -100,6 +100,17 @@ inline constexpr DWORD kRenameHostFailed = ~DWORD{0};
 DWORD RenameToName(const std::string& sourceHost, const FileInfo& source, const std::string& targetFolder,
                    std::u16string_view targetName, bool replace, std::string& renamedHost);
 
+// A folder's entries as FindFirstFileW lists "folder\*", in its order and without "." and "..": each name
+// and whether it is a folder or hidden. The listing itself tells most entries' kind: only a link or an entry
+// of unknown kind is looked at, and no entry's size, times or read-only mark is read, for a caller that shows
+// names and kinds. False, with the last error set, when the folder cannot be listed.
+struct FolderEntry {
+  std::u16string name;
+  bool folder = false;
+  bool hidden = false;
+};
+PLATFORM_API bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries);
+
 // FILETIME and host times.
 FILETIME FileTimeFromTimespec(const struct timespec& t);
 struct timespec TimespecFromFileTime(const FILETIME& t);
@@ -134,8 +145,8 @@ class ShareTable {
   // locks of every other opener of the file behind fd and, when they allow it, takes its own; false means a
   // sharing violation. *lockFd is the descriptor that holds the locks (fd itself when it can read, otherwise
   // a second one to close with the file; -1 when there is nothing to hold). *shown tells whether its own locks
-  // are taken, so that the others see them.
-  static bool Claim(int fd, DWORD access, DWORD share, int* lockFd, bool* shown);
+  // are taken, so that the others see them. accessMode is how fd was opened (O_RDONLY, O_WRONLY or O_RDWR).
+  static bool Claim(int fd, int accessMode, DWORD access, DWORD share, int* lockFd, bool* shown);
   // Whether any other process's open handle denies deleting the file at host.
   static bool DeniedDeleteElsewhere(const std::string& host);
   // The same for a file this process holds open: probed from the descriptor that holds its own locks, which

@@ -185,3 +185,53 @@ WINBASEAPI BOOL WINAPI FindClose(HANDLE handle) {
   if (!platform::LookupHandleAs<FindObject>(handle)) return FALSE;
   return platform::UnregisterHandle(handle) ? TRUE : FALSE;
 }
+
+namespace platform {
+
+bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::u16string pattern(folder);
+  if (pattern.empty() || (pattern.back() != u'\\' && pattern.back() != u'/')) pattern += u'\\';
+  pattern += u'*';
+  ParsedPath parsed;
+  std::string host;
+  if (!ParsePath(pattern, parsed, LastName::Keep) || !ResolveParsed(parsed, parsed.names.size() - 1, host))
+    return false;
+  DIR* dir = ::opendir(host.c_str());
+  if (!dir) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    else
+      SetLastErrorFromErrno(errno);
+    return false;
+  }
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string hostName = entry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    FolderEntry listed;
+    listed.name = text::FromUtf8(ListedNameOf(host, hostName, entry->d_type));
+    if (listed.name.size() >= MAX_PATH) continue;
+    listed.folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // What the name leads to decides; a link to nothing is still listed, as a file.
+      const std::string full = host == "/" ? "/" + hostName : host + "/" + hostName;
+      struct stat st;
+      if (::stat(full.c_str(), &st) == 0)
+        listed.folder = S_ISDIR(st.st_mode);
+      else if (::lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        continue;
+    }
+    listed.hidden = AttributesOf(FileInfo{}, hostName) & FILE_ATTRIBUTE_HIDDEN;
+    entries.push_back(std::move(listed));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) {
+              // Names that differ only in case keep one order whatever the folder's.
+              const int order = text::CompareNoCase(a.name, b.name);
+              return order != 0 ? order < 0 : a.name < b.name;
+            });
+  return true;
+}
+
+}  // namespace platform

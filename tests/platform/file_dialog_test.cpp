@@ -292,6 +292,12 @@ TEST_F(FileDialogTest, TheChecksOfOneTypedFile) {
        u"T:\\Export\\locked.srw"},
       {"a file yet to be made is asked about", false, OFN_CREATEPROMPT, u"fresh.srw", u"Do you want to create it?",
        u"T:\\Export\\fresh.srw"},
+      {"a file yet to be made in a folder that is there is taken", true, OFN_PATHMUSTEXIST, u"Sub\\fresh.srw", u"",
+       u"T:\\Export\\Sub\\fresh.srw"},
+      {"a name in a folder that is not there is refused", true, OFN_PATHMUSTEXIST, u"Gone\\fresh.srw",
+       u"Path does not exist", u"T:\\Export\\d_orders.srd"},
+      {"a name below a file is refused", true, OFN_PATHMUSTEXIST, u"notes\\fresh.srw", u"Path does not exist",
+       u"T:\\Export\\d_orders.srd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/file_system.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -185,4 +186,43 @@ TEST_F(FindFiles, HostProgramsAreSeenWithTheirExeName) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(m.name.c_str()));
     EXPECT_EQ(m.error, GetLastError());
   }
+}
+
+// A folder listed for its names and kinds alone shows what FindFirstFileW shows of "folder\*" (without "." and
+// ".."): the same names in the same order, folders and hidden names the same; links count as what they name,
+// a link to nothing as a file.
+TEST_F(FindFiles, ListingNamesAndKindsAgreesWithTheFullListing) {
+  MakeFile("data/viewer", "#!/bin/sh\n");
+  std::filesystem::permissions(HostPath() / "data" / "viewer", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  std::filesystem::create_directory_symlink("Sub", HostPath() / "data" / "place");
+  std::filesystem::create_symlink("gone.txt", HostPath() / "data" / "dangling.txt");
+  std::filesystem::create_directory(HostPath() / "data" / ".cache");
+  auto described = [](std::u16string_view name, bool folder, bool hidden) {
+    return text::ToUtf8(name) + (folder ? " folder" : "") + (hidden ? " hidden" : "");
+  };
+  for (const std::u16string folder : {u"T:\\data", u"t:\\DATA\\", u"T:\\", u"T:\\data\\Sub"}) {
+    SCOPED_TRACE(text::ToUtf8(folder));
+    std::vector<std::string> full;
+    WIN32_FIND_DATAW data;
+    const std::u16string pattern = folder + (folder.back() == u'\\' ? u"*" : u"\\*");
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data)) {
+      const std::u16string_view name = data.cFileName;
+      if (name != u"." && name != u"..")
+        full.push_back(described(name, data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY,
+                                 data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN));
+    }
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::ListFolder(folder, entries));
+    std::vector<std::string> listed;
+    for (const platform::FolderEntry& entry : entries) listed.push_back(described(entry.name, entry.folder, entry.hidden));
+    EXPECT_EQ(full, listed);
+  }
+  std::vector<platform::FolderEntry> entries;
+  SetLastError(0);
+  EXPECT_FALSE(platform::ListFolder(u"T:\\nowhere", entries));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+  EXPECT_TRUE(entries.empty());
 }
