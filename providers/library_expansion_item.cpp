@@ -36,6 +36,12 @@ LPWSTR FormatBuffer(ShrPool* pool, LPCWSTR templateText, bool dropBlanks) {
   return buffer;
 }
 
+// The lower case of a suffix's letter, without a call for plain letters.
+char16_t LowerOf(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return text::ToLower(c);
+}
+
 // The kind letter of a listing line, as the shared listing writes it: the eleven entry suffixes' own letters,
 // "s" for an exported source ("sr" and a letter), else the suffix's first letter (the name's first character
 // when it has no suffix).
@@ -47,8 +53,8 @@ char16_t ListingMarker(std::u16string_view name) {
   if (dot == std::u16string_view::npos || dot + 1 == name.size()) return name.empty() ? u' ' : name[0];
   const std::u16string_view suffix = name.substr(dot + 1);
   // Lower-cased character by character in place: only a suffix of three can name a kind.
-  if (suffix.size() != 3) return text::ToLower(suffix[0]);
-  const char16_t lower[3] = {text::ToLower(suffix[0]), text::ToLower(suffix[1]), text::ToLower(suffix[2])};
+  if (suffix.size() != 3) return LowerOf(suffix[0]);
+  const char16_t lower[3] = {LowerOf(suffix[0]), LowerOf(suffix[1]), LowerOf(suffix[2])};
   const std::u16string_view lowered(lower, 3);
   if (lowered.compare(0, 2, u"sr") == 0) return u's';
   for (auto [kind, letter] : kKinds)
