@@ -78,8 +78,12 @@ class ProjectFilter {
   std::optional<IdeModule> m_machine;
 };
 
-// The characters a URL writes escaped.
-constexpr char16_t kUrlEscaped[] = u"%&=?:";
+// Whether the name holds a character a URL writes escaped ("%&=?:"), in one pass over the name.
+inline bool HasEscapedCharacter(std::u16string_view name) {
+  for (char16_t c : name)
+    if (c == u'%' || c == u'&' || c == u'=' || c == u'?' || c == u':') return true;
+  return false;
+}
 
 template <NodeKind Kind>
 class KindNode final : public CUB_LibraryExpansionItem {
@@ -208,7 +212,7 @@ class KindNode final : public CUB_LibraryExpansionItem {
       if (projects && !projects->Lists(name.c_str())) continue;
       StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
       StringObjectPtr childUrl;
-      if (spliced && name.find_first_of(kUrlEscaped) == std::u16string::npos) {
+      if (spliced && !HasEscapedCharacter(name)) {
         childText.assign(urlBefore).append(name).append(urlAfter);
         childUrl = StringObjectPtr(childText.c_str(), StringObjectPtr::DirectText{});
         if (!childUrl) continue;

@@ -36,6 +36,12 @@ LPWSTR FormatBuffer(ShrPool* pool, LPCWSTR templateText, bool dropBlanks) {
   return buffer;
 }
 
+// The lower case of a suffix's letter, without a call for plain letters.
+char16_t LowerOf(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return text::ToLower(c);
+}
+
 // The kind letter of a listing line, as the shared listing writes it: the eleven entry suffixes' own letters,
 // "s" for an exported source ("sr" and a letter), else the suffix's first letter (the name's first character
 // when it has no suffix).
@@ -47,8 +53,8 @@ char16_t ListingMarker(std::u16string_view name) {
   if (dot == std::u16string_view::npos || dot + 1 == name.size()) return name.empty() ? u' ' : name[0];
   const std::u16string_view suffix = name.substr(dot + 1);
   // Lower-cased character by character in place: only a suffix of three can name a kind.
-  if (suffix.size() != 3) return text::ToLower(suffix[0]);
-  const char16_t lower[3] = {text::ToLower(suffix[0]), text::ToLower(suffix[1]), text::ToLower(suffix[2])};
+  if (suffix.size() != 3) return LowerOf(suffix[0]);
+  const char16_t lower[3] = {LowerOf(suffix[0]), LowerOf(suffix[1]), LowerOf(suffix[2])};
   const std::u16string_view lowered(lower, 3);
   if (lowered.compare(0, 2, u"sr") == 0) return u's';
   for (auto [kind, letter] : kKinds)
@@ -162,39 +168,56 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
   return listed;
 }
 
-EntryListing::Span EntryListing::Keep(std::u16string_view line) {
+char16_t* EntryListing::Place(size_t length) {
   // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them.
   constexpr size_t kBlockCharacters = 32 * 1024;
-  if (line.size() > m_blockFree) {
-    const size_t size = std::max(kBlockCharacters, line.size());
+  if (length > m_blockFree) {
+    const size_t size = std::max(kBlockCharacters, length);
     m_blocks.push_back(std::make_unique<char16_t[]>(size));
     m_blockEnd = m_blocks.back().get();
     m_blockFree = size;
   }
-  Span span{m_blockEnd, static_cast<uint32_t>(line.size()), 0, 0, false};
+  char16_t* at = m_blockEnd;
+  m_blockEnd += length;
+  m_blockFree -= length;
+  return at;
+}
+
+EntryListing::Span EntryListing::Describe(std::u16string_view line) {
+  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false};
   if (!line.empty()) {
     span.firstUpper = UpperOf(line[0]);
     const size_t dot = line.find(u'.');
     span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
     if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
   }
-  std::copy(line.begin(), line.end(), m_blockEnd);
-  m_blockEnd += line.size();
-  m_blockFree -= line.size();
   return span;
+}
+
+EntryListing::Span EntryListing::Keep(std::u16string_view line) {
+  char16_t* at = Place(line.size());
+  std::copy(line.begin(), line.end(), at);
+  return Describe({at, line.size()});
 }
 
 EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
   const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
-  if (seconds != m_formattedTime) {
+  // Entries listed in name order take turns among the few seconds their batches were written in: the last
+  // few times formatted are kept, not only the last.
+  FormattedTime* formatted = nullptr;
+  for (FormattedTime& kept : m_formattedTimes)
+    if (kept.seconds == seconds) formatted = &kept;
+  if (!formatted) {
+    formatted = &m_formattedTimes[m_nextFormatted];
+    m_nextFormatted = (m_nextFormatted + 1) % std::size(m_formattedTimes);
     std::tm local{};
     localtime_r(&seconds, &local);
     const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-    m_formattedDateTime.clear();
-    AppendFormatted(m_formattedDateTime, time, m_dateFormat);
-    m_formattedDateTime += u' ';
-    AppendFormatted(m_formattedDateTime, time, m_timeFormat);
-    m_formattedTime = seconds;
+    formatted->text.clear();
+    AppendFormatted(formatted->text, time, m_dateFormat);
+    formatted->text += u' ';
+    AppendFormatted(formatted->text, time, m_timeFormat);
+    formatted->seconds = seconds;
   }
   const std::u16string_view name = text::View(record.name);
   const std::u16string_view comment = text::View(record.comment);
@@ -205,18 +228,24 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
     *--first = static_cast<WCHAR>(u'0' + size % 10);
     size /= 10;
   } while (size);
-  m_written.clear();
-  m_written += ListingMarker(name);
-  m_written += name;
-  m_written += u" (";
-  m_written += record.mark ? record.mark : u' ';
-  m_written += u") (";
-  m_written.append(first, std::end(digits));
-  m_written += u") ";
-  m_written += m_formattedDateTime;
-  m_written += u' ';
-  m_written += comment;
-  return Keep(m_written);
+  // The line is written straight into the listing's block, its length known beforehand.
+  const std::u16string_view number(first, static_cast<size_t>(std::end(digits) - first));
+  const std::u16string_view dateTime = formatted->text;
+  const size_t length = 1 + name.size() + 2 + 1 + 3 + number.size() + 2 + dateTime.size() + 1 + comment.size();
+  char16_t* const line = Place(length);
+  char16_t* at = line;
+  const auto put = [&at](std::u16string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
+  *at++ = ListingMarker(name);
+  put(name);
+  put(u" (");
+  *at++ = record.mark ? record.mark : u' ';
+  put(u") (");
+  put(number);
+  put(u") ");
+  put(dateTime);
+  *at++ = u' ';
+  put(comment);
+  return Describe({line, length});
 }
 
 void EntryListing::Sort() {

@@ -58,6 +58,9 @@ class EntryListing {
   };
   static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
   Span Keep(std::u16string_view line);
+  // Room for a line of the length in the current block (a new one when it is full), and the line placed there.
+  char16_t* Place(size_t length);
+  static Span Describe(std::u16string_view line);
   Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
@@ -69,12 +72,14 @@ class EntryListing {
   std::vector<std::unique_ptr<char16_t[]>> m_blocks;
   size_t m_blockFree = 0;
   char16_t* m_blockEnd = nullptr;
-  // The line being written, in a buffer kept from line to line.
-  std::u16string m_written;
   std::vector<Span> m_lines;
-  // The date and time texts of the last time formatted: most entries of a library share a few times.
-  long long m_formattedTime = -1;
-  std::u16string m_formattedDateTime;
+  // The date and time texts of the last times formatted: most entries of a library share a few times.
+  struct FormattedTime {
+    long long seconds = -1;
+    std::u16string text;
+  };
+  FormattedTime m_formattedTimes[4];
+  size_t m_nextFormatted = 0;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
   // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a

@@ -2,6 +2,7 @@
 // source-control state, children and parent.
 #include "providers/library_object_item.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/browser/painter_service.h"
@@ -89,6 +90,15 @@ void JoinDateTime(const LineFields& fields, std::u16string& text) {
   text.append(fields.time);
 }
 
+// The same text as a view: the line's own when the time follows the date after its one blank, as it does
+// in every line the listing writes; else joined into text.
+std::u16string_view DateTimeOf(const LineFields& fields, std::u16string& text) {
+  if (fields.time.data() == fields.date.data() + fields.date.size() + 1)
+    return {fields.date.data(), fields.date.size() + 1 + fields.time.size()};
+  JoinDateTime(fields, text);
+  return text;
+}
+
 }  // namespace
 
 namespace qxlib {
@@ -104,14 +114,17 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
   return fields;
 }
 
-StringObjectPtr ListingLines::SharedText(size_t place, const std::u16string& text) const {
+StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
+  // Compared as bytes: the texts are short and mostly equal.
   for (const MadeText& made : m_made[place])
-    if (made.object && made.text == text) return made.object;
+    if (made.object && made.text.size() == text.size() &&
+        std::memcmp(made.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+      return made.object;
   // The oldest of the place's texts makes room.
   MadeText& made = m_made[place][m_nextMade[place]];
   m_nextMade[place] = (m_nextMade[place] + 1) % kMadePerPlace;
-  made.object = StringObjectPtr(text.c_str(), StringObjectPtr::DirectText{});
-  made.text = text;
+  made.text.assign(text);
+  made.object = StringObjectPtr(made.text.c_str(), StringObjectPtr::DirectText{});
   return made.object;
 }
 
@@ -210,14 +223,15 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
   if (line.empty()) return E_FAIL;
   const LineFields first = ReadLineFields(line);
   if (!first.valid) return E_FAIL;
-  // A field's text is made in a buffer kept from item to item, then its object shared or made.
-  thread_local std::u16string text, date;
-  auto make = [lines](size_t place, const std::u16string& made) {
-    return lines ? lines->SharedText(place, made) : StringObjectPtr(made.c_str(), StringObjectPtr::DirectText{});
+  // A field's text is read in place (or made in a buffer kept from item to item), then its object shared
+  // or made.
+  thread_local std::u16string text, joined;
+  auto make = [lines](size_t place, std::u16string_view made) {
+    return lines ? lines->SharedText(place, made)
+                 : StringObjectPtr(std::u16string(made).c_str(), StringObjectPtr::DirectText{});
   };
-  text.assign(first.size);
-  m_size = make(0, text);
-  JoinDateTime(first, date);
+  m_size = make(0, first.size);
+  std::u16string_view date = DateTimeOf(first, joined);
   m_compilationDate = make(1, date);
   m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
@@ -242,8 +256,7 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
     }
   }
   if (!second.valid) return E_FAIL;
-  JoinDateTime(second, date);
-  m_modificationDate = make(2, date);
+  m_modificationDate = make(2, DateTimeOf(second, joined));
   if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
   return S_OK;
 }

@@ -26,7 +26,7 @@ class ListingLines {
   // A string object of the text: one made lately for an entry's field in the same place (0 to 2) with the
   // same text, else a new one. The entries of one listing mostly share their size and a few dates (those of
   // the batches they were written in), though not with the entry next to them in name order.
-  StringObjectPtr SharedText(size_t place, const std::u16string& text) const;
+  StringObjectPtr SharedText(size_t place, std::u16string_view text) const;
 
  private:
   struct MadeText {

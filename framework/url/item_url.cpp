@@ -1,6 +1,7 @@
 // item_url.cpp - parsing, reading, changing and writing item URLs through the IDE's URL service.
 #include "framework/url/item_url.h"
 
+#include <emmintrin.h>
 #include <win/text.h>
 
 #include <algorithm>
@@ -8,6 +9,26 @@
 #include <iterator>
 
 namespace qxlib {
+namespace {
+
+// Where c first occurs in text, eight characters at a time: a browser keys every row's URL, and searching it
+// character by character was most of that.
+size_t FindUrlUnit(std::u16string_view text, char16_t c) {
+  const char16_t* data = text.data();
+  const size_t size = text.size();
+  size_t at = 0;
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+  for (; at + 8 <= size; at += 8) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, wanted)))
+      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
+  }
+  for (; at < size; ++at)
+    if (data[at] == c) return at;
+  return std::u16string_view::npos;
+}
+
+}  // namespace
 
 ItemUrl ItemUrl::Parse(IStringObject* url) {
   ItemUrl parsed;
@@ -126,7 +147,7 @@ std::optional<ItemUrl::TextKeyParts> ItemUrl::AppendPlainTextKeys(std::u16string
   constexpr std::u16string_view kSchemeEnd = u"://";
   const size_t schemeEnd = url.find(kSchemeEnd);
   if (schemeEnd == std::u16string_view::npos || schemeEnd == 0) return std::nullopt;
-  if (url.find(u'%') != std::u16string_view::npos) return std::nullopt;
+  if (FindUrlUnit(url, u'%') != std::u16string_view::npos) return std::nullopt;
   constexpr size_t kParts = std::size(kItemIdentityParts);
   // The parts' names with their lengths, worked out when compiling rather than at every comparison.
   static constexpr auto kPartNames = [] {
@@ -138,11 +159,11 @@ std::optional<ItemUrl::TextKeyParts> ItemUrl::AppendPlainTextKeys(std::u16string
   std::optional<std::u16string_view> values[kParts];
   values[0] = url.substr(0, schemeEnd);
   std::u16string_view rest = url.substr(schemeEnd + kSchemeEnd.size());
-  const size_t queryStart = rest.find(u'?');
+  const size_t queryStart = FindUrlUnit(rest, u'?');
   if (std::u16string_view path = rest.substr(0, queryStart); !path.empty()) values[1] = path;
   std::u16string_view query = queryStart == std::u16string_view::npos ? std::u16string_view() : rest.substr(queryStart + 1);
   while (!query.empty()) {
-    const size_t end = query.find(u'&');
+    const size_t end = FindUrlUnit(query, u'&');
     const std::u16string_view piece = query.substr(0, end);
     query = end == std::u16string_view::npos ? std::u16string_view() : query.substr(end + 1);
     const size_t equals = piece.find(u'=');

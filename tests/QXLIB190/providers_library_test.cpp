@@ -376,6 +376,10 @@ TEST(EntryListingTest, MatchesTheSortedListWindow) {
        {{u"w_9.win", 1, kTime, u'x', u""}, {u"w_9.srw", 1, kTime, u'x', u"\uFFFF"}, {u"w_9.SRW", 2, kTime, u'x', u"\uFFFF\uFFFF"},
         {u"w\u0131.srw", 1, kTime, u'x', u"dotless"}, {u"wi.srw", 1, kTime, u'x', u"\u00e9t\u00e9"},
         {u"wI.srw", 1, kTime, u'x', u"upper"}}},
+      {"more times than are kept formatted, taking turns",
+       {{u"t1.win", 1, kTime, u'x', u""}, {u"t2.win", 1, kTime + 1, u'x', u""}, {u"t3.win", 1, kTime + 2, u'x', u""},
+        {u"t4.win", 1, kTime + 3, u'x', u""}, {u"t5.win", 1, kTime + 4, u'x', u""}, {u"t6.win", 1, kTime, u'x', u""},
+        {u"t7.win", 1, kTime + 4, u'x', u""}, {u"t8.win", 1, kTime + 1, u'x', u""}, {u"t9.win", 1, kTime + 86400, u'x', u""}}},
   };
   const std::u16string kWanted[] = {u"sw_a.srw", u"SW_C.SRW", u"sw_b.srw", u"sw-a.srw", u"sx.srw", u"sx.srwx",
                                     u"s",        u"sw_",      u"q",        u"sq.srq",   u"wa.win",  u"none.srw",

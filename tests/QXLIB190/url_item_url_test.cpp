@@ -86,6 +86,7 @@ TEST(ItemUrlIdentity, KeysReadFromThePlainTextAreTheParsedOnes) {
       u"file://",
       u"file://T:\\x?&=v&type=Folders&&host=h",
       u"file://T:\\x?Object=upper&OBJECT=b&type=\u00e9t\u00e9",
+      u"qxl://C:\\apps\\library\\demo.qxl?object=w_000123.win&type=Window&host=h&parentType=Library",
   };
   for (const char16_t* text : readable) {
     SCOPED_TRACE(text::ToUtf8(text));
@@ -101,7 +102,8 @@ TEST(ItemUrlIdentity, KeysReadFromThePlainTextAreTheParsedOnes) {
     }
   }
   for (const char16_t* text : {u"file://T:\\a%26b?type=File", u"file://T:\\x?path=T:\\y", u"file://T:\\x?service=qxl",
-                               u"://T:\\x", u"T:\\x?type=File"})
+                               u"://T:\\x", u"T:\\x?type=File", u"qxl://C:\\lib.qxl?type=Window&object=a%",
+                               u"qxl://C:\\lib.qxl?type=Window&object=a%2"})
     EXPECT_FALSE(ItemUrl::PlainTextKeys(text).has_value()) << text::ToUtf8(text);
 }
 
