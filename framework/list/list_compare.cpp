@@ -183,13 +183,16 @@ namespace {
 // characters of each upper-cased value (or the number, or the date as one number) and a number for each type,
 // so that the full keys are read only when these tie. Four records fill two cache lines.
 struct PackedRowKey {
-  TextHead head;     // string columns: the upper-cased value's first characters (after the type where it comes
-                     // first); number and date columns: the value as one number, in the value's order
+  TextHead head;     // string columns: the upper-cased value's first characters after those every value shares
+                     // (and after the type where it comes first); number and date columns: the value as one
+                     // number, in the value's order
   uint32_t type;     // the exact type's number among the rows' types
   uint32_t place;    // the key's place before the sort
   uint8_t category;
   bool parentIsLibrary;
-  bool exact;        // the head orders the value fully (a date with a field out of the packed ranges does not)
+  bool exact;        // the record orders the value fully: a date with every field in its packed range, a text
+                     // whose rest fits the head in plain letters (after a start written alike in every value)
+  uint8_t lowerCase; // exact texts: which characters of the head were lower case, the first one highest
 };
 static_assert(sizeof(PackedRowKey) <= 32);
 
@@ -211,7 +214,36 @@ bool PackDate(const RowSortKey& key, uint64_t& packed) {
   return true;
 }
 
-PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst, LONG sortType) {
+// The characters every text value shares at its start, upper-cased (after the type where it comes first): the
+// heads are taken after them, so that values that all begin alike ("comment 17", "comment 5") differ in their
+// heads. sameCase: the shared start is written alike in every value, not only alike but for case.
+struct SharedStart {
+  size_t length = 0;
+  bool sameCase = false;
+};
+
+size_t TypeSkip(const RowSortKey& key, bool typeFirst) {
+  return typeFirst ? std::min(key.type.size(), key.key.size()) : 0;
+}
+
+SharedStart SharedStartOf(const std::vector<RowSortKey>& keys, bool typeFirst) {
+  if (keys.empty()) return {};
+  const std::u16string_view first = std::u16string_view(keys[0].key).substr(TypeSkip(keys[0], typeFirst));
+  size_t alike = first.size(), same = first.size();
+  for (size_t at = 1; at < keys.size() && alike > 0; ++at) {
+    const std::u16string_view value = std::u16string_view(keys[at].key).substr(TypeSkip(keys[at], typeFirst));
+    const size_t limit = std::min(alike, value.size());
+    size_t i = 0;
+    for (const size_t sameLimit = std::min(same, limit); i < sameLimit && value[i] == first[i];) ++i;
+    same = i;
+    while (i < limit && UpperOf(value[i]) == UpperOf(first[i])) ++i;
+    alike = i;
+  }
+  return {alike, same >= alike};
+}
+
+PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst, LONG sortType,
+                  const SharedStart& shared) {
   PackedRowKey packed = {};
   packed.place = place;
   packed.type = type;
@@ -225,8 +257,16 @@ PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typ
     packed.exact = PackDate(key, packed.head.words[0]);
   } else {
     // Upper-casing goes character by character, so the type's characters lead the upper-cased key.
-    size_t skip = typeFirst ? std::min(key.type.size(), key.key.size()) : 0;
-    packed.head = FoldedHead(std::u16string_view(key.key).substr(skip));
+    const std::u16string_view rest = std::u16string_view(key.key).substr(TypeSkip(key, typeFirst) + shared.length);
+    packed.head = FoldedHead(rest);
+    // A rest of a few plain characters is told apart from another by the head, and when the heads tie, by the
+    // case of each letter: lower case comes after upper case where the texts are compared as written.
+    packed.exact = shared.sameCase && rest.size() <= TextHead::kCharacters;
+    for (size_t at = 0; at < rest.size() && packed.exact; ++at) {
+      if (rest[at] >= 0x80) packed.exact = false;
+      else if (rest[at] >= u'a' && rest[at] <= u'z')
+        packed.lowerCase |= static_cast<uint8_t>(0x80u >> at);
+    }
   }
   return packed;
 }
@@ -240,11 +280,12 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::
   std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
   // Packed as each key is read, straight into its row's place: the stable sort then keeps equal rows in
   // their order, while the keys are read once, in the order they were made.
+  const SharedStart shared = column.sortType == kSortString ? SharedStartOf(keys, typeFirst) : SharedStart{};
   std::vector<PackedRowKey> packed(keys.size());
   for (size_t at = 0; at < keys.size(); ++at) {
     auto number = typeNumbers.try_emplace(keys[at].type, static_cast<uint32_t>(typeNumbers.size())).first->second;
     packed[static_cast<size_t>(rowOfKey[at])] =
-        Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst, column.sortType);
+        Pack(keys[at], static_cast<uint32_t>(at), number, typeFirst, column.sortType, shared);
   }
   bool ordered = IsAscending(state) || IsDescending(state);
   bool plain = state == kSortAscending || state == kSortDescending;
@@ -258,10 +299,14 @@ std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::
     int order = 0;
     switch (column.sortType) {
       case kSortString:
-        // Values after different types, or whose first characters tie, are compared in full.
+        // Values after different types, or whose first characters tie and go on or are not plain, are
+        // compared in full.
+        if (typeFirst && a.type != b.type) return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
         order = a.head.Compare(b.head);
-        if ((typeFirst && a.type != b.type) || order == 0)
-          return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
+        if (order == 0) {
+          if (!a.exact || !b.exact) return CompareRowSortKeys(keys[a.place], keys[b.place], column) < 0;
+          order = Order(a.lowerCase, b.lowerCase);
+        }
         break;
       case kSortNumeric:
         if (!plain) return false;

@@ -182,6 +182,52 @@ TEST_F(ListSortTest, ValuesAlikeAtTheFrontOrderByTheirWholeText) {
   }
 }
 
+// Values that all begin alike are told apart after their common start: by the letters that follow whatever
+// their case, then by length, then by the case of those letters as the texts are written; equal values keep
+// their order both ways.
+TEST_F(ListSortTest, ValuesBeginningAlikeOrderByTheirWholeText) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> values;
+    std::vector<int> ascending;   // places in values, first row to last
+    std::vector<int> descending;
+  };
+  const Case cases[] = {
+      {"a start written alike, short rests",
+       {u"item b", u"item B", u"item a", u"item A", u"item ab", u"item aB", u"item A", u"item \u00e9"},
+       {3, 6, 2, 5, 4, 1, 0, 7},
+       {7, 0, 1, 4, 5, 2, 3, 6}},
+      {"rests longer than the head",
+       {u"item abcdefghij", u"item ABCDEFGHIJ", u"item abcdefghi", u"item abcdefghiJ"},
+       {2, 1, 3, 0},
+       {0, 3, 1, 2}},
+      {"a start alike but for case", {u"Item b", u"item B", u"ITEM a"}, {2, 0, 1}, {1, 0, 2}},
+      {"a value that is the common start", {u"abc", u"abcd", u"abc", u"abcD"}, {0, 2, 3, 1}, {1, 3, 0, 2}},
+      {"the same but for case at the front", {u"abc", u"abcd", u"abc", u"ABC"}, {3, 0, 2, 1}, {1, 0, 2, 3}},
+      {"empty values and one letter", {u"R", u"", u"r", u"", u"R"}, {1, 3, 0, 4, 2}, {2, 0, 4, 1, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeBrowser();
+    std::vector<InterfacePtr<Item>> rows;
+    Labels labels;
+    for (const auto& value : c.values) {
+      rows.push_back(Row(u"File", value));
+      labels.push_back(u"File-" + value + u"-" + std::u16string(text::Format(u"%d", m_count)));
+    }
+    Show(rows);
+    ASSERT_EQ(S_OK, SetProperty(u"ColumnLayout", u"Value,string,a,Key,"));
+    for (const auto& [info, places] : {std::pair{u"0,a,", &c.ascending}, std::pair{u"0,d,", &c.descending}}) {
+      SCOPED_TRACE(text::ToUtf8(info));
+      ASSERT_EQ(S_OK, SetProperty(u"ColumnSortingInfo", info));
+      Labels expected;
+      for (int place : *places) expected.push_back(labels[static_cast<size_t>(place)]);
+      EXPECT_EQ(expected, Column());
+    }
+    CloseBrowser();
+  }
+}
+
 TEST_F(ListSortTest, HeaderClicksCycleTheStatesOfEachColumn) {
   struct Step {
     int column;
