@@ -38,11 +38,40 @@ bool ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std:
   return read;
 }
 
-void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry) {
+// The library of the entries searched last: the entries of one library come one after the other, and opening
+// it again for each would read its header and check its format each time.
+class SearchedLibrary {
+ public:
+  SearchedLibrary() = default;
+  SearchedLibrary(const SearchedLibrary&) = delete;
+  SearchedLibrary& operator=(const SearchedLibrary&) = delete;
+  ~SearchedLibrary() { Close(); }
+
+  // Null when the library cannot be opened; the next entry tries again.
+  HLIBRARY Open(ShrPool* pool, LPCWSTR path) {
+    if (m_handle && m_path == path) return m_handle;
+    Close();
+    m_handle = ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0);
+    if (m_handle) m_path = path;
+    return m_handle;
+  }
+
+ private:
+  void Close() {
+    if (m_handle) ShrLibraryClose(m_handle);
+    m_handle = nullptr;
+    m_path.clear();
+  }
+
+  HLIBRARY m_handle = nullptr;
+  std::u16string m_path;
+};
+
+void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry, SearchedLibrary& libraries) {
   LPCWSTR libraryPath = entry->link ? entry->link->key : nullptr;
   if (!libraryPath || !entry->name) return;
   PL_UtilShowEntryStatus(state->context, entry, kSearchingStatus, libraryPath);
-  HLIBRARY library = ShrLibraryOpen(state->pool, libraryPath, SHR_LIBRARY_READ, 0);
+  HLIBRARY library = libraries.Open(state->pool, libraryPath);
   if (!library) return;
   std::u16string sourceName = qxlib::SourceEntryName(entry->name);
   std::u16string text;
@@ -55,7 +84,6 @@ void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry) {
       SearchEntrySource(state, libraryPath, entry->kindCode, entry->name, text.c_str(), bytes + 1, entry->entryText);
     }
   }
-  ShrLibraryClose(library);
 }
 
 }  // namespace
@@ -105,8 +133,9 @@ QX_SEARCH_EXPORT void PL_UtilSearchLibraries(LibrarySearchState* state) {
   state->results = ShrListCreate(state->pool, 0);
   state->stopFlag = 0;
   if (state->selection) {
+    SearchedLibrary libraries;
     for (ShrListNode* node = state->selection->first; node && !state->stopFlag; node = node->next)
-      SearchSelectedEntry(state, static_cast<LibEntryRecord*>(node->data));
+      SearchSelectedEntry(state, static_cast<LibEntryRecord*>(node->data), libraries);
   }
   if (state->stopFlag) {
     state->matchCount = 0;

@@ -25,8 +25,15 @@ constexpr LONG kScanGlobal = 9;
 
 constexpr LONG kSearchStructureKind = 14;
 
+// Sources are nearly all ASCII: those letters are lowered here, the rest as the platform lowers them.
 void LowerSearchCopy(char16_t* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) text[i] = text::ToLower(text[i]);
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = text[i];
+    if (c >= 0x80)
+      text[i] = text::ToLower(c);
+    else if (c >= u'A' && c <= u'Z')
+      text[i] = static_cast<char16_t>(c + 32);
+  }
 }
 
 bool IsSearchBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -45,7 +52,10 @@ std::vector<std::u16string_view> SearchLineWords(std::u16string_view line) {
 }
 
 bool SearchWordIs(std::u16string_view word, std::u16string_view keyword) {
-  return word.size() == keyword.size() && text::ToLower(word) == keyword;
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (text::ToLower(word[i]) != keyword[i]) return false;
+  return true;
 }
 
 // How far the window may move when the character follows it, without passing a place where a match could
@@ -258,12 +268,20 @@ class SourceScan {
     }
   }
 
+  // Asked of every line of a body: its words are looked at in place, not collected.
   static bool IsClosingLine(std::u16string_view line) {
-    while (!line.empty() && line.front() == u' ') line.remove_prefix(1);
-    std::vector<std::u16string_view> words = SearchLineWords(line);
-    if (words.size() != 2 || !SearchWordIs(words[0], u"end")) return false;
-    for (std::u16string_view what : {u"function", u"on", u"subroutine", u"type", u"variables", u"prototypes"})
-      if (SearchWordIs(words[1], what)) return true;
+    size_t at = 0;
+    auto nextWord = [&] {
+      while (at < line.size() && IsSearchBlank(line[at])) ++at;
+      size_t start = at;
+      while (at < line.size() && !IsSearchBlank(line[at])) ++at;
+      return line.substr(start, at - start);
+    };
+    if (!SearchWordIs(nextWord(), u"end")) return false;
+    std::u16string_view what = nextWord();
+    if (what.empty() || !nextWord().empty()) return false;
+    for (std::u16string_view closing : {u"function", u"on", u"subroutine", u"type", u"variables", u"prototypes"})
+      if (SearchWordIs(what, closing)) return true;
     return false;
   }
 

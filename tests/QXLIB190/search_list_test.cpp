@@ -92,6 +92,23 @@ TEST_F(SearchListTest, EachKindIsReadFromItsSource) {
   EXPECT_EQ(u"150:", statuses.back().substr(0, 4));
 }
 
+TEST_F(SearchListTest, EntriesOfLibrariesTakenInTurnAreEachReadFromTheirOwn) {
+  Select(m_app, u"q_emp.qry", 13);
+  Select(m_other, u"d_dept.gto", 7);
+  Select(Path(u"none.qxl"), u"w_none.win", 16);
+  Select(m_app, u"d_emp.gto", 7);
+  Select(m_other, u"d_gone.gto", 7);
+  SetPattern(u"SELECT ");
+  PL_UtilSearchLibraries(&m_state);
+  std::vector<FoundScript> expected = {
+      {u"q_emp", u"q_emp", u"", kScriptText, {u"1|select emp_id from employee where emp_id > 0"}},
+      {u"d_dept", u"d_dept", u"", kScriptText, {u"1|select dept_id from dept"}},
+      {u"d_emp", u"d_emp", u"", kScriptText, {u"1|select emp_name,"}},
+  };
+  EXPECT_EQ(expected, Found());
+  EXPECT_EQ(3, m_state.matchCount);
+}
+
 TEST_F(SearchListTest, ANewSearchReplacesTheResults) {
   SearchOrders(u"il_count");
   EXPECT_EQ(4, m_state.matchCount);

@@ -309,7 +309,13 @@ bool LinkNoReplace(const std::string& from, const std::string& to, DWORD& error)
 }
 
 // A damaged key index can answer another entry's row for a name: that row is not handed over as this one.
-bool IsRowOf(const EntryRow& row, std::u16string_view name) { return KeyOf(row.name) == KeyOf(name); }
+// The keys are compared letter by letter, as KeyOf makes them, without making either.
+bool IsRowOf(const EntryRow& row, std::u16string_view name) {
+  if (row.name.size() != name.size()) return false;
+  for (size_t at = 0; at < name.size(); ++at)
+    if (row.name[at] != name[at] && text::ToUpper(row.name[at]) != text::ToUpper(name[at])) return false;
+  return true;
+}
 
 }  // namespace
 
