@@ -3,6 +3,7 @@
 #include "framework/list/list_browser.h"
 
 #include <qxshr190/image_lists.h>
+#include <win/list_view_params.h>
 
 #include <algorithm>
 #include <vector>
@@ -310,6 +311,22 @@ CUB_ListBrowserItem* CUB_ListBrowser::RecordAt(int row) const {
   read.iItem = row;
   if (!SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) return nullptr;
   return reinterpret_cast<CUB_ListBrowserItem*>(read.lParam);
+}
+
+std::vector<CUB_ListBrowserItem*> CUB_ListBrowser::RecordsInRowOrder() const {
+  std::vector<CUB_ListBrowserItem*> records;
+  if (!m_list) return records;
+  // Read in one go where the list allows it: a message a row costs more than the row's record itself.
+  std::vector<LPARAM> params;
+  if (platform::ReadListItemParams(m_list, &params)) {
+    records.reserve(params.size());
+    for (LPARAM param : params) records.push_back(reinterpret_cast<CUB_ListBrowserItem*>(param));
+    return records;
+  }
+  const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  records.reserve(static_cast<size_t>(std::max(rows, 0)));
+  for (int row = 0; row < rows; ++row) records.push_back(RecordAt(row));
+  return records;
 }
 
 CUB_ListBrowserItem* CUB_ListBrowser::FirstSelectedRecord() const {

@@ -90,6 +90,8 @@ class CUB_ListBrowser : public CUB_Browser {
   LONG FillRecord(CUB_ListBrowserItem* record);
   // The record of the row at an index, of the first selected row, of the row under the mouse cursor.
   CUB_ListBrowserItem* RecordAt(int row) const;
+  // Every row's record (null for a row without one), in row order.
+  std::vector<CUB_ListBrowserItem*> RecordsInRowOrder() const;
   CUB_ListBrowserItem* FirstSelectedRecord() const;
   CUB_ListBrowserItem* RecordUnderCursor() const;
   CUB_ListBrowserItem* ListedRecord() const { return m_listed; }

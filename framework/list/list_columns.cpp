@@ -274,13 +274,9 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
                    (ItemTypeIs(m_listed->Item(), kTextWorkspaces) && IsWorkspaceObjectItem(m_listed->Item()))))
     column->sortState = qxlib::kSortKeepOrder;
 
-  int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-  std::vector<CUB_ListBrowserItem*> rows(static_cast<size_t>(count));
-  bool everyRowHasRecord = true;
-  for (int row = 0; row < count; ++row) {
-    rows[row] = RecordAt(row);
-    if (!rows[row]) everyRowHasRecord = false;
-  }
+  const std::vector<CUB_ListBrowserItem*> rows = RecordsInRowOrder();
+  int count = static_cast<int>(rows.size());
+  const bool everyRowHasRecord = std::find(rows.begin(), rows.end(), nullptr) == rows.end();
   // The rows are visited in the order their records lie in memory: a row's record, its item and the list's
   // own row were made one after the other as it was listed, so this walks the heap from one end to the other,
   // where the rows of a sorted list would jump to a new place for each row.

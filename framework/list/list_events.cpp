@@ -99,9 +99,8 @@ LRESULT CUB_ListBrowser::OnListNotify(NMHDR* header) {
       // Only Clear takes the records itself, last row first as the list would tell them one by one; a list
       // emptied otherwise tells of each row.
       if (!m_clearedRecords) return 0;
-      const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-      m_clearedRecords->reserve(m_clearedRecords->size() + static_cast<size_t>(std::max(rows, 0)));
-      for (int row = rows - 1; row >= 0; --row) m_clearedRecords->push_back(RecordAt(row));
+      const std::vector<CUB_ListBrowserItem*> rows = RecordsInRowOrder();
+      m_clearedRecords->insert(m_clearedRecords->end(), rows.rbegin(), rows.rend());
       return 1;
     }
     case LVN_ITEMCHANGED:

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "commctrl/merge_sort.h"
+#include "win/list_view_params.h"
 #include "win/text.h"
 
 namespace platform::commctrl::list {
@@ -420,3 +421,19 @@ void MakeCheckBoxImages(ListState& st) {
 }
 
 }  // namespace platform::commctrl::list
+
+namespace platform {
+
+bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
+  if (!params) return false;
+  params->clear();
+  // The items are read in place: only on the thread that handles the list's messages.
+  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
+  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
+  if (!st) return false;
+  params->reserve(st->items.size());
+  st->items.ForEach([params](size_t, const std::unique_ptr<commctrl::ListItem>& item) { params->push_back(item->param); });
+  return true;
+}
+
+}  // namespace platform

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "notify_log.h"
+#include "win/list_view_params.h"
 
 namespace {
 
@@ -693,6 +694,47 @@ TEST_F(ListViewTest, TheClassCanBeSuperclassed) {
   EXPECT_EQ(0, Add(u"entry"));
   EXPECT_GT(notifylog::Superclass::Messages(), 2);
   DestroyWindow(m_list);
+}
+
+// The rows' item data read in one go are what the list answers row by row, whatever inserts, deletes and sorts
+// came before.
+TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
+  MakeList(LVS_REPORT);
+  auto rowByRow = [&] {
+    std::vector<LPARAM> params;
+    for (int row = 0; row < ListView_GetItemCount(m_list); ++row) {
+      LVITEMW read{};
+      read.mask = LVIF_PARAM;
+      read.iItem = row;
+      EXPECT_TRUE(ListView_GetItem(m_list, &read));
+      params.push_back(read.lParam);
+    }
+    return params;
+  };
+  std::vector<LPARAM> params;
+  EXPECT_TRUE(platform::ReadListItemParams(m_list, &params));
+  EXPECT_TRUE(params.empty());
+  std::mt19937 random(11);
+  LPARAM next = 1;
+  for (int step = 0; step < 600; ++step) {
+    const int rows = ListView_GetItemCount(m_list);
+    switch (random() % 6) {
+      case 0:
+        if (rows) ListView_DeleteItem(m_list, static_cast<int>(random() % rows));
+        break;
+      case 1:
+        ListView_SortItems(m_list, [](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b % 7 - a % 7); }, 0);
+        break;
+      default: Add(u"row", next++, static_cast<int>(random() % (rows + 1)));
+    }
+    if (step % 50 == 0 || step == 599) {
+      ASSERT_TRUE(platform::ReadListItemParams(m_list, &params));
+      ASSERT_EQ(rowByRow(), params) << "after step " << step;
+    }
+  }
+  EXPECT_GT(params.size(), 100u);
+  EXPECT_FALSE(platform::ReadListItemParams(Parent(), &params)) << "not a list view";
+  EXPECT_TRUE(params.empty());
 }
 
 }  // namespace
