@@ -35,21 +35,21 @@ bool ImportIntoEntry(IdeContext* context, LPCWSTR filePath, LPCWSTR libraryPath,
   HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool stored = false;
-  HLIBRARY kept = qxlib::ImportLibrariesKeptOpen::Find(libraryPath);
-  if (HLIBRARY library = kept ? kept : ShrLibraryOpen(context->pool, libraryPath, SHR_LIBRARY_WRITE, 0)) {
+  // Opened per file and closed before the compile, which opens the library too: both then use the one
+  // connection kept between opens, whose cache stays valid. A handle held beside the compile's would have its
+  // cache dropped and read again after every commit of the other.
+  if (HLIBRARY library = ShrLibraryOpen(context->pool, libraryPath, SHR_LIBRARY_WRITE, 0)) {
     try {
       std::u16string companion = CompanionNameOf(entryName, KindLetterOfEntry(entryName));
       stored = qxlib::ReadExportFileIntoLibrary(library, file, entryName, companion.c_str(), true) != FALSE;
     } catch (const std::bad_alloc&) {
       stored = false;
     }
-    if (!kept) ShrLibraryClose(library);
+    ShrLibraryClose(library);
   }
   CloseHandle(file);
   return stored;
 }
-
-thread_local qxlib::ImportLibrariesKeptOpen* t_keptOpen = nullptr;
 
 // Compiles the entry's types (passes 1 and 2) or regenerates it (3 and 4): true on success.
 bool BuildEntry(IdeContext* context, HWND owner, bool quiet, LPCWSTR libraryPath, LPCWSTR entryName, LONG pass) {
@@ -73,30 +73,6 @@ bool BuildEntry(IdeContext* context, HWND owner, bool quiet, LPCWSTR libraryPath
 }
 
 }  // namespace
-
-namespace qxlib {
-
-ImportLibrariesKeptOpen::ImportLibrariesKeptOpen(ShrPool* pool) : m_pool(pool), m_outer(t_keptOpen) {
-  t_keptOpen = this;
-}
-
-ImportLibrariesKeptOpen::~ImportLibrariesKeptOpen() {
-  t_keptOpen = m_outer;
-  for (auto& [path, library] : m_open) ShrLibraryClose(library);
-}
-
-HLIBRARY ImportLibrariesKeptOpen::Find(LPCWSTR libraryPath) {
-  ImportLibrariesKeptOpen* pass = t_keptOpen;
-  if (!pass || !libraryPath) return nullptr;
-  std::u16string_view path = text::View(libraryPath);
-  for (auto& [open, library] : pass->m_open)
-    if (text::EqualNoCase(open, path)) return library;
-  HLIBRARY library = ShrLibraryOpen(pass->m_pool, libraryPath, SHR_LIBRARY_WRITE, 0);
-  if (library) pass->m_open.emplace_back(path, library);
-  return library;
-}
-
-}  // namespace qxlib
 
 QX_ENTRY_EXPORT LONG PL_UtilImportFile(IdeContext* context, ShrTable* libraries, HWND owner, LPCWSTR filePath,
                                        LPCWSTR libraryPath, LPCWSTR entryName, LONG pass, LONG deleteFile,

@@ -219,7 +219,6 @@ namespace qxlib {
 void PL_UtilImportPass(IdeContext* context, ShrTable* libraries, HWND owner, LONG count, ShrList* list, LONG pass,
                        LONG* results, LONG compile, LONG logLevel, LONG unattended) {
   std::vector<ImportItem*> items = ItemsOf(list, count);
-  ImportLibrariesKeptOpen keptOpen(context ? context->pool : nullptr);
   for (size_t i = 0; i < items.size(); ++i) {
     results[i] = 0;
     ImportItem* item = items[i];

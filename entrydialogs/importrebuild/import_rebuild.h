@@ -3,10 +3,6 @@
 // with a result table in the source-management log and the application's rebuild, and the destination box.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 #include <windows.h>
@@ -57,25 +53,6 @@ namespace qxlib {
 // Pass 1 of the pipeline over at most count items: results[i] is the import's answer for item i.
 void PL_UtilImportPass(IdeContext* context, ShrTable* libraries, HWND owner, LONG count, ShrList* items, LONG pass,
                        LONG* results, LONG compile, LONG logLevel, LONG unattended);
-// While one lives, the imports of this thread keep each library they write open until it ends, rather than
-// open and close it per file; each file is still committed on its own, so that its compile sees it.
-class ImportLibrariesKeptOpen {
- public:
-  explicit ImportLibrariesKeptOpen(ShrPool* pool);
-  ~ImportLibrariesKeptOpen();
-  ImportLibrariesKeptOpen(const ImportLibrariesKeptOpen&) = delete;
-  ImportLibrariesKeptOpen& operator=(const ImportLibrariesKeptOpen&) = delete;
-
-  // The open handle of the library of this thread's current pass, opened for writing on first use; null
-  // when no pass keeps libraries open or it cannot be opened.
-  static HLIBRARY Find(LPCWSTR libraryPath);
-
- private:
-  ShrPool* m_pool;
-  std::vector<std::pair<std::u16string, HLIBRARY>> m_open;
-  ImportLibrariesKeptOpen* m_outer;
-};
-
 // 1 when the user stopped the output window "Default", else 0.
 LONG PL_UtilOutputStopRequested(IdeContext* context);
 
