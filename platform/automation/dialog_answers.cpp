@@ -36,19 +36,30 @@ std::u16string FileDialogFolder(HWND dialog) {
 bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   HWND name = GetDlgItem(dialog, edt1), ok = GetDlgItem(dialog, IDOK);
   if (names.empty() || !gestures::Reachable(dialog) || !name || !ok) return false;
-  // First to the folder, as typing it and pressing OK does.
+  // First to the folder, as typing it and pressing OK does. A folder that is not there is not typed alone: the
+  // dialog would take it for a file's name. One name is then typed whole, for the dialog to tell what it tells
+  // of that path; several have no folder to be picked in.
+  bool typedWhole = false;
   if (IsFull(names.front())) {
     std::u16string folder = platform::PathFolder(names.front());
     if (!text::EqualNoCase(folder, FileDialogFolder(dialog))) {
-      PasteName(name, folder);
-      Click(ok);
-      if (Ended(dialog)) return true;
+      const DWORD attributes = GetFileAttributesW(folder.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        PasteName(name, folder);
+        Click(ok);
+        if (Ended(dialog)) return true;
+      } else if (names.size() == 1) {
+        typedWhole = true;
+      } else {
+        return false;
+      }
     }
   }
   // Then the names: picked in the list when they are there, so the dialog sees the selection change.
   HWND list = GetDlgItem(dialog, lst1);
   std::vector<int> rows;
   for (auto& full : names) {
+    if (typedWhole) break;
     std::u16string leaf = platform::PathLastName(full);
     int row = list ? static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                    reinterpret_cast<LPARAM>(leaf.c_str())))
@@ -64,7 +75,7 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
   } else {
     std::u16string typed;
     if (names.size() == 1) {
-      typed = IsFull(names.front()) ? platform::PathLastName(names.front()) : names.front();
+      typed = IsFull(names.front()) && !typedWhole ? platform::PathLastName(names.front()) : names.front();
     } else {
       for (auto& full : names) typed += (typed.empty() ? u"\"" : u" \"") + platform::PathLastName(full) + u"\"";
     }

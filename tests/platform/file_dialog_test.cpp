@@ -268,6 +268,24 @@ TEST_F(FileDialogTest, MissingFilesAreReportedAndTheDialogStays) {
   EXPECT_EQ(u"T:\\Export\\Sub\\deep.srw", std::u16string(m_file));
 }
 
+// A path whose folder is not there is not cut to that folder's name, which the dialog would take for a file in
+// the folder above: the whole path is typed, and the dialog says the path does not exist.
+TEST_F(FileDialogTest, APathInAMissingFolderIsNotTakenForAFileAbove) {
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& dialog) {
+    testkit::AutomationGuard inner;
+    inner.OnMessageBox(u"Path does not exist", IDOK);
+    EXPECT_FALSE(automation::ChooseFiles(dialog.window, {u"T:\\Export\\Missing\\w_new.srw"}));
+    EXPECT_FALSE(automation::ChooseFiles(dialog.window, {u"T:\\Export\\Missing\\a.srw", u"T:\\Export\\Missing\\b.srw"}))
+        << "several names have no folder to be picked in";
+    EXPECT_TRUE(automation::ChooseFiles(dialog.window, {u"T:\\Export\\Sub\\w_new.srw"}));
+  });
+  m_ofn.lpstrDefExt = u"srw";
+  m_ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  ASSERT_TRUE(GetSaveFileNameW(&m_ofn));
+  EXPECT_EQ(u"T:\\Export\\Sub\\w_new.srw", std::u16string(m_file));
+}
+
 // What is checked of the one file typed, looked at once: a name without an extension, read-only files and
 // files yet to be made. A prompt that keeps the dialog open is followed by choosing d_orders.srd.
 TEST_F(FileDialogTest, TheChecksOfOneTypedFile) {
