@@ -64,7 +64,12 @@ TEST_F(ProfileFiles, SectionsAreReadAndReplacedWhole) {
 
 TEST_F(ProfileFiles, IconAndCursorFilesLoadOnlyAsTheirKind) {
   // Directory header (0, type, one image) and one entry of 32 x 32.
-  auto file = [](char type) { return std::string("\0\0", 2) + type + std::string("\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 19); };
+  auto file = [](char type) {
+    std::string bytes("\0\0", 2);
+    bytes += type;
+    bytes.append("\0\1\0\x20\x20\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0", 19);
+    return bytes;
+  };
   MakeFile("a.ico", file('\1'));
   MakeFile("a.cur", file('\2'));
   MakeFile("bad.ico", "not an icon");
