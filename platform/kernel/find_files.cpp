@@ -107,6 +107,18 @@ bool ListedBefore(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
   return text::CompareNoCase(x, y) < 0;
 }
 
+// The folder's listing opened, or null with the last error set as Windows reports a folder it cannot list.
+DIR* OpenListing(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    else
+      platform::SetLastErrorFromErrno(errno);
+  }
+  return dir;
+}
+
 }  // namespace
 
 WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
@@ -135,14 +147,8 @@ WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
       return platform::RegisterHandle(std::move(find));
     }
   }
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      SetLastError(ERROR_PATH_NOT_FOUND);
-    else
-      platform::SetLastErrorFromErrno(errno);
-    return INVALID_HANDLE_VALUE;
-  }
+  DIR* dir = OpenListing(folder);
+  if (!dir) return INVALID_HANDLE_VALUE;
   bool atRoot = parsed.names.size() == 1;  // the root of a drive has no "." and ".."
   std::vector<WIN32_FIND_DATAW> entries;
   while (dirent* entry = ::readdir(dir)) {
@@ -197,14 +203,8 @@ bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
   std::string host;
   if (!ParsePath(pattern, parsed, LastName::Keep) || !ResolveParsed(parsed, parsed.names.size() - 1, host))
     return false;
-  DIR* dir = ::opendir(host.c_str());
-  if (!dir) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      SetLastError(ERROR_PATH_NOT_FOUND);
-    else
-      SetLastErrorFromErrno(errno);
-    return false;
-  }
+  DIR* dir = OpenListing(host);
+  if (!dir) return false;
   while (dirent* entry = ::readdir(dir)) {
     const std::string hostName = entry->d_name;
     if (hostName == "." || hostName == "..") continue;
