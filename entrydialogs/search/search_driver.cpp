@@ -5,6 +5,7 @@
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
+#include <chrono>
 #include <string>
 
 #include "entrydialogs/messages/entry_messages.h"
@@ -40,6 +41,11 @@ bool ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std:
 
 // The library of the entries searched last: the entries of one library come one after the other, and opening
 // it again for each would read its header and check its format each time.
+//
+// Its entries are read together in short reads: an entry read on its own takes the library's lock, checks
+// the journal and the file's change counter and lets the lock go again, twice as many system calls as
+// reading its pages. A read is ended and begun again after a short while, so that a writer waits for no
+// more than that; one that cannot begin leaves each entry to take the lock itself.
 class SearchedLibrary {
  public:
   SearchedLibrary() = default;
@@ -49,22 +55,46 @@ class SearchedLibrary {
 
   // Null when the library cannot be opened; the next entry tries again.
   HLIBRARY Open(ShrPool* pool, LPCWSTR path) {
-    if (m_handle && m_path == path) return m_handle;
+    if (m_handle && m_path == path) {
+      if (std::chrono::steady_clock::now() - m_readSince >= kReadSlice) {
+        EndRead();
+        BeginRead();
+      }
+      return m_handle;
+    }
     Close();
     m_handle = ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0);
-    if (m_handle) m_path = path;
+    if (m_handle) {
+      m_path = path;
+      BeginRead();
+    }
     return m_handle;
   }
 
  private:
+  static constexpr std::chrono::milliseconds kReadSlice{50};
+
+  void BeginRead() {
+    m_reading = ShrLibraryBeginRead(m_handle) == 0;
+    m_readSince = std::chrono::steady_clock::now();
+  }
+  void EndRead() {
+    if (m_reading) ShrLibraryEndRead(m_handle);
+    m_reading = false;
+  }
   void Close() {
-    if (m_handle) ShrLibraryClose(m_handle);
+    if (m_handle) {
+      EndRead();
+      ShrLibraryClose(m_handle);
+    }
     m_handle = nullptr;
     m_path.clear();
   }
 
   HLIBRARY m_handle = nullptr;
   std::u16string m_path;
+  bool m_reading = false;
+  std::chrono::steady_clock::time_point m_readSince;
 };
 
 void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry, SearchedLibrary& libraries) {
