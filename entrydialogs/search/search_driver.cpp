@@ -42,10 +42,11 @@ bool ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std:
 // The library of the entries searched last: the entries of one library come one after the other, and opening
 // it again for each would read its header and check its format each time.
 //
-// Its entries are read together in short reads: an entry read on its own takes the library's lock, checks
-// the journal and the file's change counter and lets the lock go again, twice as many system calls as
-// reading its pages. A read is ended and begun again after a short while, so that a writer waits for no
-// more than that; one that cannot begin leaves each entry to take the lock itself.
+// Its entries are read together in short reads: an entry read on its own takes the library's lock, looks for
+// a journal, reads the file's change counter and lets the lock go again, more system calls than reading its
+// pages takes. A read is ended and begun again after a short while, so that a writer waits for no more than
+// that. Once one cannot begin (a writer kept the library past the wait), the library's other entries take
+// the lock each for itself: a second wait for every entry would double a blocked search.
 class SearchedLibrary {
  public:
   SearchedLibrary() = default;
@@ -56,7 +57,7 @@ class SearchedLibrary {
   // Null when the library cannot be opened; the next entry tries again.
   HLIBRARY Open(ShrPool* pool, LPCWSTR path) {
     if (m_handle && m_path == path) {
-      if (std::chrono::steady_clock::now() - m_readSince >= kReadSlice) {
+      if (m_reading && std::chrono::steady_clock::now() - m_readSince >= kReadSlice) {
         EndRead();
         BeginRead();
       }
