@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -105,11 +104,13 @@ bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& tex
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::vector<char16_t> piece(kReadPieceChars + 1);
-  void* block = piece.data();
+  // Left unfilled: each read writes the characters it answers, and only those are taken. Zeroing it first
+  // wrote 32 KB per object compared.
+  const auto piece = std::make_unique_for_overwrite<char16_t[]>(kReadPieceChars + 1);
+  void* block = piece.get();
   DWORD encoding = SHR_ENCODING_DETECT;
   for (int read; (read = ShrFileReadText(pool, 0, file, &block, kReadPieceChars, 1, &encoding, 0)) > 0;)
-    text.append(piece.data(), static_cast<size_t>(read));
+    text.append(piece.get(), static_cast<size_t>(read));
   CloseHandle(file);
   return true;
 }

@@ -413,7 +413,10 @@ int LibraryFile::Load(OpenFailure& failure) {
   sql::Execute(m_db, m_opening.begin, "BEGIN");
   int result = LoadChecked(failure);
   if (!sqlite3_get_autocommit(m_db)) sql::Execute(m_db, m_opening.rollback, "ROLLBACK");
-  if (result == 0 && !m_writable) sql::Execute(m_db, m_opening.queryOnly, "PRAGMA query_only = 1");
+  // Once per connection: setting the flag expires every statement of the connection, and a connection taken
+  // back would prepare all its statements again at each open.
+  if (result == 0 && !m_writable && !m_queryOnly)
+    m_queryOnly = sql::Execute(m_db, m_opening.queryOnly, "PRAGMA query_only = 1") == 0;
   return result;
 }
 

@@ -156,6 +156,7 @@ class LibraryFile {
   sqlite3* m_db = nullptr;
   std::string m_host;
   bool m_writable = false;
+  bool m_queryOnly = false;  // the connection was set to query only
   int m_kind = 0;
   int64_t m_created = 0;
   std::u16string m_comment;

@@ -106,12 +106,14 @@ std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) 
 }
 
 // The ancestor of an object of one library: its source says it, else its compiled entry. A source that parses is
-// kept in readAhead, when given, by its lower-case name, with its bytes.
+// kept in readAhead, when given, by its lower-case name, with its bytes. listed, when not empty, is the object's
+// source as the library's listing names it, which spares asking the library for each kind of source in turn.
 std::u16string ReadAncestor(
     HLIBRARY library, std::u16string_view object,
-    std::unordered_map<std::u16string, std::pair<std::string, SourceModel>>* readAhead = nullptr) {
+    std::unordered_map<std::u16string, std::pair<std::string, SourceModel>>* readAhead = nullptr,
+    std::u16string listed = {}) {
   std::string bytes;
-  std::u16string source = SourceEntryFor(library, object);
+  std::u16string source = listed.empty() ? SourceEntryFor(library, object) : std::move(listed);
   if (!source.empty() && ReadLibraryEntry(library, source.c_str(), &bytes)) {
     SourceModel model;
     SourceError error;
@@ -185,7 +187,7 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (holder && m_lent && text::EqualNoCase(*holder, m_lentPath)) {
     bool found = false;
     ancestor = ParsedAncestor(name, &found);
-    if (!found) ancestor = ReadAncestor(m_lent, name, m_keepReadAhead ? &m_readAhead : nullptr);
+    if (!found) ancestor = ReadAncestor(m_lent, name, m_keepReadAhead ? &m_readAhead : nullptr, ListedSource(name));
   } else if (holder) {
     HLIBRARY library = ShrLibraryOpen(m_session->pool, holder->c_str(), SHR_LIBRARY_READ, 0);
     if (library) {
@@ -200,23 +202,24 @@ std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
 std::u16string SessionClassIndex::ParsedAncestor(std::u16string_view object, bool* found) const {
   *found = false;
   if (m_parsedAncestors.empty()) return {};
-  std::u16string source;
-  if (m_lentEntries && object.find(u'.') == std::u16string_view::npos) {
-    // One name, its last letter tried in turn.
-    std::u16string candidate = LowerName(object) + u".sr_";
-    for (char16_t letter : kSourceLetters) {
-      candidate.back() = letter;
-      if (!m_lentEntries->count(candidate)) continue;
-      source = std::move(candidate);
-      break;
-    }
-  } else {
-    source = LowerName(SourceEntryFor(m_lent, object));
-  }
+  const std::u16string source =
+      m_lentEntries && object.find(u'.') == std::u16string_view::npos ? ListedSource(object)
+                                                                     : LowerName(SourceEntryFor(m_lent, object));
   auto parsed = source.empty() ? m_parsedAncestors.end() : m_parsedAncestors.find(source);
   if (parsed == m_parsedAncestors.end()) return {};
   *found = true;
   return parsed->second;
+}
+
+std::u16string SessionClassIndex::ListedSource(std::u16string_view object) const {
+  if (!m_lentEntries || object.find(u'.') != std::u16string_view::npos) return {};
+  // One name, its last letter tried in turn.
+  std::u16string candidate = LowerName(object) + u".sr_";
+  for (char16_t letter : kSourceLetters) {
+    candidate.back() = letter;
+    if (m_lentEntries->count(candidate)) return candidate;
+  }
+  return {};
 }
 
 void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceModel& model) {

@@ -74,6 +74,9 @@ class SessionClassIndex {
  private:
   void ReadLibraries();
   std::u16string ParsedAncestor(std::u16string_view object, bool* found) const;
+  // The lower-case name of the object's source in the lent library's listing; empty when there is no listing,
+  // it names no source of the object, or the object has a suffix.
+  std::u16string ListedSource(std::u16string_view object) const;
 
   std::vector<std::pair<std::u16string, DWORD>> m_failures;
 
