@@ -17,7 +17,7 @@ ListItem* At(ListState& st, int index) { return Valid(st, index) ? st.items.At(s
 
 int IndexOf(ListState& st, uint64_t id) {
   int found = -1;
-  st.items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) {
+  st.items.ForEach([&](size_t at, ListItem* item) {
     if (item->id == id) found = static_cast<int>(at);
   });
   return found;

@@ -129,7 +129,12 @@ class ListCells {
 
  private:
   iterator LowerBound(int subItem) {
-    // Cells are mostly set in column order: the last one is checked first.
+    // A row mostly has a cell for each column after the first, numbered from 1: its place is checked first,
+    // so that setting a row's cells again reads them one after the other and no other.
+    if (const auto place = static_cast<size_t>(subItem) - 1;
+        subItem > 0 && place < m_cells.size() && m_cells[place].first == subItem)
+      return m_cells.begin() + static_cast<std::ptrdiff_t>(place);
+    // Cells are mostly set in column order: the last one is checked next.
     if (m_cells.empty() || m_cells.back().first < subItem) return m_cells.end();
     return std::lower_bound(m_cells.begin(), m_cells.end(), subItem,
                             [](const Entry& entry, int wanted) { return entry.first < wanted; });
@@ -180,9 +185,19 @@ class ListItems {
     m_tree.Reorder(order);
     MakeTable();
   }
+  // Calls f(row, item) for every row in order. From the table, the items of the rows a little ahead are
+  // fetched while a row is handled: rows in order are items in no order of memory after a sort.
   template <typename F>
   void ForEach(F&& f) const {
-    m_tree.ForEach(f);
+    if (!m_tableMade) {
+      m_tree.ForEach([&f](size_t row, const std::unique_ptr<ListItem>& item) { f(row, item.get()); });
+      return;
+    }
+    constexpr size_t kAhead = 8;
+    for (size_t row = 0; row < m_byRow.size(); ++row) {
+      if (row + kAhead < m_byRow.size()) __builtin_prefetch(m_byRow[row + kAhead]);
+      f(row, m_byRow[row]);
+    }
   }
 
  private:
