@@ -58,7 +58,7 @@ int InsertColumn(const std::shared_ptr<ListState>& st, int index, const LVCOLUMN
     if (index < Columns(*st)) {
       for (auto& other : st->columns)
         if (other.subItem >= index) ++other.subItem;
-      st->items.ForEach([index](size_t, const std::unique_ptr<ListItem>& item) {
+      st->items.ForEach([index](size_t, ListItem* item) {
         ListCells moved;
         for (auto& [key, cell] : item->cells) moved[key >= index ? key + 1 : key] = std::move(cell);
         item->cells = std::move(moved);
@@ -89,7 +89,7 @@ BOOL DeleteColumn(const std::shared_ptr<ListState>& st, int index) {
   if (subItem > 0) {
     for (auto& other : st->columns)
       if (other.subItem > subItem) --other.subItem;
-    st->items.ForEach([subItem](size_t, const std::unique_ptr<ListItem>& item) {
+    st->items.ForEach([subItem](size_t, ListItem* item) {
       ListCells kept;
       for (auto& [key, cell] : item->cells)
         if (key != subItem) kept[key > subItem ? key - 1 : key] = std::move(cell);

@@ -105,7 +105,7 @@ int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   // One item holds the focus; a single-selection list has one selected item.
   bool single = (style & LVS_SINGLESEL) != 0;
   if (item->state & (LVIS_FOCUSED | LVIS_SELECTED)) {
-    st->items.ForEach([&](size_t, const std::unique_ptr<ListItem>& other) {
+    st->items.ForEach([&](size_t, ListItem* other) {
       if (item->state & LVIS_FOCUSED) other->state &= ~LVIS_FOCUSED;
       if (single && (item->state & LVIS_SELECTED)) other->state &= ~LVIS_SELECTED;
     });
@@ -222,9 +222,10 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
     if (item->cells.empty() && st->columns.size() > 1) item->cells.reserve(st->columns.size() - 1);
     ListCell& cell = item->cells[in->iSubItem];
     if (in->mask & LVIF_TEXT) {
-      cell.textCallback = in->pszText == LPSTR_TEXTCALLBACKW;
       // In place: a text set again, as every row's cells are after a sort, keeps its buffer, and the same text
-      // is not written again, so that its memory stays as it was.
+      // is not written again (nor its flag), so that its memory stays as it was.
+      if (const bool callback = in->pszText == LPSTR_TEXTCALLBACKW; callback != cell.textCallback)
+        cell.textCallback = callback;
       if (cell.textCallback)
         cell.text.clear();
       else if (std::u16string_view given = text::View(in->pszText); given != cell.text.View())
@@ -284,7 +285,7 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
     // Every item at once: one pair of notifications, for item -1.
     if (NotifyList(*st, LVN_ITEMCHANGING, -1, 0, LVIF_STATE, state & mask, 0)) return FALSE;
     bool single = StyleOf(st->window) & LVS_SINGLESEL;
-    st->items.ForEach([&](size_t, const std::unique_ptr<ListItem>& item) {
+    st->items.ForEach([&](size_t, ListItem* item) {
       UINT apply = mask & ~LVIS_FOCUSED;
       if (single) apply &= ~LVIS_SELECTED;
       item->state = (item->state & ~apply) | (state & apply);
@@ -375,7 +376,7 @@ int FindItem(const std::shared_ptr<ListState>& st, int start, const LVFINDINFOW*
 
 int SelectedCount(ListState& st) {
   int selected = 0;
-  st.items.ForEach([&](size_t, const std::unique_ptr<ListItem>& item) {
+  st.items.ForEach([&](size_t, ListItem* item) {
     if (item->state & LVIS_SELECTED) ++selected;
   });
   return selected;
@@ -388,7 +389,7 @@ BOOL SortItems(const std::shared_ptr<ListState>& st, PFNLVCOMPARE compare, LPARA
   std::iota(order.begin(), order.end(), 0);
   // By index the callback needs no item data: the items are left alone until they move.
   std::vector<LPARAM> params(byIndex ? 0 : static_cast<size_t>(count));
-  if (!byIndex) st->items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) { params[at] = item->param; });
+  if (!byIndex) st->items.ForEach([&](size_t at, ListItem* item) { params[at] = item->param; });
   int mark = Valid(*st, st->selectionMark) ? st->selectionMark : -1;
   // The items stay where they are while the callback runs, so the indexes it is given (LVM_SORTITEMSEX) name the
   // items it is asked about; they move once every comparison is done.
@@ -415,7 +416,7 @@ void MakeCheckBoxImages(ListState& st) {
     ImageList_SetImageCount(st.stateImages, 2);
     st.ownsStateImages = true;
   }
-  st.items.ForEach([](size_t, const std::unique_ptr<ListItem>& item) {
+  st.items.ForEach([](size_t, ListItem* item) {
     if (!(item->state & LVIS_STATEIMAGEMASK)) item->state |= INDEXTOSTATEIMAGEMASK(1);
   });
 }
@@ -432,7 +433,7 @@ bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
   const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
   if (!st) return false;
   params->reserve(st->items.size());
-  st->items.ForEach([params](size_t, const std::unique_ptr<commctrl::ListItem>& item) { params->push_back(item->param); });
+  st->items.ForEach([params](size_t, commctrl::ListItem* item) { params->push_back(item->param); });
   return true;
 }
 

@@ -13,11 +13,11 @@ namespace list {
 DWORD View(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & LVS_TYPEMASK; }
 int Count(const ListState& st) { return static_cast<int>(st.items.size()); }
 bool Valid(const ListState& st, int index) { return index >= 0 && index < Count(st); }
-ListItem* At(ListState& st, int index) { return Valid(st, index) ? st.items[static_cast<size_t>(index)].get() : nullptr; }
+ListItem* At(ListState& st, int index) { return Valid(st, index) ? st.items.At(static_cast<size_t>(index)) : nullptr; }
 
 int IndexOf(ListState& st, uint64_t id) {
   int found = -1;
-  st.items.ForEach([&](size_t at, const std::unique_ptr<ListItem>& item) {
+  st.items.ForEach([&](size_t at, ListItem* item) {
     if (item->id == id) found = static_cast<int>(at);
   });
   return found;

@@ -129,7 +129,12 @@ class ListCells {
 
  private:
   iterator LowerBound(int subItem) {
-    // Cells are mostly set in column order: the last one is checked first.
+    // A row mostly has a cell for each column after the first, numbered from 1: its place is checked first,
+    // so that setting a row's cells again reads them one after the other and no other.
+    if (const auto place = static_cast<size_t>(subItem) - 1;
+        subItem > 0 && place < m_cells.size() && m_cells[place].first == subItem)
+      return m_cells.begin() + static_cast<std::ptrdiff_t>(place);
+    // Cells are mostly set in column order: the last one is checked next.
     if (m_cells.empty() || m_cells.back().first < subItem) return m_cells.end();
     return std::lower_bound(m_cells.begin(), m_cells.end(), subItem,
                             [](const Entry& entry, int wanted) { return entry.first < wanted; });
@@ -150,6 +155,70 @@ struct ListItem {
   bool placed = false;  // moved by LVM_SETITEMPOSITION; otherwise arranged by index
 };
 
+// The items in row order. A caller may name rows in an order of its own (a browser setting each row's cells
+// after a sort, walking its records in the order they lie in memory): the tree would read a node of its own
+// for every such row, apart from the item, which on a long list is a cache miss per row. Once rows are asked
+// for out of order often enough, or as the rows are sorted, a table of the items by row answers instead,
+// until a row is inserted or removed.
+class ListItems {
+ public:
+  size_t size() const { return m_tree.size(); }
+  // The item at a row that exists.
+  ListItem* At(size_t row) {
+    if (m_tableMade) return m_byRow[row];
+    if (++m_lookups > m_tree.size() / 4 + kLookupsBeforeTable) {
+      MakeTable();
+      return m_byRow[row];
+    }
+    return m_tree[row].get();
+  }
+  void insert(size_t row, std::unique_ptr<ListItem> item) {
+    Forget();
+    m_tree.insert(row, std::move(item));
+  }
+  void erase(size_t row) {
+    Forget();
+    m_tree.erase(row);
+  }
+  // Row i takes the item that was at order[i]; the table follows at once, as a sort's rows are read next.
+  void Reorder(const std::vector<int>& order) {
+    m_tree.Reorder(order);
+    MakeTable();
+  }
+  // Calls f(row, item) for every row in order. From the table, the items of the rows a little ahead are
+  // fetched while a row is handled: rows in order are items in no order of memory after a sort.
+  template <typename F>
+  void ForEach(F&& f) const {
+    if (!m_tableMade) {
+      m_tree.ForEach([&f](size_t row, const std::unique_ptr<ListItem>& item) { f(row, item.get()); });
+      return;
+    }
+    constexpr size_t kAhead = 8;
+    for (size_t row = 0; row < m_byRow.size(); ++row) {
+      if (row + kAhead < m_byRow.size()) __builtin_prefetch(m_byRow[row + kAhead]);
+      f(row, m_byRow[row]);
+    }
+  }
+
+ private:
+  static constexpr size_t kLookupsBeforeTable = 16;
+
+  void MakeTable() {
+    m_byRow.resize(m_tree.size());
+    m_tree.ForEach([this](size_t row, const std::unique_ptr<ListItem>& item) { m_byRow[row] = item.get(); });
+    m_tableMade = true;
+  }
+  void Forget() {
+    m_tableMade = false;
+    m_lookups = 0;
+  }
+
+  controls::IndexedList<std::unique_ptr<ListItem>> m_tree;
+  std::vector<ListItem*> m_byRow;  // while m_tableMade: the item of each row
+  bool m_tableMade = false;
+  size_t m_lookups = 0;  // rows asked for since the rows last changed
+};
+
 struct ListColumn {
   int format = LVCFMT_LEFT;
   int width = 0;
@@ -162,7 +231,7 @@ struct ListColumn {
 struct ListState {
   HWND window = nullptr;
   HWND header = nullptr;
-  controls::IndexedList<std::unique_ptr<ListItem>> items;
+  ListItems items;
   std::vector<ListColumn> columns;  // by column index; the header keeps the display order
   HIMAGELIST normalImages = nullptr;
   HIMAGELIST smallImages = nullptr;

@@ -2,6 +2,8 @@
 // GETNEXTITEM and FINDITEM, sorting, hit tests, clicks, label editing and deletion.
 #include <windows.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 
 #include "notify_log.h"
@@ -700,34 +702,48 @@ TEST_F(ListViewTest, TheClassCanBeSuperclassed) {
 // came before.
 TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
   MakeList(LVS_REPORT);
+  std::mt19937 random(11);
+  // Row by row, the rows asked for in a scrambled order (as a caller walking its own records does), so that
+  // the list answers them from its table of rows as well as from its tree.
   auto rowByRow = [&] {
-    std::vector<LPARAM> params;
-    for (int row = 0; row < ListView_GetItemCount(m_list); ++row) {
+    std::vector<int> rows(static_cast<size_t>(ListView_GetItemCount(m_list)));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::shuffle(rows.begin(), rows.end(), random);
+    std::vector<LPARAM> params(rows.size());
+    for (int row : rows) {
       LVITEMW read{};
       read.mask = LVIF_PARAM;
       read.iItem = row;
       EXPECT_TRUE(ListView_GetItem(m_list, &read));
-      params.push_back(read.lParam);
+      params[static_cast<size_t>(row)] = read.lParam;
     }
     return params;
   };
   std::vector<LPARAM> params;
   EXPECT_TRUE(platform::ReadListItemParams(m_list, &params));
   EXPECT_TRUE(params.empty());
-  std::mt19937 random(11);
   LPARAM next = 1;
   for (int step = 0; step < 600; ++step) {
     const int rows = ListView_GetItemCount(m_list);
-    switch (random() % 6) {
+    switch (random() % 7) {
       case 0:
         if (rows) ListView_DeleteItem(m_list, static_cast<int>(random() % rows));
         break;
       case 1:
         ListView_SortItems(m_list, [](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b % 7 - a % 7); }, 0);
         break;
+      case 2:
+        if (rows) {
+          LVITEMW item{};
+          item.mask = LVIF_PARAM;
+          item.iItem = static_cast<int>(random() % rows);
+          item.lParam = next++;
+          EXPECT_TRUE(ListView_SetItem(m_list, &item));
+        }
+        break;
       default: Add(u"row", next++, static_cast<int>(random() % (rows + 1)));
     }
-    if (step % 50 == 0 || step == 599) {
+    if (step % 25 == 0 || step == 599) {
       ASSERT_TRUE(platform::ReadListItemParams(m_list, &params));
       ASSERT_EQ(rowByRow(), params) << "after step " << step;
     }
