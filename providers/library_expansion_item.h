@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,13 +74,11 @@ class EntryListing {
   size_t m_blockFree = 0;
   char16_t* m_blockEnd = nullptr;
   std::vector<Span> m_lines;
-  // The date and time texts of the last times formatted: most entries of a library share a few times.
-  struct FormattedTime {
-    long long seconds = -1;
-    std::u16string text;
-  };
-  FormattedTime m_formattedTimes[4];
-  size_t m_nextFormatted = 0;
+  // The date and time text of each time formatted for the listing: most entries of a library share a few
+  // times (those of the batches they were written in), met in any order as the entries come by name. The
+  // last one asked for is looked at first.
+  std::unordered_map<long long, std::u16string> m_formattedTimes;
+  const std::pair<const long long, std::u16string>* m_lastFormatted = nullptr;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
   // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a

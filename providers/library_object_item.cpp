@@ -2,7 +2,6 @@
 // source-control state, children and parent.
 #include "providers/library_object_item.h"
 
-#include <cstring>
 #include <string>
 
 #include "framework/browser/painter_service.h"
@@ -115,17 +114,18 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 }
 
 StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
-  // Compared as bytes: the texts are short and mostly equal.
-  for (const MadeText& made : m_made[place])
-    if (made.object && made.text.size() == text.size() &&
-        std::memcmp(made.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
-      return made.object;
-  // The oldest of the place's texts makes room.
-  MadeText& made = m_made[place][m_nextMade[place]];
-  m_nextMade[place] = (m_nextMade[place] + 1) % kMadePerPlace;
-  made.text.assign(text);
-  made.object = StringObjectPtr(made.text.c_str(), StringObjectPtr::DirectText{});
-  return made.object;
+  MadeTexts& made = m_made[place];
+  auto found = made.find(text);
+  if (found == made.end()) {
+    found = made.emplace(std::u16string(text), StringObjectPtr()).first;
+    found->second = StringObjectPtr(found->first.c_str(), StringObjectPtr::DirectText{});
+    // A text whose object could not be made is not kept: it is tried again when next met.
+    if (!found->second) {
+      made.erase(found);
+      return StringObjectPtr();
+    }
+  }
+  return found->second;
 }
 
 }  // namespace qxlib
