@@ -101,12 +101,19 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
   PreparedParents m_parents;
   StringObjectPtr m_parentsFor;
-  // The node's lines, until this item's own line is taken from them.
+  // The node's lines, until this item's own line is taken from them and its comment, if any, made.
   std::shared_ptr<const qxlib::ListingLines> m_lines;
   size_t m_lineIndex = 0;
   bool m_detailsPending = false;
+  // The comment read from the lines, in them: made into its string object when first asked for, as a list
+  // shows the other details of every row but not the comment.
+  bool m_commentPending = false;
+  std::u16string_view m_pendingComment;
 
   void ReadDetails();
+  // With lines, the comment is kept in them until asked for; else it is made at once.
+  void SetComment(std::u16string_view comment, const qxlib::ListingLines* lines);
+  void MakePendingComment();
 
   bool IsSingleLineKind() const;
   void AppendCategoryNode(ListObjectPtr& list);
