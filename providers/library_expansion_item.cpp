@@ -210,14 +210,20 @@ char16_t* EntryListing::Place(size_t length) {
 }
 
 EntryListing::Span EntryListing::Describe(std::u16string_view line) {
-  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false};
+  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false, false};
   if (!line.empty()) {
     span.firstUpper = UpperOf(line[0]);
-    const size_t dot = line.find(u'.');
-    span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
-    if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
+    if (span.firstUpper == u'S') DescribePrefix(span);
   }
   return span;
+}
+
+void EntryListing::DescribePrefix(Span& span) {
+  const std::u16string_view line = TextOf(span);
+  const size_t dot = line.find(u'.');
+  span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
+  if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
+  span.prefixKnown = true;
 }
 
 EntryListing::Span EntryListing::Keep(std::u16string_view line) {
@@ -319,8 +325,10 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
     m_prefixes.assign(slots, {0, kNoLine});
     const size_t mask = slots - 1;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-      const Span& line = m_lines[i];
-      if (line.firstUpper != firstLetter || !line.hasPrefix) continue;
+      Span line = m_lines[i];
+      if (line.firstUpper != firstLetter) continue;
+      if (!line.prefixKnown) DescribePrefix(line);
+      if (!line.hasPrefix) continue;
       const uint32_t hash = line.prefixHash;
       size_t at = hash & mask;
       while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;

@@ -49,19 +49,23 @@ class EntryListing {
 
  private:
   // A line's text, in one of the listing's blocks, with what the prefix search reads of it: worked out as
-  // the line is written, so that the search's table is made without reading every line again.
+  // the line is written for the lines of exported sources, which nodes look for, so that the search's table
+  // is made without reading them again; any other line's prefix is worked out when a search asks for it.
   struct Span {
     const char16_t* text;
     uint32_t length;
     uint32_t prefixHash;  // of the text up to its first "." and four more characters, case ignored
     char16_t firstUpper;  // the first character, upper-cased; 0 for an empty line
     bool hasPrefix;       // whether the line has a "." with four characters from it
+    bool prefixKnown;     // whether the two fields before were worked out
   };
   static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
   Span Keep(std::u16string_view line);
   // Room for a line of the length in the current block (a new one when it is full), and the line placed there.
   char16_t* Place(size_t length);
   static Span Describe(std::u16string_view line);
+  // The prefix fields of the line's span.
+  static void DescribePrefix(Span& span);
   Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
