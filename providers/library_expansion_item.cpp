@@ -2,6 +2,9 @@
 #include "providers/library_expansion_item.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -93,18 +96,41 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
   return true;
 }
 
+// ASCII letters, digits, "." and "_".
+constexpr std::array<bool, 0x80> kPlainChars = [] {
+  std::array<bool, 0x80> plain{};
+  for (char16_t c = 0; c < 0x80; ++c)
+    plain[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
+  return plain;
+}();
+
+bool IsPlainChar(char16_t c) { return c < 0x80 && kPlainChars[c]; }
+
+// Whether the text holds U+FFFF, read four characters a step: a character of all ones is a lane of zeros in
+// the word's complement.
+bool HoldsHighestCharacter(std::u16string_view text) {
+  constexpr uint64_t kLows = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  size_t at = 0;
+  for (; at + 4 <= text.size(); at += 4) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof(word));
+    const uint64_t inverted = ~word;
+    if ((inverted - kLows) & ~inverted & kHighs) return true;
+  }
+  for (; at < text.size(); ++at)
+    if (text[at] == u'\uFFFF') return true;
+  return false;
+}
+
 // Whether a line that begins with the text (case ignored) sorts before the text followed by U+FFFF, the end
 // of the list's prefix search. The root order gives U+FFFF the highest primary weight, so when the text and
 // the line's head are plain ASCII letters, digits, "." and "_" and no U+FFFF follows, the line is below that
 // end whatever else follows; the collator is asked only about other lines.
 bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) {
-  const auto plainChar = [](char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
-  };
   // Both heads: a letter outside ASCII may upper-case to one inside it.
   bool plain = line.size() >= wanted.size();
-  for (size_t i = 0; plain && i < wanted.size(); ++i) plain = plainChar(line[i]) && plainChar(wanted[i]);
-  if (plain && line.find(u'\uFFFF', wanted.size()) == std::u16string_view::npos) return true;
+  for (size_t i = 0; plain && i < wanted.size(); ++i) plain = IsPlainChar(line[i]) && IsPlainChar(wanted[i]);
+  if (plain && !HoldsHighestCharacter(line.substr(wanted.size()))) return true;
   std::u16string end(wanted);
   end += u'\uFFFF';
   return SortsBefore(line, end);
@@ -184,14 +210,20 @@ char16_t* EntryListing::Place(size_t length) {
 }
 
 EntryListing::Span EntryListing::Describe(std::u16string_view line) {
-  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false};
+  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false, false};
   if (!line.empty()) {
     span.firstUpper = UpperOf(line[0]);
-    const size_t dot = line.find(u'.');
-    span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
-    if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
+    if (span.firstUpper == u'S') DescribePrefix(span);
   }
   return span;
+}
+
+void EntryListing::DescribePrefix(Span& span) {
+  const std::u16string_view line = TextOf(span);
+  const size_t dot = line.find(u'.');
+  span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
+  if (span.hasPrefix) span.prefixHash = static_cast<uint32_t>(NoCaseHash(line.substr(0, dot + 4)));
+  span.prefixKnown = true;
 }
 
 EntryListing::Span EntryListing::Keep(std::u16string_view line) {
@@ -202,22 +234,19 @@ EntryListing::Span EntryListing::Keep(std::u16string_view line) {
 
 EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
   const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
-  // Entries listed in name order take turns among the few seconds their batches were written in: the last
-  // few times formatted are kept, not only the last.
-  FormattedTime* formatted = nullptr;
-  for (FormattedTime& kept : m_formattedTimes)
-    if (kept.seconds == seconds) formatted = &kept;
-  if (!formatted) {
-    formatted = &m_formattedTimes[m_nextFormatted];
-    m_nextFormatted = (m_nextFormatted + 1) % std::size(m_formattedTimes);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-    formatted->text.clear();
-    AppendFormatted(formatted->text, time, m_dateFormat);
-    formatted->text += u' ';
-    AppendFormatted(formatted->text, time, m_timeFormat);
-    formatted->seconds = seconds;
+  if (!m_lastFormatted || m_lastFormatted->first != seconds) {
+    auto found = m_formattedTimes.find(seconds);
+    if (found == m_formattedTimes.end()) {
+      std::tm local{};
+      localtime_r(&seconds, &local);
+      const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+      std::u16string text;
+      AppendFormatted(text, time, m_dateFormat);
+      text += u' ';
+      AppendFormatted(text, time, m_timeFormat);
+      found = m_formattedTimes.emplace(seconds, std::move(text)).first;
+    }
+    m_lastFormatted = &*found;
   }
   const std::u16string_view name = text::View(record.name);
   const std::u16string_view comment = text::View(record.comment);
@@ -230,7 +259,7 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
   } while (size);
   // The line is written straight into the listing's block, its length known beforehand.
   const std::u16string_view number(first, static_cast<size_t>(std::end(digits) - first));
-  const std::u16string_view dateTime = formatted->text;
+  const std::u16string_view dateTime = m_lastFormatted->second;
   const size_t length = 1 + name.size() + 2 + 1 + 3 + number.size() + 2 + dateTime.size() + 1 + comment.size();
   char16_t* const line = Place(length);
   char16_t* at = line;
@@ -296,8 +325,10 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
     m_prefixes.assign(slots, {0, kNoLine});
     const size_t mask = slots - 1;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-      const Span& line = m_lines[i];
-      if (line.firstUpper != firstLetter || !line.hasPrefix) continue;
+      Span line = m_lines[i];
+      if (line.firstUpper != firstLetter) continue;
+      if (!line.prefixKnown) DescribePrefix(line);
+      if (!line.hasPrefix) continue;
       const uint32_t hash = line.prefixHash;
       size_t at = hash & mask;
       while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;

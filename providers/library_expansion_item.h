@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,19 +49,23 @@ class EntryListing {
 
  private:
   // A line's text, in one of the listing's blocks, with what the prefix search reads of it: worked out as
-  // the line is written, so that the search's table is made without reading every line again.
+  // the line is written for the lines of exported sources, which nodes look for, so that the search's table
+  // is made without reading them again; any other line's prefix is worked out when a search asks for it.
   struct Span {
     const char16_t* text;
     uint32_t length;
     uint32_t prefixHash;  // of the text up to its first "." and four more characters, case ignored
     char16_t firstUpper;  // the first character, upper-cased; 0 for an empty line
     bool hasPrefix;       // whether the line has a "." with four characters from it
+    bool prefixKnown;     // whether the two fields before were worked out
   };
   static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
   Span Keep(std::u16string_view line);
   // Room for a line of the length in the current block (a new one when it is full), and the line placed there.
   char16_t* Place(size_t length);
   static Span Describe(std::u16string_view line);
+  // The prefix fields of the line's span.
+  static void DescribePrefix(Span& span);
   Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
 
@@ -73,13 +78,11 @@ class EntryListing {
   size_t m_blockFree = 0;
   char16_t* m_blockEnd = nullptr;
   std::vector<Span> m_lines;
-  // The date and time texts of the last times formatted: most entries of a library share a few times.
-  struct FormattedTime {
-    long long seconds = -1;
-    std::u16string text;
-  };
-  FormattedTime m_formattedTimes[4];
-  size_t m_nextFormatted = 0;
+  // The date and time text of each time formatted for the listing: most entries of a library share a few
+  // times (those of the batches they were written in), met in any order as the entries come by name. The
+  // last one asked for is looked at first.
+  std::unordered_map<long long, std::u16string> m_formattedTimes;
+  const std::pair<const long long, std::u16string>* m_lastFormatted = nullptr;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
   // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a

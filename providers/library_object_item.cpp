@@ -2,7 +2,6 @@
 // source-control state, children and parent.
 #include "providers/library_object_item.h"
 
-#include <cstring>
 #include <string>
 
 #include "framework/browser/painter_service.h"
@@ -115,17 +114,18 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 }
 
 StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
-  // Compared as bytes: the texts are short and mostly equal.
-  for (const MadeText& made : m_made[place])
-    if (made.object && made.text.size() == text.size() &&
-        std::memcmp(made.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
-      return made.object;
-  // The oldest of the place's texts makes room.
-  MadeText& made = m_made[place][m_nextMade[place]];
-  m_nextMade[place] = (m_nextMade[place] + 1) % kMadePerPlace;
-  made.text.assign(text);
-  made.object = StringObjectPtr(made.text.c_str(), StringObjectPtr::DirectText{});
-  return made.object;
+  MadeTexts& made = m_made[place];
+  auto found = made.find(text);
+  if (found == made.end()) {
+    found = made.emplace(std::u16string(text), StringObjectPtr()).first;
+    found->second = StringObjectPtr(found->first.c_str(), StringObjectPtr::DirectText{});
+    // A text whose object could not be made is not kept: it is tried again when next met.
+    if (!found->second) {
+      made.erase(found);
+      return StringObjectPtr();
+    }
+  }
+  return found->second;
 }
 
 }  // namespace qxlib
@@ -184,7 +184,25 @@ void CUB_LibraryObjectItem::ReadDetails() {
     thread_local std::u16string details;
     details.assign(entry).append(source);
     SplitEntryName(details, m_lines.get());
+    // A comment read from the source's part lies in the source's own line too; any other is made now.
+    if (m_commentPending) {
+      const size_t at = static_cast<size_t>(m_pendingComment.data() - details.data());
+      if (at >= entry.size() && at <= details.size())
+        m_pendingComment = source.substr(at - entry.size(), m_pendingComment.size());
+      else
+        MakePendingComment();
+    }
   }
+  // The lines are let go once nothing more is read from them.
+  if (!m_commentPending) m_lines.reset();
+}
+
+void CUB_LibraryObjectItem::MakePendingComment() {
+  if (!m_commentPending) return;
+  m_commentPending = false;
+  thread_local std::u16string text;
+  m_comment.AssignFromText(text.assign(m_pendingComment).c_str());
+  m_pendingComment = {};
   m_lines.reset();
 }
 
@@ -202,6 +220,7 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
   const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
   if (!field) return CUB_ProviderItem::GetProperty(name, value);
   if (field != &m_label && field != &m_version) ReadDetails();
+  if (field == &m_comment) MakePendingComment();
   if (!*field) return E_FAIL;
   field->Get()->AddRef();
   *value = field->Get();
@@ -235,7 +254,7 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
   m_compilationDate = make(1, date);
   m_modificationDate = m_compilationDate;
   if (IsSingleLineKind()) {
-    if (!first.comment.empty()) m_comment.AssignFromText(text.assign(first.comment).c_str());
+    if (!first.comment.empty()) SetComment(first.comment, lines);
     return S_OK;
   }
   // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
@@ -257,8 +276,18 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
   }
   if (!second.valid) return E_FAIL;
   m_modificationDate = make(2, DateTimeOf(second, joined));
-  if (!second.comment.empty()) m_comment.AssignFromText(text.assign(second.comment).c_str());
+  if (!second.comment.empty()) SetComment(second.comment, lines);
   return S_OK;
+}
+
+void CUB_LibraryObjectItem::SetComment(std::u16string_view comment, const qxlib::ListingLines* lines) {
+  if (lines) {
+    m_pendingComment = comment;
+    m_commentPending = true;
+    return;
+  }
+  thread_local std::u16string text;
+  m_comment.AssignFromText(text.assign(comment).c_str());
 }
 
 void CUB_LibraryObjectItem::UpdateSourceControlState() {

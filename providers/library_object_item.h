@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <qxsys190/context.h>
@@ -23,19 +24,18 @@ class ListingLines {
   // The entry's line, and the line its details go on with (its exported source's; empty when none): views
   // into the listing, valid while it lives.
   virtual std::pair<std::u16string_view, std::u16string_view> LinesAt(size_t index) const = 0;
-  // A string object of the text: one made lately for an entry's field in the same place (0 to 2) with the
-  // same text, else a new one. The entries of one listing mostly share their size and a few dates (those of
-  // the batches they were written in), though not with the entry next to them in name order.
+  // A string object of the text: the one made before for an entry's field in the same place (0 to 2) with
+  // the same text, else a new one. The entries of one listing mostly share their size and a few dates (those
+  // of the batches they were written in), though not with the entry next to them in name order.
   StringObjectPtr SharedText(size_t place, std::u16string_view text) const;
 
  private:
-  struct MadeText {
-    std::u16string text;
-    StringObjectPtr object;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
-  static constexpr size_t kMadePerPlace = 4;
-  mutable MadeText m_made[3][kMadePerPlace];
-  mutable size_t m_nextMade[3] = {};
+  using MadeTexts = std::unordered_map<std::u16string, StringObjectPtr, TextHash, std::equal_to<>>;
+  mutable MadeTexts m_made[3];
 };
 
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
@@ -101,12 +101,19 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
   PreparedParents m_parents;
   StringObjectPtr m_parentsFor;
-  // The node's lines, until this item's own line is taken from them.
+  // The node's lines, until this item's own line is taken from them and its comment, if any, made.
   std::shared_ptr<const qxlib::ListingLines> m_lines;
   size_t m_lineIndex = 0;
   bool m_detailsPending = false;
+  // The comment read from the lines, in them: made into its string object when first asked for, as a list
+  // shows the other details of every row but not the comment.
+  bool m_commentPending = false;
+  std::u16string_view m_pendingComment;
 
   void ReadDetails();
+  // With lines, the comment is kept in them until asked for; else it is made at once.
+  void SetComment(std::u16string_view comment, const qxlib::ListingLines* lines);
+  void MakePendingComment();
 
   bool IsSingleLineKind() const;
   void AppendCategoryNode(ListObjectPtr& list);

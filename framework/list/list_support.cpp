@@ -21,9 +21,14 @@ const StringObjectPtr* KnownName(LPCWSTR name) {
     return names;
   }();
   if (!name) return nullptr;
-  const std::u16string_view wanted = text::View(name);
+  // Compared in place, the first characters first: measuring the name would read it all once more.
+  const auto is = [name](std::u16string_view known) {
+    for (size_t i = 0; i < known.size(); ++i)
+      if (name[i] != known[i]) return false;  // the name's end differs from every known character
+    return name[known.size()] == 0;
+  };
   for (size_t i = 0; i < std::size(kNames); ++i)
-    if (wanted == kNames[i]) return made[i] ? &made[i] : nullptr;
+    if (name[0] == kNames[i][0] && is(kNames[i])) return made[i] ? &made[i] : nullptr;
   return nullptr;
 }
 

@@ -112,6 +112,18 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
     EXPECT_EQ(EntryTime(path, u"w_about.win"), Property(about, u"Modification Date"));
     windows.clear();
     node.Reset();
+    {
+      // The comment is made when first asked for, after the other details, from lines the item keeps when
+      // its node and the other entries are gone.
+      auto again = KindNode(UB_CreateWindowExpansions, path);
+      Items listed = Children(again.Get());
+      ASSERT_EQ(2u, listed.size());
+      InterfacePtr<IUB_ProviderItem> kept = listed[1];
+      EXPECT_EQ(u"10", Property(kept.Get(), u"Size"));
+      listed.clear();
+      again.Reset();
+      EXPECT_EQ(c.sourceComment.empty() ? u" " : c.sourceComment, Property(kept.Get(), u"Comment"));
+    }
     DeleteFileW(path.c_str());
   }
 }
