@@ -25,9 +25,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      // With repetitions, the mean speaks for the runs.
+      // With repetitions, the median speaks for the runs: one repetition slowed by the machine moves the mean.
       bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (run.iterations > 0 && !run.error_occurred && (!aggregate || run.aggregate_name == "mean"))
+      if (run.iterations > 0 && !run.error_occurred && (!aggregate || run.aggregate_name == "median"))
         m_times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
   }

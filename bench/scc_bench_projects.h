@@ -90,7 +90,7 @@ struct SccBenchRun {
 };
 
 // Registers each run for each size, the size's index as its argument, repeated so that the ratios compare
-// means and not one noisy run.
+// medians and not one noisy run.
 template <size_t N>
 void RegisterSccBenchRuns(std::initializer_list<SccBenchRun> runs, const int (&sizes)[N]) {
   for (size_t index = 0; index < N; ++index)

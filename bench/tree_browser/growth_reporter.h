@@ -19,9 +19,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      // With repetitions, the mean speaks for the runs.
+      // With repetitions, the median speaks for the runs: one repetition slowed by the machine moves the mean.
       bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (run.iterations == 0 || run.error_occurred || (aggregate && run.aggregate_name != "mean")) continue;
+      if (run.iterations == 0 || run.error_occurred || (aggregate && run.aggregate_name != "median")) continue;
       // "Name/5000" or "Name/rows:5000/column:2": the size is the first number after the name.
       std::string name = run.run_name.str();
       size_t slash = name.find('/');
