@@ -391,6 +391,7 @@ LRESULT CPL_LibraryPainter::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       if (wParam == SC_MAXIMIZE || wParam == SC_RESTORE) postFocus();
       return 0;
     case WM_INITMENU:
+      if (CPL_View::IsSupersededMenuRefresh(m_context ? m_context->frameWindow : nullptr, lParam)) return 0;
       if (m_activeView) m_activeView->UpdateMenu(reinterpret_cast<HMENU>(wParam));
       return 0;
     case qxlib::kMessageRefreshRequest:

@@ -143,6 +143,9 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   void ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value);
   void RefreshPainterMenu();
   void RefreshMenu() { RefreshPainterMenu(); }
+  // Whether a menu refresh posted to the frame was followed by another one still to come, which updates the
+  // menu with all that happened since.
+  static bool IsSupersededMenuRefresh(HWND frame, LPARAM refresh);
   void OnBrowserBack();
   void OnBrowserForward();
   void OnBrowserUp();

@@ -6,6 +6,7 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <atomic>
 #include <string>
 
 #include "entrydialogs/createlibrary/create_library.h"
@@ -31,6 +32,9 @@ LONG LeadingNumber(LPCWSTR text) {
   return negative ? -value : value;
 }
 
+// The number of the last menu refresh posted to a frame, kept on the frame.
+constexpr WCHAR kLastMenuRefresh[] = u"QxLastMenuRefresh";
+
 }  // namespace
 
 void CPL_View::ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value) {
@@ -40,7 +44,21 @@ void CPL_View::ForwardToPainter(IQX_Subscriber* sender, LONG event, LPARAM value
 void CPL_View::RefreshPainterMenu() {
   IdeContext* context = m_painter ? m_painter->Context() : nullptr;
   if (!context || !context->frameWindow) return;
-  PostMessageW(context->frameWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(context->frameWindow)), 0);
+  // Numbered, so that only the last of the refreshes waiting together runs the menu rules: opening a list
+  // and selecting in it ask for three, and each would walk the whole selection and list the library again.
+  static std::atomic<uintptr_t> numbered{0};
+  uintptr_t posted = ++numbered;
+  if (posted == 0) posted = ++numbered;
+  SetPropW(context->frameWindow, kLastMenuRefresh, reinterpret_cast<HANDLE>(posted));
+  PostMessageW(context->frameWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(context->frameWindow)),
+               static_cast<LPARAM>(posted));
+}
+
+bool CPL_View::IsSupersededMenuRefresh(HWND frame, LPARAM refresh) {
+  // A menu opened or a command announced sends it without a number: that one always runs.
+  if (refresh == 0 || !frame) return false;
+  const auto last = reinterpret_cast<uintptr_t>(GetPropW(frame, kLastMenuRefresh));
+  return last != 0 && last != static_cast<uintptr_t>(refresh);
 }
 
 void CPL_View::OnBrowserBack() {

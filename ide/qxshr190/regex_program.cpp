@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ascii_text.h"
+
 namespace shr {
 namespace {
 
@@ -362,8 +364,7 @@ bool Regex::Search(std::u16string_view text) const {
 std::optional<bool> Regex::SearchAscii(std::string_view utf8) const {
   if (m_literalShape == Literal::kNone) return std::nullopt;
   if (m_literalShape == Literal::kAll) return true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  if (!IsAscii(utf8)) return std::nullopt;
   // ASCII stands for the same UTF-16 units.
   return MatchLiteral(utf8);
 }

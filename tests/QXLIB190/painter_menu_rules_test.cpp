@@ -177,6 +177,28 @@ TEST_F(PainterMenuRulesTest, ItemsAreGrayedAsTheSelectionAllows) {
   }
 }
 
+// Refreshes waiting together run the rules once, for the last one: the menu follows what happened between
+// them, and a menu opened while they wait is set at once.
+TEST_F(PainterMenuRulesTest, RefreshesWaitingTogetherLeaveTheMenuAsTheLastOneFindsIt) {
+  Select({u"sample/app.qxl", {}, true});
+  OpenMenu();
+  ASSERT_FALSE(Enabled(1620)) << "nothing selected";
+  CPL_View* list = Painter()->GetListView();
+  // A refresh, then Select All behind it, which asks for its own.
+  list->RefreshMenu();
+  ASSERT_TRUE(PostMessageW(m_painter, WM_COMMAND, 1268, 0));
+  automation::PumpMessages();
+  EXPECT_TRUE(Enabled(1620)) << "the refresh after Select All ran";
+
+  ASSERT_EQ(S_OK, list->Browser()->ClearSelection());
+  list->RefreshMenu();
+  SendMessageW(m_host->Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(Menu()), 0);
+  EXPECT_FALSE(Enabled(1620)) << "the menu opened with a refresh waiting";
+  ASSERT_EQ(S_OK, list->Browser()->SelectAll());
+  automation::PumpMessages();
+  EXPECT_TRUE(Enabled(1620)) << "the waiting refresh ran after the selection";
+}
+
 TEST_F(PainterMenuRulesTest, ATargetCountsAsOneOnlyInATreeRootedAtTheWorkspaceOrATarget) {
   const std::u16string targetUrl = u"file://" + Path(u"sample\\app.qxt") + u"?type=Targets";
   const std::set<UINT> builds = {20057, 20056, 20026, 20090, 20092, 20096, 20095, 1640};

@@ -1,5 +1,6 @@
 // Library files: creation, the life of an entry, names without regard to case, read-only handles,
 // listing and the source-control version of entries.
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -139,6 +140,40 @@ TEST_F(LibraryTest, LongCommentsAreCut) {
   ShrEntryInfo info{};
   ASSERT_EQ(0, ShrEntryGetInfo(library, u"a.srw", &info));
   EXPECT_EQ(comment.substr(0, SHR_COMMENT_MAX), info.comment);
+  ShrLibraryClose(library);
+}
+
+// Names and comments of every length up to past two words of eight bytes, each with a character outside ASCII
+// (of two, three and four bytes) in every place, and the same texts in ASCII: listed back as written, the
+// pattern telling them apart by their suffix alone.
+TEST_F(LibraryTest, ListingsGiveBackTextsOutsideAsciiWhereverTheCharacterSits) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY writer = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, writer);
+  std::vector<std::pair<std::u16string, std::u16string>> written, srw;
+  for (const char16_t* other : {u"\u00e9", u"\u20ac", u"\U0001D11E", u"a"}) {
+    for (size_t length = 1; length <= 18; ++length) {
+      for (size_t place = 0; place < length; ++place) {
+        std::u16string text = std::u16string(place, u'n') + other + std::u16string(length - place - 1, u'm');
+        std::u16string name = text + (place % 2 ? u".win" : u".srw");
+        ASSERT_TRUE(Write(writer, name.c_str(), "x", text.c_str())) << text::ToUtf8(name);
+        written.emplace_back(name, text);
+        if (place % 2 == 0) srw.emplace_back(name, text);
+      }
+    }
+  }
+  ShrLibraryClose(writer);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  auto listed = [&](const char16_t* pattern) {
+    std::vector<std::pair<std::u16string, std::u16string>> out;
+    for (const Listed& entry : ListEx(library, pattern)) out.emplace_back(entry.name, entry.comment);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::sort(written.begin(), written.end());
+  std::sort(srw.begin(), srw.end());
+  EXPECT_EQ(written, listed(u"^.*$"));
+  EXPECT_EQ(srw, listed(u".*srw$"));
   ShrLibraryClose(library);
 }
 

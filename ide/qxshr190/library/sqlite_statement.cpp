@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ascii_text.h"
+
 namespace shr::sql {
 
 DWORD ErrorOf(int result) {
@@ -94,15 +96,10 @@ std::u16string Statement::Text(int column) const { return text::FromUtf8(Utf8(co
 
 void Statement::TextInto(int column, std::u16string& out) const {
   std::string_view utf8 = Utf8(column);
-  for (char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out = text::FromUtf8(utf8);
-      return;
-    }
-  }
-  // ASCII stands for the same UTF-16 units; the string's room is reused.
-  out.resize(utf8.size());
-  std::copy(utf8.begin(), utf8.end(), out.begin());
+  if (IsAscii(utf8))
+    WidenAscii(utf8, out);  // the string's room is reused
+  else
+    out = text::FromUtf8(utf8);
 }
 
 std::string_view Statement::Utf8(int column) const {
