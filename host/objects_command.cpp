@@ -195,7 +195,8 @@ int RunObjectsCommand(const std::u16string& workspace, const std::u16string& tab
     return 1;
   }
   const std::u16string missing = ShowBrowser(dialog, tab, className, heading);
-  bool rtfWritten = rtfPath.empty() || WriteObjectsRtf(module, dialog, rtfPath);
+  // A document of other panes than those asked for is not written: a file already there stays as it was.
+  bool rtfWritten = rtfPath.empty() || !missing.empty() || WriteObjectsRtf(module, dialog, rtfPath);
   // The Browser lets go of its state and target when it closes, before the host ends.
   SendMessageW(dialog, WM_CLOSE, 0, 0);
   automation::PumpMessages();

@@ -534,12 +534,17 @@ TEST_F(OrvantaTest, ObjectsNamesWhatItCannotFind) {
       {{"Widgets"}, 1, "tab \"Widgets\""},
       {{"Window", "w_main", "Functions", "more"}, 2, "orvanta objects WORKSPACE [TAB [CLASS [HEADING]]] [--rtf FILE]"},
   };
+  // A document asked for is not written over with panes other than those named.
+  const std::string rtf = (HostPath() / "kept.rtf").string();
   for (const Case& c : kCases) {
-    std::vector<std::string> arguments{"objects", folder + "/sample.qxw"};
+    std::ofstream(rtf, std::ios::binary) << "kept";
+    std::vector<std::string> arguments{"objects", folder + "/sample.qxw", "--rtf", rtf};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     SCOPED_TRACE(c.message);
     EXPECT_EQ(c.exit, Run(arguments));
     EXPECT_NE(std::string::npos, Errors().find(c.message)) << Errors();
+    std::ifstream in(rtf, std::ios::binary);
+    EXPECT_EQ("kept", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
   EXPECT_EQ(2, Run({"objects"}));
   // A class not found still shows the tab's classes.
