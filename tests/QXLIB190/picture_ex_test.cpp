@@ -390,7 +390,8 @@ TEST_F(PictureExTest, FramesPlayWithTheirDelaysAndDisposal) {
   // and the next one is not a frame of its own.
   struct Seen {
     COLORREF corner, middle;
-    Clock::time_point at;
+    Clock::time_point at;      // first seen
+    Clock::time_point before;  // the sample before, which did not see it yet: it began in between
   };
   // A state counts once it has lasted 20 ms, from when it was first seen: a frame shows for 100 ms, while a slow
   // machine (or the sanitizers) may let a sample fall between the two pixels' updates.
@@ -399,8 +400,10 @@ TEST_F(PictureExTest, FramesPlayWithTheirDelaysAndDisposal) {
   Seen candidate{};
   bool haveCandidate = false;
   auto end = Clock::now() + std::chrono::milliseconds(2000);
+  Clock::time_point sampled = Clock::now();
   while (Clock::now() < end && states.size() < 5) {
-    Seen now{CanvasPixel(picture, 0, 0), CanvasPixel(picture, 5, 5), Clock::now()};
+    Seen now{CanvasPixel(picture, 0, 0), CanvasPixel(picture, 5, 5), Clock::now(), sampled};
+    sampled = now.at;
     bool blank = now.corner == kWhite && now.middle == kWhite;
     if (blank) {
       haveCandidate = false;
@@ -429,10 +432,12 @@ TEST_F(PictureExTest, FramesPlayWithTheirDelaysAndDisposal) {
     EXPECT_EQ(kOrder[i].first, states[i].corner);
     EXPECT_EQ(kOrder[i].second, states[i].middle);
     if (i == 0) continue;
-    // Delay 10, delay 0 and no delay all show for 100 ms.
-    auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(states[i].at - states[i - 1].at).count();
-    EXPECT_GE(shown, 85);
-    EXPECT_LT(shown, 400);
+    // Delay 10, delay 0 and no delay all show for 100 ms. A sampler held up by a loaded machine sees a frame
+    // late, so only what the samples prove counts: at most from the sample before the previous frame was seen
+    // to the first sight of this one, at least from the first sight of the previous to the sample before this.
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    EXPECT_GE(duration_cast<milliseconds>(states[i].at - states[i - 1].before).count(), 85);
+    EXPECT_LT(duration_cast<milliseconds>(states[i].before - states[i - 1].at).count(), 400);
   }
 }
 
