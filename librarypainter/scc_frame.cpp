@@ -5,6 +5,8 @@
 #include <qxshr190.h>
 #include <qxsys190.h>
 
+#include <optional>
+
 #include "entrydialogs/log/sms_log.h"
 #include "entrydialogs/naming/entry_naming.h"
 #include "entrydialogs/records/entry_records.h"
@@ -46,10 +48,11 @@ struct SccParentPath {
 // false when the item gives no entry name or library.
 // Read straight from the item and its parent, as its entry record would carry them: the builders run over
 // every selected entry, and a record chain up to the root per entry is pool work they do not need.
+// A type given is the item's "Type", already read by the caller.
 bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName, std::u16string& libraryPath,
-                      std::u16string& exportPath, SccParentPath& last) {
+                      std::u16string& exportPath, SccParentPath& last, std::optional<LPCWSTR> type = std::nullopt) {
   if (!view->Painter()) return false;
-  const std::u16string name = EntryNameOfItem(item);
+  const std::u16string name = type ? EntryNameOfItem(item, *type) : EntryNameOfItem(item);
   // The library is the path of the item's parent, else the item's own.
   libraryPath.clear();
   InterfacePtr<IUB_ProviderItem> parent;
@@ -369,7 +372,7 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
     if (typed && text::View(type.GetText()) == workspaces)
       path = qxlib::SccWorkspacePath(this);
     else if (typed && qxlib::ItemUtilities::IsLibraryEntryTypeName(type.GetText()))
-      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last);
+      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last, type.GetText());
     else
       path = qxlib::GetItemPath(item.Get());
     if (path.empty()) continue;

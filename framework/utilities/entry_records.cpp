@@ -77,12 +77,16 @@ void ForEachChild(IUB_ProviderItem* item, Function function) {
 }  // namespace
 
 std::u16string EntryNameOfItem(IUnknown* item) {
-  StringObjectPtr label;
   StringObjectPtr type;
-  ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Label"), label);
   ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Type"), type);
+  return EntryNameOfItem(item, type.GetText());
+}
+
+std::u16string EntryNameOfItem(IUnknown* item, LPCWSTR type) {
+  StringObjectPtr label;
+  ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Label"), label);
   std::u16string name = TextOf(label);
-  if (const ItemKind* kind = KindOfType(text::View(type.GetText())); kind && !kind->suffix.empty())
+  if (const ItemKind* kind = KindOfType(text::View(type)); kind && !kind->suffix.empty())
     name.append(u".").append(kind->suffix);
   return name;
 }
