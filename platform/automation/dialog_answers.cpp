@@ -55,11 +55,12 @@ bool ChooseFiles(HWND dialog, const std::vector<std::u16string>& names) {
       }
     }
   }
-  // Then the names: picked in the list when they are there, so the dialog sees the selection change.
+  // Then the names: picked in the list when they are there, so the dialog sees the selection change; a path
+  // typed whole is not looked for in the folder shown.
   HWND list = GetDlgItem(dialog, lst1);
   std::vector<int> rows;
-  for (auto& full : names) {
-    if (typedWhole) break;
+  for (size_t i = 0; i < names.size() && !typedWhole; ++i) {
+    const std::u16string& full = names[i];
     std::u16string leaf = platform::PathLastName(full);
     int row = list ? static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                    reinterpret_cast<LPARAM>(leaf.c_str())))
