@@ -29,6 +29,8 @@ void RegisterEntryMaintenanceResources(HINSTANCE instance) {
           {30199, u"&Data Pipelines:"},
           {30211, u"Project"},
           {30212, u"&Projects:"},
+          {30265, u"Generation of .NET code failed. Possible causes:\n 1 - Missing or invalid assembly metadata\n"
+                  u" 2 - Target file cannot be read\n 3 - Insufficient disk space"},
           {30248, u"Delete failed. Possible causes:\n 1 - Library does not exist\n 2 - Invalid library name\n 3 - "
                   u"Invalid path name"},
           {30634, u"Regenerate"},

@@ -22,6 +22,8 @@ namespace {
 
 constexpr UINT kTextNotUnderControl = 7034;
 constexpr UINT kTextCompileFailed = 7076;
+constexpr UINT kTextGenerationFailed = 30265;
+constexpr LONG kFailed = -1;
 constexpr INT_PTR kFirstPhaseFailure = 7077;
 constexpr INT_PTR kLastPhaseFailure = 7079;
 constexpr size_t kCompileFailedChars = 250;
@@ -204,19 +206,24 @@ QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context) {
       reinterpret_cast<void (*)()>(GetProcAddress(module, "CreateDevProxyInterface")));
   std::u16string description = create ? qxlib::DotNetCollectTargets(context) : std::u16string();
   IQX_DevProxy* proxy = description.empty() ? nullptr : create(1);
+  LONG result = 0;
   if (proxy) {
     LPWSTR library = nullptr;
     LPCWSTR files = nullptr;
     std::vector<std::u16string> generated;
-    if (SUCCEEDED(proxy->Generate(description.c_str(), &library, &files)) && files)
-      generated = qxlib::DotNetSplitFileList(files);
-    qxlib::DotNetImportGenerated(context, library ? library : u"", generated);
-    DotNetDeleteGenerated(generated);
+    if (SUCCEEDED(proxy->Generate(description.c_str(), &library, &files))) {
+      if (files) generated = qxlib::DotNetSplitFileList(files);
+      qxlib::DotNetImportGenerated(context, library ? library : u"", generated);
+      DotNetDeleteGenerated(generated);
+    } else {
+      PL_UtilMessageBoxId(DotNetOwnerOf(context), kTextGenerationFailed, MB_OK | MB_ICONEXCLAMATION);
+      result = kFailed;
+    }
     proxy->Release();
     ShrFree(library);
   }
   FreeLibrary(module);
-  return 0;
+  return result;
 }
 
 static_assert(sizeof(DotNetImportRecord) == sizeof(ImportItem) &&

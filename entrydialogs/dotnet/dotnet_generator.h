@@ -24,7 +24,7 @@ struct DotNetImportRecord {
   INT_PTR flags;       // 1: to be imported
 };
 
-// Runs the generator and imports what it generates. Always 0.
+// Runs the generator and imports what it generates: 0; -1 when the generator fails, which is shown.
 QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context);
 
 namespace qxlib {

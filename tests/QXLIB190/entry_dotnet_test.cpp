@@ -87,6 +87,32 @@ TEST_F(DotNetGeneratorTest, GeneratedFilesAreHandedToTheImportAndDeleted) {
   EXPECT_TRUE(guard.Seen().empty()) << "nothing failed, nothing is shown";
 }
 
+TEST_F(DotNetGeneratorTest, AFailedGenerationIsShownAndAnswersFailure) {
+  OpenWorkspace({Path(u"ws\\app.qxt")});
+  struct Case {
+    const char* name;
+    const char* metadata;  // null: the assembly's metadata file is missing
+  };
+  for (const Case& c : {Case{"missing metadata", nullptr},
+                        Case{"malformed metadata", "assembly Sales.Orders\nclass Order\n  interface I\nend class\n"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.metadata)
+      MakeFile("net/Sales.Orders.qxm", c.metadata);
+    else
+      std::filesystem::remove(HostPath() / "net" / "Sales.Orders.qxm");
+    std::vector<std::u16string> before = TempContents();
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(u"Generation of .NET code failed. Possible causes:\n 1 - Missing or invalid assembly metadata",
+                         IDOK);
+      EXPECT_EQ(-1, PL_OpenDotNetCodeGenerator(m_context));
+      EXPECT_EQ(std::vector<std::string>{"message box: \"Library\""}, guard.Seen());
+    }
+    EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\app.qxl"))) << "nothing imported";
+    EXPECT_EQ(before, TempContents()) << "nothing left behind";
+  }
+}
+
 TEST_F(DotNetGeneratorTest, NoWorkspaceItemsNoGeneration) {
   struct Case {
     const char* name;
