@@ -1,6 +1,8 @@
 // find_files.cpp - listing a folder through a pattern, as FindFirstFileW and FindNextFileW do.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -107,9 +109,16 @@ bool ListedBefore(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
   return text::CompareNoCase(x, y) < 0;
 }
 
-// The folder's listing opened, or null with the last error set as Windows reports a folder it cannot list.
+// The folder's listing opened, or null with the last error set as Windows reports a folder it cannot list. A
+// folder that may be read but not entered is one: none of its names could be looked at or opened.
 DIR* OpenListing(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
+  if (dir && ::faccessat(::dirfd(dir), ".", X_OK, AT_EACCESS) != 0) {
+    const int err = errno;
+    ::closedir(dir);
+    dir = nullptr;
+    errno = err;
+  }
   if (!dir) {
     if (errno == ENOENT || errno == ENOTDIR)
       SetLastError(ERROR_PATH_NOT_FOUND);
