@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "commdlg/file_dialog.h"
 #include "kernel/file_system.h"
@@ -148,14 +149,32 @@ void FillFolderCombo(FileDialog& dialog) {
   SendMessageW(combo, CB_SETCURSEL, chain.size() - 1, 0);
 }
 
-void Refresh(FileDialog& dialog) {
+bool Tell(FileDialog& dialog, const std::u16string& message, UINT buttons = MB_OK | MB_ICONWARNING) {
+  WCHAR title[128] = {};
+  GetWindowTextW(dialog.window, title, 128);
+  return MessageBoxW(dialog.window, message.c_str(), title, buttons) == IDYES;
+}
+
+// The system's text of an error, without its line break.
+std::u16string SystemText(DWORD error) {
+  WCHAR text[256] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                256, nullptr);
+  while (length > 0 && (text[length - 1] == u'\r' || text[length - 1] == u'\n')) --length;
+  return std::u16string(text, length);
+}
+
+// False, with the last error set, when the folder cannot be listed: the list then shows it empty.
+bool Refresh(FileDialog& dialog) {
   dialog.rows.clear();
   std::vector<std::u16string> folders, files;
   // The list shows names and kinds only: no entry's size or times are read.
   std::vector<platform::FolderEntry> entries;
   std::u16string patterns = CurrentPatterns(dialog);
   bool hidden = dialog.ofn->Flags & OFN_FORCESHOWHIDDEN;
-  if (platform::ListFolder(dialog.folder, entries)) {
+  const bool listed = platform::ListFolder(dialog.folder, entries);
+  const DWORD error = GetLastError();
+  if (listed) {
     for (platform::FolderEntry& entry : entries) {
       if (entry.hidden && !hidden) continue;
       if (entry.folder)
@@ -170,23 +189,33 @@ void Refresh(FileDialog& dialog) {
   if (dialog.folder.size() > 3) dialog.rows.push_back({u"..", true});
   for (auto& name : folders) dialog.rows.push_back({name, true});
   for (auto& name : files) dialog.rows.push_back({name, false});
-  HWND list = GetDlgItem(dialog.window, lst1);
-  if (!list) return;
-  SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  for (auto& [name, folder] : dialog.rows) {
-    std::u16string shown = folder ? u"[" + name + u"]" : name;
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  if (HWND list = GetDlgItem(dialog.window, lst1)) {
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (auto& [name, folder] : dialog.rows) {
+      std::u16string shown = folder ? u"[" + name + u"]" : name;
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    }
   }
+  SetLastError(error);
+  return listed;
 }
 
 void Navigate(FileDialog& dialog, const std::u16string& folder) {
   std::u16string full;
   if (!FullPath(folder, full) || !IsFolder(full)) return;
   if (full.size() > 3 && full.back() == u'\\') full.pop_back();
-  dialog.folder = full;
-  dialog.pattern.clear();
+  std::u16string left = std::exchange(dialog.folder, full);
+  std::u16string pattern = std::exchange(dialog.pattern, {});
+  if (!Refresh(dialog)) {
+    // A folder that cannot be listed is not opened: the person is told why, and stays where they were.
+    std::u16string why = SystemText(GetLastError());
+    dialog.folder = std::move(left);
+    dialog.pattern = std::move(pattern);
+    Refresh(dialog);
+    Tell(dialog, full + u"\n" + why);
+    return;
+  }
   FillFolderCombo(dialog);
-  Refresh(dialog);
   NotifyHook(dialog, CDN_FOLDERCHANGE);
 }
 
@@ -228,12 +257,6 @@ void SelectionChanged(FileDialog& dialog) {
 }
 
 // ---- OK ----------------------------------------------------------------------------------------------------
-
-bool Tell(FileDialog& dialog, const std::u16string& message, UINT buttons = MB_OK | MB_ICONWARNING) {
-  WCHAR title[128] = {};
-  GetWindowTextW(dialog.window, title, 128);
-  return MessageBoxW(dialog.window, message.c_str(), title, buttons) == IDYES;
-}
 
 bool HasExtension(const std::u16string& name) { return *PathFindExtensionW(name.c_str()) != 0; }
 

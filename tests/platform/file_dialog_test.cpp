@@ -2,6 +2,8 @@
 // extensions and prompts, hooks with child templates, and the folder picker's callback.
 #include <windows.h>
 #include <automation.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <win/dlgs.h>
 
 #include <testkit/automation_guard.h>
@@ -266,6 +268,41 @@ TEST_F(FileDialogTest, MissingFilesAreReportedAndTheDialogStays) {
   m_ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   ASSERT_TRUE(GetOpenFileNameW(&m_ofn));
   EXPECT_EQ(u"T:\\Export\\Sub\\deep.srw", std::u16string(m_file));
+}
+
+// A folder that cannot be listed (it may be read but not entered) is not opened: the dialog says why and stays
+// in the folder it showed.
+TEST_F(FileDialogTest, AFolderThatCannotBeListedIsReportedAndTheDialogStays) {
+  const std::filesystem::path locked = HostPath() / "Export" / "Sub";
+  std::filesystem::permissions(locked, std::filesystem::perms(0444));
+  struct Restore {
+    std::filesystem::path path;
+    ~Restore() { std::filesystem::permissions(path, std::filesystem::perms(0755)); }
+  } restore{locked};
+  if (::faccessat(AT_FDCWD, locked.c_str(), X_OK, AT_EACCESS) == 0)
+    GTEST_SKIP() << "the folder can be entered all the same (running as root, euid " << ::geteuid()
+                 << "): its permissions mean nothing here";
+  testkit::AutomationGuard guard;
+  guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& dialog) {
+    {
+      testkit::AutomationGuard inner;
+      inner.OnMessageBox(u"T:\\Export\\Sub\nAccess is denied.", IDOK);
+      EXPECT_FALSE(automation::ChooseFiles(dialog.window, {u"Sub"}));
+    }
+    EXPECT_EQ(u"T:\\Export", automation::FileDialogFolder(dialog.window));
+    HWND list = GetDlgItem(dialog.window, lst1);
+    Seq listed;
+    for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+      WCHAR row[64];
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+      listed.push_back(text::ToUtf8(row));
+    }
+    EXPECT_EQ((Seq{"[..]", "[Sub]", "d_orders.srd", "w_main.srw"}), listed);
+    EXPECT_TRUE(automation::ChooseFiles(dialog.window, {u"w_main.srw"}));
+  });
+  m_ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  ASSERT_TRUE(GetOpenFileNameW(&m_ofn));
+  EXPECT_EQ(u"T:\\Export\\w_main.srw", std::u16string(m_file));
 }
 
 // A path whose folder is not there is not cut to that folder's name, which the dialog would take for a file in
