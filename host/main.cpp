@@ -3,6 +3,7 @@
 #include <qxsys190/ide_messages.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -129,17 +130,18 @@ std::vector<std::u16string> TakeAnswers(int& argc, char** argv) {
 int RunCommand(int argc, char** argv);
 
 // Whether the IDE was asked during the run to present a failure: a compile's error list, or a build's failure.
-bool IdeShowedFailure() {
-  for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
-    if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
-        event.call == "SysBuildDynamicLibrary")
-      return true;
-  return false;
+// Followed as the events happen, so that a long run keeps none of them.
+std::atomic<bool> g_ideShowedFailure{false};
+void NoteIdeFailure(const qxsys::IdeEvent& event) {
+  if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
+      event.call == "SysBuildDynamicLibrary")
+    g_ideShowedFailure = true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  qxsys::SetIdeEventSink(NoteIdeFailure);
   // The user typed host paths and reads host paths; the drive-mapped form is the IDE's own.
   qxhost::NameFilesByHostPath(true);
   if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
   int result = RunCommand(argc, argv);
   std::fflush(stdout);
   if (result == 0 && !answers.AllApplied()) result = kExitUnanswered;
-  if (result == 0 && IdeShowedFailure()) result = kExitWorkFailed;
+  if (result == 0 && g_ideShowedFailure) result = kExitWorkFailed;
   return result;
 }
 

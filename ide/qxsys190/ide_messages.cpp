@@ -4,7 +4,11 @@
 #include <qxsys190/profile.h>
 
 #include <cstdarg>
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -14,9 +18,15 @@ std::mutex& EventsLock() {
   static std::mutex lock;
   return lock;
 }
-std::vector<qxsys::IdeEvent>& Events() {
-  static auto* events = new std::vector<qxsys::IdeEvent>;
-  return *events;
+struct EventStore {
+  std::deque<qxsys::IdeEvent> events;
+  size_t dropped = 0;
+  // Held while it is called, so that a sink set meanwhile does not take it away from under the call.
+  std::shared_ptr<const qxsys::IdeEventSink> sink;
+};
+EventStore& Events() {
+  static auto* store = new EventStore;
+  return *store;
 }
 
 // A string of the module's table; false when it has none of that number.
@@ -45,14 +55,40 @@ LRESULT ToFrame(const char* call, IdeContext* context, UINT message, WPARAM wPar
 
 namespace qxsys {
 std::vector<IdeEvent> TakeIdeEvents() {
+  std::deque<IdeEvent> taken;
+  {
+    std::lock_guard guard(EventsLock());
+    taken.swap(Events().events);
+  }
+  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+}
+size_t DroppedIdeEvents() {
   std::lock_guard guard(EventsLock());
-  std::vector<IdeEvent> taken;
-  taken.swap(Events());
-  return taken;
+  return Events().dropped;
 }
 void RecordIdeEvent(IdeEvent event) {
+  std::shared_ptr<const IdeEventSink> sink;
+  {
+    std::lock_guard guard(EventsLock());
+    EventStore& store = Events();
+    if (!store.sink) {
+      if (store.events.size() == kKeptIdeEvents) {
+        store.events.pop_front();
+        ++store.dropped;
+      }
+      store.events.push_back(std::move(event));
+      return;
+    }
+    sink = store.sink;
+  }
+  // Called unlocked: a slow sink holds up no other thread's record.
+  (*sink)(event);
+}
+IdeEventSink SetIdeEventSink(IdeEventSink sink) {
+  auto held = sink ? std::make_shared<const IdeEventSink>(std::move(sink)) : nullptr;
   std::lock_guard guard(EventsLock());
-  Events().push_back(std::move(event));
+  std::shared_ptr<const IdeEventSink> replaced = std::exchange(Events().sink, std::move(held));
+  return replaced ? *replaced : IdeEventSink();
 }
 }  // namespace qxsys
 

@@ -85,6 +85,50 @@ TEST_F(MessagesTest, StatusTextIsFormattedAndRecorded) {
   EXPECT_EQ(u"", events[2].text);
 }
 
+// Nobody takes the events: the newest wait, the oldest are let go and counted, in the order they came.
+TEST_F(MessagesTest, UntakenEventsKeepOnlyTheNewest) {
+  constexpr size_t kOver = 3;
+  const size_t droppedBefore = qxsys::DroppedIdeEvents();
+  for (size_t i = 0; i < qxsys::kKeptIdeEvents + kOver; ++i)
+    SysShowStatusText(nullptr, static_cast<UINT>(i), u"Compiling");
+  auto events = qxsys::TakeIdeEvents();
+  ASSERT_EQ(qxsys::kKeptIdeEvents, events.size());
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].message != i + kOver) FAIL() << "event " << i << " is status " << events[i].message;
+  EXPECT_EQ(droppedBefore + kOver, qxsys::DroppedIdeEvents());
+  SysShowStatusText(nullptr, 1, u"Ready");
+  EXPECT_EQ(1u, qxsys::TakeIdeEvents().size()) << "taking them makes room again";
+  EXPECT_EQ(droppedBefore + kOver, qxsys::DroppedIdeEvents());
+}
+
+// A host with a sink is handed each event as it is recorded, and nothing waits; without it they wait again.
+TEST_F(MessagesTest, ASinkIsHandedEachEventAsItHappens) {
+  platform::RegisterStrings(m_instance, {{151, u"Saving %s"}});
+  std::vector<std::string> handed;
+  struct Restore {
+    qxsys::IdeEventSink outer;
+    ~Restore() { qxsys::SetIdeEventSink(std::move(outer)); }
+  } restore{qxsys::SetIdeEventSink([&](const qxsys::IdeEvent& event) {
+    handed.push_back(event.call + ": " + text::ToUtf8(event.text));
+    EXPECT_TRUE(qxsys::TakeIdeEvents().empty()) << "handed over, not kept";
+  })};
+  SysShowStatus(nullptr, m_instance, 151, 0, u"w_main");
+  EXPECT_EQ(std::vector<std::string>{"SysShowStatus: Saving w_main"}, handed) << "handed over at once";
+  SysNotifyIde(nullptr, 1, 0);
+  EXPECT_EQ((std::vector<std::string>{"SysShowStatus: Saving w_main", "SysNotifyIde: "}), handed);
+  const size_t droppedBefore = qxsys::DroppedIdeEvents();
+  for (size_t i = 0; i <= qxsys::kKeptIdeEvents; ++i) SysShowStatusText(nullptr, 1, u"Compiling");
+  EXPECT_EQ(qxsys::kKeptIdeEvents + 3, handed.size()) << "none lost";
+  EXPECT_EQ(droppedBefore, qxsys::DroppedIdeEvents());
+
+  EXPECT_TRUE(qxsys::SetIdeEventSink(nullptr)) << "answers the sink it replaces";
+  SysShowStatus(nullptr, m_instance, 151, 0, u"m_main");
+  EXPECT_EQ(qxsys::kKeptIdeEvents + 3, handed.size());
+  auto events = qxsys::TakeIdeEvents();
+  ASSERT_EQ(1u, events.size());
+  EXPECT_EQ(u"Saving m_main", events[0].text);
+}
+
 TEST(SourceControlExports, OpenPaintersAreListedAndFreed) {
   LONG count = -1;
   EXPECT_EQ(nullptr, QX_GetPainters_SrcCtrl(nullptr, &count));

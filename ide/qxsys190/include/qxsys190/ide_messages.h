@@ -2,6 +2,8 @@
 // IDE is told is recorded, so that the host and tests can see it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,8 +106,17 @@ struct IdeEvent {
   std::u16string text;  // the text shown or formatted, where there is one
 };
 
+// Without a sink the events wait to be taken; a host that never takes them keeps only the newest ones.
+inline constexpr size_t kKeptIdeEvents = 4096;
+// The events recorded since they were last taken, oldest first.
 __attribute__((visibility("default"))) std::vector<IdeEvent> TakeIdeEvents();
+// How many of the oldest events were let go, since the process began, to keep kKeptIdeEvents.
+__attribute__((visibility("default"))) size_t DroppedIdeEvents();
 __attribute__((visibility("default"))) void RecordIdeEvent(IdeEvent event);
+// A host that follows the events as they happen: each one is handed to the sink, on the thread that records it,
+// instead of waiting to be taken; an empty sink sets the store back. Answers the sink it replaces.
+using IdeEventSink = std::function<void(const IdeEvent&)>;
+__attribute__((visibility("default"))) IdeEventSink SetIdeEventSink(IdeEventSink sink);
 // The painters open in the IDE, by their objects' full paths.
 __attribute__((visibility("default"))) void AddOpenPainter(std::u16string path);
 __attribute__((visibility("default"))) void RemoveOpenPainter(const std::u16string& path);
