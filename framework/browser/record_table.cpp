@@ -89,11 +89,15 @@ void RecordTable::Compact() {
 
 void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url) {
   if (!item || !record) return;
-  if (CUB_BrowserItem* previous = m_records.Lookup(item)) DropKeys(previous);
+  // The item's place in the table lies at random in a table larger than the caches: its bucket is asked for
+  // while the URL is read, and the chain the bucket names while the indexes make room.
+  m_records.PrefetchBucket(item);
+  RegisteredKeys read = url ? KeysOf(url) : RegisteredKeys{};
+  m_records.PrefetchChain(item);
   // A record registered before under another item leaves that item's chains first.
   DropKeys(record);
   RegisteredKeys& keys = record->Keys();
-  keys = url ? KeysOf(url) : RegisteredKeys{};
+  keys = std::move(read);
   keys.order = ++m_insertions;
   keys.item = item;
   for (RegisteredKeys::Neighbours& links : keys.sharing) links = {};
@@ -102,6 +106,7 @@ void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IString
   m_byIdentity.Prepare(record);
   m_byPath.Prepare(record);
   m_byObject.Prepare(record);
+  if (CUB_BrowserItem* previous = m_records.Lookup(item); previous && previous != record) DropKeys(previous);
   m_byIdentity.Add(record);
   m_byPath.Add(record);
   m_byObject.Add(record);

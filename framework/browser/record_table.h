@@ -68,6 +68,9 @@ class RecordTable {
   void Set(IUB_ProviderItem* item, CUB_BrowserItem* record);
   // Null when the item has no record.
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const;
+  // Ahead of a Lookup or Set of the item: its bucket first, then the node the bucket names.
+  void PrefetchBucket(IUB_ProviderItem* item) const { m_table.PrefetchBucket(reinterpret_cast<UINT_PTR>(item)); }
+  void PrefetchChain(IUB_ProviderItem* item) const { m_table.PrefetchChain(reinterpret_cast<UINT_PTR>(item)); }
   void Remove(IUB_ProviderItem* item);
   // The same for an item known to have a record: one look-up fewer.
   void RemovePresent(IUB_ProviderItem* item);

@@ -6,6 +6,7 @@
 #include <win/list_view_params.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "framework/browser/painter_service.h"
@@ -136,6 +137,8 @@ LONG CUB_ListBrowser::Clear() {
     const bool together = std::find(records.begin(), records.end(), nullptr) == records.end() &&
                           static_cast<int>(records.size()) + (listed ? 1 : 0) == ShownCount() && (listed || !m_listed);
     if (together) BeginDroppingAll(listed);
+    // In the order of their memory: in row order a sorted list's records, their items and texts lie at random.
+    std::sort(records.begin(), records.end(), std::less<CUB_ListBrowserItem*>());
     for (CUB_ListBrowserItem* record : records) delete record;
     if (together) EndDroppingAll();
   }

@@ -96,11 +96,10 @@ LRESULT CUB_ListBrowser::OnListNotify(NMHDR* header) {
       delete reinterpret_cast<CUB_ListBrowserItem*>(change->lParam);
       return 1;
     case LVN_DELETEALLITEMS: {
-      // Only Clear takes the records itself, last row first as the list would tell them one by one; a list
-      // emptied otherwise tells of each row.
+      // Only Clear takes the records itself; a list emptied otherwise tells of each row.
       if (!m_clearedRecords) return 0;
       const std::vector<CUB_ListBrowserItem*> rows = RecordsInRowOrder();
-      m_clearedRecords->insert(m_clearedRecords->end(), rows.rbegin(), rows.rend());
+      m_clearedRecords->insert(m_clearedRecords->end(), rows.begin(), rows.end());
       return 1;
     }
     case LVN_ITEMCHANGED:

@@ -5,6 +5,10 @@
 #include <qxshr190/image_lists.h>
 #include <qxsys190/context.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "framework/browser/browser_support.h"
 #include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
@@ -128,10 +132,16 @@ LONG CUB_TreeBrowser::RemoveItemImpl(IUB_ProviderItem* item) {
   // The root alone at the top, with every registered record a node, takes every record with it, and nothing
   // else happens meanwhile (no other node takes the selection): the records leave the lookups together.
   HTREEITEM node = record->TreeNode();
+  std::vector<CUB_TreeBrowserItem*> leaving;
   if (node == TreeView_GetRoot(m_tree) && !TreeView_GetNextSibling(m_tree, node) &&
-      static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount())
+      static_cast<int>(TreeView_GetCount(m_tree)) == ShownCount()) {
     BeginDroppingAll();
+    m_leavingRecords = &leaving;
+  }
   BOOL deleted = TreeView_DeleteItem(m_tree, node);
+  m_leavingRecords = nullptr;
+  std::sort(leaving.begin(), leaving.end(), std::less<CUB_TreeBrowserItem*>());
+  for (CUB_TreeBrowserItem* gone : leaving) delete gone;
   EndDroppingAll();
   return deleted ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,4 +174,7 @@ class CUB_TreeBrowser final : public CUB_Browser {
   // be gone when the window goes.
   SourceControlNS::IHelper* m_engineHelper = nullptr;
   uint64_t m_recordsGone = 0;
+  // While the whole tree goes at once, the records of its nodes wait here and go afterwards in the order of
+  // their memory: in sibling order they would be visited at random, each with its item and texts.
+  std::vector<CUB_TreeBrowserItem*>* m_leavingRecords = nullptr;
 };

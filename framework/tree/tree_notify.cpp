@@ -59,7 +59,11 @@ LRESULT CUB_TreeBrowser::OnTreeNotify(NMHDR* header) {
   auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
   switch (header->code) {
     case TVN_DELETEITEMW:
-      delete RecordOfNotification(change->itemOld);
+      if (m_leavingRecords) {
+        if (CUB_TreeBrowserItem* record = RecordOfNotification(change->itemOld)) m_leavingRecords->push_back(record);
+      } else {
+        delete RecordOfNotification(change->itemOld);
+      }
       return 1;
     case TVN_ENDLABELEDITW:
       return OnEndLabelEdit(reinterpret_cast<NMTVDISPINFOW*>(header));

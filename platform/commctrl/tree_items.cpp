@@ -149,20 +149,20 @@ HTREEITEM InsertItem(const std::shared_ptr<TreeState>& st, const TVINSERTSTRUCTW
   TreeItem* parent = st->model.Find(insert->hParent, true);
   if (!parent || parent->dying) return nullptr;
   const TVITEMEXW& from = insert->itemex;
-  auto item = std::make_unique<TreeItem>();
+  TreeItem item;
   if (from.mask & TVIF_TEXT) {
-    item->textCallback = from.pszText == LPSTR_TEXTCALLBACKW;
-    if (!item->textCallback) item->text = text::View(from.pszText);
+    item.textCallback = from.pszText == LPSTR_TEXTCALLBACKW;
+    if (!item.textCallback) item.text = text::View(from.pszText);
   }
-  if (from.mask & TVIF_IMAGE) item->image = from.iImage;
-  if (from.mask & TVIF_SELECTEDIMAGE) item->selectedImage = from.iSelectedImage;
-  if (from.mask & TVIF_PARAM) item->param = from.lParam;
-  if (from.mask & TVIF_CHILDREN) item->children = from.cChildren;
-  if (from.mask & TVIF_STATE) item->state = from.state & from.stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
-  if (from.mask & TVIF_INTEGRAL) item->integral = std::max(1, from.iIntegral);
-  if (from.mask & TVIF_EXPANDEDIMAGE) item->expandedImage = from.iExpandedImage;
-  if ((StyleOf(st->window) & TVS_CHECKBOXES) && !(item->state & TVIS_STATEIMAGEMASK))
-    item->state |= INDEXTOSTATEIMAGEMASK(1);  // unchecked
+  if (from.mask & TVIF_IMAGE) item.image = from.iImage;
+  if (from.mask & TVIF_SELECTEDIMAGE) item.selectedImage = from.iSelectedImage;
+  if (from.mask & TVIF_PARAM) item.param = from.lParam;
+  if (from.mask & TVIF_CHILDREN) item.children = from.cChildren;
+  if (from.mask & TVIF_STATE) item.state = from.state & from.stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
+  if (from.mask & TVIF_INTEGRAL) item.integral = std::max(1, from.iIntegral);
+  if (from.mask & TVIF_EXPANDEDIMAGE) item.expandedImage = from.iExpandedImage;
+  if ((StyleOf(st->window) & TVS_CHECKBOXES) && !(item.state & TVIS_STATEIMAGEMASK))
+    item.state |= INDEXTOSTATEIMAGEMASK(1);  // unchecked
   TreeItem* added = st->model.Insert(parent, insert->hInsertAfter, std::move(item),
                                      [&](TreeItem* i) { return DisplayText(*st, i); });
   if (!st->firstVisible) st->firstVisible = st->model.FirstVisibleRow()->handle;

@@ -106,7 +106,13 @@ TreeItem* TreeModel::NewSlot() {
 void TreeModel::FreeSlot(TreeItem* item) {
   // The text and any sibling index go now, not when the slot is reused. The free slots are chained through
   // their own links, so that freeing one never allocates.
-  *item = TreeItem{};
+  item->handle = nullptr;
+  item->parent = item->first = item->prev = item->last = nullptr;
+  item->param = 0;
+  item->state = 0;
+  item->dying = false;
+  std::u16string().swap(item->text);
+  item->childIndex.reset();
   item->next = m_freeSlots;
   m_freeSlots = item;
 }
@@ -182,11 +188,22 @@ void TreeModel::RebuildIndex(TreeItem* parent) {
   parent->childIndex = std::move(index);
 }
 
-TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> owned,
+TreeItem* TreeModel::Insert(TreeItem* parent, HTREEITEM after, TreeItem&& fields,
                             const std::function<std::u16string(TreeItem*)>& textOf) {
   TreeItem* item = NewSlot();
-  *item = std::move(*owned);
-  owned.reset();
+  // The fields an insert gives; the links come from Link, the row and the sibling index are written before
+  // they are read.
+  item->first = item->last = nullptr;
+  item->param = fields.param;
+  item->state = fields.state;
+  item->children = fields.children;
+  item->textCallback = fields.textCallback;
+  item->dying = false;
+  item->text = std::move(fields.text);
+  item->image = fields.image;
+  item->selectedImage = fields.selectedImage;
+  item->expandedImage = fields.expandedImage;
+  item->integral = fields.integral;
   item->handle = NewHandle();
   AddHandle(reinterpret_cast<uintptr_t>(item->handle), item);
   TreeItem* before = nullptr;  // null: at the end

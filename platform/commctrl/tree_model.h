@@ -26,29 +26,34 @@ struct TextOrder {
 };
 using SiblingIndex = std::multiset<TreeItem*, TextOrder>;
 
-struct TreeItem {
+// A walk of the tree (siblings, children, deletion, parameters) reads only the first cache line of each item:
+// the links, the parameter and the state lie there, the text and images in the second; inserting and freeing
+// an item leave the third alone.
+struct alignas(64) TreeItem {
   HTREEITEM handle = nullptr;
   TreeItem* parent = nullptr;
   TreeItem* first = nullptr;
-  TreeItem* last = nullptr;
   TreeItem* next = nullptr;
   TreeItem* prev = nullptr;
-  std::u16string text;
+  LPARAM param = 0;
+  UINT state = 0;
+  int children = I_CHILDRENAUTO;  // cChildren as given; AUTO: whether child items exist
   bool textCallback = false;  // LPSTR_TEXTCALLBACKW: the parent window gives the text
+  bool dying = false;  // its deletion has begun
+
+  TreeItem* last = nullptr;
+  std::u16string text;
+  // Siblings sorted by text while they are in order; dropped (null) as soon as they are not.
+  std::unique_ptr<SiblingIndex> childIndex;
   int image = 0;
   int selectedImage = 0;
   int expandedImage = I_IMAGENONE;
-  UINT state = 0;
-  int children = I_CHILDRENAUTO;  // cChildren as given; AUTO: whether child items exist
-  LPARAM param = 0;
   int integral = 1;
-  bool dying = false;  // its deletion has begun
+
+  // Written before they are read: a slot taken again keeps them from before.
   // Its place in the model's row index; valid only while rowStamp is the model's current one.
   int row = -1;
   unsigned rowStamp = 0;
-
-  // Siblings sorted by text while they are in order; dropped (null) as soon as they are not.
-  std::unique_ptr<SiblingIndex> childIndex;
   SiblingIndex::iterator indexPosition;  // in the parent's childIndex, when that exists
 
   bool Expanded() const { return (state & TVIS_EXPANDED) != 0; }
@@ -68,7 +73,7 @@ class TreeModel {
 
   // Links a new item under parent: after a sibling, first, last or at its sorted place. A text callback gives
   // the text of callback items when sorting needs it. The model keeps the item's fields in a slot of its own.
-  TreeItem* Insert(TreeItem* parent, HTREEITEM after, std::unique_ptr<TreeItem> item,
+  TreeItem* Insert(TreeItem* parent, HTREEITEM after, TreeItem&& fields,
                    const std::function<std::u16string(TreeItem*)>& textOf);
   // Unlinks an item without children and frees it; its handle is invalid from then on.
   void Destroy(TreeItem* item);
