@@ -1,16 +1,10 @@
-// module_instance.cpp - finds the module that holds this code and registers its resources once.
+// module_instance.cpp - finds the module that holds this code.
 #include "framework/module_instance.h"
-
-#include "resources/register.h"
 
 namespace qxlib {
 
 HINSTANCE ModuleInstance() {
-  static const HINSTANCE instance = [] {
-    HINSTANCE module = platform::ModuleOf(reinterpret_cast<const void*>(&ModuleInstance));
-    if (module) RegisterResources(module);
-    return module;
-  }();
+  static const HINSTANCE instance = platform::ModuleOf(reinterpret_cast<const void*>(&ModuleInstance));
   return instance;
 }
 

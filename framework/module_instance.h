@@ -8,8 +8,8 @@
 
 namespace qxlib {
 
-// The module (shared library or test program) this code was linked into; its resources are registered on
-// first use.
+// The module (shared library or test program) this code was linked into; its resources are registered as it
+// loads (resources/register.h).
 HINSTANCE ModuleInstance();
 
 // The module's string, cut to capacity - 1 characters as a buffer of that size holds it; empty when the

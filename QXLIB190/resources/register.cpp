@@ -1,23 +1,14 @@
-// register.cpp - puts every resource table of the module in place.
+// register.cpp - puts each resource table of the module in place as the module loads.
 #include "resources/register.h"
 
-#include <vector>
+#include "framework/module_instance.h"
 
 namespace qxlib {
-namespace {
 
-// A function-local list, so tables declared in any translation unit find it built.
-std::vector<RegisterTableFunction>& Tables() {
-  static std::vector<RegisterTableFunction> tables;
-  return tables;
-}
-
-}  // namespace
-
-ResourceTable::ResourceTable(RegisterTableFunction function) { Tables().push_back(function); }
-
-void RegisterResources(HINSTANCE instance) {
-  for (RegisterTableFunction function : Tables()) function(instance);
+// A module's resources are there once it has loaded: the first window that loads a text of the module does not
+// register every table of it first. The tables are plain data and call nothing else of the module.
+ResourceTable::ResourceTable(RegisterTableFunction function) {
+  if (HINSTANCE module = ModuleInstance()) function(module);
 }
 
 }  // namespace qxlib

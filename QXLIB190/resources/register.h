@@ -1,5 +1,5 @@
-// register.h - the module's resources (strings, dialogs, menus, bitmaps), registered once per module instance.
-// Each table file declares one `ResourceTable` at namespace scope; `RegisterResources` puts them all in place.
+// register.h - the module's resources (strings, dialogs, menus, bitmaps), registered when the module loads.
+// Each table file declares one `ResourceTable` at namespace scope, which puts its table in place as it is built.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,5 @@ using RegisterTableFunction = void (*)(HINSTANCE instance);
 struct ResourceTable {
   explicit ResourceTable(RegisterTableFunction function);
 };
-
-void RegisterResources(HINSTANCE instance);
 
 }  // namespace qxlib

@@ -42,7 +42,8 @@ ListRow ListModel::MakeRow(LPARAM value) {
   ListRow row;
   if (m_hasStrings) {
     row.text = m_texts.Keep(text::View(reinterpret_cast<LPCWSTR>(value)));
-    row.key = kernel::LinguisticKeyOf(row.text);
+    // Only a sorted list compares its rows; the key would cost an unsorted one the collator's start-up.
+    if (m_sorted) row.key = kernel::LinguisticKeyOf(row.text);
   } else {
     row.data = static_cast<ULONG_PTR>(value);
     m_anyData = m_anyData || row.data != 0;

@@ -14,7 +14,7 @@ namespace platform::controls {
 
 struct ListRow {
   std::u16string_view text;   // kept by the model's TextStore
-  kernel::LinguisticKey key;  // of the text, for placing rows of a sorted list
+  kernel::LinguisticKey key;  // of the text, for placing rows of a sorted list; empty in an unsorted one
   ULONG_PTR data = 0;
   bool selected = false;
   UINT height = 0;  // owner-drawn rows of variable height

@@ -208,15 +208,22 @@ void RegisterStrings(HINSTANCE instance, std::initializer_list<StringResource> s
     if (!blocks.empty() && blocks.back() == block) continue;
     if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
   }
-  for (UINT block : blocks) AddEntry(module, ResourceName(RT_STRING), ResourceName(block), StringBlock(module, block));
+  // A block is read as a resource far more rarely than its strings are loaded: it is built when first read, from
+  // the strings registered by then.
+  for (UINT block : blocks)
+    AddEntry(module, ResourceName(RT_STRING), ResourceName(block), {},
+             [&module, block] { return StringBlock(module, block); });
 }
 
 void RegisterDialog(HINSTANCE instance, ResourceName name, DialogTemplate dialog) {
-  auto bytes = SerializeDialogTemplate(dialog);
   auto& registry = Resources();
   std::lock_guard lock(registry.mutex);
   auto& module = registry.modules[instance];
-  AddEntry(module, ResourceName(RT_DIALOG), name, std::move(bytes));
+  // Dialogs are made from the template itself; its bytes are written out only for a caller that reads them.
+  AddEntry(module, ResourceName(RT_DIALOG), name, {}, [&module, name] {
+    const DialogTemplate* dialog = Lookup(module.dialogs, name);
+    return dialog ? SerializeDialogTemplate(*dialog) : std::vector<BYTE>();
+  });
   Replace(module.dialogs, name, std::move(dialog));
 }
 

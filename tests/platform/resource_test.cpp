@@ -117,6 +117,42 @@ TEST(RawResources, StringTablesAreStoredInBlocksOfSixteen) {
   EXPECT_EQ(std::u16string(u"Browser options"), std::u16string(reinterpret_cast<const char16_t*>(words + at + 1), 15));
 }
 
+TEST(RawResources, BlocksAndDialogsReadAfterLaterRegistrationsShowThem) {
+  // A module of its own: the strings and the dialog change under it as modules register again.
+  HINSTANCE module = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x5302));
+  auto block = [&] {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(101), RT_STRING);  // ids 1600 to 1615
+    auto* words = found ? static_cast<const WORD*>(LockResource(LoadResource(module, found))) : nullptr;
+    std::vector<std::u16string> texts;
+    for (size_t at = 0; words && texts.size() < 16; at += 1 + words[at])
+      texts.emplace_back(reinterpret_cast<const char16_t*>(words + at + 1), words[at]);
+    return texts;
+  };
+  auto caption = [&] {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(40), RT_DIALOG);
+    auto* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (!bytes) return std::u16string(u"(none)");
+    // Extended form: 26 bytes of header, then menu, class and caption, each a word 0 when empty.
+    auto* words = reinterpret_cast<const char16_t*>(bytes + 26);
+    return std::u16string(words + 2);
+  };
+  platform::RegisterStrings(module, {{1601, u"first"}});
+  platform::RegisterDialog(module, 40, {WS_POPUP | WS_CAPTION, 0, 0, 0, 50, 20, u"Before"});
+  EXPECT_EQ(u"first", block().at(1));
+  EXPECT_EQ(u"Before", caption());
+  platform::RegisterStrings(module, {{1603, u"third"}});
+  platform::RegisterStrings(module, {{1601, u"again"}, {1615, u"last"}});
+  platform::RegisterDialog(module, 40, {WS_POPUP | WS_CAPTION, 0, 0, 0, 50, 20, u"After"});
+  std::vector<std::u16string> texts = block();
+  ASSERT_EQ(16u, texts.size());
+  EXPECT_EQ(u"again", texts[1]);
+  EXPECT_EQ(u"third", texts[3]);
+  EXPECT_EQ(u"last", texts[15]);
+  EXPECT_EQ(u"", texts[0]);
+  EXPECT_EQ(u"After", caption());
+  platform::UnregisterResources(module);
+}
+
 TEST(Images, IconsCursorsAndBitmaps) {
   HICON icon = LoadIconW(ResourceModule(), MAKEINTRESOURCEW(101));
   ASSERT_TRUE(icon);
