@@ -91,6 +91,7 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
       {"plain comments", u"compiled", u"main window"},
       {"parentheses in both comments", u"(x) (y)", u"(old) (v2)"},
       {"no comments", u"", u""},
+      {"the source's name in the compiled comment", u"see sw_main.srw", u"main window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,6 +355,41 @@ TEST_F(ProvidersTest, EntryImagesAreFetchedOncePerLiveClass) {
   EXPECT_EQ(text::Format(u"%d", found), index);
   auto again = make(UB_CreateLibraryProxyItem);
   EXPECT_EQ(index, Property(again.Get(), u"ImageIndex"));
+}
+
+// A listing line's details are read by their places: the first "." and the blank after it, the mark's and
+// the size's parentheses, the date's and the time's words and the rest as the comment.
+TEST(ListingLineTest, FieldsAreReadByTheirPlaces) {
+  struct Case {
+    const char16_t* line;
+    bool valid;
+    const char16_t* size;
+    const char16_t* date;
+    const char16_t* comment;
+  };
+  const Case kCases[] = {
+      {u"ww_a.win ( ) (256) 2026-01-02 10:11:12 my comment", true, u"256", u"2026-01-02 10:11:12", u"my comment"},
+      {u"ww_a.win (x) (12) d t (a) (b)", true, u"12", u"d t", u"(a) (b)"},
+      {u"ww_a.win ( ) (256)d t c", true, u"256", u"d t", u"c"},
+      {u"ww_a.win ( ) (256) d  t c", true, u"256", u"d ", u"t c"},
+      {u"ww_a.win ( ) (256) d", true, u"256", u"d ", u""},
+      {u"wa.b.win ( ) () d t", true, u"", u"d t", u""},
+      {u"ww_a ( ) (256) d t c", false, u"", u"", u""},
+      {u"ww_a.win (256) d t", false, u"", u"", u""},
+      {u"ww_a.win ( ) (256", false, u"", u"", u""},
+      {u"ww_a.win ( ) (256) ", false, u"", u"", u""},
+      {u"wa.b c.win ( ) (1) d t", false, u"", u"", u""},
+      {u"ww_a.win", false, u"", u"", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    const qxlib::ListingLineFields fields = qxlib::ParseListingLine(c.line);
+    EXPECT_EQ(c.valid, fields.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(c.size, fields.size);
+    EXPECT_EQ(c.date, fields.date);
+    EXPECT_EQ(c.comment, fields.comment);
+  }
 }
 
 // The in-memory listing keeps the lines the shared collector writes into a sorted list window, in the
