@@ -136,6 +136,19 @@ bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) 
   return SortsBefore(line, end);
 }
 
+// Whether a line that begins with the text (case ignored) sorts before the text itself. The root order
+// compares plain ASCII letters, digits, "." and "_" one by one with case ignored, so when the text and the
+// line's head are such characters and the line goes on with one of them or a blank (or ends), the line is
+// the text with more characters after it, which never sorts before it; the collator is asked only about
+// other lines.
+bool SortsBeforeWanted(std::u16string_view line, std::u16string_view wanted) {
+  bool plain = line.size() >= wanted.size();
+  for (size_t i = 0; plain && i < wanted.size(); ++i) plain = IsPlainChar(line[i]) && IsPlainChar(wanted[i]);
+  if (plain && (line.size() == wanted.size() || line[wanted.size()] == u' ' || IsPlainChar(line[wanted.size()])))
+    return false;
+  return SortsBefore(line, wanted);
+}
+
 // A free slot of the prefix table.
 constexpr uint32_t kNoLine = ~uint32_t{0};
 
@@ -353,7 +366,7 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
   // The sorted search looks from where the text sorts to where the text and the highest character would:
   // the first line that begins with the text is its answer when it lies there.
   const std::u16string_view line = Line(first);
-  if (!SortsBefore(line, wanted) && SortsBeforePrefixEnd(line, wanted)) return first;
+  if (!SortsBeforeWanted(line, wanted) && SortsBeforePrefixEnd(line, wanted)) return first;
   return FindPrefixInRun(wanted);
 }
 

@@ -154,14 +154,9 @@ StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text)
 
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
-    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
-  // The item's blank (one string object shared by every item) stands for every detail not known yet.
-  const StringObjectPtr blank = m_version;
-  m_comment = blank;
-  m_compilationDate = blank;
-  m_modificationDate = blank;
-  m_size = blank;
-  m_version = blank;
+    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)), m_comment(BlankText()) {
+  // The size and the dates are only ever shown after the details are read, which set them (to the blank
+  // when the line gives none): they are not set here only to be replaced.
   m_hasChildren = 1;
 }
 
@@ -184,7 +179,7 @@ void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
 void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& prepared) {
   m_type = StringObjectPtr::Share(prepared.type);
   m_label = StringObjectPtr::Share(prepared.label);
-  if (prepared.parents) m_parents = *prepared.parents;
+  m_parents = prepared.parents;
   m_parentsFor = m_url;
   m_lines = prepared.lines;
   m_lineIndex = prepared.lineIndex;
@@ -240,7 +235,7 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
   const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
-  if (!field) return CUB_ProviderItem::GetProperty(name, value);
+  if (!field) return GetPropertyNamed(name, wanted, value);
   if (field != &m_label && field != &m_version) ReadDetails();
   if (field == &m_comment) MakePendingComment();
   if (!*field) return E_FAIL;
@@ -261,9 +256,11 @@ bool CUB_LibraryObjectItem::IsSingleLineKind() const {
 }
 
 HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines) {
-  if (line.empty()) return E_FAIL;
   const LineFields first = ReadLineFields(line);
-  if (!first.valid) return E_FAIL;
+  if (!first.valid) {
+    m_size = m_compilationDate = m_modificationDate = BlankText();
+    return E_FAIL;
+  }
   // A field's text is read in place (or made in a buffer kept from item to item), then its object shared
   // or made.
   thread_local std::u16string joined;
@@ -336,9 +333,9 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
 HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (m_parents.url && m_parentsFor.Get() == m_url.Get())
+  if (m_parents && m_parents->url && m_parentsFor.Get() == m_url.Get())
     return qxlib::CreateAndQuery<CUB_ParentExpansions>(IID_IUB_ProviderItem, reinterpret_cast<void**>(out),
-                                                       m_services.Get(), m_parents);
+                                                       m_services.Get(), *m_parents);
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Replace(qxlib::kUrlService, qxlib::kFileService);

@@ -59,7 +59,7 @@ struct PreparedEntry {
   IStringObject* url;
   IStringObject* type;
   IStringObject* label;
-  const PreparedParents* parents;
+  std::shared_ptr<const PreparedParents> parents;
   std::shared_ptr<const ListingLines> lines = nullptr;
   size_t lineIndex = 0;
 };
@@ -112,8 +112,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   StringObjectPtr m_compilationDate;
 
  private:
-  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
-  PreparedParents m_parents;
+  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for:
+  // one for all the node's entries.
+  std::shared_ptr<const PreparedParents> m_parents;
   StringObjectPtr m_parentsFor;
   // The node's lines, until this item's own line is taken from them and its comment, if any, made.
   std::shared_ptr<const qxlib::ListingLines> m_lines;
