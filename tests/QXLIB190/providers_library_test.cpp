@@ -462,6 +462,18 @@ TEST(EntryListingTest, MatchesTheSortedListWindow) {
       const size_t kept = listing.FindPrefix(wanted);
       EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept)) << text::ToUtf8(wanted);
     }
+    // As a node asks, line after line: each line's own beginning and its source's, one after the other.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t dot = lines[i].find(u'.');
+      if (dot == std::u16string::npos || dot + 4 > lines[i].size()) continue;
+      for (const std::u16string& wanted : {lines[i].substr(0, dot + 4), u"s" + lines[i].substr(1, dot - 1) + u".srw"}) {
+        const LRESULT found =
+            SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+        const size_t kept = listing.FindPrefix(wanted);
+        EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept))
+            << "line " << i << ": " << text::ToUtf8(wanted);
+      }
+    }
     DestroyWindow(window);
   }
 }
