@@ -209,11 +209,12 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
 }
 
 char16_t* EntryListing::Place(size_t length) {
-  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them.
+  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them. A line is written
+  // whole before it is read, so a block is not cleared first.
   constexpr size_t kBlockCharacters = 32 * 1024;
   if (length > m_blockFree) {
     const size_t size = std::max(kBlockCharacters, length);
-    m_blocks.push_back(std::make_unique<char16_t[]>(size));
+    m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
     m_blockEnd = m_blocks.back().get();
     m_blockFree = size;
   }
