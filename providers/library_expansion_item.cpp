@@ -60,8 +60,9 @@ char16_t ListingMarker(std::u16string_view name) {
   const char16_t lower[3] = {LowerOf(suffix[0]), LowerOf(suffix[1]), LowerOf(suffix[2])};
   const std::u16string_view lowered(lower, 3);
   if (lowered.compare(0, 2, u"sr") == 0) return u's';
+  // The kinds' suffixes begin with eleven different letters: only the one the suffix begins with can match.
   for (auto [kind, letter] : kKinds)
-    if (lowered == kind) return letter;
+    if (kind[0] == lower[0]) return lowered == kind ? letter : lower[0];
   return lower[0];
 }
 
