@@ -181,14 +181,14 @@ class KindNode final : public CUB_LibraryExpansionItem {
     std::optional<ProjectFilter> projects;
     if (Kind == NodeKind::Project) projects.emplace(m_services.Get(), url, path.GetText());
     // What every entry shares is made once: its service and type, and its parent node (the library's).
-    PreparedParents parents;
+    auto parents = std::make_shared<PreparedParents>();
     {
       ItemUrl parent = ItemUrl::Parse(m_url.Get());
       parent.Replace(kUrlService, kFileService);
       parent.Remove(kUrlObject);
       parent.Remove(kUrlType);
       StringObjectPtr parentUrl;
-      if (SUCCEEDED(parent.Format(parentUrl.Out()))) parents = CUB_ParentExpansions::Prepare(parentUrl.Get());
+      if (SUCCEEDED(parent.Format(parentUrl.Out()))) *parents = CUB_ParentExpansions::Prepare(parentUrl.Get());
     }
     const StringObjectPtr service(kLibraryService);
     const StringObjectPtr type(LoadTextString(EntryTypeWord(Info().entry), kShortTextCapacity).c_str());
@@ -205,6 +205,8 @@ class KindNode final : public CUB_LibraryExpansionItem {
     std::u16string urlBefore, urlAfter;
     const bool spliced = SplitAroundName(url, urlBefore, urlAfter);
     std::u16string name, childText;
+    // Made once, each entry setting its own parts: the shared parts' references are not taken per entry.
+    PreparedEntry prepared = {nullptr, type.Get(), nullptr, std::move(parents), std::move(lines), 0};
     for (size_t i = 0; i < listing.Count(); ++i) {
       std::u16string_view text(listing.Line(i));
       if (!PassesLineTest(text)) continue;
@@ -220,7 +222,9 @@ class KindNode final : public CUB_LibraryExpansionItem {
         url.Set(kUrlObject, label.Get());
         if (FAILED(url.Format(childUrl.Out()))) continue;
       }
-      const PreparedEntry prepared = {childUrl.Get(), type.Get(), label.Get(), &parents, lines, i};
+      prepared.url = childUrl.Get();
+      prepared.label = label.Get();
+      prepared.lineIndex = i;
       InterfacePtr<IUB_ProviderItem> child;
       if (FAILED(CreatePreparedEntryItem(Info().entry, m_services.Get(), prepared, nullptr, IID_IUB_ProviderItem,
                                          reinterpret_cast<void**>(child.Out()))))

@@ -60,8 +60,9 @@ char16_t ListingMarker(std::u16string_view name) {
   const char16_t lower[3] = {LowerOf(suffix[0]), LowerOf(suffix[1]), LowerOf(suffix[2])};
   const std::u16string_view lowered(lower, 3);
   if (lowered.compare(0, 2, u"sr") == 0) return u's';
+  // The kinds' suffixes begin with eleven different letters: only the one the suffix begins with can match.
   for (auto [kind, letter] : kKinds)
-    if (lowered == kind) return letter;
+    if (kind[0] == lower[0]) return lowered == kind ? letter : lower[0];
   return lower[0];
 }
 
@@ -136,6 +137,20 @@ bool SortsBeforePrefixEnd(std::u16string_view line, std::u16string_view wanted) 
   return SortsBefore(line, end);
 }
 
+// Whether a line that begins with the text (case ignored) lies where the sorted search looks: not before
+// the text, and before the text followed by U+FFFF. The root order compares plain ASCII letters, digits, "."
+// and "_" one by one with case ignored, so when the text and the line's head are such characters, a line
+// that goes on with one of them or a blank (or ends) is the text with more after it, never before it; the
+// collator is asked only about other lines.
+bool LiesInPrefixRange(std::u16string_view line, std::u16string_view wanted) {
+  bool plain = line.size() >= wanted.size();
+  for (size_t i = 0; plain && i < wanted.size(); ++i) plain = IsPlainChar(line[i]) && IsPlainChar(wanted[i]);
+  if (plain && (line.size() == wanted.size() || line[wanted.size()] == u' ' || IsPlainChar(line[wanted.size()])) &&
+      !HoldsHighestCharacter(line.substr(wanted.size())))
+    return true;
+  return !SortsBefore(line, wanted) && SortsBeforePrefixEnd(line, wanted);
+}
+
 // A free slot of the prefix table.
 constexpr uint32_t kNoLine = ~uint32_t{0};
 
@@ -195,11 +210,12 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
 }
 
 char16_t* EntryListing::Place(size_t length) {
-  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them.
+  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them. A line is written
+  // whole before it is read, so a block is not cleared first.
   constexpr size_t kBlockCharacters = 32 * 1024;
   if (length > m_blockFree) {
     const size_t size = std::max(kBlockCharacters, length);
-    m_blocks.push_back(std::make_unique<char16_t[]>(size));
+    m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
     m_blockEnd = m_blocks.back().get();
     m_blockFree = size;
   }
@@ -264,13 +280,17 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
   char16_t* const line = Place(length);
   char16_t* at = line;
   const auto put = [&at](std::u16string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
+  // The short fixed pieces and the size's few digits are stored one by one, without a call to copy each.
+  const auto putShort = [&at](std::u16string_view piece) {
+    for (char16_t c : piece) *at++ = c;
+  };
   *at++ = ListingMarker(name);
   put(name);
-  put(u" (");
+  putShort(u" (");
   *at++ = record.mark ? record.mark : u' ';
-  put(u") (");
-  put(number);
-  put(u") ");
+  putShort(u") (");
+  putShort(number);
+  putShort(u") ");
   put(dateTime);
   *at++ = u' ';
   put(comment);
@@ -323,6 +343,7 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
     size_t slots = 16;
     while (slots < 2 * count) slots *= 2;
     m_prefixes.assign(slots, {0, kNoLine});
+    m_firstOfPrefix.assign(m_lines.size(), false);
     const size_t mask = slots - 1;
     for (size_t i = 0; i < m_lines.size(); ++i) {
       Span line = m_lines[i];
@@ -330,31 +351,46 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
       if (!line.prefixKnown) DescribePrefix(line);
       if (!line.hasPrefix) continue;
       const uint32_t hash = line.prefixHash;
+      // The line's prefix, up to its first "." and four more characters.
+      const std::u16string_view prefix = TextOf(line).substr(0, TextOf(line).find(u'.') + 4);
+      bool first = true;
       size_t at = hash & mask;
-      while (m_prefixes[at].second != kNoLine) at = (at + 1) & mask;
+      for (; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
+        if (!first || m_prefixes[at].first != hash) continue;
+        const std::u16string_view earlier = Line(m_prefixes[at].second);
+        first = !(earlier.find(u'.') + 4 == prefix.size() && BeginsWithNoCase(earlier, prefix));
+      }
       m_prefixes[at] = {hash, static_cast<uint32_t>(i)};
+      m_firstOfPrefix[i] = first;
     }
     m_prefixesMade = true;
+    m_lastFound = std::u16string_view::npos;
   }
-  // A line begins with the text exactly when its own first "." and four characters are the text; of those
-  // with the text's hash, the first line that begins with it.
-  const auto hash = static_cast<uint32_t>(NoCaseHash(wanted));
-  const size_t mask = m_prefixes.size() - 1;
+  // A line begins with the text exactly when its own first "." and four characters are the text: the line
+  // after the one found last is the answer's candidate when it is the first of its prefix and has the text.
   size_t first = std::u16string_view::npos;
-  for (size_t at = hash & mask; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
-    if (m_prefixes[at].first != hash) continue;
-    const size_t index = m_prefixes[at].second;
-    if (BeginsWithNoCase(Line(index), wanted)) {
-      first = index;
-      break;
-    }
-  }
+  if (const size_t next = m_lastFound + 1; next < m_lines.size() && m_firstOfPrefix[next] && BeginsWithNoCase(Line(next), wanted))
+    first = next;
+  if (first == std::u16string_view::npos) first = FindInPrefixTable(wanted);
+  m_lastFound = first;
   if (first == std::u16string_view::npos) return first;
   // The sorted search looks from where the text sorts to where the text and the highest character would:
   // the first line that begins with the text is its answer when it lies there.
   const std::u16string_view line = Line(first);
-  if (!SortsBefore(line, wanted) && SortsBeforePrefixEnd(line, wanted)) return first;
+  if (LiesInPrefixRange(line, wanted)) return first;
   return FindPrefixInRun(wanted);
+}
+
+size_t EntryListing::FindInPrefixTable(std::u16string_view wanted) const {
+  // Of the lines with the text's hash, the first that begins with it.
+  const auto hash = static_cast<uint32_t>(NoCaseHash(wanted));
+  const size_t mask = m_prefixes.size() - 1;
+  for (size_t at = hash & mask; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
+    if (m_prefixes[at].first != hash) continue;
+    const size_t index = m_prefixes[at].second;
+    if (BeginsWithNoCase(Line(index), wanted)) return index;
+  }
+  return std::u16string_view::npos;
 }
 
 size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {

@@ -68,6 +68,8 @@ class EntryListing {
   static void DescribePrefix(Span& span);
   Span LineOf(const ShrEntryListRecordEx& record);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
+  // The first line whose prefix is the text's, by the prefix table; npos when none.
+  size_t FindInPrefixTable(std::u16string_view wanted) const;
 
   LPCWSTR m_dateFormat;
   LPCWSTR m_timeFormat;
@@ -91,6 +93,11 @@ class EntryListing {
   mutable std::vector<std::pair<uint32_t, uint32_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;
+  // The line the last search found: a node asks for its entries' sources in order, and their lines follow
+  // one another, so the line after it is looked at before the table.
+  mutable size_t m_lastFound = std::u16string_view::npos;
+  // Per line, made with the table: whether the line is in it and no line before it has the same prefix.
+  mutable std::vector<bool> m_firstOfPrefix;
 };
 
 }  // namespace qxlib

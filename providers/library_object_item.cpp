@@ -24,27 +24,6 @@ std::u16string_view PropertyNameOf(IStringObject* name) {
   return text::View(text);
 }
 
-// The field that ends at the next blank (or the end), and the position after that blank.
-std::u16string_view TakeWord(std::u16string_view text, size_t& at) {
-  if (at >= text.size()) return {};
-  size_t end = text.find(u' ', at);
-  if (end == std::u16string_view::npos) end = text.size();
-  std::u16string_view word = text.substr(at, end - at);
-  at = end < text.size() ? end + 1 : end;
-  return word;
-}
-
-// The parenthesised field that begins at at, and the position after its blank.
-bool TakeParenthesised(std::u16string_view text, size_t& at, std::u16string_view& inside) {
-  if (at >= text.size() || text[at] != u'(') return false;
-  size_t close = text.find(u')', at + 1);
-  if (close == std::u16string_view::npos) return false;
-  inside = text.substr(at + 1, close - at - 1);
-  at = close + 1;
-  if (at < text.size() && text[at] == u' ') ++at;
-  return true;
-}
-
 // The state image of an SCC status word.
 LONG StateImageOf(LONG status, bool multiple) {
   const bool other = status & 0x4, exclusive = status & 0x8, stale = status & 0x20, extra = status & 0x4000;
@@ -56,30 +35,67 @@ LONG StateImageOf(LONG status, bool multiple) {
   return -1;
 }
 
-// The fields of a listing line, read in place.
+// The fields of a listing line, read in place, and where its first "." lies.
 struct LineFields {
   std::u16string_view size;
   std::u16string_view date;
   std::u16string_view time;
   std::u16string_view comment;
+  size_t dot = std::u16string_view::npos;
   bool valid = false;
 };
 
+// The first place at or after from that holds c; the end when none. A plain loop over the line's
+// characters: the listing's fields are a few characters each.
+inline size_t FindChar(const char16_t* text, size_t size, size_t from, char16_t c) {
+  while (from < size && text[from] != c) ++from;
+  return from;
+}
+
 LineFields ReadLineFields(std::u16string_view line) {
   LineFields fields;
-  size_t dot = line.find(u'.');
-  if (dot == std::u16string_view::npos) return fields;
-  size_t blank = line.find(u' ', dot);
-  if (blank == std::u16string_view::npos) return fields;
+  const char16_t* const text = line.data();
+  const size_t size = line.size();
+  const size_t dot = FindChar(text, size, 0, u'.');
+  if (dot == size) return fields;
+  fields.dot = dot;
+  const size_t blank = FindChar(text, size, dot, u' ');
+  if (blank == size) return fields;
   size_t at = blank + 1;
-  std::u16string_view mark;
-  if (!TakeParenthesised(line, at, mark) || !TakeParenthesised(line, at, fields.size)) return fields;
-  fields.date = TakeWord(line, at);
-  fields.time = TakeWord(line, at);
+  // The two parenthesised fields, the mark's and the size's, each followed by a blank or not.
+  for (std::u16string_view* inside : {static_cast<std::u16string_view*>(nullptr), &fields.size}) {
+    if (at >= size || text[at] != u'(') return fields;
+    const size_t close = FindChar(text, size, at + 1, u')');
+    if (close == size) return fields;
+    if (inside) *inside = {text + at + 1, close - at - 1};
+    at = close + 1;
+    if (at < size && text[at] == u' ') ++at;
+  }
+  // The date and the time: each up to the next blank (or the end), the blank passed over.
+  for (std::u16string_view* word : {&fields.date, &fields.time}) {
+    if (at >= size) break;
+    const size_t end = FindChar(text, size, at, u' ');
+    *word = {text + at, end - at};
+    at = end < size ? end + 1 : end;
+  }
   if (fields.date.empty()) return fields;
   fields.comment = line.substr(at);
   fields.valid = true;
   return fields;
+}
+
+// Where the source entry's key, "s", the name, ".sr", first lies at or after from; npos when nowhere.
+size_t FindSourceKey(std::u16string_view line, std::u16string_view name, size_t from) {
+  constexpr std::u16string_view kExport = u".sr";
+  const size_t length = 1 + name.size() + kExport.size();
+  if (line.size() < length) return std::u16string_view::npos;
+  const size_t last = line.size() - length;
+  for (size_t at = FindChar(line.data(), last + 1, from, u's'); at <= last;
+       at = FindChar(line.data(), last + 1, at + 1, u's')) {
+    if (line.compare(at + 1, name.size(), name) == 0 && line.compare(at + 1 + name.size(), kExport.size(), kExport) == 0)
+      return at;
+  }
+  return std::u16string_view::npos;
 }
 
 // The date and the time, one blank between, into text.
@@ -114,6 +130,11 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 }
 
 StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
+  // Compared from the last character: times differ in their seconds first.
+  if (const MadeTexts::value_type* last = m_last[place];
+      last && last->first.size() == text.size() && (text.empty() || last->first.back() == text.back()) &&
+      std::u16string_view(last->first) == text)
+    return last->second;
   MadeTexts& made = m_made[place];
   auto found = made.find(text);
   if (found == made.end()) {
@@ -125,6 +146,7 @@ StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text)
       return StringObjectPtr();
     }
   }
+  m_last[place] = &*found;
   return found->second;
 }
 
@@ -132,14 +154,9 @@ StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text)
 
 CUB_LibraryObjectItem::CUB_LibraryObjectItem(IQX_ServiceContainer* services, IStringObject* url,
                                              IStringObject* listLine)
-    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)) {
-  // The item's blank (one string object shared by every item) stands for every detail not known yet.
-  const StringObjectPtr blank = m_version;
-  m_comment = blank;
-  m_compilationDate = blank;
-  m_modificationDate = blank;
-  m_size = blank;
-  m_version = blank;
+    : CUB_ObjectItem(services, url), m_listLine(StringObjectPtr::Share(listLine)), m_comment(BlankText()) {
+  // The size and the dates are only ever shown after the details are read, which set them (to the blank
+  // when the line gives none): they are not set here only to be replaced.
   m_hasChildren = 1;
 }
 
@@ -162,7 +179,7 @@ void CUB_LibraryObjectItem::InitializeEntry(UINT typeWord) {
 void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& prepared) {
   m_type = StringObjectPtr::Share(prepared.type);
   m_label = StringObjectPtr::Share(prepared.label);
-  if (prepared.parents) m_parents = *prepared.parents;
+  m_parents = prepared.parents;
   m_parentsFor = m_url;
   m_lines = prepared.lines;
   m_lineIndex = prepared.lineIndex;
@@ -218,7 +235,7 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
   const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
-  if (!field) return CUB_ProviderItem::GetProperty(name, value);
+  if (!field) return GetPropertyNamed(name, wanted, value);
   if (field != &m_label && field != &m_version) ReadDetails();
   if (field == &m_comment) MakePendingComment();
   if (!*field) return E_FAIL;
@@ -239,12 +256,14 @@ bool CUB_LibraryObjectItem::IsSingleLineKind() const {
 }
 
 HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines) {
-  if (line.empty()) return E_FAIL;
   const LineFields first = ReadLineFields(line);
-  if (!first.valid) return E_FAIL;
+  if (!first.valid) {
+    m_size = m_compilationDate = m_modificationDate = BlankText();
+    return E_FAIL;
+  }
   // A field's text is read in place (or made in a buffer kept from item to item), then its object shared
   // or made.
-  thread_local std::u16string text, joined;
+  thread_local std::u16string joined;
   auto make = [lines](size_t place, std::u16string_view made) {
     return lines ? lines->SharedText(place, made)
                  : StringObjectPtr(std::u16string(made).c_str(), StringObjectPtr::DirectText{});
@@ -253,22 +272,18 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
   std::u16string_view date = DateTimeOf(first, joined);
   m_compilationDate = make(1, date);
   m_modificationDate = m_compilationDate;
-  if (IsSingleLineKind()) {
+  if (lines ? lines->SingleLineKind(m_type.Get(), [this] { return IsSingleLineKind(); }) : IsSingleLineKind()) {
     if (!first.comment.empty()) SetComment(first.comment, lines);
     return S_OK;
   }
   // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
   // export suffix, and is looked for after the compiled line's own fields.
-  size_t dot = line.find(u'.');
-  text.assign(u"s");
-  text.append(line.substr(1, dot - 1));
-  text.append(u".sr");
-  const std::u16string_view key = text;
+  const std::u16string_view name = line.substr(1, first.dot - 1);
   size_t afterDate = line.find(date);
   LineFields second;
-  for (size_t at = line.find(key, afterDate == std::u16string_view::npos ? 1 : afterDate); at != std::u16string_view::npos;
-       at = line.find(key, at + 1)) {
-    size_t blank = at + key.size() + 1;  // after the suffix's letter
+  for (size_t at = FindSourceKey(line, name, afterDate == std::u16string_view::npos ? 1 : afterDate);
+       at != std::u16string_view::npos; at = FindSourceKey(line, name, at + 1)) {
+    size_t blank = at + name.size() + 5;  // after "s", the name, ".sr" and the suffix's letter
     if (blank < line.size() && line[blank] == u' ') {
       second = ReadLineFields(line.substr(at));
       if (second.valid) break;
@@ -318,9 +333,9 @@ void CUB_LibraryObjectItem::UpdateSourceControlState() {
 HRESULT CUB_LibraryObjectItem::CreateParentItem(IUB_ProviderItem** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (m_parents.url && m_parentsFor.Get() == m_url.Get())
+  if (m_parents && m_parents->url && m_parentsFor.Get() == m_url.Get())
     return qxlib::CreateAndQuery<CUB_ParentExpansions>(IID_IUB_ProviderItem, reinterpret_cast<void**>(out),
-                                                       m_services.Get(), m_parents);
+                                                       m_services.Get(), *m_parents);
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   if (!url.IsValid()) return url.Status();
   url.Replace(qxlib::kUrlService, qxlib::kFileService);

@@ -28,6 +28,16 @@ class ListingLines {
   // the same text, else a new one. The entries of one listing mostly share their size and a few dates (those
   // of the batches they were written in), though not with the entry next to them in name order.
   StringObjectPtr SharedText(size_t place, std::u16string_view text) const;
+  // Whether the entries of the type keep their details on one line, as ask answers; asked once for the type
+  // object the listing's items share.
+  template <typename Ask>
+  bool SingleLineKind(const IStringObject* type, Ask ask) const {
+    if (!type || type != m_kindType) {
+      m_singleLine = ask();
+      m_kindType = type;
+    }
+    return m_singleLine;
+  }
 
  private:
   struct TextHash {
@@ -36,6 +46,10 @@ class ListingLines {
   };
   using MadeTexts = std::unordered_map<std::u16string, StringObjectPtr, TextHash, std::equal_to<>>;
   mutable MadeTexts m_made[3];
+  // The text each place gave last, compared before any hashing: the entries mostly share their size.
+  mutable const MadeTexts::value_type* m_last[3] = {nullptr, nullptr, nullptr};
+  mutable const IStringObject* m_kindType = nullptr;
+  mutable bool m_singleLine = false;
 };
 
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
@@ -45,7 +59,7 @@ struct PreparedEntry {
   IStringObject* url;
   IStringObject* type;
   IStringObject* label;
-  const PreparedParents* parents;
+  std::shared_ptr<const PreparedParents> parents;
   std::shared_ptr<const ListingLines> lines = nullptr;
   size_t lineIndex = 0;
 };
@@ -98,8 +112,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   StringObjectPtr m_compilationDate;
 
  private:
-  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for.
-  PreparedParents m_parents;
+  // The parent node made ready by the kind node, valid while the item's URL is still the one it was made for:
+  // one for all the node's entries.
+  std::shared_ptr<const PreparedParents> m_parents;
   StringObjectPtr m_parentsFor;
   // The node's lines, until this item's own line is taken from them and its comment, if any, made.
   std::shared_ptr<const qxlib::ListingLines> m_lines;

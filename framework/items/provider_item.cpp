@@ -88,6 +88,8 @@ CUB_ProviderItem::~CUB_ProviderItem() {
   // The string fields go after this body, last declared first: plug-in URL, version, ..., label, URL.
 }
 
+const StringObjectPtr& CUB_ProviderItem::BlankText() { return Blank(); }
+
 LONG CUB_ProviderItem::LiveItemCount() { return g_liveItems.load(); }
 
 LONG CUB_ProviderItem::DefaultImageIndex(int which) {
@@ -127,7 +129,10 @@ HRESULT CUB_ProviderItem::HasChildren(LONG* flag) {
 
 HRESULT CUB_ProviderItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
-  std::u16string_view wanted = NameOf(name);
+  return GetPropertyNamed(name, NameOf(name), value);
+}
+
+HRESULT CUB_ProviderItem::GetPropertyNamed(IStringObject* name, std::u16string_view wanted, IStringObject** value) {
   static constexpr NamedTextField<CUB_ProviderItem> kFields[] = {{u"URL", &CUB_ProviderItem::m_url},
                  {u"Type", &CUB_ProviderItem::m_type},
                  {u"Label", &CUB_ProviderItem::m_label},

@@ -87,6 +87,12 @@ class CUB_ProviderItem
  protected:
   ~CUB_ProviderItem() override;
 
+  // GetProperty for a name whose text the caller already read: a derived item that looked at the name
+  // first hands its text on rather than having it read again.
+  HRESULT GetPropertyNamed(IStringObject* name, std::u16string_view wanted, IStringObject** value);
+  // The blank every item's label, type and version start as: one string object shared by all items.
+  static const StringObjectPtr& BlankText();
+
   // The type from a string resource of this module, also written into the URL's "type".
   HRESULT SetTypeFromString(UINT resourceId);
   // Library listing through the virtual machine's module; nothing is called through an entry point the

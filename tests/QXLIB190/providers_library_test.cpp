@@ -91,6 +91,7 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
       {"plain comments", u"compiled", u"main window"},
       {"parentheses in both comments", u"(x) (y)", u"(old) (v2)"},
       {"no comments", u"", u""},
+      {"the source's name in the compiled comment", u"see sw_main.srw", u"main window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,6 +357,41 @@ TEST_F(ProvidersTest, EntryImagesAreFetchedOncePerLiveClass) {
   EXPECT_EQ(index, Property(again.Get(), u"ImageIndex"));
 }
 
+// A listing line's details are read by their places: the first "." and the blank after it, the mark's and
+// the size's parentheses, the date's and the time's words and the rest as the comment.
+TEST(ListingLineTest, FieldsAreReadByTheirPlaces) {
+  struct Case {
+    const char16_t* line;
+    bool valid;
+    const char16_t* size;
+    const char16_t* date;
+    const char16_t* comment;
+  };
+  const Case kCases[] = {
+      {u"ww_a.win ( ) (256) 2026-01-02 10:11:12 my comment", true, u"256", u"2026-01-02 10:11:12", u"my comment"},
+      {u"ww_a.win (x) (12) d t (a) (b)", true, u"12", u"d t", u"(a) (b)"},
+      {u"ww_a.win ( ) (256)d t c", true, u"256", u"d t", u"c"},
+      {u"ww_a.win ( ) (256) d  t c", true, u"256", u"d ", u"t c"},
+      {u"ww_a.win ( ) (256) d", true, u"256", u"d ", u""},
+      {u"wa.b.win ( ) () d t", true, u"", u"d t", u""},
+      {u"ww_a ( ) (256) d t c", false, u"", u"", u""},
+      {u"ww_a.win (256) d t", false, u"", u"", u""},
+      {u"ww_a.win ( ) (256", false, u"", u"", u""},
+      {u"ww_a.win ( ) (256) ", false, u"", u"", u""},
+      {u"wa.b c.win ( ) (1) d t", false, u"", u"", u""},
+      {u"ww_a.win", false, u"", u"", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.line));
+    const qxlib::ListingLineFields fields = qxlib::ParseListingLine(c.line);
+    EXPECT_EQ(c.valid, fields.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(c.size, fields.size);
+    EXPECT_EQ(c.date, fields.date);
+    EXPECT_EQ(c.comment, fields.comment);
+  }
+}
+
 // The in-memory listing keeps the lines the shared collector writes into a sorted list window, in the
 // window's order, and finds a line by its beginning as the window does: for listings that arrive in order
 // (as a node's two patterns do), with ties in letter case and ignored hyphens, and out of order.
@@ -425,6 +461,18 @@ TEST(EntryListingTest, MatchesTheSortedListWindow) {
           SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
       const size_t kept = listing.FindPrefix(wanted);
       EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept)) << text::ToUtf8(wanted);
+    }
+    // As a node asks, line after line: each line's own beginning and its source's, one after the other.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t dot = lines[i].find(u'.');
+      if (dot == std::u16string::npos || dot + 4 > lines[i].size()) continue;
+      for (const std::u16string& wanted : {lines[i].substr(0, dot + 4), u"s" + lines[i].substr(1, dot - 1) + u".srw"}) {
+        const LRESULT found =
+            SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+        const size_t kept = listing.FindPrefix(wanted);
+        EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept))
+            << "line " << i << ": " << text::ToUtf8(wanted);
+      }
     }
     DestroyWindow(window);
   }
