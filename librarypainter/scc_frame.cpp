@@ -5,12 +5,15 @@
 #include <qxshr190.h>
 #include <qxsys190.h>
 
+#include <iterator>
 #include <optional>
 
 #include "entrydialogs/log/sms_log.h"
 #include "entrydialogs/naming/entry_naming.h"
 #include "entrydialogs/records/entry_records.h"
+#include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
+#include "framework/items/provider_item.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/entry_names.h"
 #include "framework/utilities/item_utilities.h"
@@ -117,6 +120,47 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
   record->libraryPath = libraryPath.empty() ? nullptr : place(libraryPath);
   return record;
 }
+
+// The items of a walk, each taken from the enumerator a few items before its turn, when its record and the
+// texts the walk reads of it start coming into the cache: the selected entries lie anywhere on the heap, and
+// a walk over thousands of them would otherwise wait on each one's label and record in turn.
+class SccItemsAhead {
+ public:
+  SccItemsAhead(IEnumObjects* items, IUB_Browser* browser)
+      : m_items(items), m_browser(dynamic_cast<CUB_Browser*>(browser)) {
+    m_items->Reset();
+  }
+
+  bool Next(InterfacePtr<IUB_ProviderItem>& item) {
+    while (m_more && m_count < std::size(m_taken)) Take();
+    item.Reset();
+    if (m_count == 0) return false;
+    item = std::move(m_taken[m_first]);
+    m_first = (m_first + 1) % std::size(m_taken);
+    --m_count;
+    return true;
+  }
+
+ private:
+  void Take() {
+    InterfacePtr<IUB_ProviderItem>& slot = m_taken[(m_first + m_count) % std::size(m_taken)];
+    if (!NextItem(m_items, slot)) {
+      m_more = false;
+      return;
+    }
+    CUB_ProviderItem::PrefetchTexts(slot.Get());
+    if (m_browser) m_browser->PrefetchRecord(slot.Get());
+    ++m_count;
+  }
+
+  IEnumObjects* m_items;
+  CUB_Browser* m_browser;
+  // The item worked on and the three after it: an item's work takes longer than a read from memory.
+  InterfacePtr<IUB_ProviderItem> m_taken[4];
+  size_t m_first = 0;
+  size_t m_count = 0;
+  bool m_more = true;
+};
 
 bool SccContainsPath(ShrList* list, const std::u16string& path) {
   list->cursor = nullptr;
@@ -364,8 +408,8 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
   // Each item's type is read once and told from the words loaded once for the walk.
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
   const StringObjectPtr typeName(u"Type");
-  items->Reset();
-  for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
+  qxlib::SccItemsAhead walk(items, Browser());
+  for (InterfacePtr<IUB_ProviderItem> item; walk.Next(item);) {
     std::u16string exportName, libraryPath, path;
     StringObjectPtr type;
     const bool typed = qxlib::ItemUtilities::GetItemProperty(item.Get(), typeName, type);

@@ -39,6 +39,13 @@ void CUB_Browser::EndDroppingAll() {
 
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }
 
+void CUB_Browser::PrefetchRecord(IUB_ProviderItem* item) const {
+  const auto* record = reinterpret_cast<const char*>(RecordOf(item));
+  if (!record) return;
+  // A record spans a few lines: the parent a list row keeps lies past the keys it was registered under.
+  for (int line = 0; line < 4; ++line) __builtin_prefetch(record + 64 * line, 0);
+}
+
 IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {
   if (!url) return nullptr;
   qxlib::ItemUrl wanted = qxlib::ItemUrl::Parse(url);

@@ -92,6 +92,14 @@ const StringObjectPtr& CUB_ProviderItem::BlankText() { return Blank(); }
 
 LONG CUB_ProviderItem::LiveItemCount() { return g_liveItems.load(); }
 
+void CUB_ProviderItem::PrefetchTexts(IUB_ProviderItem* item) {
+  const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item);
+  if (!provider) return;
+  // For writing: whoever reads a property takes a reference on its string object.
+  __builtin_prefetch(provider->m_label.Get(), 1);
+  __builtin_prefetch(provider->m_type.Get(), 1);
+}
+
 LONG CUB_ProviderItem::DefaultImageIndex(int which) {
   return which == 0 || which == 1 ? g_defaultImages[which].load() : -1;
 }

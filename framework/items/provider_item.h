@@ -80,6 +80,9 @@ class CUB_ProviderItem
   IStringObject* UrlObject() const { return m_url.Get(); }
   IStringObject* LabelObject() const { return m_label.Get(); }
   IStringObject* TypeObject() const { return m_type.Get(); }
+  // Starts reading the string objects of a provider item's label and type into the cache (any other item is
+  // left be), for a walk that reads them of many items and asks a few items ahead.
+  static void PrefetchTexts(IUB_ProviderItem* item);
   // Appends the commands that registered plug-in services offer for the kind of item ("Workspace",
   // "Library", "Target" or "QXObject"); the item's "PluginURL" maps each command back to its service.
   void AppendServiceCommands(ICollectionObject* commands, LPCWSTR contextKind);

@@ -5,6 +5,10 @@
 #include <win/sync.h>
 #include <win/text.h>
 
+#include "entrydialogs/records/entry_records.h"
+#include "framework/utilities/source_control_client.h"
+#include "librarypainter/painter.h"
+#include "librarypainter/view.h"
 #include "scc_view_fixture.h"
 #include "testkit/automation_guard.h"
 
@@ -127,6 +131,44 @@ TEST_F(SccRefreshStatusTest, ALibraryRefreshesOnAWorkerWhileTheStatusLineCounts)
   EXPECT_EQ(std::vector<std::u16string>{text::ToLower(SamplePath(u"app.qxl"))}, calls.back().paths);
   CloseHandle(release);
   CloseHandle(entered);
+}
+
+// The builder of the threaded refresh over every entry of the library: a file per entry, in the order the
+// selection gives them, each named as its row and beside its library; a file already asked for is not again.
+TEST_F(SccRefreshStatusTest, TheStatusBuilderGivesEachSelectedEntryOnceInSelectionOrder) {
+  ShowLibraryEntries(u"app.qxl");
+  HWND list = ListControl();
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  ASSERT_GT(rows, 4) << "more entries than the builder reads ahead";
+  for (int row = 0; row < rows; ++row) automation::SelectListRow(list, row, row ? MK_CONTROL : 0);
+  automation::PumpMessages();
+  const std::vector<std::u16string> order = ListSelectionOrder();
+  ASSERT_EQ(static_cast<size_t>(rows), order.size());
+
+  CPL_View* view = Painter()->GetListView();
+  ShrPool* pool = m_context->pool;
+  SccStatusRequest request{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    InterfacePtr<IEnumObjects> selection;
+    ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
+    // The second pass asks for the same files: every one is known already.
+    EXPECT_EQ(pass ? 0 : rows, view->CollectSccStatusFiles(pool, selection.Get(), &request));
+  }
+  std::vector<std::u16string> names;
+  request.records->cursor = nullptr;
+  request.records->previous = nullptr;
+  while (auto* record = static_cast<SccFileRecord*>(ShrListNext(request.records))) {
+    const std::u16string name = record->exportName ? record->exportName : u"";
+    const std::u16string label = names.size() < order.size() ? order[names.size()] : u"";
+    EXPECT_EQ(0u, name.find(label + u".sr")) << text::ToUtf8(name);
+    EXPECT_EQ(text::ToLower(SamplePath(name)), std::u16string(record->fullPath));
+    EXPECT_EQ(SamplePath(u"app.qxl"), std::u16string(record->libraryPath ? record->libraryPath : u""));
+    names.push_back(name);
+  }
+  EXPECT_EQ(order.size(), names.size());
+  PL_UtilFreeRecordList(pool, request.records);
+  ShrTableDestroy(request.keys);
 }
 
 TEST_F(SccRefreshStatusTest, WithoutAClientTheCommandsAreSilent) {
