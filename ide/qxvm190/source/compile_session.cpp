@@ -357,7 +357,8 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
   DWORD code = GetLastError();
   if (index) index->LendLibrary({}, nullptr);
   release();
-  if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr) kept->NoteStored(library, SplitEntryName(source).first);
+  if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr)
+    kept->NoteStored(library, SplitEntryName(source).first);
   if (result != 0) {
     // Only what the source says wrong is a message; a library that fails keeps its code.
     if (error.line > 0) {
