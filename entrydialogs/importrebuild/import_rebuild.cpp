@@ -134,6 +134,20 @@ bool RebuildApplication(IdeContext* context, HWND owner, LONG mode, LONG unatten
   return result != 2;
 }
 
+// A run of entry changes on the session while it lives; none when the session does not begin one.
+class EntryRunHold {
+ public:
+  explicit EntryRunHold(void* session) : m_session(VmBeginEntryRun(session) == 1 ? session : nullptr) {}
+  ~EntryRunHold() {
+    if (m_session) VmEndEntryRun(m_session);
+  }
+  EntryRunHold(const EntryRunHold&) = delete;
+  EntryRunHold& operator=(const EntryRunHold&) = delete;
+
+ private:
+  void* m_session;
+};
+
 // Holds the client's connection in the run's state and gives the old one back; nothing without a client.
 class ConnectionHold {
  public:
@@ -177,9 +191,13 @@ LONG RunImport(IdeContext* context, ShrTable* libraries, HWND owner, LONG count,
                                 switches);
   bool ranPass3 = !switches.unattended || mode == kRebuildForcePass3;
   size_t walked3 = 0;
-  if (ranPass3)
+  if (ranPass3) {
+    // One run for the pass: its libraries and class index are kept from one entry to the next instead of read
+    // again for each.
+    EntryRunHold run(context->vm);
     walked3 = RunLaterPass(context, libraries, owner, items, kImportPassRegenerate, kTextRegenerating, pass3,
                            switches);
+  }
 
   if (switches.logLevel > 1) {
     PL_UtilWriteSmsLog(u"         IMPORT and COMPILE Results.                   PASS 1    PASS 2    PASS 3", 2,

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <map>
 
+#include "source/compile_session.h"
 #include "source/compiled_entry.h"
+#include "source/entry_run.h"
 #include "source/vm_session.h"
 #include "testkit/damaged_library.h"
 #include "testkit/testkit.h"
@@ -286,6 +288,74 @@ TEST_F(SessionCompileTest, ThePassesOfAnImportRunOverObjectsThatNameEachOther) {
   for (const auto& [name, text] : sources) EXPECT_EQ(1, VmCompileEntry(m_session, m_app.c_str(), name.c_str(), 1));
   for (const auto& [name, text] : sources) EXPECT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), name.c_str()));
   EXPECT_TRUE(TakeMessages().empty());
+}
+
+// An import's regeneration pass runs its entries in one run: the libraries are listed once for the whole pass,
+// not once per entry, and each entry still compiles as it would alone, seeing what others changed meanwhile.
+TEST_F(SessionCompileTest, RegeneratesInARunListTheLibrariesOnceAndSeeOtherWritersChanges) {
+  constexpr int kObjects = 30;
+  EntryTexts sources = {{u"u_bad.sru", UserSource(u"u_bad", u"u_missing", u"il_bad")},
+                        {u"u_late.sru", UserSource(u"u_late", u"u_later", u"il_late")}};
+  for (int i = 0; i < kObjects; ++i) {
+    std::u16string object = u"u_" + text::FromUtf8(std::to_string(i));
+    std::u16string ancestor = i ? u"u_" + text::FromUtf8(std::to_string(i - 1)) : u"serviceobject";
+    sources[object + u".sru"] = UserSource(object, ancestor, u"il_" + object);
+  }
+  Write(m_app, sources);
+  Write(m_shared, {{u"u_shared.sru", UserSource(u"u_shared", u"serviceobject", u"il_shared")}});
+  std::vector<std::u16string> objects;
+  for (const auto& [name, text] : sources) objects.push_back(name.substr(0, name.find(u'.')) + u".udo");
+
+  // Each entry alone, outside a run: what the run must give again.
+  auto regenerateAll = [&] {
+    std::map<std::u16string, std::pair<LONG, std::string>> results;
+    for (const auto& object : objects) {
+      LONG result = qxvm::CompileSessionEntry(Record(), m_app.c_str(), object.c_str(), true);
+      results[object] = {result, Read(m_app, object)};
+    }
+    return results;
+  };
+  auto alone = regenerateAll();
+  std::vector<Message> aloneMessages = TakeMessages();
+  EXPECT_EQ(0, alone[u"u_bad.udo"].first);
+  EXPECT_EQ(1, alone[u"u_29.udo"].first);
+  ASSERT_EQ(2u, aloneMessages.size());
+
+  ASSERT_TRUE(qxvm::EntryRun::Begin(Record()));
+  size_t listedBefore = qxvm::SessionClassIndex::EntriesIndexed();
+  auto inRun = regenerateAll();
+  size_t listed = qxvm::SessionClassIndex::EntriesIndexed() - listedBefore;
+  std::vector<Message> runMessages = TakeMessages();
+  EXPECT_EQ(alone, inRun);
+  ASSERT_EQ(aloneMessages.size(), runMessages.size());
+  for (size_t i = 0; i < runMessages.size(); ++i) {
+    EXPECT_EQ(aloneMessages[i].entry, runMessages[i].entry);
+    EXPECT_EQ(aloneMessages[i].line, runMessages[i].line);
+    EXPECT_EQ(aloneMessages[i].text, runMessages[i].text);
+  }
+  // Both libraries hold a source and a compiled entry per object: one listing of each is all the pass reads.
+  EXPECT_LE(listed, 2 * objects.size() + 2) << "the libraries were listed again for each entry";
+
+  // Another writer adds the missing ancestor to a library of the list, then takes it away again: the run's
+  // next regeneration sees each change.
+  EXPECT_EQ(0, qxvm::CompileSessionEntry(Record(), m_app.c_str(), u"u_late.udo", true));
+  Write(m_shared, {{u"u_later.sru", UserSource(u"u_later", u"serviceobject", u"il_later")}});
+  EXPECT_EQ(1, qxvm::CompileSessionEntry(Record(), m_app.c_str(), u"u_late.udo", true)) << "added by another";
+  HLIBRARY other = ShrLibraryOpen(nullptr, m_shared.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(0, ShrEntryDelete(other, u"u_later.sru"));
+  ShrLibraryClose(other);
+  EXPECT_EQ(0, qxvm::CompileSessionEntry(Record(), m_app.c_str(), u"u_late.udo", true)) << "deleted by another";
+  // A compile into the other library of the list shares the index; one outside the list reads its own again.
+  EXPECT_EQ(1, qxvm::CompileSessionEntry(Record(), m_shared.c_str(), u"u_shared.udo", true));
+  Write(m_outside, {{u"u_away.sru", UserSource(u"u_away", u"u_29", u"il_away")}});
+  EXPECT_EQ(1, qxvm::CompileSessionEntry(Record(), m_outside.c_str(), u"u_away.udo", true));
+  EXPECT_EQ(1, qxvm::CompileSessionEntry(Record(), m_app.c_str(), u"u_0.udo", true));
+  Write(m_app, {{u"u_near.sru", UserSource(u"u_near", u"u_away", u"il_near")}});
+  EXPECT_EQ(0, qxvm::CompileSessionEntry(Record(), m_app.c_str(), u"u_near.udo", true))
+      << "the outside library is not the list's";
+  qxvm::EntryRun::End(Record());
+  TakeMessages();
 }
 
 // Rebuilds: u_kept is compiled and current, though its compiled entry was planted (bytes a compile would not

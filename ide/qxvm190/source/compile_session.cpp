@@ -2,15 +2,20 @@
 // of the session's library list.
 #include "source/compile_session.h"
 
+#include <atomic>
+#include <optional>
 #include <utility>
 
 #include "source/class_model.h"
 #include "source/compile_messages.h"
 #include "source/compiled_entry.h"
+#include "source/entry_run.h"
 
 namespace qxvm {
 
 namespace {
+
+std::atomic<size_t> g_entriesIndexed{0};
 
 // The kind letters of the eleven source entries.
 constexpr std::u16string_view kSourceLetters = u"adfjmpqsuwx";
@@ -85,6 +90,7 @@ struct IndexedLibrary {
 
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
   if (!record->name) return 0;
+  g_entriesIndexed.fetch_add(1, std::memory_order_relaxed);
   auto* indexed = static_cast<IndexedLibrary*>(context);
   auto [object, suffix] = SplitEntryName(record->name);
   // Listed in order: the first library holding it stays.
@@ -276,10 +282,16 @@ void SessionClassIndex::ReadLibraries() {
 }
 
 bool SessionClassIndex::Current(const VmSessionRecord* session, std::u16string_view extraLibrary) {
-  if (!m_read || m_stale || !m_failures.empty() || session != m_session || !m_stampHandle ||
-      !text::EqualNoCase(extraLibrary, m_extraLibrary))
-    return false;
+  if (!m_read || m_stale || !m_failures.empty() || session != m_session || !m_stampHandle) return false;
   if (DistinctLibraries(session) != m_listed) return false;
+  // An extra library the list holds adds nothing: compiles into any library of the list share one index.
+  auto adds = [&](std::u16string_view extra) {
+    if (extra.empty()) return false;
+    for (const auto& path : m_listed)
+      if (text::EqualNoCase(path, extra)) return false;
+    return true;
+  };
+  if (!text::EqualNoCase(extraLibrary, m_extraLibrary) && (adds(extraLibrary) || adds(m_extraLibrary))) return false;
   for (size_t i = 0; i < m_paths.size(); ++i) {
     HLIBRARY stamped = m_stampHandle(m_paths[i]);
     LONGLONG stamp = 0;
@@ -305,6 +317,8 @@ void SessionClassIndex::NoteStored(std::u16string_view library, std::u16string_v
   m_stale = true;
 }
 
+size_t SessionClassIndex::EntriesIndexed() { return g_entriesIndexed.load(std::memory_order_relaxed); }
+
 DWORD SessionClassIndex::FailureOf(std::u16string_view path) const {
   for (const auto& [failed, error] : m_failures)
     if (text::EqualNoCase(failed, path)) return error;
@@ -320,21 +334,31 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  HLIBRARY file = ShrLibraryOpen(session->pool, library, SHR_LIBRARY_READWRITE, 0);
+  // In a run the library stays open and the class index is kept from one entry to the next: read once per
+  // run, not once per entry, while nothing but the run's own compiles changes the libraries.
+  EntryRun* run = EntryRun::Of(session);
+  HLIBRARY file = run ? run->Writer(library) : ShrLibraryOpen(session->pool, library, SHR_LIBRARY_READWRITE, 0);
   if (!file) return 0;
+  auto release = [&] {
+    if (!run) ShrLibraryClose(file);
+  };
   std::u16string source = SourceEntryFor(file, entry);
   if (source.empty()) {
-    ShrLibraryClose(file);
+    release();
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  SessionClassIndex index(session, library);
-  index.LendLibrary(library, file);
+  std::optional<SessionClassIndex> own;
+  SessionClassIndex* index = nullptr;
+  if (resolveNames) index = run ? run->ClassIndex(session, library) : &own.emplace(session, library);
+  if (index) index->LendLibrary(library, file);
   SourceError error;
-  int result = CompileSourceEntry(file, source, resolveNames ? index.Options() : SourceParseOptions{}, &error);
+  int result = CompileSourceEntry(file, source, index ? index->Options() : SourceParseOptions{}, &error);
   DWORD code = GetLastError();
-  index.LendLibrary({}, nullptr);
-  ShrLibraryClose(file);
+  if (index) index->LendLibrary({}, nullptr);
+  release();
+  if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr)
+    kept->NoteStored(library, SplitEntryName(source).first);
   if (result != 0) {
     // Only what the source says wrong is a message; a library that fails keeps its code.
     if (error.line > 0) {

@@ -70,6 +70,8 @@ class SessionClassIndex {
   void NoteStored(std::u16string_view library, std::u16string_view object);
   // Some of the object's entries left the library: the index is read again on its next use.
   void NoteRemoved() { m_stale = true; }
+  // How many entries all indexes of the process have listed so far: what a kept index saves shows in it.
+  static size_t EntriesIndexed();
 
  private:
   void ReadLibraries();
