@@ -7,10 +7,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/browser/browser.h"
 

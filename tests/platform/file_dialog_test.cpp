@@ -2,12 +2,12 @@
 // extensions and prompts, hooks with child templates, and the folder picker's callback.
 #include <windows.h>
 #include <automation.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <win/dlgs.h>
 
 #include <testkit/automation_guard.h>
 #include <testkit/testkit.h>
+
+#include "locked_folder.h"
 
 namespace {
 
@@ -273,15 +273,8 @@ TEST_F(FileDialogTest, MissingFilesAreReportedAndTheDialogStays) {
 // A folder that cannot be listed (it may be read but not entered) is not opened: the dialog says why and stays
 // in the folder it showed.
 TEST_F(FileDialogTest, AFolderThatCannotBeListedIsReportedAndTheDialogStays) {
-  const std::filesystem::path locked = HostPath() / "Export" / "Sub";
-  std::filesystem::permissions(locked, std::filesystem::perms(0444));
-  struct Restore {
-    std::filesystem::path path;
-    ~Restore() { std::filesystem::permissions(path, std::filesystem::perms(0755)); }
-  } restore{locked};
-  if (::faccessat(AT_FDCWD, locked.c_str(), X_OK, AT_EACCESS) == 0)
-    GTEST_SKIP() << "the folder can be entered all the same (running as root, euid " << ::geteuid()
-                 << "): its permissions mean nothing here";
+  LockedFolder locked(HostPath() / "Export" / "Sub");
+  if (locked.EnteredAllTheSame()) GTEST_SKIP() << locked.WhyEntered();
   testkit::AutomationGuard guard;
   guard.On(automation::ModalKind::FileDialog, u"", [&](const automation::Modal& dialog) {
     {

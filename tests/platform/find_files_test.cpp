@@ -1,14 +1,13 @@
 // Listing folders through patterns, as FindFirstFileW and FindNextFileW do.
 #include <windows.h>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/file_system.h"
+#include "locked_folder.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -232,16 +231,9 @@ TEST_F(FindFiles, ListingNamesAndKindsAgreesWithTheFullListing) {
 // A folder that may be read but not entered (r-- without x) cannot be listed: Windows answers access denied, and
 // both listings say so rather than show names nothing can be done with.
 TEST_F(FindFiles, AFolderThatCannotBeEnteredIsNotListed) {
-  const std::filesystem::path locked = HostPath() / "data" / "Sub";
   MakeFile("data/Sub/inside.txt", "inside");
-  std::filesystem::permissions(locked, std::filesystem::perms(0444));
-  struct Restore {
-    std::filesystem::path path;
-    ~Restore() { std::filesystem::permissions(path, std::filesystem::perms(0755)); }
-  } restore{locked};
-  if (::faccessat(AT_FDCWD, locked.c_str(), X_OK, AT_EACCESS) == 0)
-    GTEST_SKIP() << "the folder can be entered all the same (running as root, euid " << ::geteuid()
-                 << "): its permissions mean nothing here";
+  LockedFolder locked(HostPath() / "data" / "Sub");
+  if (locked.EnteredAllTheSame()) GTEST_SKIP() << locked.WhyEntered();
   EXPECT_EQ(std::vector<std::string>{"error " + std::to_string(ERROR_ACCESS_DENIED)}, List(u"T:\\data\\Sub\\*"));
   std::vector<platform::FolderEntry> entries;
   SetLastError(0);
