@@ -2,6 +2,7 @@
 // source-control state, children and parent.
 #include "providers/library_object_item.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/browser/painter_service.h"
@@ -96,6 +97,19 @@ size_t FindSourceKey(std::u16string_view line, std::u16string_view name, size_t 
       return at;
   }
   return std::u16string_view::npos;
+}
+
+// The fields of the source entry's line in line: the first place at or after from that holds its key followed
+// by a blank and reads as a listing line; invalid when none does.
+LineFields SourceFields(std::u16string_view line, std::u16string_view name, size_t from) {
+  for (size_t at = FindSourceKey(line, name, from); at != std::u16string_view::npos; at = FindSourceKey(line, name, at + 1)) {
+    const size_t blank = at + name.size() + 5;  // after "s", the name, ".sr" and the suffix's letter
+    if (blank < line.size() && line[blank] == u' ') {
+      LineFields fields = ReadLineFields(line.substr(at));
+      if (fields.valid) return fields;
+    }
+  }
+  return {};
 }
 
 // The date and the time, one blank between, into text.
@@ -195,12 +209,12 @@ void CUB_LibraryObjectItem::ReadDetails() {
   const auto [entry, source] = m_lines->LinesAt(m_lineIndex);
   if (source.empty()) {
     SplitEntryName(entry, m_lines.get());
-  } else {
+  } else if (!SplitEntryLines(entry, source, *m_lines)) {
     // The details are the entry's line followed straight by its source's, put together in a buffer kept
     // from item to item.
     thread_local std::u16string details;
     details.assign(entry).append(source);
-    SplitEntryName(details, m_lines.get());
+    SplitEntryName(details, m_lines.get(), entry.size());
     // A comment read from the source's part lies in the source's own line too; any other is made now.
     if (m_commentPending) {
       const size_t at = static_cast<size_t>(m_pendingComment.data() - details.data());
@@ -255,7 +269,27 @@ bool CUB_LibraryObjectItem::IsSingleLineKind() const {
   return false;
 }
 
-HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines) {
+bool CUB_LibraryObjectItem::SplitEntryLines(std::u16string_view entry, std::u16string_view source,
+                                            const qxlib::ListingLines& lines) {
+  // The entry's line read alone gives the fields the joined lines give when a blank ends its time inside it.
+  const LineFields first = ReadLineFields(entry);
+  if (!first.valid || first.time.empty() || first.time.data() + first.time.size() >= entry.data() + entry.size())
+    return false;
+  // A kind that keeps its details on one line reads its comment from the joined lines.
+  if (lines.SingleLineKind(m_type.Get(), [this] { return IsSingleLineKind(); })) return false;
+  thread_local std::u16string joined;
+  m_size = lines.SharedText(0, first.size);
+  m_compilationDate = lines.SharedText(1, DateTimeOf(first, joined));
+  m_modificationDate = m_compilationDate;
+  const LineFields second = SourceFields(source, entry.substr(1, first.dot - 1), 0);
+  if (!second.valid) return true;
+  m_modificationDate = lines.SharedText(2, DateTimeOf(second, joined));
+  if (!second.comment.empty()) SetComment(second.comment, &lines);
+  return true;
+}
+
+HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines,
+                                              size_t sourceAt) {
   const LineFields first = ReadLineFields(line);
   if (!first.valid) {
     m_size = m_compilationDate = m_modificationDate = BlankText();
@@ -277,18 +311,12 @@ HRESULT CUB_LibraryObjectItem::SplitEntryName(std::u16string_view line, const qx
     return S_OK;
   }
   // The source entry's line follows the compiled one directly: it begins with "s", the name, "." and the
-  // export suffix, and is looked for after the compiled line's own fields.
+  // export suffix, and is looked for after the compiled line's own fields, and within the source's own line
+  // when it is known where that begins: a compiled entry's comment may read like a source's line.
   const std::u16string_view name = line.substr(1, first.dot - 1);
   size_t afterDate = line.find(date);
-  LineFields second;
-  for (size_t at = FindSourceKey(line, name, afterDate == std::u16string_view::npos ? 1 : afterDate);
-       at != std::u16string_view::npos; at = FindSourceKey(line, name, at + 1)) {
-    size_t blank = at + name.size() + 5;  // after "s", the name, ".sr" and the suffix's letter
-    if (blank < line.size() && line[blank] == u' ') {
-      second = ReadLineFields(line.substr(at));
-      if (second.valid) break;
-    }
-  }
+  const LineFields second =
+      SourceFields(line, name, std::max(afterDate == std::u16string_view::npos ? 1 : afterDate, sourceAt));
   if (!second.valid) return E_FAIL;
   m_modificationDate = make(2, DateTimeOf(second, joined));
   if (!second.comment.empty()) SetComment(second.comment, lines);

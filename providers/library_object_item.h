@@ -100,7 +100,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   void InitializePreparedEntry(const qxlib::PreparedEntry& prepared);
   // Comment, size and the two dates from the list line; E_FAIL for an empty line, or for a compiled kind
   // whose line lacks its source part. With lines, equal texts share the objects made for the node's entries.
-  HRESULT SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines);
+  // sourceAt: where the source's line begins in a line joined from the entry's and the source's (0: not known);
+  // the source's details are looked for only from there.
+  HRESULT SplitEntryName(std::u16string_view line, const qxlib::ListingLines* lines, size_t sourceAt = 0);
   // The details are read from the list line when one of them is first asked for.
   void DeferDetails() { m_detailsPending = true; }
   // The version text and the state image from the source-control client or engine.
@@ -126,6 +128,9 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   std::u16string_view m_pendingComment;
 
   void ReadDetails();
+  // The same details from the entry's line and its source's, each read in its own line, without joining them;
+  // false when the entry's line alone does not give what the joined lines would.
+  bool SplitEntryLines(std::u16string_view entry, std::u16string_view source, const qxlib::ListingLines& lines);
   // With lines, the comment is kept in them until asked for; else it is made at once.
   void SetComment(std::u16string_view comment, const qxlib::ListingLines* lines);
   void MakePendingComment();

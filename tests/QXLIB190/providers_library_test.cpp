@@ -92,6 +92,9 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
       {"parentheses in both comments", u"(x) (y)", u"(old) (v2)"},
       {"no comments", u"", u""},
       {"the source's name in the compiled comment", u"see sw_main.srw", u"main window"},
+      {"a line of the source in the compiled comment", u"sw_main.srw ( ) (99) 01/01/2000 00:00 not the source",
+       u"main window"},
+      {"the source's own comment reads like its line", u"compiled", u"sw_main.srw ( ) (99) 01/01/2000 00:00 x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
