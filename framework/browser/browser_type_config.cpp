@@ -35,11 +35,27 @@ BOOL CUB_Browser::IsChildTypeShown(IStringObject* parentType, IStringObject* chi
 }
 
 BOOL CUB_Browser::IsLabelShown(IUB_ProviderItem* item, StringObjectPtr* labelRead, StringObjectPtr* typeRead) {
+  // A fill asks every member: the names' kept objects are found once, and the item's property set is asked for
+  // once for both, as CUB_BrowserItem::GetItemProperty would ask it for each.
+  static IStringObject* const labelName = StringObjectPtr::Kept(u"Label");
+  static IStringObject* const typeName = StringObjectPtr::Kept(u"Type");
+  InterfacePtr<IQX_PropertySet> properties;
+  const auto read = [&](IStringObject* kept, LPCWSTR name, StringObjectPtr& value) -> BOOL {
+    if (!kept) return CUB_BrowserItem::GetItemProperty(item, name, value);
+    if (!item) return 0;
+    if (!properties &&
+        (FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))) || !properties))
+      return 0;
+    StringObjectPtr got;
+    if (FAILED(properties->GetProperty(kept, got.Out())) || !got) return 0;
+    value = std::move(got);
+    return 1;
+  };
   StringObjectPtr label;
-  if (!CUB_BrowserItem::GetItemProperty(item, u"Label", label)) return 0;
+  if (!read(labelName, u"Label", label)) return 0;
   if (!(ContextFlags() & qxlib::kWorkspaceFlags) && HasWorkspaceOnlyMark(label)) return 0;
   StringObjectPtr type;
-  if (!CUB_BrowserItem::GetItemProperty(item, u"Type", type)) return 0;
+  if (!read(typeName, u"Type", type)) return 0;
   const BOOL shown = m_typeMaps.IsLabelShown(type.Get(), label.Get());
   if (shown && labelRead) *labelRead = label;
   if (shown && typeRead) *typeRead = type;

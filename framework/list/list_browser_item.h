@@ -42,6 +42,10 @@ class CUB_ListBrowserItem : public CUB_BrowserItem {
   // comparison does not read the item's properties again.
   const qxlib::RowSortKey* SortKey() const { return m_sortKey; }
   void SetSortKey(const qxlib::RowSortKey* key) { m_sortKey = key; }
+  // The item's type as the fill read it when the row was inserted, kept for the sort that follows the fill
+  // and let go by the first sort.
+  void KeepFilledType(const StringObjectPtr& type) { m_filledType = type; }
+  StringObjectPtr TakeFilledType() { return std::move(m_filledType); }
 
  private:
   CUB_ListBrowser* ListBrowser() const;
@@ -51,5 +55,6 @@ class CUB_ListBrowserItem : public CUB_BrowserItem {
   LONG m_filled = 0;
   bool m_fillFailed = false;
   const qxlib::RowSortKey* m_sortKey = nullptr;
+  StringObjectPtr m_filledType;
   mutable int m_rowHint = -1;
 };

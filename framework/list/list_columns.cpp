@@ -292,7 +292,14 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   // moves with its row, so its text may be set before the rows move.
   for (auto [record, row] : visit) {
     qxlib::RowSortValues read;
-    if (record && !textsCurrent) UpdateRowTexts(row, record, column, &read);
+    // Rows just filled give the type the fill read; a type kept from a fill is let go by any sort.
+    StringObjectPtr filledType = record ? record->TakeFilledType() : StringObjectPtr();
+    if (record && !textsCurrent) {
+      UpdateRowTexts(row, record, column, &read);
+    } else if (filledType) {
+      read.haveType = true;
+      read.type = std::move(filledType);
+    }
     keys.push_back(qxlib::MakeRowSortKey(record, *column, &shared, &read));
     rowOfKey.push_back(row);
     if (record) record->SetSortKey(&keys.back());
@@ -304,9 +311,15 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
     // (it is a total one); the list then only places its rows by their ranks.
     std::vector<int> order = qxlib::SortedRowOrder(keys, rowOfKey, *column);
     ranks.resize(static_cast<size_t>(count));
-    for (int place = 0; place < count; ++place) ranks[static_cast<size_t>(order[static_cast<size_t>(place)])] = place;
-    placed = SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks),
-                          reinterpret_cast<LPARAM>(&CompareRowRanks)) != 0;
+    bool moves = false;
+    for (int place = 0; place < count; ++place) {
+      const int row = order[static_cast<size_t>(place)];
+      ranks[static_cast<size_t>(row)] = place;
+      moves = moves || row != place;
+    }
+    // Rows already in their order stay where they are: the list is not asked to sort them only to keep each.
+    placed = !moves || SendMessageW(m_list, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&ranks),
+                                    reinterpret_cast<LPARAM>(&CompareRowRanks)) != 0;
   } else {
     // A row without a record compares equal to every row, which no order but the list's own sort can keep.
     SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(column),

@@ -2,6 +2,8 @@
 // shows.
 #include <climits>
 
+#include <win/list_view_params.h>
+
 #include "framework/browser/browser_support.h"
 #include "framework/list/list_browser.h"
 #include "framework/list/list_support.h"
@@ -46,14 +48,18 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   InterfacePtr<IQX_PropertySet> properties;
   if (item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
     properties.Reset();
-  LONG state = ItemNumber(properties.Get(), u"StateImageIndex", -1);
+  // The names every row is asked for, made once; never freed, as the string service may go first.
+  static const StringObjectPtr* const stateImageName = new StringObjectPtr(u"StateImageIndex");
+  static const StringObjectPtr* const imageName = new StringObjectPtr(u"ImageIndex");
+  LONG state = *stateImageName ? ItemNumber(properties.Get(), stateImageName->Get(), -1)
+                               : ItemNumber(properties.Get(), u"StateImageIndex", -1);
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
-  row.iImage = ItemNumber(properties.Get(), u"ImageIndex", -1);
+  row.iImage = *imageName ? ItemNumber(properties.Get(), imageName->Get(), -1) : ItemNumber(properties.Get(), u"ImageIndex", -1);
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
     CreateImageLists();
@@ -65,6 +71,7 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   if (index == -1) return FALSE;
   record->SetParent(parent);
   record->SetRowHint(index);
+  if (typeRead && *typeRead) record->KeepFilledType(*typeRead);
   WriteRowTexts(index, properties.Get(), nullptr, nullptr, typeRead);
   return TRUE;
 }
@@ -80,6 +87,18 @@ void CUB_ListBrowser::UpdateRowTexts(int row, CUB_ListBrowserItem* record, const
 
 void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const CUB_ListBrowserColumn* sorted,
                                     qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
+  // The row's cells are gathered and written in one go, each cell as a message would write it.
+  constexpr size_t kGathered = 16;
+  StringObjectPtr values[kGathered];
+  LVITEMW cells[kGathered];
+  size_t gathered = 0;
+  const auto flush = [&] {
+    if (gathered && !platform::SetListItemTexts(m_list, row, cells, gathered))
+      for (size_t i = 0; i < gathered; ++i)
+        SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cells[i]));
+    for (size_t i = 0; i < gathered; ++i) values[i].Reset();
+    gathered = 0;
+  };
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
@@ -101,11 +120,14 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
       }
     }
     if (!got) continue;
-    LVITEMW cell = {};
+    if (gathered == kGathered) flush();
+    LVITEMW& cell = cells[gathered];
+    cell = {};
     cell.iSubItem = column->index;
     cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");
-    SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    values[gathered++] = std::move(value);
   }
+  flush();
 }
 
 namespace {

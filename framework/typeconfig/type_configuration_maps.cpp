@@ -49,8 +49,14 @@ TypeConfigurationMaps::TypeConfigurationMaps() {
 }
 
 void TypeConfigurationMaps::Clear() {
+  ForgetFound();
   if (m_configuration) m_configuration->Clear();
   if (m_overrides) m_overrides->Clear();
+}
+
+void TypeConfigurationMaps::ForgetFound() const {
+  m_foundFor.Reset();
+  m_found.Reset();
 }
 
 HRESULT TypeConfigurationMaps::SetConfiguration(LPCWSTR text) {
@@ -69,6 +75,7 @@ HRESULT TypeConfigurationMaps::SetConfiguration(LPCWSTR text) {
       break;
     }
     InterfacePtr<CUB_ObjectTypeConfiguration> held(entry);
+    ForgetFound();
     if (FAILED(Store(m_configuration.Get(), entry))) break;
     ++accepted;
   }
@@ -84,8 +91,14 @@ InterfacePtr<CUB_ObjectTypeConfiguration> TypeConfigurationMaps::FindConfigurati
 }
 
 InterfacePtr<CUB_ObjectTypeConfiguration> TypeConfigurationMaps::Find(IStringObject* type) const {
+  if (type && m_foundFor.Get() == type) return m_found;
   InterfacePtr<CUB_ObjectTypeConfiguration> entry = FindOverride(type);
-  return entry ? entry : FindConfiguration(type);
+  if (!entry) entry = FindConfiguration(type);
+  if (type) {
+    m_foundFor = StringObjectPtr::Share(type);
+    m_found = entry;
+  }
+  return entry;
 }
 
 BOOL TypeConfigurationMaps::IsChildTypeShown(IStringObject* parentType, IStringObject* childType) const {
@@ -118,6 +131,7 @@ HRESULT TypeConfigurationMaps::EnsureTypeOverride(IStringObject* type, std::span
     if (!text::EqualNoCase(name, fixed.type)) continue;
     for (LPCWSTR child : fixed.children) entry->AppendChildType(StringObjectPtr(child).Get());
   }
+  ForgetFound();
   return Store(m_overrides.Get(), entry);
 }
 

@@ -44,12 +44,21 @@ class TypeConfigurationMaps {
   // one is added. S_FALSE when the parent type has no override.
   HRESULT ApplyTypeChoice(IStringObject* parentType, IStringObject* childType, BOOL marked);
 
+  // For reading: the maps change only through the members above.
   IPropertySetObject* ConfigurationMap() const { return m_configuration.Get(); }
   IPropertySetObject* OverrideMap() const { return m_overrides.Get(); }
 
  private:
+  // Forgets the rule found last, when an entry comes or goes.
+  void ForgetFound() const;
+
   InterfacePtr<IPropertySetObject> m_configuration;
   InterfacePtr<IPropertySetObject> m_overrides;
+  // The type object Find was asked about last and what it found (an entry's own changes show through it): a
+  // fill asks about every member, and the members of one node share their type object. The type is held, so
+  // that no other object takes its place.
+  mutable StringObjectPtr m_foundFor;
+  mutable InterfacePtr<CUB_ObjectTypeConfiguration> m_found;
 };
 
 }  // namespace qxlib

@@ -68,6 +68,25 @@ int Neighbour(ListState& st, int index, UINT direction) {
   return direction == LVNI_ABOVE ? index - step : index + step;
 }
 
+// A sub-item's cell (iSubItem from 1) of the item, as LVM_SETITEMW sets it: no notification goes out.
+void SetCell(ListState& st, ListItem* item, const LVITEMW* in) {
+  // A row's first cell makes room for one per column after the first: rows mostly get them all.
+  if (item->cells.empty() && st.columns.size() > 1) item->cells.reserve(st.columns.size() - 1);
+  ListCell& cell = item->cells[in->iSubItem];
+  if (in->mask & LVIF_TEXT) {
+    // In place: a text set again, as every row's cells are after a sort, keeps its buffer, and the same text
+    // is not written again (nor its flag), so that its memory stays as it was.
+    if (const bool callback = in->pszText == LPSTR_TEXTCALLBACKW; callback != cell.textCallback)
+      cell.textCallback = callback;
+    if (cell.textCallback)
+      cell.text.clear();
+    else if (std::u16string_view given = text::View(in->pszText); given != cell.text.View())
+      cell.text.assign(given);
+  }
+  if (in->mask & LVIF_IMAGE) cell.image = in->iImage;
+  Refresh(st);
+}
+
 LRESULT AskDisplayInfo(ListState& st, int index, int subItem, UINT mask, LVITEMW* out) {
   ListItem* item = At(st, index);
   NMLVDISPINFOW info{};
@@ -110,9 +129,13 @@ int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
       if (single && (item->state & LVIS_SELECTED)) other->state &= ~LVIS_SELECTED;
     });
   }
+  // The new item's data goes into the notice as it is known here: the list need not find the item again.
+  NMLISTVIEW inserted{};
+  inserted.iItem = index;
+  inserted.lParam = item->param;
   st->items.insert(static_cast<size_t>(index), std::move(item));
   if (st->selectionMark >= index) ++st->selectionMark;
-  NotifyList(*st, LVN_INSERTITEM, index);
+  SendNotify(st->window, LVN_INSERTITEM, inserted);
   Refresh(*st);
   return index;
 }
@@ -218,21 +241,7 @@ BOOL SetItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   int index = in->iItem;
   ListItem* item = At(*st, index);
   if (in->iSubItem > 0) {
-    // A row's first cell makes room for one per column after the first: rows mostly get them all.
-    if (item->cells.empty() && st->columns.size() > 1) item->cells.reserve(st->columns.size() - 1);
-    ListCell& cell = item->cells[in->iSubItem];
-    if (in->mask & LVIF_TEXT) {
-      // In place: a text set again, as every row's cells are after a sort, keeps its buffer, and the same text
-      // is not written again (nor its flag), so that its memory stays as it was.
-      if (const bool callback = in->pszText == LPSTR_TEXTCALLBACKW; callback != cell.textCallback)
-        cell.textCallback = callback;
-      if (cell.textCallback)
-        cell.text.clear();
-      else if (std::u16string_view given = text::View(in->pszText); given != cell.text.View())
-        cell.text.assign(given);
-    }
-    if (in->mask & LVIF_IMAGE) cell.image = in->iImage;
-    Refresh(*st);
+    SetCell(*st, item, in);
     return TRUE;
   }
   // Text, image and data changes are announced as state changes are.
@@ -434,6 +443,28 @@ bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
   if (!st) return false;
   params->reserve(st->items.size());
   st->items.ForEach([params](size_t, commctrl::ListItem* item) { params->push_back(item->param); });
+  return true;
+}
+
+bool SetListItemTexts(HWND list, int row, const LVITEMW* cells, size_t count) {
+  if (!cells && count) return false;
+  // As ReadListItemParams: in place, only on the thread that handles the list's messages.
+  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
+  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
+  if (!st || !commctrl::list::Valid(*st, row)) return false;
+  // Sub-items' cells tell nobody of their change, so the row stays where it is while they are set: it is
+  // found once. A label's change is announced, and the list looked at again after it.
+  const bool subItemsOnly = std::all_of(cells, cells + count, [](const LVITEMW& cell) { return cell.iSubItem > 0; });
+  commctrl::ListItem* item = subItemsOnly ? commctrl::list::At(*st, row) : nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    LVITEMW cell = cells[i];
+    cell.mask = LVIF_TEXT;
+    cell.iItem = row;
+    if (item)
+      commctrl::list::SetCell(*st, item, &cell);
+    else
+      commctrl::list::SetItem(st, &cell);
+  }
   return true;
 }
 

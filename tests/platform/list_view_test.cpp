@@ -753,4 +753,43 @@ TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
   EXPECT_TRUE(params.empty());
 }
 
+// A row's cells written in one go read back as the same cells written one message each; a label among them
+// changes as LVM_SETITEMTEXTW changes it. Nothing is written to a window that is no list view or to a row it
+// lacks.
+TEST_F(ListViewTest, CellsWrittenInOneGoReadAsThoseWrittenByMessages) {
+  MakeList(LVS_REPORT);
+  for (int index = 0; index < 4; ++index) {
+    LVCOLUMNW column = Column(index == 0 ? u"Name" : u"Value", 100);
+    ListView_InsertColumn(m_list, index, &column);
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::u16string>> cells;
+  };
+  const Case cases[] = {
+      {"every cell after the first", {{1, u"10"}, {2, u"Window"}, {3, u"2012-03-04 05:06:07"}}},
+      {"out of order, one twice", {{3, u"late"}, {1, u"first"}, {3, u"later"}}},
+      {"the label among them", {{0, u"renamed"}, {2, std::u16string(40, u'w')}}},
+      {"none", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListView_DeleteAllItems(m_list);
+    Add(u"row");  // written by messages
+    Add(u"row");  // written in one go
+    std::vector<LVITEMW> cells;
+    for (const auto& [sub, text] : c.cells) {
+      LVITEMW cell{};
+      cell.iSubItem = sub;
+      cell.pszText = const_cast<LPWSTR>(text.c_str());
+      cells.push_back(cell);
+      SendMessageW(m_list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+    }
+    ASSERT_TRUE(platform::SetListItemTexts(m_list, 1, cells.data(), cells.size()));
+    for (int sub = 0; sub < 4; ++sub) EXPECT_EQ(Text(0, sub), Text(1, sub)) << "column " << sub;
+    EXPECT_FALSE(platform::SetListItemTexts(m_list, 2, cells.data(), cells.size())) << "no such row";
+    EXPECT_FALSE(platform::SetListItemTexts(Parent(), 0, cells.data(), cells.size())) << "not a list view";
+  }
+}
+
 }  // namespace
