@@ -75,20 +75,20 @@ class EntryItem final : public CUB_LibraryObjectItem {
   EntryItem(IQX_ServiceContainer* services, IStringObject* url, IStringObject* details)
       : CUB_LibraryObjectItem(services, url, details) {
     InitializeEntry(kEntryKinds[static_cast<size_t>(Kind)].typeWord);
-    Complete(services);
+    Complete(services, false);
   }
   EntryItem(IQX_ServiceContainer* services, const PreparedEntry& prepared, IStringObject* details)
       : CUB_LibraryObjectItem(services, prepared.url, details) {
     InitializePreparedEntry(prepared);
-    Complete(services);
+    Complete(services, prepared.noPainter);
   }
 
  private:
   ~EntryItem() override { --g_entryKindStates[static_cast<size_t>(Kind)].count; }
 
-  void Complete(IQX_ServiceContainer* services) {
+  void Complete(IQX_ServiceContainer* services, bool noPainter) {
     DeferDetails();
-    UpdateSourceControlState();
+    UpdateSourceControlState(noPainter);
     EntryKindState& state = g_entryKindStates[static_cast<size_t>(Kind)];
     if (++state.count == 1) {
       ++state.fetches;

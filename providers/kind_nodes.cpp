@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/browser/painter_service.h"
 #include "providers/entry_items.h"
 #include "providers/ide_modules.h"
 #include "providers/library_expansion_item.h"
@@ -204,9 +205,14 @@ class KindNode final : public CUB_LibraryExpansionItem {
     // URLs escape: those URLs are put together from the text written around a marker name.
     std::u16string urlBefore, urlAfter;
     const bool spliced = SplitAroundName(url, urlBefore, urlAfter);
+    // Their keys, as a browser reads them from the URLs, differ only in the name too.
+    std::shared_ptr<const UrlKeyTemplate> urlKeys = spliced ? KeysAroundName(urlBefore, urlAfter) : nullptr;
     std::u16string name, childText;
     // Made once, each entry setting its own parts: the shared parts' references are not taken per entry.
     PreparedEntry prepared = {nullptr, type.Get(), nullptr, std::move(parents), std::move(lines), 0};
+    // Whether the IDE has a painter, which an entry's source-control state is read through, is asked once.
+    prepared.noPainter = !QueryServiceAs<IPL_PainterService>(m_services.Get(), kPainterService);
+    prepared.urlKeys = std::move(urlKeys);
     for (size_t i = 0; i < listing.Count(); ++i) {
       std::u16string_view text(listing.Line(i));
       if (!PassesLineTest(text)) continue;
@@ -214,10 +220,12 @@ class KindNode final : public CUB_LibraryExpansionItem {
       if (projects && !projects->Lists(name.c_str())) continue;
       StringObjectPtr label(name.c_str(), StringObjectPtr::DirectText{});
       StringObjectPtr childUrl;
+      prepared.keyed = false;
       if (spliced && !HasEscapedCharacter(name)) {
         childText.assign(urlBefore).append(name).append(urlAfter);
         childUrl = StringObjectPtr(childText.c_str(), StringObjectPtr::DirectText{});
         if (!childUrl) continue;
+        prepared.keyed = prepared.urlKeys != nullptr;
       } else {
         url.Set(kUrlObject, label.Get());
         if (FAILED(url.Format(childUrl.Out()))) continue;
@@ -234,10 +242,11 @@ class KindNode final : public CUB_LibraryExpansionItem {
     return S_OK;
   }
 
+  static constexpr std::u16string_view kMarker = u"\uFDD0entry\uFDD0";
+
   // The URL's text before and after its object name, from a marker name written in its place; false when
   // the marker does not come out once, as it went in.
   static bool SplitAroundName(ItemUrl& url, std::u16string& before, std::u16string& after) {
-    static constexpr std::u16string_view kMarker = u"\uFDD0entry\uFDD0";
     StringObjectPtr formatted;
     if (FAILED(url.Set(kUrlObject, std::u16string(kMarker).c_str())) || FAILED(url.Format(formatted.Out())))
       return false;
@@ -247,6 +256,23 @@ class KindNode final : public CUB_LibraryExpansionItem {
     before.assign(text.substr(0, at));
     after.assign(text.substr(at + kMarker.size()));
     return true;
+  }
+
+  // The keys of the URL written around the marker name, split around it: null when the URL's keys are not read
+  // in place, or the marker is not its object part or does not come out once in its identity key.
+  static std::shared_ptr<const UrlKeyTemplate> KeysAroundName(std::u16string_view before, std::u16string_view after) {
+    std::u16string marked(before);
+    marked.append(kMarker).append(after);
+    std::u16string identity;
+    const std::optional<ItemUrl::TextKeyParts> parts = ItemUrl::AppendPlainTextKeys(marked, identity);
+    if (!parts || !parts->object || *parts->object != kMarker) return nullptr;
+    const size_t at = identity.find(kMarker);
+    if (at == std::u16string::npos || identity.find(kMarker, at + 1) != std::u16string::npos) return nullptr;
+    auto keys = std::make_shared<UrlKeyTemplate>();
+    keys->identityBefore = identity.substr(0, at);
+    keys->identityAfter = identity.substr(at + kMarker.size());
+    if (parts->path) keys->path.emplace(*parts->path);
+    return keys;
   }
 
   // The entry name of a listing line: after the kind letter, up to the first "." (or blank).

@@ -82,10 +82,11 @@ char16_t UpperOf(char16_t c) {
 
 // Whether the line begins with the text, case ignored as the list's search ignores it (each character
 // upper-cased), without a call per character for plain letters.
+// Equal characters need no upper-casing: lines are mostly written as they are looked for.
 bool BeginsWithNoCase(std::u16string_view line, std::u16string_view text) {
   if (line.size() < text.size()) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (UpperOf(line[i]) != UpperOf(text[i])) return false;
+    if (line[i] != text[i] && UpperOf(line[i]) != UpperOf(text[i])) return false;
   return true;
 }
 
@@ -93,7 +94,7 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
   if (text.size() < suffix.size()) return false;
   const size_t at = text.size() - suffix.size();
   for (size_t i = 0; i < suffix.size(); ++i)
-    if (UpperOf(text[at + i]) != UpperOf(suffix[i])) return false;
+    if (text[at + i] != suffix[i] && UpperOf(text[at + i]) != UpperOf(suffix[i])) return false;
   return true;
 }
 

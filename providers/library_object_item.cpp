@@ -197,6 +197,16 @@ void CUB_LibraryObjectItem::InitializePreparedEntry(const qxlib::PreparedEntry& 
   m_parentsFor = m_url;
   m_lines = prepared.lines;
   m_lineIndex = prepared.lineIndex;
+  if (prepared.keyed) m_urlKeys = prepared.urlKeys;
+}
+
+bool CUB_LibraryObjectItem::GetUrlKeyPieces(UrlKeyPieces& pieces) const {
+  if (!m_urlKeys || m_parentsFor.Get() != m_url.Get() || !m_label.GetText()) return false;
+  pieces.identityBefore = m_urlKeys->identityBefore;
+  pieces.name = text::View(m_label.GetText());
+  pieces.identityAfter = m_urlKeys->identityAfter;
+  pieces.path = m_urlKeys->path;
+  return true;
 }
 
 void CUB_LibraryObjectItem::ReadDetails() {

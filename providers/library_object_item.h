@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +53,14 @@ class ListingLines {
   mutable bool m_singleLine = false;
 };
 
+// The keys of the URLs a kind node makes for its entries, around the entry name (see UrlKeyPieces): made once
+// for the node's listing.
+struct UrlKeyTemplate {
+  std::u16string identityBefore;
+  std::u16string identityAfter;
+  std::optional<std::u16string> path;
+};
+
 // What a kind node makes for each entry it lists: the entry's URL with service "qxl" and the kind's type,
 // the kind's type text, the entry name, and the library's "^Parents" node (shared by all); with lines, the
 // entry's details are the line at lineIndex.
@@ -62,6 +71,12 @@ struct PreparedEntry {
   std::shared_ptr<const PreparedParents> parents;
   std::shared_ptr<const ListingLines> lines = nullptr;
   size_t lineIndex = 0;
+  // The node found no painter service, without which an entry has no source-control state to read.
+  bool noPainter = false;
+  // The keys of the entries' URLs; keyed: the entry's URL is the one they were made for, with its label as
+  // the name.
+  std::shared_ptr<const UrlKeyTemplate> urlKeys = nullptr;
+  bool keyed = false;
 };
 
 // What a project entry's menu offers by the kind of target the project builds: Publish (greyed while the
@@ -89,6 +104,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   HRESULT CreateParentItem(IUB_ProviderItem** out) override;
   // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's.
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+  // The keys its node made for its URL, while the item keeps that URL.
+  bool GetUrlKeyPieces(UrlKeyPieces& pieces) const override;
 
  protected:
   ~CUB_LibraryObjectItem() override;
@@ -107,6 +124,10 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   void DeferDetails() { m_detailsPending = true; }
   // The version text and the state image from the source-control client or engine.
   void UpdateSourceControlState();
+  // The same, told beforehand that there is no painter service: nothing to read.
+  void UpdateSourceControlState(bool noPainter) {
+    if (!noPainter) UpdateSourceControlState();
+  }
 
   // Size, modification date and version are the base's fields.
   StringObjectPtr m_listLine;
@@ -118,6 +139,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   // one for all the node's entries.
   std::shared_ptr<const PreparedParents> m_parents;
   StringObjectPtr m_parentsFor;
+  // The keys of the URL the node made (m_parentsFor), around the label.
+  std::shared_ptr<const qxlib::UrlKeyTemplate> m_urlKeys;
   // The node's lines, until this item's own line is taken from them and its comment, if any, made.
   std::shared_ptr<const qxlib::ListingLines> m_lines;
   size_t m_lineIndex = 0;

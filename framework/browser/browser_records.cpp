@@ -11,9 +11,16 @@
 
 void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {
   if (!item || !record) return;
-  StringObjectPtr url;
-  CUB_BrowserItem::GetItemProperty(item, u"URL", url);
-  m_records.Insert(item, record, url.Get());
+  // An item that knows its URL's keys hands them over: a list of thousands of entries would otherwise have
+  // each URL read and parsed again.
+  UrlKeyPieces pieces;
+  if (const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item); provider && provider->GetUrlKeyPieces(pieces)) {
+    m_records.Insert(item, record, pieces);
+  } else {
+    StringObjectPtr url;
+    CUB_BrowserItem::GetItemProperty(item, u"URL", url);
+    m_records.Insert(item, record, url.Get());
+  }
   item->AddRef();
 }
 

@@ -93,6 +93,24 @@ void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IString
   // while the URL is read, and the chain the bucket names while the indexes make room.
   m_records.PrefetchBucket(item);
   RegisteredKeys read = url ? KeysOf(url) : RegisteredKeys{};
+  Place(item, record, std::move(read));
+}
+
+void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, const UrlKeyPieces& pieces) {
+  if (!item || !record) return;
+  m_records.PrefetchBucket(item);
+  // The keys as KeysOf reads them from the URL: the identity key, then the path and the object, in one text.
+  RegisteredKeys read;
+  read.texts.reserve(pieces.identityBefore.size() + 2 * pieces.name.size() + pieces.identityAfter.size() +
+                     (pieces.path ? pieces.path->size() : 0));
+  read.texts.append(pieces.identityBefore).append(pieces.name).append(pieces.identityAfter);
+  read.EndKey(0);
+  if (pieces.path) read.Append(1, *pieces.path);
+  read.Append(2, pieces.name);
+  Place(item, record, std::move(read));
+}
+
+void ShownItems::Place(IUB_ProviderItem* item, CUB_BrowserItem* record, RegisteredKeys read) {
   m_records.PrefetchChain(item);
   // A record registered before under another item leaves that item's chains first.
   DropKeys(record);

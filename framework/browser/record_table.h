@@ -15,6 +15,7 @@
 #include "framework/holders/hash_table.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
+#include "framework/items/provider_item.h"
 
 class CUB_BrowserItem;
 
@@ -107,6 +108,8 @@ class ShownItems {
   // The record shows the item, whose URL (null: none) gives its keys. A second record of a shown item takes
   // its place everywhere: the item is found by the new keys only.
   void Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url);
+  // The same with the URL's keys given in pieces by the item, which knows them (see UrlKeyPieces).
+  void Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, const UrlKeyPieces& pieces);
   // The item leaves the table and every index; given a record, only while that record is the one shown.
   void Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only = nullptr);
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
@@ -160,6 +163,8 @@ class ShownItems {
   };
 
   void DropKeys(CUB_BrowserItem* record);
+  // Links the record in under the keys read; the item's place in the table was asked for beforehand.
+  void Place(IUB_ProviderItem* item, CUB_BrowserItem* record, RegisteredKeys read);
   // The keys of a URL; items that share one URL object (string objects do not change) share one parse.
   const RegisteredKeys& KeysOf(IStringObject* url);
 

@@ -100,6 +100,8 @@ void CUB_ProviderItem::PrefetchTexts(IUB_ProviderItem* item) {
   __builtin_prefetch(provider->m_type.Get(), 1);
 }
 
+bool CUB_ProviderItem::GetUrlKeyPieces(UrlKeyPieces&) const { return false; }
+
 LONG CUB_ProviderItem::DefaultImageIndex(int which) {
   return which == 0 || which == 1 ? g_defaultImages[which].load() : -1;
 }

@@ -10,6 +10,7 @@
 #include <qxshr190.h>
 #include <windows.h>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "framework/holders/interface_ptr.h"
@@ -32,6 +33,16 @@ const StringObjectPtr* FieldNamed(const Item& item, const NamedTextField<Item> (
     if (entry.name == name) return &(item.*entry.field);
   return nullptr;
 }
+
+// The keys a browser registers a shown item under, in the pieces an item may know them in: its URL's identity
+// key is identityBefore, name and identityAfter one after the other; its "object" part is name; its "path" part
+// is path (none: the URL has none). Views valid while the item lives and keeps its URL.
+struct UrlKeyPieces {
+  std::u16string_view identityBefore;
+  std::u16string_view name;
+  std::u16string_view identityAfter;
+  std::optional<std::u16string_view> path;
+};
 
 class CUB_ProviderItem
     : public qxlib::CountedObject<IUB_ProviderItem, IQX_PropertySet, IQX_IdleRequest, IQxFolderQuilletExt> {
@@ -83,6 +94,9 @@ class CUB_ProviderItem
   // Starts reading the string objects of a provider item's label and type into the cache (any other item is
   // left be), for a walk that reads them of many items and asks a few items ahead.
   static void PrefetchTexts(IUB_ProviderItem* item);
+  // The keys of the item's URL as a browser reads them from it, when the item knows them without the URL
+  // being read again; false when it does not (the browser then reads the URL).
+  virtual bool GetUrlKeyPieces(UrlKeyPieces& pieces) const;
   // Appends the commands that registered plug-in services offer for the kind of item ("Workspace",
   // "Library", "Target" or "QXObject"); the item's "PluginURL" maps each command back to its service.
   void AppendServiceCommands(ICollectionObject* commands, LPCWSTR contextKind);

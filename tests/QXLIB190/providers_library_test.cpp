@@ -68,6 +68,23 @@ TEST_F(ProvidersTest, LibraryItemLabelCommentAndImages) {
   EXPECT_NE(u"<E_FAIL>", Property(plain.Get(), u"ExpandedImageIndex"));
 }
 
+// A listed entry hands a browser the keys of its URL (handedOver) or leaves the browser to read its URL; the
+// keys handed over are those the URL gives.
+void ExpectKeysOfItsUrl(IUB_ProviderItem* listed, bool handedOver) {
+  const auto* provider = dynamic_cast<const CUB_ProviderItem*>(listed);
+  ASSERT_NE(nullptr, provider);
+  UrlKeyPieces pieces;
+  ASSERT_EQ(handedOver, provider->GetUrlKeyPieces(pieces));
+  if (!handedOver) return;
+  const std::u16string url = Property(listed, u"URL");
+  std::u16string identity;
+  const auto parts = qxlib::ItemUrl::AppendPlainTextKeys(url, identity);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(identity, std::u16string(pieces.identityBefore) + std::u16string(pieces.name) + std::u16string(pieces.identityAfter));
+  EXPECT_EQ(parts->path, pieces.path);
+  EXPECT_EQ(parts->object, std::optional<std::u16string_view>(pieces.name));
+}
+
 // A window library: compiled and source entries, a compiled entry without source and a source without
 // compiled entry.
 class WindowNodeTest : public ProvidersTest {
@@ -156,6 +173,7 @@ TEST_F(WindowNodeTest, ListedEntriesAreTheItemsTheirCreatorMakes) {
                                                  reinterpret_cast<void**>(made.Out())));
       for (const char16_t* property : {u"URL", u"Label", u"Type"})
         EXPECT_EQ(Property(made.Get(), property), Property(listed.Get(), property)) << text::ToUtf8(property);
+      ExpectKeysOfItsUrl(listed.Get(), true);
       InterfacePtr<IUB_ProviderItem> listedParent, madeParent;
       ASSERT_EQ(S_OK, listed->CreateParentItem(listedParent.Out()));
       ASSERT_EQ(S_OK, made->CreateParentItem(madeParent.Out()));
@@ -223,6 +241,8 @@ TEST_F(WindowNodeTest, ListsItsOwnSuffixesInAnyCase) {
     ASSERT_EQ(S_OK, UB_CreateLibraryWindowItem(Services(), entryText.Get(), nullptr, IID_IUB_ProviderItem,
                                                reinterpret_cast<void**>(made.Out())));
     EXPECT_EQ(Property(made.Get(), u"URL"), Property(listed.Get(), u"URL"));
+    // A name a URL writes escaped gets its URL parsed by the browser.
+    ExpectKeysOfItsUrl(listed.Get(), Property(listed.Get(), u"Label") != u"w_x&y=z");
   }
 }
 
