@@ -56,7 +56,7 @@ void TypeConfigurationMaps::Clear() {
 
 void TypeConfigurationMaps::ForgetFound() const {
   m_foundFor.Reset();
-  m_found.Reset();
+  m_found = nullptr;
 }
 
 HRESULT TypeConfigurationMaps::SetConfiguration(LPCWSTR text) {
@@ -91,12 +91,12 @@ InterfacePtr<CUB_ObjectTypeConfiguration> TypeConfigurationMaps::FindConfigurati
 }
 
 InterfacePtr<CUB_ObjectTypeConfiguration> TypeConfigurationMaps::Find(IStringObject* type) const {
-  if (type && m_foundFor.Get() == type) return m_found;
+  if (type && m_foundFor.Get() == type) return InterfacePtr<CUB_ObjectTypeConfiguration>(m_found);
   InterfacePtr<CUB_ObjectTypeConfiguration> entry = FindOverride(type);
   if (!entry) entry = FindConfiguration(type);
   if (type) {
     m_foundFor = StringObjectPtr::Share(type);
-    m_found = entry;
+    m_found = entry.Get();
   }
   return entry;
 }

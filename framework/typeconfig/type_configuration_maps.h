@@ -56,9 +56,9 @@ class TypeConfigurationMaps {
   InterfacePtr<IPropertySetObject> m_overrides;
   // The type object Find was asked about last and what it found (an entry's own changes show through it): a
   // fill asks about every member, and the members of one node share their type object. The type is held, so
-  // that no other object takes its place.
+  // that no other object takes its place; the entry is the maps' own, forgotten before they let it go.
   mutable StringObjectPtr m_foundFor;
-  mutable InterfacePtr<CUB_ObjectTypeConfiguration> m_found;
+  mutable CUB_ObjectTypeConfiguration* m_found = nullptr;
 };
 
 }  // namespace qxlib

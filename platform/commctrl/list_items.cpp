@@ -167,6 +167,8 @@ BOOL DeleteAllItems(const std::shared_ptr<ListState>& st, bool destroying) {
   // A parent that answers LVN_DELETEALLITEMS with TRUE hears nothing of each item.
   bool quiet = NotifyList(*st, LVN_DELETEALLITEMS, -1) != 0;
   st->deletingAll = true;
+  // Told nothing of each item, the list lets them all go at once.
+  if (quiet) st->items.clear();
   while (Count(*st) > 0) {
     int index = Count(*st) - 1;  // from the last, so that every index told is still right
     if (!quiet) {

@@ -180,6 +180,10 @@ class ListItems {
     Forget();
     m_tree.erase(row);
   }
+  void clear() {
+    Forget();
+    m_tree.clear();
+  }
   // Row i takes the item that was at order[i]; the table follows at once, as a sort's rows are read next.
   void Reorder(const std::vector<int>& order) {
     m_tree.Reorder(order);
