@@ -61,7 +61,7 @@ void ObjectMap::Put(std::vector<uint64_t>& table, uint32_t hash, size_t place) {
 
 std::vector<uint64_t> ObjectMap::MakeIndex(bool closed) const {
   size_t size = 32;
-  while (size < 2 * (m_live + 1)) size *= 2;
+  while (2 * size < 3 * (m_live + 1)) size *= 2;
   std::vector<uint64_t> table(size, 0);
   size_t place = 0;
   for (size_t at = 0; at < m_entries.size(); ++at) {
@@ -127,7 +127,7 @@ void ObjectMap::Set(std::u16string_view name, IUnknown* value) {
     old->Release();
     return;
   }
-  if (indexed && 2 * (m_live + 1) > m_slots.size()) {
+  if (indexed && 3 * (m_live + 1) > 2 * m_slots.size()) {
     GrowIndex();
     Locate(name, hash, &slot);
   }
@@ -181,7 +181,7 @@ void ObjectMap::Clear() {
   entries.swap(m_entries);
   std::vector<uint64_t>().swap(m_slots);
   m_live = 0;
-  entries.ForEach([](const EntryBlocks::Entry& entry) {
+  entries.Drain([](const EntryBlocks::Entry& entry) {
     if (entry.second) entry.second->Release();
   });
 }
