@@ -6,13 +6,22 @@
 #include <new>
 
 namespace shr {
+namespace {
+
+// text::ToLower, with the plain letters of most names folded here rather than in a call for each.
+char16_t FoldUnit(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  return text::ToLower(unit);
+}
+
+}  // namespace
 
 uint32_t ObjectMap::Hash(std::u16string_view name) const {
   size_t hash = 14695981039346656037ull;
   if (!m_foldCase)
     hash = std::hash<std::u16string_view>{}(name);
   else  // FNV-1a over the lower-case units, so that no folded copy of the name is made.
-    for (char16_t unit : name) hash = (hash ^ text::ToLower(unit)) * 1099511628211ull;
+    for (char16_t unit : name) hash = (hash ^ FoldUnit(unit)) * 1099511628211ull;
   // The high bits of the product mix every bit of the hash into the low bits that pick the slot.
   return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
 }
@@ -20,7 +29,7 @@ uint32_t ObjectMap::Hash(std::u16string_view name) const {
 bool ObjectMap::Same(std::u16string_view a, std::u16string_view b) const {
   if (!m_foldCase || a.size() != b.size()) return a == b;
   for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && text::ToLower(a[i]) != text::ToLower(b[i])) return false;
+    if (a[i] != b[i] && FoldUnit(a[i]) != FoldUnit(b[i])) return false;
   return true;
 }
 
