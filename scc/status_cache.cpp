@@ -1,7 +1,9 @@
 // status_cache.cpp - the status cache's nodes and the questions the client answers from the cache.
 #include "scc/status_cache.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "entrydialogs/log/sms_log.h"
@@ -43,6 +45,12 @@ HRESULT CQX_RefreshStatusCacheNode::QueryInterface(REFIID riid, void** out) {
   return E_NOINTERFACE;
 }
 
+std::mutex& CQX_RefreshStatusCacheNode::Lock() const {
+  // Critical sections are a few stores, so nodes sharing a lock seldom wait on each other.
+  static std::mutex locks[64];
+  return locks[(reinterpret_cast<uintptr_t>(this) >> 6) % std::size(locks)];
+}
+
 ULONG CQX_RefreshStatusCacheNode::AddRef() { return static_cast<ULONG>(++m_references); }
 
 ULONG CQX_RefreshStatusCacheNode::Release() {
@@ -58,7 +66,7 @@ CQX_RefreshStatusCacheNode::~CQX_RefreshStatusCacheNode() {
 
 HRESULT CQX_RefreshStatusCacheNode::GetTimeStamp(IUnknown** out) {
   if (!out) return E_FAIL;
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(Lock());
   if (!m_timeStamp && FAILED(ShrTimeStampCreate(&m_time, &m_timeStamp))) m_timeStamp = nullptr;
   *out = m_timeStamp;
   if (!m_timeStamp) return E_FAIL;
@@ -68,7 +76,7 @@ HRESULT CQX_RefreshStatusCacheNode::GetTimeStamp(IUnknown** out) {
 
 HRESULT CQX_RefreshStatusCacheNode::GetNodeStatus(LONG* status, LPWSTR version) {
   if (!status) return E_FAIL;
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(Lock());
   *status = m_status;
   if (version) {
     size_t length = std::min<size_t>(text::Length(m_version), MAX_PATH - 1);
@@ -84,7 +92,7 @@ HRESULT CQX_RefreshStatusCacheNode::SetNodeStatus(LONG status) {
   ShrGetLocalTime(&now);
   IShrTimeStamp* stamp = nullptr;
   {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(Lock());
     m_status = status;
     m_stale = 0;
     m_time = now;
@@ -99,7 +107,7 @@ void CQX_RefreshStatusCacheNode::ReplaceVersion(LPCWSTR version) {
   bool inside = version && length < kInlineVersion;
   LPWSTR copy = version && !inside ? CopyVersionText(version) : nullptr;
   {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(Lock());
     if (VersionInside()) m_version = nullptr;
     std::swap(copy, m_version);
     if (inside) {
@@ -118,14 +126,14 @@ HRESULT CQX_RefreshStatusCacheNode::SetNodeStatusAndVersion(LONG status, LPCWSTR
 }
 
 HRESULT CQX_RefreshStatusCacheNode::MarkStale() {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(Lock());
   m_stale = 1;
   return S_OK;
 }
 
 HRESULT CQX_RefreshStatusCacheNode::IsStale(LONG* stale) {
   if (!stale) return E_FAIL;
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(Lock());
   *stale = m_stale;
   return S_OK;
 }

@@ -19,9 +19,10 @@ inline constexpr HRESULT kSccNotCached = static_cast<HRESULT>(0x80000001);
 inline constexpr HRESULT kSccStatusStale = static_cast<HRESULT>(0x80000002);
 
 
-// One file's cached status. Readers and the drain's thread meet on a node, so its fields change under its
-// own lock. A cache holds thousands of nodes, so a node is one block: its time is kept as a value and made
-// a stamp object only when asked for, and a short version sits inside it.
+// One file's cached status. Readers and the drain's thread meet on a node, so its fields change under a
+// lock. A cache holds thousands of nodes, so a node is one small block: its time is kept as a value and made
+// a stamp object only when asked for, a short version sits inside it, and its lock is one of a few shared by
+// all nodes rather than a mutex of its own, which would be a third of the node.
 class CQX_RefreshStatusCacheNode final : public IQX_RefreshStatusCacheNode {
  public:
   HRESULT QueryInterface(REFIID riid, void** out) override;
@@ -43,13 +44,16 @@ class CQX_RefreshStatusCacheNode final : public IQX_RefreshStatusCacheNode {
   void ReplaceVersion(LPCWSTR version);
   bool VersionInside() const { return m_version == m_inlineVersion; }
 
+  // The lock that guards the node's fields.
+  std::mutex& Lock() const;
+
+  // What the destructor reads comes first, so that emptying a large cache touches little of each node.
   std::atomic<LONG> m_references{0};
   LONG m_status = 0;
-  LONG m_stale = 0;
-  std::mutex m_lock;
   IShrTimeStamp* m_timeStamp = nullptr;  // the stamp of m_time once asked for
+  LPWSTR m_version = nullptr;            // m_inlineVersion, or from the shared allocator
+  LONG m_stale = 0;
   ShrTime m_time{};
-  LPWSTR m_version = nullptr;  // m_inlineVersion, or from the shared allocator
   WCHAR m_inlineVersion[kInlineVersion];
 };
 

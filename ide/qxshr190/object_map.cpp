@@ -6,13 +6,22 @@
 #include <new>
 
 namespace shr {
+namespace {
+
+// text::ToLower, with the plain letters of most names folded here rather than in a call for each.
+char16_t FoldUnit(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  return text::ToLower(unit);
+}
+
+}  // namespace
 
 uint32_t ObjectMap::Hash(std::u16string_view name) const {
   size_t hash = 14695981039346656037ull;
   if (!m_foldCase)
     hash = std::hash<std::u16string_view>{}(name);
   else  // FNV-1a over the lower-case units, so that no folded copy of the name is made.
-    for (char16_t unit : name) hash = (hash ^ text::ToLower(unit)) * 1099511628211ull;
+    for (char16_t unit : name) hash = (hash ^ FoldUnit(unit)) * 1099511628211ull;
   // The high bits of the product mix every bit of the hash into the low bits that pick the slot.
   return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
 }
@@ -20,7 +29,7 @@ uint32_t ObjectMap::Hash(std::u16string_view name) const {
 bool ObjectMap::Same(std::u16string_view a, std::u16string_view b) const {
   if (!m_foldCase || a.size() != b.size()) return a == b;
   for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && text::ToLower(a[i]) != text::ToLower(b[i])) return false;
+    if (a[i] != b[i] && FoldUnit(a[i]) != FoldUnit(b[i])) return false;
   return true;
 }
 
@@ -61,7 +70,7 @@ void ObjectMap::Put(std::vector<uint64_t>& table, uint32_t hash, size_t place) {
 
 std::vector<uint64_t> ObjectMap::MakeIndex(bool closed) const {
   size_t size = 32;
-  while (size < 2 * (m_live + 1)) size *= 2;
+  while (2 * size < 3 * (m_live + 1)) size *= 2;
   std::vector<uint64_t> table(size, 0);
   size_t place = 0;
   for (size_t at = 0; at < m_entries.size(); ++at) {
@@ -127,7 +136,7 @@ void ObjectMap::Set(std::u16string_view name, IUnknown* value) {
     old->Release();
     return;
   }
-  if (indexed && 2 * (m_live + 1) > m_slots.size()) {
+  if (indexed && 3 * (m_live + 1) > 2 * m_slots.size()) {
     GrowIndex();
     Locate(name, hash, &slot);
   }
@@ -181,7 +190,7 @@ void ObjectMap::Clear() {
   entries.swap(m_entries);
   std::vector<uint64_t>().swap(m_slots);
   m_live = 0;
-  entries.ForEach([](const EntryBlocks::Entry& entry) {
+  entries.Drain([](const EntryBlocks::Entry& entry) {
     if (entry.second) entry.second->Release();
   });
 }

@@ -68,6 +68,19 @@ class EntryBlocks {
       left -= count;
     }
   }
+  // Empties the blocks front to back, giving each entry to `visit` and each block back once its entries were
+  // visited: emptying a large map reads each entry once, in the order it was written, while it is still near.
+  template <typename Visit>
+  void Drain(Visit&& visit) {
+    size_t left = std::exchange(m_size, 0);
+    for (size_t block = 0; left; ++block) {
+      size_t count = std::min(left, BlockSize(block));
+      for (size_t i = 0; i < count; ++i) visit(m_blocks[block][i]);
+      m_blocks[block].reset();
+      left -= count;
+    }
+    m_blocks.clear();
+  }
 
  private:
   static constexpr size_t kFirst = 8;
@@ -92,8 +105,8 @@ class EntryBlocks {
 
 // Most maps are the few parts of a URL: those are searched in place, without a node per name. A map that
 // grows past a handful of names gets an index: one flat table of the names' hashes and places, so that a
-// large map costs no allocation per name beyond the name itself. Removed names leave a gap until gaps
-// outnumber the names.
+// large map costs no allocation per name beyond the name itself; it is at most two thirds full, so that a
+// large map's index stays small beside its names. Removed names leave a gap until gaps outnumber the names.
 class ObjectMap {
  public:
   // With foldCase names compare without regard to letter case, and a name keeps the spelling it was first
@@ -127,7 +140,7 @@ class ObjectMap {
   // it would go.
   size_t Locate(std::u16string_view name, uint32_t hash, size_t* slot) const;
   size_t Locate(std::u16string_view name) const;
-  // A table of the present names, at places counted without the gaps when `closed`, at most half full.
+  // A table of the present names, at places counted without the gaps when `closed`, at most two thirds full.
   std::vector<uint64_t> MakeIndex(bool closed) const;
   // The index in a table twice the size.
   void GrowIndex();

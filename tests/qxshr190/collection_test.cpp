@@ -256,6 +256,21 @@ TEST(KeyedCollection, FlagOneComparesKeysWithoutRegardToCase) {
   }
 }
 
+TEST(KeyedCollection, FlagOneFoldsLettersBeyondPlainTextInSmallAndIndexedTables) {
+  for (int fillers : {0, 40}) {
+    SCOPED_TRACE(fillers);
+    ComRef<IKeyedCollectionObject> table(ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase));
+    ASSERT_TRUE(table);
+    for (int i = 0; i < fillers; ++i)
+      table->Insert(Str((u"T:\\f" + std::u16string(1, char16_t(u'A' + i))).c_str()).Get(), Str(u"x").Get());
+    ASSERT_EQ(S_OK, table->Insert(Str(u"T:\\\u00C4nderung\\\u0416.SRW").Get(), Str(u"A").Get()));
+    ComRef<IUnknown> value;
+    ASSERT_EQ(S_OK, table->Lookup(Str(u"t:\\\u00E4NDERUNG\\\u0436.srw").Get(), value.Out()));
+    EXPECT_EQ(u"A", TextOf(value.Get()));
+    EXPECT_EQ(E_FAIL, table->Lookup(Str(u"t:\\anderung\\\u0436.srw").Get(), value.Out())) << "a different letter";
+  }
+}
+
 TEST(KeyedCollection, VisitGivesKeysAsEnumeratedWithTheirValues) {
   struct Seen {
     std::vector<std::pair<std::u16string, std::u16string>> pairs;
