@@ -187,8 +187,7 @@ void RefreshStatusListPerFile(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bool prepared = Prepare();
   if (prepared)
     bench::RegisterSccBenchRuns({{"CheckOutDialog/", CheckOutDialog}, {"RefreshStatusList/", RefreshStatusListPerFile}},

@@ -93,8 +93,7 @@ void QueryInfoEx(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bool prepared = Prepare();
   if (prepared)
     bench::RegisterSccBenchRuns({{"ClientRefresh/", ClientRefresh}, {"QueryInfoEx/", QueryInfoEx}}, kSizes);

@@ -199,8 +199,7 @@ void End() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bool prepared = Prepare();
   if (prepared) bench::RegisterSccBenchRuns({{"Refresh/", Refresh}, {"DirectImport/", DirectImport}}, kSizes);
   bench::RatioReporter reporter({
