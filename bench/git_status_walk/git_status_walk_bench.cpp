@@ -61,8 +61,11 @@ bool Prepare() {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const auto& file : files) fs::last_write_time(file, old);
   const std::string git = "git -C '" + tree.string() + "' ";
+  // The commit's automatic repack of so many new objects is waited for: left to run in the background it
+  // shares the bench's CPU with whichever side it happens to meet.
   if (std::system((git + "init -q && " + git + "add -A && " + git +
-                   "-c user.name=Bench -c user.email=bench@example.org commit -q -m files").c_str()) != 0)
+                   "-c gc.autoDetach=false -c user.name=Bench -c user.email=bench@example.org commit -q -m files")
+                      .c_str()) != 0)
     return false;
   for (int i = 0; i < kChanged; ++i) std::ofstream(files[i * (kFiles / kChanged)], std::ios::app) << "// changed\r\n";
   platform::MapDrive(u'B', g_root.string());

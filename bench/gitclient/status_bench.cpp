@@ -69,9 +69,12 @@ void WriteFile(const fs::path& file, const std::string& content) {
   std::ofstream(file, std::ios::binary) << content;
 }
 
+// The commit's automatic repack of many new objects is waited for: left to run in the background it shares
+// the bench's CPU with whichever measurement it happens to meet.
 bool CommitAll(const WorkTree& tree) {
   return Run(GitIn(tree) + "init -q") == 0 && Run(GitIn(tree) + "add -A") == 0 &&
-         Run(GitIn(tree) + "-c user.name=Bench -c user.email=bench@example.org commit -q -m files") == 0;
+         Run(GitIn(tree) + "-c gc.autoDetach=false -c user.name=Bench -c user.email=bench@example.org commit -q " +
+             "-m files") == 0;
 }
 
 // Old file times, so no entry is "racily clean" and both sides do the work a real status does.

@@ -200,28 +200,39 @@ std::u16string DotNetFileNameOf(std::u16string_view path) {
 }  // namespace qxlib
 
 QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context) {
+  // A proxy that cannot be loaded or made fails the command as a failed generation does, never silently.
+  auto failed = [context](HMODULE module) {
+    if (module) FreeLibrary(module);
+    PL_UtilMessageBoxId(DotNetOwnerOf(context), kTextGenerationFailed, MB_OK | MB_ICONEXCLAMATION);
+    return kFailed;
+  };
   HMODULE module = LoadLibraryW(u"qxdevproxy190.dll");
-  if (!module) return 0;
+  if (!module) return failed(nullptr);
   auto create = reinterpret_cast<decltype(&CreateDevProxyInterface)>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, "CreateDevProxyInterface")));
-  std::u16string description = create ? qxlib::DotNetCollectTargets(context) : std::u16string();
-  IQX_DevProxy* proxy = description.empty() ? nullptr : create(1);
-  LONG result = 0;
-  if (proxy) {
-    LPWSTR library = nullptr;
-    LPCWSTR files = nullptr;
-    std::vector<std::u16string> generated;
-    if (SUCCEEDED(proxy->Generate(description.c_str(), &library, &files))) {
-      if (files) generated = qxlib::DotNetSplitFileList(files);
-      qxlib::DotNetImportGenerated(context, library ? library : u"", generated);
-      DotNetDeleteGenerated(generated);
-    } else {
-      PL_UtilMessageBoxId(DotNetOwnerOf(context), kTextGenerationFailed, MB_OK | MB_ICONEXCLAMATION);
-      result = kFailed;
-    }
-    proxy->Release();
-    ShrFree(library);
+  if (!create) return failed(module);
+  // No targets: nothing to generate, which is no failure.
+  std::u16string description = qxlib::DotNetCollectTargets(context);
+  if (description.empty()) {
+    FreeLibrary(module);
+    return 0;
   }
+  IQX_DevProxy* proxy = create(1);
+  if (!proxy) return failed(module);
+  LONG result = 0;
+  LPWSTR library = nullptr;
+  LPCWSTR files = nullptr;
+  std::vector<std::u16string> generated;
+  if (SUCCEEDED(proxy->Generate(description.c_str(), &library, &files))) {
+    if (files) generated = qxlib::DotNetSplitFileList(files);
+    qxlib::DotNetImportGenerated(context, library ? library : u"", generated);
+    DotNetDeleteGenerated(generated);
+  } else {
+    PL_UtilMessageBoxId(DotNetOwnerOf(context), kTextGenerationFailed, MB_OK | MB_ICONEXCLAMATION);
+    result = kFailed;
+  }
+  proxy->Release();
+  ShrFree(library);
   FreeLibrary(module);
   return result;
 }

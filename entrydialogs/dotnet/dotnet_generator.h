@@ -24,7 +24,8 @@ struct DotNetImportRecord {
   INT_PTR flags;       // 1: to be imported
 };
 
-// Runs the generator and imports what it generates: 0; -1 when the generator fails, which is shown.
+// Runs the generator and imports what it generates: 0, also when there are no targets to generate from; -1
+// when the developer proxy cannot be loaded or created or its generation fails, which is shown.
 QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context);
 
 namespace qxlib {

@@ -16,8 +16,12 @@
 #include "entrydialogs/log/sms_log.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
+#include "win/module_stand_in.h"
 
 namespace {
+
+constexpr char16_t kGenerationFailed[] =
+    u"Generation of .NET code failed. Possible causes:\n 1 - Missing or invalid assembly metadata";
 
 class DotNetGeneratorTest : public testkit::DriveSandbox {
  protected:
@@ -41,6 +45,7 @@ class DotNetGeneratorTest : public testkit::DriveSandbox {
     ASSERT_TRUE(qxhost::WriteTargetFile(app));
   }
   void TearDown() override {
+    platform::SetModuleStandIn(u"qxdevproxy190.dll", u"");
     PL_UtilWriteSmsLog(nullptr, 4, 2);
     automation::PumpMessages();
     m_host.reset();
@@ -103,11 +108,43 @@ TEST_F(DotNetGeneratorTest, AFailedGenerationIsShownAndAnswersFailure) {
     std::vector<std::u16string> before = TempContents();
     {
       testkit::AutomationGuard guard;
-      guard.OnMessageBox(u"Generation of .NET code failed. Possible causes:\n 1 - Missing or invalid assembly metadata",
-                         IDOK);
+      guard.OnMessageBox(kGenerationFailed, IDOK);
       EXPECT_EQ(-1, PL_OpenDotNetCodeGenerator(m_context));
       EXPECT_EQ(std::vector<std::string>{"message box: \"Library\""}, guard.Seen());
     }
+    EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\app.qxl"))) << "nothing imported";
+    EXPECT_EQ(before, TempContents()) << "nothing left behind";
+  }
+}
+
+TEST_F(DotNetGeneratorTest, AProxyThatCannotBeHadIsShownAndAnswersFailure) {
+  OpenWorkspace({Path(u"ws\\app.qxt")});
+  struct Case {
+    const char* name;
+    const char16_t* proxy;  // what loads in the developer proxy's place
+    bool loads;
+    bool exports;
+  };
+  for (const Case& c : {Case{"a proxy that does not load", u"qxnosuchproxy.dll", false, false},
+                        Case{"a proxy without its export", u"qxtestvm.dll", true, false},
+                        Case{"a proxy that makes none", u"qxtestdevproxy.dll", true, true}}) {
+    SCOPED_TRACE(c.name);
+    platform::SetModuleStandIn(u"qxdevproxy190.dll", c.proxy);
+    const bool loadedBefore = GetModuleHandleW(c.proxy) != nullptr;
+    HMODULE stand = LoadLibraryW(u"qxdevproxy190.dll");
+    ASSERT_EQ(c.loads, stand != nullptr);
+    if (stand) {
+      EXPECT_EQ(c.exports, GetProcAddress(stand, "CreateDevProxyInterface") != nullptr);
+      FreeLibrary(stand);
+    }
+    std::vector<std::u16string> before = TempContents();
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(kGenerationFailed, IDOK);
+      EXPECT_EQ(-1, PL_OpenDotNetCodeGenerator(m_context));
+      EXPECT_EQ(std::vector<std::string>{"message box: \"Library\""}, guard.Seen());
+    }
+    EXPECT_EQ(loadedBefore, GetModuleHandleW(c.proxy) != nullptr) << "what the command loaded, it freed";
     EXPECT_EQ(std::vector<std::u16string>{}, entrytest::EntryNames(Path(u"ws\\app.qxl"))) << "nothing imported";
     EXPECT_EQ(before, TempContents()) << "nothing left behind";
   }
