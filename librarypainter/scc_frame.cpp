@@ -5,7 +5,6 @@
 #include <qxshr190.h>
 #include <qxsys190.h>
 
-#include <iterator>
 #include <optional>
 
 #include "entrydialogs/log/sms_log.h"
@@ -121,9 +120,10 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
   return record;
 }
 
-// The items of a walk, each taken from the enumerator a few items before its turn, when its record and the
-// texts the walk reads of it start coming into the cache: the selected entries lie anywhere on the heap, and
-// a walk over thousands of them would otherwise wait on each one's label and record in turn.
+// The items of a walk, each taken from the enumerator several items before its turn, when the texts the walk
+// reads of it start coming into the cache, and its record in steps as its turn nears: the selected entries lie
+// anywhere on the heap, and so do their places in the browser's table, larger than the caches in a long list;
+// a walk over thousands of them would otherwise wait on each one's label, bucket, node and record in turn.
 class SccItemsAhead {
  public:
   SccItemsAhead(IEnumObjects* items, IUB_Browser* browser)
@@ -132,31 +132,43 @@ class SccItemsAhead {
   }
 
   bool Next(InterfacePtr<IUB_ProviderItem>& item) {
-    while (m_more && m_count < std::size(m_taken)) Take();
+    while (m_more && m_count < kAhead) Take();
     item.Reset();
     if (m_count == 0) return false;
     item = std::move(m_taken[m_first]);
-    m_first = (m_first + 1) % std::size(m_taken);
+    m_first = (m_first + 1) % kAhead;
     --m_count;
+    // Each item moves one place nearer its turn per call, and is asked for at each step once.
+    if (m_browser) {
+      if (m_count > kChainAt) m_browser->PrefetchRecordChain(At(kChainAt));
+      if (m_count > kRecordAt) m_browser->PrefetchRecord(At(kRecordAt));
+    }
     return true;
   }
 
  private:
+  // The item worked on and the seven after it: an item's work takes longer than a read from memory, and
+  // each of the three steps to its record waits for the one before.
+  static constexpr size_t kAhead = 8;
+  static constexpr size_t kChainAt = 4;
+  static constexpr size_t kRecordAt = 1;
+
+  IUB_ProviderItem* At(size_t place) const { return m_taken[(m_first + place) % kAhead].Get(); }
+
   void Take() {
-    InterfacePtr<IUB_ProviderItem>& slot = m_taken[(m_first + m_count) % std::size(m_taken)];
+    InterfacePtr<IUB_ProviderItem>& slot = m_taken[(m_first + m_count) % kAhead];
     if (!NextItem(m_items, slot)) {
       m_more = false;
       return;
     }
     CUB_ProviderItem::PrefetchTexts(slot.Get());
-    if (m_browser) m_browser->PrefetchRecord(slot.Get());
+    if (m_browser) m_browser->PrefetchRecordBucket(slot.Get());
     ++m_count;
   }
 
   IEnumObjects* m_items;
   CUB_Browser* m_browser;
-  // The item worked on and the three after it: an item's work takes longer than a read from memory.
-  InterfacePtr<IUB_ProviderItem> m_taken[4];
+  InterfacePtr<IUB_ProviderItem> m_taken[kAhead];
   size_t m_first = 0;
   size_t m_count = 0;
   bool m_more = true;
