@@ -92,22 +92,17 @@ std::u16string SccWorkspacePath(CPL_View* view) {
   return path.GetText();
 }
 
-// The record, and its three texts in one block of their own: a builder makes one per selected file, and two
-// blocks are written where four would be scattered over the pool (two small ones, as the four were, so that the
-// heap reuses them alike). PL_UtilFreeRecordList releases the texts in record order: the export name and the
-// library path, which lie inside the block, are no blocks of the pool's and left be; the full path, which
-// starts the block, comes last and takes the block with it.
+// The record with its three texts after it, in one block: a builder makes one per selected file, and one block
+// is written where two would be scattered over the pool. PL_UtilFreeRecordList releases the texts in record
+// order, then the record: the texts lie inside the block, are no blocks of the pool's and are left be; the
+// record, which starts the block, comes last and takes the texts with it.
 SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, const std::u16string& libraryPath,
                             const std::u16string& fullPath) {
   auto units = [](const std::u16string& text) { return text.empty() ? 0 : text.size() + 1; };
-  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
-  if (!record) return nullptr;
   const size_t texts = fullPath.size() + 1 + units(exportName) + units(libraryPath);
-  auto* at = static_cast<LPWSTR>(ShrHeapAlloc(pool, texts * sizeof(WCHAR), 0));
-  if (!at) {
-    ShrHeapFree(pool, record);
-    return nullptr;
-  }
+  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord) + texts * sizeof(WCHAR), 0));
+  if (!record) return nullptr;
+  auto* at = reinterpret_cast<LPWSTR>(record + 1);
   auto place = [&at](const std::u16string& text) {
     LPWSTR copy = at;
     std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
@@ -173,6 +168,15 @@ class SccItemsAhead {
   size_t m_count = 0;
   bool m_more = true;
 };
+
+// The items an enumerator holds, counted by skipping them: that reads none of the items.
+ULONG SccItemCount(IEnumObjects* items) {
+  items->Reset();
+  ULONG count = 0;
+  while (items->Skip(1) == S_OK) ++count;
+  items->Reset();
+  return count;
+}
 
 bool SccContainsPath(ShrList* list, const std::u16string& path) {
   list->cursor = nullptr;
@@ -420,6 +424,8 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
   // Each item's type is read once and told from the words loaded once for the walk.
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
   const StringObjectPtr typeName(u"Type");
+  // Room for a key per item, made at once rather than by doubling over and over in a long list.
+  ShrTableReserve(request->keys, qxlib::SccItemCount(items));
   qxlib::SccItemsAhead walk(items, Browser());
   for (InterfacePtr<IUB_ProviderItem> item; walk.Next(item);) {
     std::u16string exportName, libraryPath, path;
