@@ -5,7 +5,6 @@
 #include <qxshr190.h>
 #include <qxsys190.h>
 
-#include <iterator>
 #include <optional>
 
 #include "entrydialogs/log/sms_log.h"
@@ -93,22 +92,17 @@ std::u16string SccWorkspacePath(CPL_View* view) {
   return path.GetText();
 }
 
-// The record, and its three texts in one block of their own: a builder makes one per selected file, and two
-// blocks are written where four would be scattered over the pool (two small ones, as the four were, so that the
-// heap reuses them alike). PL_UtilFreeRecordList releases the texts in record order: the export name and the
-// library path, which lie inside the block, are no blocks of the pool's and left be; the full path, which
-// starts the block, comes last and takes the block with it.
+// The record with its three texts after it, in one block: a builder makes one per selected file, and one block
+// is written where two would be scattered over the pool. PL_UtilFreeRecordList releases the texts in record
+// order, then the record: the texts lie inside the block, are no blocks of the pool's and are left be; the
+// record, which starts the block, comes last and takes the texts with it.
 SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, const std::u16string& libraryPath,
                             const std::u16string& fullPath) {
   auto units = [](const std::u16string& text) { return text.empty() ? 0 : text.size() + 1; };
-  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
-  if (!record) return nullptr;
   const size_t texts = fullPath.size() + 1 + units(exportName) + units(libraryPath);
-  auto* at = static_cast<LPWSTR>(ShrHeapAlloc(pool, texts * sizeof(WCHAR), 0));
-  if (!at) {
-    ShrHeapFree(pool, record);
-    return nullptr;
-  }
+  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord) + texts * sizeof(WCHAR), 0));
+  if (!record) return nullptr;
+  auto* at = reinterpret_cast<LPWSTR>(record + 1);
   auto place = [&at](const std::u16string& text) {
     LPWSTR copy = at;
     std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
@@ -121,9 +115,10 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
   return record;
 }
 
-// The items of a walk, each taken from the enumerator a few items before its turn, when its record and the
-// texts the walk reads of it start coming into the cache: the selected entries lie anywhere on the heap, and
-// a walk over thousands of them would otherwise wait on each one's label and record in turn.
+// The items of a walk, each taken from the enumerator several items before its turn, when the texts the walk
+// reads of it start coming into the cache, and its record in steps as its turn nears: the selected entries lie
+// anywhere on the heap, and so do their places in the browser's table, larger than the caches in a long list;
+// a walk over thousands of them would otherwise wait on each one's label, bucket, node and record in turn.
 class SccItemsAhead {
  public:
   SccItemsAhead(IEnumObjects* items, IUB_Browser* browser)
@@ -132,35 +127,56 @@ class SccItemsAhead {
   }
 
   bool Next(InterfacePtr<IUB_ProviderItem>& item) {
-    while (m_more && m_count < std::size(m_taken)) Take();
+    while (m_more && m_count < kAhead) Take();
     item.Reset();
     if (m_count == 0) return false;
     item = std::move(m_taken[m_first]);
-    m_first = (m_first + 1) % std::size(m_taken);
+    m_first = (m_first + 1) % kAhead;
     --m_count;
+    // Each item moves one place nearer its turn per call, and is asked for at each step once.
+    if (m_browser) {
+      if (m_count > kChainAt) m_browser->PrefetchRecordChain(At(kChainAt));
+      if (m_count > kRecordAt) m_browser->PrefetchRecord(At(kRecordAt));
+    }
     return true;
   }
 
  private:
+  // The item worked on and the seven after it: an item's work takes longer than a read from memory, and
+  // each of the three steps to its record waits for the one before.
+  static constexpr size_t kAhead = 8;
+  static constexpr size_t kChainAt = 4;
+  static constexpr size_t kRecordAt = 1;
+
+  IUB_ProviderItem* At(size_t place) const { return m_taken[(m_first + place) % kAhead].Get(); }
+
   void Take() {
-    InterfacePtr<IUB_ProviderItem>& slot = m_taken[(m_first + m_count) % std::size(m_taken)];
+    InterfacePtr<IUB_ProviderItem>& slot = m_taken[(m_first + m_count) % kAhead];
     if (!NextItem(m_items, slot)) {
       m_more = false;
       return;
     }
     CUB_ProviderItem::PrefetchTexts(slot.Get());
-    if (m_browser) m_browser->PrefetchRecord(slot.Get());
+    if (m_browser) m_browser->PrefetchRecordBucket(slot.Get());
     ++m_count;
   }
 
   IEnumObjects* m_items;
   CUB_Browser* m_browser;
-  // The item worked on and the three after it: an item's work takes longer than a read from memory.
-  InterfacePtr<IUB_ProviderItem> m_taken[4];
+  InterfacePtr<IUB_ProviderItem> m_taken[kAhead];
   size_t m_first = 0;
   size_t m_count = 0;
   bool m_more = true;
 };
+
+// The items an enumerator holds, counted by skipping them: that reads none of the items.
+ULONG SccItemCount(IEnumObjects* items) {
+  items->Reset();
+  ULONG count = 0;
+  while (items->Skip(1) == S_OK) ++count;
+  items->Reset();
+  return count;
+}
 
 bool SccContainsPath(ShrList* list, const std::u16string& path) {
   list->cursor = nullptr;
@@ -408,6 +424,8 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
   // Each item's type is read once and told from the words loaded once for the walk.
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
   const StringObjectPtr typeName(u"Type");
+  // Room for a key per item, made at once rather than by doubling over and over in a long list.
+  ShrTableReserve(request->keys, qxlib::SccItemCount(items));
   qxlib::SccItemsAhead walk(items, Browser());
   for (InterfacePtr<IUB_ProviderItem> item; walk.Next(item);) {
     std::u16string exportName, libraryPath, path;

@@ -49,8 +49,10 @@ CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return it
 void CUB_Browser::PrefetchRecord(IUB_ProviderItem* item) const {
   const auto* record = reinterpret_cast<const char*>(RecordOf(item));
   if (!record) return;
-  // A record spans a few lines: the parent a list row keeps lies past the keys it was registered under.
-  for (int line = 0; line < 4; ++line) __builtin_prefetch(record + 64 * line, 0);
+  // A record spans a few lines, of which a parent's look-up reads two: the first (its table of functions) and
+  // the one where the record's own kind's fields begin, past the keys it was registered under.
+  __builtin_prefetch(record, 0);
+  __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
 }
 
 IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {

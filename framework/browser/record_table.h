@@ -113,6 +113,9 @@ class ShownItems {
   // The item leaves the table and every index; given a record, only while that record is the one shown.
   void Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only = nullptr);
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
+  // Ahead of a Lookup of the item: its bucket, then (once that came) the node the bucket names.
+  void PrefetchBucket(IUB_ProviderItem* item) const { m_records.PrefetchBucket(item); }
+  void PrefetchChain(IUB_ProviderItem* item) const { m_records.PrefetchChain(item); }
   // Every item leaves the table and the indexes, which keep their room for the next fill.
   void Clear();
   // The same, except for the record kept, which stays under the item and the keys it was inserted with.

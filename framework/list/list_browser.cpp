@@ -6,6 +6,7 @@
 #include <win/list_view_params.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,40 @@ constexpr int kStateImageWidth = 7;
 constexpr int kStateImageHeight = 16;
 constexpr int kStateImageGrowth = 10;
 constexpr COLORREF kStateImageMask = 0xFF00FF;
+
+// Records by address, for telling whether a record is one of a few thousand: open addressing over a power
+// of two of slots, at most three quarters used, placed by the high bits of the address times a large odd
+// constant (records lie a fixed size apart, which the low bits alone would crowd together).
+class RecordAddresses {
+ public:
+  explicit RecordAddresses(size_t most) {
+    size_t slots = 16;
+    while (slots * 3 < most * 4) slots *= 2;
+    m_slots.assign(slots, nullptr);
+    m_shift = 64 - __builtin_ctzll(slots);
+  }
+  void Insert(const CUB_BrowserItem* record) {
+    const size_t at = Find(record);
+    if (m_slots[at]) return;
+    m_slots[at] = record;
+    ++m_count;
+  }
+  [[nodiscard]] bool Contains(const CUB_BrowserItem* record) const { return record && m_slots[Find(record)]; }
+  [[nodiscard]] size_t Count() const { return m_count; }
+
+ private:
+  // The slot holding the record, else the empty one where it goes.
+  size_t Find(const CUB_BrowserItem* record) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = static_cast<size_t>((reinterpret_cast<uint64_t>(record) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    while (m_slots[at] && m_slots[at] != record) at = (at + 1) & mask;
+    return at;
+  }
+
+  std::vector<const CUB_BrowserItem*> m_slots;
+  int m_shift = 0;
+  size_t m_count = 0;
+};
 
 }  // namespace
 
@@ -257,30 +292,31 @@ HRESULT CUB_ListBrowser::SelectAll() {
 
 // The selected rows are read in row order, one step each, and the records then taken in the table's order
 // as every browser gives them: asking each record for its own row would look the row up anew per record.
-// The selected records are kept sorted in one array: a node per record and a look-up in the table per record
-// would each touch memory of their own for every row of a large list.
+// The selected records are kept by address in one flat table that each record of the browser probes once: a
+// node per record would touch memory of its own for every row of a large list, and a search of a sorted
+// array reads more places, each waiting on the one before, the longer the list.
 HRESULT CUB_ListBrowser::GetSelection(IEnumObjects** selection) {
   if (!selection) return E_INVALIDARG;
   if (!m_list) return CUB_Browser::GetSelection(selection);
   *selection = nullptr;
-  std::vector<const CUB_BrowserItem*> selectedRecords;
   const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+  RecordAddresses selectedRecords(static_cast<size_t>(std::max(rows, 0)));
   for (int row = 0; row < rows; ++row) {
     if (!(SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)) continue;
     CUB_ListBrowserItem* record = RecordAt(row);
-    if (record && record != m_listed) selectedRecords.push_back(record);
+    if (record && record != m_listed) selectedRecords.Insert(record);
   }
-  std::sort(selectedRecords.begin(), selectedRecords.end(), std::less<>());
   ListObjectPtr selected;
   if (!selected) return E_POINTER;
   // Appending only takes a reference on the item: the table cannot change during the walk, so every entry of
   // the snapshot is still shown. The items are picked first and each is fetched a few appends ahead of its
   // own: in table order they lie anywhere on the heap, and a long list would wait on each in turn.
   std::vector<IUB_ProviderItem*> items;
-  items.reserve(selectedRecords.size());
-  for (const qxlib::RecordTable::Entry& entry : SnapshotRecords())
-    if (std::binary_search(selectedRecords.begin(), selectedRecords.end(), entry.second, std::less<>()))
-      items.push_back(entry.first);
+  items.reserve(selectedRecords.Count());
+  if (selectedRecords.Count() > 0) {
+    for (const qxlib::RecordTable::Entry& entry : SnapshotRecords())
+      if (selectedRecords.Contains(entry.second)) items.push_back(entry.first);
+  }
   constexpr size_t kFetchedAhead = 8;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i + kFetchedAhead < items.size()) __builtin_prefetch(items[i + kFetchedAhead], 1);

@@ -36,6 +36,13 @@ class TextSet {
     if (m_slots.empty()) return nullptr;
     return const_cast<TextSet*>(this)->Probe(key, Hash(key))->text;
   }
+  // Slots enough for count keys in all, made at once: a caller about to add thousands saves the tables each
+  // doubling would zero and fill again. Never shrinks.
+  void Reserve(size_t count) {
+    size_t size = m_slots.empty() ? kFirstSlots : m_slots.size();
+    while (count * 4 > size * 3) size *= 2;
+    if (size > m_slots.size()) Rehash(size);
+  }
 
  private:
   struct Slot {
@@ -43,6 +50,7 @@ class TextSet {
     uint32_t hash;         // the low half of the key's hash, which places it
     uint32_t length;
   };
+  static constexpr size_t kFirstSlots = 64;
   // Blocks grow from 512 bytes to 32 KB: most tables hold a few texts.
   static constexpr size_t kFirstBlockUnits = 256;
   static constexpr size_t kBlockUnits = 16384;
@@ -62,8 +70,9 @@ class TextSet {
     }
   }
 
-  void Grow() {
-    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2, Slot{nullptr, 0, 0});
+  void Grow() { Rehash(m_slots.empty() ? kFirstSlots : m_slots.size() * 2); }
+  void Rehash(size_t size) {
+    std::vector<Slot> old(size, Slot{nullptr, 0, 0});
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
@@ -140,6 +149,17 @@ SHRAPI int ShrTableInsert(ShrTable* table, LPCWSTR key) {
     return table->ordered.emplace(key).second ? 1 : 2;
   } catch (...) {
     return -1;
+  }
+}
+
+SHRAPI BOOL ShrTableReserve(ShrTable* table, ULONG count) {
+  if (!table) return FALSE;
+  try {
+    // A tree has nothing to make ahead.
+    if (!table->byOrder) table->hashed.Reserve(count);
+    return TRUE;
+  } catch (...) {
+    return FALSE;
   }
 }
 

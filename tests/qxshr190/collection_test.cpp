@@ -443,3 +443,57 @@ TEST(TextTable, CopiesFoundEarlyStayValidAsTheTableGrows) {
   EXPECT_EQ(nullptr, ShrTableFind(table, std::u16string(16385, u'z').c_str()));
   ShrTableDestroy(table);
 }
+
+// Room made ahead, on an empty table or one with keys, for more keys than it will get or fewer than it holds:
+// the keys it held keep their copies, and every key is answered as without the reserve.
+TEST(TextTable, ReservedRoomKeepsTheKeysAndTheirAnswers) {
+  struct Case {
+    size_t before;  // keys inserted before the reserve
+    ULONG reserve;
+    size_t total;
+  };
+  const Case cases[] = {{0, 12000, 12000}, {0, 10, 3000}, {3000, 12000, 9000}, {3000, 10, 4000},
+                        {48, 48, 49},      {0, 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " then room for " << c.reserve << ", " << c.total << " in all");
+    std::vector<std::u16string> keys;
+    for (size_t i = 0; i < c.total; ++i) {
+      char path[64];
+      std::snprintf(path, sizeof(path), "c:\\ws\\lib%zu\\w_%06zu.srw", i % 5, i);
+      keys.emplace_back(path, path + std::strlen(path));
+    }
+    ShrTable* table = ShrTableCreate(0x79, nullptr, 1, 0, nullptr, 0);
+    ASSERT_NE(nullptr, table);
+    std::vector<LPCWSTR> copies;
+    for (size_t i = 0; i < c.before; ++i) {
+      ASSERT_EQ(1, ShrTableInsert(table, keys[i].c_str())) << i;
+      copies.push_back(ShrTableFind(table, keys[i].c_str()));
+    }
+    EXPECT_TRUE(ShrTableReserve(table, c.reserve));
+    for (size_t i = 0; i < c.before; ++i) {
+      EXPECT_EQ(copies[i], ShrTableFind(table, keys[i].c_str())) << i;
+      EXPECT_EQ(2, ShrTableInsert(table, keys[i].c_str())) << i;
+    }
+    for (size_t i = c.before; i < c.total; ++i) {
+      EXPECT_EQ(nullptr, ShrTableFind(table, keys[i].c_str())) << i;
+      ASSERT_EQ(1, ShrTableInsert(table, keys[i].c_str())) << i;
+      copies.push_back(ShrTableFind(table, keys[i].c_str()));
+    }
+    for (size_t i = 0; i < c.total; ++i) {
+      EXPECT_EQ(2, ShrTableInsert(table, keys[i].c_str())) << i;
+      ASSERT_EQ(copies[i], ShrTableFind(table, keys[i].c_str())) << i;
+      EXPECT_EQ(keys[i], std::u16string(copies[i])) << i;
+    }
+    EXPECT_EQ(nullptr, ShrTableFind(table, u"c:\\ws\\lib0\\w_999999.srw"));
+    ShrTableDestroy(table);
+  }
+
+  // A table ordered by the caller's comparison has nothing to make ahead and answers as before.
+  ShrTable* folded = ShrTableCreate(13, lstrcmpiW, 1, 0, nullptr, 0);
+  ASSERT_EQ(1, ShrTableInsert(folded, u"C:\\Apps"));
+  EXPECT_TRUE(ShrTableReserve(folded, 1000));
+  EXPECT_EQ(2, ShrTableInsert(folded, u"c:\\apps"));
+  EXPECT_EQ(std::u16string(u"C:\\Apps"), ShrTableFind(folded, u"C:\\APPS"));
+  ShrTableDestroy(folded);
+  EXPECT_FALSE(ShrTableReserve(nullptr, 10));
+}

@@ -148,6 +148,9 @@ SHRAPI ShrTable* ShrTableCreate(DWORD keyKind, ShrTableCompare compare, DWORD fl
                                 DWORD reserved2);
 // 1 when the key was added, 2 when it was present already, -1 on failure.
 SHRAPI int ShrTableInsert(ShrTable* table, LPCWSTR key);
+// Makes room for count keys in all, so that adding up to that many allocates nothing but their copies; keys
+// present stay, and a count below them changes nothing. FALSE when the room could not be had.
+SHRAPI BOOL ShrTableReserve(ShrTable* table, ULONG count);
 // The table's copy of an equal key, or null.
 SHRAPI LPCWSTR ShrTableFind(ShrTable* table, LPCWSTR key);
 SHRAPI void ShrTableDestroy(ShrTable* table);
