@@ -219,22 +219,20 @@ QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context) {
   }
   IQX_DevProxy* proxy = create(1);
   if (!proxy) return failed(module);
-  LONG result = 0;
   LPWSTR library = nullptr;
   LPCWSTR files = nullptr;
-  std::vector<std::u16string> generated;
-  if (SUCCEEDED(proxy->Generate(description.c_str(), &library, &files))) {
+  const bool generatedOk = SUCCEEDED(proxy->Generate(description.c_str(), &library, &files));
+  if (generatedOk) {
+    std::vector<std::u16string> generated;
     if (files) generated = qxlib::DotNetSplitFileList(files);
     qxlib::DotNetImportGenerated(context, library ? library : u"", generated);
     DotNetDeleteGenerated(generated);
-  } else {
-    PL_UtilMessageBoxId(DotNetOwnerOf(context), kTextGenerationFailed, MB_OK | MB_ICONEXCLAMATION);
-    result = kFailed;
   }
   proxy->Release();
   ShrFree(library);
+  if (!generatedOk) return failed(module);
   FreeLibrary(module);
-  return result;
+  return 0;
 }
 
 static_assert(sizeof(DotNetImportRecord) == sizeof(ImportItem) &&

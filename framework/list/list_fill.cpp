@@ -48,18 +48,14 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   InterfacePtr<IQX_PropertySet> properties;
   if (item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
     properties.Reset();
-  // The names every row is asked for, made once; never freed, as the string service may go first.
-  static const StringObjectPtr* const stateImageName = new StringObjectPtr(u"StateImageIndex");
-  static const StringObjectPtr* const imageName = new StringObjectPtr(u"ImageIndex");
-  LONG state = *stateImageName ? ItemNumber(properties.Get(), stateImageName->Get(), -1)
-                               : ItemNumber(properties.Get(), u"StateImageIndex", -1);
+  LONG state = ItemNumber(properties.Get(), u"StateImageIndex", -1);
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
-  row.iImage = *imageName ? ItemNumber(properties.Get(), imageName->Get(), -1) : ItemNumber(properties.Get(), u"ImageIndex", -1);
+  row.iImage = ItemNumber(properties.Get(), u"ImageIndex", -1);
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
     CreateImageLists();

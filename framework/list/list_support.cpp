@@ -49,12 +49,6 @@ LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing) {
   return ItemNumber(properties.Get(), name, missing);
 }
 
-LONG ItemNumber(IQX_PropertySet* properties, IStringObject* name, LONG missing) {
-  LONG value = missing;
-  if (!properties || !name || FAILED(properties->GetLongProperty(name, &value))) return missing;
-  return value;
-}
-
 LONG ItemNumber(IQX_PropertySet* properties, LPCWSTR name, LONG missing) {
   if (!properties) return missing;
   const StringObjectPtr* known = KnownName(name);

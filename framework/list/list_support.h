@@ -16,7 +16,5 @@ StringObjectPtr ItemText(IUnknown* item, LPCWSTR name);
 LONG ItemNumber(IUnknown* item, LPCWSTR name, LONG missing);
 // The same from the item's property set (null: none), for a caller that reads several properties of one item.
 LONG ItemNumber(IQX_PropertySet* properties, LPCWSTR name, LONG missing);
-// The same by a name's string object, for a caller that asks every row for it and keeps the object.
-LONG ItemNumber(IQX_PropertySet* properties, IStringObject* name, LONG missing);
 
 }  // namespace qxlib::list
