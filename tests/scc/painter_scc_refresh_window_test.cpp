@@ -29,10 +29,12 @@ class PainterSccRefreshWindowTest : public CommandDialogTest {
     RequestQueue::SetWaitStep(m_previousStep);
   }
 
-  // The client's queue starts its refresh and stays in it: its thread waits for the views' requests to stop
-  // coming, as after a workspace opens, for longer than the test runs.
+  // Every refresh the queue starts from now on stays under way for longer than the test runs: its thread
+  // waits that long for the views' requests to stop coming.
+  static void LengthenRefreshes() { RequestQueue::SetWaitStep(120000); }
+  // The client's queue starts its refresh and stays in it, as after a workspace opens.
   void StartLongRefresh() {
-    RequestQueue::SetWaitStep(120000);
+    LengthenRefreshes();
     ASSERT_EQ(S_OK, m_scc->QueueControl(0));
     ASSERT_EQ(kSccStateRefreshing, m_scc->State());
   }
@@ -70,6 +72,9 @@ class PainterSccRefreshWindowTest : public CommandDialogTest {
 TEST_F(PainterSccRefreshWindowTest, AddListsAndAddsEveryObjectWhileTheQueueRefreshes) {
   ConnectAlice();
   ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  // The library's first listing starts the queue's refresh itself: that one, too, must be the long one, or
+  // its drain could end the refresh during the command.
+  LengthenRefreshes();
   ShowLibraryEntries(u"app.qxl");
   Painter()->SetActiveView(Painter()->GetTreeView());
   ASSERT_NO_FATAL_FAILURE(StartLongRefresh());
