@@ -36,20 +36,33 @@ CQX_SourceControl* NewOfflineClient() {
   return client;
 }
 
+// A cache of the project's files, as the client keeps it.
+IKeyedCollectionObject* NewProjectCache(const Project& project) {
+  auto cache = ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase);
+  for (const auto& path : project.wide) qxlib::StoreRefreshStatus(cache, path.c_str(), 1, u"1.1");
+  return cache;
+}
+
+// Each project's backup is saved once here, so that a restore finds it whichever run comes first.
 bool Prepare() {
   if (!bench::PrepareSccBenchServer("scc-cache-bench-", &g_folder)) return false;
   for (int index : {0, 1}) {
-    if (!bench::MakeSccBenchProject(g_folder, kSizes[index], &g_projects[index])) return false;
-    g_projects[index].backup = u"B:\\p" + text::FromUtf8(std::to_string(kSizes[index])) + u".qxc";
+    Project& project = g_projects[index];
+    if (!bench::MakeSccBenchProject(g_folder, kSizes[index], &project)) return false;
+    project.backup = u"B:\\p" + text::FromUtf8(std::to_string(kSizes[index])) + u".qxc";
+    auto cache = NewProjectCache(project);
+    LONG lines = 0;
+    DWORD error = qxlib::WriteStatusBackup(cache, project.backup.c_str(), &lines);
+    cache->Release();
+    if (error) return false;
   }
   return true;
 }
 
-// A cache of the project's files, as the client keeps it, saved to the project's backup file.
+// The project's cache saved to its backup file.
 void SaveBackup(benchmark::State& state) {
   Project& project = g_projects[state.range(0)];
-  auto cache = ShrKeyedCollectionCreate(101, kShrKeysIgnoreCase);
-  for (const auto& path : project.wide) qxlib::StoreRefreshStatus(cache, path.c_str(), 1, u"1.1");
+  auto cache = NewProjectCache(project);
   for (auto _ : state) {
     LONG lines = 0;
     if (qxlib::WriteStatusBackup(cache, project.backup.c_str(), &lines) || lines != static_cast<LONG>(project.wide.size()))
@@ -98,10 +111,8 @@ void QueryInfo(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bool prepared = Prepare();
-  // Saved first: the others read the file it writes.
   if (prepared)
     bench::RegisterSccBenchRuns({{"SaveBackup/", SaveBackup},
                                  {"RestoreBackup/", RestoreBackup},
