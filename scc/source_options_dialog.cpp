@@ -441,9 +441,12 @@ void CQX_SourceOptionsDlg::ReleaseLineItems() {
   };
   for (size_t line = 0; line < lines; ++line) {
     if (line + kFetchedAhead < lines) {
+      // An item spans a few lines, and its release reads and frees fields from all of them.
       if (const auto* ahead = reinterpret_cast<const char*>(at(line + kFetchedAhead).item)) {
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(ahead + 64, 1);
+        __builtin_prefetch(ahead + 128, 1);
+        __builtin_prefetch(ahead + 192, 1);
       }
     }
     SourceOptionsLine& record = at(line);
