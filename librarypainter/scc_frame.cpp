@@ -128,15 +128,17 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
 // reads of it start coming into the cache, and its browser record with it: the selected entries lie anywhere
 // on the heap, and so do their places in the browser's table, larger than the caches in a long list; a walk
 // over thousands of them would otherwise wait on each one's label, bucket, node and record in turn.
-// A browser's selection gives its items in the order of its table of records: a copy of that table, read in
-// step with the items, names each one's record without a look-up. An item met out of that order is looked up,
-// its record asked for in steps as its turn nears.
+// A browser's selection gives its items in the order of its table of records: for a selection of many of them,
+// a copy of that table, read in step with the items, names each one's record without a look-up (the walk only
+// reads the items and shows nothing, so no record goes meanwhile). An item met out of that order, or of a few
+// selected among many, is looked up, its record asked for in steps as its turn nears.
 class SccItemsAhead {
  public:
-  SccItemsAhead(IEnumObjects* items, IUB_Browser* browser)
+  SccItemsAhead(IEnumObjects* items, IUB_Browser* browser, size_t count)
       : m_items(items), m_browser(dynamic_cast<CUB_Browser*>(browser)) {
     m_items->Reset();
-    if (m_browser) m_records = m_browser->SnapshotRecords();
+    if (m_browser && count * 4 >= static_cast<size_t>(m_browser->ShownCount()))
+      m_records = m_browser->SnapshotRecords();
   }
 
   // The next item, and its record when the walk knows it (else null: the browser is asked).
@@ -472,8 +474,9 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
   const StringObjectPtr typeName(u"Type");
   // Room for a key per item, made at once rather than by doubling over and over in a long list.
-  ShrTableReserve(request->keys, qxlib::SccItemCount(items));
-  qxlib::SccItemsAhead walk(items, Browser());
+  const ULONG count = qxlib::SccItemCount(items);
+  ShrTableReserve(request->keys, count);
+  qxlib::SccItemsAhead walk(items, Browser(), count);
   CUB_BrowserItem* shown = nullptr;
   bool known = false;
   for (InterfacePtr<IUB_ProviderItem> item; walk.Next(item, shown, known);) {
