@@ -8,7 +8,11 @@
 #include <qxshr190.h>
 #include <qxshr190/library.h>
 
+#include <memory>
+#include <vector>
+
 #include "framework/holders/list_object_ptr.h"
+#include "framework/holders/string_object_ptr.h"
 #include "framework/utilities/source_control_client.h"
 #include "framework/windows/qx_dialog.h"
 
@@ -22,7 +26,7 @@ inline constexpr int kSourceOptionsAdvanced = 10167;
 inline constexpr int kSourceOptionsComment = 10168;
 inline constexpr int kSourceOptionsCommentLabel = 10182;
 
-// The item data of every check-list line, from the IDE's shared allocator.
+// The item data of every check-list line, kept by the dialog until it goes.
 struct SourceOptionsLine {
   IUnknown* item;  // referenced by the line
   LONG status;     // the SCC status word the line was listed with
@@ -76,6 +80,10 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
 
   // Adds one line when its text is new (checked: nonzero checks it).
   void AddItem(LPCWSTR text, IUnknown* item, LONG checked, LONG status);
+  // A new line's record, from the dialog's own blocks; null when no room can be made.
+  SourceOptionsLine* NewLineRecord();
+  // Releases every line's item.
+  void ReleaseLineItems();
   // A file's line, or a library entry's line (text, export file name, library path), after the check rule.
   void AddFileLine(LPCWSTR path, IUnknown* item);
   void AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR libraryPath, IUnknown* item);
@@ -121,4 +129,11 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
   WCHAR m_logText[460] = {};
   WCHAR m_commandLabel[30] = {};
   LONG m_mapRefreshRate = 10;
+  // The lines' records, many to a block: a list of thousands would otherwise hold a block of the heap per line
+  // until the dialog goes, each freed on its own among the others.
+  static constexpr size_t kLinesPerBlock = 256;
+  std::vector<std::unique_ptr<SourceOptionsLine[]>> m_lineBlocks;
+  size_t m_linesInLastBlock = kLinesPerBlock;
+  // The list-line text every library object's item is made with: empty, one for all of them.
+  StringObjectPtr m_emptyDetails;
 };

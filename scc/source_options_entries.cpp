@@ -198,7 +198,9 @@ HRESULT CQX_SourceOptionsDlg::CreateQXLObject(LPCWSTR name, LPCWSTR libraryPath,
   }
   InterfacePtr<IUnknown> item;
   InterfacePtr<IQX_ServiceContainer> services = ServicesOf(m_workspace);
-  const HRESULT created = kind->create(services.Get(), url.Get(), StringObjectPtr(u"").Get(), IID_IUB_ProviderItem,
+  // The item only reads the list-line text it is made with: every object's item shares one empty text.
+  if (!m_emptyDetails) m_emptyDetails = StringObjectPtr(u"");
+  const HRESULT created = kind->create(services.Get(), url.Get(), m_emptyDetails.Get(), IID_IUB_ProviderItem,
                                        reinterpret_cast<void**>(item.Out()));
   if (FAILED(created) || !item || !exportSuffix || !*exportSuffix) return created;
 

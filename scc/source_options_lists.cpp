@@ -83,8 +83,7 @@ void CQX_SourceOptionsDlg::AddItem(LPCWSTR text, IUnknown* item, LONG checked, L
     shown = restored;
   const LRESULT line = SendMessageW(m_listWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   if (line >= 0) {
-    auto* record = static_cast<SourceOptionsLine*>(ShrAlloc(sizeof(SourceOptionsLine)));
-    if (record) {
+    if (SourceOptionsLine* record = NewLineRecord()) {
       item->AddRef();
       record->item = item;
       record->status = status;

@@ -301,10 +301,17 @@ HRESULT CUB_ListBrowser::GetSelection(IEnumObjects** selection) {
   *selection = nullptr;
   const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
   RecordAddresses selectedRecords(static_cast<size_t>(std::max(rows, 0)));
-  for (int row = 0; row < rows; ++row) {
-    if (!(SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)) continue;
-    CUB_ListBrowserItem* record = RecordAt(row);
+  auto keep = [&](CUB_ListBrowserItem* record) {
     if (record && record != m_listed) selectedRecords.Insert(record);
+  };
+  // The selected rows' records in one go where the list allows it: two messages a row each wait on the row's
+  // place in memory, which on a long list is anywhere.
+  if (std::vector<LPARAM> params; platform::ReadListItemParamsInState(m_list, LVIS_SELECTED, &params)) {
+    for (LPARAM param : params) keep(reinterpret_cast<CUB_ListBrowserItem*>(param));
+  } else {
+    for (int row = 0; row < rows; ++row)
+      if (SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
+        keep(RecordAt(row));
   }
   ListObjectPtr selected;
   if (!selected) return E_POINTER;

@@ -448,6 +448,19 @@ bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
   return true;
 }
 
+bool ReadListItemParamsInState(HWND list, UINT mask, std::vector<LPARAM>* params) {
+  if (!params) return false;
+  params->clear();
+  // As ReadListItemParams: in place, only on the thread that handles the list's messages.
+  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
+  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
+  if (!st) return false;
+  st->items.ForEach([params, mask](size_t, commctrl::ListItem* item) {
+    if (item->state & mask) params->push_back(item->param);
+  });
+  return true;
+}
+
 bool SetListItemTexts(HWND list, int row, const LVITEMW* cells, size_t count) {
   if (!cells && count) return false;
   // As ReadListItemParams: in place, only on the thread that handles the list's messages.

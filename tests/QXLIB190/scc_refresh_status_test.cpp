@@ -5,6 +5,9 @@
 #include <win/sync.h>
 #include <win/text.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "entrydialogs/records/entry_records.h"
 #include "framework/utilities/source_control_client.h"
 #include "librarypainter/painter.h"
@@ -133,8 +136,24 @@ TEST_F(SccRefreshStatusTest, ALibraryRefreshesOnAWorkerWhileTheStatusLineCounts)
   CloseHandle(entered);
 }
 
+// The items of an enumerator in the reverse order, in a new one.
+InterfacePtr<IEnumObjects> Reversed(IEnumObjects* items) {
+  std::vector<InterfacePtr<IUnknown>> taken;
+  items->Reset();
+  for (InterfacePtr<IUnknown> item; items->Next(1, item.Out(), nullptr) == S_OK; item.Reset())
+    taken.push_back(item);
+  InterfacePtr<ICollectionObject> collection;
+  InterfacePtr<IEnumObjects> reversed;
+  if (FAILED(ShrCollectionCreate(collection.Out()))) return reversed;
+  for (auto at = taken.rbegin(); at != taken.rend(); ++at) collection->Append(at->Get());
+  collection->Enumerate(reversed.Out());
+  return reversed;
+}
+
 // The builder of the threaded refresh over every entry of the library: a file per entry, in the order the
 // selection gives them, each named as its row and beside its library; a file already asked for is not again.
+// The selection as the browser gives it and reversed: the builder reads the browser's own order in step with its
+// records, and looks up an item met out of that order.
 TEST_F(SccRefreshStatusTest, TheStatusBuilderGivesEachSelectedEntryOnceInSelectionOrder) {
   ShowLibraryEntries(u"app.qxl");
   HWND list = ListControl();
@@ -142,33 +161,40 @@ TEST_F(SccRefreshStatusTest, TheStatusBuilderGivesEachSelectedEntryOnceInSelecti
   ASSERT_GT(rows, 4) << "more entries than the builder reads ahead";
   for (int row = 0; row < rows; ++row) automation::SelectListRow(list, row, row ? MK_CONTROL : 0);
   automation::PumpMessages();
-  const std::vector<std::u16string> order = ListSelectionOrder();
-  ASSERT_EQ(static_cast<size_t>(rows), order.size());
+  const std::vector<std::u16string> given = ListSelectionOrder();
+  ASSERT_EQ(static_cast<size_t>(rows), given.size());
 
   CPL_View* view = Painter()->GetListView();
   ShrPool* pool = m_context->pool;
-  SccStatusRequest request{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass);
-    InterfacePtr<IEnumObjects> selection;
-    ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
-    // The second pass asks for the same files: every one is known already.
-    EXPECT_EQ(pass ? 0 : rows, view->CollectSccStatusFiles(pool, selection.Get(), &request));
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "as the browser gives it");
+    std::vector<std::u16string> order = given;
+    if (reversed) std::reverse(order.begin(), order.end());
+    SccStatusRequest request{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      InterfacePtr<IEnumObjects> selection;
+      ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
+      if (reversed) selection = Reversed(selection.Get());
+      ASSERT_TRUE(selection);
+      // The second pass asks for the same files: every one is known already.
+      EXPECT_EQ(pass ? 0 : rows, view->CollectSccStatusFiles(pool, selection.Get(), &request));
+    }
+    std::vector<std::u16string> names;
+    request.records->cursor = nullptr;
+    request.records->previous = nullptr;
+    while (auto* record = static_cast<SccFileRecord*>(ShrListNext(request.records))) {
+      const std::u16string name = record->exportName ? record->exportName : u"";
+      const std::u16string label = names.size() < order.size() ? order[names.size()] : u"";
+      EXPECT_EQ(0u, name.find(label + u".sr")) << text::ToUtf8(name);
+      EXPECT_EQ(text::ToLower(SamplePath(name)), std::u16string(record->fullPath));
+      EXPECT_EQ(SamplePath(u"app.qxl"), std::u16string(record->libraryPath ? record->libraryPath : u""));
+      names.push_back(name);
+    }
+    EXPECT_EQ(order.size(), names.size());
+    PL_UtilFreeRecordList(pool, request.records);
+    ShrTableDestroy(request.keys);
   }
-  std::vector<std::u16string> names;
-  request.records->cursor = nullptr;
-  request.records->previous = nullptr;
-  while (auto* record = static_cast<SccFileRecord*>(ShrListNext(request.records))) {
-    const std::u16string name = record->exportName ? record->exportName : u"";
-    const std::u16string label = names.size() < order.size() ? order[names.size()] : u"";
-    EXPECT_EQ(0u, name.find(label + u".sr")) << text::ToUtf8(name);
-    EXPECT_EQ(text::ToLower(SamplePath(name)), std::u16string(record->fullPath));
-    EXPECT_EQ(SamplePath(u"app.qxl"), std::u16string(record->libraryPath ? record->libraryPath : u""));
-    names.push_back(name);
-  }
-  EXPECT_EQ(order.size(), names.size());
-  PL_UtilFreeRecordList(pool, request.records);
-  ShrTableDestroy(request.keys);
 }
 
 TEST_F(SccRefreshStatusTest, WithoutAClientTheCommandsAreSilent) {

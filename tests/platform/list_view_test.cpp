@@ -698,8 +698,8 @@ TEST_F(ListViewTest, TheClassCanBeSuperclassed) {
   DestroyWindow(m_list);
 }
 
-// The rows' item data read in one go are what the list answers row by row, whatever inserts, deletes and sorts
-// came before.
+// The rows' item data read in one go are what the list answers row by row, whatever inserts, deletes, sorts
+// and selections came before; and so are those of the selected rows alone.
 TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
   MakeList(LVS_REPORT);
   std::mt19937 random(11);
@@ -719,13 +719,27 @@ TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
     }
     return params;
   };
+  auto selectedRowByRow = [&] {
+    std::vector<LPARAM> params;
+    for (int row = 0; row < ListView_GetItemCount(m_list); ++row) {
+      if (!(ListView_GetItemState(m_list, row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+      LVITEMW read{};
+      read.mask = LVIF_PARAM;
+      read.iItem = row;
+      EXPECT_TRUE(ListView_GetItem(m_list, &read));
+      params.push_back(read.lParam);
+    }
+    return params;
+  };
   std::vector<LPARAM> params;
   EXPECT_TRUE(platform::ReadListItemParams(m_list, &params));
+  EXPECT_TRUE(params.empty());
+  EXPECT_TRUE(platform::ReadListItemParamsInState(m_list, LVIS_SELECTED, &params));
   EXPECT_TRUE(params.empty());
   LPARAM next = 1;
   for (int step = 0; step < 600; ++step) {
     const int rows = ListView_GetItemCount(m_list);
-    switch (random() % 7) {
+    switch (random() % 9) {
       case 0:
         if (rows) ListView_DeleteItem(m_list, static_cast<int>(random() % rows));
         break;
@@ -741,15 +755,30 @@ TEST_F(ListViewTest, ItemDataReadInOneGoMatchTheRows) {
           EXPECT_TRUE(ListView_SetItem(m_list, &item));
         }
         break;
+      case 3:
+      case 4:
+        if (rows) {
+          const int row = static_cast<int>(random() % rows);
+          const UINT state = ListView_GetItemState(m_list, row, LVIS_SELECTED) ^ LVIS_SELECTED;
+          ListView_SetItemState(m_list, row, state, LVIS_SELECTED);
+        }
+        break;
       default: Add(u"row", next++, static_cast<int>(random() % (rows + 1)));
     }
     if (step % 25 == 0 || step == 599) {
+      ASSERT_TRUE(platform::ReadListItemParamsInState(m_list, LVIS_SELECTED, &params));
+      ASSERT_EQ(selectedRowByRow(), params) << "after step " << step;
       ASSERT_TRUE(platform::ReadListItemParams(m_list, &params));
       ASSERT_EQ(rowByRow(), params) << "after step " << step;
     }
   }
   EXPECT_GT(params.size(), 100u);
+  ASSERT_TRUE(platform::ReadListItemParamsInState(m_list, LVIS_SELECTED, &params));
+  EXPECT_FALSE(params.empty());
+  EXPECT_LT(params.size(), static_cast<size_t>(ListView_GetItemCount(m_list)));
   EXPECT_FALSE(platform::ReadListItemParams(Parent(), &params)) << "not a list view";
+  EXPECT_TRUE(params.empty());
+  EXPECT_FALSE(platform::ReadListItemParamsInState(Parent(), LVIS_SELECTED, &params)) << "not a list view";
   EXPECT_TRUE(params.empty());
 }
 
