@@ -282,7 +282,8 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   // where the rows of a sorted list would jump to a new place for each row.
   const std::vector<std::pair<CUB_ListBrowserItem*, int>> visit = InMemoryOrder(rows);
   // Made one by one in place: a pass that only clears tens of thousands of keys first would write them twice,
-  // the first time out of cache before the second.
+  // the first time out of cache before the second. Their texts lie in a few blocks let go with them.
+  qxlib::SortKeyTexts texts;
   std::vector<qxlib::RowSortKey> keys;
   keys.reserve(static_cast<size_t>(count));
   std::vector<int> rowOfKey;
@@ -300,7 +301,7 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
       read.haveType = true;
       read.type = std::move(filledType);
     }
-    keys.push_back(qxlib::MakeRowSortKey(record, *column, &shared, &read));
+    keys.push_back(qxlib::MakeRowSortKey(record, *column, texts, &shared, &read));
     rowOfKey.push_back(row);
     if (record) record->SetSortKey(&keys.back());
   }

@@ -31,10 +31,10 @@ const std::u16string& DriveType() {
   return drive;
 }
 
-std::u16string PropertyText(IUB_ProviderItem* item, const StringObjectPtr& name) {
+StringObjectPtr PropertyValue(IUB_ProviderItem* item, const StringObjectPtr& name) {
   StringObjectPtr value;
-  if (!name || !ItemUtilities::GetItemProperty(item, name, value) || !value.GetText()) return {};
-  return value.GetText();
+  if (!name || !ItemUtilities::GetItemProperty(item, name, value)) return {};
+  return value;
 }
 
 std::u16string PropertyText(IUB_ProviderItem* item, LPCWSTR name) {
@@ -97,25 +97,44 @@ LONG LeadingNumber(std::u16string_view text) {
                                                  std::numeric_limits<LONG>::max()));
 }
 
-RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, RowSortKeyContext* context,
-                          const RowSortValues* known) {
+std::u16string_view SortKeyTexts::Keep(std::u16string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > m_left) {
+    // Each block twice the last, up to a limit: a few serve tens of thousands of rows, and a lone comparison
+    // takes little.
+    constexpr size_t kFirst = 256, kLargest = size_t{1} << 16;
+    const size_t size = std::max(text.size(), m_blocks.empty() ? kFirst : std::min(kLargest, 2 * m_size));
+    m_blocks.emplace_back(new char16_t[size]);
+    m_free = m_blocks.back().get();
+    m_left = m_size = size;
+  }
+  std::copy(text.begin(), text.end(), m_free);
+  const std::u16string_view kept(m_free, text.size());
+  m_free += text.size();
+  m_left -= text.size();
+  return kept;
+}
+
+std::u16string_view SortKeyTexts::KeepRepeated(std::u16string_view text) {
+  if (text != m_repeated) m_repeated = Keep(text);
+  return m_repeated;
+}
+
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, SortKeyTexts& texts,
+                          RowSortKeyContext* context, const RowSortValues* known) {
   RowSortKey made;
   if (!row) return made;
   IUB_ProviderItem* item = row->Item();
-  // The value is read where it lies; only a text column keeps a copy, as number and date columns compare by
-  // what is read from it.
-  std::u16string readValue;
-  const char16_t* value = u"";
-  if (known && known->haveKey) {
-    if (known->key.GetText()) value = known->key.GetText();
-  } else {
-    readValue = PropertyText(item, column.propertyName);
-    value = readValue.c_str();
-  }
-  if (known && known->haveType)
-    made.type = known->type.GetText() ? known->type.GetText() : u"";
-  else
-    made.type = PropertyText(item, u"Type");
+  // The values are read where they lie; a text column keeps a copy of its value in the sort's texts, as number
+  // and date columns compare by what is read from it.
+  StringObjectPtr readValue, readType;
+  if (!known || !known->haveKey) readValue = PropertyValue(item, column.propertyName);
+  if (!known || !known->haveType) readType = list::ItemText(item, u"Type");
+  const char16_t* value = (known && known->haveKey ? known->key : readValue).GetText();
+  if (!value) value = u"";
+  const char16_t* typeText = (known && known->haveType ? known->type : readType).GetText();
+  const std::u16string_view type = typeText ? std::u16string_view(typeText) : std::u16string_view();
+  made.type = texts.KeepRepeated(type);
   if (CUB_ListBrowserItem* parent = row->Parent()) {
     if (context && context->parent == parent) {
       made.parentIsLibrary = context->parentIsLibrary;
@@ -124,21 +143,25 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
       if (context) *context = {parent, made.parentIsLibrary};
     }
   }
+  std::u16string joined;
   if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
       column.sortState == kSortKeepOrder) {
     // Drives sort by the order they give themselves, not by their labels.
-    if (text::EqualNoCase(made.type, DriveType())) readValue = PropertyText(item, u"SortOn");
-    else if (value != readValue.c_str()) readValue = value;
-    readValue.insert(0, made.type);
-    value = readValue.c_str();
+    StringObjectPtr sortOn;
+    if (text::EqualNoCase(type, DriveType())) {
+      sortOn = list::ItemText(item, u"SortOn");
+      value = sortOn.GetText() ? sortOn.GetText() : u"";
+    }
+    joined.assign(type).append(value);
+    value = joined.c_str();
   }
-  made.category = CategoryRank(made.type);
+  made.category = CategoryRank(type);
   if (column.sortType == kSortNumeric)
     made.number = LeadingNumber(value);
   else if (column.sortType == kSortDate)
     made.hasDate = ShrParseDateTime(value, &made.date) != 0;
   else if (column.sortType == kSortString)
-    made.key = value == readValue.c_str() ? std::move(readValue) : std::u16string(value);
+    made.key = texts.Keep(value);
   return made;
 }
 
@@ -344,6 +367,7 @@ extern "C" __attribute__((visibility("default"))) int UBListViewCompareFunction(
   // The browser's own sort made every row's key beforehand; any other caller gets them made here.
   if (first->SortKey() && second->SortKey())
     return qxlib::CompareRowSortKeys(*first->SortKey(), *second->SortKey(), *sortedOn);
-  return qxlib::CompareRowSortKeys(qxlib::MakeRowSortKey(first, *sortedOn), qxlib::MakeRowSortKey(second, *sortedOn),
-                                   *sortedOn);
+  qxlib::SortKeyTexts texts;
+  return qxlib::CompareRowSortKeys(qxlib::MakeRowSortKey(first, *sortedOn, texts),
+                                   qxlib::MakeRowSortKey(second, *sortedOn, texts), *sortedOn);
 }

@@ -5,7 +5,9 @@
 
 #include <qxshr190.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/holders/string_object_ptr.h"
@@ -15,9 +17,28 @@ class CUB_ListBrowserItem;
 
 namespace qxlib {
 
+// The characters of one sort's keys, copied into a few large blocks that go together: a block per row's text,
+// freed at the end of a sort of tens of thousands of rows, is freed long after it was written, out of cache,
+// and the allocator then walks every one of them again to merge them.
+class SortKeyTexts {
+ public:
+  // A copy of the text, valid as long as the store.
+  std::u16string_view Keep(std::u16string_view text);
+  // The same for a text that mostly repeats the one kept before by this call (a row's type), kept once.
+  std::u16string_view KeepRepeated(std::u16string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  char16_t* m_free = nullptr;
+  size_t m_left = 0;
+  size_t m_size = 0;  // the last block's
+  std::u16string_view m_repeated;
+};
+
+// Views into the SortKeyTexts it was made with.
 struct RowSortKey {
-  std::u16string key;        // text columns: the value; in the type-first states the type followed by the value
-  std::u16string type;       // the item's "Type"
+  std::u16string_view key;   // text columns: the value; in the type-first states the type followed by the value
+  std::u16string_view type;  // the item's "Type"
   bool parentIsLibrary = false;
   LONG number = 0;           // numeric columns: the key's leading decimal number
   bool hasDate = false;      // date columns: whether the key reads as a date
@@ -40,8 +61,9 @@ struct RowSortValues {
   StringObjectPtr type;
 };
 
-// The key of a row for the column as it is sorted now; a context carries what the rows of one sort share.
-RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column,
+// The key of a row for the column as it is sorted now, its texts kept in texts; a context carries what the
+// rows of one sort share.
+RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, SortKeyTexts& texts,
                           RowSortKeyContext* context = nullptr, const RowSortValues* known = nullptr);
 // Negative, 0 or positive: the order of two rows on the column. Antisymmetric and transitive, so any sort
 // gives one order; rows that compare equal keep the order they had.
