@@ -310,7 +310,7 @@ void CUB_ListBrowser::SortByColumn(LONG index, LONG toggle, bool textsCurrent) {
   if (everyRowHasRecord) {
     // The keys are compared here, side by side in one array, in the one stable order the comparison gives
     // (it is a total one); the list then only places its rows by their ranks.
-    std::vector<int> order = qxlib::SortedRowOrder(keys, rowOfKey, *column);
+    std::vector<int> order = qxlib::SortedRowOrder(keys, rowOfKey, *column, &shared);
     ranks.resize(static_cast<size_t>(count));
     bool moves = false;
     for (int place = 0; place < count; ++place) {

@@ -120,10 +120,31 @@ std::u16string_view SortKeyTexts::KeepRepeated(std::u16string_view text) {
   return m_repeated;
 }
 
+void SharedKeyStart::Add(std::u16string_view value) {
+  if (values++ == 0) {
+    first = value;
+    alike = same = value.size();
+    return;
+  }
+  if (alike == 0) return;
+  const size_t limit = std::min(alike, value.size());
+  size_t i = 0;
+  for (const size_t sameLimit = std::min(same, limit); i < sameLimit && value[i] == first[i];) ++i;
+  same = i;
+  while (i < limit && UpperOf(value[i]) == UpperOf(first[i])) ++i;
+  alike = i;
+}
+
 RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn& column, SortKeyTexts& texts,
                           RowSortKeyContext* context, const RowSortValues* known) {
   RowSortKey made;
-  if (!row) return made;
+  // A text value joins the start the context's values share while it is at hand.
+  const bool typeFirst = column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
+                         column.sortState == kSortKeepOrder;
+  if (!row) {
+    if (context && column.sortType == kSortString) context->start.Add({});
+    return made;
+  }
   IUB_ProviderItem* item = row->Item();
   // The values are read where they lie; a text column keeps a copy of its value in the sort's texts, as number
   // and date columns compare by what is read from it.
@@ -140,12 +161,14 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
       made.parentIsLibrary = context->parentIsLibrary;
     } else {
       made.parentIsLibrary = text::EqualNoCase(PropertyText(parent->Item(), u"Type"), u"Library");
-      if (context) *context = {parent, made.parentIsLibrary};
+      if (context) {
+        context->parent = parent;
+        context->parentIsLibrary = made.parentIsLibrary;
+      }
     }
   }
   std::u16string joined;
-  if (column.sortState == kSortTypeThenAscending || column.sortState == kSortTypeThenDescending ||
-      column.sortState == kSortKeepOrder) {
+  if (typeFirst) {
     // Drives sort by the order they give themselves, not by their labels.
     StringObjectPtr sortOn;
     if (text::EqualNoCase(type, DriveType())) {
@@ -162,6 +185,8 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
     made.hasDate = ShrParseDateTime(value, &made.date) != 0;
   else if (column.sortType == kSortString)
     made.key = texts.Keep(value);
+  if (context && column.sortType == kSortString)
+    context->start.Add(made.key.substr(typeFirst ? std::min(made.type.size(), made.key.size()) : 0));
   return made;
 }
 
@@ -251,18 +276,10 @@ size_t TypeSkip(const RowSortKey& key, bool typeFirst) {
 
 SharedStart SharedStartOf(const std::vector<RowSortKey>& keys, bool typeFirst) {
   if (keys.empty()) return {};
-  const std::u16string_view first = std::u16string_view(keys[0].key).substr(TypeSkip(keys[0], typeFirst));
-  size_t alike = first.size(), same = first.size();
-  for (size_t at = 1; at < keys.size() && alike > 0; ++at) {
-    const std::u16string_view value = std::u16string_view(keys[at].key).substr(TypeSkip(keys[at], typeFirst));
-    const size_t limit = std::min(alike, value.size());
-    size_t i = 0;
-    for (const size_t sameLimit = std::min(same, limit); i < sameLimit && value[i] == first[i];) ++i;
-    same = i;
-    while (i < limit && UpperOf(value[i]) == UpperOf(first[i])) ++i;
-    alike = i;
-  }
-  return {alike, same >= alike};
+  SharedKeyStart start;
+  for (size_t at = 0; at < keys.size() && (at == 0 || start.alike > 0); ++at)
+    start.Add(std::u16string_view(keys[at].key).substr(TypeSkip(keys[at], typeFirst)));
+  return {start.alike, start.same >= start.alike};
 }
 
 PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typeFirst, LONG sortType,
@@ -297,13 +314,17 @@ PackedRowKey Pack(const RowSortKey& key, uint32_t place, uint32_t type, bool typ
 }  // namespace
 
 std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::vector<int>& rowOfKey,
-                                const CUB_ListBrowserColumn& column) {
+                                const CUB_ListBrowserColumn& column, const RowSortKeyContext* made) {
   LONG state = column.sortState;
   bool typeFirst = state == kSortTypeThenAscending || state == kSortTypeThenDescending || state == kSortKeepOrder;
   std::unordered_map<std::u16string_view, uint32_t> typeNumbers;
   // Packed as each key is read, straight into its row's place: the stable sort then keeps equal rows in
   // their order, while the keys are read once, in the order they were made.
-  const SharedStart shared = column.sortType == kSortString ? SharedStartOf(keys, typeFirst) : SharedStart{};
+  SharedStart shared;
+  if (column.sortType == kSortString && made && made->start.values == keys.size())
+    shared = {made->start.alike, made->start.same >= made->start.alike};
+  else if (column.sortType == kSortString)
+    shared = SharedStartOf(keys, typeFirst);
   std::vector<PackedRowKey> packed(keys.size());
   for (size_t at = 0; at < keys.size(); ++at) {
     auto number = typeNumbers.try_emplace(keys[at].type, static_cast<uint32_t>(typeNumbers.size())).first->second;

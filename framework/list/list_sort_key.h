@@ -47,10 +47,21 @@ struct RowSortKey {
   int category = 0;          // the type's category: folders, workspaces, targets, libraries, the rest
 };
 
+// The characters every text value of one sort shares at its start (after the type where it comes first),
+// alike but for case, and how many of them are written alike as well; worked out as the keys are made.
+struct SharedKeyStart {
+  size_t values = 0;           // the values looked at
+  std::u16string_view first;   // the first of them
+  size_t alike = 0;
+  size_t same = 0;
+  void Add(std::u16string_view value);
+};
+
 // What the keys of one sort share: rows mostly have one parent, whose type is read once.
 struct RowSortKeyContext {
   CUB_ListBrowserItem* parent = nullptr;
   bool parentIsLibrary = false;
+  SharedKeyStart start;  // text columns: of the keys made with the context
 };
 
 // Values of a row's item read already, as its cells were written, so that its key reads them no second time.
@@ -70,8 +81,9 @@ RowSortKey MakeRowSortKey(CUB_ListBrowserItem* row, const CUB_ListBrowserColumn&
 int CompareRowSortKeys(const RowSortKey& first, const RowSortKey& second, const CUB_ListBrowserColumn& column);
 // The rows in the order CompareRowSortKeys gives, equal ones in the order of their rows: keys[i] is the key of
 // row rowOfKey[i], rowOfKey being a permutation of the rows.
+// made: the context every key was made with, whose shared start is then not looked for again.
 std::vector<int> SortedRowOrder(const std::vector<RowSortKey>& keys, const std::vector<int>& rowOfKey,
-                                const CUB_ListBrowserColumn& column);
+                                const CUB_ListBrowserColumn& column, const RowSortKeyContext* made = nullptr);
 // The leading decimal number of a text (blanks and a sign allowed), held to the range of 32 bits; 0 when
 // the text starts with none.
 LONG LeadingNumber(std::u16string_view text);
