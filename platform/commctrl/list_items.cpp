@@ -36,12 +36,18 @@ int SortedPlace(ListState& st, std::u16string_view label, bool descending) {
   return low;
 }
 
-bool Matches(const ListItem* item, UINT flags) {
+// The state bits an LVM_GETNEXTITEM search's flags ask for.
+UINT StatesOf(UINT flags) {
   UINT wanted = 0;
   if (flags & LVNI_SELECTED) wanted |= LVIS_SELECTED;
   if (flags & LVNI_FOCUSED) wanted |= LVIS_FOCUSED;
   if (flags & LVNI_CUT) wanted |= LVIS_CUT;
   if (flags & LVNI_DROPHILITED) wanted |= LVIS_DROPHILITED;
+  return wanted;
+}
+
+bool Matches(const ListItem* item, UINT flags) {
+  const UINT wanted = StatesOf(flags);
   return (item->state & wanted) == wanted;
 }
 
@@ -117,6 +123,7 @@ int InsertItem(const std::shared_ptr<ListState>& st, const LVITEMW* in) {
   if (in->mask & LVIF_STATE) item->state = in->state & in->stateMask;
   if ((st->extendedStyle & LVS_EX_CHECKBOXES) && !(item->state & LVIS_STATEIMAGEMASK))
     item->state |= INDEXTOSTATEIMAGEMASK(1);
+  st->heldStates |= item->state;
   DWORD style = StyleOf(st->window);
   int index = std::min(in->iItem, Count(*st));
   if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !item->label.textCallback)
@@ -153,6 +160,7 @@ BOOL DeleteItem(const std::shared_ptr<ListState>& st, int index) {
   index = IndexOf(*st, id, index);  // the parent may have changed the list meanwhile
   if (index < 0) return TRUE;
   st->items.erase(static_cast<size_t>(index));
+  if (Count(*st) == 0) st->heldStates = 0;
   if (st->selectionMark == index)
     st->selectionMark = -1;
   else if (st->selectionMark > index)
@@ -180,6 +188,7 @@ BOOL DeleteAllItems(const std::shared_ptr<ListState>& st, bool destroying) {
     if (Count(*st) > index) st->items.erase(static_cast<size_t>(index));
   }
   st->deletingAll = false;
+  st->heldStates = 0;
   st->selectionMark = -1;
   st->top = 0;
   if (!destroying) Refresh(*st);
@@ -301,6 +310,7 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
       if (single) apply &= ~LVIS_SELECTED;
       item->state = (item->state & ~apply) | (state & apply);
     });
+    st->heldStates |= state & mask;
     NotifyList(*st, LVN_ITEMCHANGED, -1, 0, LVIF_STATE, state & mask, 0);
     Refresh(*st);
     return TRUE;
@@ -327,6 +337,7 @@ BOOL ChangeState(const std::shared_ptr<ListState>& st, int index, UINT state, UI
   if (NotifyList(*st, LVN_ITEMCHANGING, index, 0, LVIF_STATE, newState, oldState)) return FALSE;
   if ((index = IndexOf(*st, id, index)) < 0) return FALSE;
   At(*st, index)->state = newState;
+  st->heldStates |= newState;
   Refresh(*st);
   NotifyList(*st, LVN_ITEMCHANGED, index, 0, LVIF_STATE, newState, oldState);
   return TRUE;
@@ -343,6 +354,7 @@ void SelectOnly(const std::shared_ptr<ListState>& st, int index) {
 }
 
 int NextItem(const std::shared_ptr<ListState>& st, int start, UINT flags) {
+  if (const UINT wanted = StatesOf(flags); (wanted & st->heldStates) != wanted) return -1;
   int count = Count(*st);
   if (UINT direction = flags & LVNI_DIRECTIONMASK) {
     if (!Valid(*st, start)) return -1;
@@ -386,6 +398,7 @@ int FindItem(const std::shared_ptr<ListState>& st, int start, const LVFINDINFOW*
 }
 
 int SelectedCount(ListState& st) {
+  if (!(st.heldStates & LVIS_SELECTED)) return 0;
   int selected = 0;
   st.items.ForEach([&](size_t, ListItem* item) {
     if (item->state & LVIS_SELECTED) ++selected;
@@ -430,6 +443,7 @@ void MakeCheckBoxImages(ListState& st) {
   st.items.ForEach([](size_t, ListItem* item) {
     if (!(item->state & LVIS_STATEIMAGEMASK)) item->state |= INDEXTOSTATEIMAGEMASK(1);
   });
+  st.heldStates |= INDEXTOSTATEIMAGEMASK(1);
 }
 
 }  // namespace platform::commctrl::list

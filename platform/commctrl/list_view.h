@@ -251,6 +251,9 @@ struct ListState {
   int scrollX = 0;  // pixels scrolled to the right
   int listColumnWidth = 100;
   int selectionMark = -1;
+  // Every state bit an item may hold: or-ed in wherever an item's state is set, dropped when the list
+  // empties. A search for a state no item can hold (the focus of a list just filled) walks no row.
+  UINT heldStates = 0;
   int hot = -1;
   HWND edit = nullptr;
   uint64_t editing = 0;  // the item whose label is edited

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -363,6 +364,73 @@ TEST_F(ListViewTest, GetNextItemFollowsFlagsAndDirections) {
   SendMessageW(m_list, LVM_SETVIEW, LV_VIEW_LIST, 0);
   int perColumn = static_cast<int>(SendMessageW(m_list, LVM_GETCOUNTPERPAGE, 0, 0));
   EXPECT_EQ(perColumn > 5 ? -1 : perColumn, ListView_GetNextItem(m_list, 0, LVNI_TORIGHT));
+}
+
+// However an item's state was set, the searches for it find it, also in a list emptied and filled again
+// (a list just filled holds no selection or focus, and is not walked to learn so).
+TEST_F(ListViewTest, StatesAreFoundHoweverTheyWereSetAfterTheListEmptied) {
+  constexpr UINT kBoth = LVIS_SELECTED | LVIS_FOCUSED;
+  struct Way {
+    const char* name;
+    std::function<void()> set;  // selects and focuses row 2, or selects every row and focuses row 2
+    UINT selected;
+  };
+  const Way ways[] = {
+      {"inserted with its state",
+       [this] {
+         LVITEMW item = Row(2, u"new");
+         item.mask |= LVIF_STATE;
+         item.state = item.stateMask = kBoth;
+         ListView_InsertItem(m_list, &item);
+       },
+       1},
+      {"one item's state", [this] { ListView_SetItemState(m_list, 2, kBoth, kBoth); }, 1},
+      {"by LVM_SETITEM",
+       [this] {
+         LVITEMW item{};
+         item.mask = LVIF_STATE;
+         item.iItem = 2;
+         item.state = item.stateMask = kBoth;
+         ListView_SetItem(m_list, &item);
+       },
+       1},
+      {"every item's selection, then one focus",
+       [this] {
+         ListView_SetItemState(m_list, -1, LVIS_SELECTED, LVIS_SELECTED);
+         ListView_SetItemState(m_list, 2, LVIS_FOCUSED, LVIS_FOCUSED);
+       },
+       4},
+  };
+  const std::pair<const char*, std::function<void()>> empties[] = {
+      {"all at once", [this] { ListView_DeleteAllItems(m_list); }},
+      {"one by one",
+       [this] {
+         while (ListView_GetItemCount(m_list) > 0) ListView_DeleteItem(m_list, 0);
+       }},
+  };
+  for (const auto& [emptyName, empty] : empties) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + ", emptied " + emptyName);
+      MakeList(LVS_REPORT);
+      for (auto label : {u"a", u"b", u"c"}) Add(label);
+      ListView_SetItemState(m_list, 1, kBoth, kBoth);
+      empty();
+      for (auto label : {u"d", u"e", u"f", u"g"}) Add(label);
+      EXPECT_EQ(-1, ListView_GetNextItem(m_list, -1, LVNI_FOCUSED));
+      EXPECT_EQ(-1, ListView_GetNextItem(m_list, -1, LVNI_SELECTED));
+      EXPECT_EQ(0u, ListView_GetSelectedCount(m_list));
+      way.set();
+      EXPECT_EQ(2, ListView_GetNextItem(m_list, -1, LVNI_FOCUSED));
+      EXPECT_EQ(2, ListView_GetNextItem(m_list, 1, LVNI_SELECTED | LVNI_FOCUSED));
+      EXPECT_EQ(2, ListView_GetNextItem(m_list, 4, LVNI_FOCUSED | LVNI_PREVIOUS));
+      EXPECT_EQ(way.selected, ListView_GetSelectedCount(m_list));
+      // The focus moves on to another row: the old one loses it.
+      ListView_SetItemState(m_list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+      EXPECT_EQ(0, ListView_GetNextItem(m_list, -1, LVNI_FOCUSED));
+      EXPECT_EQ(-1, ListView_GetNextItem(m_list, 0, LVNI_FOCUSED));
+      DestroyWindow(m_list);
+    }
+  }
 }
 
 TEST_F(ListViewTest, FindItemByDataTextPrefixAndWrapping) {
