@@ -3,6 +3,7 @@
 #include <qxsys190/compile_presentation.h>
 #include <qxvm190.h>
 #include <qxvm190/compile.h>
+#include <qxvm190/entries.h>
 #include <win/text.h>
 
 #include <string>
@@ -30,22 +31,22 @@ WCHAR KindLetterOfEntry(std::u16string_view entryName) {
 }
 
 // The export file into the source entry and, when it has one, the binary companion; nothing changes in the
-// library unless all of it was stored.
-bool ImportIntoEntry(IdeContext* context, LPCWSTR filePath, LPCWSTR libraryPath, LPCWSTR entryName) {
+// library unless all of it was stored. held is the session's run's handle on the library, or null.
+bool ImportIntoEntry(IdeContext* context, HLIBRARY held, LPCWSTR filePath, LPCWSTR libraryPath, LPCWSTR entryName) {
   HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool stored = false;
-  // Opened per file and closed before the compile, which opens the library too: both then use the one
-  // connection kept between opens, whose cache stays valid. A handle held beside the compile's would have its
-  // cache dropped and read again after every commit of the other.
-  if (HLIBRARY library = ShrLibraryOpen(context->pool, libraryPath, SHR_LIBRARY_WRITE, 0)) {
+  // Outside a run, opened per file and closed before the compile, which opens the library too: both then use
+  // the one connection kept between opens, whose cache stays valid. A handle held beside the compile's would
+  // have its cache dropped and read again after every commit of the other.
+  if (HLIBRARY library = held ? held : ShrLibraryOpen(context->pool, libraryPath, SHR_LIBRARY_WRITE, 0)) {
     try {
       std::u16string companion = CompanionNameOf(entryName, KindLetterOfEntry(entryName));
       stored = qxlib::ReadExportFileIntoLibrary(library, file, entryName, companion.c_str(), true) != FALSE;
     } catch (const std::bad_alloc&) {
       stored = false;
     }
-    ShrLibraryClose(library);
+    if (!held) ShrLibraryClose(library);
   }
   CloseHandle(file);
   return stored;
@@ -79,15 +80,36 @@ QX_ENTRY_EXPORT LONG PL_UtilImportFile(IdeContext* context, ShrTable* libraries,
                                        LONG compile) {
   if (!context || !libraryPath || !entryName) return 0;
   bool quiet = !libraries && !owner;
-  if (pass == kImportPassImport || pass == kImportPassImportRegenerate) {
-    if (!filePath || !ImportIntoEntry(context, filePath, libraryPath, entryName)) {
-      if (!quiet) PL_UtilMessageBoxId(owner, kTextImportNameMissing, MB_OK | MB_ICONEXCLAMATION);
-      return 0;
-    }
-    // Only now: a file that did not go in is all the user has of the object.
-    if (deleteFile) DeleteFileW(filePath);
+  auto importFailed = [&] {
+    if (!quiet) PL_UtilMessageBoxId(owner, kTextImportNameMissing, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  };
+  if (pass != kImportPassImport && pass != kImportPassImportRegenerate) {
+    if (compile && !BuildEntry(context, owner, quiet, libraryPath, entryName, pass)) return 0;
+    if (libraries) ShrTableInsert(libraries, libraryPath);
+    return 1;
   }
-  if (compile && !BuildEntry(context, owner, quiet, libraryPath, entryName, pass)) return 0;
+  if (!filePath) return importFailed();
+  // In a run of the session the import and the compile that follows share the run's handle and one
+  // transaction: one commit for the entry instead of one each. The compile's failure still leaves the import
+  // stored; a failed import leaves the library as it was. Without a compile the run's handle is not used: the
+  // compile is what tells the run's kept class index of the entry's change.
+  HLIBRARY held = compile ? VmEntryRunLibrary(context->vm, libraryPath) : nullptr;
+  bool batched = false;
+  if (held) {
+    batched = ShrLibraryBeginBatch(held) == 0;
+    // A library another process holds was waited for once already: the import would only wait again.
+    if (!batched && GetLastError() != ERROR_INVALID_FUNCTION) return importFailed();
+  }
+  if (!ImportIntoEntry(context, held, filePath, libraryPath, entryName)) {
+    if (batched) ShrLibraryEndBatch(held, FALSE);
+    return importFailed();
+  }
+  bool built = !compile || BuildEntry(context, owner, quiet, libraryPath, entryName, pass);
+  if (batched && ShrLibraryEndBatch(held, TRUE) != 0) return importFailed();
+  // Only now: a file that did not go in is all the user has of the object.
+  if (deleteFile) DeleteFileW(filePath);
+  if (!built) return 0;
   if (libraries) ShrTableInsert(libraries, libraryPath);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,10 @@ LONG RunImport(IdeContext* context, ShrTable* libraries, HWND owner, LONG count,
   size_t n = items.size();
   std::vector<LONG> pass1(n, 0), pass2(n, 0), pass3(n, 0);
 
+  // One run for the passes: the libraries stay open from one entry to the next, each entry's import and type
+  // compile share one transaction, and pass 3's class index is kept instead of read again for each entry.
+  // It ends before the rebuild, which opens the libraries itself.
+  std::optional<EntryRunHold> run(std::in_place, context->vm);
   LONG savedListMode = VmSetLibraryList(context->vm, kRunLibraryListMode);
   qxlib::PL_UtilImportPass(context, libraries, owner, static_cast<LONG>(n), list, kImportPassImport, pass1.data(), 1,
                            switches.logLevel, switches.unattended);
@@ -191,13 +196,10 @@ LONG RunImport(IdeContext* context, ShrTable* libraries, HWND owner, LONG count,
                                 switches);
   bool ranPass3 = !switches.unattended || mode == kRebuildForcePass3;
   size_t walked3 = 0;
-  if (ranPass3) {
-    // One run for the pass: its libraries and class index are kept from one entry to the next instead of read
-    // again for each.
-    EntryRunHold run(context->vm);
+  if (ranPass3)
     walked3 = RunLaterPass(context, libraries, owner, items, kImportPassRegenerate, kTextRegenerating, pass3,
                            switches);
-  }
+  run.reset();
 
   if (switches.logLevel > 1) {
     PL_UtilWriteSmsLog(u"         IMPORT and COMPILE Results.                   PASS 1    PASS 2    PASS 3", 2,

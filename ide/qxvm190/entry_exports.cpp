@@ -67,6 +67,20 @@ QXVMAPI LONG VmBeginEntryRun(void* session) {
 
 QXVMAPI void VmEndEntryRun(void* session) { qxvm::EntryRun::End(session); }
 
+QXVMAPI HLIBRARY VmEntryRunLibrary(void* session, LPCWSTR library) {
+  qxvm::EntryRun* run = qxvm::EntryRun::Of(VmSessionFromHandle(session));
+  if (!run || !library || !library[0]) {
+    SetLastError(run ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  try {
+    return run->Writer(library);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
 QXVMAPI LONG VmDeleteStructure(void* session, DWORD handle) {
   return GuardedEntryChange([&]() -> DWORD {
     auto* record = VmSessionFromHandle(session);

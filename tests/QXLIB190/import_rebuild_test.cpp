@@ -194,6 +194,45 @@ TEST_F(ImportRebuildTest, AFailedImportKeepsItsFileAndSaysSo) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(broken.c_str()));
 }
 
+// The run imports and compiles each entry in one transaction: what a failed compile or a failed import leaves
+// must still be what separate commits left.
+TEST_F(ImportRebuildTest, AFailedCompileKeepsItsImportAndAFailedImportLeavesItsEntryAsItWas) {
+  constexpr char16_t kOldWindow[] = u"global type w_kept from window\r\nend type\r\n";
+  Store(m_app, u"w_kept.srw", kOldWindow, u"as it was");
+  Store(m_other, u"w_main.srw", kWindow);
+  Store(m_other, u"w_bad.srw", kBrokenWindow);
+  Store(m_other, u"d_orders.srd", kGridlet);
+  std::u16string window = Export(u"w_main.win", u"w_main.srw");
+  std::u16string broken = Export(u"w_bad.win", u"w_bad.srw");
+  std::u16string damaged =
+      RawFile(u"w_kept.srw", text::ToUtf8(u"$QXExportHeader$w_kept.srw\r\nnew text\r\n" SHR_BINARY_MARKER
+                                          u"\r\n100 bytes\r\n0004030201\r\n"));
+  std::u16string gridlet = Export(u"d_orders.gto", u"d_orders.srd");
+  AddItem(u"w_main.srw", window);
+  AddItem(u"w_bad.srw", broken);
+  AddItem(u"w_kept.srw", damaged);
+  AddItem(u"d_orders.srd", gridlet);
+  m_guard->OnMessageBox(u"Import file name could not be found", IDOK);
+
+  EXPECT_EQ(0, Run(kRebuildNone));
+  EXPECT_EQ((std::vector<std::u16string>{kHeading, Padded(window) + u"  OK        OK        OK",
+                                         Padded(broken) + u"FAILED      N/A       N/A",
+                                         Padded(damaged) + u"FAILED      N/A       N/A",
+                                         Padded(gridlet) + u"  OK        OK        OK"}),
+            ReportLines());
+  EXPECT_EQ(1u, m_guard->Seen().size()) << "the failed import alone says so";
+  EXPECT_EQ(kBrokenWindow, LoadText(m_app, u"w_bad.srw")) << "imported, though it does not compile";
+  EXPECT_FALSE(Holds(m_app, u"w_bad.win"));
+  std::u16string comment;
+  Load(m_app, u"w_kept.srw", nullptr, &comment);
+  EXPECT_EQ(kOldWindow, LoadText(m_app, u"w_kept.srw"));
+  EXPECT_EQ(u"as it was", comment);
+  EXPECT_FALSE(Holds(m_app, u"w_kept.win"));
+  for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
+    EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
+  for (ImportItem* item : {m_items[1], m_items[2]}) EXPECT_EQ(7077, item->statusMessage);
+}
+
 TEST_F(ImportRebuildTest, TheReportShowsEveryItemAndTheRebuildWaitsForACleanRun) {
   Store(m_other, u"w_main.srw", kWindow);
   Store(m_other, u"w_bad.srw", kBrokenWindow);

@@ -503,6 +503,33 @@ TEST_F(EntryOperationsTest, ARunKeepsItsLibrariesOpenAndStillCommitsEachObjectAt
   EXPECT_EQ(0, VmBeginEntryRun(nullptr));
 }
 
+TEST_F(EntryOperationsTest, ACallerWritesThroughTheRunsHandleAndTheRunsCompilesJoinItsBatch) {
+  Put(m_library, u"w_one.srw", Bytes(u"global type w_one from window\r\nend type\r\n"));
+  void* session = Session({m_library});
+  SetLastError(0);
+  EXPECT_EQ(nullptr, VmEntryRunLibrary(session, m_library.c_str())) << "outside a run";
+  EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  HLIBRARY held = VmEntryRunLibrary(session, m_library.c_str());
+  ASSERT_NE(nullptr, held);
+  EXPECT_EQ(held, VmEntryRunLibrary(session, text::ToUpper(m_library).c_str())) << "one handle for the library";
+  EXPECT_EQ(nullptr, VmEntryRunLibrary(session, Path(u"none.qxl").c_str()));
+  EXPECT_EQ(nullptr, VmEntryRunLibrary(session, u""));
+
+  // The compile writes into the caller's batch instead of waiting for it, and goes or stays with it.
+  for (BOOL commit : {FALSE, TRUE}) {
+    SCOPED_TRACE(commit);
+    ASSERT_EQ(0, ShrLibraryBeginBatch(held));
+    EXPECT_EQ(1, VmCompileEntry(session, m_library.c_str(), u"w_one.srw", 1));
+    EXPECT_EQ((std::vector<std::u16string>{u"w_one.srw"}), Names(m_library)) << "others see nothing before the end";
+    ASSERT_EQ(0, ShrLibraryEndBatch(held, commit));
+    std::vector<std::u16string> after{u"w_one.srw"};
+    if (commit) after.push_back(u"w_one.win");
+    EXPECT_EQ(after, Names(m_library));
+  }
+  VmEndEntryRun(session);
+}
+
 // In a run the classes a copy compiles against are read once and kept; what each copy adds, and whatever
 // else changes the libraries meanwhile, must still be seen by the next copy as a copy outside a run sees it.
 TEST_F(EntryOperationsTest, CopiesInARunSeeWhatEarlierCopiesAndOtherWritersChanged) {

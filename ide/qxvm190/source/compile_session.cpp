@@ -408,9 +408,13 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
       continue;
     }
     std::vector<std::u16string> stale;
+    // The checks share one read of the library: its lock is taken once, not once for each entry they read.
+    // It ends before the compiles, which write.
+    bool reading = kind == VM_REBUILD_INCREMENTAL && ShrLibraryBeginRead(library) == 0;
     for (const auto& [source, time] : listing.sources) {
       if (kind != VM_REBUILD_INCREMENTAL || !IsCompiledCurrent(library, listing, source, time)) stale.push_back(source);
     }
+    if (reading) ShrLibraryEndRead(library);
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
       index.LendLibrary(path, library, &listing.entries, true);

@@ -29,6 +29,12 @@ QXVMAPI LONG VmDeleteObject(void* session, LPCWSTR library, LPCWSTR name, LONG k
 // 0 for a handle that is no session.
 QXVMAPI LONG VmBeginEntryRun(void* session);
 QXVMAPI void VmEndEntryRun(void* session);
+// The handle through which the session's run writes the library, for a caller whose own changes of it belong
+// with the run's: both then go through one connection, so that neither has what it read of the file dropped
+// at every commit of the other, and a batch the caller begins on it is joined by the run's writes (a compile's)
+// until the caller ends it. The run keeps the handle: the caller never closes it and ends its batches before
+// the run ends. Null outside a run, or when the library does not open for writing (last error tells why).
+QXVMAPI HLIBRARY VmEntryRunLibrary(void* session, LPCWSTR library);
 
 // Deletes a structure that an object declares, given by its class handle (as VmFindClass lists the object's
 // structures): its declaration, those of the classes declared within it, and their forward declarations and
