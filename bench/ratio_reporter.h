@@ -59,4 +59,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> m_times;
 };
 
+// Initializes the benchmark library with every run's repetitions in random order: a shared vCPU that changes
+// speed while the program runs then slows both sizes alike, not only the larger ones that would run last. A
+// flag on the command line still decides. False when an argument is not understood.
+inline bool InitializeInterleaved(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> arguments(argv, argv + argc);
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
+}
+
 }  // namespace bench

@@ -109,20 +109,27 @@ void SharedListing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(WindowsNodeInList)->Name("WindowsNode")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowsNodeChildren)->Name("WindowsNodeChildren")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SharedListing)->Name("SharedListing")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Repeated and interleaved, so that the ratios compare medians: a vCPU that slows down for a while slows
+// every size and the baseline alike.
+constexpr int kRepetitions = 5;
+BENCHMARK(WindowsNodeInList)->Name("WindowsNode")->Arg(2500)->Arg(10000)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowsNodeChildren)->Name("WindowsNodeChildren")->Arg(2500)->Arg(10000)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedListing)->Name("SharedListing")->Arg(2500)->Arg(10000)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   // n log n from 2,500 to 10,000: 4 * log(10000) / log(2500).
   const double growth = 4.0 * std::log(10000.0) / std::log(2500.0);
+  // The runs' names, as repeated runs are named.
+  const auto run = [](const char* name) { return std::string(name) + "/repeats:" + std::to_string(kRepetitions); };
   bench::RatioReporter reporter({
-      {"WindowsNode/10000", "SharedListing/10000", 2.0},
-      {"WindowsNode/2500", "SharedListing/2500", 2.0},
-      {"WindowsNode/10000", "WindowsNode/2500", growth},
-      {"WindowsNodeChildren/10000", "SharedListing/10000", 0},
+      {run("WindowsNode/10000"), run("SharedListing/10000"), 2.0},
+      {run("WindowsNode/2500"), run("SharedListing/2500"), 2.0},
+      {run("WindowsNode/10000"), run("WindowsNode/2500"), growth},
+      {run("WindowsNodeChildren/10000"), run("SharedListing/10000"), 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -129,11 +129,25 @@ void SortByColumn(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FillList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(RefreshAllSelected)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(FillList)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Repetitions(browserbench::kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(RefreshAllSelected)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Repetitions(browserbench::kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 BENCHMARK(SortByColumn)
     ->ArgsProduct({{5000, 20000}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"rows", "column"})
+    ->Repetitions(browserbench::kRepetitions)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return browserbench::RunWithGrowth(argc, argv); }

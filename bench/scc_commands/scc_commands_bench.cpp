@@ -243,14 +243,21 @@ void CollectStatusFiles(benchmark::State& state) {
 
 BENCHMARK(CheckInSelected)->Name("CheckInSelected/1000")->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportEntriesDirectly)->Name("ExportEntriesDirectly/1000")->Unit(benchmark::kMillisecond);
-BENCHMARK(CollectStatusFiles)->Name("CollectStatusFiles")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Repeated and interleaved, so that the growth compares medians: a vCPU that slows down for a while slows
+// both sizes alike.
+BENCHMARK(CollectStatusFiles)
+    ->Name("CollectStatusFiles")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bench::RatioReporter reporter({
       {"CheckInSelected/1000", "ExportEntriesDirectly/1000", 2.0},
-      {"CollectStatusFiles/10000", "CollectStatusFiles/2500", 4.5},
+      {"CollectStatusFiles/10000/repeats:5", "CollectStatusFiles/2500/repeats:5", 4.5},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
+
 namespace browserbench {
 
 inline constexpr double kMostGrowth = 5.0;
+// Each size runs this many times, interleaved with the others, and the medians are compared: a vCPU that slows
+// down for a while then moves no figure.
+inline constexpr int kRepetitions = 5;
 
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
@@ -56,9 +61,10 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, double>> m_times;
 };
 
-// The main of a browser benchmark: runs what the command line selects and prints the growth.
+// The main of a browser benchmark: runs what the command line selects, repetitions interleaved, and prints the
+// growth.
 inline int RunWithGrowth(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   GrowthReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   int exceeded = reporter.PrintGrowth();

@@ -159,7 +159,8 @@ void DeepRefreshSelected(benchmark::State& state) { RefreshAll(state, false, tru
 void FlatRefreshSelected(benchmark::State& state) { RefreshAll(state, true, true); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+  b->Arg(5000)->Arg(10000)->Arg(20000)->Repetitions(browserbench::kRepetitions)->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 }
 
 BENCHMARK(DeepOpenAndExpand)->Apply(Sizes);
