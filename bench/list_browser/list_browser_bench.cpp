@@ -127,22 +127,16 @@ void SortByColumn(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// Each size repeated, the medians compared.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(5000)->Arg(20000)->Repetitions(browserbench::kRepetitions)->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
 }  // namespace
 
-BENCHMARK(FillList)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Repetitions(browserbench::kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
-BENCHMARK(RefreshAllSelected)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Repetitions(browserbench::kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+BENCHMARK(FillList)->Apply(Sizes);
+BENCHMARK(RefreshAllSelected)->Apply(Sizes);
 BENCHMARK(SortByColumn)
     ->ArgsProduct({{5000, 20000}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"rows", "column"})
