@@ -449,37 +449,41 @@ void MakeCheckBoxImages(ListState& st) {
 }  // namespace platform::commctrl::list
 
 namespace platform {
+namespace {
 
-bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
-  if (!params) return false;
-  params->clear();
-  // The items are read in place: only on the thread that handles the list's messages.
-  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
-  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
-  if (!st) return false;
-  params->reserve(st->items.size());
-  st->items.ForEach([params](size_t, commctrl::ListItem* item) { params->push_back(item->param); });
-  return true;
+// The list's state, read in place: only on the thread that handles the list's messages. Null otherwise.
+std::shared_ptr<commctrl::ListState> ListInPlace(HWND list) {
+  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return nullptr;
+  return commctrl::ListOf(list);
 }
 
-bool ReadListItemParamsInState(HWND list, UINT mask, std::vector<LPARAM>* params) {
+// The data of the items keep takes, in the list's order.
+template <typename Keep>
+bool ReadParams(HWND list, std::vector<LPARAM>* params, Keep keep) {
   if (!params) return false;
   params->clear();
-  // As ReadListItemParams: in place, only on the thread that handles the list's messages.
-  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
-  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
+  const std::shared_ptr<commctrl::ListState> st = ListInPlace(list);
   if (!st) return false;
-  st->items.ForEach([params, mask](size_t, commctrl::ListItem* item) {
-    if (item->state & mask) params->push_back(item->param);
+  params->reserve(st->items.size());  // room for every item: one allocation however many are taken
+  st->items.ForEach([params, &keep](size_t, commctrl::ListItem* item) {
+    if (keep(*item)) params->push_back(item->param);
   });
   return true;
 }
 
+}  // namespace
+
+bool ReadListItemParams(HWND list, std::vector<LPARAM>* params) {
+  return ReadParams(list, params, [](const commctrl::ListItem&) { return true; });
+}
+
+bool ReadListItemParamsInState(HWND list, UINT mask, std::vector<LPARAM>* params) {
+  return ReadParams(list, params, [mask](const commctrl::ListItem& item) { return (item.state & mask) != 0; });
+}
+
 bool SetListItemTexts(HWND list, int row, const LVITEMW* cells, size_t count) {
   if (!cells && count) return false;
-  // As ReadListItemParams: in place, only on the thread that handles the list's messages.
-  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return false;
-  const std::shared_ptr<commctrl::ListState> st = commctrl::ListOf(list);
+  const std::shared_ptr<commctrl::ListState> st = ListInPlace(list);
   if (!st || !commctrl::list::Valid(*st, row)) return false;
   // Sub-items' cells tell nobody of their change, so the row stays where it is while they are set: it is
   // found once. A label's change is announced, and the list looked at again after it.
