@@ -174,6 +174,9 @@ TEST_F(CompilerTest, ASourceFileIsWrittenAgainFromItsLibrary) {
   ASSERT_EQ(1u, m_fake->compilerCalls.size());
   EXPECT_EQ(u"w_main.srw|" + m_sources, m_fake->compilerCalls[0].second);
   EXPECT_EQ(0, ExportSourceFileFromLibrary(Path(u"ws\\ws_objects\\lib\\gone.qxl.src\\x.srw"), *m_compiler));
+  // A namespaced entry's file holds "~" where its name holds ":"; the library knows it only by its name.
+  EXPECT_EQ(1, ExportSourceFileFromLibrary(m_sources + u"\\sales~~reports~~w_daily.srw", *m_compiler));
+  EXPECT_EQ(u"sales::reports::w_daily.srw|" + m_sources, m_fake->compilerCalls.back().second);
 }
 
 TEST_F(CompilerTest, TheReadersReportTheLibrariesThePainterReads) {

@@ -228,7 +228,8 @@ int ExportSourceFileFromLibrary(const std::u16string& sourceFile, ICompiler& com
   std::u16string folder = sourceFile;
   if (!ResolveFolderPath(folder)) return 0;
   const std::u16string library = GetLibraryOfSourceFile(folder);
-  const std::u16string name = GetNameAfterSeparator(sourceFile);
+  // The file of a namespaced entry stands for its export name ("sales~~w.srw" for "sales::w.srw").
+  const std::u16string name = ExportNameOfFile(GetNameAfterSeparator(sourceFile));
   if (library.empty() || !IsExistingFile(library) || name.empty()) return 0;
   compiler.ExportObjects(library.c_str(), name.c_str(), 0);
   return 1;
