@@ -85,6 +85,7 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
                                     qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
   // The row's cells are gathered and written in one go, each cell as a message would write it.
   constexpr size_t kGathered = 16;
+  static constexpr LVITEMW kBlankCell = {};
   StringObjectPtr values[kGathered];
   LVITEMW cells[kGathered];
   size_t gathered = 0;
@@ -99,7 +100,7 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
     bool got = false;
-    if (typeRead && *typeRead && text::View(column->propertyName.GetText()) == u"Type") {
+    if (typeRead && *typeRead && column->showsType) {
       value = *typeRead;
       got = true;
     } else {
@@ -110,7 +111,7 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
         read->haveKey = true;
         read->key = got ? value : StringObjectPtr();
       }
-      if (text::View(column->propertyName.GetText()) == u"Type") {
+      if (column->showsType) {
         read->haveType = true;
         read->type = got ? value : StringObjectPtr();
       }
@@ -118,7 +119,8 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
     if (!got) continue;
     if (gathered == kGathered) flush();
     LVITEMW& cell = cells[gathered];
-    cell = {};
+    // Copied from a blank one: clearing it in place costs a string store per cell of every row.
+    cell = kBlankCell;
     cell.iSubItem = column->index;
     cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");
     values[gathered++] = std::move(value);
