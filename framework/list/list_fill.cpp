@@ -48,14 +48,22 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   InterfacePtr<IQX_PropertySet> properties;
   if (item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
     properties.Reset();
-  LONG state = ItemNumber(properties.Get(), u"StateImageIndex", -1);
+  // The names' kept objects are found once: every row asks for both numbers.
+  static IStringObject* const stateImageName = StringObjectPtr::Kept(u"StateImageIndex");
+  static IStringObject* const imageName = StringObjectPtr::Kept(u"ImageIndex");
+  const auto number = [&properties](IStringObject* kept, LPCWSTR name) {
+    LONG value = -1;
+    if (!kept) return ItemNumber(properties.Get(), name, -1);
+    return properties && SUCCEEDED(properties->GetLongProperty(kept, &value)) ? value : -1;
+  };
+  LONG state = number(stateImageName, u"StateImageIndex");
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
   row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
-  row.iImage = ItemNumber(properties.Get(), u"ImageIndex", -1);
+  row.iImage = number(imageName, u"ImageIndex");
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
     CreateImageLists();
