@@ -252,15 +252,23 @@ CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
   std::u16string_view wanted = PropertyNameOf(name);
-  static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Comment", &CUB_LibraryObjectItem::m_comment},
+  // The base's texts that a list asks of every row come first, answered here as the base would: looking them
+  // up among this item's own names first, then among the base's, cost more than reading them.
+  static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Label", &CUB_LibraryObjectItem::m_label},
+                 {u"Type", &CUB_LibraryObjectItem::m_type},
                  {u"Size", &CUB_LibraryObjectItem::m_size},
                  {u"Modification Date", &CUB_LibraryObjectItem::m_modificationDate},
+                 {u"Attributes", &CUB_LibraryObjectItem::m_attributes},
+                 {u"URL", &CUB_LibraryObjectItem::m_url},
+                 {u"Comment", &CUB_LibraryObjectItem::m_comment},
                  {u"CompilationDate", &CUB_LibraryObjectItem::m_compilationDate},
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
   const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
   if (!field) return GetPropertyNamed(name, wanted, value);
-  if (field != &m_label && field != &m_version) ReadDetails();
+  // Only the details come from the listing line.
+  if (field == &m_comment || field == &m_size || field == &m_modificationDate || field == &m_compilationDate)
+    ReadDetails();
   if (field == &m_comment) MakePendingComment();
   if (!*field) return E_FAIL;
   field->Get()->AddRef();

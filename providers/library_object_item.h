@@ -102,7 +102,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   HRESULT GetChildren(IEnumObjects** out) override;
   HRESULT GetCommands(IEnumObjects** out) override;
   HRESULT CreateParentItem(IUB_ProviderItem** out) override;
-  // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's.
+  // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's (its
+  // label, type, attributes and URL looked up here first).
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
   // The keys its node made for its URL, while the item keeps that URL.
   bool GetUrlKeyPieces(UrlKeyPieces& pieces) const override;
