@@ -145,10 +145,20 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 
 StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
   // Compared from the last character: times differ in their seconds first.
-  if (const MadeTexts::value_type* last = m_last[place];
-      last && last->first.size() == text.size() && (text.empty() || last->first.back() == text.back()) &&
-      std::u16string_view(last->first) == text)
-    return last->second;
+  const auto is = [text](const MadeTexts::value_type* made) {
+    return made && made->first.size() == text.size() && (text.empty() || made->first.back() == text.back()) &&
+           std::u16string_view(made->first) == text;
+  };
+  if (is(m_last[place])) return m_last[place]->second;
+  // The texts met lately, by their last few characters: the times of a listing's batches come in any order,
+  // and hashing each whole text to look it up in the table cost more than the rest of reading the details.
+  size_t slot = text.size();
+  for (size_t i = text.size() > 4 ? text.size() - 4 : 0; i < text.size(); ++i) slot = slot * 31 + text[i];
+  const MadeTexts::value_type*& recent = m_recent[place][slot % kRecentSlots];
+  if (is(recent)) {
+    m_last[place] = recent;
+    return recent->second;
+  }
   MadeTexts& made = m_made[place];
   auto found = made.find(text);
   if (found == made.end()) {
@@ -160,7 +170,7 @@ StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text)
       return StringObjectPtr();
     }
   }
-  m_last[place] = &*found;
+  m_last[place] = recent = &*found;
   return found->second;
 }
 
