@@ -351,12 +351,13 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
       if (!line.prefixKnown) DescribePrefix(line);
       if (!line.hasPrefix) continue;
       const uint32_t hash = line.prefixHash;
-      // The line's prefix, up to its first "." and four more characters.
-      const std::u16string_view prefix = TextOf(line).substr(0, TextOf(line).find(u'.') + 4);
       bool first = true;
       size_t at = hash & mask;
       for (; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
         if (!first || m_prefixes[at].first != hash) continue;
+        // The line's prefix, up to its first "." and four more characters: its text is read only when its hash
+        // is met again, as the table of a long listing is made long after its lines were written.
+        const std::u16string_view prefix = TextOf(line).substr(0, TextOf(line).find(u'.') + 4);
         const std::u16string_view earlier = Line(m_prefixes[at].second);
         first = !(earlier.find(u'.') + 4 == prefix.size() && BeginsWithNoCase(earlier, prefix));
       }
