@@ -19,10 +19,23 @@ constexpr LONG kEventIsTargetTree = 0x70000055;
 constexpr LONG kEventHasCurrentTarget = 0x70000064;
 constexpr size_t kVersionCapacity = 260;
 
-std::u16string_view PropertyNameOf(IStringObject* name) {
+LPCWSTR PropertyNameOf(IStringObject* name) {
   LPCWSTR text = nullptr;
-  if (!name || FAILED(name->GetBuffer(&text))) return {};
-  return text::View(text);
+  if (!name || FAILED(name->GetBuffer(&text))) return nullptr;
+  return text;
+}
+
+// The member the table names for the text, compared in place from its first character: measuring the name
+// first would read it all for every name it is not.
+template <typename Item, size_t N>
+const StringObjectPtr* FieldNamedText(const Item& item, const NamedTextField<Item> (&fields)[N], LPCWSTR text) {
+  if (!text) return nullptr;
+  for (const auto& entry : fields) {
+    size_t at = 0;
+    while (at < entry.name.size() && text[at] == entry.name[at]) ++at;
+    if (at == entry.name.size() && text[at] == 0) return &(item.*entry.field);
+  }
+  return nullptr;
 }
 
 // The state image of an SCC status word.
@@ -261,7 +274,7 @@ CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
-  std::u16string_view wanted = PropertyNameOf(name);
+  const LPCWSTR wanted = PropertyNameOf(name);
   // The base's texts that a list asks of every row come first, answered here as the base would: looking them
   // up among this item's own names first, then among the base's, cost more than reading them.
   static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Label", &CUB_LibraryObjectItem::m_label},
@@ -274,8 +287,8 @@ HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** 
                  {u"CompilationDate", &CUB_LibraryObjectItem::m_compilationDate},
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
-  const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
-  if (!field) return GetPropertyNamed(name, wanted, value);
+  const StringObjectPtr* field = FieldNamedText(*this, kFields, wanted);
+  if (!field) return GetPropertyNamed(name, text::View(wanted), value);
   // Only the details come from the listing line.
   if (field == &m_comment || field == &m_size || field == &m_modificationDate || field == &m_compilationDate)
     ReadDetails();
