@@ -34,15 +34,27 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
                                 IQX_Workspace* workspace) {
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
-  StringObjectPtr label = labelRead ? *labelRead : ItemText(item, u"Label");
-  if (!label) label = LoadText(kTextNoLabel);
+  // The label read before is shown as it is, without a reference of its own for the row; one read here, or put
+  // in its place, is held in read.
+  StringObjectPtr read;
+  const StringObjectPtr* label = labelRead;
+  if (!label) {
+    read = ItemText(item, u"Label");
+    label = &read;
+  }
+  if (!*label) {
+    read = LoadText(kTextNoLabel);
+    label = &read;
+  }
   // A target of the open workspace shows the target's own name.
-  if (workspace && label) {
+  if (workspace && *label) {
     InterfacePtr<IQX_Target> target;
     StringObjectPtr name;
-    if (SUCCEEDED(workspace->FindTarget(label.GetText(), target.Out())) && target &&
-        SUCCEEDED(target->GetLabel(name.Out())) && name)
-      label = name;
+    if (SUCCEEDED(workspace->FindTarget(label->GetText(), target.Out())) && target &&
+        SUCCEEDED(target->GetLabel(name.Out())) && name) {
+      read = std::move(name);
+      label = &read;
+    }
   }
   // The row's numbers and cells are read through one property set, asked for once.
   InterfacePtr<IQX_PropertySet> properties;
@@ -62,7 +74,7 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
-  row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
+  row.pszText = const_cast<LPWSTR>(label->GetText() ? label->GetText() : u"");
   row.iImage = number(imageName, u"ImageIndex");
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
@@ -107,9 +119,11 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
+    // The type read before is shown from the caller's holder, which outlives the cells' writing.
+    const StringObjectPtr* shown = &value;
     bool got = false;
     if (typeRead && *typeRead && column->showsType) {
-      value = *typeRead;
+      shown = typeRead;
       got = true;
     } else {
       got = properties && SUCCEEDED(properties->GetProperty(column->propertyName.Get(), value.Out())) && value;
@@ -117,11 +131,11 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
     if (read && column->propertyName) {
       if (column == sorted) {
         read->haveKey = true;
-        read->key = got ? value : StringObjectPtr();
+        read->key = got ? *shown : StringObjectPtr();
       }
       if (column->showsType) {
         read->haveType = true;
-        read->type = got ? value : StringObjectPtr();
+        read->type = got ? *shown : StringObjectPtr();
       }
     }
     if (!got) continue;
@@ -130,7 +144,7 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
     // Copied from a blank one: clearing it in place costs a string store per cell of every row.
     cell = kBlankCell;
     cell.iSubItem = column->index;
-    cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");
+    cell.pszText = const_cast<LPWSTR>(shown->GetText() ? shown->GetText() : u"");
     values[gathered++] = std::move(value);
   }
   flush();
