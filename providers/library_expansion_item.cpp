@@ -172,7 +172,7 @@ int EntryListing::Collect(const ShrEntryListRecordEx* record, void* context) {
   auto* listing = static_cast<EntryListing*>(context);
   if (!record || !listing) return 0;
   try {
-    listing->m_lines.push_back(listing->LineOf(*record));
+    listing->m_lines.push_back(listing->LineOf(*record, text::View(record->name)));
     listing->m_prefixesMade = false;
     return 1;
   } catch (const std::bad_alloc&) {
@@ -196,9 +196,9 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
         const std::u16string_view name = text::View(record->name);
         try {
           if (EndsWithNoCase(name, split->first))
-            split->listing->m_lines.push_back(split->listing->LineOf(*record));
+            split->listing->m_lines.push_back(split->listing->LineOf(*record, name));
           else if (EndsWithNoCase(name, split->second))
-            split->later.push_back(split->listing->LineOf(*record));
+            split->later.push_back(split->listing->LineOf(*record, name));
           return 1;
         } catch (const std::bad_alloc&) {
           return 0;
@@ -249,7 +249,7 @@ EntryListing::Span EntryListing::Keep(std::u16string_view line) {
   return Describe({at, line.size()});
 }
 
-EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
+EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record, std::u16string_view name) {
   const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
   if (!m_lastFormatted || m_lastFormatted->first != seconds) {
     auto found = m_formattedTimes.find(seconds);
@@ -265,7 +265,6 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record) {
     }
     m_lastFormatted = &*found;
   }
-  const std::u16string_view name = text::View(record.name);
   const std::u16string_view comment = text::View(record.comment);
   WCHAR digits[16];
   WCHAR* first = std::end(digits);
@@ -352,12 +351,13 @@ size_t EntryListing::FindPrefix(std::u16string_view wanted) const {
       if (!line.prefixKnown) DescribePrefix(line);
       if (!line.hasPrefix) continue;
       const uint32_t hash = line.prefixHash;
-      // The line's prefix, up to its first "." and four more characters.
-      const std::u16string_view prefix = TextOf(line).substr(0, TextOf(line).find(u'.') + 4);
       bool first = true;
       size_t at = hash & mask;
       for (; m_prefixes[at].second != kNoLine; at = (at + 1) & mask) {
         if (!first || m_prefixes[at].first != hash) continue;
+        // The line's prefix, up to its first "." and four more characters: its text is read only when its hash
+        // is met again, as the table of a long listing is made long after its lines were written.
+        const std::u16string_view prefix = TextOf(line).substr(0, TextOf(line).find(u'.') + 4);
         const std::u16string_view earlier = Line(m_prefixes[at].second);
         first = !(earlier.find(u'.') + 4 == prefix.size() && BeginsWithNoCase(earlier, prefix));
       }

@@ -66,7 +66,8 @@ class EntryListing {
   static Span Describe(std::u16string_view line);
   // The prefix fields of the line's span.
   static void DescribePrefix(Span& span);
-  Span LineOf(const ShrEntryListRecordEx& record);
+  // The record's line; name: the record's name, measured by the caller already.
+  Span LineOf(const ShrEntryListRecordEx& record, std::u16string_view name);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
   // The first line whose prefix is the text's, by the prefix table; npos when none.
   size_t FindInPrefixTable(std::u16string_view wanted) const;

@@ -19,10 +19,23 @@ constexpr LONG kEventIsTargetTree = 0x70000055;
 constexpr LONG kEventHasCurrentTarget = 0x70000064;
 constexpr size_t kVersionCapacity = 260;
 
-std::u16string_view PropertyNameOf(IStringObject* name) {
+LPCWSTR PropertyNameOf(IStringObject* name) {
   LPCWSTR text = nullptr;
-  if (!name || FAILED(name->GetBuffer(&text))) return {};
-  return text::View(text);
+  if (!name || FAILED(name->GetBuffer(&text))) return nullptr;
+  return text;
+}
+
+// The member the table names for the text, compared in place from its first character: measuring the name
+// first would read it all for every name it is not.
+template <typename Item, size_t N>
+const StringObjectPtr* FieldNamedText(const Item& item, const NamedTextField<Item> (&fields)[N], LPCWSTR text) {
+  if (!text) return nullptr;
+  for (const auto& entry : fields) {
+    size_t at = 0;
+    while (at < entry.name.size() && text[at] == entry.name[at]) ++at;
+    if (at == entry.name.size() && text[at] == 0) return &(item.*entry.field);
+  }
+  return nullptr;
 }
 
 // The state image of an SCC status word.
@@ -145,10 +158,20 @@ ListingLineFields ParseListingLine(std::u16string_view line) {
 
 StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text) const {
   // Compared from the last character: times differ in their seconds first.
-  if (const MadeTexts::value_type* last = m_last[place];
-      last && last->first.size() == text.size() && (text.empty() || last->first.back() == text.back()) &&
-      std::u16string_view(last->first) == text)
-    return last->second;
+  const auto is = [text](const MadeTexts::value_type* made) {
+    return made && made->first.size() == text.size() && (text.empty() || made->first.back() == text.back()) &&
+           std::u16string_view(made->first) == text;
+  };
+  if (is(m_last[place])) return m_last[place]->second;
+  // The texts met lately, by their last few characters: the times of a listing's batches come in any order,
+  // and hashing each whole text to look it up in the table cost more than the rest of reading the details.
+  size_t slot = text.size();
+  for (size_t i = text.size() > 4 ? text.size() - 4 : 0; i < text.size(); ++i) slot = slot * 31 + text[i];
+  const MadeTexts::value_type*& recent = m_recent[place][slot % kRecentSlots];
+  if (is(recent)) {
+    m_last[place] = recent;
+    return recent->second;
+  }
   MadeTexts& made = m_made[place];
   auto found = made.find(text);
   if (found == made.end()) {
@@ -160,7 +183,7 @@ StringObjectPtr ListingLines::SharedText(size_t place, std::u16string_view text)
       return StringObjectPtr();
     }
   }
-  m_last[place] = &*found;
+  m_last[place] = recent = &*found;
   return found->second;
 }
 
@@ -251,16 +274,24 @@ CUB_LibraryObjectItem::~CUB_LibraryObjectItem() = default;
 
 HRESULT CUB_LibraryObjectItem::GetProperty(IStringObject* name, IStringObject** value) {
   if (!value) return E_POINTER;
-  std::u16string_view wanted = PropertyNameOf(name);
-  static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Comment", &CUB_LibraryObjectItem::m_comment},
+  const LPCWSTR wanted = PropertyNameOf(name);
+  // The base's texts that a list asks of every row come first, answered here as the base would: looking them
+  // up among this item's own names first, then among the base's, cost more than reading them.
+  static constexpr NamedTextField<CUB_LibraryObjectItem> kFields[] = {{u"Label", &CUB_LibraryObjectItem::m_label},
+                 {u"Type", &CUB_LibraryObjectItem::m_type},
                  {u"Size", &CUB_LibraryObjectItem::m_size},
                  {u"Modification Date", &CUB_LibraryObjectItem::m_modificationDate},
+                 {u"Attributes", &CUB_LibraryObjectItem::m_attributes},
+                 {u"URL", &CUB_LibraryObjectItem::m_url},
+                 {u"Comment", &CUB_LibraryObjectItem::m_comment},
                  {u"CompilationDate", &CUB_LibraryObjectItem::m_compilationDate},
                  {u"Paste", &CUB_LibraryObjectItem::m_label},
                  {u"Version", &CUB_LibraryObjectItem::m_version}};
-  const StringObjectPtr* field = FieldNamed(*this, kFields, wanted);
-  if (!field) return GetPropertyNamed(name, wanted, value);
-  if (field != &m_label && field != &m_version) ReadDetails();
+  const StringObjectPtr* field = FieldNamedText(*this, kFields, wanted);
+  if (!field) return GetPropertyNamed(name, text::View(wanted), value);
+  // Only the details come from the listing line.
+  if (field == &m_comment || field == &m_size || field == &m_modificationDate || field == &m_compilationDate)
+    ReadDetails();
   if (field == &m_comment) MakePendingComment();
   if (!*field) return E_FAIL;
   field->Get()->AddRef();

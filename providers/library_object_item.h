@@ -49,6 +49,9 @@ class ListingLines {
   mutable MadeTexts m_made[3];
   // The text each place gave last, compared before any hashing: the entries mostly share their size.
   mutable const MadeTexts::value_type* m_last[3] = {nullptr, nullptr, nullptr};
+  // Those given lately, each in a slot picked by its last characters, looked at before the table.
+  static constexpr size_t kRecentSlots = 64;
+  mutable const MadeTexts::value_type* m_recent[3][kRecentSlots] = {};
   mutable const IStringObject* m_kindType = nullptr;
   mutable bool m_singleLine = false;
 };
@@ -102,7 +105,8 @@ class CUB_LibraryObjectItem : public CUB_ObjectItem {
   HRESULT GetChildren(IEnumObjects** out) override;
   HRESULT GetCommands(IEnumObjects** out) override;
   HRESULT CreateParentItem(IUB_ProviderItem** out) override;
-  // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's.
+  // "Comment", "Size", "Modification Date", "CompilationDate", "Paste", "Version", then the base's (its
+  // label, type, attributes and URL looked up here first).
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
   // The keys its node made for its URL, while the item keeps that URL.
   bool GetUrlKeyPieces(UrlKeyPieces& pieces) const override;

@@ -57,8 +57,9 @@ BOOL CUB_Browser::IsLabelShown(IUB_ProviderItem* item, StringObjectPtr* labelRea
   StringObjectPtr type;
   if (!read(typeName, u"Type", type)) return 0;
   const BOOL shown = m_typeMaps.IsLabelShown(type.Get(), label.Get());
-  if (shown && labelRead) *labelRead = label;
-  if (shown && typeRead) *typeRead = type;
+  // Handed over, not shared: the caller keeps them for the row.
+  if (shown && labelRead) *labelRead = std::move(label);
+  if (shown && typeRead) *typeRead = std::move(type);
   return shown;
 }
 

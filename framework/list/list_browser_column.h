@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <win/text.h>
+
 #include <string_view>
 
 #include "framework/holders/shared_allocation.h"
@@ -39,7 +41,8 @@ class CUB_ListBrowserColumn : public qxlib::SharedAllocation {
         title(std::move(title)),
         sortType(sortType),
         sortState(sortState),
-        propertyName(std::move(propertyName)) {}
+        propertyName(std::move(propertyName)),
+        showsType(text::View(this->propertyName.GetText()) == u"Type") {}
   CUB_ListBrowserColumn(const CUB_ListBrowserColumn&) = delete;
   CUB_ListBrowserColumn& operator=(const CUB_ListBrowserColumn&) = delete;
   virtual ~CUB_ListBrowserColumn() = default;
@@ -50,4 +53,6 @@ class CUB_ListBrowserColumn : public qxlib::SharedAllocation {
   LONG sortState;
   StringObjectPtr propertyName;
   LONG sortedOnce = 0;
+  // Whether the column shows the "Type" property: told once, not measured again for every row.
+  const bool showsType;
 };

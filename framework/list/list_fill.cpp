@@ -34,28 +34,48 @@ BOOL CUB_ListBrowser::InsertRow(CUB_ListBrowserItem* record, CUB_ListBrowserItem
                                 IQX_Workspace* workspace) {
   if (!record || !m_list) return FALSE;
   IUB_ProviderItem* item = record->Item();
-  StringObjectPtr label = labelRead ? *labelRead : ItemText(item, u"Label");
-  if (!label) label = LoadText(kTextNoLabel);
+  // The label read before is shown as it is, without a reference of its own for the row; one read here, or put
+  // in its place, is held in read.
+  StringObjectPtr read;
+  const StringObjectPtr* label = labelRead;
+  if (!label) {
+    read = ItemText(item, u"Label");
+    label = &read;
+  }
+  if (!*label) {
+    read = LoadText(kTextNoLabel);
+    label = &read;
+  }
   // A target of the open workspace shows the target's own name.
-  if (workspace && label) {
+  if (workspace && *label) {
     InterfacePtr<IQX_Target> target;
     StringObjectPtr name;
-    if (SUCCEEDED(workspace->FindTarget(label.GetText(), target.Out())) && target &&
-        SUCCEEDED(target->GetLabel(name.Out())) && name)
-      label = name;
+    if (SUCCEEDED(workspace->FindTarget(label->GetText(), target.Out())) && target &&
+        SUCCEEDED(target->GetLabel(name.Out())) && name) {
+      read = std::move(name);
+      label = &read;
+    }
   }
   // The row's numbers and cells are read through one property set, asked for once.
   InterfacePtr<IQX_PropertySet> properties;
   if (item && FAILED(item->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))))
     properties.Reset();
-  LONG state = ItemNumber(properties.Get(), u"StateImageIndex", -1);
+  // The names' kept objects are found once: every row asks for both numbers.
+  static IStringObject* const stateImageName = StringObjectPtr::Kept(u"StateImageIndex");
+  static IStringObject* const imageName = StringObjectPtr::Kept(u"ImageIndex");
+  const auto number = [&properties](IStringObject* kept, LPCWSTR name) {
+    LONG value = -1;
+    if (!kept) return ItemNumber(properties.Get(), name, -1);
+    return properties && SUCCEEDED(properties->GetLongProperty(kept, &value)) ? value : -1;
+  };
+  LONG state = number(stateImageName, u"StateImageIndex");
 
   LVITEMW row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   // Past the last row, which the list takes as the end: no need to ask it for its count per row.
   row.iItem = INT_MAX;
-  row.pszText = const_cast<LPWSTR>(label.GetText() ? label.GetText() : u"");
-  row.iImage = ItemNumber(properties.Get(), u"ImageIndex", -1);
+  row.pszText = const_cast<LPWSTR>(label->GetText() ? label->GetText() : u"");
+  row.iImage = number(imageName, u"ImageIndex");
   row.lParam = reinterpret_cast<LPARAM>(record);
   if (state > 0) {
     CreateImageLists();
@@ -85,6 +105,7 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
                                     qxlib::RowSortValues* read, const StringObjectPtr* typeRead) {
   // The row's cells are gathered and written in one go, each cell as a message would write it.
   constexpr size_t kGathered = 16;
+  static constexpr LVITEMW kBlankCell = {};
   StringObjectPtr values[kGathered];
   LVITEMW cells[kGathered];
   size_t gathered = 0;
@@ -98,9 +119,11 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
   for (CUB_ListBrowserColumn* column : m_columns) {
     if (column->index <= 0) continue;  // the first column shows the label given at insertion
     StringObjectPtr value;
+    // The type read before is shown from the caller's holder, which outlives the cells' writing.
+    const StringObjectPtr* shown = &value;
     bool got = false;
-    if (typeRead && *typeRead && text::View(column->propertyName.GetText()) == u"Type") {
-      value = *typeRead;
+    if (typeRead && *typeRead && column->showsType) {
+      shown = typeRead;
       got = true;
     } else {
       got = properties && SUCCEEDED(properties->GetProperty(column->propertyName.Get(), value.Out())) && value;
@@ -108,19 +131,20 @@ void CUB_ListBrowser::WriteRowTexts(int row, IQX_PropertySet* properties, const 
     if (read && column->propertyName) {
       if (column == sorted) {
         read->haveKey = true;
-        read->key = got ? value : StringObjectPtr();
+        read->key = got ? *shown : StringObjectPtr();
       }
-      if (text::View(column->propertyName.GetText()) == u"Type") {
+      if (column->showsType) {
         read->haveType = true;
-        read->type = got ? value : StringObjectPtr();
+        read->type = got ? *shown : StringObjectPtr();
       }
     }
     if (!got) continue;
     if (gathered == kGathered) flush();
     LVITEMW& cell = cells[gathered];
-    cell = {};
+    // Copied from a blank one: clearing it in place costs a string store per cell of every row.
+    cell = kBlankCell;
     cell.iSubItem = column->index;
-    cell.pszText = const_cast<LPWSTR>(value.GetText() ? value.GetText() : u"");
+    cell.pszText = const_cast<LPWSTR>(shown->GetText() ? shown->GetText() : u"");
     values[gathered++] = std::move(value);
   }
   flush();
@@ -168,6 +192,8 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   };
 
   LONG added = 0;
+  // Every member registered below is held by the fill's enumerators until it ends.
+  MemberRegistration registration(*this);
   // Shows a member that its group let through when the item display check passes; false when the fill
   // fails.
   auto show = [&](IUB_ProviderItem* member) {

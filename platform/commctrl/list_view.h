@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,49 +99,120 @@ struct ListCell {
 };
 static_assert(sizeof(std::pair<int, ListCell>) <= 64);
 
-// An item's sub-items by number, in order. Items hold a handful, so a sorted vector beats a tree: one block
-// per item, and no node to chase when every row's cells are set or read.
+// An item's sub-items by number, in order. Items hold a handful, so a sorted array beats a tree; the first few
+// lie in the item itself, so that a row and its cells are one block, made and freed once, and no second block
+// is chased when every row's cells are set or read.
 class ListCells {
  public:
   using Entry = std::pair<int, ListCell>;
-  using iterator = std::vector<Entry>::iterator;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using iterator = Entry*;
+  using const_iterator = const Entry*;
 
-  iterator begin() { return m_cells.begin(); }
-  iterator end() { return m_cells.end(); }
-  const_iterator begin() const { return m_cells.begin(); }
-  const_iterator end() const { return m_cells.end(); }
-  bool empty() const { return m_cells.empty(); }
-  size_t size() const { return m_cells.size(); }
+  ListCells() = default;
+  ListCells(ListCells&& other) noexcept { Take(other); }
+  ListCells& operator=(ListCells&& other) noexcept {
+    if (this != &other) {
+      Destroy();
+      Take(other);
+    }
+    return *this;
+  }
+  ListCells(const ListCells&) = delete;
+  ListCells& operator=(const ListCells&) = delete;
+  ~ListCells() { Destroy(); }
+
+  iterator begin() { return m_data; }
+  iterator end() { return m_data + m_size; }
+  const_iterator begin() const { return m_data; }
+  const_iterator end() const { return m_data + m_size; }
+  bool empty() const { return m_size == 0; }
+  size_t size() const { return m_size; }
 
   iterator find(int subItem) {
     auto at = LowerBound(subItem);
-    return at != m_cells.end() && at->first == subItem ? at : m_cells.end();
+    return at != end() && at->first == subItem ? at : end();
   }
   const_iterator find(int subItem) const { return const_cast<ListCells*>(this)->find(subItem); }
   // Room for the cells of a row of the given columns, so that setting them one by one grows no block.
-  void reserve(size_t count) { m_cells.reserve(count); }
+  void reserve(size_t count) {
+    if (count > m_capacity) Grow(count);
+  }
   // The cell of a sub-item, made empty when it has none yet.
   ListCell& operator[](int subItem) {
     auto at = LowerBound(subItem);
-    if (at == m_cells.end() || at->first != subItem) at = m_cells.insert(at, Entry(subItem, ListCell{}));
+    if (at == end() || at->first != subItem) at = Insert(at, subItem);
     return at->second;
   }
 
  private:
+  // A list browser's rows have four cells after the label.
+  static constexpr uint32_t kInline = 4;
+
   iterator LowerBound(int subItem) {
     // A row mostly has a cell for each column after the first, numbered from 1: its place is checked first,
     // so that setting a row's cells again reads them one after the other and no other.
     if (const auto place = static_cast<size_t>(subItem) - 1;
-        subItem > 0 && place < m_cells.size() && m_cells[place].first == subItem)
-      return m_cells.begin() + static_cast<std::ptrdiff_t>(place);
+        subItem > 0 && place < m_size && m_data[place].first == subItem)
+      return m_data + place;
     // Cells are mostly set in column order: the last one is checked next.
-    if (m_cells.empty() || m_cells.back().first < subItem) return m_cells.end();
-    return std::lower_bound(m_cells.begin(), m_cells.end(), subItem,
-                            [](const Entry& entry, int wanted) { return entry.first < wanted; });
+    if (m_size == 0 || m_data[m_size - 1].first < subItem) return end();
+    return std::lower_bound(begin(), end(), subItem, [](const Entry& entry, int wanted) { return entry.first < wanted; });
+  }
+  Entry* Inline() { return reinterpret_cast<Entry*>(m_inline); }
+  bool OnHeap() const { return m_data != reinterpret_cast<const Entry*>(m_inline); }
+  iterator Insert(iterator at, int subItem) {
+    const size_t place = static_cast<size_t>(at - m_data);
+    if (m_size == m_capacity) Grow(std::max<size_t>(2 * m_capacity, m_size + 1));
+    if (place == m_size) {
+      new (m_data + m_size) Entry(subItem, ListCell{});
+    } else {
+      new (m_data + m_size) Entry(std::move(m_data[m_size - 1]));
+      for (size_t i = m_size - 1; i > place; --i) m_data[i] = std::move(m_data[i - 1]);
+      m_data[place] = Entry(subItem, ListCell{});
+    }
+    ++m_size;
+    return m_data + place;
+  }
+  void Grow(size_t capacity) {
+    auto* grown = static_cast<Entry*>(::operator new(capacity * sizeof(Entry)));
+    MoveInto(grown);
+    if (OnHeap()) ::operator delete(m_data);
+    m_data = grown;
+    m_capacity = static_cast<uint32_t>(capacity);
+  }
+  // The cells moved to the room given, their old places ended.
+  void MoveInto(Entry* to) {
+    for (size_t i = 0; i < m_size; ++i) {
+      new (to + i) Entry(std::move(m_data[i]));
+      m_data[i].~Entry();
+    }
+  }
+  void Destroy() {
+    for (size_t i = 0; i < m_size; ++i) m_data[i].~Entry();
+    if (OnHeap()) ::operator delete(m_data);
+    m_data = Inline();
+    m_size = 0;
+    m_capacity = kInline;
+  }
+  // From cells that are left empty; these hold nothing.
+  void Take(ListCells& other) {
+    if (other.OnHeap()) {
+      m_data = other.m_data;
+    } else {
+      m_data = Inline();
+      other.MoveInto(m_data);
+    }
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    other.m_data = other.Inline();
+    other.m_size = 0;
+    other.m_capacity = kInline;
   }
 
-  std::vector<Entry> m_cells;
+  Entry* m_data = reinterpret_cast<Entry*>(m_inline);
+  uint32_t m_size = 0;
+  uint32_t m_capacity = kInline;
+  alignas(Entry) unsigned char m_inline[kInline * sizeof(Entry)];
 };
 
 struct ListItem {

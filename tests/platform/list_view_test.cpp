@@ -204,6 +204,40 @@ TEST_F(ListViewTest, CellTextsOfEveryLengthSurviveResettingAndColumnMoves) {
   }
 }
 
+// A row keeps its first few cells in itself and the rest in room of its own: cells set out of order, past that
+// room and back, keep their texts when a column is put in front of them or taken away, for a row with many
+// cells and a row with few.
+TEST_F(ListViewTest, CellsBeyondTheRowsOwnRoomKeepTheirTexts) {
+  MakeList(LVS_REPORT);
+  constexpr int kColumns = 8;
+  for (int index = 0; index < kColumns; ++index) {
+    LVCOLUMNW column = Column(index == 0 ? u"Name" : u"Value", 60);
+    ListView_InsertColumn(m_list, index, &column);
+  }
+  Add(u"many");
+  Add(u"few");
+  auto value = [](int sub) { return sub % 2 ? "cell " + std::to_string(sub) : std::string(30, static_cast<char>('a' + sub)); };
+  // From the last column down: each cell goes in front of those set before it.
+  for (int sub = kColumns - 1; sub >= 1; --sub) {
+    const std::u16string text = text::FromUtf8(value(sub));
+    ListView_SetItemText(m_list, 0, sub, const_cast<LPWSTR>(text.c_str()));
+  }
+  ListView_SetItemText(m_list, 1, 2, const_cast<LPWSTR>(u"two"));
+  for (int sub = 1; sub < kColumns; ++sub) EXPECT_EQ(value(sub), Text(0, sub)) << "column " << sub;
+
+  LVCOLUMNW front = Column(u"Front", 40);
+  ASSERT_EQ(1, ListView_InsertColumn(m_list, 1, &front));
+  EXPECT_EQ("", Text(0, 1));
+  for (int sub = 1; sub < kColumns; ++sub) EXPECT_EQ(value(sub), Text(0, sub + 1)) << "column " << sub << " moved up";
+  EXPECT_EQ("two", Text(1, 3));
+  ASSERT_TRUE(ListView_DeleteColumn(m_list, 4));
+  for (int sub = 1; sub < 3; ++sub) EXPECT_EQ(value(sub), Text(0, sub + 1)) << "column " << sub << " kept";
+  for (int sub = 4; sub < kColumns; ++sub) EXPECT_EQ(value(sub), Text(0, sub)) << "column " << sub << " moved down";
+  EXPECT_EQ("two", Text(1, 3));
+  EXPECT_EQ("many", Text(0));
+  EXPECT_EQ("few", Text(1));
+}
+
 TEST_F(ListViewTest, ColumnsSizeToTheirContents) {
   MakeList();  // no font: 7-pixel characters
   LVCOLUMNW name = Column(u"Name", 50), size = Column(u"Modification Date", 20);
