@@ -42,6 +42,28 @@ void LogReady(IdeContext* context) {
 
 LPWSTR PoolCopy(ShrPool* pool, LPCWSTR text) { return text ? ShrHeapStrDup(pool, text, 0) : nullptr; }
 
+// Frees the list's first `count` records, which a batch has just refreshed: they are still in the cache
+// then, where a walk over the whole list after the drain would read thousands back from memory. Without
+// memory for the list that carries them, they stay and go with the rest.
+void FreeRefreshedRecords(ShrPool* pool, ShrList* list, LONG count) {
+  if (!list || !list->first || count <= 0) return;
+  ShrList* done = ShrListCreate(list->pool, 0);
+  if (!done) return;
+  ShrListNode* last = list->first;
+  LONG taken = 1;
+  for (; taken < count && last->next; ++taken) last = last->next;
+  done->first = list->first;
+  done->last = last;
+  done->count = static_cast<ULONG>(taken);
+  list->first = last->next;
+  if (!list->first) list->last = nullptr;
+  list->count -= static_cast<ULONG>(taken);
+  list->cursor = nullptr;
+  list->previous = nullptr;
+  last->next = nullptr;
+  PL_UtilFreeRecordList(pool, done);
+}
+
 }  // namespace
 
 RequestQueue::RequestQueue(CQX_SourceControl* owner) : m_owner(owner) {
@@ -319,6 +341,7 @@ HRESULT CQX_SourceControl::DrainQueue() {
                                statuses.data(), nullptr);
     processed += count;
     SetProgress(static_cast<SHORT>(processed * 100 / total));
+    FreeRefreshedRecords(pool, moved, count);
   }
   if (counted) --m_refreshBusy;
   SetProgress(0);

@@ -235,14 +235,20 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
   const bool byVersion = (diffMode & kDiffModeVersionNumber) != 0;
   LONG refreshMode = (mode & kRefreshEvenWhileQueued) ? kRefreshAskProvider | kRefreshEvenWhileQueued
                                                       : kRefreshAskProvider;
-  // One 260-character buffer per file, each starting empty.
+  // One 260-character buffer per file, each starting empty. Only the first unit is cleared: every writer
+  // ends its text, and zeroing them all wrote half a kilobyte per file of each batch.
   std::unique_ptr<WCHAR[]> versionTexts;
   std::vector<LPWSTR> buffers;
   if (byVersion) {
     refreshMode |= kRefreshWithVersions;
-    versionTexts.reset(new (std::nothrow) WCHAR[static_cast<size_t>(count) * kVersionCapacity]());
+    versionTexts.reset(new (std::nothrow) WCHAR[static_cast<size_t>(count) * kVersionCapacity]);
     if (!versionTexts) return E_OUTOFMEMORY;
-    for (LONG i = 0; i < count; ++i) buffers.push_back(versionTexts.get() + static_cast<size_t>(i) * kVersionCapacity);
+    buffers.reserve(static_cast<size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      LPWSTR text = versionTexts.get() + static_cast<size_t>(i) * kVersionCapacity;
+      text[0] = 0;
+      buffers.push_back(text);
+    }
   }
   auto buffer = [&](LONG i) -> LPWSTR { return byVersion ? buffers[static_cast<size_t>(i)] : nullptr; };
   auto library = [&](LONG i) -> LPCWSTR { return libraryPaths ? libraryPaths[i] : nullptr; };
