@@ -352,11 +352,23 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
   SessionClassIndex* index = nullptr;
   if (resolveNames) index = run ? run->ClassIndex(session, library) : &own.emplace(session, library);
   if (index) index->LendLibrary(library, file);
+  // A run compiles an entry again in each of its passes, mostly to the same bytes: what the run itself wrote
+  // then stands. Written again, the same bytes change nothing within the same second, but in a later one they
+  // change the entry's time alone, and that commit writes the journal and waits on the disk.
+  KeepCompiled keep;
+  if (run)
+    keep = [&](std::u16string_view compiledName, const std::string& compiled) {
+      std::string stored;
+      const std::u16string name(compiledName);
+      return run->Compiled(library, compiledName) && ReadLibraryEntry(file, name.c_str(), &stored) &&
+             stored == compiled;
+    };
   SourceError error;
-  int result = CompileSourceEntry(file, source, index ? index->Options() : SourceParseOptions{}, &error);
+  int result = CompileSourceEntry(file, source, index ? index->Options() : SourceParseOptions{}, &error, keep);
   DWORD code = GetLastError();
   if (index) index->LendLibrary({}, nullptr);
   release();
+  if (run && result == 0) run->NoteCompiled(library, CompiledEntryName(source));
   if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr)
     kept->NoteStored(library, SplitEntryName(source).first);
   if (result != 0) {
