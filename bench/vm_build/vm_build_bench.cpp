@@ -315,15 +315,19 @@ void SqliteCopy(benchmark::State& state) {
   }
 }
 
+// Every run is repeated and the repetitions of all runs interleaved, so that the ratios compare medians: a vCPU
+// that slows down for a while slows every size and the baseline alike.
+constexpr int kRepetitions = 5;
+
 std::string RunName(const char* name, int64_t entries, int iterations) {
-  return std::string(name) + "/" + std::to_string(entries) + "/iterations:" + std::to_string(iterations);
+  return std::string(name) + "/" + std::to_string(entries) + "/iterations:" + std::to_string(iterations) +
+         "/repeats:" + std::to_string(kRepetitions);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   const Bench& b = Setup();
   const std::map<int64_t, int> iterations = {{kLarge, 3}, {kSmall, 10}};
   std::vector<std::pair<const char*, void (*)(benchmark::State&)>> runs = {{"SqliteCopy", SqliteCopy},
@@ -331,7 +335,8 @@ int main(int argc, char** argv) {
   if (b.checkEntry) runs.emplace_back("CheckEntryFull", CheckEntryFull);
   for (const auto& [name, function] : runs)
     for (const auto& [entries, count] : iterations)
-      benchmark::RegisterBenchmark(name, function)->Arg(entries)->Iterations(count)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(name, function)->Arg(entries)->Iterations(count)->Repetitions(kRepetitions)
+          ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
   auto large = [&](const char* name) { return RunName(name, kLarge, iterations.at(kLarge)); };
   auto small = [&](const char* name) { return RunName(name, kSmall, iterations.at(kSmall)); };
@@ -348,9 +353,9 @@ int main(int argc, char** argv) {
   }
   const int compiles = 5;
   benchmark::RegisterBenchmark("ReadSources", ReadSources)->Arg(kLargeSources)->Iterations(compiles)
-      ->Unit(benchmark::kMillisecond);
+      ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CompileSources", CompileSources)->Arg(kLargeSources)->Iterations(compiles)
-      ->Unit(benchmark::kMillisecond);
+      ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
   // A compile of every source within 3 times the plain read of the same sources.
   ratios.push_back(
       {RunName("CompileSources", kLargeSources, compiles), RunName("ReadSources", kLargeSources, compiles), 3});

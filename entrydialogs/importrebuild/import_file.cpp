@@ -85,7 +85,13 @@ QX_ENTRY_EXPORT LONG PL_UtilImportFile(IdeContext* context, ShrTable* libraries,
     return 0;
   };
   if (pass != kImportPassImport && pass != kImportPassImportRegenerate) {
-    if (compile && !BuildEntry(context, owner, quiet, libraryPath, entryName, pass)) return 0;
+    // In a run the compile's reads and its write share one transaction on the run's handle, as the import's
+    // do: one lock for the entry instead of one for each look at the library.
+    HLIBRARY held = compile ? VmEntryRunLibrary(context->vm, libraryPath) : nullptr;
+    bool batched = held && ShrLibraryBeginBatch(held) == 0;
+    bool built = !compile || BuildEntry(context, owner, quiet, libraryPath, entryName, pass);
+    if (batched && ShrLibraryEndBatch(held, TRUE) != 0) built = false;
+    if (!built) return 0;
     if (libraries) ShrTableInsert(libraries, libraryPath);
     return 1;
   }

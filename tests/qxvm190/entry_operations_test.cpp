@@ -1,6 +1,9 @@
 // Objects deleted, copied and moved between real libraries, structures and functions deleted from an object's
 // source, and menus whose items inherit from items an ancestor no longer declares.
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <thread>
 
 #include "entry_test_support.h"
 
@@ -528,6 +531,43 @@ TEST_F(EntryOperationsTest, ACallerWritesThroughTheRunsHandleAndTheRunsCompilesJ
     EXPECT_EQ(after, Names(m_library));
   }
   VmEndEntryRun(session);
+}
+
+// An import compiles each entry once in each of its passes, in one run: a compile that makes the bytes the run
+// wrote already leaves the entry as it is, time and all. A changed source, or a compile outside a run, writes.
+TEST_F(EntryOperationsTest, ARunsCompileToTheBytesItWroteLeavesTheCompiledEntryAsItIs) {
+  const std::u16string first = u"global type w_one from window\r\nend type\r\n";
+  const std::u16string second = u"global type w_one from window\r\nlong il_count\r\nend type\r\n";
+  PutSource(m_library, u"w_one.srw", first);
+  void* session = Session({m_library});
+  // Entry times are whole seconds: only a compile in a later second can show whether it wrote.
+  auto nextSecond = [] {
+    for (std::time_t now = std::time(nullptr); std::time(nullptr) == now;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  auto compiledTime = [&] { return SourceTimeOf(m_library, u"w_one.win"); };
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  ASSERT_EQ(1, VmCompileEntry(session, m_library.c_str(), u"w_one.srw", 1));
+  const LONG written = compiledTime();
+  nextSecond();
+  EXPECT_EQ(1, VmCompileEntry(session, m_library.c_str(), u"w_one.srw", 1));
+  EXPECT_EQ(1, VmRegenerateEntry(session, m_library.c_str(), u"w_one.srw"));
+  EXPECT_EQ(written, compiledTime()) << "the same bytes again";
+
+  Put(m_library, u"w_one.srw", Bytes(second));
+  EXPECT_EQ(1, VmCompileEntry(session, m_library.c_str(), u"w_one.srw", 1));
+  const LONG rewritten = compiledTime();
+  EXPECT_LT(written, rewritten) << "the source changed";
+  qxvm::CompiledEntry entry;
+  const std::string bytes = Get(m_library, u"w_one.win");
+  ASSERT_TRUE(qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry));
+  ASSERT_EQ(1u, entry.model.types.size());
+  EXPECT_EQ(1u, entry.model.types[0].properties.size()) << "the new source's declarations";
+  VmEndEntryRun(session);
+
+  nextSecond();
+  EXPECT_EQ(1, VmCompileEntry(session, m_library.c_str(), u"w_one.srw", 1));
+  EXPECT_LT(rewritten, compiledTime()) << "outside a run";
 }
 
 // In a run the classes a copy compiles against are read once and kept; what each copy adds, and whatever

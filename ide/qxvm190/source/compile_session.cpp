@@ -112,20 +112,23 @@ std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) 
 }
 
 // The ancestor of an object of one library: its source says it, else its compiled entry. A source that parses is
-// kept in readAhead, when given, by its lower-case name, with its bytes. listed, when not empty, is the object's
-// source as the library's listing names it, which spares asking the library for each kind of source in turn.
-std::u16string ReadAncestor(
-    HLIBRARY library, std::u16string_view object,
-    std::unordered_map<std::u16string, std::pair<std::string, SourceModel>>* readAhead = nullptr,
-    std::u16string listed = {}) {
+// kept in readAhead, when given, by its lower-case name. listed, when not empty, is the object's source as the
+// library's listing names it, which spares asking the library for each kind of source in turn.
+std::u16string ReadAncestor(HLIBRARY library, std::u16string_view object,
+                            std::unordered_map<std::u16string, ReadAheadModel>* readAhead = nullptr,
+                            std::u16string listed = {}) {
   std::string bytes;
   std::u16string source = listed.empty() ? SourceEntryFor(library, object) : std::move(listed);
   if (!source.empty() && ReadLibraryEntry(library, source.c_str(), &bytes)) {
-    SourceModel model;
+    ReadAheadModel read;
     SourceError error;
-    if (!ParseSourceBytes(bytes.data(), bytes.size(), {}, &model, &error)) return u"";
-    std::u16string ancestor = AncestorIn(model, object);
-    if (readAhead) readAhead->insert_or_assign(LowerName(source), std::pair(std::move(bytes), std::move(model)));
+    if (!ParseSourceBytes(bytes.data(), bytes.size(), {}, &read.model, &error)) return u"";
+    std::u16string ancestor = AncestorIn(read.model, object);
+    if (readAhead) {
+      read.size = bytes.size();
+      read.hash = std::hash<std::string_view>{}(bytes);
+      readAhead->insert_or_assign(LowerName(source), std::move(read));
+    }
     return ancestor;
   }
   for (char16_t letter : kSourceLetters) {
@@ -237,8 +240,9 @@ bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, const std:
   if (m_readAhead.empty()) return false;
   auto kept = m_readAhead.find(LowerName(sourceName));
   if (kept == m_readAhead.end()) return false;
-  bool same = kept->second.first == bytes;
-  if (same) *model = std::move(kept->second.second);
+  // Within the rebuild's batch no other writer changes a source between its read ahead and its turn.
+  bool same = kept->second.size == bytes.size() && kept->second.hash == std::hash<std::string_view>{}(bytes);
+  if (same) *model = std::move(kept->second.model);
   m_readAhead.erase(kept);
   return same;
 }
@@ -352,11 +356,23 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
   SessionClassIndex* index = nullptr;
   if (resolveNames) index = run ? run->ClassIndex(session, library) : &own.emplace(session, library);
   if (index) index->LendLibrary(library, file);
+  // A run compiles an entry again in each of its passes, mostly to the same bytes: what the run itself wrote
+  // then stands. Written again, the same bytes change nothing within the same second, but in a later one they
+  // change the entry's time alone, and that commit writes the journal and waits on the disk.
+  KeepCompiled keep;
+  if (run)
+    keep = [&](std::u16string_view compiledName, const std::string& compiled) {
+      std::string stored;
+      const std::u16string name(compiledName);
+      return run->Compiled(library, compiledName) && ReadLibraryEntry(file, name.c_str(), &stored) &&
+             stored == compiled;
+    };
   SourceError error;
-  int result = CompileSourceEntry(file, source, index ? index->Options() : SourceParseOptions{}, &error);
+  int result = CompileSourceEntry(file, source, index ? index->Options() : SourceParseOptions{}, &error, keep);
   DWORD code = GetLastError();
   if (index) index->LendLibrary({}, nullptr);
   release();
+  if (run && result == 0) run->NoteCompiled(library, CompiledEntryName(source));
   if (SessionClassIndex* kept = run ? run->KeptIndex() : nullptr)
     kept->NoteStored(library, SplitEntryName(source).first);
   if (result != 0) {

@@ -21,6 +21,13 @@ namespace qxvm {
 // of its sources that the library holds. Empty when the library holds no such source.
 std::u16string SourceEntryFor(HLIBRARY library, std::u16string_view entry);
 
+// A source parsed ahead of its turn, to know its object's ancestor: its model, and what identifies its bytes.
+struct ReadAheadModel {
+  size_t size = 0;
+  size_t hash = 0;  // of the bytes
+  SourceModel model;
+};
+
 // The classes a source may name without declaring them: the machine's classes, data types and enumerated
 // types, and every object of which a library of the session's list, or the extra library, holds a source or a
 // compiled entry. The libraries are read once, when a name is first asked.
@@ -96,8 +103,9 @@ class SessionClassIndex {
   HLIBRARY m_lent = nullptr;
   const std::unordered_set<std::u16string>* m_lentEntries = nullptr;
   std::unordered_map<std::u16string, std::u16string> m_parsedAncestors;  // lower-case source name: ancestor
-  // Lower-case source name: the bytes read and the model parsed from them, to be compiled later.
-  std::unordered_map<std::u16string, std::pair<std::string, SourceModel>> m_readAhead;
+  // Lower-case source name: the model parsed ahead, to be compiled later, with the size and hash of the bytes
+  // it was parsed from. Not the bytes themselves: a rebuild of thousands of objects may hold a fifth of them here.
+  std::unordered_map<std::u16string, ReadAheadModel> m_readAhead;
   bool m_keepReadAhead = false;
 };
 

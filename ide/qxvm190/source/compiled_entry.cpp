@@ -340,7 +340,8 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
 
 // Reads, compiles and writes one source entry; the report is filled on failure.
 int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                    SourceError& report, const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {}) {
+                    SourceError& report, const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {},
+                    const KeepCompiled& keep = {}) {
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
@@ -363,6 +364,7 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
   std::function<bool(SourceModel*)> early;
   if (readAhead) early = [&](SourceModel* model) { return readAhead(source, bytes, model); };
   if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report, told, early)) return -1;
+  if (keep && keep(compiledName, compiled)) return 0;
   // The compiled entry replaces the old one only when all of it is written.
   if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
     report.message = u"cannot write the compiled entry " + compiledName;
@@ -380,11 +382,11 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
 }  // namespace
 
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                       SourceError* error) {
+                       SourceError* error, const KeepCompiled& keep) {
   SourceError failure;
   SourceError& report = error ? *error : failure;
   report = {};
-  return CompileOneEntry(library, sourceName, options, report);
+  return CompileOneEntry(library, sourceName, options, report, {}, {}, keep);
 }
 
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,

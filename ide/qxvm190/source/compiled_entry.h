@@ -49,11 +49,15 @@ std::u16string CompiledEntryName(std::u16string_view sourceName);
 // the entry's information as the read found it.
 bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes, ShrEntryInfo* info = nullptr);
 
+// Asked, when given, with the compiled entry's name and its new bytes before they are written: true when the
+// entry the library holds is to stand as it is.
+using KeepCompiled = std::function<bool(std::u16string_view compiledName, const std::string& compiled)>;
+
 // Reads the source entry from the open library, parses or checks it and writes its compiled entry into the same
 // library. Options matter to Orvalang sources only. 0 on success; -1 with error set (line 0 for a library
 // failure, whose code is in last error).
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                       SourceError* error);
+                       SourceError* error, const KeepCompiled& keep = {});
 
 // The same for many source entries of a library opened for writing, committed together in one batch of the
 // library. A source that fails is reported in failures, with its error, and the others go on. The number

@@ -380,6 +380,22 @@ SessionClassIndex* EntryRun::ClassIndex(VmSessionRecord* session, std::u16string
   return m_index.get();
 }
 
+namespace {
+
+std::u16string CompiledKey(std::u16string_view library, std::u16string_view compiledName) {
+  return LowerName(library) + u'|' + LowerName(compiledName);
+}
+
+}  // namespace
+
+bool EntryRun::Compiled(std::u16string_view library, std::u16string_view compiledName) const {
+  return m_compiled.count(CompiledKey(library, compiledName)) != 0;
+}
+
+void EntryRun::NoteCompiled(std::u16string_view library, std::u16string_view compiledName) {
+  m_compiled.insert(CompiledKey(library, compiledName));
+}
+
 HLIBRARY EntryRun::Writer(std::u16string_view path) {
   std::u16string key = LowerName(path);
   for (const Held& held : m_held)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "source/compile_session.h"
@@ -39,6 +40,9 @@ class EntryRun {
   SessionClassIndex* ClassIndex(VmSessionRecord* session, std::u16string_view extraLibrary);
   // The kept index, when there is one: the run's own changes are noted on it.
   SessionClassIndex* KeptIndex() const { return m_index.get(); }
+  // Whether the run wrote the library's compiled entry of that name; NoteCompiled records that it did.
+  bool Compiled(std::u16string_view library, std::u16string_view compiledName) const;
+  void NoteCompiled(std::u16string_view library, std::u16string_view compiledName);
 
  private:
   EntryRun(const void* session, ShrPool* pool) : m_session(session), m_pool(pool) {}
@@ -55,6 +59,7 @@ class EntryRun {
   int m_depth = 0;
   std::vector<Held> m_held;
   std::unique_ptr<SessionClassIndex> m_index;
+  std::unordered_set<std::u16string> m_compiled;  // lower-case library path, "|", lower-case entry name
 };
 
 }  // namespace qxvm
