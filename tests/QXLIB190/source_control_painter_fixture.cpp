@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entrydialogs/exportfile/export_file.h"
+#include "entrydialogs/log/sms_log.h"
 #include "framework/utilities/find_export.h"
 #include "tree_fixture.h"
 
@@ -19,6 +20,18 @@ enum : LONG { kType = 0, kName = 1, kPassword = 2, kServerUrl = 3, kLocalPath = 
 constexpr LONG kText = 0;
 
 std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
+
+// The log remembers, as long as its module stays loaded, that it added its tab to the output window; a later
+// finish closes "the added tab". The output window goes with this test's IDE, so the log is finished while the
+// IDE lives: in the module the engine writes through and in this program's own copy, which the painter uses.
+void FinishLogPane() {
+  if (HMODULE module = LoadLibraryW(u"QXLIB190.dll")) {
+    if (auto write = qxlib::FindExport<PL_UtilWriteSmsLogFunc>(module, "PL_UtilWriteSmsLog")) write(nullptr, 4, 2);
+    FreeLibrary(module);
+  }
+  PL_UtilWriteSmsLog(nullptr, 4, 2);
+  automation::PumpMessages();
+}
 
 }  // namespace
 
@@ -44,6 +57,7 @@ void SourceControlPainterTest::TearDown() {
     if (m_context) m_context->engineModule = m_previousEngine;
   }
   if (m_workspaceObject) m_workspaceObject->Release();
+  if (m_host) FinishLogPane();
   m_server.reset();
   treetest::g_moduleWorkspaceItems = false;
   PainterTest::TearDown();
