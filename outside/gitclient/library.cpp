@@ -30,6 +30,10 @@ int StartLibrary() {
   std::lock_guard lock(g_lifeMutex);
   int error = git_libgit2_init();
   if (error < 0) return FailFromGit(error);
+  // libgit2 itself stays up for the process once started: its last shutdown frees only the calling thread's
+  // error state, and the last client often goes on a task's worker thread.
+  static const bool kept = git_libgit2_init() > 0;
+  (void)kept;
   // libgit2 keeps no tree over 4 KB parsed, so a folder of thousands of files had its tree inflated and parsed
   // again for each file's status: keep trees up to a size far past any folder's.
   if (error = git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, kTreeCacheLimit); error < 0) {
