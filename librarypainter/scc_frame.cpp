@@ -17,6 +17,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
 #include "framework/items/provider_item.h"
+#include "framework/list/list_browser.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/entry_names.h"
 #include "framework/utilities/item_utilities.h"
@@ -251,6 +252,14 @@ class SccItemsAhead {
     m_items->Reset();
     if (m_browser && count * 4 >= static_cast<size_t>(m_browser->ShownCount()))
       m_records = m_browser->SnapshotRecords();
+    if (auto* list = dynamic_cast<CUB_ListBrowser*>(m_browser)) m_listed = list->ListedRecord();
+  }
+
+  // The record a known record shows its item under: a list view puts every row under the record it lists, so
+  // that a row's parent is had without reading the row's record, which lies on a page of its own.
+  CUB_BrowserItem* ParentRecord(CUB_BrowserItem* record) const {
+    if (!record) return nullptr;
+    return m_listed && record != m_listed ? m_listed : record->GetParentRecord();
   }
 
   // The next item, and its record when the walk knows it (else null: the browser is asked).
@@ -310,9 +319,12 @@ class SccItemsAhead {
       }
       if (slot.known) {
         // The two lines of the record a parent's look-up reads: the first and where its own kind's fields begin.
-        const auto* record = reinterpret_cast<const char*>(slot.record);
-        __builtin_prefetch(record, 0);
-        __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
+        // A list view's row is not read (ParentRecord).
+        if (!m_listed || slot.record == m_listed) {
+          const auto* record = reinterpret_cast<const char*>(slot.record);
+          __builtin_prefetch(record, 0);
+          __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
+        }
       } else {
         m_browser->PrefetchRecordBucket(slot.item.Get());
       }
@@ -322,6 +334,7 @@ class SccItemsAhead {
 
   IEnumObjects* m_items;
   CUB_Browser* m_browser;
+  CUB_BrowserItem* m_listed = nullptr;               // the record a list view lists, the parent of its rows
   std::vector<qxlib::RecordTable::Entry> m_records;  // the browser's, in its table's order
   size_t m_matched = 0;                              // the place after the last record matched
   Slot m_taken[kAhead];
@@ -601,7 +614,7 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
       // The parent as the browser's GetParentItem gives it, from the record the walk already holds.
       std::optional<IUB_ProviderItem*> parent;
       if (known) {
-        CUB_BrowserItem* above = shown ? shown->GetParentRecord() : nullptr;
+        CUB_BrowserItem* above = walk.ParentRecord(shown);
         parent = above ? above->Item() : nullptr;
       }
       qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last, type.GetText(), parent);
