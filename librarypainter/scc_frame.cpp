@@ -138,7 +138,6 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
 class SccStatusBatch {
  public:
   SccStatusBatch(ShrPool* pool, SccStatusRequest* request) : m_pool(pool), m_request(request) {}
-  ~SccStatusBatch() { Flush(); }
   SccStatusBatch(const SccStatusBatch&) = delete;
   SccStatusBatch& operator=(const SccStatusBatch&) = delete;
 
@@ -150,7 +149,7 @@ class SccStatusBatch {
     file.path.assign(path);
     if (m_count == kFiles) Flush();
   }
-  // The records listed so far.
+  // The files still held are listed; the count of records listed.
   LONG Added() {
     Flush();
     return m_added;
@@ -161,9 +160,9 @@ class SccStatusBatch {
   struct File {
     std::u16string exportName, libraryPath, path;
     bool fresh = false;
-    bool nameInPath = false;    // the path ends with the export name
-    bool ownLibrary = false;    // a library unlike the fresh file's before
-    size_t bytes = 0;           // of the record, its node and its own texts
+    bool nameInPath = false;  // the path ends with the export name
+    bool ownLibrary = false;  // a library other than the one of the fresh file before
+    size_t bytes = 0;         // of the record, its node and its own texts
   };
 
   static size_t Bytes(const File& file) {
@@ -195,7 +194,7 @@ class SccStatusBatch {
 
   void Flush() {
     size_t total = 0;
-    const std::u16string* library = nullptr;  // the fresh file's before
+    const std::u16string* library = nullptr;  // of the fresh file before
     for (size_t i = 0; i < m_count; ++i) {
       File& file = m_files[i];
       file.fresh = ShrTableInsert(m_request->keys, file.path.c_str()) == 1;
