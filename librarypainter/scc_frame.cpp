@@ -6,7 +6,9 @@
 #include <qxsys190.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "entrydialogs/log/sms_log.h"
@@ -15,6 +17,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browser_item.h"
 #include "framework/items/provider_item.h"
+#include "framework/list/list_browser.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/entry_names.h"
 #include "framework/utilities/item_utilities.h"
@@ -124,6 +127,115 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
   return record;
 }
 
+// The files of a status walk, listed a few dozen at a time. Their keys go into the table together: each
+// insert waits on a line of a table larger than the caches, and a run of them with nothing between waits on
+// several at once. The records of those new to the table then share one block, each with its node and its
+// texts: a long walk takes a block per batch rather than two per file, and writes them one after another.
+// In the block the batch's records lie last first: the one that starts the block, which takes the block with
+// it when it is freed, is the last of them in the list, and PL_UtilFreeRecordList frees in list order. Until
+// then every text of the block stays, so records share texts: the library of the record before, and the
+// export name where the path ends with it.
+class SccStatusBatch {
+ public:
+  SccStatusBatch(ShrPool* pool, SccStatusRequest* request) : m_pool(pool), m_request(request) {}
+  SccStatusBatch(const SccStatusBatch&) = delete;
+  SccStatusBatch& operator=(const SccStatusBatch&) = delete;
+
+  // The file, its texts copied into room the batch keeps from one file to the next.
+  void Add(const std::u16string& exportName, const std::u16string& libraryPath, const std::u16string& path) {
+    File& file = m_files[m_count++];
+    file.exportName.assign(exportName);
+    file.libraryPath.assign(libraryPath);
+    file.path.assign(path);
+    if (m_count == kFiles) Flush();
+  }
+  // The files still held are listed; the count of records listed.
+  LONG Added() {
+    Flush();
+    return m_added;
+  }
+
+ private:
+  static constexpr size_t kFiles = 32;
+  struct File {
+    std::u16string exportName, libraryPath, path;
+    bool fresh = false;
+    bool nameInPath = false;  // the path ends with the export name
+    bool ownLibrary = false;  // a library other than the one of the fresh file before
+    size_t bytes = 0;         // of the record, its node and its own texts
+  };
+
+  static size_t Bytes(const File& file) {
+    size_t units = file.path.size() + 1;
+    if (!file.exportName.empty() && !file.nameInPath) units += file.exportName.size() + 1;
+    if (file.ownLibrary) units += file.libraryPath.size() + 1;
+    const size_t bytes = sizeof(SccFileRecord) + sizeof(ShrListNode) + units * sizeof(WCHAR);
+    constexpr size_t align = alignof(SccFileRecord);
+    return (bytes + align - 1) / align * align;
+  }
+
+  static SccFileRecord* Place(char* block, const File& file) {
+    auto* record = static_cast<SccFileRecord*>(static_cast<void*>(block));
+    auto* at = reinterpret_cast<LPWSTR>(block + sizeof(SccFileRecord) + sizeof(ShrListNode));
+    auto place = [&at](const std::u16string& text) {
+      LPWSTR copy = at;
+      std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
+      at += text.size() + 1;
+      return copy;
+    };
+    record->fullPath = place(file.path);
+    if (file.nameInPath)
+      record->exportName = record->fullPath + (file.path.size() - file.exportName.size());
+    else if (!file.exportName.empty())
+      record->exportName = place(file.exportName);
+    if (file.ownLibrary) record->libraryPath = place(file.libraryPath);
+    return record;
+  }
+
+  void Flush() {
+    size_t total = 0;
+    const std::u16string* library = nullptr;  // of the fresh file before
+    for (size_t i = 0; i < m_count; ++i) {
+      File& file = m_files[i];
+      file.fresh = ShrTableInsert(m_request->keys, file.path.c_str()) == 1;
+      if (!file.fresh) continue;
+      file.nameInPath = !file.exportName.empty() && file.path.ends_with(file.exportName);
+      file.ownLibrary = !file.libraryPath.empty() && !(library && *library == file.libraryPath);
+      library = &file.libraryPath;
+      file.bytes = Bytes(file);
+      total += file.bytes;
+    }
+    const size_t count = std::exchange(m_count, 0);
+    if (total == 0 || !m_request->records) return;
+    auto* block = static_cast<char*>(ShrHeapAlloc(m_pool, total, 0));
+    if (!block) return;
+    std::array<SccFileRecord*, kFiles> records{};
+    char* at = block;
+    for (size_t i = count; i-- > 0;) {
+      if (!m_files[i].fresh) continue;
+      records[i] = Place(at, m_files[i]);
+      at += m_files[i].bytes;
+    }
+    LPWSTR libraryText = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+      SccFileRecord* record = records[i];
+      if (!record) continue;
+      if (m_files[i].ownLibrary)
+        libraryText = record->libraryPath;
+      else if (!m_files[i].libraryPath.empty())
+        record->libraryPath = libraryText;
+      PL_UtilAppendWithNode(m_request->records, record, reinterpret_cast<ShrListNode*>(record + 1));
+      ++m_added;
+    }
+  }
+
+  ShrPool* m_pool;
+  SccStatusRequest* m_request;
+  std::array<File, kFiles> m_files;
+  size_t m_count = 0;
+  LONG m_added = 0;
+};
+
 // The items of a walk, each taken from the enumerator several items before its turn, when the texts the walk
 // reads of it start coming into the cache, and its browser record with it: the selected entries lie anywhere
 // on the heap, and so do their places in the browser's table, larger than the caches in a long list; a walk
@@ -139,6 +251,14 @@ class SccItemsAhead {
     m_items->Reset();
     if (m_browser && count * 4 >= static_cast<size_t>(m_browser->ShownCount()))
       m_records = m_browser->SnapshotRecords();
+    if (auto* list = dynamic_cast<CUB_ListBrowser*>(m_browser)) m_listed = list->ListedRecord();
+  }
+
+  // The record a known record shows its item under: a list view puts every row under the record it lists, so
+  // that a row's parent is had without reading the row's record, which lies on a page of its own.
+  CUB_BrowserItem* ParentRecord(CUB_BrowserItem* record) const {
+    if (!record) return nullptr;
+    return m_listed && record != m_listed ? m_listed : record->GetParentRecord();
   }
 
   // The next item, and its record when the walk knows it (else null: the browser is asked).
@@ -198,9 +318,12 @@ class SccItemsAhead {
       }
       if (slot.known) {
         // The two lines of the record a parent's look-up reads: the first and where its own kind's fields begin.
-        const auto* record = reinterpret_cast<const char*>(slot.record);
-        __builtin_prefetch(record, 0);
-        __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
+        // A list view's row is not read (ParentRecord).
+        if (!m_listed || slot.record == m_listed) {
+          const auto* record = reinterpret_cast<const char*>(slot.record);
+          __builtin_prefetch(record, 0);
+          __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
+        }
       } else {
         m_browser->PrefetchRecordBucket(slot.item.Get());
       }
@@ -210,6 +333,7 @@ class SccItemsAhead {
 
   IEnumObjects* m_items;
   CUB_Browser* m_browser;
+  CUB_BrowserItem* m_listed = nullptr;               // the record a list view lists, the parent of its rows
   std::vector<qxlib::RecordTable::Entry> m_records;  // the browser's, in its table's order
   size_t m_matched = 0;                              // the place after the last record matched
   Slot m_taken[kAhead];
@@ -468,7 +592,7 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
 }
 
 LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request) {
-  LONG added = 0;
+  qxlib::SccStatusBatch batch(pool, request);
   qxlib::SccParentPath last;
   // Each item's type is read once and told from the words loaded once for the walk.
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
@@ -489,7 +613,7 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
       // The parent as the browser's GetParentItem gives it, from the record the walk already holds.
       std::optional<IUB_ProviderItem*> parent;
       if (known) {
-        CUB_BrowserItem* above = shown ? shown->GetParentRecord() : nullptr;
+        CUB_BrowserItem* above = walk.ParentRecord(shown);
         parent = above ? above->Item() : nullptr;
       }
       qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last, type.GetText(), parent);
@@ -498,11 +622,7 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
     }
     if (path.empty()) continue;
     CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
-    if (ShrTableInsert(request->keys, path.c_str()) != 1) continue;
-    if (SccFileRecord* record = qxlib::SccNewRecord(pool, exportName, libraryPath, path)) {
-      ShrListAppend(request->records, record);
-      ++added;
-    }
+    batch.Add(exportName, libraryPath, path);
   }
-  return added;
+  return batch.Added();
 }

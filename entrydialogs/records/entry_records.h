@@ -29,6 +29,10 @@ extern "C" __attribute__((visibility("default"))) void PL_UtilEntryDelete(IdeCon
 // are one block (into the pool given). Null words are skipped.
 extern "C" __attribute__((visibility("default"))) void PL_UtilDeleteImpList(IdeContext* context, ShrList* list);
 void PL_UtilFreeRecordList(ShrPool* pool, ShrList* list);
+// Appends the item to a list of the two kinds above with node, room inside the item's own block: a list of
+// thousands then takes no block per item of its own. The node goes with its item; such a list is freed only
+// by the two functions above, and never sorted (a sort moves items between nodes).
+void PL_UtilAppendWithNode(ShrList* list, void* item, ShrListNode* node);
 void PL_UtilFreeBlockList(ShrPool* pool, ShrList* list);
 
 // The callback of ShrLibraryListEntriesEx (context: an EntryListContext): adds the entry's listing line,

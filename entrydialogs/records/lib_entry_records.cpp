@@ -117,16 +117,18 @@ extern "C" __attribute__((visibility("default"))) void PL_UtilEntryDelete(IdeCon
 
 namespace {
 
-// Frees each item's owned words in the order given, then the item, then the list.
+// Frees each item's owned words in the order given, then the item, then the list. Each node is taken out
+// before its item goes: a node may lie in its item's block (PL_UtilAppendWithNode), where the list's pool
+// does not free it and the item takes it along.
 template <size_t N>
 void FreeItemList(ShrPool* pool, ShrList* list, const int (&order)[N]) {
   if (list) {
     list->cursor = nullptr;
     list->previous = nullptr;
     while (auto* item = static_cast<void**>(ShrListNext(list))) {
+      ShrListRemoveCurrent(list);
       for (int word : order) g_entryMemory->release(pool, item[word]);
       g_entryMemory->release(pool, item);
-      ShrListRemoveCurrent(list);
     }
   }
   ShrListDestroy(list);
@@ -143,6 +145,17 @@ void PL_UtilFreeRecordList(ShrPool* pool, ShrList* list) {
   // Three texts, then the two blocks, the fifth word before the fourth.
   static constexpr int kRecordWords[] = {0, 1, 2, 4, 3};
   FreeItemList(pool, list, kRecordWords);
+}
+
+void PL_UtilAppendWithNode(ShrList* list, void* item, ShrListNode* node) {
+  node->next = nullptr;
+  node->data = item;
+  if (list->last)
+    list->last->next = node;
+  else
+    list->first = node;
+  list->last = node;
+  ++list->count;
 }
 
 void PL_UtilFreeBlockList(ShrPool* pool, ShrList* list) {

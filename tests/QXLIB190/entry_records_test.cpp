@@ -206,6 +206,41 @@ TEST_F(EntryRecordsTest, HandedOverListsFreeEveryBlockTheyOwn) {
   PL_UtilFreeBlockList(heap, nullptr);
 }
 
+// An item whose node lies in its own block (PL_UtilAppendWithNode) takes the node with it: both kinds of item list
+// free every such item and its owned words, and read no node after its item went.
+TEST_F(EntryRecordsTest, NodesInTheirItemsBlocksGoWithTheirItems) {
+  struct Case {
+    const char* name;
+    size_t words;
+    void (*free)(IdeContext* context, ShrList* list);
+  };
+  const Case cases[] = {
+      {"records", 5, [](IdeContext* context, ShrList* list) { PL_UtilFreeRecordList(context->pool, list); }},
+      {"imports", 2, [](IdeContext* context, ShrList* list) { PL_UtilDeleteImpList(context, list); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingPool pool;
+    ShrPool* heap = m_context.pool;
+    ShrList* list = ShrListCreate(heap, 0);
+    std::vector<void**> items;
+    for (int i = 0; i < 3; ++i) {
+      auto* block = static_cast<void**>(pool.Take(heap, c.words * sizeof(void*) + sizeof(ShrListNode)));
+      ASSERT_NE(nullptr, block);
+      for (size_t word = 0; word < c.words; ++word) block[word] = nullptr;
+      block[c.words - 1] = pool.Take(heap, 8);
+      PL_UtilAppendWithNode(list, block, reinterpret_cast<ShrListNode*>(block + c.words));
+      items.push_back(block);
+    }
+    ASSERT_EQ(3u, ShrListCount(list));
+    for (void** item : items) EXPECT_EQ(item, ShrListNext(list)) << "listed in the order appended";
+    ASSERT_EQ(6u, pool.Live());
+    c.free(&m_context, list);
+    EXPECT_EQ(0u, pool.Live());
+    EXPECT_EQ(0, pool.StrayReleases());
+  }
+}
+
 TEST_F(EntryRecordsTest, DeletingARecordNeverFollowsItsLink) {
   CountingPool pool;
   LibEntryRecord* library = Add(nullptr, u"T:\\app.qxl");

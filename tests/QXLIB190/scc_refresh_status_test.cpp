@@ -150,50 +150,74 @@ InterfacePtr<IEnumObjects> Reversed(IEnumObjects* items) {
   return reversed;
 }
 
+// A library of windows ("w_many<n>", an object and its source each), written in one batch.
+void MakeWindowsLibrary(const std::u16string& path, int windows) {
+  ASSERT_EQ(0, ShrLibraryCreate(nullptr, path.c_str(), u"windows"));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  const std::string data(64, 'x');
+  for (int i = 0; i < windows; ++i) {
+    for (const char16_t* suffix : {u".win", u".srw"}) {
+      const std::u16string name = text::Format(u"w_many%02d", i) + suffix;
+      ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, nullptr));
+      ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size()));
+      ShrEntryClose(library);
+    }
+  }
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+  ShrLibraryClose(library);
+}
+
 // The builder of the threaded refresh over every entry of the library: a file per entry, in the order the
 // selection gives them, each named as its row and beside its library; a file already asked for is not again.
 // The selection as the browser gives it and reversed: the builder reads the browser's own order in step with its
-// records, and looks up an item met out of that order.
+// records, and looks up an item met out of that order. The sample's library, and one of more entries than the
+// builder lists at once.
 TEST_F(SccRefreshStatusTest, TheStatusBuilderGivesEachSelectedEntryOnceInSelectionOrder) {
-  ShowLibraryEntries(u"app.qxl");
-  HWND list = ListControl();
-  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  ASSERT_GT(rows, 4) << "more entries than the builder reads ahead";
-  for (int row = 0; row < rows; ++row) automation::SelectListRow(list, row, row ? MK_CONTROL : 0);
-  automation::PumpMessages();
-  const std::vector<std::u16string> given = ListSelectionOrder();
-  ASSERT_EQ(static_cast<size_t>(rows), given.size());
+  MakeWindowsLibrary(SamplePath(u"windows.qxl"), 70);
+  for (const std::u16string library : {u"app.qxl", u"windows.qxl"}) {
+    SCOPED_TRACE(text::ToUtf8(library));
+    ShowLibraryEntries(library);
+    HWND list = ListControl();
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_GT(rows, 4) << "more entries than the builder reads ahead";
+    for (int row = 0; row < rows; ++row) automation::SelectListRow(list, row, row ? MK_CONTROL : 0);
+    automation::PumpMessages();
+    const std::vector<std::u16string> given = ListSelectionOrder();
+    ASSERT_EQ(static_cast<size_t>(rows), given.size());
 
-  CPL_View* view = Painter()->GetListView();
-  ShrPool* pool = m_context->pool;
-  for (bool reversed : {false, true}) {
-    SCOPED_TRACE(reversed ? "reversed" : "as the browser gives it");
-    std::vector<std::u16string> order = given;
-    if (reversed) std::reverse(order.begin(), order.end());
-    SccStatusRequest request{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
-    for (int pass = 0; pass < 2; ++pass) {
-      SCOPED_TRACE(pass);
-      InterfacePtr<IEnumObjects> selection;
-      ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
-      if (reversed) selection = Reversed(selection.Get());
-      ASSERT_TRUE(selection);
-      // The second pass asks for the same files: every one is known already.
-      EXPECT_EQ(pass ? 0 : rows, view->CollectSccStatusFiles(pool, selection.Get(), &request));
+    CPL_View* view = Painter()->GetListView();
+    ShrPool* pool = m_context->pool;
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(reversed ? "reversed" : "as the browser gives it");
+      std::vector<std::u16string> order = given;
+      if (reversed) std::reverse(order.begin(), order.end());
+      SccStatusRequest request{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
+      for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        InterfacePtr<IEnumObjects> selection;
+        ASSERT_EQ(S_OK, view->Browser()->GetSelection(selection.Out()));
+        if (reversed) selection = Reversed(selection.Get());
+        ASSERT_TRUE(selection);
+        // The second pass asks for the same files: every one is known already.
+        EXPECT_EQ(pass ? 0 : rows, view->CollectSccStatusFiles(pool, selection.Get(), &request));
+      }
+      std::vector<std::u16string> names;
+      request.records->cursor = nullptr;
+      request.records->previous = nullptr;
+      while (auto* record = static_cast<SccFileRecord*>(ShrListNext(request.records))) {
+        const std::u16string name = record->exportName ? record->exportName : u"";
+        const std::u16string label = names.size() < order.size() ? order[names.size()] : u"";
+        EXPECT_EQ(0u, name.find(label + u".sr")) << text::ToUtf8(name);
+        EXPECT_EQ(text::ToLower(SamplePath(name)), std::u16string(record->fullPath));
+        EXPECT_EQ(SamplePath(library), std::u16string(record->libraryPath ? record->libraryPath : u""));
+        names.push_back(name);
+      }
+      EXPECT_EQ(order.size(), names.size());
+      PL_UtilFreeRecordList(pool, request.records);
+      ShrTableDestroy(request.keys);
     }
-    std::vector<std::u16string> names;
-    request.records->cursor = nullptr;
-    request.records->previous = nullptr;
-    while (auto* record = static_cast<SccFileRecord*>(ShrListNext(request.records))) {
-      const std::u16string name = record->exportName ? record->exportName : u"";
-      const std::u16string label = names.size() < order.size() ? order[names.size()] : u"";
-      EXPECT_EQ(0u, name.find(label + u".sr")) << text::ToUtf8(name);
-      EXPECT_EQ(text::ToLower(SamplePath(name)), std::u16string(record->fullPath));
-      EXPECT_EQ(SamplePath(u"app.qxl"), std::u16string(record->libraryPath ? record->libraryPath : u""));
-      names.push_back(name);
-    }
-    EXPECT_EQ(order.size(), names.size());
-    PL_UtilFreeRecordList(pool, request.records);
-    ShrTableDestroy(request.keys);
   }
 }
 
