@@ -731,20 +731,82 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  std::shared_ptr<const KeptListing> kept;
+  if (DWORD error = CurrentListing(kept)) return error;
+  if (kept) {
+    const bool all = pattern.MatchesAll();
+    for (const EntryRow& row : kept->rows) {
+      if (!all && !pattern.Search(row.name)) continue;
+      visit(row, context);
+      // A visitor that changed the library through this connection meets the rest as the file has it now, as
+      // it would in a listing read from the file.
+      if (sqlite3_total_changes64(m_db) != kept->ownChanges) {
+        const std::u16string after = KeyOf(row.name);
+        return ReadListing(withComments, pattern, &after, visit, context, nullptr);
+      }
+    }
+    return 0;
+  }
+  // Only a whole listing of what is committed is kept: a change of this connection under way may still be
+  // rolled back.
+  if (!pattern.MatchesAll() || sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE)
+    return ReadListing(withComments, pattern, nullptr, visit, context, nullptr);
+  // What the connection knows of the file is asked first: a change committed before the rows are read then
+  // shows as one at the next listing.
+  auto fresh = std::make_shared<KeptListing>();
+  if (DWORD error = DataVersion(fresh->dataVersion)) return error;
+  fresh->ownChanges = sqlite3_total_changes64(m_db);
+  bool whole = true;
+  if (DWORD error = ReadListing(true, pattern, nullptr, visit, context, &fresh->rows, &whole)) return error;
+  // Not when a visitor changed the library meanwhile, or the rows did not all fit.
+  if (whole && sqlite3_total_changes64(m_db) == fresh->ownChanges) m_keptListing = std::move(fresh);
+  return 0;
+}
+
+DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
+  out.reset();
+  if (!m_keptListing) return 0;
+  int64_t version = 0;
+  if (sqlite3_total_changes64(m_db) == m_keptListing->ownChanges) {
+    // The connection looks at the file's change counter as it asks: the same answer means no commit since.
+    if (DWORD error = DataVersion(version)) return error;
+    if (version == m_keptListing->dataVersion) {
+      out = m_keptListing;
+      return 0;
+    }
+  }
+  m_keptListing.reset();
+  return 0;
+}
+
+namespace {
+
+// A listing's statement: the columns, the comment when asked, only the rows the pattern (?1) takes when
+// filtered, and only those after a key (?2) when continued.
+std::string ListingSql(bool filtered, bool withComments, bool after) {
+  std::string sql = "SELECT name, modified, size, scc_version IS NOT NULL";
+  if (withComments) sql += ", comment";
+  sql += " FROM entries";
+  if (filtered || after) sql += " WHERE ";
+  if (filtered) sql += "shr_entry_matches(?1, name)";
+  if (filtered && after) sql += " AND ";
+  if (after) sql += "key > ?2";
+  return sql + " ORDER BY key";
+}
+
+}  // namespace
+
+DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey,
+                               EntryVisitor visit, void* context, std::vector<EntryRow>* keep, bool* keptWhole) {
   // The pattern is applied inside SQLite, so that the rows it refuses never come out.
-  bool filtered = !pattern.MatchesAll();
-  static constexpr const char* kSql[2][2] = {
-      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key",
-       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"},
-      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries WHERE shr_entry_matches(?1, name) "
-       "ORDER BY key",
-       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries "
-       "WHERE shr_entry_matches(?1, name) ORDER BY key"}};
+  const bool filtered = !pattern.MatchesAll();
   sql::Statement& cached = m_listing[filtered][withComments];
   sql::Statement nested;
-  sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
-  if (!list.Prepare(m_db, kSql[filtered][withComments])) return sql::ErrorOf(sqlite3_errcode(m_db));
+  sql::Statement& list = afterKey || (cached.Prepared() && cached.Busy()) ? nested : cached;
+  if (!list.Prepared() && !list.Prepare(m_db, ListingSql(filtered, withComments, afterKey).c_str()))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
   if (filtered) list.BindPointer(1, const_cast<Regex*>(&pattern), kPatternPointer);
+  if (afterKey) list.Bind(2, *afterKey);
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
@@ -753,6 +815,16 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
     if (withComments) list.TextInto(4, row.comment);
+    if (keep) {
+      try {
+        keep->push_back(row);
+      } catch (const std::bad_alloc&) {
+        // The listing goes on; it is only not kept.
+        std::vector<EntryRow>().swap(*keep);
+        keep = nullptr;
+        *keptWhole = false;
+      }
+    }
     visit(row, context);
   }
   list.Reset();
@@ -824,7 +896,8 @@ DWORD LibraryFile::BeginRead() {
 
 DWORD LibraryFile::DataVersion(int64_t& version) {
   int value = 0;
-  if (int result = PragmaInt(m_db, "PRAGMA data_version", value); result != SQLITE_OK) return sql::ErrorOf(result);
+  if (int result = PragmaInt(m_db, m_dataVersion, "PRAGMA data_version", value); result != SQLITE_OK)
+    return sql::ErrorOf(result);
   version = value;
   return 0;
 }

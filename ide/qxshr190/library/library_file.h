@@ -93,6 +93,8 @@ class LibraryFile {
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
+  // The rows of a whole listing are kept with the connection: a listing made again while no change has been
+  // made to the file since (through any connection, this one included) is answered from them.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
@@ -152,6 +154,17 @@ class LibraryFile {
   DWORD UpsertCarried(EntryWriter& writer, std::u16string_view name, const CarriedEntry& carried);
   DWORD RemoveWithCompanion(EntryWriter& writer, std::u16string_view name);
   DWORD MoveIntoAttached(std::u16string_view source, std::u16string_view targetName);
+  // The rows of a whole listing, and what the connection knew of the file when it read them.
+  struct KeptListing {
+    int64_t dataVersion = 0;  // changes committed by other connections
+    int64_t ownChanges = 0;   // rows this connection has changed, committed or not
+    std::vector<EntryRow> rows;
+  };
+  // The kept listing while it still is the file's; null (and dropped) otherwise.
+  DWORD CurrentListing(std::shared_ptr<const KeptListing>& out);
+  // Reads the listing from the file, from after a key when one is given; keep, when given, receives every row.
+  DWORD ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey, EntryVisitor visit,
+                    void* context, std::vector<EntryRow>* keep = nullptr, bool* keptWhole = nullptr);
 
   sqlite3* m_db = nullptr;
   std::string m_host;
@@ -177,6 +190,8 @@ class LibraryFile {
     sql::Statement spillOff, spillOn, tempInMemory, tempDefault;
   } m_batching;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
+  sql::Statement m_dataVersion;
+  std::shared_ptr<const KeptListing> m_keptListing;
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
