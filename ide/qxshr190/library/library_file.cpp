@@ -731,35 +731,22 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  // Only a whole listing is kept and answered from: one by pattern reads the file as it did.
+  if (!pattern.MatchesAll()) return ReadListing(withComments, pattern, nullptr, visit, context);
   std::shared_ptr<const KeptListing> kept;
   if (DWORD error = CurrentListing(kept)) return error;
-  if (kept) {
-    const bool all = pattern.MatchesAll();
-    for (const EntryRow& row : kept->rows) {
-      if (!all && !pattern.Search(row.name)) continue;
-      visit(row, context);
-      // A visitor that changed the library through this connection meets the rest as the file has it now, as
-      // it would in a listing read from the file.
-      if (sqlite3_total_changes64(m_db) != kept->ownChanges) {
-        const std::u16string after = KeyOf(row.name);
-        return ReadListing(withComments, pattern, &after, visit, context, nullptr);
-      }
-    }
-    return 0;
-  }
-  // Only a whole listing of what is committed is kept: a change of this connection under way may still be
-  // rolled back.
-  if (!pattern.MatchesAll() || sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE)
-    return ReadListing(withComments, pattern, nullptr, visit, context, nullptr);
+  if (kept) return ReplayListing(*kept, withComments, pattern, visit, context);
+  // Only what is committed is kept: a change of this connection under way may still be rolled back.
+  if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE)
+    return ReadListing(withComments, pattern, nullptr, visit, context);
   // What the connection knows of the file is asked first: a change committed before the rows are read then
   // shows as one at the next listing.
   auto fresh = std::make_shared<KeptListing>();
   if (DWORD error = DataVersion(fresh->dataVersion)) return error;
   fresh->ownChanges = sqlite3_total_changes64(m_db);
-  bool whole = true;
-  if (DWORD error = ReadListing(true, pattern, nullptr, visit, context, &fresh->rows, &whole)) return error;
+  if (DWORD error = ReadListing(withComments, pattern, nullptr, visit, context, fresh.get())) return error;
   // Not when a visitor changed the library meanwhile, or the rows did not all fit.
-  if (whole && sqlite3_total_changes64(m_db) == fresh->ownChanges) m_keptListing = std::move(fresh);
+  if (fresh->whole && sqlite3_total_changes64(m_db) == fresh->ownChanges) m_keptListing = std::move(fresh);
   return 0;
 }
 
@@ -776,6 +763,27 @@ DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
     }
   }
   m_keptListing.reset();
+  return 0;
+}
+
+DWORD LibraryFile::ReplayListing(const KeptListing& kept, bool withComments, const Regex& all, EntryVisitor visit,
+                                 void* context) {
+  const std::u16string_view text = kept.text;
+  EntryRow row;
+  for (const KeptRow& at : kept.rows) {
+    row.name.assign(text.substr(at.name, at.nameLength));
+    if (withComments) row.comment.assign(text.substr(at.comment, at.commentLength));
+    row.modified = at.modified;
+    row.size = at.size;
+    row.hasVersion = at.hasVersion;
+    visit(row, context);
+    // A visitor that changed the library through this connection meets the rest as the file has it now, as
+    // it would in a listing read from the file.
+    if (sqlite3_total_changes64(m_db) != kept.ownChanges) {
+      const std::u16string after = KeyOf(row.name);
+      return ReadListing(withComments, all, &after, visit, context);
+    }
+  }
   return 0;
 }
 
@@ -796,14 +804,30 @@ std::string ListingSql(bool filtered, bool withComments, bool after) {
 
 }  // namespace
 
+bool LibraryFile::KeepRow(KeptListing& keep, const EntryRow& row) {
+  const size_t name = keep.text.size();
+  const size_t comment = name + row.name.size();
+  if (comment + row.comment.size() > UINT32_MAX) return false;
+  try {
+    keep.text.append(row.name).append(row.comment);
+    keep.rows.push_back({static_cast<uint32_t>(name), static_cast<uint32_t>(row.name.size()),
+                         static_cast<uint32_t>(comment), static_cast<uint32_t>(row.comment.size()), row.modified,
+                         row.size, row.hasVersion});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey,
-                               EntryVisitor visit, void* context, std::vector<EntryRow>* keep, bool* keptWhole) {
+                               EntryVisitor visit, void* context, KeptListing* keep) {
   // The pattern is applied inside SQLite, so that the rows it refuses never come out.
   const bool filtered = !pattern.MatchesAll();
-  sql::Statement& cached = m_listing[filtered][withComments];
+  const bool comments = withComments || keep;
+  sql::Statement& cached = m_listing[filtered][comments];
   sql::Statement nested;
   sql::Statement& list = afterKey || (cached.Prepared() && cached.Busy()) ? nested : cached;
-  if (!list.Prepared() && !list.Prepare(m_db, ListingSql(filtered, withComments, afterKey).c_str()))
+  if (!list.Prepared() && !list.Prepare(m_db, ListingSql(filtered, comments, afterKey).c_str()))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   if (filtered) list.BindPointer(1, const_cast<Regex*>(&pattern), kPatternPointer);
   if (afterKey) list.Bind(2, *afterKey);
@@ -814,16 +838,12 @@ DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const st
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
-    if (withComments) list.TextInto(4, row.comment);
-    if (keep) {
-      try {
-        keep->push_back(row);
-      } catch (const std::bad_alloc&) {
-        // The listing goes on; it is only not kept.
-        std::vector<EntryRow>().swap(*keep);
-        keep = nullptr;
-        *keptWhole = false;
-      }
+    if (comments) list.TextInto(4, row.comment);
+    if (keep && keep->whole && !KeepRow(*keep, row)) {
+      // The listing goes on; it is only not kept.
+      keep->whole = false;
+      std::u16string().swap(keep->text);
+      std::vector<KeptRow>().swap(keep->rows);
     }
     visit(row, context);
   }

@@ -93,8 +93,8 @@ class LibraryFile {
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
-  // The rows of a whole listing are kept with the connection: a listing made again while no change has been
-  // made to the file since (through any connection, this one included) is answered from them.
+  // The rows of a whole listing ("^.*$") are kept with the connection: a whole listing made again while no
+  // change has been made to the file since (through any connection, this one included) is answered from them.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
@@ -154,17 +154,31 @@ class LibraryFile {
   DWORD UpsertCarried(EntryWriter& writer, std::u16string_view name, const CarriedEntry& carried);
   DWORD RemoveWithCompanion(EntryWriter& writer, std::u16string_view name);
   DWORD MoveIntoAttached(std::u16string_view source, std::u16string_view targetName);
-  // The rows of a whole listing, and what the connection knew of the file when it read them.
+  // The rows of a whole listing, and what the connection knew of the file when it read them. The names and
+  // comments lie one after the other in one text, so that a listing made again reads them in order.
+  struct KeptRow {
+    uint32_t name, nameLength, comment, commentLength;  // places in the text
+    int64_t modified;
+    int64_t size;
+    bool hasVersion;
+  };
   struct KeptListing {
     int64_t dataVersion = 0;  // changes committed by other connections
     int64_t ownChanges = 0;   // rows this connection has changed, committed or not
-    std::vector<EntryRow> rows;
+    std::u16string text;
+    std::vector<KeptRow> rows;
+    bool whole = true;  // every row fitted
   };
   // The kept listing while it still is the file's; null (and dropped) otherwise.
   DWORD CurrentListing(std::shared_ptr<const KeptListing>& out);
+  // Visits the kept rows; all is the whole listing's pattern, for going on from the file.
+  DWORD ReplayListing(const KeptListing& kept, bool withComments, const Regex& all, EntryVisitor visit,
+                      void* context);
+  // Adds the row to the kept listing; false when it does not fit.
+  static bool KeepRow(KeptListing& keep, const EntryRow& row);
   // Reads the listing from the file, from after a key when one is given; keep, when given, receives every row.
   DWORD ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey, EntryVisitor visit,
-                    void* context, std::vector<EntryRow>* keep = nullptr, bool* keptWhole = nullptr);
+                    void* context, KeptListing* keep = nullptr);
 
   sqlite3* m_db = nullptr;
   std::string m_host;
