@@ -29,8 +29,8 @@ class EntryListing {
   // writes into its list window.
   static int Collect(const ShrEntryListRecordEx* record, void* context);
   // The lines of the library's entries whose names end in the first suffix, then those ending in the second
-  // (case ignored), each in listing order: what listing ".*<first>$" and then ".*<second>$" gives, read in
-  // one pass. The shared listing's answer (negative on failure).
+  // (case ignored), each in listing order: listing ".*<first>$" and then ".*<second>$". The count of lines
+  // listed (negative on failure).
   int ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
   void Add(std::u16string_view line) {

@@ -520,6 +520,38 @@ TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
   }
 }
 
+// The listings by pattern of a handle that listed the library whole answer from the rows it keeps; they must
+// take the rows the file's own listing takes (read inside a batch, where nothing is kept), case and
+// characters outside ASCII included.
+TEST_F(LibraryTest, AListingByPatternAfterAWholeOneTakesTheRowsTheFileTakes) {
+  std::u16string path = NewLibrary("demo.qxl");
+  for (const char16_t* name : {u"ab", u"win", u"n.win", u"w_main.win", u"w_main.srw", u"W_ABOUT.WIN", u"Über.srw",
+                               u"x.süß", u"S_DATA.str", u"a.ßrw"})
+    ASSERT_TRUE(Write(path, name, "1", u""));
+  const char16_t* patterns[] = {u".*win$", u".*WIN$", u".*n.win$", u".*n$", u".*b$", u".*srw$", u".*ber.srw$",
+                                u".*SÜß$", u".*str$", u".*ßRW$", u".*x$", u"^w_.*$", u"win"};
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  const auto names = [&](const char16_t* pattern) {
+    std::vector<std::u16string> listed;
+    for (const Listed& entry : ListEx(library, pattern)) listed.push_back(entry.name);
+    return listed;
+  };
+  std::vector<std::vector<std::u16string>> fromFile;
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  for (const char16_t* pattern : patterns) fromFile.push_back(names(pattern));
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, FALSE));
+  DWORD count = 0;
+  EXPECT_EQ(10, ShrLibraryMatchEntries(library, u"^.*$", &count));
+  for (size_t i = 0; i < std::size(patterns); ++i) {
+    SCOPED_TRACE(text::ToUtf8(patterns[i]));
+    EXPECT_EQ(fromFile[i], names(patterns[i]));
+    EXPECT_EQ(static_cast<int>(fromFile[i].size()), ShrLibraryMatchEntries(library, patterns[i], &count));
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"n.win", u"win", u"W_ABOUT.WIN", u"w_main.win"}), fromFile[0]);
+  ShrLibraryClose(library);
+}
+
 // A callback that changes the library while a listing made before goes on: the rest of the listing is the
 // library as it is then, as when the rows come from the file.
 TEST_F(LibraryTest, ACallbackThatChangesTheLibraryMeetsTheRestAsItIsThen) {

@@ -590,8 +590,7 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
   if (!regex) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
     DWORD matched = 0;
-    DWORD error = l.file->ListEntries(
-        false, *regex, [](const shr::EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &matched);
+    DWORD error = l.file->CountEntries(*regex, matched);
     if (error) return Finish(error);
     if (count) *count = matched;
     return Finish(0, static_cast<int>(matched));

@@ -362,6 +362,7 @@ LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFa
   if (!file) file.reset(new LibraryFile);
   file->m_writable = writable;
   file->m_host = host;
+  file->m_listedWhole = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     // A connection that failed goes with its statements; the next attempt starts afresh.
     if (attempt > 0) {
@@ -731,11 +732,19 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
-  // Only a whole listing is kept and answered from: one by pattern reads the file as it did.
-  if (!pattern.MatchesAll()) return ReadListing(withComments, pattern, nullptr, visit, context);
   std::shared_ptr<const KeptListing> kept;
+  if (!pattern.MatchesAll()) {
+    if (m_listedWhole) {
+      if (DWORD error = CurrentListing(kept)) return error;
+    }
+    if (kept) return ReplayListing(*kept, withComments, pattern, visit, context);
+    return ReadListing(withComments, pattern, nullptr, visit, context);
+  }
   if (DWORD error = CurrentListing(kept)) return error;
-  if (kept) return ReplayListing(*kept, withComments, pattern, visit, context);
+  if (kept) {
+    m_listedWhole = true;
+    return ReplayListing(*kept, withComments, pattern, visit, context);
+  }
   // Only what is committed is kept: a change of this connection under way may still be rolled back.
   if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE)
     return ReadListing(withComments, pattern, nullptr, visit, context);
@@ -746,8 +755,25 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
   fresh->ownChanges = sqlite3_total_changes64(m_db);
   if (DWORD error = ReadListing(withComments, pattern, nullptr, visit, context, fresh.get())) return error;
   // Not when a visitor changed the library meanwhile, or the rows did not all fit.
-  if (fresh->whole && sqlite3_total_changes64(m_db) == fresh->ownChanges) m_keptListing = std::move(fresh);
+  if (fresh->whole && sqlite3_total_changes64(m_db) == fresh->ownChanges && IndexBySuffix(*fresh)) {
+    m_keptListing = std::move(fresh);
+    m_listedWhole = true;
+  }
   return 0;
+}
+
+DWORD LibraryFile::CountEntries(const Regex& pattern, DWORD& count) {
+  count = 0;
+  if (pattern.MatchesAll()) {
+    std::shared_ptr<const KeptListing> kept;
+    if (DWORD error = CurrentListing(kept)) return error;
+    if (kept) {
+      m_listedWhole = true;
+      count = static_cast<DWORD>(kept->rows.size());
+      return 0;
+    }
+  }
+  return ListEntries(false, pattern, [](const EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &count);
 }
 
 DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
@@ -766,12 +792,31 @@ DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
   return 0;
 }
 
-DWORD LibraryFile::ReplayListing(const KeptListing& kept, bool withComments, const Regex& all, EntryVisitor visit,
-                                 void* context) {
+namespace {
+
+constexpr size_t kSuffixKeyLength = 3;
+
+// The last three characters of a name, folded as patterns compare them (unless they are already), in one
+// number.
+uint64_t SuffixKey(std::u16string_view name, bool folded) {
+  uint64_t key = 0;
+  for (char16_t c : name.substr(name.size() - kSuffixKeyLength))
+    key = key << 16 | (folded ? c : Regex::FoldCase(c));
+  return key;
+}
+
+}  // namespace
+
+DWORD LibraryFile::ReplayListing(const KeptListing& kept, bool withComments, const Regex& pattern,
+                                 EntryVisitor visit, void* context) {
+  const bool all = pattern.MatchesAll();
   const std::u16string_view text = kept.text;
   EntryRow row;
-  for (const KeptRow& at : kept.rows) {
-    row.name.assign(text.substr(at.name, at.nameLength));
+  // Visits the row when the pattern takes it; false when the listing is to go on from the file.
+  const auto visitRow = [&](const KeptRow& at) {
+    const std::u16string_view name = text.substr(at.name, at.nameLength);
+    if (!all && !pattern.Search(name)) return true;
+    row.name.assign(name);
     if (withComments) row.comment.assign(text.substr(at.comment, at.commentLength));
     row.modified = at.modified;
     row.size = at.size;
@@ -779,11 +824,22 @@ DWORD LibraryFile::ReplayListing(const KeptListing& kept, bool withComments, con
     visit(row, context);
     // A visitor that changed the library through this connection meets the rest as the file has it now, as
     // it would in a listing read from the file.
-    if (sqlite3_total_changes64(m_db) != kept.ownChanges) {
-      const std::u16string after = KeyOf(row.name);
-      return ReadListing(withComments, all, &after, visit, context);
-    }
+    return sqlite3_total_changes64(m_db) == kept.ownChanges;
+  };
+  const auto goOnFromFile = [&] {
+    const std::u16string after = KeyOf(row.name);
+    return ReadListing(withComments, pattern, &after, visit, context);
+  };
+  const std::optional<std::u16string_view> suffix = pattern.RequiredSuffix();
+  if (suffix && suffix->size() >= kSuffixKeyLength) {
+    const auto found = kept.bySuffix.find(SuffixKey(*suffix, true));
+    if (found == kept.bySuffix.end()) return 0;
+    for (uint32_t index : found->second)
+      if (!visitRow(kept.rows[index])) return goOnFromFile();
+    return 0;
   }
+  for (const KeptRow& at : kept.rows)
+    if (!visitRow(at)) return goOnFromFile();
   return 0;
 }
 
@@ -803,6 +859,20 @@ std::string ListingSql(bool filtered, bool withComments, bool after) {
 }
 
 }  // namespace
+
+bool LibraryFile::IndexBySuffix(KeptListing& keep) {
+  try {
+    for (size_t i = 0; i < keep.rows.size(); ++i) {
+      const KeptRow& at = keep.rows[i];
+      if (at.nameLength >= kSuffixKeyLength)
+        keep.bySuffix[SuffixKey(std::u16string_view(keep.text).substr(at.name, at.nameLength), false)].push_back(
+            static_cast<uint32_t>(i));
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 bool LibraryFile::KeepRow(KeptListing& keep, const EntryRow& row) {
   const size_t name = keep.text.size();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/sqlite_statement.h"
@@ -94,9 +95,13 @@ class LibraryFile {
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
   // The rows of a whole listing ("^.*$") are kept with the connection: a whole listing made again while no
-  // change has been made to the file since (through any connection, this one included) is answered from them.
+  // change has been made to the file since (through any connection, this one included) is answered from them,
+  // and so are the listings by pattern of an open that listed the library whole. An open that lists only by
+  // pattern reads the file.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
+  // How many entries the pattern takes, as a listing counts them.
+  DWORD CountEntries(const Regex& pattern, DWORD& count);
   // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
   // library holds one) takes the same comment in the same transaction.
   DWORD SetEntryComment(std::u16string_view name, std::u16string_view comment);
@@ -168,12 +173,17 @@ class LibraryFile {
     std::u16string text;
     std::vector<KeptRow> rows;
     bool whole = true;  // every row fitted
+    // The rows by the last three characters of their names (as patterns compare them), in order: a listing
+    // by a suffix, as a kind of entries is listed, visits only the rows that may end in it.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> bySuffix;
   };
   // The kept listing while it still is the file's; null (and dropped) otherwise.
   DWORD CurrentListing(std::shared_ptr<const KeptListing>& out);
-  // Visits the kept rows; all is the whole listing's pattern, for going on from the file.
-  DWORD ReplayListing(const KeptListing& kept, bool withComments, const Regex& all, EntryVisitor visit,
+  // Visits the kept rows the pattern takes.
+  DWORD ReplayListing(const KeptListing& kept, bool withComments, const Regex& pattern, EntryVisitor visit,
                       void* context);
+  // Fills the listing's rows by suffix; false when they do not fit.
+  static bool IndexBySuffix(KeptListing& keep);
   // Adds the row to the kept listing; false when it does not fit.
   static bool KeepRow(KeptListing& keep, const EntryRow& row);
   // Reads the listing from the file, from after a key when one is given; keep, when given, receives every row.
@@ -206,6 +216,7 @@ class LibraryFile {
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
   sql::Statement m_dataVersion;
   std::shared_ptr<const KeptListing> m_keptListing;
+  bool m_listedWhole = false;  // since this open
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
