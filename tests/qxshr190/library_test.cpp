@@ -512,6 +512,7 @@ TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
     c.change(other ? other : library, path);
     if (c.through == Through::kAHandleOpenedAgain)
       library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u"^.*$", &count));
     EXPECT_EQ(c.expected, listing(library));
     EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u".*srw$", &count));
     if (ShrLibraryEndBatch(library, FALSE) == 0) EXPECT_EQ(before, listing(library)) << "after the rollback";
