@@ -449,7 +449,8 @@ HRESULT CUB_LibraryExpansionItem::GetPath(StringObjectPtr& path, HLIBRARY* libra
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   path = url.IsValid() ? url.Get(qxlib::kUrlPath) : StringObjectPtr();
   if (!library || !path) return S_OK;
-  *library = ShrLibraryOpen(PoolOf(m_services.Get()), path.GetText(), SHR_LIBRARY_READ, 0);
+  // Shared: the library's check and every kind node list the same library one after the other.
+  *library = ShrLibraryOpen(PoolOf(m_services.Get()), path.GetText(), SHR_LIBRARY_READ | SHR_LIBRARY_SHARED_LISTING, 0);
   return S_OK;
 }
 

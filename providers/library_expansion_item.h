@@ -119,7 +119,8 @@ class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
   // Stores the answer in the has-children field and in out; a test character other than " " also needs
   // that character two places after a line's first ".".
   HRESULT ListEntries(LONG* out, WCHAR test);
-  // The node's "path" into the holder and the library opened read-only into out (null when it does not open).
+  // The node's "path" into the holder and the library opened read-only, sharing its listings, into out (null
+  // when it does not open).
   HRESULT GetPath(StringObjectPtr& path, HLIBRARY* library);
 
   // The hidden sorted list window into which the collector writes one line per entry.

@@ -15,6 +15,9 @@ namespace {
 
 class LibraryTest : public LibraryFixture {};
 
+// A handle that shares its whole listings.
+constexpr int kShared = SHR_LIBRARY_READWRITE | SHR_LIBRARY_SHARED_LISTING;
+
 struct Listed {
   std::u16string name;
   std::u16string comment;
@@ -477,7 +480,7 @@ TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
        {u"a.srw first x", u"b.srw second x", u"c.srw third x"}},
       {"an entry deleted by path", Through::kAHandleOpenedAgain,
        [](HLIBRARY, const std::u16string& path) {
-         HLIBRARY other = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+         HLIBRARY other = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
          ASSERT_EQ(0, ShrEntryDelete(other, u"b.srw"));
          ShrLibraryClose(other);
        },
@@ -500,18 +503,18 @@ TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
     const std::u16string path = NewLibrary("listed" + std::to_string(index++) + ".qxl");
     ASSERT_TRUE(Write(path, u"a.srw", "1", u"first"));
     ASSERT_TRUE(Write(path, u"b.srw", "2", u"second"));
-    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
     ASSERT_NE(nullptr, library);
     EXPECT_EQ(before, listing(library));
     DWORD count = 0;
     ASSERT_EQ(2, ShrLibraryMatchEntries(library, u"^.*$", &count));
     HLIBRARY other = c.through == Through::kAnotherHandle
-                         ? ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0)
+                         ? ShrLibraryOpen(nullptr, path.c_str(), kShared, 0)
                          : nullptr;
     if (c.through == Through::kAHandleOpenedAgain) ShrLibraryClose(library);
     c.change(other ? other : library, path);
     if (c.through == Through::kAHandleOpenedAgain)
-      library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+      library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
     EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u"^.*$", &count));
     EXPECT_EQ(c.expected, listing(library));
     EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u".*srw$", &count));
@@ -531,7 +534,7 @@ TEST_F(LibraryTest, AListingByPatternAfterAWholeOneTakesTheRowsTheFileTakes) {
     ASSERT_TRUE(Write(path, name, "1", u""));
   const char16_t* patterns[] = {u".*win$", u".*WIN$", u".*n.win$", u".*n$", u".*b$", u".*srw$", u".*ber.srw$",
                                 u".*SÜß$", u".*str$", u".*ßRW$", u".*x$", u"^w_.*$", u"win"};
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
   ASSERT_NE(nullptr, library);
   const auto names = [&](const char16_t* pattern) {
     std::vector<std::u16string> listed;
@@ -558,7 +561,7 @@ TEST_F(LibraryTest, AListingByPatternAfterAWholeOneTakesTheRowsTheFileTakes) {
 TEST_F(LibraryTest, ACallbackThatChangesTheLibraryMeetsTheRestAsItIsThen) {
   std::u16string path = NewLibrary("demo.qxl");
   for (const char16_t* name : {u"a.srw", u"b.srw", u"c.srw"}) ASSERT_TRUE(Write(path, name, "1", u""));
-  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
   EXPECT_EQ(3u, ListEx(library, u"^.*$").size());
   struct Context {
     HLIBRARY library;

@@ -269,6 +269,8 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
 }  // namespace
 
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
+  const bool shared = mode & SHR_LIBRARY_SHARED_LISTING;
+  mode &= ~SHR_LIBRARY_SHARED_LISTING;
   if (mode < 0 || mode > SHR_LIBRARY_READWRITE) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -280,6 +282,7 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
       SetLastError(error);
       return nullptr;
     }
+    file->ShareListings(shared);
     auto library = std::make_unique<LibraryHandle>();
     library->file = std::move(file);
     library->openedAs = path;

@@ -362,7 +362,7 @@ LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFa
   if (!file) file.reset(new LibraryFile);
   file->m_writable = writable;
   file->m_host = host;
-  file->m_listedWhole = false;
+  file->ShareListings(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     // A connection that failed goes with its statements; the next attempt starts afresh.
     if (attempt > 0) {
@@ -732,6 +732,7 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  if (!m_sharesListings) return ReadListing(withComments, pattern, nullptr, visit, context);
   std::shared_ptr<const KeptListing> kept;
   if (!pattern.MatchesAll()) {
     if (m_listedWhole) {
@@ -764,7 +765,7 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
 
 DWORD LibraryFile::CountEntries(const Regex& pattern, DWORD& count) {
   count = 0;
-  if (pattern.MatchesAll()) {
+  if (m_sharesListings && pattern.MatchesAll()) {
     std::shared_ptr<const KeptListing> kept;
     if (DWORD error = CurrentListing(kept)) return error;
     if (kept) {

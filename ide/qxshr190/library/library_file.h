@@ -94,14 +94,18 @@ class LibraryFile {
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
-  // The rows of a whole listing ("^.*$") are kept with the connection: a whole listing made again while no
-  // change has been made to the file since (through any connection, this one included) is answered from them,
-  // and so are the listings by pattern of an open that listed the library whole. An open that lists only by
-  // pattern reads the file.
+  // With listings shared, the rows of a whole listing ("^.*$") are kept with the connection: a whole listing
+  // made again while no change has been made to the file since (through any connection, this one included) is
+  // answered from them, and so are the listings by pattern of an open that listed the library whole.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // How many entries the pattern takes, as a listing counts them.
   DWORD CountEntries(const Regex& pattern, DWORD& count);
+  // Whether this open shares its whole listings (see ListEntries); each open says anew.
+  void ShareListings(bool shared) {
+    m_sharesListings = shared;
+    m_listedWhole = false;
+  }
   // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
   // library holds one) takes the same comment in the same transaction.
   DWORD SetEntryComment(std::u16string_view name, std::u16string_view comment);
@@ -216,6 +220,7 @@ class LibraryFile {
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
   sql::Statement m_dataVersion;
   std::shared_ptr<const KeptListing> m_keptListing;
+  bool m_sharesListings = false;
   bool m_listedWhole = false;  // since this open
 };
 
