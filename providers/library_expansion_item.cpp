@@ -90,14 +90,6 @@ bool BeginsWithNoCase(std::u16string_view line, std::u16string_view text) {
   return true;
 }
 
-bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const size_t at = text.size() - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i)
-    if (text[at + i] != suffix[i] && UpperOf(text[at + i]) != UpperOf(suffix[i])) return false;
-  return true;
-}
-
 // ASCII letters, digits, "." and "_".
 constexpr std::array<bool, 0x80> kPlainChars = [] {
   std::array<bool, 0x80> plain{};
@@ -181,33 +173,19 @@ int EntryListing::Collect(const ShrEntryListRecordEx* record, void* context) {
 }
 
 int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second) {
-  struct Split {
-    EntryListing* listing;
-    std::u16string_view first;
-    std::u16string_view second;
-    std::vector<Span> later;
-  } split{this, first, second, {}};
-  // Both patterns scan every entry: one scan without a pattern does the work of the two.
-  const int listed = ShrLibraryListEntriesEx(
-      library, kAllEntries,
-      [](const ShrEntryListRecordEx* record, void* context) {
-        auto* split = static_cast<Split*>(context);
-        if (!record || !record->name) return 0;
-        const std::u16string_view name = text::View(record->name);
-        try {
-          if (EndsWithNoCase(name, split->first))
-            split->listing->m_lines.push_back(split->listing->LineOf(*record, name));
-          else if (EndsWithNoCase(name, split->second))
-            split->later.push_back(split->listing->LineOf(*record, name));
-          return 1;
-        } catch (const std::bad_alloc&) {
-          return 0;
-        }
-      },
-      &split);
-  m_lines.insert(m_lines.end(), split.later.begin(), split.later.end());
-  m_prefixesMade = false;
-  return listed;
+  // Counted whole first: the handle then has the library's listing in hand (kept from an open before, or read
+  // now), and each listing by suffix visits only the entries that end in it.
+  // A library that stops listing part-way still gives what each listing reads before it stops.
+  DWORD count = 0;
+  bool failed = ShrLibraryMatchEntries(library, kAllEntries, &count) < 0;
+  int listed = 0;
+  for (std::u16string_view suffix : {first, second}) {
+    const std::u16string pattern = u".*" + std::u16string(suffix) + u"$";
+    const int answer = ShrLibraryListEntriesEx(library, pattern.c_str(), &EntryListing::Collect, this);
+    failed = failed || answer < 0;
+    listed += std::max(answer, 0);
+  }
+  return failed ? -1 : listed;
 }
 
 char16_t* EntryListing::Place(size_t length) {
@@ -471,7 +449,8 @@ HRESULT CUB_LibraryExpansionItem::GetPath(StringObjectPtr& path, HLIBRARY* libra
   qxlib::ItemUrl url = qxlib::ItemUrl::Parse(m_url.Get());
   path = url.IsValid() ? url.Get(qxlib::kUrlPath) : StringObjectPtr();
   if (!library || !path) return S_OK;
-  *library = ShrLibraryOpen(PoolOf(m_services.Get()), path.GetText(), SHR_LIBRARY_READ, 0);
+  // Shared: the library's check and every kind node list the same library one after the other.
+  *library = ShrLibraryOpen(PoolOf(m_services.Get()), path.GetText(), SHR_LIBRARY_READ | SHR_LIBRARY_SHARED_LISTING, 0);
   return S_OK;
 }
 

@@ -29,8 +29,8 @@ class EntryListing {
   // writes into its list window.
   static int Collect(const ShrEntryListRecordEx* record, void* context);
   // The lines of the library's entries whose names end in the first suffix, then those ending in the second
-  // (case ignored), each in listing order: what listing ".*<first>$" and then ".*<second>$" gives, read in
-  // one pass. The shared listing's answer (negative on failure).
+  // (case ignored), each in listing order: listing ".*<first>$" and then ".*<second>$". The count of lines
+  // listed (negative on failure).
   int ListSuffixes(HLIBRARY library, std::u16string_view first, std::u16string_view second);
   // A line read from elsewhere (a list window the machine filled), in arrival order.
   void Add(std::u16string_view line) {
@@ -120,7 +120,8 @@ class CUB_LibraryExpansionItem : public CUB_ExpansionItem {
   // Stores the answer in the has-children field and in out; a test character other than " " also needs
   // that character two places after a line's first ".".
   HRESULT ListEntries(LONG* out, WCHAR test);
-  // The node's "path" into the holder and the library opened read-only into out (null when it does not open).
+  // The node's "path" into the holder and the library opened read-only, sharing its listings, into out (null
+  // when it does not open).
   HRESULT GetPath(StringObjectPtr& path, HLIBRARY* library);
 
   // The hidden sorted list window into which the collector writes one line per entry.

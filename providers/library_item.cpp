@@ -119,7 +119,9 @@ DWORD CUB_Library::CheckLibrary(bool* incomplete) {
   *incomplete = false;
   const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
-  HLIBRARY library = ShrLibraryOpen(context ? context->pool : nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  // Shared: the kind nodes list the library again at once, each through a handle of its own.
+  HLIBRARY library = ShrLibraryOpen(context ? context->pool : nullptr, path.c_str(),
+                                    SHR_LIBRARY_READ | SHR_LIBRARY_SHARED_LISTING, 0);
   if (!library) return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
   DWORD count = 0;
   DWORD error = 0;

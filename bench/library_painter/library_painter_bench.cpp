@@ -160,18 +160,25 @@ void BrowserSelectAll(benchmark::State& state) {
 }  // namespace
 
 // Two seconds each: at the default half second the 10,000 case timed one or two iterations against several of
-// 2,500, so one busy moment of a shared machine decided the growth.
-BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// 2,500, so one busy moment of a shared machine decided the growth. Repeated and interleaved, so that the
+// ratios compare medians: a vCPU that slows down for a while slows every size and the baseline alike.
+constexpr int kRepetitions = 5;
+BENCHMARK(PainterSelectAll)->Name("PainterSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowserSelectAll)->Name("BrowserSelectAll")->Arg(2500)->Arg(10000)->MinTime(2.0)
+    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
+  // The runs' names, as repeated runs are named.
+  const auto run = [](const char* name) {
+    return std::string(name) + "/min_time:2.000/repeats:" + std::to_string(kRepetitions);
+  };
   bench::RatioReporter reporter({
-      {"PainterSelectAll/10000/min_time:2.000", "BrowserSelectAll/10000/min_time:2.000", 1.5},
-      {"PainterSelectAll/2500/min_time:2.000", "BrowserSelectAll/2500/min_time:2.000", 1.5},
-      {"PainterSelectAll/10000/min_time:2.000", "PainterSelectAll/2500/min_time:2.000", 4.5},
-      {"BrowserSelectAll/10000/min_time:2.000", "BrowserSelectAll/2500/min_time:2.000", 0},
+      {run("PainterSelectAll/10000"), run("BrowserSelectAll/10000"), 1.5},
+      {run("PainterSelectAll/2500"), run("BrowserSelectAll/2500"), 1.5},
+      {run("PainterSelectAll/10000"), run("PainterSelectAll/2500"), 4.5},
+      {run("BrowserSelectAll/10000"), run("BrowserSelectAll/2500"), 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();

@@ -19,6 +19,8 @@ char16_t Fold(char16_t c) {
 
 }  // namespace
 
+char16_t Regex::FoldCase(char16_t c) { return Fold(c); }
+
 struct Regex::CharClass {
   std::vector<std::pair<char16_t, char16_t>> ranges;
   bool negated = false;

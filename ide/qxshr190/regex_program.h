@@ -26,6 +26,14 @@ class Regex {
   bool SearchUtf8(std::string_view utf8) const;
   // True when every text matches ("^.*$", "").
   bool MatchesAll() const { return m_literalShape == Literal::kAll; }
+  // The text every match ends in, as the pattern compares it (FoldCase of each character), when ending in it
+  // is all the pattern asks (".*srw$"); nothing otherwise.
+  std::optional<std::u16string_view> RequiredSuffix() const {
+    if (m_literalShape != Literal::kSuffix) return std::nullopt;
+    return std::u16string_view(m_literal);
+  }
+  // A character as patterns compare it: letters without regard to case.
+  static char16_t FoldCase(char16_t c);
 
   struct Instruction;
   struct CharClass;

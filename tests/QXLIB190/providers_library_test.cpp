@@ -1,6 +1,8 @@
 // providers_library_test.cpp - library items and their kind nodes over libraries written by qxshr190: the
 // children each edition shows, the entries a node lists in order with the details of their listing lines,
 // and the has-children probe through both listings.
+#include <functional>
+
 #include "providers/entry_items.h"
 #include "providers/kind_nodes.h"
 #include "providers/library_expansion_item.h"
@@ -146,6 +148,46 @@ TEST_F(WindowNodeTest, ListsCompiledEntriesInOrderWithTheirDetails) {
       EXPECT_EQ(c.sourceComment.empty() ? u" " : c.sourceComment, Property(kept.Get(), u"Comment"));
     }
     DeleteFileW(path.c_str());
+  }
+}
+
+// The library is expanded, an entry added or deleted, and the library expanded again (a refresh): the Windows
+// node made anew and the one kept from before both list the library as it is now.
+TEST_F(WindowNodeTest, ARefreshAfterAChangeShowsTheChange) {
+  StartHost(0x1);
+  const std::u16string path = MakeWindows(u"compiled", u"main window");
+  auto library = LibraryItem(path);
+  const auto windowsNode = [&] {
+    for (const auto& child : Children(library.Get()))
+      if (Property(child.Get(), u"Label") == u"Windows") return child;
+    return InterfacePtr<IUB_ProviderItem>();
+  };
+  InterfacePtr<IUB_ProviderItem> kept = windowsNode();
+  ASSERT_TRUE(kept);
+  ASSERT_EQ((Texts{u"w_about", u"w_main"}), Column(Children(kept.Get()), u"Label"));
+  struct Step {
+    const char* what;
+    std::function<bool(HLIBRARY)> change;
+    Texts expected;
+  };
+  const Step steps[] = {
+      {"added", [](HLIBRARY l) {
+         return ShrEntryOpen(l, u"w_new.win", SHR_ENTRY_WRITE, u"new") == 0 && ShrEntryWrite(l, "x", 1) == 1 &&
+                ShrEntryClose(l) == 0;
+       },
+       {u"w_about", u"w_main", u"w_new"}},
+      {"deleted", [](HLIBRARY l) { return ShrEntryDelete(l, u"w_about.win") == 0; }, {u"w_main", u"w_new"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    HLIBRARY handle = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(step.change(handle));
+    ShrLibraryClose(handle);
+    InterfacePtr<IUB_ProviderItem> fresh = windowsNode();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(step.expected, Column(Children(fresh.Get()), u"Label"));
+    EXPECT_EQ(step.expected, Column(Children(kept.Get()), u"Label"));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "library_fixture.h"
 
@@ -13,6 +14,9 @@ using shrtest::LibraryFixture;
 namespace {
 
 class LibraryTest : public LibraryFixture {};
+
+// A handle that shares its whole listings.
+constexpr int kShared = SHR_LIBRARY_READWRITE | SHR_LIBRARY_SHARED_LISTING;
 
 struct Listed {
   std::u16string name;
@@ -441,6 +445,141 @@ TEST_F(LibraryTest, ListingByPattern) {
                     &calls));
   EXPECT_EQ(0, calls);
   EXPECT_EQ(-1, ShrLibraryMatchEntries(library, u"[", nullptr));
+  ShrLibraryClose(library);
+}
+
+// Each listing is made through a handle that listed the library whole before, and after the change: what it
+// lists is the library as the change left it, whoever made the change.
+TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
+  enum class Through { kThisHandle, kAnotherHandle, kAHandleOpenedAgain };
+  struct Case {
+    const char* what;
+    Through through;
+    std::function<void(HLIBRARY changed, const std::u16string& path)> change;
+    std::vector<std::u16string> expected;  // "<name> <comment> <mark>"
+  };
+  const std::vector<std::u16string> before = {u"a.srw first x", u"b.srw second x"};
+  const Case cases[] = {
+      {"an entry added through the same handle", Through::kThisHandle,
+       [](HLIBRARY l, const std::u16string&) { ASSERT_TRUE(Write(l, u"c.srw", "3", u"third")); },
+       {u"a.srw first x", u"b.srw second x", u"c.srw third x"}},
+      {"an entry deleted through the same handle", Through::kThisHandle,
+       [](HLIBRARY l, const std::u16string&) { ASSERT_EQ(0, ShrEntryDelete(l, u"a.srw")); },
+       {u"b.srw second x"}},
+      {"a comment replaced through the same handle", Through::kThisHandle,
+       [](HLIBRARY l, const std::u16string&) { ASSERT_EQ(0, ShrEntryWriteComment(l, u"b.srw", u"new")); },
+       {u"a.srw first x", u"b.srw new x"}},
+      {"an entry added in a batch of the same handle, not yet committed", Through::kThisHandle,
+       [](HLIBRARY l, const std::u16string&) {
+         ASSERT_EQ(0, ShrLibraryBeginBatch(l));
+         ASSERT_TRUE(Write(l, u"c.srw", "3", u"third"));
+       },
+       {u"a.srw first x", u"b.srw second x", u"c.srw third x"}},
+      {"an entry added through another handle held open", Through::kAnotherHandle,
+       [](HLIBRARY l, const std::u16string&) { ASSERT_TRUE(Write(l, u"c.srw", "3", u"third")); },
+       {u"a.srw first x", u"b.srw second x", u"c.srw third x"}},
+      {"an entry deleted by path", Through::kAHandleOpenedAgain,
+       [](HLIBRARY, const std::u16string& path) {
+         HLIBRARY other = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
+         ASSERT_EQ(0, ShrEntryDelete(other, u"b.srw"));
+         ShrLibraryClose(other);
+       },
+       {u"a.srw first x"}},
+      {"a source-control version recorded by path", Through::kAHandleOpenedAgain,
+       [](HLIBRARY, const std::u16string& path) {
+         ASSERT_EQ(0, ShrEntrySetSccVersion(nullptr, path.c_str(), u"a.srw", u"1.2"));
+       },
+       {u"a.srw first r", u"b.srw second x"}},
+  };
+  const auto listing = [](HLIBRARY library) {
+    std::vector<std::u16string> lines;
+    for (const Listed& entry : ListEx(library, u"^.*$"))
+      lines.push_back(entry.name + u" " + entry.comment + u" " + std::u16string(1, entry.mark));
+    return lines;
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string path = NewLibrary("listed" + std::to_string(index++) + ".qxl");
+    ASSERT_TRUE(Write(path, u"a.srw", "1", u"first"));
+    ASSERT_TRUE(Write(path, u"b.srw", "2", u"second"));
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(before, listing(library));
+    DWORD count = 0;
+    ASSERT_EQ(2, ShrLibraryMatchEntries(library, u"^.*$", &count));
+    HLIBRARY other = c.through == Through::kAnotherHandle
+                         ? ShrLibraryOpen(nullptr, path.c_str(), kShared, 0)
+                         : nullptr;
+    if (c.through == Through::kAHandleOpenedAgain) ShrLibraryClose(library);
+    c.change(other ? other : library, path);
+    if (c.through == Through::kAHandleOpenedAgain)
+      library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
+    EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u"^.*$", &count));
+    EXPECT_EQ(c.expected, listing(library));
+    EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u".*srw$", &count));
+    if (ShrLibraryEndBatch(library, FALSE) == 0) EXPECT_EQ(before, listing(library)) << "after the rollback";
+    if (other) ShrLibraryClose(other);
+    ShrLibraryClose(library);
+  }
+}
+
+// The listings by pattern of a handle that listed the library whole answer from the rows it keeps; they must
+// take the rows the file's own listing takes (read inside a batch, where nothing is kept), case and
+// characters outside ASCII included.
+TEST_F(LibraryTest, AListingByPatternAfterAWholeOneTakesTheRowsTheFileTakes) {
+  std::u16string path = NewLibrary("demo.qxl");
+  for (const char16_t* name : {u"ab", u"win", u"n.win", u"w_main.win", u"w_main.srw", u"W_ABOUT.WIN", u"Über.srw",
+                               u"x.süß", u"S_DATA.str", u"a.ßrw"})
+    ASSERT_TRUE(Write(path, name, "1", u""));
+  const char16_t* patterns[] = {u".*win$", u".*WIN$", u".*n.win$", u".*n$", u".*b$", u".*srw$", u".*ber.srw$",
+                                u".*SÜß$", u".*str$", u".*ßRW$", u".*x$", u"^w_.*$", u"win"};
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
+  ASSERT_NE(nullptr, library);
+  const auto names = [&](const char16_t* pattern) {
+    std::vector<std::u16string> listed;
+    for (const Listed& entry : ListEx(library, pattern)) listed.push_back(entry.name);
+    return listed;
+  };
+  std::vector<std::vector<std::u16string>> fromFile;
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  for (const char16_t* pattern : patterns) fromFile.push_back(names(pattern));
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, FALSE));
+  DWORD count = 0;
+  EXPECT_EQ(10, ShrLibraryMatchEntries(library, u"^.*$", &count));
+  for (size_t i = 0; i < std::size(patterns); ++i) {
+    SCOPED_TRACE(text::ToUtf8(patterns[i]));
+    EXPECT_EQ(fromFile[i], names(patterns[i]));
+    EXPECT_EQ(static_cast<int>(fromFile[i].size()), ShrLibraryMatchEntries(library, patterns[i], &count));
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"n.win", u"win", u"W_ABOUT.WIN", u"w_main.win"}), fromFile[0]);
+  ShrLibraryClose(library);
+}
+
+// A callback that changes the library while a listing made before goes on: the rest of the listing is the
+// library as it is then, as when the rows come from the file.
+TEST_F(LibraryTest, ACallbackThatChangesTheLibraryMeetsTheRestAsItIsThen) {
+  std::u16string path = NewLibrary("demo.qxl");
+  for (const char16_t* name : {u"a.srw", u"b.srw", u"c.srw"}) ASSERT_TRUE(Write(path, name, "1", u""));
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), kShared, 0);
+  EXPECT_EQ(3u, ListEx(library, u"^.*$").size());
+  struct Context {
+    HLIBRARY library;
+    std::vector<std::u16string> names;
+  } context{library, {}};
+  ShrLibraryListEntries(
+      library, u"^.*$",
+      [](const ShrEntryListRecord* record, void* c) {
+        auto* ctx = static_cast<Context*>(c);
+        ctx->names.push_back(record->name);
+        if (ctx->names.size() == 1) {
+          ShrEntryDelete(ctx->library, u"c.srw");
+          Write(ctx->library, u"b2.srw", "2", u"");
+        }
+        return 0;
+      },
+      &context);
+  EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"b.srw", u"b2.srw"}), context.names);
   ShrLibraryClose(library);
 }
 

@@ -269,6 +269,8 @@ DWORD TransferEntry(LPCWSTR sourceName, LPCWSTR targetName, LPCWSTR sourcePath, 
 }  // namespace
 
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
+  const bool shared = mode & SHR_LIBRARY_SHARED_LISTING;
+  mode &= ~SHR_LIBRARY_SHARED_LISTING;
   if (mode < 0 || mode > SHR_LIBRARY_READWRITE) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -280,6 +282,7 @@ SHRAPI HLIBRARY ShrLibraryOpen(ShrPool*, LPCWSTR path, int mode, DWORD) {
       SetLastError(error);
       return nullptr;
     }
+    file->ShareListings(shared);
     auto library = std::make_unique<LibraryHandle>();
     library->file = std::move(file);
     library->openedAs = path;
@@ -590,8 +593,7 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
   if (!regex) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
     DWORD matched = 0;
-    DWORD error = l.file->ListEntries(
-        false, *regex, [](const shr::EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &matched);
+    DWORD error = l.file->CountEntries(*regex, matched);
     if (error) return Finish(error);
     if (count) *count = matched;
     return Finish(0, static_cast<int>(matched));

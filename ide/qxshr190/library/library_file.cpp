@@ -362,6 +362,7 @@ LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFa
   if (!file) file.reset(new LibraryFile);
   file->m_writable = writable;
   file->m_host = host;
+  file->ShareListings(false);
   for (int attempt = 0; attempt < 2; ++attempt) {
     // A connection that failed goes with its statements; the next attempt starts afresh.
     if (attempt > 0) {
@@ -731,20 +732,176 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
 }
 
 DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context) {
+  if (!m_sharesListings) return ReadListing(withComments, pattern, nullptr, visit, context);
+  std::shared_ptr<const KeptListing> kept;
+  if (!pattern.MatchesAll()) {
+    if (m_listedWhole) {
+      if (DWORD error = CurrentListing(kept)) return error;
+    }
+    if (kept) return ReplayListing(*kept, withComments, pattern, visit, context);
+    return ReadListing(withComments, pattern, nullptr, visit, context);
+  }
+  if (DWORD error = CurrentListing(kept)) return error;
+  if (kept) {
+    m_listedWhole = true;
+    return ReplayListing(*kept, withComments, pattern, visit, context);
+  }
+  // Only what is committed is kept: a change of this connection under way may still be rolled back.
+  if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE)
+    return ReadListing(withComments, pattern, nullptr, visit, context);
+  // What the connection knows of the file is asked first: a change committed before the rows are read then
+  // shows as one at the next listing.
+  auto fresh = std::make_shared<KeptListing>();
+  if (DWORD error = DataVersion(fresh->dataVersion)) return error;
+  fresh->ownChanges = sqlite3_total_changes64(m_db);
+  if (DWORD error = ReadListing(withComments, pattern, nullptr, visit, context, fresh.get())) return error;
+  // Not when a visitor changed the library meanwhile, or the rows did not all fit.
+  if (fresh->whole && sqlite3_total_changes64(m_db) == fresh->ownChanges && IndexBySuffix(*fresh)) {
+    m_keptListing = std::move(fresh);
+    m_listedWhole = true;
+  }
+  return 0;
+}
+
+DWORD LibraryFile::CountEntries(const Regex& pattern, DWORD& count) {
+  count = 0;
+  if (m_sharesListings && pattern.MatchesAll()) {
+    std::shared_ptr<const KeptListing> kept;
+    if (DWORD error = CurrentListing(kept)) return error;
+    if (kept) {
+      m_listedWhole = true;
+      count = static_cast<DWORD>(kept->rows.size());
+      return 0;
+    }
+  }
+  return ListEntries(false, pattern, [](const EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &count);
+}
+
+DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
+  out.reset();
+  if (!m_keptListing) return 0;
+  int64_t version = 0;
+  if (sqlite3_total_changes64(m_db) == m_keptListing->ownChanges) {
+    // The connection looks at the file's change counter as it asks: the same answer means no commit since.
+    if (DWORD error = DataVersion(version)) return error;
+    if (version == m_keptListing->dataVersion) {
+      out = m_keptListing;
+      return 0;
+    }
+  }
+  m_keptListing.reset();
+  return 0;
+}
+
+namespace {
+
+constexpr size_t kSuffixKeyLength = 3;
+
+// The last three characters of a name, folded as patterns compare them (unless they are already), in one
+// number.
+uint64_t SuffixKey(std::u16string_view name, bool folded) {
+  uint64_t key = 0;
+  for (char16_t c : name.substr(name.size() - kSuffixKeyLength))
+    key = key << 16 | (folded ? c : Regex::FoldCase(c));
+  return key;
+}
+
+}  // namespace
+
+DWORD LibraryFile::ReplayListing(const KeptListing& kept, bool withComments, const Regex& pattern,
+                                 EntryVisitor visit, void* context) {
+  const bool all = pattern.MatchesAll();
+  const std::u16string_view text = kept.text;
+  EntryRow row;
+  // Visits the row when the pattern takes it; false when the listing is to go on from the file.
+  const auto visitRow = [&](const KeptRow& at) {
+    const std::u16string_view name = text.substr(at.name, at.nameLength);
+    if (!all && !pattern.Search(name)) return true;
+    row.name.assign(name);
+    if (withComments) row.comment.assign(text.substr(at.comment, at.commentLength));
+    row.modified = at.modified;
+    row.size = at.size;
+    row.hasVersion = at.hasVersion;
+    visit(row, context);
+    // A visitor that changed the library through this connection meets the rest as the file has it now, as
+    // it would in a listing read from the file.
+    return sqlite3_total_changes64(m_db) == kept.ownChanges;
+  };
+  const auto goOnFromFile = [&] {
+    const std::u16string after = KeyOf(row.name);
+    return ReadListing(withComments, pattern, &after, visit, context);
+  };
+  const std::optional<std::u16string_view> suffix = pattern.RequiredSuffix();
+  if (suffix && suffix->size() >= kSuffixKeyLength) {
+    const auto found = kept.bySuffix.find(SuffixKey(*suffix, true));
+    if (found == kept.bySuffix.end()) return 0;
+    for (uint32_t index : found->second)
+      if (!visitRow(kept.rows[index])) return goOnFromFile();
+    return 0;
+  }
+  for (const KeptRow& at : kept.rows)
+    if (!visitRow(at)) return goOnFromFile();
+  return 0;
+}
+
+namespace {
+
+// A listing's statement: the columns, the comment when asked, only the rows the pattern (?1) takes when
+// filtered, and only those after a key (?2) when continued.
+std::string ListingSql(bool filtered, bool withComments, bool after) {
+  std::string sql = "SELECT name, modified, size, scc_version IS NOT NULL";
+  if (withComments) sql += ", comment";
+  sql += " FROM entries";
+  if (filtered || after) sql += " WHERE ";
+  if (filtered) sql += "shr_entry_matches(?1, name)";
+  if (filtered && after) sql += " AND ";
+  if (after) sql += "key > ?2";
+  return sql + " ORDER BY key";
+}
+
+}  // namespace
+
+bool LibraryFile::IndexBySuffix(KeptListing& keep) {
+  try {
+    for (size_t i = 0; i < keep.rows.size(); ++i) {
+      const KeptRow& at = keep.rows[i];
+      if (at.nameLength >= kSuffixKeyLength)
+        keep.bySuffix[SuffixKey(std::u16string_view(keep.text).substr(at.name, at.nameLength), false)].push_back(
+            static_cast<uint32_t>(i));
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool LibraryFile::KeepRow(KeptListing& keep, const EntryRow& row) {
+  const size_t name = keep.text.size();
+  const size_t comment = name + row.name.size();
+  if (comment + row.comment.size() > UINT32_MAX) return false;
+  try {
+    keep.text.append(row.name).append(row.comment);
+    keep.rows.push_back({static_cast<uint32_t>(name), static_cast<uint32_t>(row.name.size()),
+                         static_cast<uint32_t>(comment), static_cast<uint32_t>(row.comment.size()), row.modified,
+                         row.size, row.hasVersion});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey,
+                               EntryVisitor visit, void* context, KeptListing* keep) {
   // The pattern is applied inside SQLite, so that the rows it refuses never come out.
-  bool filtered = !pattern.MatchesAll();
-  static constexpr const char* kSql[2][2] = {
-      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries ORDER BY key",
-       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries ORDER BY key"},
-      {"SELECT name, modified, size, scc_version IS NOT NULL FROM entries WHERE shr_entry_matches(?1, name) "
-       "ORDER BY key",
-       "SELECT name, modified, size, scc_version IS NOT NULL, comment FROM entries "
-       "WHERE shr_entry_matches(?1, name) ORDER BY key"}};
-  sql::Statement& cached = m_listing[filtered][withComments];
+  const bool filtered = !pattern.MatchesAll();
+  const bool comments = withComments || keep;
+  sql::Statement& cached = m_listing[filtered][comments];
   sql::Statement nested;
-  sql::Statement& list = cached.Prepared() && cached.Busy() ? nested : cached;
-  if (!list.Prepare(m_db, kSql[filtered][withComments])) return sql::ErrorOf(sqlite3_errcode(m_db));
+  sql::Statement& list = afterKey || (cached.Prepared() && cached.Busy()) ? nested : cached;
+  if (!list.Prepared() && !list.Prepare(m_db, ListingSql(filtered, comments, afterKey).c_str()))
+    return sql::ErrorOf(sqlite3_errcode(m_db));
   if (filtered) list.BindPointer(1, const_cast<Regex*>(&pattern), kPatternPointer);
+  if (afterKey) list.Bind(2, *afterKey);
   EntryRow row;
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
@@ -752,7 +909,13 @@ DWORD LibraryFile::ListEntries(bool withComments, const Regex& pattern, EntryVis
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
-    if (withComments) list.TextInto(4, row.comment);
+    if (comments) list.TextInto(4, row.comment);
+    if (keep && keep->whole && !KeepRow(*keep, row)) {
+      // The listing goes on; it is only not kept.
+      keep->whole = false;
+      std::u16string().swap(keep->text);
+      std::vector<KeptRow>().swap(keep->rows);
+    }
     visit(row, context);
   }
   list.Reset();
@@ -824,7 +987,8 @@ DWORD LibraryFile::BeginRead() {
 
 DWORD LibraryFile::DataVersion(int64_t& version) {
   int value = 0;
-  if (int result = PragmaInt(m_db, "PRAGMA data_version", value); result != SQLITE_OK) return sql::ErrorOf(result);
+  if (int result = PragmaInt(m_db, m_dataVersion, "PRAGMA data_version", value); result != SQLITE_OK)
+    return sql::ErrorOf(result);
   version = value;
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/sqlite_statement.h"
@@ -93,8 +94,18 @@ class LibraryFile {
   // Visits the entries whose names match the pattern, in name order, as they are read; comments only when
   // asked. The visitor may use this library, listing included: a listing inside a listing reads with a
   // statement of its own.
+  // With listings shared, the rows of a whole listing ("^.*$") are kept with the connection: a whole listing
+  // made again while no change has been made to the file since (through any connection, this one included) is
+  // answered from them, and so are the listings by pattern of an open that listed the library whole.
   using EntryVisitor = void (*)(const EntryRow& row, void* context);
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
+  // How many entries the pattern takes, as a listing counts them.
+  DWORD CountEntries(const Regex& pattern, DWORD& count);
+  // Whether this open shares its whole listings (see ListEntries); each open says anew.
+  void ShareListings(bool shared) {
+    m_sharesListings = shared;
+    m_listedWhole = false;
+  }
   // Replaces an entry's comment, leaving its data and time alone; a source's compiled companion (when the
   // library holds one) takes the same comment in the same transaction.
   DWORD SetEntryComment(std::u16string_view name, std::u16string_view comment);
@@ -152,6 +163,36 @@ class LibraryFile {
   DWORD UpsertCarried(EntryWriter& writer, std::u16string_view name, const CarriedEntry& carried);
   DWORD RemoveWithCompanion(EntryWriter& writer, std::u16string_view name);
   DWORD MoveIntoAttached(std::u16string_view source, std::u16string_view targetName);
+  // The rows of a whole listing, and what the connection knew of the file when it read them. The names and
+  // comments lie one after the other in one text, so that a listing made again reads them in order.
+  struct KeptRow {
+    uint32_t name, nameLength, comment, commentLength;  // places in the text
+    int64_t modified;
+    int64_t size;
+    bool hasVersion;
+  };
+  struct KeptListing {
+    int64_t dataVersion = 0;  // changes committed by other connections
+    int64_t ownChanges = 0;   // rows this connection has changed, committed or not
+    std::u16string text;
+    std::vector<KeptRow> rows;
+    bool whole = true;  // every row fitted
+    // The rows by the last three characters of their names (as patterns compare them), in order: a listing
+    // by a suffix, as a kind of entries is listed, visits only the rows that may end in it.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> bySuffix;
+  };
+  // The kept listing while it still is the file's; null (and dropped) otherwise.
+  DWORD CurrentListing(std::shared_ptr<const KeptListing>& out);
+  // Visits the kept rows the pattern takes.
+  DWORD ReplayListing(const KeptListing& kept, bool withComments, const Regex& pattern, EntryVisitor visit,
+                      void* context);
+  // Fills the listing's rows by suffix; false when they do not fit.
+  static bool IndexBySuffix(KeptListing& keep);
+  // Adds the row to the kept listing; false when it does not fit.
+  static bool KeepRow(KeptListing& keep, const EntryRow& row);
+  // Reads the listing from the file, from after a key when one is given; keep, when given, receives every row.
+  DWORD ReadListing(bool withComments, const Regex& pattern, const std::u16string* afterKey, EntryVisitor visit,
+                    void* context, KeptListing* keep = nullptr);
 
   sqlite3* m_db = nullptr;
   std::string m_host;
@@ -177,6 +218,10 @@ class LibraryFile {
     sql::Statement spillOff, spillOn, tempInMemory, tempDefault;
   } m_batching;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
+  sql::Statement m_dataVersion;
+  std::shared_ptr<const KeptListing> m_keptListing;
+  bool m_sharesListings = false;
+  bool m_listedWhole = false;  // since this open
 };
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.

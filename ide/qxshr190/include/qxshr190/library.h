@@ -27,6 +27,12 @@ typedef LibraryHandle* HLIBRARY;
 #define SHR_LIBRARY_READ 1
 #define SHR_LIBRARY_WRITE 2
 #define SHR_LIBRARY_READWRITE 3
+// Added to the mode: the handle shares its whole listings. A whole listing ("^.*$") read through it is kept
+// with its connection; a whole listing made again through such a handle, on the same connection, while no
+// change has reached the file answers from the rows kept, as do its listings by pattern once it has listed or
+// counted the library whole. For the callers that list one library over and over in one operation (a
+// browser's kind nodes); any other handle reads the file at every listing.
+#define SHR_LIBRARY_SHARED_LISTING 0x100
 #define SHR_ENTRY_READ 1
 #define SHR_ENTRY_WRITE 3
 
@@ -77,7 +83,8 @@ struct ShrEntryListRecordEx {
 typedef int (*ShrListEntriesCallback)(const ShrEntryListRecord* record, void* context);
 typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void* context);
 
-// Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing. Null when the file cannot be
+// Opens a library: mode 0 or 1 read-only, 2 or 3 for reading and writing, with SHR_LIBRARY_SHARED_LISTING
+// added when wanted. Null when the file cannot be
 // opened as a library (missing, not a library, damaged, of a later format, or locked).
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
 // Says in one sentence why a library could not be opened or read, for the last error a library function
