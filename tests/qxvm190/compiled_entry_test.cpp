@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "source/source_lexer.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -143,6 +144,36 @@ TEST_F(CompileTest, TheKeptDigestIsThatOfEveryByteOfTheSource) {
     CompiledEntry entry;
     ASSERT_TRUE(qxvm::DecodeCompiledEntry(bytes.data(), bytes.size(), &entry));
     EXPECT_EQ(qxvm::SourceDigest(Bytes(text)), entry.sourceDigest) << text::ToUtf8(text);
+  }
+}
+
+// Compiled entries already stored keep the digest of their source's bytes (FNV-1a, 32 bits) and are checked
+// against it: the digest of any bytes stays that value, fed whole or in two pieces cut anywhere, through zero
+// bytes, high halves that are not zero and an odd count.
+TEST(SourceDigestTest, EveryByteCountsAsFnv1aHasIt) {
+  struct Case {
+    std::string bytes;
+    uint32_t digest;
+  };
+  const Case cases[] = {
+      {"", 0x811c9dc5u},
+      {"a", 0xe40c292cu},
+      {"foobar", 0xbf9cf968u},
+      {std::string("a\0b\0", 4), 0x81977b96u},
+      {std::string("g\0l\0o\0b\0a\0l\0 \0t\0y\0p\0e\0\r\0\n\0", 26), 0x2797b2a1u},
+      {std::string("\xe9\0-N\0\x01x\0", 8), 0xc9519dd4u},
+      {std::string("a\0b", 3), 0x10f3abd2u},
+      {std::string(3, '\0'), 0x4ab0f7b7u},
+      {std::string("\0a\0", 3), 0x659c64aeu},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.digest, qxvm::SourceDigest(c.bytes)) << c.bytes.size() << " bytes";
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      qxvm::SourceDigester digester;
+      digester.Add(c.bytes.data(), cut);
+      digester.Add(c.bytes.data() + cut, c.bytes.size() - cut);
+      EXPECT_EQ(c.digest, digester.value) << c.bytes.size() << " bytes cut at " << cut;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The Orvalang source model: each construct read into its declarations, each error found on its line, the
 // texts the executable wizard generates, and bad input refused without harm.
+#include "source/source_lexer.h"
 #include "source_test_support.h"
 
 namespace {
@@ -157,6 +158,28 @@ TEST(SourceModel, EveryConstructOfAWindowIsDeclaredAsWritten) {
   EXPECT_EQ(u"cb_ok", model.scripts[3].owner);
   EXPECT_EQ(u"clicked", model.scripts[3].name);
   EXPECT_EQ(65, model.lineCount);
+}
+
+// A line ends at its line feed wherever that falls among the characters the lexer looks at together: lines of
+// every length up to twice that group, with LF and CR LF.
+TEST(SourceModel, EveryLineEndsAtItsOwnLineFeed) {
+  for (const std::u16string ending : {u"\n", u"\r\n"}) {
+    for (size_t length = 0; length <= 9; ++length) {
+      const std::u16string first(length, u'a'), last(length, u'd');
+      const std::u16string text = first + ending + u"b  c" + ending + last;
+      qxvm::SourceLexResult lexed = qxvm::LexSource(text);
+      SCOPED_TRACE(testing::Message() << "length " << length << ", ending of " << ending.size());
+      ASSERT_EQ(0, lexed.errorLine) << text::ToUtf8(lexed.errorMessage);
+      EXPECT_EQ(length ? 3 : 2, lexed.lineCount);
+      std::vector<std::pair<int, std::u16string>> lines;
+      for (const auto& line : lexed.lines) lines.emplace_back(line.number, std::u16string(line.text));
+      std::vector<std::pair<int, std::u16string>> expected;
+      if (length) expected.emplace_back(1, first);
+      expected.emplace_back(2, u"b  c");
+      if (length) expected.emplace_back(3, last);
+      EXPECT_EQ(expected, lines);
+    }
+  }
 }
 
 TEST(SourceModel, SmallFormsReadAsDeclared) {

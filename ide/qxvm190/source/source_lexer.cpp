@@ -2,6 +2,8 @@
 #include "source/source_lexer.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace qxvm {
@@ -25,6 +27,24 @@ inline bool IsSourceWordStart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c
 inline bool IsSourceWordPart(char16_t c) { return c >= 0x80 || (kAsciiClasses[c] & kWordPart); }
 
 bool IsSourceDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The first line feed from at on, or end. Four characters are tested at once: a line runs some dozens of them.
+const char16_t* FindLineFeed(const char16_t* at, const char16_t* end) {
+  constexpr uint64_t kLows = 0x7fff7fff7fff7fffu, kFeeds = 0x0001000100010001u * u'\n';
+  while (end - at >= 4) {
+    uint64_t four;
+    std::memcpy(&four, at, sizeof four);
+    uint64_t x = four ^ kFeeds;  // a line feed's lane is zero
+    // The top bit of each lane that is zero, and of no other: no carry crosses a lane.
+    if (uint64_t zero = ~(((x & kLows) + kLows) | x | kLows)) {
+      int lane = std::endian::native == std::endian::little ? std::countr_zero(zero) : std::countl_zero(zero);
+      return at + lane / 16;
+    }
+    at += 4;
+  }
+  while (at != end && *at != u'\n') ++at;
+  return at;
+}
 
 // Control characters other than TAB, CR and LF mean the text is not a source at all.
 bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; }
@@ -64,10 +84,12 @@ SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
     settle();
   };
   while (at < textEnd) {
-    const char16_t* lineEnd = at;
-    while (lineEnd != textEnd && *lineEnd != u'\n') ++lineEnd;
+    const char16_t* lineEnd = FindLineFeed(at, textEnd);
     const char16_t* const lineBegin = at;
     at = lineEnd == textEnd ? textEnd : lineEnd + 1;
+    // The line's bytes go into the digest before its tokens are cut: the tokens' work does not wait on the
+    // digest's chain of multiplies, so the two run side by side, and the digest takes a whole line at a time.
+    digestTo(at);
     if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
     std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
     ++number;
@@ -125,7 +147,6 @@ SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
         }
       }
       tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
-      digestTo(i);
     }
     if (tokens.size() == first) continue;
     SourceLine& line = result.lines.emplace_back();

@@ -1,8 +1,10 @@
 // source_lexer.h - an Orvalang source cut into lines of tokens.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,10 +42,42 @@ struct SourceLexResult {
 
 // The digest that compiled entries keep of bytes (FNV-1a, 32 bits), taken a piece at a time.
 struct SourceDigester {
+  static constexpr uint32_t kPrime = 16777619u;
+  static constexpr uint32_t kPrimeSquared = kPrime * kPrime;
   uint32_t value = 2166136261u;
+  // Each byte waits on the multiply of the one before. A byte followed by a zero byte (the high half of every
+  // ASCII code unit) takes one multiply by the prime's square for both: the xor with zero changes nothing.
   void Add(const void* data, size_t bytes) {
     const auto* at = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i) value = (value ^ at[i]) * 16777619u;
+    const auto* const end = at + bytes;
+    uint32_t v = value;
+    auto step = [&] {
+      if (end - at >= 2 && at[1] == 0) {
+        v = (v ^ at[0]) * kPrimeSquared;
+        at += 2;
+      } else {
+        v = (v ^ at[0]) * kPrime;
+        ++at;
+      }
+    };
+    // Four such code units at once when all are: one test of their high halves, no loop step between them.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - at >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, at, sizeof eight);
+        if (eight & 0xff00ff00ff00ff00u) {
+          step();
+          continue;
+        }
+        v = (v ^ static_cast<uint32_t>(eight & 0xff)) * kPrimeSquared;
+        v = (v ^ static_cast<uint32_t>((eight >> 16) & 0xff)) * kPrimeSquared;
+        v = (v ^ static_cast<uint32_t>((eight >> 32) & 0xff)) * kPrimeSquared;
+        v = (v ^ static_cast<uint32_t>(eight >> 48)) * kPrimeSquared;
+        at += 8;
+      }
+    }
+    while (at != end) step();
+    value = v;
   }
 };
 

@@ -324,6 +324,10 @@ class SourceParser {
       *at = i + 1;
       return true;
     }
+    // Sized once by the commas before the ")": the list would otherwise grow one argument at a time.
+    size_t count = 1;
+    for (size_t k = i; k < line.tokens.size() && !SymbolAt(line, k, u")"); ++k) count += SymbolAt(line, k, u",");
+    arguments->reserve(arguments->size() + count);
     while (true) {
       SourceArgument argument;
       if (!arguments->empty() && arguments->back().variadic)
@@ -492,7 +496,9 @@ class SourceParser {
       return std::u16string(closing) + u" " +
              (script->owner.empty() ? script->name : script->owner + u"." + script->name);
     };
-    std::vector<int> openIfs;
+    // Kept from one body to the next, so that a body's first open "if" does not allocate.
+    std::vector<int>& openIfs = m_openIfs;
+    openIfs.clear();
     while (true) {
       if (++m_at >= m_lines.size()) {
         return Fail(script->line,
@@ -643,6 +649,7 @@ class SourceParser {
   std::unordered_set<std::u16string> m_variableKeys;
   std::unordered_set<std::u16string> m_scriptKeys;
   std::unordered_set<std::u16string> m_prototypeKeys;
+  std::vector<int> m_openIfs;  // the lines of the "if" blocks open in the body being read
   int m_errorLine = 0;
   std::u16string m_errorMessage;
 };
