@@ -147,16 +147,7 @@ void PL_UtilFreeRecordList(ShrPool* pool, ShrList* list) {
   FreeItemList(pool, list, kRecordWords);
 }
 
-void PL_UtilAppendWithNode(ShrList* list, void* item, ShrListNode* node) {
-  node->next = nullptr;
-  node->data = item;
-  if (list->last)
-    list->last->next = node;
-  else
-    list->first = node;
-  list->last = node;
-  ++list->count;
-}
+void PL_UtilAppendWithNode(ShrList* list, void* item, ShrListNode* node) { ShrListLink(list, node, item); }
 
 void PL_UtilFreeBlockList(ShrPool* pool, ShrList* list) {
   if (list) {

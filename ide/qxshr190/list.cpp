@@ -34,13 +34,7 @@ SHRAPI ShrListNode* ShrListAppend(ShrList* list, void* data) {
   if (!list) return nullptr;
   auto* node = static_cast<ShrListNode*>(ShrHeapAlloc(list->pool, sizeof(ShrListNode), 0));
   if (!node) return nullptr;
-  node->data = data;
-  if (list->last)
-    list->last->next = node;
-  else
-    list->first = node;
-  list->last = node;
-  ++list->count;
+  ShrListLink(list, node, data);
   return node;
 }
 

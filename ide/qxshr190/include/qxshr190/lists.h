@@ -21,6 +21,18 @@ struct ShrList {
   ULONG count;
 };
 
+// Puts a node the caller placed at the end of the list, holding data.
+inline void ShrListLink(ShrList* list, ShrListNode* node, void* data) {
+  node->next = nullptr;
+  node->data = data;
+  if (list->last)
+    list->last->next = node;
+  else
+    list->first = node;
+  list->last = node;
+  ++list->count;
+}
+
 // Returns -1, 0 or 1 for two data pointers.
 typedef int (*ShrListCompare)(void* a, void* b);
 
