@@ -98,7 +98,9 @@ TEST(ItemUrlIdentity, KeysReadFromThePlainTextAreTheParsedOnes) {
     for (const auto& [name, part] : {std::pair{qxlib::kUrlPath, plain->path}, std::pair{qxlib::kUrlObject, plain->object}}) {
       LPCWSTR value = parsed.GetText(name);
       EXPECT_EQ(value != nullptr, part.has_value()) << text::ToUtf8(name);
-      if (value && part) EXPECT_EQ(std::u16string_view(value), *part) << text::ToUtf8(name);
+      if (value && part) {
+        EXPECT_EQ(std::u16string_view(value), *part) << text::ToUtf8(name);
+      }
     }
   }
   for (const char16_t* text : {u"file://T:\\a%26b?type=File", u"file://T:\\x?path=T:\\y", u"file://T:\\x?service=qxl",
