@@ -483,7 +483,9 @@ SHRAPI int ShrEntryReadInfo(HLIBRARY library, LPCWSTR name, ShrEntryHeader* head
   return OnLibrary(library, [&](LibraryHandle& l) {
     shr::EntryRow row;
     // The entry being read answers from what its opening read.
-    bool current = l.entry == LibraryHandle::Entry::kReading && text::EqualNoCase(l.entryName, name);
+    std::u16string_view asked(name);
+    bool current = l.entry == LibraryHandle::Entry::kReading &&
+                   (l.entryName == asked || text::EqualNoCase(l.entryName, asked));
     if (!current)
       if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
     const shr::EntryRow& found = current ? l.row : row;
@@ -498,7 +500,9 @@ SHRAPI int ShrEntryGetInfo(HLIBRARY library, LPCWSTR name, ShrEntryInfo* info) {
   return OnLibrary(library, [&](LibraryHandle& l) {
     shr::EntryRow row;
     // The entry being read answers from what its opening read, as for its header.
-    bool current = l.entry == LibraryHandle::Entry::kReading && text::EqualNoCase(l.entryName, name);
+    std::u16string_view asked(name);
+    bool current = l.entry == LibraryHandle::Entry::kReading &&
+                   (l.entryName == asked || text::EqualNoCase(l.entryName, asked));
     if (!current)
       if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
     const shr::EntryRow& found = current ? l.row : row;

@@ -534,7 +534,7 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_find.Prepare(m_db, "SELECT name, comment, modified, size, scc_version FROM entries WHERE key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  m_find.Bind(1, KeyOf(name));
+  m_find.BindUpper(1, name);
   int result = m_find.Step();
   if (result == SQLITE_ROW) FillEntryRow(m_find, row);
   m_find.Reset();
@@ -548,7 +548,7 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
                       "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM main.entries e "
                       "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  m_read.Bind(1, KeyOf(name));
+  m_read.BindUpper(1, name);
   int result = m_read.Step();
   if (result == SQLITE_ROW) {
     FillEntryRow(m_read, row);
@@ -577,7 +577,7 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
                        "INSERT INTO {}.entry_data (id, data) VALUES (?1, ?2) "
                        "ON CONFLICT (id) DO UPDATE SET data = excluded.data"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  w.upsert.Bind(1, KeyOf(name));
+  w.upsert.BindUpper(1, name);
   w.upsert.Bind(2, name);
   if (comment)
     w.upsert.Bind(3, *comment);
@@ -601,7 +601,7 @@ DWORD LibraryFile::RemoveEntry(EntryWriter& w, std::u16string_view name) {
   if (!PrepareInSchema(w.remove, m_db, w.schema, "DELETE FROM {}.entries WHERE key = ?1 RETURNING id") ||
       !PrepareInSchema(w.removeData, m_db, w.schema, "DELETE FROM {}.entry_data WHERE id = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  w.remove.Bind(1, KeyOf(name));
+  w.remove.BindUpper(1, name);
   int result = w.remove.Step();
   int64_t id = result == SQLITE_ROW ? w.remove.Int(0) : 0;
   w.remove.Reset();
@@ -1015,7 +1015,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
   auto update = [&](std::u16string_view entry) {
-    m_setComment.Bind(1, KeyOf(entry));
+    m_setComment.BindUpper(1, entry);
     m_setComment.Bind(2, comment);
     int result = m_setComment.Step();
     m_setComment.Reset();
@@ -1037,7 +1037,7 @@ DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* ve
   if (DWORD error = ChangeRefused()) return error;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  m_setVersion.Bind(1, KeyOf(name));
+  m_setVersion.BindUpper(1, name);
   if (version)
     m_setVersion.Bind(2, *version);
   else

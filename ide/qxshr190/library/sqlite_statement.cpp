@@ -72,6 +72,17 @@ void Statement::Bind(int index, std::u16string_view text) {
   sqlite3_bind_text(m_statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::BindUpper(int index, std::u16string_view text) {
+  if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    Bind(index, text::ToUpper(text));
+    return;
+  }
+  m_ascii.resize(text.size());
+  std::transform(text.begin(), text.end(), m_ascii.begin(),
+                 [](char16_t c) { return static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c); });
+  sqlite3_bind_text(m_statement, index, m_ascii.data(), static_cast<int>(m_ascii.size()), SQLITE_TRANSIENT);
+}
+
 void Statement::BindUtf8(int index, std::string_view bytes) {
   sqlite3_bind_text(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }

@@ -33,6 +33,8 @@ class Statement {
   DWORD Run();
 
   void Bind(int index, std::u16string_view text);
+  // The text in upper case, as entries are keyed; an ASCII one is cased as it is copied, with no string of its own.
+  void BindUpper(int index, std::u16string_view text);
   // Bytes as they are, such as a host file name.
   void BindUtf8(int index, std::string_view bytes);
   void Bind(int index, int64_t value);
