@@ -28,19 +28,15 @@ std::u16string LoadExportKeyword(UINT id) {
   return std::u16string(buffer, static_cast<size_t>(std::max(length, 0)));
 }
 
-// Appends up to count characters read from the file through the block, kept for the next read; the number
+// Appends up to count characters read from the file, decoded straight into the text's own room; the number
 // appended, 0 at its end.
-int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding, std::vector<WCHAR>& block) {
-  if (block.size() < static_cast<size_t>(count) + 1) block.resize(static_cast<size_t>(count) + 1);
-  void* address = block.data();
-  int read = ShrFileReadText(nullptr, 0, file, &address, count, 1, encoding, 0);
-  if (read > 0) into.append(block.data(), static_cast<size_t>(read));
-  return std::max(read, 0);
-}
-
 int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding) {
-  std::vector<WCHAR> block;
-  return AppendExportText(into, file, count, encoding, block);
+  const size_t had = into.size();
+  into.resize(had + static_cast<size_t>(count) + 1);
+  void* address = into.data() + had;
+  int read = ShrFileReadText(nullptr, 0, file, &address, count, 1, encoding, 0);
+  into.resize(had + static_cast<size_t>(std::max(read, 0)));
+  return std::max(read, 0);
 }
 
 bool IsExportLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
@@ -83,7 +79,7 @@ class ExportTextReader {
   bool Read(int count) {
     if (m_ended) return false;
     Compact();
-    m_ended = AppendExportText(m_text, m_file, std::max(count, m_piece), m_encoding, m_block) == 0;
+    m_ended = AppendExportText(m_text, m_file, std::max(count, m_piece), m_encoding) == 0;
     return !m_ended;
   }
   // Reads until at least count characters follow the position, or the file ends.
@@ -161,7 +157,6 @@ class ExportTextReader {
   HANDLE m_file;
   DWORD* m_encoding;
   int m_piece = qxlib::kSourcePieceChars;
-  std::vector<WCHAR> m_block;
   std::u16string m_text;
   size_t m_at = 0;       // where the next line or piece begins
   size_t m_scanned = 0;  // where the search for the line's end goes on
@@ -232,7 +227,9 @@ bool TakeBinarySection(ExportTextReader& reader, std::string& binary) {
   if (sized) have = reader.NextLine(&line);
 
   std::vector<BYTE> bytes;
-  for (; have && !(sized && binary.size() == size); have = reader.NextLine(&line)) {
+  // A section whose counted bytes are all there ends: nothing after it is read.
+  auto complete = [&] { return sized && binary.size() == size; };
+  for (; have && !complete(); have = complete() ? false : reader.NextLine(&line)) {
     bytes.assign((line.size() / 8 + 1) * 4, 0);
     int digits = qxlib::DecodeBinaryLine(line.data(), bytes.data(), static_cast<int>(line.size()));
     // The writer puts whole groups only: a part of one is a cut line.
