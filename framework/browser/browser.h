@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,6 @@
 #include "framework/windows/qx_wnd.h"
 
 class CUB_BrowserItem;
-class CUB_ProviderItem;
 
 namespace qxlib {
 
@@ -114,21 +112,6 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   void RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record);
   // With a record, the entries stay when another record of the item was registered after it.
   void UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record = nullptr);
-  // While a fill registers the members it holds, RegisterItem finds the provider item in each by its class,
-  // asking the class hierarchy once per class rather than once per member: no member's class can leave
-  // memory while the fill holds the member.
-  class MemberRegistration {
-   public:
-    explicit MemberRegistration(CUB_Browser& browser) : m_browser(browser) { ++m_browser.m_registrations; }
-    ~MemberRegistration() {
-      if (--m_browser.m_registrations == 0) m_browser.m_lastClass = {};
-    }
-    MemberRegistration(const MemberRegistration&) = delete;
-    MemberRegistration& operator=(const MemberRegistration&) = delete;
-
-   private:
-    CUB_Browser& m_browser;
-  };
   // While every record goes (the kind empties its whole control), the records leave the lookups all at once
   // when it ends instead of one by one, each from wherever its keys lie.
   // A record kept is the one that stays registered (the list's listed record), found again afterwards.
@@ -257,16 +240,6 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   CUB_HashTable<WORD> m_commandActions;
   // The shown items: their records, and the indexes that find them by their URLs.
   qxlib::ShownItems m_records;
-  // The provider item of an item, or null; by its class while members are registered.
-  const CUB_ProviderItem* ProviderItemOf(IUB_ProviderItem* item);
-  int m_registrations = 0;
-  // The class of the item registered last, named by the object's table of virtual functions, and where its
-  // provider item lies from the interface (none: it has none).
-  struct RegisteredClass {
-    const void* table = nullptr;
-    std::ptrdiff_t offset = 0;
-    bool provider = false;
-  } m_lastClass;
   bool m_droppingAll = false;
   int m_dropped = 0;  // records gone while dropping all
   CUB_BrowserItem* m_keptWhileDropping = nullptr;

@@ -4,7 +4,6 @@
 #include "framework/browser/browser_item.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
@@ -15,7 +14,7 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
   // An item that knows its URL's keys hands them over: a list of thousands of entries would otherwise have
   // each URL read and parsed again.
   UrlKeyPieces pieces;
-  if (const CUB_ProviderItem* provider = ProviderItemOf(item); provider && provider->GetUrlKeyPieces(pieces)) {
+  if (const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item); provider && provider->GetUrlKeyPieces(pieces)) {
     m_records.Insert(item, record, pieces);
   } else {
     StringObjectPtr url;
@@ -23,23 +22,6 @@ void CUB_Browser::RegisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) 
     m_records.Insert(item, record, url.Get());
   }
   item->AddRef();
-}
-
-const CUB_ProviderItem* CUB_Browser::ProviderItemOf(IUB_ProviderItem* item) {
-  if (!m_registrations) return dynamic_cast<const CUB_ProviderItem*>(item);
-  // An object's first word names its class's table of virtual functions, and with it where the class puts
-  // its provider item: the cast, which walks the class hierarchy, is asked once for the members of a class.
-  const void* table = nullptr;
-  std::memcpy(&table, static_cast<const void*>(item), sizeof(table));
-  if (table != m_lastClass.table) {
-    const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item);
-    m_lastClass.table = table;
-    m_lastClass.provider = provider != nullptr;
-    m_lastClass.offset = provider ? reinterpret_cast<const char*>(provider) - reinterpret_cast<const char*>(item) : 0;
-    return provider;
-  }
-  if (!m_lastClass.provider) return nullptr;
-  return reinterpret_cast<const CUB_ProviderItem*>(reinterpret_cast<const char*>(item) + m_lastClass.offset);
 }
 
 void CUB_Browser::UnregisterItem(IUB_ProviderItem* item, CUB_BrowserItem* record) {

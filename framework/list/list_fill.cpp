@@ -192,8 +192,6 @@ LONG CUB_ListBrowser::FillRecord(CUB_ListBrowserItem* record) {
   };
 
   LONG added = 0;
-  // Every member registered below is held by the fill's enumerators until it ends.
-  MemberRegistration registration(*this);
   // Shows a member that its group let through when the item display check passes; false when the fill
   // fails.
   auto show = [&](IUB_ProviderItem* member) {
