@@ -9,7 +9,9 @@
 #include "win/text.h"
 
 namespace {
-thread_local DWORD t_lastError = 0;
+// Set by nearly every call: reached without a look-up of the module's thread storage (the module is loaded
+// with the program, as the window cache's is).
+__attribute__((tls_model("initial-exec"))) constinit thread_local DWORD t_lastError = 0;
 
 struct MessageText {
   DWORD code;
