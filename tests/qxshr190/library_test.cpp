@@ -136,6 +136,91 @@ TEST_F(LibraryTest, EntryCallsCheckTheirState) {
   ShrLibraryClose(nullptr);
 }
 
+// Names are cleared several characters at a time: a refused character counts wherever it stands, and the
+// characters just outside the refused ranges, and surrogate pairs, are ordinary ones.
+TEST_F(LibraryTest, EveryCharacterOfANameIsChecked) {
+  std::u16string path = NewLibrary("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  const char16_t refused[] = {0x0001, 0x001F, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+  const char16_t ordinary[] = {0x0020, 0x007F, 0xD7FF, 0xE000, 0xF800, 0xFFFF};
+  // A refused name is a wrong parameter; an ordinary one is looked for, and is not there.
+  const auto opened = [&](const std::u16string& name) {
+    ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr);
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? "looked for"
+           : GetLastError() == ERROR_INVALID_PARAMETER ? "refused"
+                                                        : "other";
+  };
+  for (size_t length = 1; length <= 9; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::u16string name(length, u'n');
+      for (char16_t c : refused) {
+        name[at] = c;
+        EXPECT_STREQ("refused", opened(name)) << length << " units, " << int{c} << " at " << at;
+      }
+      for (char16_t c : ordinary) {
+        name[at] = c;
+        EXPECT_STREQ("looked for", opened(name)) << length << " units, " << int{c} << " at " << at;
+      }
+      if (at + 1 == length) continue;
+      name[at] = 0xD83D;
+      name[at + 1] = 0xDE00;
+      EXPECT_STREQ("looked for", opened(name)) << length << " units, a pair at " << at;
+    }
+  }
+  ShrLibraryClose(library);
+}
+
+// An entry open for reading answers for itself, whether its handle asks for its comment at the first entry or
+// only after reading others without it: its own comment, size and stored name, never another entry's.
+TEST_F(LibraryTest, AnEntryOpenForReadingGivesItsOwnInformation) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"a.srw", "aa", u"first"));
+  ASSERT_TRUE(Write(path, u"b.srw", "bbb"));
+  ASSERT_TRUE(Write(path, u"C.srw", "c", u"third"));
+  struct Step {
+    const char16_t* opened;
+    bool asked;  // the whole information, or only the header
+    const char16_t* name;
+    const char16_t* comment;
+    std::string data;
+  };
+  const std::vector<std::vector<Step>> handles = {
+      {{u"a.srw", true, u"a.srw", u"first", "aa"},
+       {u"b.srw", true, u"b.srw", u"", "bbb"},
+       {u"c.SRW", true, u"C.srw", u"third", "c"},
+       {u"a.srw", true, u"a.srw", u"first", "aa"}},
+      {{u"C.srw", false, u"C.srw", nullptr, "c"},
+       {u"b.srw", false, u"b.srw", nullptr, "bbb"},
+       {u"A.SRW", true, u"a.srw", u"first", "aa"},
+       {u"b.srw", true, u"b.srw", u"", "bbb"},
+       {u"c.srw", true, u"C.srw", u"third", "c"}},
+  };
+  for (size_t h = 0; h < handles.size(); ++h) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_NE(nullptr, library);
+    for (const Step& step : handles[h]) {
+      SCOPED_TRACE("handle " + std::to_string(h) + ", " + text::ToUtf8(step.opened));
+      ASSERT_EQ(0, ShrEntryOpen(library, step.opened, SHR_ENTRY_READ, nullptr));
+      ShrEntryHeader header{};
+      ASSERT_EQ(0, ShrEntryReadInfo(library, step.opened, &header));
+      EXPECT_EQ(step.data.size(), header.size);
+      if (step.asked) {
+        ShrEntryInfo info{};
+        ASSERT_EQ(0, ShrEntryGetInfo(library, step.opened, &info));
+        EXPECT_EQ(std::u16string(step.name), info.name);
+        EXPECT_EQ(std::u16string(step.comment), info.comment);
+        EXPECT_EQ(step.data.size(), info.size);
+      }
+      std::string data(header.size, '\0');
+      ASSERT_EQ(static_cast<int>(data.size()), ShrEntryRead(library, data.data(), header.size));
+      EXPECT_EQ(step.data, data);
+      ASSERT_EQ(0, ShrEntryClose(library));
+    }
+    ShrLibraryClose(library);
+  }
+}
+
 TEST_F(LibraryTest, LongCommentsAreCut) {
   std::u16string path = NewLibrary("demo.qxl");
   std::u16string comment(400, u'c');

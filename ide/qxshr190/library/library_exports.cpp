@@ -26,6 +26,9 @@ struct LibraryHandle {
   Entry entry = Entry::kNone;
   std::u16string entryName;
   shr::EntryRow row;                      // reading: the entry's directory data
+  bool rowHasComment = false;             // reading: the row's comment was read (else it is empty)
+  // A reader that asked for the comment of an entry it opened has its later entries read with theirs.
+  bool commentsWanted = false;
   std::string data;                       // reading: the entry's bytes; writing: what was written so far
   size_t offset = 0;                      // reading: the next byte
   std::optional<std::u16string> comment;  // writing: the comment to store, none to keep the stored one
@@ -107,6 +110,17 @@ DWORD CloseEntry(LibraryHandle& library) {
   }
   DropEntry(library);
   return error;
+}
+
+// Whether a name is the entry being read's: the name it was opened by, nearly always, or one in another case.
+bool IsEntryBeingRead(const LibraryHandle& library, LPCWSTR name) {
+  if (library.entry != LibraryHandle::Entry::kReading) return false;
+  const std::u16string& opened = library.entryName;
+  // One pass, to the first difference: no entry name holds a NUL.
+  size_t at = 0;
+  while (at < opened.size() && name[at] == opened[at]) ++at;
+  if (at == opened.size() && name[at] == 0) return true;
+  return text::EqualNoCase(opened, name);
 }
 
 shr::LibraryFilePtr OpenFile(LPCWSTR path, bool writable, DWORD& error) {
@@ -423,19 +437,22 @@ SHRAPI LPWSTR ShrLibraryOpenEx(ShrPool* pool, LPCWSTR comment) {
 }
 
 SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR comment) {
-  if (!name || !shr::IsValidEntryName(name) || (mode != SHR_ENTRY_READ && mode != 2 && mode != SHR_ENTRY_WRITE))
+  if (!name) return Finish(ERROR_INVALID_PARAMETER);
+  const std::u16string_view entry(name);
+  if (!shr::IsValidEntryName(entry) || (mode != SHR_ENTRY_READ && mode != 2 && mode != SHR_ENTRY_WRITE))
     return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
     if (DWORD error = CloseEntry(l)) return Finish(error);
     if (mode == SHR_ENTRY_READ) {
-      if (DWORD error = l.file->ReadEntry(name, l.row, l.data)) return Finish(error);
+      l.rowHasComment = l.commentsWanted;
+      if (DWORD error = l.file->ReadEntry(entry, l.row, l.data, l.commentsWanted)) return Finish(error);
       l.entry = LibraryHandle::Entry::kReading;
     } else {
       if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
       if (comment) l.comment = CutComment(comment);
       l.entry = LibraryHandle::Entry::kWriting;
     }
-    l.entryName = name;
+    l.entryName = entry;
     return Finish(0);
   });
 }
@@ -481,11 +498,9 @@ SHRAPI int ShrEntryWrite(HLIBRARY library, const void* data, DWORD bytes) {
 SHRAPI int ShrEntryReadInfo(HLIBRARY library, LPCWSTR name, ShrEntryHeader* header) {
   if (!name || !header) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
-    shr::EntryRow row;
     // The entry being read answers from what its opening read.
-    std::u16string_view asked(name);
-    bool current = l.entry == LibraryHandle::Entry::kReading &&
-                   (l.entryName == asked || text::EqualNoCase(l.entryName, asked));
+    const bool current = IsEntryBeingRead(l, name);
+    shr::EntryRow row;
     if (!current)
       if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
     const shr::EntryRow& found = current ? l.row : row;
@@ -498,13 +513,18 @@ SHRAPI int ShrEntryReadInfo(HLIBRARY library, LPCWSTR name, ShrEntryHeader* head
 SHRAPI int ShrEntryGetInfo(HLIBRARY library, LPCWSTR name, ShrEntryInfo* info) {
   if (!name || !info) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {
+    // The entry being read answers from what its opening read, as for its header; its comment, when that read
+    // left it out, is read now, and with the handle's next entries.
+    const bool current = IsEntryBeingRead(l, name);
     shr::EntryRow row;
-    // The entry being read answers from what its opening read, as for its header.
-    std::u16string_view asked(name);
-    bool current = l.entry == LibraryHandle::Entry::kReading &&
-                   (l.entryName == asked || text::EqualNoCase(l.entryName, asked));
-    if (!current)
-      if (DWORD error = l.file->FindEntry(name, row)) return Finish(error);
+    if (!current || !l.rowHasComment)
+      if (DWORD error = l.file->FindEntry(current ? std::u16string_view(l.entryName) : name, row))
+        return Finish(error);
+    if (current && !l.rowHasComment) {
+      l.row.comment = std::move(row.comment);
+      l.rowHasComment = true;
+      l.commentsWanted = true;
+    }
     const shr::EntryRow& found = current ? l.row : row;
     CopyCut(found.comment, info->comment, SHR_COMMENT_MAX + 1);
     info->modifiedTime = Seconds(found.modified);

@@ -317,10 +317,42 @@ bool IsRowOf(const EntryRow& row, std::u16string_view name) {
   return true;
 }
 
+// Whether any unit of the text is below U+0020 or a surrogate. Four units at a time, side by side in a number:
+// a lane is zero after its mask exactly when its unit is one of those.
+bool HasControlOrSurrogate(std::u16string_view text) {
+  constexpr uint64_t kOnes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
+  const auto anyLaneZero = [&](uint64_t lanes) { return ((lanes - kOnes) & ~lanes & kHighBits) != 0; };
+  const auto anyFound = [&](uint64_t units) {
+    return anyLaneZero(units & 0xFFE0FFE0FFE0FFE0ULL) ||
+           anyLaneZero((units & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL);
+  };
+  size_t at = 0;
+  for (; at + 4 <= text.size(); at += 4) {
+    uint64_t units;
+    std::memcpy(&units, text.data() + at, sizeof(units));
+    if (anyFound(units)) return true;
+  }
+  uint64_t rest = 0x0041004100410041ULL;  // "AAAA" in the lanes the text does not fill
+  for (unsigned lane = 0; at < text.size(); ++at, ++lane)
+    rest = (rest & ~(uint64_t{0xFFFF} << 16 * lane)) | uint64_t{text[at]} << 16 * lane;
+  return anyFound(rest);
+}
+
+// Whether the stored UTF-8 name is the ASCII name asked for, unit for unit.
+bool IsAsciiSpelling(std::string_view stored, std::u16string_view name) {
+  if (stored.size() != name.size()) return false;
+  for (size_t at = 0; at < name.size(); ++at)
+    if (name[at] >= 0x80 || static_cast<unsigned char>(stored[at]) != name[at]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool IsValidEntryName(std::u16string_view name) {
   if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
+  // Every name is checked at each read: a name without control characters and surrogates, as nearly all are,
+  // is cleared four characters at a time.
+  if (!HasControlOrSurrogate(name)) return true;
   for (size_t at = 0; at < name.size(); ++at) {
     char16_t c = name[at];
     if (c < 0x20) return false;
@@ -542,22 +574,39 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
   return IsRowOf(row, name) ? 0 : ERROR_BAD_FORMAT;
 }
 
-DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data) {
+DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data, bool withComment) {
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
-  if (!m_read.Prepare(m_db,
-                      "SELECT e.name, e.comment, e.modified, e.size, e.scc_version, d.data FROM main.entries e "
-                      "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"))
+  // The comment comes last, in the statement that reads it.
+  sql::Statement& read = m_read[withComment];
+  if (!read.Prepare(m_db, withComment ? "SELECT e.name, e.modified, e.size, d.data, e.comment FROM main.entries e "
+                                        "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"
+                                      : "SELECT e.name, e.modified, e.size, d.data FROM main.entries e "
+                                        "JOIN main.entry_data d ON d.id = e.id WHERE e.key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
-  m_read.BindUpper(1, name);
-  int result = m_read.Step();
+  read.BindUpper(1, name);
+  int result = read.Step();
+  bool asked = false;
   if (result == SQLITE_ROW) {
-    FillEntryRow(m_read, row);
-    data.assign(m_read.Blob(5));
+    // An entry is nearly always read by the name it has: that name is taken as asked, not converted back.
+    asked = IsAsciiSpelling(read.Utf8(0), name);
+    if (asked)
+      row.name.assign(name);
+    else
+      read.TextInto(0, row.name);
+    row.modified = read.Int(1);
+    row.size = read.Int(2);
+    data.assign(read.Blob(3));
+    if (withComment)
+      read.TextInto(4, row.comment);
+    else
+      row.comment.clear();
+    row.hasVersion = false;
+    row.version.clear();
   }
-  m_read.Reset();
+  read.Reset();
   if (result != SQLITE_ROW) return result == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : sql::ErrorOf(result);
   // Listings promise the recorded size; data of another size is a damaged entry, not one to hand over.
-  if (static_cast<int64_t>(data.size()) != row.size || !IsRowOf(row, name)) {
+  if (static_cast<int64_t>(data.size()) != row.size || (!asked && !IsRowOf(row, name))) {
     data.clear();
     return ERROR_BAD_FORMAT;
   }

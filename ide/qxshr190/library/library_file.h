@@ -72,7 +72,9 @@ class LibraryFile {
   DWORD SetComment(std::u16string_view comment);
   // The entry without its data; ERROR_FILE_NOT_FOUND when there is none.
   DWORD FindEntry(std::u16string_view name, EntryRow& row);
-  DWORD ReadEntry(std::u16string_view name, EntryRow& row, std::string& data);
+  // The entry and its data; its row without the source-control version, which no reader of the data asks for,
+  // and with an empty comment unless it is wanted: reading it costs about as much as the entry's other facts.
+  DWORD ReadEntry(std::u16string_view name, EntryRow& row, std::string& data, bool withComment = true);
   // Creates or replaces an entry in one transaction; a null comment keeps the one stored (empty for a new
   // entry). The source-control version of an entry that exists is kept. A source whose compiled entry is its
   // text (companion_entry.h) has that entry replaced in the same transaction, with the same comment and time.
@@ -207,7 +209,8 @@ class LibraryFile {
   bool m_readTransaction = false;  // the outermost read began a transaction of its own
   std::string m_identity;
   EntryWriter m_writer{"main"};
-  sql::Statement m_find, m_read, m_setVersion, m_setComment;
+  sql::Statement m_find, m_setVersion, m_setComment;
+  sql::Statement m_read[2];  // [with the comment]
   sql::Statement m_beginRead, m_readLock, m_endRead;
   sql::Savepoints m_savepoints;
   // The statements of an open's checks, and of a batch's settings, kept with the connection.

@@ -73,14 +73,21 @@ void Statement::Bind(int index, std::u16string_view text) {
 }
 
 void Statement::BindUpper(int index, std::u16string_view text) {
-  if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+  // Cased while copied, on the guess that the text is ASCII, as nearly every name is.
+  m_key.resize(text.size());
+  char* key = m_key.data();
+  char16_t seen = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    seen |= c;
+    key[at] = static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c);
+  }
+  if (seen >= 0x80) {
     Bind(index, text::ToUpper(text));
     return;
   }
-  m_ascii.resize(text.size());
-  std::transform(text.begin(), text.end(), m_ascii.begin(),
-                 [](char16_t c) { return static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c); });
-  sqlite3_bind_text(m_statement, index, m_ascii.data(), static_cast<int>(m_ascii.size()), SQLITE_TRANSIENT);
+  // Not copied by SQLite: Reset clears the binding before the room is used again.
+  sqlite3_bind_text(m_statement, index, m_key.data(), static_cast<int>(m_key.size()), SQLITE_STATIC);
 }
 
 void Statement::BindUtf8(int index, std::string_view bytes) {

@@ -33,7 +33,8 @@ class Statement {
   DWORD Run();
 
   void Bind(int index, std::u16string_view text);
-  // The text in upper case, as entries are keyed; an ASCII one is cased as it is copied, with no string of its own.
+  // The text in upper case, as entries are keyed; an ASCII one is cased as it is copied into the statement's own
+  // room for its key, which SQLite reads in place: one key per statement, held until it is reset.
   void BindUpper(int index, std::u16string_view text);
   // Bytes as they are, such as a host file name.
   void BindUtf8(int index, std::string_view bytes);
@@ -57,6 +58,7 @@ class Statement {
  private:
   sqlite3_stmt* m_statement = nullptr;
   std::string m_ascii;  // room for ASCII texts being bound, reused
+  std::string m_key;    // the upper-case key bound, read by SQLite until the reset
 };
 
 // Holds the write lock from construction; rolls back unless committed. Within a batch (a transaction the
