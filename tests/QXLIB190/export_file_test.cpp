@@ -300,6 +300,9 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
       {"bad hex ends the data", u"8 bytes\r\n000403020108070605\r\n00ZZ\r\n0001010101\r\n", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"a line that is not hex mid-line", u"0004030201\r\n0008G70605\r\n", {1, 2, 3, 4}},
       {"an end line ends the data", u"0004030201\r\n1000000000\r\n0008070605\r\n", {1, 2, 3, 4}},
+      {"a short last group keeps its digits as the low ones", u"00030201\r\n", {1, 2, 3, 0}},
+      // U+0130's low seven bits spell "0": a character beyond ASCII is no digit, whatever its low bits.
+      {"a character beyond ASCII ends the data", u"0004030201\r\n000807060\u0130\r\n", {1, 2, 3, 4}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +327,7 @@ TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
       {"bad hex before the count", u"8 bytes\r\n0004030201\r\n00ZZ\r\n"},
       {"a line cut inside a group", u"8 bytes\r\n00040302010807"},
       {"an end line before the count", u"8 bytes\r\n0004030201\r\n1000000000\r\n0008070605\r\n"},
+      {"a character beyond ASCII before the count", u"8 bytes\r\n0004030201\r\n000807060\u0146\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
