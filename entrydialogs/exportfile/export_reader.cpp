@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/module_instance.h"
@@ -78,6 +83,50 @@ constexpr auto kHexValues = [] {
 }();
 
 int ExportHexValue(char16_t c) { return c < kHexValues.size() ? kHexValues[c] : -1; }
+
+// The value of a group's `length` hex digits, the first the most significant. The digits are looked up without
+// a test each; what they were is told once the group is done. False when one is not a hex digit.
+bool DecodeHexDigits(const char16_t* digits, int length, uint32_t& value) {
+  int notDigit = 0;          // negative once a character below 128 is not a hex digit
+  unsigned beyondAscii = 0;  // above 127 once a character is
+  uint32_t decoded = 0;
+  for (int at = 0; at < length; ++at) {
+    const char16_t c = digits[at];
+    const int8_t digit = kHexValues[c & 0x7F];
+    notDigit |= digit;
+    beyondAscii |= c;
+    decoded = (decoded << 4) | static_cast<uint8_t>(digit);
+  }
+  value = decoded;
+  return notDigit >= 0 && beyondAscii <= 0x7F;
+}
+
+// The same for a whole group of eight digits.
+bool DecodeHexGroup(const char16_t* digits, uint32_t& value) {
+#if defined(__SSE2__)
+  // All eight at once: each unit made a byte (one above 0xFF becomes 0xFF, one from 0x8000 on 0: neither a
+  // digit), its nibble worked out both as a decimal digit and as a letter, and the two checked together.
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+  const __m128i bytes = _mm_packus_epi16(units, units);
+  const __m128i decimal = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDecimal = _mm_cmpeq_epi8(_mm_max_epu8(decimal, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_max_epu8(letter, _mm_set1_epi8(5)), _mm_set1_epi8(5));
+  if ((_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) & 0xFF) != 0xFF) return false;
+  const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                       _mm_andnot_si128(isDecimal, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  // The first digit's nibble in the lowest byte: pairs make bytes, the first pair the most significant.
+  uint64_t n;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&n), nibbles);
+  const uint64_t pairs = ((n << 4) & 0x00F000F000F000F0ULL) | ((n >> 8) & 0x000F000F000F000FULL);
+  const uint64_t joined = pairs | (pairs >> 8);
+  const uint32_t first = static_cast<uint32_t>((joined & 0xFFFF) | ((joined >> 16) & 0xFFFF0000));
+  value = __builtin_bswap32(first);
+  return true;
+#else
+  return DecodeHexDigits(digits, 8, value);
+#endif
+}
 
 // Nonzero when one of the four 16-bit units of a word is 0.
 constexpr uint64_t kUnitOnes = 0x0001000100010001ULL;
@@ -363,25 +412,17 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count) {
   if (first < 0 || first == 1) return 0;
   while (count > 0 && IsExportLineEnd(text[count - 1])) --count;
   if (count < 2 || ExportHexValue(text[1]) < 0) return 0;
-  // Checked and decoded in one pass: a line that is not all hex leaves the bytes of no use to the caller. A
-  // group's digits are looked up without a test each; what they were is told once the group is done.
+  // Checked and decoded in one pass: a line that is not all hex leaves the bytes of no use to the caller.
   const int digits = count - 2;
   const int groups = (digits + 7) / 8;
   const char16_t* in = text + 2;
-  int notDigit = 0;        // negative once a character below 128 is not a hex digit
-  unsigned beyondAscii = 0;  // above 127 once a character is
   for (int group = 0; group < groups; ++group, in += 8) {
-    const int length = std::min(8, digits - group * 8);
     uint32_t value = 0;
-    for (int at = 0; at < length; ++at) {
-      const char16_t c = in[at];
-      const int8_t digit = kHexValues[c & 0x7F];
-      notDigit |= digit;
-      beyondAscii |= c;
-      value = (value << 4) | static_cast<uint8_t>(digit);
-    }
-    if (notDigit < 0 || beyondAscii > 0x7F) return 0;
-    for (int byte = 0; byte < 4; ++byte) bytes[group * 4 + byte] = static_cast<BYTE>(value >> (8 * byte));
+    const bool whole = group * 8 + 8 <= digits;
+    if (!(whole ? DecodeHexGroup(in, value) : DecodeHexDigits(in, digits - group * 8, value))) return 0;
+    // Least significant byte first, in one store.
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    std::memcpy(bytes + group * 4, &value, sizeof value);
   }
   return groups * 8;
 }
