@@ -128,25 +128,27 @@ bool DecodeHexGroup(const char16_t* digits, uint32_t& value) {
 #endif
 }
 
-// Nonzero when one of the four 16-bit units of a word is 0.
-constexpr uint64_t kUnitOnes = 0x0001000100010001ULL;
-constexpr uint64_t kUnitHighBits = 0x8000800080008000ULL;
-uint64_t HasZeroUnit(uint64_t units) { return (units - kUnitOnes) & ~units & kUnitHighBits; }
-
-// Where the next CR or LF stands in text from `from` on, npos when none does. Four units are tested at once,
-// and only four that hold one are looked at one by one.
-size_t LineEndFrom(std::u16string_view text, size_t from) {
+// Where the first unit that is `one` or `other` stands in text from `from` on, npos when none does. Where SSE2
+// is there, eight units are compared at once.
+size_t FindEither(std::u16string_view text, size_t from, char16_t one, char16_t other) {
   const char16_t* units = text.data();
   size_t at = from;
-  for (; at + 4 <= text.size(); at += 4) {
-    uint64_t four;
-    std::memcpy(&four, units + at, sizeof four);
-    if (HasZeroUnit(four ^ (kUnitOnes * u'\r')) | HasZeroUnit(four ^ (kUnitOnes * u'\n'))) break;
+#if defined(__SSE2__)
+  const __m128i ones = _mm_set1_epi16(static_cast<short>(one));
+  const __m128i others = _mm_set1_epi16(static_cast<short>(other));
+  for (; at + 8 <= text.size(); at += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(eight, ones), _mm_cmpeq_epi16(eight, others)));
+    if (hits != 0) return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits))) / 2;
   }
+#endif
   for (; at < text.size(); ++at)
-    if (IsExportLineEnd(units[at])) return at;
+    if (units[at] == one || units[at] == other) return at;
   return std::u16string_view::npos;
 }
+
+// Where the next CR or LF stands in text from `from` on, npos when none does.
+size_t LineEndFrom(std::u16string_view text, size_t from) { return FindEither(text, from, u'\r', u'\n'); }
 
 // The decoded text of an export file, read from the file as the scanners need it. A scan resumes where the
 // last one stopped, so a line of any length is looked at once, and what was taken is dropped before the text
@@ -272,22 +274,12 @@ std::u16string CommentOfLine(std::u16string_view encoded) {
   return comment;
 }
 
-// Where the binary marker begins in text, npos when it is not there. Four units at a time are tested for
-// its first character, and only four that hold it are looked at one by one.
+// Where the binary marker begins in text, npos when it is not there: only where its first character stands is
+// the rest compared.
 size_t FindBinaryMarker(std::u16string_view text) {
-  const uint64_t first = kUnitOnes * kBinaryMarker[0];
-  for (size_t at = 0; at < text.size();) {
-    if (at + 4 <= text.size()) {
-      uint64_t four;
-      std::memcpy(&four, text.data() + at, sizeof four);
-      if (!HasZeroUnit(four ^ first)) {
-        at += 4;
-        continue;
-      }
-    }
-    for (const size_t end = std::min(at + 4, text.size()); at < end; ++at)
-      if (text[at] == kBinaryMarker[0] && text.substr(at).starts_with(kBinaryMarker)) return at;
-  }
+  for (size_t at = 0; (at = FindEither(text, at, kBinaryMarker[0], kBinaryMarker[0])) != std::u16string_view::npos;
+       ++at)
+    if (text.substr(at).starts_with(kBinaryMarker)) return at;
   return std::u16string_view::npos;
 }
 
