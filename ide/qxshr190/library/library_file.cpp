@@ -26,11 +26,6 @@ namespace shr {
 namespace {
 
 constexpr int kApplicationId = 0x51584C42;  // "QXLB"
-
-// SQLite counts every allocation under a lock of the whole process, for statistics nothing here reads: a
-// stored entry makes dozens of allocations. Turned off as the module loads, before SQLite starts and while no
-// other thread uses it; should SQLite have started already, it keeps counting and nothing else changes.
-[[maybe_unused]] const bool g_allocationsUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 constexpr int kSchemaVersion = 1;
 // How long a writer waits for another process to finish with the library before it gives up.
 constexpr int kBusyWaitMs = 3000;
@@ -243,6 +238,11 @@ void EntryMatches(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_error_nomem(context);
   }
 }
+
+// SQLite counts every allocation under a lock of the whole process, for statistics nothing here reads: a
+// stored entry makes dozens of allocations. Turned off as the module loads, before SQLite starts and while no
+// other thread uses it; should SQLite have started already, it keeps counting and nothing else changes.
+[[maybe_unused]] const bool g_allocationsUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
