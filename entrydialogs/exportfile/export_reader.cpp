@@ -267,6 +267,9 @@ bool ParseSizeLine(std::u16string_view line, size_t* size) {
 // The comment to store from its text on the comments line.
 std::u16string CommentOfLine(std::u16string_view encoded) {
   encoded = encoded.substr(0, kCommentCharsRead);
+  // The decoder takes the text up to a NUL; one without an escape character is its own comment.
+  encoded = encoded.substr(0, encoded.find(u'\0'));
+  if (encoded.find(u'~') == std::u16string_view::npos) return std::u16string(encoded.substr(0, kStoredCommentMax));
   LPWSTR decoded = ShrDecodeExportComment(nullptr, std::u16string(encoded).c_str());
   std::u16string comment = decoded ? decoded : u"";
   ShrHeapFree(nullptr, decoded);

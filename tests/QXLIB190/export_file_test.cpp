@@ -385,6 +385,12 @@ TEST_F(ExportFileTest, CommentsLineIsReadOrTakenAsSource) {
       {"comment over 255 is cut", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$" + std::u16string(300, u'c') +
        u"\r\nbody", u"body", std::u16string(255, u'c')},
       {"escaped comment", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$a~r~nb~~\r\nbody", u"body", u"a\r\nb~"},
+      {"a comment ends at a NUL", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$ab\0cd\r\nbody"s, u"body", u"ab"},
+      {"an escape after a NUL is not read",
+       u"$QXExportHeader$f_c.srf\r\n$QXExportComments$ab\0c~r\r\nbody"s, u"body", u"ab"},
+      {"an escape at the last kept character",
+       u"$QXExportHeader$f_c.srf\r\n$QXExportComments$" + std::u16string(254, u'c') + u"~rd\r\nbody", u"body",
+       std::u16string(254, u'c') + u"\r"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
