@@ -3,9 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/module_instance.h"
@@ -28,16 +34,39 @@ std::u16string LoadExportKeyword(UINT id) {
   return std::u16string(buffer, static_cast<size_t>(std::max(length, 0)));
 }
 
-// Appends up to count characters read from the file, decoded straight into the text's own room; the number
-// appended, 0 at its end.
-int AppendExportText(std::u16string& into, HANDLE file, int count, DWORD* encoding) {
-  const size_t had = into.size();
-  into.resize(had + static_cast<size_t>(count) + 1);
-  void* address = into.data() + had;
-  int read = ShrFileReadText(nullptr, 0, file, &address, count, 1, encoding, 0);
-  into.resize(had + static_cast<size_t>(std::max(read, 0)));
-  return std::max(read, 0);
-}
+// Text that grows at its end and drops what was taken at its start. New room is not cleared: the file's
+// text is decoded straight into it.
+class TextBuffer {
+ public:
+  size_t size() const { return m_size; }
+  std::u16string_view View() const { return std::u16string_view(m_data.get(), m_size); }
+  // Appends up to count characters read from the file; the number appended, 0 at its end.
+  int Append(HANDLE file, int count, DWORD* encoding) {
+    Reserve(m_size + static_cast<size_t>(count) + 1);
+    void* address = m_data.get() + m_size;
+    int read = std::max(ShrFileReadText(nullptr, 0, file, &address, count, 1, encoding, 0), 0);
+    m_size += static_cast<size_t>(read);
+    return read;
+  }
+  void DropFront(size_t count) {
+    std::memmove(m_data.get(), m_data.get() + count, (m_size - count) * sizeof(char16_t));
+    m_size -= count;
+  }
+
+ private:
+  void Reserve(size_t room) {
+    if (room <= m_capacity) return;
+    size_t capacity = std::max(room, m_capacity * 2);
+    std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+    if (m_size) std::memcpy(grown.get(), m_data.get(), m_size * sizeof(char16_t));
+    m_data = std::move(grown);
+    m_capacity = capacity;
+  }
+
+  std::unique_ptr<char16_t[]> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
 
 bool IsExportLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -55,12 +84,71 @@ constexpr auto kHexValues = [] {
 
 int ExportHexValue(char16_t c) { return c < kHexValues.size() ? kHexValues[c] : -1; }
 
-// Where the next CR or LF stands in text from `from` on, npos when none does.
-size_t LineEndFrom(std::u16string_view text, size_t from) {
-  for (size_t at = from; at < text.size(); ++at)
-    if (IsExportLineEnd(text[at])) return at;
+// The value of a group's `length` hex digits, the first the most significant. The digits are looked up without
+// a test each; what they were is told once the group is done. False when one is not a hex digit.
+bool DecodeHexDigits(const char16_t* digits, int length, uint32_t& value) {
+  int notDigit = 0;          // negative once a character below 128 is not a hex digit
+  unsigned beyondAscii = 0;  // above 127 once a character is
+  uint32_t decoded = 0;
+  for (int at = 0; at < length; ++at) {
+    const char16_t c = digits[at];
+    const int8_t digit = kHexValues[c & 0x7F];
+    notDigit |= digit;
+    beyondAscii |= c;
+    decoded = (decoded << 4) | static_cast<uint8_t>(digit);
+  }
+  value = decoded;
+  return notDigit >= 0 && beyondAscii <= 0x7F;
+}
+
+// The same for a whole group of eight digits.
+bool DecodeHexGroup(const char16_t* digits, uint32_t& value) {
+#if defined(__SSE2__)
+  // All eight at once: each unit made a byte (one above 0xFF becomes 0xFF, one from 0x8000 on 0: neither a
+  // digit), its nibble worked out both as a decimal digit and as a letter, and the two checked together.
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+  const __m128i bytes = _mm_packus_epi16(units, units);
+  const __m128i decimal = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDecimal = _mm_cmpeq_epi8(_mm_max_epu8(decimal, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_max_epu8(letter, _mm_set1_epi8(5)), _mm_set1_epi8(5));
+  if ((_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) & 0xFF) != 0xFF) return false;
+  const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                       _mm_andnot_si128(isDecimal, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  // The first digit's nibble in the lowest byte: pairs make bytes, the first pair the most significant.
+  uint64_t n;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&n), nibbles);
+  const uint64_t pairs = ((n << 4) & 0x00F000F000F000F0ULL) | ((n >> 8) & 0x000F000F000F000FULL);
+  const uint64_t joined = pairs | (pairs >> 8);
+  const uint32_t first = static_cast<uint32_t>((joined & 0xFFFF) | ((joined >> 16) & 0xFFFF0000));
+  value = __builtin_bswap32(first);
+  return true;
+#else
+  return DecodeHexDigits(digits, 8, value);
+#endif
+}
+
+// Where the first unit that is `one` or `other` stands in text from `from` on, npos when none does. Where SSE2
+// is there, eight units are compared at once.
+size_t FindEither(std::u16string_view text, size_t from, char16_t one, char16_t other) {
+  const char16_t* units = text.data();
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i ones = _mm_set1_epi16(static_cast<short>(one));
+  const __m128i others = _mm_set1_epi16(static_cast<short>(other));
+  for (; at + 8 <= text.size(); at += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(eight, ones), _mm_cmpeq_epi16(eight, others)));
+    if (hits != 0) return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits))) / 2;
+  }
+#endif
+  for (; at < text.size(); ++at)
+    if (units[at] == one || units[at] == other) return at;
   return std::u16string_view::npos;
 }
+
+// Where the next CR or LF stands in text from `from` on, npos when none does.
+size_t LineEndFrom(std::u16string_view text, size_t from) { return FindEither(text, from, u'\r', u'\n'); }
 
 // The decoded text of an export file, read from the file as the scanners need it. A scan resumes where the
 // last one stopped, so a line of any length is looked at once, and what was taken is dropped before the text
@@ -79,7 +167,7 @@ class ExportTextReader {
   bool Read(int count) {
     if (m_ended) return false;
     Compact();
-    m_ended = AppendExportText(m_text, m_file, std::max(count, m_piece), m_encoding) == 0;
+    m_ended = m_text.Append(m_file, std::max(count, m_piece), m_encoding) == 0;
     return !m_ended;
   }
   // Reads until at least count characters follow the position, or the file ends.
@@ -89,7 +177,7 @@ class ExportTextReader {
   }
   bool Ended() const { return m_ended; }
   // The text from the position on; valid until the next read.
-  std::u16string_view Rest() const { return std::u16string_view(m_text).substr(m_at); }
+  std::u16string_view Rest() const { return m_text.View().substr(m_at); }
   void Skip(size_t count) {
     m_at = std::min(m_at + count, m_text.size());
     m_scanned = std::max(m_scanned, m_at);
@@ -99,11 +187,12 @@ class ExportTextReader {
   // the text and the file.
   bool NextLine(std::u16string_view* line) {
     for (;;) {
-      size_t end = LineEndFrom(m_text, m_scanned);
+      size_t end = LineEndFrom(m_text.View(), m_scanned);
       // A CR at the end of the text may be the first half of CR LF: read on to see.
       if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
-        *line = std::u16string_view(m_text).substr(m_at, end - m_at);
-        bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
+        *line = m_text.View().substr(m_at, end - m_at);
+        std::u16string_view text = m_text.View();
+        bool pair = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
         m_at = m_scanned = end + (pair ? 2 : 1);
         return true;
       }
@@ -123,22 +212,23 @@ class ExportTextReader {
   bool NextLineStart(size_t keep, std::u16string* start) {
     bool cut = false;
     for (;;) {
-      size_t end = LineEndFrom(m_text, m_scanned);
+      size_t end = LineEndFrom(m_text.View(), m_scanned);
       if (end != std::u16string::npos && (end + 1 < m_text.size() || m_ended)) {
-        if (!cut) start->assign(m_text, m_at, std::min(keep, end - m_at));
-        bool pair = m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n';
+        if (!cut) start->assign(m_text.View().substr(m_at, std::min(keep, end - m_at)));
+        std::u16string_view text = m_text.View();
+        bool pair = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
         m_at = m_scanned = end + (pair ? 2 : 1);
         return true;
       }
       if (m_ended) {
         if (m_at >= m_text.size() && !cut) return false;
-        if (!cut) start->assign(m_text, m_at, std::min(keep, m_text.size() - m_at));
+        if (!cut) start->assign(m_text.View().substr(m_at, keep));
         m_at = m_scanned = m_text.size();
         return true;
       }
       m_scanned = end == std::u16string::npos ? m_text.size() : end;
       if (m_scanned - m_at > keep) {
-        if (!cut) start->assign(m_text, m_at, keep);
+        if (!cut) start->assign(m_text.View().substr(m_at, keep));
         cut = true;
         m_at = m_scanned;  // dropped at the next read
       }
@@ -149,7 +239,7 @@ class ExportTextReader {
  private:
   void Compact() {
     if (m_at == 0) return;
-    m_text.erase(0, m_at);
+    m_text.DropFront(m_at);
     m_scanned -= m_at;
     m_at = 0;
   }
@@ -157,7 +247,7 @@ class ExportTextReader {
   HANDLE m_file;
   DWORD* m_encoding;
   int m_piece = qxlib::kSourcePieceChars;
-  std::u16string m_text;
+  TextBuffer m_text;
   size_t m_at = 0;       // where the next line or piece begins
   size_t m_scanned = 0;  // where the search for the line's end goes on
   bool m_ended = false;
@@ -177,11 +267,23 @@ bool ParseSizeLine(std::u16string_view line, size_t* size) {
 // The comment to store from its text on the comments line.
 std::u16string CommentOfLine(std::u16string_view encoded) {
   encoded = encoded.substr(0, kCommentCharsRead);
+  // The decoder takes the text up to a NUL; one without an escape character is its own comment.
+  encoded = encoded.substr(0, encoded.find(u'\0'));
+  if (encoded.find(u'~') == std::u16string_view::npos) return std::u16string(encoded.substr(0, kStoredCommentMax));
   LPWSTR decoded = ShrDecodeExportComment(nullptr, std::u16string(encoded).c_str());
   std::u16string comment = decoded ? decoded : u"";
   ShrHeapFree(nullptr, decoded);
   if (comment.size() > kStoredCommentMax) comment.resize(kStoredCommentMax);
   return comment;
+}
+
+// Where the binary marker begins in text, npos when it is not there: only where its first character stands is
+// the rest compared.
+size_t FindBinaryMarker(std::u16string_view text) {
+  for (size_t at = 0; (at = FindEither(text, at, kBinaryMarker[0], kBinaryMarker[0])) != std::u16string_view::npos;
+       ++at)
+    if (text.substr(at).starts_with(kBinaryMarker)) return at;
+  return std::u16string_view::npos;
 }
 
 // Takes the source up to the binary marker, or all of the text when there is none. With the marker, *marked
@@ -192,7 +294,7 @@ void TakeSource(ExportTextReader& reader, std::u16string& source, bool* marked) 
   const size_t keep = kBinaryMarker.size() + 1;
   for (;;) {
     std::u16string_view rest = reader.Rest();
-    if (size_t marker = rest.find(kBinaryMarker); marker != std::u16string_view::npos) {
+    if (size_t marker = FindBinaryMarker(rest); marker != std::u16string_view::npos) {
       reader.Ensure(marker + kBinaryMarker.size() + 2);
       rest = reader.Rest();
       size_t after = marker + kBinaryMarker.size();
@@ -226,20 +328,23 @@ bool TakeBinarySection(ExportTextReader& reader, std::string& binary) {
   bool sized = have && ParseSizeLine(line, &size);
   if (sized) have = reader.NextLine(&line);
 
-  std::vector<BYTE> bytes;
   // A section whose counted bytes are all there ends: nothing after it is read.
   auto complete = [&] { return sized && binary.size() == size; };
   for (; have && !complete(); have = complete() ? false : reader.NextLine(&line)) {
-    bytes.assign((line.size() / 8 + 1) * 4, 0);
-    int digits = qxlib::DecodeBinaryLine(line.data(), bytes.data(), static_cast<int>(line.size()));
+    // Decoded straight behind the bytes before; what the line does not give is cut off again.
+    const size_t had = binary.size();
+    binary.resize(had + (line.size() / 8 + 1) * 4);
+    int digits = qxlib::DecodeBinaryLine(line.data(), reinterpret_cast<BYTE*>(binary.data() + had),
+                                         static_cast<int>(line.size()));
     // The writer puts whole groups only: a part of one is a cut line.
     if (digits == 0 || (sized && (line.size() - 2) % 8 != 0)) {
+      binary.resize(had);
       if (sized) return false;
       break;
     }
     size_t count = static_cast<size_t>(digits) / 2;
-    if (sized) count = std::min(count, size - binary.size());
-    binary.append(reinterpret_cast<const char*>(bytes.data()), count);
+    if (sized) count = std::min(count, size - had);
+    binary.resize(had + count);
   }
   return !sized || binary.size() == size;
 }
@@ -262,13 +367,14 @@ int ReadExportHeader(PainterRecord*, HANDLE file, BOOL keepExtension, LPWSTR nam
     std::u16string keyword = LoadExportKeyword(kHeaderKeywordId);
     if (keyword.empty() || SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
     DWORD encoding = SHR_ENCODING_DETECT;
-    std::u16string text;
-    AppendExportText(text, file, static_cast<int>(keyword.size()) + kHeaderSearchChars, &encoding);
+    TextBuffer read;
+    read.Append(file, static_cast<int>(keyword.size()) + kHeaderSearchChars, &encoding);
+    const std::u16string_view text = read.View();
     if (!text.starts_with(keyword)) return 0;
     size_t dot = text.find(u'.', keyword.size());
     if (dot == std::u16string::npos || dot == keyword.size()) return 0;
     // Only "<object>.sr<letter>" of a kind names an entry; anything else must not reach the library.
-    std::u16string_view extension = std::u16string_view(text).substr(dot + 1, 3);
+    std::u16string_view extension = text.substr(dot + 1, 3);
     if (extension.size() < 3 || (extension[0] | 0x20) != u's' || (extension[1] | 0x20) != u'r' ||
         kKindLetters.find(static_cast<char16_t>(extension[2] | 0x20)) == std::u16string_view::npos)
       return 0;
@@ -286,7 +392,7 @@ int ReadExportHeader(PainterRecord*, HANDLE file, BOOL keepExtension, LPWSTR nam
     size_t end = keepExtension ? dot + 4 : dot;
     // A cut name would lose its extension: no header either.
     if (dot + 4 - keyword.size() > kHeaderNameCapacity - 1) return 0;
-    std::u16string_view found = std::u16string_view(text).substr(keyword.size(), end - keyword.size());
+    std::u16string_view found = text.substr(keyword.size(), end - keyword.size());
     found.copy(name, found.size());
     name[found.size()] = 0;
     return 1;
@@ -302,16 +408,16 @@ int DecodeBinaryLine(LPCWSTR text, BYTE* bytes, int count) {
   while (count > 0 && IsExportLineEnd(text[count - 1])) --count;
   if (count < 2 || ExportHexValue(text[1]) < 0) return 0;
   // Checked and decoded in one pass: a line that is not all hex leaves the bytes of no use to the caller.
-  int digits = count - 2;
-  int groups = (digits + 7) / 8;
-  for (int group = 0; group < groups; ++group) {
+  const int digits = count - 2;
+  const int groups = (digits + 7) / 8;
+  const char16_t* in = text + 2;
+  for (int group = 0; group < groups; ++group, in += 8) {
     uint32_t value = 0;
-    for (int at = 2 + group * 8; at < std::min(count, 2 + group * 8 + 8); ++at) {
-      int digit = ExportHexValue(text[at]);
-      if (digit < 0) return 0;
-      value = (value << 4) | static_cast<uint32_t>(digit);
-    }
-    for (int byte = 0; byte < 4; ++byte) bytes[group * 4 + byte] = static_cast<BYTE>(value >> (8 * byte));
+    const bool whole = group * 8 + 8 <= digits;
+    if (!(whole ? DecodeHexGroup(in, value) : DecodeHexDigits(in, digits - group * 8, value))) return 0;
+    // Least significant byte first, in one store.
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    std::memcpy(bytes + group * 4, &value, sizeof value);
   }
   return groups * 8;
 }

@@ -1,6 +1,7 @@
 // text_file.cpp - reading and writing text files in the export encodings, through the platform's file
 // handles.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -154,11 +155,24 @@ SHRAPI int ShrFileReadText(ShrPool* pool, DWORD, HANDLE file, void** block, int 
     long got = 0;
     if (!ReadPiece(file, at, code, static_cast<size_t>(maxChars), buffer, piece, got)) return 0;
     *encoding = code;
-    shr::DecodedText decoded = shr::DecodeText(piece.bytes, code, static_cast<size_t>(maxChars), piece.atEnd);
+    // UTF-16 LE on a little-endian machine is the file's own bytes: they go into the block as they were read,
+    // without a decoded copy in between.
+    shr::DecodedText decoded;
+    const char* units = nullptr;
+    size_t count = 0;
+    if (code == SHR_ENCODING_UNICODE_LE && std::endian::native == std::endian::little) {
+      count = std::min(piece.bytes.size() / 2, static_cast<size_t>(maxChars));
+      units = piece.bytes.data();
+      decoded.consumed = count * 2;
+    } else {
+      decoded = shr::DecodeText(piece.bytes, code, static_cast<size_t>(maxChars), piece.atEnd);
+      units = reinterpret_cast<const char*>(decoded.text.data());
+      count = decoded.text.size();
+    }
     // The pointer goes to the first byte not taken; it stands after all that was read.
     const LONGLONG next = at + static_cast<LONGLONG>(piece.skipped + decoded.consumed);
     if (next != at + got && !MoveTo(file, next)) return 0;
-    if (decoded.text.empty()) {
+    if (count == 0) {
       // Only a character that needs more room than the caller gave can leave text unread here.
       SetLastError(decoded.consumed < piece.bytes.size() ? ERROR_INSUFFICIENT_BUFFER : ERROR_HANDLE_EOF);
       return 0;
@@ -169,8 +183,8 @@ SHRAPI int ShrFileReadText(ShrPool* pool, DWORD, HANDLE file, void** block, int 
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return 0;
     }
-    std::memcpy(*block, decoded.text.data(), decoded.text.size() * sizeof(WCHAR));
-    return static_cast<int>(decoded.text.size());
+    std::memcpy(*block, units, count * sizeof(WCHAR));
+    return static_cast<int>(count);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;

@@ -300,6 +300,9 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
       {"bad hex ends the data", u"8 bytes\r\n000403020108070605\r\n00ZZ\r\n0001010101\r\n", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"a line that is not hex mid-line", u"0004030201\r\n0008G70605\r\n", {1, 2, 3, 4}},
       {"an end line ends the data", u"0004030201\r\n1000000000\r\n0008070605\r\n", {1, 2, 3, 4}},
+      {"a short last group keeps its digits as the low ones", u"00030201\r\n", {1, 2, 3, 0}},
+      // U+0130's low seven bits spell "0": a character beyond ASCII is no digit, whatever its low bits.
+      {"a character beyond ASCII ends the data", u"0004030201\r\n000807060\u0130\r\n", {1, 2, 3, 4}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +327,8 @@ TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
       {"bad hex before the count", u"8 bytes\r\n0004030201\r\n00ZZ\r\n"},
       {"a line cut inside a group", u"8 bytes\r\n00040302010807"},
       {"an end line before the count", u"8 bytes\r\n0004030201\r\n1000000000\r\n0008070605\r\n"},
+      {"a character beyond ASCII before the count", u"8 bytes\r\n0004030201\r\n000807060\u0146\r\n"},
+      {"a character from U+8000 on before the count", u"8 bytes\r\n0004030201\r\n000807060\uFF36\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +385,12 @@ TEST_F(ExportFileTest, CommentsLineIsReadOrTakenAsSource) {
       {"comment over 255 is cut", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$" + std::u16string(300, u'c') +
        u"\r\nbody", u"body", std::u16string(255, u'c')},
       {"escaped comment", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$a~r~nb~~\r\nbody", u"body", u"a\r\nb~"},
+      {"a comment ends at a NUL", u"$QXExportHeader$f_c.srf\r\n$QXExportComments$ab\0cd\r\nbody"s, u"body", u"ab"},
+      {"an escape after a NUL is not read",
+       u"$QXExportHeader$f_c.srf\r\n$QXExportComments$ab\0c~r\r\nbody"s, u"body", u"ab"},
+      {"an escape at the last kept character",
+       u"$QXExportHeader$f_c.srf\r\n$QXExportComments$" + std::u16string(254, u'c') + u"~rd\r\nbody", u"body",
+       std::u16string(254, u'c') + u"\r"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -504,6 +515,44 @@ TEST_F(ExportFileTest, WriteReplacesTheFileOnlyWhenAskedAndAble) {
   } while (FindNextFileW(find, &found));
   FindClose(find);
   EXPECT_EQ(std::vector<std::u16string>{u"w_r.srw"}, names);
+}
+
+// Every UTF-16 unit at every place of a whole group of eight digits and of a last group cut to seven: the line
+// decodes only when the unit is a hex digit, and then to the group's value, least significant byte first.
+TEST(ExportBinaryLineTest, AUnitIsADigitOnlyWhenItIsHexWhereverItStands) {
+  auto hexValue = [](char32_t unit) -> int {
+    if (unit >= u'0' && unit <= u'9') return static_cast<int>(unit - u'0');
+    if (unit >= u'A' && unit <= u'F') return static_cast<int>(unit - u'A' + 10);
+    if (unit >= u'a' && unit <= u'f') return static_cast<int>(unit - u'a' + 10);
+    return -1;
+  };
+  int wrong = 0;
+  for (int length : {8, 7}) {
+    for (int place = 0; place < length; ++place) {
+      // A whole group before the cut one, so that the group tried is the line's last only when it is cut.
+      std::u16string line =
+          length == 8 ? u"00" + std::u16string(8, u'5') + u"3C3C3C3C" : u"00C3C3C3C3" + std::u16string(7, u'5');
+      const size_t at = (length == 8 ? 2 : 10) + static_cast<size_t>(place);
+      for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        // A line end at the very end of the line is taken off it, as a line's own end is.
+        if (at + 1 == line.size() && (unit == u'\r' || unit == u'\n')) continue;
+        line[at] = static_cast<char16_t>(unit);
+        BYTE bytes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        int digits = qxlib::DecodeBinaryLine(line.data(), bytes, static_cast<int>(line.size()));
+        const int value = hexValue(unit);
+        uint32_t expected = 0;
+        for (int i = 0; i < length; ++i) expected = (expected << 4) | static_cast<uint32_t>(i == place ? value : 5);
+        const BYTE* group = length == 8 ? bytes : bytes + 4;
+        const uint32_t got = group[0] | group[1] << 8 | group[2] << 16 | static_cast<uint32_t>(group[3]) << 24;
+        const bool right = value < 0 ? digits == 0 : digits == 16 && got == expected;
+        if (!right && ++wrong <= 5)
+          ADD_FAILURE() << "length " << length << ", place " << place << ", unit U+" << std::hex
+                        << static_cast<uint32_t>(unit) << ": " << std::dec << digits << " digits, value " << std::hex
+                        << got << " for " << expected;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
 }
 
 TEST_F(ExportFileTest, ComposerReportsMissingEntries) {

@@ -239,6 +239,11 @@ void EntryMatches(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
 }
 
+// SQLite counts every allocation under a lock of the whole process, for statistics nothing here reads: a
+// stored entry makes dozens of allocations. Turned off as the module loads, before SQLite starts and while no
+// other thread uses it; should SQLite have started already, it keeps counting and nothing else changes.
+[[maybe_unused]] const bool g_allocationsUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
   // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
@@ -616,12 +621,12 @@ DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::strin
 DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
                                int64_t modified, std::string_view data, std::u16string* storedComment) {
   // One statement each for the row and its data, whether the entry is new or replaced: a new entry's name is
-  // the one given, a replaced one keeps its own and its source-control version.
+  // the one given, a replaced one keeps its own and its source-control version. No RETURNING: SQLite builds a
+  // table for its rows at every run, which cost more than the insert itself.
   if (!PrepareInSchema(w.upsert, m_db, w.schema,
                        "INSERT INTO {}.entries (key, name, comment, modified, size) "
                        "VALUES (?1, ?2, coalesce(?3, ''), ?4, ?5) "
-                       "ON CONFLICT (key) DO UPDATE SET comment = coalesce(?3, comment), modified = ?4, size = ?5 "
-                       "RETURNING id, comment") ||
+                       "ON CONFLICT (key) DO UPDATE SET comment = coalesce(?3, comment), modified = ?4, size = ?5") ||
       !PrepareInSchema(w.upsertData, m_db, w.schema,
                        "INSERT INTO {}.entry_data (id, data) VALUES (?1, ?2) "
                        "ON CONFLICT (id) DO UPDATE SET data = excluded.data"))
@@ -634,14 +639,30 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
     w.upsert.BindNull(3);
   w.upsert.Bind(4, modified);
   w.upsert.Bind(5, static_cast<int64_t>(data.size()));
-  int result = w.upsert.Step();
-  int64_t id = result == SQLITE_ROW ? w.upsert.Int(0) : 0;
-  if (result == SQLITE_ROW && storedComment) w.upsert.TextInto(1, *storedComment);
+  // A new row's id is the connection's last inserted one; a replaced row leaves that as it was, here 0, and
+  // is looked up by its key (so is a new row whose id happens to be 0).
+  sqlite3_set_last_insert_rowid(m_db, 0);
+  DWORD error = w.upsert.Run();
   w.upsert.Reset();
-  if (result != SQLITE_ROW) return sql::ErrorOf(result == SQLITE_DONE ? SQLITE_ERROR : result);
+  if (error) return error;
+  int64_t id = sqlite3_last_insert_rowid(m_db);
+  if (id != 0) {
+    if (storedComment) *storedComment = comment ? *comment : std::u16string();
+  } else {
+    if (!PrepareInSchema(w.stored, m_db, w.schema, "SELECT id, comment FROM {}.entries WHERE key = ?1"))
+      return sql::ErrorOf(sqlite3_errcode(m_db));
+    w.stored.BindUpper(1, name);
+    int result = w.stored.Step();
+    if (result == SQLITE_ROW) {
+      id = w.stored.Int(0);
+      if (storedComment) w.stored.TextInto(1, *storedComment);
+    }
+    w.stored.Reset();
+    if (result != SQLITE_ROW) return sql::ErrorOf(result == SQLITE_DONE ? SQLITE_ERROR : result);
+  }
   w.upsertData.Bind(1, id);
   w.upsertData.BindBlob(2, data);
-  DWORD error = w.upsertData.Run();
+  error = w.upsertData.Run();
   w.upsertData.Reset();
   return error;
 }
@@ -664,10 +685,10 @@ DWORD LibraryFile::RemoveEntry(EntryWriter& w, std::u16string_view name) {
 
 DWORD LibraryFile::UpsertWithCompanion(EntryWriter& w, std::u16string_view name, const std::u16string* comment,
                                        int64_t modified, std::string_view data) {
+  std::u16string companion = CompanionName(name);
+  if (companion.empty()) return UpsertEntry(w, name, comment, modified, data);
   std::u16string stored;
   if (DWORD error = UpsertEntry(w, name, comment, modified, data, &stored)) return error;
-  std::u16string companion = CompanionName(name);
-  if (companion.empty()) return 0;
   return UpsertEntry(w, companion, &stored, modified, CompanionData(data));
 }
 

@@ -148,7 +148,7 @@ class LibraryFile {
   struct EntryWriter {
     explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
     std::string schema;
-    sql::Statement upsert, upsertData, remove, removeData;
+    sql::Statement upsert, stored, upsertData, remove, removeData;
   };
 
   LibraryFile() = default;
