@@ -212,8 +212,10 @@ bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
   return true;
 }
 
-// Checks the first checked names and resolves the first count of them (count <= checked).
-static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host) {
+// Checks the first checked names and resolves the first count of them (count <= checked). A host folder known
+// to be there as spelled is taken as the answer when the names spell it.
+static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host,
+                           std::string_view known = {}) {
   host.clear();
   std::string share = path.IsNetwork() ? ShareFolder(path.root) : std::string();
   if (path.IsNetwork() && share.empty()) {
@@ -230,6 +232,14 @@ static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count,
   if (folder.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
     return false;
+  }
+  if (!known.empty()) {
+    std::string spelled = folder;
+    for (size_t i = 0; i < count; ++i) spelled = Join(spelled, text::ToUtf8(path.names[i]));
+    if (spelled == known) {
+      host = std::move(spelled);
+      return true;
+    }
   }
   // Below a name that is not there, nothing is: the rest keep their spelling.
   bool parentExists = true;
@@ -256,6 +266,14 @@ bool ResolveFolderOf(const ParsedPath& path, std::string& folder) {
     return false;
   }
   return ResolveChecked(path, path.names.size(), path.names.size() - 1, folder);
+}
+
+bool ResolveFolderOf(const ParsedPath& path, std::string_view known, std::string& folder) {
+  if (path.names.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ResolveChecked(path, path.names.size(), path.names.size() - 1, folder, known);
 }
 
 bool HostPathOf(LPCWSTR name, std::string& host) {
