@@ -235,7 +235,8 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     return INVALID_HANDLE_VALUE;
   }
   std::string host;
-  if (!platform::HostPathOf(name, host)) return INVALID_HANDLE_VALUE;
+  if (!(disposition == CREATE_NEW ? platform::HostPathOfNew(name, host) : platform::HostPathOf(name, host)))
+    return INVALID_HANDLE_VALUE;
 
   std::unique_lock lock(ShareTable::Mutex());
   // Another process may create or remove the file between the look and the open; then look again.

@@ -44,6 +44,9 @@ bool ResolveFolderOf(const ParsedPath& path, std::string& folder);
 bool ResolveFolderOf(const ParsedPath& path, std::string_view known, std::string& folder);
 // The host path of a name an export was given; a null name is ERROR_INVALID_PARAMETER.
 bool HostPathOf(LPCWSTR name, std::string& host);
+// The same for a name a new file is to be made under by an open that refuses an existing name itself: its last
+// name is only matched among its folder's names in another case, not looked at as spelled.
+bool HostPathOfNew(LPCWSTR name, std::string& host);
 // A Windows name is at most 255 characters, none of them a control character or one of <>:"|?* .
 bool IsValidName(std::u16string_view name, bool wildcardsAllowed);
 

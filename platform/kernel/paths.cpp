@@ -215,7 +215,7 @@ bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
 // Checks the first checked names and resolves the first count of them (count <= checked). A host folder known
 // to be there as spelled is taken as the answer when the names spell it.
 static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host,
-                           std::string_view known = {}) {
+                           std::string_view known = {}, bool lastIsNew = false) {
   host.clear();
   std::string share = path.IsNetwork() ? ShareFolder(path.root) : std::string();
   if (path.IsNetwork() && share.empty()) {
@@ -248,7 +248,14 @@ static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count,
   for (size_t i = 0; i < count; ++i) {
     std::string name = text::ToUtf8(path.names[i]);
     const struct stat* folderLook = looked ? &look[(i + 1) % 2] : nullptr;
-    if (parentExists) name = MatchComponent(folder, name, folderLook, parentExists, look[i % 2], looked);
+    if (parentExists && lastIsNew && i + 1 == count) {
+      // The open refuses the name as spelled itself: only another case of it is looked for.
+      const struct stat* seen = folderLook && S_ISDIR(folderLook->st_mode) ? folderLook : nullptr;
+      std::string variant = platform::CaseVariantIn(folder, name, seen);
+      if (!variant.empty()) name = variant;
+    } else if (parentExists) {
+      name = MatchComponent(folder, name, folderLook, parentExists, look[i % 2], looked);
+    }
     folder = Join(folder, name);
   }
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
@@ -283,6 +290,17 @@ bool HostPathOf(LPCWSTR name, std::string& host) {
     return false;
   }
   return ToHostPath(name, host);
+}
+
+bool HostPathOfNew(LPCWSTR name, std::string& host) {
+  host.clear();
+  ParsedPath parsed;
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ParsePath(name, parsed) &&
+         ResolveChecked(parsed, parsed.names.size(), parsed.names.size(), host, {}, !parsed.trailingSeparator);
 }
 
 void MapDrive(char16_t letter, const std::string& hostFolder) {

@@ -192,6 +192,33 @@ TEST_F(FileIo, ReadWriteAndMoveThePointer) {
   EXPECT_EQ("hello", HostContents("io.bin"));
 }
 
+// A new file is refused under a name taken in any case, by a file, a folder or a link to nothing, and made in
+// its folder as found in another case.
+TEST_F(FileIo, ANewFileIsRefusedUnderANameTakenInAnyCase) {
+  MakeFile("sub/taken.txt", "old");
+  std::filesystem::create_directory(HostPath() / "sub" / "folder");
+  std::filesystem::create_symlink(HostPath() / "nowhere", HostPath() / "sub" / "dangling");
+  struct Case {
+    const char16_t* name;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {u"T:\\sub\\taken.txt", ERROR_FILE_EXISTS},  {u"T:\\SUB\\TAKEN.TXT", ERROR_FILE_EXISTS},
+      {u"T:\\Sub\\Folder", ERROR_FILE_EXISTS},     {u"T:\\sub\\DANGLING", ERROR_FILE_EXISTS},
+      {u"T:\\SUB\\new.txt", ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    SetLastError(12345);
+    ScopedHandle file(Open(c.name, GENERIC_WRITE, 0, CREATE_NEW));
+    EXPECT_EQ(c.error == ERROR_SUCCESS, file.IsValid());
+    EXPECT_EQ(c.error, GetLastError());
+  }
+  EXPECT_EQ("old", HostContents("sub/taken.txt"));
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "sub" / "new.txt"));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "SUB"));
+}
+
 // Where the pointer is, asked after each kind of move, through the handle and a duplicate of it.
 TEST_F(FileIo, ThePointerAskedForIsWhereEveryMoveLeftIt) {
   MakeFile("p.bin", "0123456789");
