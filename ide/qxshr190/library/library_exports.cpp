@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <system_error>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -62,21 +62,21 @@ class KeptReads {
   // How long a kept read waits for the next read to join it.
   static constexpr std::chrono::milliseconds kKeptFor{5};
 
-  // False when no thread could be started to end it: the caller ends the read itself.
+  // False when it cannot be kept (no thread to end it, no memory): the caller ends the read itself.
   bool Keep(LibraryHandle* handle) {
     std::lock_guard lock(m_mutex);
-    if (!m_started) {
-      try {
+    try {
+      if (!m_started) {
         std::thread([this] { EndLeftAlone(); }).detach();
-      } catch (const std::system_error&) {
-        return false;
+        m_started = true;
       }
-      m_started = true;
+      // Every deadline set before is earlier: the thread needs waking only when it waits for none. A run of
+      // reads only moves its handle's deadline.
+      if (m_kept.empty()) m_wake.notify_one();
+      m_kept.insert_or_assign(handle, Clock::now() + kKeptFor);
+    } catch (const std::exception&) {
+      return false;
     }
-    // Every deadline set before is earlier: the thread needs waking only when it waits for none. A run of
-    // reads only moves its handle's deadline.
-    if (m_kept.empty()) m_wake.notify_one();
-    m_kept.insert_or_assign(handle, Clock::now() + kKeptFor);
     return true;
   }
   void Forget(LibraryHandle* handle) {
@@ -427,13 +427,8 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
 }
 
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library) {
-  return OnLibrary(
-      library,
-      [&](LibraryHandle& l) {
-        // A kept read is joined: it is this read's now, ended by its end.
-        return Finish(l.file->BeginRead());
-      },
-      true);
+  // A kept read is joined: it is this read's now, ended by its end.
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginRead()); }, true);
 }
 
 SHRAPI int ShrLibraryEndRead(HLIBRARY library) {

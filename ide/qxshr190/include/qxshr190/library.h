@@ -117,7 +117,8 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 // which spares a lock per entry when several are read together. Keep it short: other writers cannot commit
 // meanwhile. Reads nest; inside a batch they join the batch. Changes through the handle outside a batch, and
 // a batch begun, fail with ERROR_BUSY until the read ends. Closing the library ends it. The lock is taken
-// at the start (ERROR_BUSY when another writer keeps the library past the wait).
+// at the start (ERROR_BUSY when another writer keeps the library past the wait); a read the handle keeps
+// (ShrLibraryEndReadKept) is joined instead, its lock held already.
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library);
 // ERROR_INVALID_FUNCTION when no read is open.
 SHRAPI int ShrLibraryEndRead(HLIBRARY library);
