@@ -38,9 +38,8 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host);
 // whole path (the last name's included), for a caller that looks the last name up itself (LookUpName). The
 // path must have a name.
 bool ResolveFolderOf(const ParsedPath& path, std::string& folder);
-// The same, for a caller that has seen a moment ago that the host folder known is there (it opened a file in
-// it): when the folder's names are spelled as known, it is the answer without a look at each of them. A
-// caller that did not see it afterwards looks again.
+// The same, for a caller that opened a file in the host folder known and checks afterwards that the file is
+// still there: when the folder's names spell known, it is the answer without a look at each of them.
 bool ResolveFolderOf(const ParsedPath& path, std::string_view known, std::string& folder);
 // The host path of a name an export was given; a null name is ERROR_INVALID_PARAMETER.
 bool HostPathOf(LPCWSTR name, std::string& host);
