@@ -52,10 +52,9 @@ int WriteTextReplacing(LPCWSTR path, LPCWSTR text, int chars, int setting) {
   return written == qxlib::ReplaceResult::kReplaced ? qxlib::kExportWritten : qxlib::kExportFailed;
 }
 
-}  // namespace
-
-QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text,
-                                           int* bytes, LPWSTR* comment) {
+// As PL_UtilReadEntrySource; with keepRead the read's lock is kept a moment for the next export to join.
+int ReadEntrySource(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes, LPWSTR* comment,
+                    bool keepRead) {
   if (text) *text = nullptr;
   if (bytes) *bytes = 0;
   if (comment) *comment = nullptr;
@@ -66,7 +65,7 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
     std::u16string binaryName = SwitchEntrySuffix(name, name.empty() ? 0 : name.back(), kNameCompanionSuffix);
     BinaryText binary(pool);
     // Both entries are read under one lock of the library, and from the same state of it.
-    ShrLibraryReadScope together(library);
+    ShrLibraryReadScope together(library, keepRead);
     ShrEntryReadBinaryText(library, binaryName.c_str(), pool, &binary.text, &binary.chars);
 
     if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return 1;
@@ -122,6 +121,13 @@ QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCW
   }
 }
 
+}  // namespace
+
+QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text,
+                                           int* bytes, LPWSTR* comment) {
+  return ReadEntrySource(pool, library, sourceName, text, bytes, comment, false);
+}
+
 namespace qxlib {
 
 DWORD& ExportEncodingWord() {
@@ -150,7 +156,8 @@ int WriteExportFile(PainterRecord* painter, LPCWSTR path, BOOL noPrompt) {
     std::u16string sourceName = SwitchEntrySuffix(entry, letter, kNameSourceSuffix);
     LPWSTR composed = nullptr;
     int bytes = 0;
-    int result = PL_UtilReadEntrySource(painter->pool, painter->library, sourceName.c_str(), &composed, &bytes, nullptr);
+    // Exports come in runs, one entry each: the next one joins this one's read of the library.
+    int result = ReadEntrySource(painter->pool, painter->library, sourceName.c_str(), &composed, &bytes, nullptr, true);
     if (!composed) return result == kExportWritten ? kExportFailed : result;
     result = WriteTextReplacing(path, composed, bytes / static_cast<int>(sizeof(WCHAR)), setting);
     ShrHeapFree(painter->pool, composed);

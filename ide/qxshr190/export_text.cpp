@@ -1,8 +1,11 @@
 // export_text.cpp - the export header, the binary section and the comment of export files.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "qxshr190/export.h"
 
@@ -62,43 +65,65 @@ constexpr DigitPairs kPairs = [] {
   return pairs;
 }();
 
-std::u16string BinarySection(const std::vector<unsigned char>& data) {
-  constexpr size_t kGroupsPerLine = (SHR_BINARY_LINE_LENGTH - 4) / 8;
-  std::u16string text = SHR_BINARY_MARKER;
-  text += u"\r\n";
-  text += text::FromUtf8(std::to_string(data.size())) + u" bytes\r\n";
-  const size_t groups = (data.size() + 3) / 4;
+constexpr size_t kGroupsPerLine = (SHR_BINARY_LINE_LENGTH - 4) / 8;
+constexpr std::u16string_view kBinaryMarker = SHR_BINARY_MARKER;
+constexpr std::u16string_view kBytesLineEnd = u" bytes\r\n";
+
+// The decimal digits of value, in the buffer.
+std::u16string_view DecimalText(uint64_t value, char16_t (&buffer)[20]) {
+  char16_t* end = buffer + std::size(buffer);
+  char16_t* at = end;
+  do {
+    *--at = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value);
+  return {at, static_cast<size_t>(end - at)};
+}
+
+// Characters of the binary section of size bytes (at least one).
+size_t BinarySectionChars(size_t size, size_t sizeDigits) {
+  const size_t groups = (size + 3) / 4;
   const size_t lines = (groups + kGroupsPerLine - 1) / kGroupsPerLine;
-  // Sized once and written in place: each line "00" and eight digits a group, a line end after each line.
-  const size_t at = text.size();
-  text.resize(at + lines * 4 + groups * 8 + (lines ? 0 : 2));
-  char16_t* out = text.data() + at;
-  const unsigned char* in = data.data();
-  for (size_t group = 0, left = kGroupsPerLine; group < groups; ++group, --left) {
-    if (left == kGroupsPerLine || left == 0) {
-      if (group) {
-        *out++ = u'\r';
-        *out++ = u'\n';
-      }
-      *out++ = u'0';
-      *out++ = u'0';
-      left = kGroupsPerLine;
-    }
-    // Four bytes, the first the least significant, written most significant first; missing ones are 0.
-    unsigned char four[4] = {};
-    const size_t first = group * 4;
-    if (first + 4 <= data.size())
-      std::memcpy(four, in + first, 4);
-    else
-      std::memcpy(four, in + first, data.size() - first);
-    for (int byte = 3; byte >= 0; --byte) {
-      std::memcpy(out, kPairs.digits[four[byte]], sizeof kPairs.digits[0]);
-      out += 2;
-    }
+  return kBinaryMarker.size() + 2 + sizeDigits + kBytesLineEnd.size() + lines * 4 + groups * 8;
+}
+
+// Writes the digits of a group: its value, most significant byte first.
+char16_t* PutGroup(char16_t* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    std::memcpy(out, kPairs.digits[(value >> shift) & 0xFF], sizeof kPairs.digits[0]);
+    out += 2;
   }
+  return out;
+}
+
+// The value of a group, its first byte the least significant.
+uint32_t GroupValue(const unsigned char* four) {
+  return uint32_t{four[0]} | uint32_t{four[1]} << 8 | uint32_t{four[2]} << 16 | uint32_t{four[3]} << 24;
+}
+
+// Writes the section of size bytes (at least one) at out, which has BinarySectionChars of room.
+void PutBinarySection(const unsigned char* in, size_t size, std::u16string_view sizeText, char16_t* out) {
+  out = std::copy(kBinaryMarker.begin(), kBinaryMarker.end(), out);
   *out++ = u'\r';
   *out++ = u'\n';
-  return text;
+  out = std::copy(sizeText.begin(), sizeText.end(), out);
+  out = std::copy(kBytesLineEnd.begin(), kBytesLineEnd.end(), out);
+  // Each line is the tag "00", its groups and a line end; the last group is padded with zero bytes.
+  const size_t groups = (size + 3) / 4, whole = size / 4;
+  for (size_t group = 0; group < groups;) {
+    *out++ = u'0';
+    *out++ = u'0';
+    const size_t lineEnd = std::min(groups, group + kGroupsPerLine);
+    for (; group < std::min(lineEnd, whole); ++group) out = PutGroup(out, GroupValue(in + group * 4));
+    if (group < lineEnd) {
+      unsigned char four[4] = {};
+      std::memcpy(four, in + group * 4, size - group * 4);
+      out = PutGroup(out, GroupValue(four));
+      ++group;
+    }
+    *out++ = u'\r';
+    *out++ = u'\n';
+  }
 }
 
 }  // namespace
@@ -133,18 +158,25 @@ SHRAPI int ShrEntryReadBinaryText(HLIBRARY library, LPCWSTR name, ShrPool* pool,
   try {
     ShrEntryHeader header{};
     if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return -1;
-    std::vector<unsigned char> data;
-    bool read = ShrEntryReadInfo(library, name, &header) == 0;
+    // Not cleared first: the read fills every byte.
+    std::unique_ptr<unsigned char[]> data;
+    bool read = ShrEntryReadInfo(library, name, &header) == 0 && header.size > 0;
     if (read) {
-      data.resize(header.size);
-      read = header.size == 0 || ShrEntryRead(library, data.data(), header.size) == static_cast<int>(header.size);
+      data = std::make_unique_for_overwrite<unsigned char[]>(header.size);
+      read = ShrEntryRead(library, data.get(), header.size) == static_cast<int>(header.size);
     }
     ShrEntryClose(library);
-    if (!read || data.empty()) return -1;
-    std::u16string section = BinarySection(data);
-    *text = PoolCopy(pool, section);
-    if (!*text) return -1;
-    if (length) *length = static_cast<int>(section.size());
+    if (!read) return -1;
+    // The section is written straight into its block, sized first.
+    char16_t digits[20];
+    const std::u16string_view sizeText = DecimalText(header.size, digits);
+    const size_t chars = BinarySectionChars(header.size, sizeText.size());
+    if (chars > static_cast<size_t>(INT_MAX)) return -1;
+    auto* block = static_cast<LPWSTR>(ShrHeapAlloc(pool, (chars + 1) * sizeof(WCHAR), 0));
+    if (!block) return -1;
+    PutBinarySection(data.get(), header.size, sizeText, block);
+    *text = block;
+    if (length) *length = static_cast<int>(chars);
     return 0;
   } catch (const std::bad_alloc&) {
     return -1;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <limits>
@@ -55,7 +56,14 @@ class FileObject : public platform::IoObject {
   bool Grants(DWORD rights) const { return (m_access & rights) != 0; }
   bool Read(void* buffer, DWORD size, DWORD* read) override;
   bool Write(const void* buffer, DWORD size, DWORD* written) override;
-  int HostDescriptor() const override { return m_fd; }
+  int HostDescriptor() const override {
+    m_atStart = false;  // a child process may move the pointer it shares
+    return m_fd;
+  }
+  // Whether the pointer is known to be at the start, as after the open, so that asking where it is needs no
+  // call; every transfer and move sets it anew.
+  bool AtStart() const { return m_atStart.load(std::memory_order_relaxed); }
+  void SetAtStart(bool atStart) { m_atStart.store(atStart, std::memory_order_relaxed); }
 
  private:
   int m_fd;
@@ -64,6 +72,7 @@ class FileObject : public platform::IoObject {
   bool m_shared = false;
   int m_lockFd = -1;  // holds the share locks when m_fd cannot
   bool m_alone = false;
+  mutable std::atomic<bool> m_atStart{true};
   std::string m_host;
   ShareTable::Identity m_id{};
 };
@@ -116,7 +125,7 @@ int OpenFlags(DWORD access, DWORD disposition, DWORD flags, bool exists, bool di
 bool MovePointer(FileObject& file, int64_t distance, DWORD method, int64_t limit, int64_t& position) {
   int64_t base = 0;
   if (method == FILE_CURRENT) {
-    base = ::lseek(file.Fd(), 0, SEEK_CUR);
+    base = file.AtStart() ? 0 : ::lseek(file.Fd(), 0, SEEK_CUR);
   } else if (method == FILE_END) {
     struct stat st;
     base = ::fstat(file.Fd(), &st) == 0 ? st.st_size : -1;
@@ -141,9 +150,11 @@ bool MovePointer(FileObject& file, int64_t distance, DWORD method, int64_t limit
   // Asking where the pointer is moves nothing.
   const bool unmoved = method == FILE_CURRENT && distance == 0;
   if (!unmoved && ::lseek(file.Fd(), target, SEEK_SET) < 0) {
+    file.SetAtStart(false);
     platform::SetLastErrorFromErrno(errno);
     return false;
   }
+  if (!unmoved) file.SetAtStart(target == 0);
   position = target;
   return true;
 }
@@ -166,6 +177,7 @@ bool TransferAll(FileObject& file, char* data, DWORD count, LPDWORD done, const 
     SetLastError(ERROR_NOACCESS);
     return false;
   }
+  file.SetAtStart(false);
   int64_t offset = overlapped ? OffsetOf(overlapped) : -1;
   DWORD moved = 0;
   bool ok = true;
@@ -223,7 +235,8 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     return INVALID_HANDLE_VALUE;
   }
   std::string host;
-  if (!platform::HostPathOf(name, host)) return INVALID_HANDLE_VALUE;
+  if (!(disposition == CREATE_NEW ? platform::HostPathOfNew(name, host) : platform::HostPathOf(name, host)))
+    return INVALID_HANDLE_VALUE;
 
   std::unique_lock lock(ShareTable::Mutex());
   // Another process may create or remove the file between the look and the open; then look again.
@@ -456,8 +469,13 @@ WINBASEAPI BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HA
     std::string root;
     return platform::ResolveParsed(targetPath, 0, root) ? Refuse(ERROR_ACCESS_DENIED) : FALSE;
   }
-  if (!platform::ResolveFolderOf(targetPath, targetFolder)) return FALSE;
   const std::string& sourceHost = file->Host();
+  // A file written beside its target and renamed over it: the folder it was opened in is there, which the
+  // check below that it is still at its name shows again.
+  const size_t slash = sourceHost.rfind('/');
+  const std::string_view sourceFolder =
+      slash == std::string::npos ? std::string_view() : std::string_view(sourceHost).substr(0, slash ? slash : 1);
+  if (!platform::ResolveFolderOf(targetPath, sourceFolder, targetFolder)) return FALSE;
 
   std::lock_guard lock(ShareTable::Mutex());
   // The name the file was opened under must still be this file, or the rename would take another one.

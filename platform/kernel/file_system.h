@@ -38,8 +38,14 @@ bool ResolveParsed(const ParsedPath& path, size_t count, std::string& host);
 // whole path (the last name's included), for a caller that looks the last name up itself (LookUpName). The
 // path must have a name.
 bool ResolveFolderOf(const ParsedPath& path, std::string& folder);
+// The same, for a caller that opened a file in the host folder known and checks afterwards that the file is
+// still there: when the folder's names spell known, it is the answer without a look at each of them.
+bool ResolveFolderOf(const ParsedPath& path, std::string_view known, std::string& folder);
 // The host path of a name an export was given; a null name is ERROR_INVALID_PARAMETER.
 bool HostPathOf(LPCWSTR name, std::string& host);
+// The same for a name a new file is to be made under by an open that refuses an existing name itself: its last
+// name is only matched among its folder's names in another case, not looked at as spelled.
+bool HostPathOfNew(LPCWSTR name, std::string& host);
 // A Windows name is at most 255 characters, none of them a control character or one of <>:"|?* .
 bool IsValidName(std::u16string_view name, bool wildcardsAllowed);
 

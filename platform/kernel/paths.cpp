@@ -212,8 +212,10 @@ bool IsValidName(std::u16string_view name, bool wildcardsAllowed) {
   return true;
 }
 
-// Checks the first checked names and resolves the first count of them (count <= checked).
-static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host) {
+// Checks the first checked names and resolves the first count of them (count <= checked). A host folder known
+// to be there as spelled is taken as the answer when the names spell it.
+static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count, std::string& host,
+                           std::string_view known = {}, bool lastIsNew = false) {
   host.clear();
   std::string share = path.IsNetwork() ? ShareFolder(path.root) : std::string();
   if (path.IsNetwork() && share.empty()) {
@@ -231,6 +233,14 @@ static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count,
     SetLastError(ERROR_PATH_NOT_FOUND);  // what Windows answers for a drive that does not exist
     return false;
   }
+  if (!known.empty()) {
+    std::string spelled = folder;
+    for (size_t i = 0; i < count; ++i) spelled = Join(spelled, text::ToUtf8(path.names[i]));
+    if (spelled == known) {
+      host = std::move(spelled);
+      return true;
+    }
+  }
   // Below a name that is not there, nothing is: the rest keep their spelling.
   bool parentExists = true;
   struct stat look[2];
@@ -238,7 +248,14 @@ static bool ResolveChecked(const ParsedPath& path, size_t checked, size_t count,
   for (size_t i = 0; i < count; ++i) {
     std::string name = text::ToUtf8(path.names[i]);
     const struct stat* folderLook = looked ? &look[(i + 1) % 2] : nullptr;
-    if (parentExists) name = MatchComponent(folder, name, folderLook, parentExists, look[i % 2], looked);
+    if (parentExists && lastIsNew && i + 1 == count) {
+      // The open refuses the name as spelled itself: only another case of it is looked for.
+      const struct stat* seen = folderLook && S_ISDIR(folderLook->st_mode) ? folderLook : nullptr;
+      std::string variant = platform::CaseVariantIn(folder, name, seen);
+      if (!variant.empty()) name = variant;
+    } else if (parentExists) {
+      name = MatchComponent(folder, name, folderLook, parentExists, look[i % 2], looked);
+    }
     folder = Join(folder, name);
   }
   if (path.trailingSeparator && count == path.names.size() && count > 0) folder += '/';
@@ -258,6 +275,14 @@ bool ResolveFolderOf(const ParsedPath& path, std::string& folder) {
   return ResolveChecked(path, path.names.size(), path.names.size() - 1, folder);
 }
 
+bool ResolveFolderOf(const ParsedPath& path, std::string_view known, std::string& folder) {
+  if (path.names.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ResolveChecked(path, path.names.size(), path.names.size() - 1, folder, known);
+}
+
 bool HostPathOf(LPCWSTR name, std::string& host) {
   if (!name) {
     host.clear();
@@ -265,6 +290,17 @@ bool HostPathOf(LPCWSTR name, std::string& host) {
     return false;
   }
   return ToHostPath(name, host);
+}
+
+bool HostPathOfNew(LPCWSTR name, std::string& host) {
+  host.clear();
+  ParsedPath parsed;
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ParsePath(name, parsed) &&
+         ResolveChecked(parsed, parsed.names.size(), parsed.names.size(), host, {}, !parsed.trailingSeparator);
 }
 
 void MapDrive(char16_t letter, const std::string& hostFolder) {

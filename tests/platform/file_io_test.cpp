@@ -192,6 +192,69 @@ TEST_F(FileIo, ReadWriteAndMoveThePointer) {
   EXPECT_EQ("hello", HostContents("io.bin"));
 }
 
+// A new file is refused under a name taken in any case, by a file, a folder or a link to nothing, and made in
+// its folder as found in another case.
+TEST_F(FileIo, ANewFileIsRefusedUnderANameTakenInAnyCase) {
+  MakeFile("sub/taken.txt", "old");
+  std::filesystem::create_directory(HostPath() / "sub" / "folder");
+  std::filesystem::create_symlink(HostPath() / "nowhere", HostPath() / "sub" / "dangling");
+  struct Case {
+    const char16_t* name;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {u"T:\\sub\\taken.txt", ERROR_FILE_EXISTS},  {u"T:\\SUB\\TAKEN.TXT", ERROR_FILE_EXISTS},
+      {u"T:\\Sub\\Folder", ERROR_FILE_EXISTS},     {u"T:\\sub\\DANGLING", ERROR_FILE_EXISTS},
+      {u"T:\\SUB\\new.txt", ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    SetLastError(12345);
+    ScopedHandle file(Open(c.name, GENERIC_WRITE, 0, CREATE_NEW));
+    EXPECT_EQ(c.error == ERROR_SUCCESS, file.IsValid());
+    EXPECT_EQ(c.error, GetLastError());
+  }
+  EXPECT_EQ("old", HostContents("sub/taken.txt"));
+  EXPECT_TRUE(std::filesystem::exists(HostPath() / "sub" / "new.txt"));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "SUB"));
+}
+
+// Where the pointer is, asked after each kind of move, through the handle and a duplicate of it.
+TEST_F(FileIo, ThePointerAskedForIsWhereEveryMoveLeftIt) {
+  MakeFile("p.bin", "0123456789");
+  ScopedHandle file(Open(u"T:\\p.bin", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
+  ASSERT_TRUE(file.IsValid());
+  HANDLE twin = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), file.Get(), GetCurrentProcess(), &twin, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS));
+  ScopedHandle duplicate(twin);
+  char buffer[4] = {};
+  DWORD done = 0;
+  OVERLAPPED at{};
+  at.Offset = 6;
+  struct Step {
+    const char* name;
+    std::function<bool()> move;
+    DWORD where;
+  };
+  const Step steps[] = {
+      {"opened", [] { return true; }, 0},
+      {"read", [&] { return ReadFile(file.Get(), buffer, 3, &done, nullptr) != FALSE; }, 3},
+      {"back to the start", [&] { return SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == 0; }, 0},
+      {"written through the duplicate", [&] { return Write(duplicate.Get(), "ab"); }, 2},
+      {"from the end", [&] { return SetFilePointer(file.Get(), -1, nullptr, FILE_END) == 9; }, 9},
+      {"to the start from the end", [&] { return SetFilePointer(file.Get(), -9, nullptr, FILE_CURRENT) == 0; }, 0},
+      {"read at an offset", [&] { return ReadFile(file.Get(), buffer, 2, &done, &at) != FALSE; }, 8},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.move());
+    EXPECT_EQ(step.where, SetFilePointer(file.Get(), 0, nullptr, FILE_CURRENT));
+    EXPECT_EQ(step.where, SetFilePointer(duplicate.Get(), 0, nullptr, FILE_CURRENT));
+  }
+  EXPECT_EQ("ab23456789", HostContents("p.bin"));
+}
+
 TEST_F(FileIo, PositionsBeyondFourGigabytesNeedTheHighPart) {
   ScopedHandle file(Open(u"T:\\big.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
   ASSERT_TRUE(file.IsValid());

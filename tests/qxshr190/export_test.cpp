@@ -67,6 +67,34 @@ TEST_F(ExportTest, CommentsFromOtherWritersKeepUnknownEscapes) {
   EXPECT_EQ(nullptr, ShrDecodeExportComment(nullptr, nullptr));
 }
 
+TEST_F(ExportTest, BinarySectionTextIsExact) {
+  std::u16string path = NewLibrary("exact.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  const std::u16string head = std::u16string(SHR_BINARY_MARKER) + u"\r\n";
+  struct Case {
+    std::string data;
+    std::u16string text;  // after the marker line
+  };
+  const Case cases[] = {
+      {"\xAB", u"1 bytes\r\n00000000AB\r\n"},
+      {"\x01\x02\x03\x04", u"4 bytes\r\n0004030201\r\n"},
+      {"\x01\x02\x03\x04\xF0\x0E", u"6 bytes\r\n000403020100000EF0\r\n"},
+      // A full line of 499 groups, and the next one begun with its own tag.
+      {std::string(1996, '\x11') + "\x7F", u"1997 bytes\r\n00" + std::u16string(3992, u'1') + u"\r\n000000007F\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.size());
+    ASSERT_TRUE(Write(library, u"w_main.bin", c.data));
+    LPWSTR raw = nullptr;
+    int length = 0;
+    ASSERT_EQ(0, ShrEntryReadBinaryText(library, u"w_main.bin", nullptr, &raw, &length));
+    EXPECT_EQ(head + c.text, std::u16string(raw, static_cast<size_t>(length)));
+    EXPECT_EQ(u'\0', raw[length]);
+    ShrHeapFree(nullptr, raw);
+  }
+  ShrLibraryClose(library);
+}
+
 TEST_F(ExportTest, BinarySectionReadsBackInLinePieces) {
   std::u16string path = NewLibrary("bin.qxl");
   HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);

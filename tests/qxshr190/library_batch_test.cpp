@@ -2,7 +2,9 @@
 // before the end, refused where they cannot be, and undone when the library closes first.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "library_fixture.h"
 
@@ -290,6 +292,83 @@ TEST_F(BatchTest, AReadSeesOneStateAndRefusesChangesUntilItEnds) {
   EXPECT_EQ("in the batch", Read(path, u"c.srw"));
   EXPECT_EQ(-1, ShrLibraryBeginRead(nullptr));
   EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
+}
+
+// A kept read is joined by the next read on its handle, so that a run of reads takes the lock once; it ends
+// by itself when left alone, lets another writer in during a long run, and ends before any other call.
+TEST_F(BatchTest, AKeptReadIsJoinedByTheNextAndEndsBeforeOthersWait) {
+  std::u16string path = NewDemo();
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(Host("demo.qxl").c_str(), &other));
+  auto otherWrites = [&] {
+    return sqlite3_exec(other, "UPDATE entries SET comment = 'other' WHERE key = 'B.SRW'", nullptr, nullptr, nullptr);
+  };
+  // Waits for the other connection's commit without a call on the library; how long it took.
+  auto untilOtherCommits = [&] {
+    auto started = std::chrono::steady_clock::now();
+    while (otherWrites() == SQLITE_BUSY && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::chrono::steady_clock::now() - started;
+  };
+
+  EXPECT_EQ(-1, ShrLibraryEndReadKept(library));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no read to end";
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  ASSERT_EQ(0, ShrLibraryEndReadKept(library)) << "an inner read just ends";
+  ASSERT_EQ(0, ShrLibraryEndReadKept(library));
+  EXPECT_EQ(SQLITE_BUSY, otherWrites()) << "the ended read keeps its lock";
+  EXPECT_LT(untilOtherCommits(), std::chrono::seconds(1)) << "left alone, it ends by itself";
+
+  // Any other call ends it first: a change through the handle is not refused as within a read.
+  for (int way = 0; way < 4; ++way) {
+    SCOPED_TRACE(way);
+    ASSERT_EQ(0, ShrLibraryBeginRead(library));
+    EXPECT_EQ("old a", Read(library, u"a.srw"));
+    ASSERT_EQ(0, ShrLibraryEndReadKept(library));
+    if (way == 0) {
+      EXPECT_TRUE(Write(library, u"c.srw", "through the handle"));
+    } else if (way == 1) {
+      EXPECT_EQ(0, ShrEntryWriteComment(library, u"a.srw", u"through the handle"));
+    } else if (way == 2) {
+      EXPECT_EQ(-1, ShrLibraryEndRead(library));
+      EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "a kept read is no read to end";
+    } else {
+      ShrLibraryClose(library);
+      library = nullptr;
+    }
+    EXPECT_EQ(SQLITE_OK, otherWrites()) << "the lock went before the call";
+  }
+
+  // A run of reads joins one kept read, yet another writer waiting meanwhile commits before the run ends.
+  library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrLibraryBeginRead(library));
+  ASSERT_EQ(0, ShrLibraryEndReadKept(library));
+  std::atomic<bool> committed{false};
+  std::thread writer([&] {
+    sqlite3* waiting = nullptr;
+    if (sqlite3_open(Host("demo.qxl").c_str(), &waiting) != SQLITE_OK) return;
+    sqlite3_busy_timeout(waiting, 3000);
+    committed = sqlite3_exec(waiting, "UPDATE entries SET comment = 'waited' WHERE key = 'A.SRW'", nullptr, nullptr,
+                             nullptr) == SQLITE_OK;
+    sqlite3_close(waiting);
+  });
+  auto started = std::chrono::steady_clock::now();
+  bool committedDuringRun = false;
+  while (!committedDuringRun && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500)) {
+    EXPECT_EQ(0, ShrLibraryBeginRead(library));
+    EXPECT_EQ("old b", Read(library, u"b.srw"));
+    EXPECT_EQ(0, ShrLibraryEndReadKept(library));
+    committedDuringRun = committed;
+  }
+  writer.join();
+  EXPECT_TRUE(committedDuringRun) << "the run kept the lock from the writer";
+  ShrLibraryClose(library);
+  sqlite3_close(other);
+  EXPECT_TRUE(committed);
 }
 
 TEST_F(BatchTest, AChangeStampMovesWithOthersCommitsOnly) {

@@ -1,6 +1,8 @@
 // library_exports.cpp - the entry points of the library services: handles, the current entry, listing,
 // copying and the source-control version of entries.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -52,12 +55,99 @@ int Finish(DWORD error, int result = 0) {
   return error ? kFailed : result;
 }
 
-// Runs an operation on a handle under its lock; nothing thrown leaves the module.
+// The handles whose files keep a read (LibraryFile::EndRead with keep), and the thread that ends each one
+// when it has been left alone for a moment. A handle whose file keeps a read is listed; one listed may have
+// joined its read since, which its lock tells. It is listed and forgotten under its own lock, and forgotten
+// before it goes.
+class KeptReads {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // How long a kept read waits for the next read to join it.
+  static constexpr std::chrono::milliseconds kKeptFor{5};
+
+  // False when it cannot be kept (no thread to end it, no memory): the caller ends the read itself.
+  bool Keep(LibraryHandle* handle) {
+    std::lock_guard lock(m_mutex);
+    try {
+      if (!m_started) {
+        std::thread([this] { EndLeftAlone(); }).detach();
+        m_started = true;
+      }
+      // Every deadline set before is earlier: the thread needs waking only when it waits for none. A run of
+      // reads only moves its handle's deadline.
+      if (m_kept.empty()) m_wake.notify_one();
+      m_kept.insert_or_assign(handle, Clock::now() + kKeptFor);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+  void Forget(LibraryHandle* handle) {
+    std::lock_guard lock(m_mutex);
+    m_kept.erase(handle);
+  }
+
+ private:
+  void EndLeftAlone() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      if (m_kept.empty()) {
+        m_wake.wait(lock);
+        continue;
+      }
+      // A copy: the entry may go while this waits.
+      const Clock::time_point next = std::min_element(m_kept.begin(), m_kept.end(), [](const auto& a, const auto& b) {
+                                       return a.second < b.second;
+                                     })->second;
+      const auto now = Clock::now();
+      if (next > now) {
+        m_wake.wait_until(lock, next);
+        continue;
+      }
+      for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (it->second > now) {
+          ++it;
+          continue;
+        }
+        // Never waits for a handle in use: its owner ends or joins the read itself.
+        std::unique_lock held(it->first->mutex, std::try_to_lock);
+        if (!held.owns_lock()) {
+          it->second = now + kKeptFor;
+          ++it;
+          continue;
+        }
+        if (it->first->file) it->first->file->EndKeptRead();
+        it = m_kept.erase(it);
+      }
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::map<LibraryHandle*, Clock::time_point> m_kept;
+  bool m_started = false;
+};
+
+KeptReads& Kept() {
+  static auto* kept = new KeptReads;  // never destroyed: its thread may wait on it until the process ends
+  return *kept;
+}
+
+// Ends the read the handle's file keeps, if any; the handle's lock is held.
+void EndKeptRead(LibraryHandle& library) {
+  if (!library.file || !library.file->ReadKept()) return;
+  Kept().Forget(&library);
+  library.file->EndKeptRead();
+}
+
+// Runs an operation on a handle under its lock; nothing thrown leaves the module. A read the handle keeps
+// ends first, but for an operation that joins it.
 template <typename Body>
-int OnLibrary(HLIBRARY library, Body&& body) {
+int OnLibrary(HLIBRARY library, Body&& body, bool joinsKeptRead = false) {
   if (!library || !library->file) return Finish(ERROR_INVALID_HANDLE);
   try {
     std::lock_guard lock(library->mutex);
+    if (!joinsKeptRead) EndKeptRead(*library);
     return body(*library);
   } catch (const std::bad_alloc&) {
     return Finish(ERROR_NOT_ENOUGH_MEMORY);
@@ -322,7 +412,9 @@ SHRAPI void ShrLibraryClose(HLIBRARY library) {
     } else if (library->file) {
       CloseEntry(*library);
       while (library->file->InRead()) library->file->EndRead();
+      EndKeptRead(*library);
     }
+    Kept().Forget(library);
   }
   delete library;
 }
@@ -349,11 +441,20 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
 }
 
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library) {
-  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginRead()); });
+  // A kept read is joined: it is this read's now, ended by its end.
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginRead()); }, true);
 }
 
 SHRAPI int ShrLibraryEndRead(HLIBRARY library) {
   return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->EndRead()); });
+}
+
+SHRAPI int ShrLibraryEndReadKept(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    DWORD error = l.file->EndRead(true);
+    if (!error && l.file->ReadKept() && !Kept().Keep(&l)) l.file->EndKeptRead();
+    return Finish(error);
+  });
 }
 
 SHRAPI int ShrLibraryChangeStamp(HLIBRARY library, LONGLONG* stamp) {

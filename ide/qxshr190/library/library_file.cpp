@@ -1035,7 +1035,7 @@ DWORD LibraryFile::EndBatch(bool commit) {
 }
 
 DWORD LibraryFile::BeginRead() {
-  if (m_reads == 0 && !m_batch) {
+  if (m_reads == 0 && !m_batch && !m_readTransaction) {
     // Prepared once: an export begins and ends a read for every file it writes.
     if (!m_beginRead.Prepare(m_db, "BEGIN") || !m_readLock.Prepare(m_db, "SELECT kind FROM library WHERE id = 1"))
       return sql::ErrorOf(sqlite3_errcode(m_db));
@@ -1050,6 +1050,7 @@ DWORD LibraryFile::BeginRead() {
       return sql::ErrorOf(result == SQLITE_DONE ? SQLITE_CORRUPT : result);
     }
     m_readTransaction = true;
+    m_readLocked = std::chrono::steady_clock::now();
   }
   ++m_reads;
   return 0;
@@ -1063,9 +1064,16 @@ DWORD LibraryFile::DataVersion(int64_t& version) {
   return 0;
 }
 
-DWORD LibraryFile::EndRead() {
+DWORD LibraryFile::EndRead(bool keep) {
   if (m_reads == 0) return ERROR_INVALID_FUNCTION;
   if (--m_reads > 0 || !m_readTransaction) return 0;
+  if (keep && std::chrono::steady_clock::now() - m_readLocked < kLongestKeptRead) return 0;
+  EndKeptRead();
+  return 0;
+}
+
+void LibraryFile::EndKeptRead() {
+  if (!ReadKept()) return;
   m_readTransaction = false;
   // Nothing was written: ending it only lets the lock go.
   if (!sqlite3_get_autocommit(m_db)) {
@@ -1073,7 +1081,6 @@ DWORD LibraryFile::EndRead() {
     m_endRead.Reset();
     if (error) sql::Execute(m_db, "ROLLBACK");
   }
-  return 0;
 }
 
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {

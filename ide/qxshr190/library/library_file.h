@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -127,9 +128,16 @@ class LibraryFile {
   // A change made outside a batch meanwhile, or a batch begun, is refused with ERROR_BUSY: it could not
   // commit while the read holds the lock.
   DWORD BeginRead();
-  // ERROR_INVALID_FUNCTION when no read is open.
-  DWORD EndRead();
+  // ERROR_INVALID_FUNCTION when no read is open. With keep, the outermost read's transaction stays open for a
+  // next read to join (ReadKept), unless its lock was taken kLongestKeptRead ago or more: a run of reads then
+  // takes the lock once, while another writer still gets its turn soon.
+  DWORD EndRead(bool keep = false);
   bool InRead() const { return m_reads > 0; }
+  // A transaction left open by EndRead(keep); BeginRead joins it, EndKeptRead ends it. Until then it refuses
+  // changes as a read does.
+  bool ReadKept() const { return m_reads == 0 && m_readTransaction; }
+  void EndKeptRead();
+  static constexpr std::chrono::milliseconds kLongestKeptRead{20};
   // A number that changes whenever another connection has committed a change to the file since it was last
   // asked; this file's own commits leave it alone.
   DWORD DataVersion(int64_t& version);
@@ -207,6 +215,7 @@ class LibraryFile {
   bool m_batch = false;
   int m_reads = 0;                 // reads open, nested ones counted
   bool m_readTransaction = false;  // the outermost read began a transaction of its own
+  std::chrono::steady_clock::time_point m_readLocked;  // when it took the lock
   std::string m_identity;
   EntryWriter m_writer{"main"};
   sql::Statement m_find, m_setVersion, m_setComment;

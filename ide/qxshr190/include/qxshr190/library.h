@@ -117,16 +117,24 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
 // which spares a lock per entry when several are read together. Keep it short: other writers cannot commit
 // meanwhile. Reads nest; inside a batch they join the batch. Changes through the handle outside a batch, and
 // a batch begun, fail with ERROR_BUSY until the read ends. Closing the library ends it. The lock is taken
-// at the start (ERROR_BUSY when another writer keeps the library past the wait).
+// at the start (ERROR_BUSY when another writer keeps the library past the wait); a read the handle keeps
+// (ShrLibraryEndReadKept) is joined instead, its lock held already.
 SHRAPI int ShrLibraryBeginRead(HLIBRARY library);
 // ERROR_INVALID_FUNCTION when no read is open.
 SHRAPI int ShrLibraryEndRead(HLIBRARY library);
+// Ends a read as ShrLibraryEndRead does, but the outermost one keeps its lock a few milliseconds for the next
+// read on the handle to join, so that a run of one-entry reads (an export per entry) takes the lock once
+// rather than once an entry. Any other call on the handle ends the kept read first, and so does closing it;
+// left alone it ends by itself, and a read whose lock was taken more than 20 ms ago is not kept. Meanwhile
+// another writer waits for it as for any read.
+SHRAPI int ShrLibraryEndReadKept(HLIBRARY library);
 // A read for the scope, ended early by End(); reads work as well without one, each taking the lock itself, so
-// a read that cannot begin is no failure. Ending it keeps the last error of the reads made meanwhile.
+// a read that cannot begin is no failure. Ending it keeps the last error of the reads made meanwhile. A kept
+// scope ends with ShrLibraryEndReadKept.
 class ShrLibraryReadScope {
  public:
-  explicit ShrLibraryReadScope(HLIBRARY library)
-      : m_library(library), m_open(library && ShrLibraryBeginRead(library) == 0) {}
+  explicit ShrLibraryReadScope(HLIBRARY library, bool kept = false)
+      : m_library(library), m_open(library && ShrLibraryBeginRead(library) == 0), m_kept(kept) {}
   ShrLibraryReadScope(const ShrLibraryReadScope&) = delete;
   ShrLibraryReadScope& operator=(const ShrLibraryReadScope&) = delete;
   ~ShrLibraryReadScope() { End(); }
@@ -134,13 +142,17 @@ class ShrLibraryReadScope {
     if (!m_open) return;
     m_open = false;
     DWORD error = GetLastError();
-    ShrLibraryEndRead(m_library);
+    if (m_kept)
+      ShrLibraryEndReadKept(m_library);
+    else
+      ShrLibraryEndRead(m_library);
     SetLastError(error);
   }
 
  private:
   HLIBRARY m_library;
   bool m_open;
+  bool m_kept;
 };
 // A stamp that changes whenever a change to the library is committed other than through this handle (other
 // handles and other processes); the handle's own commits leave it alone. Compared, never read as a count.
