@@ -40,8 +40,6 @@ void LogReady(IdeContext* context) {
   });
 }
 
-LPWSTR PoolCopy(ShrPool* pool, LPCWSTR text) { return text ? ShrHeapStrDup(pool, text, 0) : nullptr; }
-
 // Frees the list's first `count` records, which a batch has just refreshed: they are still in the cache
 // then, where a walk over the whole list after the drain would read thousands back from memory. Without
 // memory for the list that carries them, they stay and go with the rest.
@@ -83,29 +81,39 @@ DWORD RequestQueue::WaitStep() { return g_queueWaitStep.load(); }
 
 void RequestQueue::SetWaitStep(DWORD milliseconds) { g_queueWaitStep.store(milliseconds); }
 
+// A request is one block: the record, its list node and its texts, the path lower-cased as it is copied. A
+// refresh of thousands of files then takes one block per file rather than four, and the drain reads each
+// file's record and path from one place. PL_UtilFreeRecordList frees the block with its record; the node and
+// the texts inside it are no blocks of the pool's own, which passes over them.
 LONG RequestQueue::Add(LPCWSTR fileName, LPCWSTR second, LPCWSTR first) {
   if (!fileName) return E_FAIL;
   ShrPool* pool = m_owner->IdePool();
-  // The key is a lower-case copy: the caller's buffer is its own.
-  std::u16string key = text::ToLower(fileName);
+  const size_t pathUnits = text::Length(fileName) + 1;
+  const size_t secondUnits = second ? text::Length(second) + 1 : 0;
+  const size_t firstUnits = first ? text::Length(first) + 1 : 0;
+  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(
+      pool, sizeof(SccFileRecord) + sizeof(ShrListNode) + (pathUnits + secondUnits + firstUnits) * sizeof(WCHAR), 0));
+  if (!record) return E_OUTOFMEMORY;
+  auto* node = reinterpret_cast<ShrListNode*>(record + 1);
+  auto* at = reinterpret_cast<LPWSTR>(node + 1);
+  // The key is the lower-case copy: the caller's buffer is its own.
+  record->fullPath = at;
+  for (size_t i = 0; i < pathUnits; ++i) at[i] = text::ToLower(fileName[i]);
+  at += pathUnits;
+  if (second) {
+    record->libraryPath = std::char_traits<char16_t>::copy(at, second, secondUnits);
+    at += secondUnits;
+  }
+  if (first) record->exportName = std::char_traits<char16_t>::copy(at, first, firstUnits);
   qxlib::SccLockGuard guard(&m_owner->m_queueLock);
   if (!m_requests) m_requests = ShrListCreate(pool, 0);
   if (!m_keys) m_keys = ShrTableCreate(121, nullptr, 0, 0, pool, 0);
-  if (!m_requests || !m_keys) return E_OUTOFMEMORY;
-  int inserted = ShrTableInsert(m_keys, key.c_str());
-  if (inserted == 2) return 1;
-  if (inserted != 1) return E_OUTOFMEMORY;
-  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
-  if (!record) return E_OUTOFMEMORY;
-  record->exportName = PoolCopy(pool, first);
-  record->libraryPath = PoolCopy(pool, second);
-  record->fullPath = PoolCopy(pool, key.c_str());
-  if (!record->fullPath || !ShrListAppend(m_requests, record)) {
-    for (LPWSTR text : {record->exportName, record->libraryPath, record->fullPath})
-      if (text) ShrHeapFree(pool, text);
+  int inserted = m_requests && m_keys ? ShrTableInsert(m_keys, record->fullPath) : -1;
+  if (inserted != 1) {
     ShrHeapFree(pool, record);
-    return E_OUTOFMEMORY;
+    return inserted == 2 ? 1 : E_OUTOFMEMORY;
   }
+  PL_UtilAppendWithNode(m_requests, record, node);
   ++m_count;
   return 0;
 }

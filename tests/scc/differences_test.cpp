@@ -9,6 +9,7 @@
 
 #include "client_fixture.h"
 #include "entrydialogs/exportfile/export_file.h"
+#include "scc/request_queue.h"
 #include "testkit/automation_guard.h"
 
 namespace scctest {
@@ -213,6 +214,29 @@ TEST_F(DifferencesTest, EachStrategyDecidesOnRealFilesAndLibraries) {
   status = 0x4001;
   EXPECT_EQ(S_OK, m_scc->DiffEntries(m_local.c_str(), m_library.c_str(), kEntry, kSccDiffStrategy, &status, nullptr));
   EXPECT_EQ(0x21, status);
+}
+
+// A queued request keeps the library and the entry it was queued with: the drain compares that entry with
+// the export, which the archive alone would find unchanged.
+TEST_F(DifferencesTest, AQueuedEntryIsComparedWithTheEntryItWasQueuedWith) {
+  ConnectAlice();
+  AddExportedEntry();
+  WriteEntry(u"forward\r\nglobal type w_main from window\r\ninteger ii_count\r\nend type\r\nend forward\r\n");
+  const std::u16string plain = Path(u"alice\\notes.txt");
+  MakeFile("alice/notes.txt", "notes\n");
+  LPCWSTR names[] = {plain.c_str()};
+  ASSERT_EQ(S_OK, m_scc->Add(1, names, u"first", nullptr, nullptr));
+  RequestQueue* queue = m_scc->EnsureRequestQueue();
+  ASSERT_NE(nullptr, queue);
+  ASSERT_EQ(0, queue->Add(m_local.c_str(), m_library.c_str(), kEntry));
+  ASSERT_EQ(0, queue->Add(plain.c_str(), nullptr, nullptr));
+  ASSERT_EQ(S_OK, m_scc->DrainQueue());
+  LONG status = 0;
+  WCHAR version[MAX_PATH] = {};
+  ASSERT_EQ(S_OK, m_scc->GetCachedStatus(m_local.c_str(), &status, version));
+  EXPECT_EQ(0x21, status) << "the entry differs from its export";
+  ASSERT_EQ(S_OK, m_scc->GetCachedStatus(plain.c_str(), &status, version));
+  EXPECT_EQ(0x1, status) << "a plain file is compared with its archive";
 }
 
 TEST_F(DifferencesTest, AnEntryThatCannotBeReadIsLoggedAndStaysUndecided) {
