@@ -163,6 +163,34 @@ TEST_F(RequestQueueTest, AddQueuesEachFileOnceWithoutTouchingTheCallersText) {
   EXPECT_EQ(2u, queue->Count());
 }
 
+// Requests share the queue's chunks and a drain hands them back for the next ones: each request of two
+// drains in a row, one of them longer than a chunk, reaches the provider and the cache by its own path.
+TEST_F(RequestQueueTest, EveryRequestOfSeveralChunksAndDrainsIsRefreshedByItsOwnPath) {
+  ConnectClient(1);
+  RequestQueue* queue = m_sourceControl->EnsureRequestQueue();
+  ASSERT_NE(nullptr, queue);
+  for (const char16_t* prefix : {u"f", u"g"}) {
+    SCOPED_TRACE(text::ToUtf8(prefix));
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < 300; ++i) paths.push_back(u"T:\\alice\\" + std::u16string(prefix) + text::FromUtf8(std::to_string(i)) + u".txt");
+    paths.insert(paths.begin() + 150, u"T:\\alice\\" + std::u16string(9000, prefix[0]) + u".txt");
+    for (const std::u16string& path : paths) {
+      ASSERT_EQ(0, queue->Add(path.c_str(), nullptr, nullptr));
+      ASSERT_EQ(1, queue->Add(text::ToUpper(path).c_str(), nullptr, nullptr)) << "queued before";
+    }
+    EXPECT_EQ(paths.size(), queue->Count());
+    g_queueFrame = {};
+    ASSERT_EQ(S_OK, m_sourceControl->DrainQueue());
+    automation::PumpMessages();
+    EXPECT_EQ((std::vector<LPARAM>{static_cast<LPARAM>(paths.size())}), g_queueFrame.refreshedCounts);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      LONG status = -7;
+      WCHAR version[MAX_PATH] = {};
+      EXPECT_EQ(S_OK, m_sourceControl->GetCachedStatus(paths[i].c_str(), &status, version)) << text::ToUtf8(paths[i]).substr(0, 40);
+    }
+  }
+}
+
 TEST_F(RequestQueueTest, TheUiThreadDrainsWhatTheThreadHandsOverWhileItsTimerKeepsFiring) {
   ConnectClient(0);
   LONG multithreaded = 1;
