@@ -236,7 +236,7 @@ void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceM
   m_parsedAncestors[LowerName(sourceName)] = AncestorIn(model, SplitEntryName(sourceName).first);
 }
 
-bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model) {
+bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, std::string_view bytes, SourceModel* model) {
   if (m_readAhead.empty()) return false;
   auto kept = m_readAhead.find(LowerName(sourceName));
   if (kept == m_readAhead.end()) return false;
@@ -361,7 +361,7 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
   // change the entry's time alone, and that commit writes the journal and waits on the disk.
   KeepCompiled keep;
   if (run)
-    keep = [&](std::u16string_view compiledName, const std::string& compiled) {
+    keep = [&](std::u16string_view compiledName, std::string_view compiled) {
       std::string stored;
       const std::u16string name(compiledName);
       return run->Compiled(library, compiledName) && ReadLibraryEntry(file, name.c_str(), &stored) &&
@@ -437,7 +437,7 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
       int compiled = CompileSourceEntries(
           library, stale, options, &failures,
           [&](std::u16string_view source, const SourceModel& model) { index.NoteParsed(source, model); },
-          [&](std::u16string_view source, const std::string& bytes, SourceModel* model) {
+          [&](std::u16string_view source, std::string_view bytes, SourceModel* model) {
             return index.TakeReadAhead(source, bytes, model);
           });
       index.LendLibrary({}, nullptr);

@@ -63,7 +63,7 @@ class SessionClassIndex {
   void NoteParsed(std::u16string_view sourceName, const SourceModel& model);
   // The model of a source of the lent library that an ancestor's look-up parsed (without options) from these
   // same bytes, moved into *model; false when there is none. Each is handed out once.
-  bool TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model);
+  bool TakeReadAhead(std::u16string_view sourceName, std::string_view bytes, SourceModel* model);
 
   // An index kept from one change to the next: each library's stamp is taken, through the handle stampHandle
   // gives for its path, before it is listed. Changes made through those handles are noted with NoteStored or

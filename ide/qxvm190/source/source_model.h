@@ -114,6 +114,10 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
 // given, gets the digest of all the bytes (as SourceDigest) when the source reads.
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
                       SourceError* error, uint32_t* digest = nullptr);
+// The same for bytes that already lie in UTF-16 units: units holds the bytes' first bytes / 2 units (and the odd
+// byte after them, if any). The text is read where it lies.
+bool ParseSourceUnits(const char16_t* units, size_t bytes, const SourceParseOptions& options, SourceModel* model,
+                      SourceError* error, uint32_t* digest = nullptr);
 // For a model that ParseSource read without options: the checks that options add, so that the answer is the one
 // ParseSource with them gives for the same text. False with the first error (the model is then emptied).
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error);

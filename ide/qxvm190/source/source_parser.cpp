@@ -50,11 +50,14 @@ std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(
 
 class SourceParser {
  public:
-  SourceParser(const SourceLexResult& lexed, const SourceParseOptions& options, SourceModel* model)
-      : m_lines(lexed.lines), m_options(options), m_model(*model) {}
+  // reader, when given, hands out the lines of the text as the parse asks for them.
+  SourceParser(SourceLineReader* reader, const SourceParseOptions& options, SourceModel* model)
+      : m_reader(reader), m_options(options), m_model(*model) {}
 
+  // A line the reader cannot cut ends the lines; the caller reports it. The checks of the whole wait for a text
+  // that reads to its end.
   bool Parse(SourceError* error) {
-    bool ok = ParseTopLevel() && CheckWhole();
+    bool ok = ParseTopLevel() && !m_reader->Failed() && CheckWhole();
     if (!ok && error) *error = {m_errorLine, m_errorMessage};
     return ok;
   }
@@ -97,8 +100,8 @@ class SourceParser {
   }
 
   bool ParseTopLevel() {
-    for (m_at = 0; m_at < m_lines.size(); ++m_at) {
-      const SourceLine& line = m_lines[m_at];
+    while (NextLine()) {
+      const SourceLine& line = m_line;
       if (line.tokens.size() == 1 && WordAtIs(line, 0, u"forward")) {
         if (!ParseForward()) return false;
       } else if (line.tokens.size() == 2 && WordAtIs(line, 1, u"prototypes") &&
@@ -125,14 +128,14 @@ class SourceParser {
 
   // The lines of a block up to its closing line; false when the text ends first.
   bool NextInBlock(int openLine, std::u16string_view opening, std::u16string_view closing) {
-    if (++m_at < m_lines.size()) return true;
+    if (NextLine()) return true;
     return Fail(openLine, Quoted(opening) + u" is not closed by " + Quoted(closing));
   }
 
   bool ParseForward() {
-    int open = m_lines[m_at].number;
+    int open = m_line.number;
     while (NextInBlock(open, u"forward", u"end forward")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"forward")) return true;
       if (WordAtIs(line, 0, u"type") || (WordAtIs(line, 0, u"global") && WordAtIs(line, 1, u"type"))) {
         if (!ParseType(true)) return false;
@@ -191,7 +194,7 @@ class SourceParser {
   }
 
   bool ParseVariables() {
-    const SourceLine& header = m_lines[m_at];
+    const SourceLine& header = m_line;
     VariableScope scope;
     if (WordAtIs(header, 0, u"global")) {
       scope = VariableScope::Global;
@@ -204,7 +207,7 @@ class SourceParser {
     }
     int open = header.number;
     while (NextInBlock(open, u"variables", u"end variables")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"variables")) return true;
       size_t i = 0;
       std::u16string access;
@@ -240,7 +243,7 @@ class SourceParser {
   }
 
   bool ParseType(bool inForward) {
-    const SourceLine& header = m_lines[m_at];
+    const SourceLine& header = m_line;
     SourceType type;
     size_t i = 0;
     if (WordAtIs(header, 0, u"global")) {
@@ -271,7 +274,7 @@ class SourceParser {
     std::unordered_set<std::u16string> eventNames;
     std::unordered_set<std::u16string> propertyNames;
     while (NextInBlock(open, opening, u"end type")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"type")) return AddType(std::move(type));
       if (WordAtIs(line, 0, u"event")) {
         SourceEvent event;
@@ -444,9 +447,9 @@ class SourceParser {
   }
 
   bool ParsePrototypes() {
-    int open = m_lines[m_at].number;
+    int open = m_line.number;
     while (NextInBlock(open, u"prototypes", u"end prototypes")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"prototypes")) return true;
       SourceScript script;
       if (!IsAccessWord(WordAt(line, 0)) || !(WordAtIs(line, 1, u"function") || WordAtIs(line, 1, u"subroutine")))
@@ -457,7 +460,7 @@ class SourceParser {
   }
 
   bool ParseFunctionScript() {
-    const SourceLine& line = m_lines[m_at];
+    const SourceLine& line = m_line;
     SourceScript script;
     if (!ParseScriptHeader(line, false, &script)) return false;
     if (!script.externalLibrary.empty()) return Fail(line.number, u"an external function has no body");
@@ -468,7 +471,7 @@ class SourceParser {
 
   // "on owner.event", "on event" or "on event;": an event without owner belongs to the type declared last.
   bool ParseEventScript() {
-    const SourceLine& line = m_lines[m_at];
+    const SourceLine& line = m_line;
     SourceScript script;
     script.kind = ScriptKind::Event;
     script.line = line.number;
@@ -500,11 +503,11 @@ class SourceParser {
     std::vector<int>& openIfs = m_openIfs;
     openIfs.clear();
     while (true) {
-      if (++m_at >= m_lines.size()) {
+      if (!NextLine()) {
         return Fail(script->line,
                     Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
       }
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
         if (SourceWordIs(what, u"if")) {
@@ -547,7 +550,7 @@ class SourceParser {
 
   // Checks that need every declaration: parents, ancestry without cycles, and known names.
   bool CheckWhole() {
-    if (m_lines.empty()) return Fail(1, u"empty source");
+    if (!m_sawLine) return Fail(1, u"empty source");
     return CheckDeclarations();
   }
 
@@ -640,10 +643,19 @@ class SourceParser {
     return true;
   }
 
-  const std::vector<SourceLine>& m_lines;
+  // The line read last; its tokens last until the next is read, so a block keeps what it needs of its opening
+  // line before it reads on.
+  bool NextLine() {
+    if (!m_reader || !m_reader->Next(&m_line)) return false;
+    m_sawLine = true;
+    return true;
+  }
+
+  SourceLineReader* m_reader;
+  SourceLine m_line;
+  bool m_sawLine = false;
   const SourceParseOptions& m_options;
   SourceModel& m_model;
-  size_t m_at = 0;
   std::u16string m_lastType;
   std::unordered_map<std::u16string, size_t> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
@@ -661,16 +673,24 @@ namespace {
 bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
                      SourceError* error, SourceDigester* digest) {
   *model = {};
-  SourceLexResult lexed = LexSource(text, digest);
-  if (lexed.errorLine) {
-    if (error) *error = {lexed.errorLine, lexed.errorMessage};
+  SourceLineReader reader(text, digest);
+  SourceError parseError;
+  bool parsed = SourceParser(&reader, options, model).Parse(&parseError);
+  // A line that is not source is the error wherever it lies, as if the whole text had been cut first.
+  if (!parsed) reader.Finish();
+  if (reader.Failed()) {
+    if (error) *error = {reader.ErrorLine(), std::u16string(reader.ErrorMessage())};
+    *model = {};
     return false;
   }
-  model->lineCount = lexed.lineCount;
   // Callers never see half a model.
-  if (SourceParser(lexed, options, model).Parse(error)) return true;
-  *model = {};
-  return false;
+  if (!parsed) {
+    if (error) *error = std::move(parseError);
+    *model = {};
+    return false;
+  }
+  model->lineCount = reader.LineCount();
+  return true;
 }
 
 }  // namespace
@@ -681,17 +701,22 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
 }
 
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
-  static const SourceLexResult kNoText;
-  if (SourceParser(kNoText, options, model).Check(error)) return true;
+  if (SourceParser(nullptr, options, model).Check(error)) return true;
   *model = {};
   return false;
 }
 
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
                       SourceError* error, uint32_t* digest) {
-  std::u16string text(bytes / 2, u'\0');
-  if (data && bytes) std::memcpy(text.data(), data, text.size() * 2);
-  if (!text.empty() && text.back() == u'\0') text.pop_back();
+  std::u16string units((bytes + 1) / 2, u'\0');
+  if (data && bytes) std::memcpy(units.data(), data, bytes);
+  return ParseSourceUnits(units.data(), bytes, options, model, error, digest);
+}
+
+bool ParseSourceUnits(const char16_t* units, size_t bytes, const SourceParseOptions& options, SourceModel* model,
+                      SourceError* error, uint32_t* digest) {
+  std::u16string_view text(units, bytes / 2);
+  if (!text.empty() && text.back() == u'\0') text.remove_suffix(1);
   if (bytes % 2) {
     *model = {};
     int line = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
@@ -702,7 +727,8 @@ bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& 
   // The text's own bytes go through the lexer; a final NUL, left out of the text, follows them.
   SourceDigester digester;
   if (!ParseSourceText(text, options, model, error, &digester)) return false;
-  if (text.size() * 2 < bytes) digester.Add(static_cast<const char*>(data) + text.size() * 2, bytes - text.size() * 2);
+  if (text.size() * 2 < bytes)
+    digester.Add(reinterpret_cast<const char*>(units) + text.size() * 2, bytes - text.size() * 2);
   *digest = digester.value;
   return true;
 }
