@@ -85,7 +85,7 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
 
 struct IndexedLibrary {
   size_t position;
-  std::unordered_map<std::u16string, size_t>* objects;
+  SessionClassIndex::ByName* objects;
 };
 
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
@@ -182,14 +182,14 @@ bool SessionClassIndex::IsKnown(std::u16string_view name) {
   const MachineModel& machine = MachineModel::Get();
   if (machine.FindClass(cls) || machine.FindType(cls) != kNoClassId) return true;
   if (!m_read) ReadLibraries();
-  return m_objects.count(LowerName(cls)) > 0;
+  return m_objects.count(cls) > 0;
 }
 
 std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (!m_read) ReadLibraries();
-  std::u16string key = LowerName(name);
-  auto known = m_ancestors.find(key);
+  auto known = m_ancestors.find(name);
   if (known != m_ancestors.end()) return known->second;
+  std::u16string key = LowerName(name);
   std::u16string ancestor;
   auto indexed = m_objects.find(key);
   const std::u16string* holder = indexed == m_objects.end() ? nullptr : &m_paths[indexed->second];

@@ -33,6 +33,9 @@ struct ReadAheadModel {
 // compiled entry. The libraries are read once, when a name is first asked.
 class SessionClassIndex {
  public:
+  // Objects by name: keys in lower case, asked with a name of any case.
+  using ByName = std::unordered_map<std::u16string, size_t, SourceNameHash, SourceNameEqual>;
+
   SessionClassIndex(VmSessionRecord* session, std::u16string extraLibrary)
       : m_session(session), m_extraLibrary(std::move(extraLibrary)) {}
   bool IsKnown(std::u16string_view name);
@@ -97,8 +100,8 @@ class SessionClassIndex {
   std::vector<std::u16string> m_paths;   // the libraries listed, in order
   std::vector<std::pair<HLIBRARY, LONGLONG>> m_stamps;  // by position in m_paths
   std::function<HLIBRARY(std::u16string_view path)> m_stampHandle;
-  std::unordered_map<std::u16string, size_t> m_objects;  // lower case: the first library holding it, in m_paths
-  std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
+  ByName m_objects;  // the first library holding it, in m_paths
+  std::unordered_map<std::u16string, std::u16string, SourceNameHash, SourceNameEqual> m_ancestors;  // as AncestorOf answered
   std::u16string m_lentPath;
   HLIBRARY m_lent = nullptr;
   const std::unordered_set<std::u16string>* m_lentEntries = nullptr;

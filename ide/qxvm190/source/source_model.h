@@ -93,6 +93,30 @@ struct SourceModel {
   int lineCount = 0;
 };
 
+// Names compare with the ASCII letters folded, as their lower-case copies would, without making the copies.
+inline char16_t FoldSourceChar(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+inline bool SameSourceName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && FoldSourceChar(a[i]) != FoldSourceChar(b[i])) return false;
+  return true;
+}
+// Hash and equality of names so compared, for a set or map that is asked with a view of any case.
+struct SourceNameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view name) const noexcept {
+    uint64_t h = 1469598103934665603u;
+    for (char16_t c : name) h = (h ^ FoldSourceChar(c)) * 1099511628211u;
+    return static_cast<size_t>(h);
+  }
+};
+struct SourceNameEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return SameSourceName(a, b); }
+};
+
 struct SourceError {
   int line = 0;  // 1-based
   std::u16string message;

@@ -48,6 +48,36 @@ std::u16string_view AncestorClass(std::u16string_view ancestor) {
 
 std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
+// The types of a model by name; the views are of the names the model holds.
+using TypesByName = std::unordered_map<std::u16string_view, const SourceType*, SourceNameHash, SourceNameEqual>;
+
+// The names met on a walk along a chain: compared in a list while it is short, in a set once it is long.
+template <typename Name>
+class SeenNames {
+ public:
+  bool Contains(std::u16string_view name) const {
+    if (!m_many.empty()) return m_many.count(name) > 0;
+    for (const auto& seen : m_few)
+      if (SameSourceName(seen, name)) return true;
+    return false;
+  }
+  // A name not met before.
+  void Add(Name name) {
+    if (!m_many.empty()) {
+      m_many.insert(std::move(name));
+      return;
+    }
+    m_few.push_back(std::move(name));
+    if (m_few.size() > kFew)
+      for (auto& seen : m_few) m_many.insert(std::move(seen));
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::vector<Name> m_few;
+  std::unordered_set<Name, SourceNameHash, SourceNameEqual> m_many;
+};
+
 class SourceParser {
  public:
   // reader, when given, hands out the lines of the text as the parse asks for them.
@@ -271,8 +301,11 @@ class SourceParser {
 
     int open = header.number;
     std::u16string opening = u"type " + type.name;
-    std::unordered_set<std::u16string> eventNames;
-    std::unordered_set<std::u16string> propertyNames;
+    // Views of the names' tokens: the text outlives the parse.
+    auto& eventNames = m_eventNames;
+    auto& propertyNames = m_propertyNames;
+    eventNames.clear();
+    propertyNames.clear();
     while (NextInBlock(open, opening, u"end type")) {
       const SourceLine& line = m_line;
       if (IsEnd(line, u"type")) return AddType(std::move(type));
@@ -285,7 +318,7 @@ class SourceParser {
         if (SymbolAt(line, at, u"(") && !ParseArguments(line, &at, &event.arguments)) return false;
         if (at != line.tokens.size())
           return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after the event");
-        if (!eventNames.insert(LowerSourceName(event.name)).second)
+        if (!eventNames.insert(WordAt(line, 1)).second)
           return Fail(line.number, u"duplicate event " + Quoted(event.name));
         type.events.push_back(std::move(event));
         continue;
@@ -294,7 +327,8 @@ class SourceParser {
       property.line = line.number;
       if (!ParseDeclaration(line, 0, &property.type, &property.name, &property.array, &property.value))
         return false;
-      if (!propertyNames.insert(LowerSourceName(property.name)).second)
+      // ParseDeclaration took the name from the second token.
+      if (!propertyNames.insert(WordAt(line, 1)).second)
         return Fail(line.number, u"duplicate property " + Quoted(property.name));
       type.properties.push_back(std::move(property));
     }
@@ -435,13 +469,49 @@ class SourceParser {
     return key;
   }
 
+  // The hash of ScriptKey(script), taken without building the key.
+  static size_t ScriptKeyHash(const SourceScript& script) {
+    uint64_t h = 1469598103934665603u;
+    auto add = [&](std::u16string_view part) {
+      for (char16_t c : part) h = (h ^ FoldSourceChar(c)) * 1099511628211u;
+    };
+    add(script.owner);
+    add(u".");
+    add(script.name);
+    add(u"(");
+    for (const auto& argument : script.arguments) {
+      if (argument.variadic) {
+        add(u"...,");
+        continue;
+      }
+      add(argument.type);
+      add(argument.array ? u"[]," : u",");
+    }
+    return static_cast<size_t>(h);
+  }
+
+  // Whether a script of the list has the same key: keys are built only for scripts whose hashes meet.
+  bool HasScriptKey(const std::vector<SourceScript>& scripts, const std::unordered_multimap<size_t, size_t>& keys,
+                    size_t hash, const SourceScript& script) {
+    auto [first, last] = keys.equal_range(hash);
+    if (first == last) return false;
+    const std::u16string key = ScriptKey(script);
+    for (auto at = first; at != last; ++at)
+      if (ScriptKey(scripts[at->second]) == key) return true;
+    return false;
+  }
+
   bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
     auto& keys = scripts == &m_model.prototypes ? m_prototypeKeys : m_scriptKeys;
-    if (!keys.insert(ScriptKey(script)).second) {
+    size_t hash = ScriptKeyHash(script);
+    if (HasScriptKey(*scripts, keys, hash, script)) {
         return Fail(script.line, u"duplicate " + std::u16string(script.kind == ScriptKind::Event ? u"event script "
                                                                                                     : u"function ") +
                                      Quoted(script.name));
     }
+    keys.emplace(hash, scripts->size());
+    // Room for a typical object's scripts at once, rather than moving them all at each doubling.
+    if (scripts->empty()) scripts->reserve(16);
     scripts->push_back(std::move(script));
     return true;
   }
@@ -555,28 +625,32 @@ class SourceParser {
   }
 
   bool CheckDeclarations() {
-    std::map<std::u16string, const SourceType*> byName;
-    for (const auto& type : m_model.types) byName[LowerSourceName(type.name)] = &type;
+    TypesByName byName;
+    for (const auto& type : m_model.types) byName[type.name] = &type;
     for (const auto& type : m_model.types) {
       if (type.forwardOnly)
         return Fail(type.line, u"type " + Quoted(type.name) + u" is declared forward but never defined");
-      if (!type.parent.empty() && !byName.count(LowerSourceName(type.parent)))
+      if (!type.parent.empty() && !byName.count(std::u16string_view(type.parent)))
         return Fail(type.line, u"unknown parent " + Quoted(type.parent) + u" of type " + Quoted(type.name));
     }
     for (const auto& type : m_model.types) {
-      if (!CheckChain(type, byName, [](const SourceType& t) { return t.ancestor; }, u"ancestry")) return false;
-      if (!CheckChain(type, byName, [](const SourceType& t) { return t.parent; }, u"parents")) return false;
+      if (!CheckChain(type, byName, [](const SourceType& t) -> const std::u16string& { return t.ancestor; },
+                      u"ancestry"))
+        return false;
+      if (!CheckChain(type, byName, [](const SourceType& t) -> const std::u16string& { return t.parent; },
+                      u"parents"))
+        return false;
     }
     for (const auto& type : m_model.types) {
       if (type.global && !CheckChainAcrossEntries(type, byName)) return false;
     }
     for (const auto& script : m_model.scripts) {
-      if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(LowerSourceName(script.owner)))
+      if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(std::u16string_view(script.owner)))
         return Fail(script.line, u"event script of an unknown object " + Quoted(script.owner));
     }
     if (!m_options.isKnownClass) return true;
     auto known = [&](std::u16string_view name) {
-      return IsBuiltinType(name) || byName.count(LowerSourceName(name)) || m_options.isKnownClass(name);
+      return IsBuiltinType(name) || byName.count(name) || m_options.isKnownClass(name);
     };
     for (const auto& type : m_model.types) {
       if (!known(AncestorClass(type.ancestor)))
@@ -610,15 +684,17 @@ class SourceParser {
   }
 
   template <typename Next>
-  bool CheckChain(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName, Next next,
-                  std::u16string_view what) {
-    std::set<std::u16string> seen{LowerSourceName(start.name)};
+  bool CheckChain(const SourceType& start, const TypesByName& byName, Next next, std::u16string_view what) {
+    SeenNames<std::u16string_view> seen;
+    seen.Add(start.name);
     const SourceType* at = &start;
     while (true) {
-      auto found = byName.find(LowerSourceName(next(*at)));
+      auto found = byName.find(std::u16string_view(next(*at)));
       if (found == byName.end()) return true;
       at = found->second;
-      if (!seen.insert(LowerSourceName(at->name)).second) {
+      bool again = seen.Contains(at->name);
+      if (!again) seen.Add(at->name);
+      if (again) {
         if (at != &start) return true;  // a cycle further up is reported from its own members
         return Fail(start.line, u"cyclic " + std::u16string(what) + u" of type " + Quoted(start.name));
       }
@@ -628,17 +704,17 @@ class SourceParser {
   // An ancestry that runs through other entries and back to this type. The walk stops at a class declared
   // nowhere, at a control's class ("A`item"), and at a cycle that does not come back here (its own entries
   // report it).
-  bool CheckChainAcrossEntries(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName) {
+  bool CheckChainAcrossEntries(const SourceType& start, const TypesByName& byName) {
     if (!m_options.ancestorOf) return true;
-    std::u16string own = LowerSourceName(start.name);
-    std::set<std::u16string> seen{own};
+    SeenNames<std::u16string> seen;  // beside the type's own name
     std::u16string next = start.ancestor;
     while (!next.empty() && next.find(u'`') == std::u16string::npos) {
-      std::u16string name = LowerSourceName(next);
-      if (name == own) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
-      if (!seen.insert(name).second) return true;
-      auto found = byName.find(name);
-      next = found != byName.end() ? found->second->ancestor : m_options.ancestorOf(next);
+      if (SameSourceName(next, start.name)) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
+      if (seen.Contains(next)) return true;
+      auto found = byName.find(std::u16string_view(next));
+      std::u16string after = found != byName.end() ? found->second->ancestor : m_options.ancestorOf(next);
+      seen.Add(std::move(next));
+      next = std::move(after);
     }
     return true;
   }
@@ -659,8 +735,12 @@ class SourceParser {
   std::u16string m_lastType;
   std::unordered_map<std::u16string, size_t> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
-  std::unordered_set<std::u16string> m_scriptKeys;
-  std::unordered_set<std::u16string> m_prototypeKeys;
+  // Hash of each script's key: its position in the model's scripts, or prototypes.
+  std::unordered_multimap<size_t, size_t> m_scriptKeys;
+  std::unordered_multimap<size_t, size_t> m_prototypeKeys;
+  // The names of the type being read, kept from one type to the next.
+  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_eventNames;
+  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_propertyNames;
   std::vector<int> m_openIfs;  // the lines of the "if" blocks open in the body being read
   int m_errorLine = 0;
   std::u16string m_errorMessage;
