@@ -62,64 +62,88 @@ bool SourceLineReader::Next(SourceLine* out) {
   if (m_errorLine) return false;
   const char16_t* at = m_at;
   const char16_t* const textEnd = m_end;
+  // A CR ends a line only before its LF or at the end of the text; anywhere else it is a control character.
+  auto endsLine = [&](const char16_t* i) {
+    return *i == u'\n' || (*i == u'\r' && (i + 1 == textEnd || i[1] == u'\n'));
+  };
   while (at < textEnd) {
-    const char16_t* lineEnd = FindLineFeed(at, textEnd);
     const char16_t* const lineBegin = at;
-    at = lineEnd == textEnd ? textEnd : lineEnd + 1;
-    // The line's bytes go into the digest before its tokens are cut: the tokens' work does not wait on the
-    // digest's chain of multiplies, so the two run side by side, and the digest takes a whole line at a time.
-    DigestTo(at);
-    if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
-    std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
     ++m_number;
     // An export file's header and comments lines are not source; the comment is free text.
-    if (m_number == 1 && lineText.starts_with(u"$QXExportHeader$")) {
-      m_exportHeader = true;
-      continue;
+    if (m_number <= 2) {
+      const char16_t* lineEnd = FindLineFeed(at, textEnd);
+      const char16_t* next = lineEnd == textEnd ? textEnd : lineEnd + 1;
+      if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
+      std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
+      bool header = m_number == 1 && lineText.starts_with(u"$QXExportHeader$");
+      if (header) m_exportHeader = true;
+      if (header || (m_number == 2 && m_exportHeader && lineText.starts_with(u"$QXExportComments$"))) {
+        at = next;
+        DigestTo(at);
+        continue;
+      }
     }
-    if (m_number == 2 && m_exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
+    // The tokens are cut in the one pass that finds the line's end.
     m_tokens.clear();
-    for (const char16_t* i = lineBegin; i != lineEnd;) {
+    const char16_t* i = lineBegin;
+    const char16_t* lineEnd = textEnd;
+    while (i != textEnd) {
       char16_t c = *i;
       if (c == u' ' || c == u'\t') {
         ++i;
         continue;
       }
-      if (IsSourceBinary(c) || c == u'\r') {
-        m_at = at;
+      if (c == u'\n' || c == u'\r') {
+        if (endsLine(i)) {
+          lineEnd = i;
+          break;
+        }
+        m_at = textEnd;
+        return Fail(u"not source text: control character in the line");
+      }
+      if (IsSourceBinary(c)) {
+        m_at = textEnd;
         return Fail(u"not source text: control character in the line");
       }
       const char16_t* start = i;
       TokenKind kind;
+      // A line's end is no word part: the words' loops stop at it by themselves.
       if (IsSourceWordStart(c) || IsSourceDigit(c)) {
         kind = TokenKind::Word;
         ++i;
         if (IsSourceDigit(c)) {
-          while (i != lineEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
+          while (i != textEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
         } else {
-          while (i != lineEnd && IsSourceWordPart(*i)) ++i;
+          while (i != textEnd && IsSourceWordPart(*i)) ++i;
         }
       } else if (c == u'"' || c == u'\'') {
         kind = TokenKind::String;
         ++i;
         // "~" takes the next character, which may be the closing quote.
-        while (i != lineEnd && *i != c) {
-          if (*i == u'~' && ++i == lineEnd) break;
+        bool closed = false;
+        while (i != textEnd && !endsLine(i)) {
+          if (*i == c) {
+            closed = true;
+            break;
+          }
+          if (*i == u'~' && (++i == textEnd || endsLine(i))) break;
           ++i;
         }
-        if (i == lineEnd) {
-          m_at = at;
+        if (!closed) {
+          m_at = textEnd;
           return Fail(u"string not closed");
         }
         ++i;
-      } else if (c == u'/' && i + 1 != lineEnd && i[1] == u'/') {
+      } else if (c == u'/' && i + 1 != textEnd && i[1] == u'/') {
+        lineEnd = FindLineFeed(i, textEnd);
+        if (lineEnd != i && lineEnd[-1] == u'\r') --lineEnd;
         break;
       } else {
         // "::" and "..." are one symbol each; any other character is a symbol of its own.
         kind = TokenKind::Symbol;
-        if (c == u'.' && lineEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
+        if (c == u'.' && textEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
           i += 3;
-        } else if (c == u':' && lineEnd - i >= 2 && i[1] == u':') {
+        } else if (c == u':' && textEnd - i >= 2 && i[1] == u':') {
           i += 2;
         } else {
           ++i;
@@ -127,10 +151,14 @@ bool SourceLineReader::Next(SourceLine* out) {
       }
       m_tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
     }
+    at = lineEnd;
+    if (at != textEnd && *at == u'\r') ++at;
+    if (at != textEnd && *at == u'\n') ++at;
+    DigestTo(at);
     if (m_tokens.empty()) continue;
     m_at = at;
     out->number = m_number;
-    out->text = lineText;
+    out->text = std::u16string_view(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
     out->tokens = m_tokens;
     return true;
   }
