@@ -185,7 +185,7 @@ bool SessionClassIndex::IsKnown(std::u16string_view name) {
   return m_objects.count(cls) > 0;
 }
 
-std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
+const std::u16string& SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (!m_read) ReadLibraries();
   auto known = m_ancestors.find(name);
   if (known != m_ancestors.end()) return known->second;
@@ -250,7 +250,7 @@ bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, std::strin
 SourceParseOptions SessionClassIndex::Options() {
   SourceParseOptions options;
   options.isKnownClass = [this](std::u16string_view name) { return IsKnown(name); };
-  options.ancestorOf = [this](std::u16string_view name) { return AncestorOf(name); };
+  options.ancestorOf = [this](std::u16string_view name) -> std::u16string_view { return AncestorOf(name); };
   return options;
 }
 

@@ -40,8 +40,9 @@ class SessionClassIndex {
       : m_session(session), m_extraLibrary(std::move(extraLibrary)) {}
   bool IsKnown(std::u16string_view name);
   // The ancestor, as written, of an object of the libraries: from its source, else from its compiled entry;
-  // empty for the machine's classes and for an object the libraries do not hold. Each object is read once.
-  std::u16string AncestorOf(std::u16string_view name);
+  // empty for the machine's classes and for an object the libraries do not hold. Each object is read once; the
+  // answer is kept by the index until the object is stored again.
+  const std::u16string& AncestorOf(std::u16string_view name);
   // Parse options that ask this index; it must outlive them.
   SourceParseOptions Options();
   // The error a library failed to open with, through the index or as noted; 0 when none is known. A library

@@ -127,8 +127,9 @@ struct SourceParseOptions {
   // ancestors and member types that the text does not declare are not checked.
   std::function<bool(std::u16string_view)> isKnownClass;
   // Answers the ancestor, as written, of an object declared elsewhere; empty when it has none or is not known.
-  // With it, an ancestry that leaves the text and comes back to one of its global types is a cycle.
-  std::function<std::u16string(std::u16string_view)> ancestorOf;
+  // With it, an ancestry that leaves the text and comes back to one of its global types is a cycle. The answer
+  // must stay valid until the parse ends.
+  std::function<std::u16string_view(std::u16string_view)> ancestorOf;
 };
 
 // Reads the text into model. False with the first error's line and message.

@@ -706,15 +706,14 @@ class SourceParser {
   // report it).
   bool CheckChainAcrossEntries(const SourceType& start, const TypesByName& byName) {
     if (!m_options.ancestorOf) return true;
-    SeenNames<std::u16string> seen;  // beside the type's own name
-    std::u16string next = start.ancestor;
-    while (!next.empty() && next.find(u'`') == std::u16string::npos) {
+    SeenNames<std::u16string_view> seen;  // beside the type's own name
+    std::u16string_view next = start.ancestor;
+    while (!next.empty() && next.find(u'`') == std::u16string_view::npos) {
       if (SameSourceName(next, start.name)) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
       if (seen.Contains(next)) return true;
-      auto found = byName.find(std::u16string_view(next));
-      std::u16string after = found != byName.end() ? found->second->ancestor : m_options.ancestorOf(next);
-      seen.Add(std::move(next));
-      next = std::move(after);
+      seen.Add(next);
+      auto found = byName.find(next);
+      next = found != byName.end() ? std::u16string_view(found->second->ancestor) : m_options.ancestorOf(next);
     }
     return true;
   }
