@@ -282,6 +282,44 @@ TEST(SourceModel, EachErrorIsReportedOnItsLine) {
   vmtest::ExpectRefused(cases);
 }
 
+// Names are checked against all names before them however many there are, in any case, and a declaration that
+// repeats none of them is kept.
+TEST(SourceModel, DuplicatesAreFoundAmongManyDeclarations) {
+  auto numbered = [](int count, const auto& line) {
+    std::u16string text;
+    for (int i = 1; i <= count; ++i) text += line(text::FromUtf8(std::to_string(i)));
+    return text;
+  };
+  const std::u16string properties =
+      u"global type w from window\n" + numbered(40, [](const std::u16string& n) { return u"long p" + n + u"\n"; });
+  const std::u16string events =
+      u"global type v from window\n" + numbered(30, [](const std::u16string& n) { return u"event e" + n + u"\n"; });
+  const std::u16string subroutines = numbered(
+      100, [](const std::u16string& n) { return u"public subroutine s" + n + u" (long a)\nend subroutine\n"; });
+  // Each type's ancestor is the next; the last one's is the first.
+  const std::u16string chain = numbered(30, [](const std::u16string& n) {
+    std::u16string next = n == u"30" ? u"1" : text::FromUtf8(std::to_string(std::stoi(text::ToUtf8(n)) + 1));
+    return u"global type a" + n + u" from a" + next + u"\nend type\n";
+  });
+  const std::u16string repeatedProperty = properties + u"string P25\nend type\n";
+  const std::u16string repeatedEvent = events + u"event E7 (long a)\nend type\n";
+  const std::u16string repeatedSubroutine = subroutines + u"private subroutine S37 (LONG b)\nend subroutine\n";
+  const vmtest::RefusedSource cases[] = {
+      {"the 41st property repeats the 25th", repeatedProperty, 42, u"duplicate property \"P25\""},
+      {"the 31st event repeats the 7th", repeatedEvent, 32, u"duplicate event \"E7\""},
+      {"the 101st subroutine repeats the 37th", repeatedSubroutine, 201, u"duplicate function \"S37\""},
+      {"an ancestry cycle through 30 types", chain, 1, u"cyclic ancestry of type \"a1\""},
+  };
+  vmtest::ExpectRefused(cases);
+
+  SourceModel model = Parsed(properties + u"string p41\nend type\n" + events + u"event e31\nend type\n" +
+                             subroutines + u"public subroutine s37 (string a)\nend subroutine\n");
+  ASSERT_EQ(2u, model.types.size());
+  EXPECT_EQ(41u, model.types[0].properties.size());
+  EXPECT_EQ(31u, model.types[1].events.size());
+  EXPECT_EQ(101u, model.scripts.size());
+}
+
 TEST(SourceModel, UnknownAncestorsAndTypesFailWhenClassesAreKnown) {
   const RefusedSource cases[] = {
       {"ancestor", u"global type w from w_nowhere\nend type\n", 1, u"unknown ancestor \"w_nowhere\""},

@@ -4,6 +4,7 @@
 #include "source/source_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -51,31 +52,76 @@ std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(
 // The types of a model by name; the views are of the names the model holds.
 using TypesByName = std::unordered_map<std::u16string_view, const SourceType*, SourceNameHash, SourceNameEqual>;
 
-// The names met on a walk along a chain: compared in a list while it is short, in a set once it is long.
-template <typename Name>
+// Names met so far (views of names that outlive it): compared in a list of its own while they are few, in a
+// set once they are many.
 class SeenNames {
  public:
   bool Contains(std::u16string_view name) const {
     if (!m_many.empty()) return m_many.count(name) > 0;
-    for (const auto& seen : m_few)
-      if (SameSourceName(seen, name)) return true;
+    for (size_t i = 0; i < m_count; ++i)
+      if (SameSourceName(m_few[i], name)) return true;
     return false;
   }
   // A name not met before.
-  void Add(Name name) {
+  void Add(std::u16string_view name) {
     if (!m_many.empty()) {
-      m_many.insert(std::move(name));
-      return;
+      m_many.insert(name);
+    } else if (m_count < kFew) {
+      m_few[m_count++] = name;
+    } else {
+      m_many.insert(m_few.begin(), m_few.end());
+      m_many.insert(name);
     }
-    m_few.push_back(std::move(name));
-    if (m_few.size() > kFew)
-      for (auto& seen : m_few) m_many.insert(std::move(seen));
+  }
+  // False when the name was met before.
+  bool Insert(std::u16string_view name) {
+    if (Contains(name)) return false;
+    Add(name);
+    return true;
+  }
+  void Clear() {
+    m_count = 0;
+    m_many.clear();
   }
 
  private:
   static constexpr size_t kFew = 16;
-  std::vector<Name> m_few;
-  std::unordered_set<Name, SourceNameHash, SourceNameEqual> m_many;
+  std::array<std::u16string_view, kFew> m_few;
+  size_t m_count = 0;
+  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_many;
+};
+
+// Hashes of the keys of scripts, each with the script's position: a list while they are few, a map once they
+// are many.
+class ScriptKeyHashes {
+ public:
+  // The positions whose hash is this one, each given to found until it answers true; true then.
+  template <typename Found>
+  bool Any(size_t hash, Found found) const {
+    if (!m_many.empty()) {
+      auto [first, last] = m_many.equal_range(hash);
+      for (auto at = first; at != last; ++at)
+        if (found(at->second)) return true;
+      return false;
+    }
+    for (const auto& [kept, position] : m_few)
+      if (kept == hash && found(position)) return true;
+    return false;
+  }
+  void Add(size_t hash, size_t position) {
+    if (m_many.empty() && m_few.size() < kFew) {
+      if (m_few.empty()) m_few.reserve(kFew);
+      m_few.emplace_back(hash, position);
+      return;
+    }
+    if (m_many.empty()) m_many.insert(m_few.begin(), m_few.end());
+    m_many.emplace(hash, position);
+  }
+
+ private:
+  static constexpr size_t kFew = 64;
+  std::vector<std::pair<size_t, size_t>> m_few;
+  std::unordered_multimap<size_t, size_t> m_many;
 };
 
 class SourceParser {
@@ -304,8 +350,8 @@ class SourceParser {
     // Views of the names' tokens: the text outlives the parse.
     auto& eventNames = m_eventNames;
     auto& propertyNames = m_propertyNames;
-    eventNames.clear();
-    propertyNames.clear();
+    eventNames.Clear();
+    propertyNames.Clear();
     while (NextInBlock(open, opening, u"end type")) {
       const SourceLine& line = m_line;
       if (IsEnd(line, u"type")) return AddType(std::move(type));
@@ -318,7 +364,7 @@ class SourceParser {
         if (SymbolAt(line, at, u"(") && !ParseArguments(line, &at, &event.arguments)) return false;
         if (at != line.tokens.size())
           return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after the event");
-        if (!eventNames.insert(WordAt(line, 1)).second)
+        if (!eventNames.Insert(WordAt(line, 1)))
           return Fail(line.number, u"duplicate event " + Quoted(event.name));
         type.events.push_back(std::move(event));
         continue;
@@ -328,7 +374,7 @@ class SourceParser {
       if (!ParseDeclaration(line, 0, &property.type, &property.name, &property.array, &property.value))
         return false;
       // ParseDeclaration took the name from the second token.
-      if (!propertyNames.insert(WordAt(line, 1)).second)
+      if (!propertyNames.Insert(WordAt(line, 1)))
         return Fail(line.number, u"duplicate property " + Quoted(property.name));
       type.properties.push_back(std::move(property));
     }
@@ -491,14 +537,13 @@ class SourceParser {
   }
 
   // Whether a script of the list has the same key: keys are built only for scripts whose hashes meet.
-  bool HasScriptKey(const std::vector<SourceScript>& scripts, const std::unordered_multimap<size_t, size_t>& keys,
-                    size_t hash, const SourceScript& script) {
-    auto [first, last] = keys.equal_range(hash);
-    if (first == last) return false;
-    const std::u16string key = ScriptKey(script);
-    for (auto at = first; at != last; ++at)
-      if (ScriptKey(scripts[at->second]) == key) return true;
-    return false;
+  bool HasScriptKey(const std::vector<SourceScript>& scripts, const ScriptKeyHashes& keys, size_t hash,
+                    const SourceScript& script) {
+    std::u16string key;
+    return keys.Any(hash, [&](size_t position) {
+      if (key.empty()) key = ScriptKey(script);
+      return ScriptKey(scripts[position]) == key;
+    });
   }
 
   bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
@@ -509,7 +554,7 @@ class SourceParser {
                                                                                                     : u"function ") +
                                      Quoted(script.name));
     }
-    keys.emplace(hash, scripts->size());
+    keys.Add(hash, scripts->size());
     // Room for a typical object's scripts at once, rather than moving them all at each doubling.
     if (scripts->empty()) scripts->reserve(16);
     scripts->push_back(std::move(script));
@@ -685,7 +730,7 @@ class SourceParser {
 
   template <typename Next>
   bool CheckChain(const SourceType& start, const TypesByName& byName, Next next, std::u16string_view what) {
-    SeenNames<std::u16string_view> seen;
+    SeenNames seen;
     seen.Add(start.name);
     const SourceType* at = &start;
     while (true) {
@@ -706,7 +751,7 @@ class SourceParser {
   // report it).
   bool CheckChainAcrossEntries(const SourceType& start, const TypesByName& byName) {
     if (!m_options.ancestorOf) return true;
-    SeenNames<std::u16string_view> seen;  // beside the type's own name
+    SeenNames seen;  // beside the type's own name
     std::u16string_view next = start.ancestor;
     while (!next.empty() && next.find(u'`') == std::u16string_view::npos) {
       if (SameSourceName(next, start.name)) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
@@ -735,11 +780,11 @@ class SourceParser {
   std::unordered_map<std::u16string, size_t> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
   // Hash of each script's key: its position in the model's scripts, or prototypes.
-  std::unordered_multimap<size_t, size_t> m_scriptKeys;
-  std::unordered_multimap<size_t, size_t> m_prototypeKeys;
+  ScriptKeyHashes m_scriptKeys;
+  ScriptKeyHashes m_prototypeKeys;
   // The names of the type being read, kept from one type to the next.
-  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_eventNames;
-  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_propertyNames;
+  SeenNames m_eventNames;
+  SeenNames m_propertyNames;
   std::vector<int> m_openIfs;  // the lines of the "if" blocks open in the body being read
   int m_errorLine = 0;
   std::u16string m_errorMessage;
