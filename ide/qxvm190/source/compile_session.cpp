@@ -107,7 +107,7 @@ std::u16string FullLibraryPath(const std::u16string& path) {
 // The ancestor written for the object's global type in a parsed model; empty when it declares none.
 std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) {
   for (const auto& type : model.types)
-    if (type.global && LowerName(type.name) == LowerName(object)) return type.ancestor;
+    if (type.global && SameSourceName(type.name, object)) return type.ancestor;
   return {};
 }
 

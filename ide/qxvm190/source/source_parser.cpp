@@ -331,7 +331,8 @@ class SourceParser {
     if (!WordAtIs(header, i, u"type") || WordAt(header, i + 1).empty() || !WordAtIs(header, i + 2, u"from") ||
         WordAt(header, i + 3).empty())
       return Fail(header.number, u"a type is declared as \"type <name> from <ancestor>\"");
-    type.name = std::u16string(WordAt(header, i + 1));
+    const std::u16string_view nameToken = WordAt(header, i + 1);
+    type.name = std::u16string(nameToken);
     type.ancestor = std::u16string(WordAt(header, i + 3));
     size_t end = i + 4;
     if (WordAtIs(header, end, u"within")) {
@@ -354,7 +355,7 @@ class SourceParser {
     propertyNames.Clear();
     while (NextInBlock(open, opening, u"end type")) {
       const SourceLine& line = m_line;
-      if (IsEnd(line, u"type")) return AddType(std::move(type));
+      if (IsEnd(line, u"type")) return AddType(std::move(type), nameToken);
       if (WordAtIs(line, 0, u"event")) {
         SourceEvent event;
         event.line = line.number;
@@ -382,14 +383,15 @@ class SourceParser {
   }
 
   // A forward declaration is completed by the full one with the same header.
-  bool AddType(SourceType type) {
-    auto [found, added] = m_typeIndex.emplace(LowerSourceName(type.name), m_model.types.size());
+  // nameToken is the name as the text holds it: the index keeps views of the text, which outlives the parse.
+  bool AddType(SourceType type, std::u16string_view nameToken) {
+    auto [found, added] = m_typeIndex.emplace(nameToken, m_model.types.size());
     if (!added) {
       auto& other = m_model.types[found->second];
       if (!other.forwardOnly || type.forwardOnly)
         return Fail(type.line, u"duplicate type " + Quoted(type.name));
-      if (LowerSourceName(other.ancestor) != LowerSourceName(type.ancestor) ||
-          LowerSourceName(other.parent) != LowerSourceName(type.parent) || other.global != type.global)
+      if (!SameSourceName(other.ancestor, type.ancestor) || !SameSourceName(other.parent, type.parent) ||
+          other.global != type.global)
         return Fail(type.line, u"type " + Quoted(type.name) + u" differs from its forward declaration");
       other = std::move(type);
       m_lastType = other.name;
@@ -777,7 +779,7 @@ class SourceParser {
   const SourceParseOptions& m_options;
   SourceModel& m_model;
   std::u16string m_lastType;
-  std::unordered_map<std::u16string, size_t> m_typeIndex;
+  std::unordered_map<std::u16string_view, size_t, SourceNameHash, SourceNameEqual> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
   // Hash of each script's key: its position in the model's scripts, or prototypes.
   ScriptKeyHashes m_scriptKeys;
