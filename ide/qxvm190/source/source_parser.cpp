@@ -625,7 +625,17 @@ class SourceParser {
                     Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
       }
       const SourceLine& line = m_line;
-      if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
+      // The statements that matter begin with a word whose length alone tells which it can be.
+      const std::u16string_view first = WordAt(line, 0);
+      bool isEnd = false, isIf = false, isElseIf = false, isElse = false, isCall = false;
+      switch (first.size()) {
+        case 2: isIf = SourceWordIs(first, u"if"); break;
+        case 3: isEnd = SourceWordIs(first, u"end"); break;
+        case 4: isElse = SourceWordIs(first, u"else"), isCall = !isElse && SourceWordIs(first, u"call"); break;
+        case 6: isElseIf = SourceWordIs(first, u"elseif"); break;
+        default: break;
+      }
+      if (isEnd && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
         if (SourceWordIs(what, u"if")) {
           if (openIfs.empty()) return Fail(line.number, u"\"end if\" without \"if\"");
@@ -645,8 +655,8 @@ class SourceParser {
         }
         continue;
       }
-      if (WordAtIs(line, 0, u"if") || WordAtIs(line, 0, u"elseif")) {
-        bool elseIf = WordAtIs(line, 0, u"elseif");
+      if (isIf || isElseIf) {
+        bool elseIf = isElseIf;
         size_t then = 1;
         while (then < line.tokens.size() && !WordAtIs(line, then, u"then")) ++then;
         if (then == line.tokens.size()) return Fail(line.number, Quoted(line.tokens[0].text) + u" without \"then\"");
@@ -654,11 +664,11 @@ class SourceParser {
         if (!elseIf && then + 1 == line.tokens.size()) openIfs.push_back(line.number);
         continue;
       }
-      if (WordAtIs(line, 0, u"else")) {
+      if (isElse) {
         if (openIfs.empty()) return Fail(line.number, u"\"else\" without \"if\"");
         continue;
       }
-      if (WordAtIs(line, 0, u"call")) {
+      if (isCall) {
         if (WordAt(line, 1).empty() || !SymbolAt(line, 2, u"::") || WordAt(line, 3).empty())
           return Fail(line.number, u"\"call\" names \"<ancestor>::<event>\"");
       }
