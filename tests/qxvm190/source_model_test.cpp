@@ -1,5 +1,6 @@
 // The Orvalang source model: each construct read into its declarations, each error found on its line, the
 // texts the executable wizard generates, and bad input refused without harm.
+#include "source/compiled_entry.h"
 #include "source/source_lexer.h"
 #include "source_test_support.h"
 
@@ -318,6 +319,34 @@ TEST(SourceModel, DuplicatesAreFoundAmongManyDeclarations) {
   EXPECT_EQ(41u, model.types[0].properties.size());
   EXPECT_EQ(31u, model.types[1].events.size());
   EXPECT_EQ(101u, model.scripts.size());
+}
+
+// A model that holds an earlier parse is read into as a new one would be: its scripts are reused in place, and
+// nothing of them may stay (kinds, texts, arguments, throws lists, external libraries, lines).
+TEST(SourceModel, AModelParsedAgainHoldsOnlyTheNewText) {
+  const std::u16string_view earlier =
+      u"global type w from window\nend type\n"
+      u"global prototypes\n"
+      u"public function long f (ref string a[], ...) library \"k.dll\"\n"
+      u"public subroutine g () throws e_io, e_bad\n"
+      u"end prototypes\n"
+      u"on w.open\nend on\n"
+      u"private function string of_a (readonly long a, blob b[]) throws e_io\nreturn \"\"\nend function\n"
+      u"public subroutine of_b (...)\nend subroutine\n"
+      u"public subroutine of_c ()\nend subroutine\n";
+  const std::u16string_view later =
+      u"global type v from window\nend type\n"
+      u"global prototypes\npublic subroutine h ()\nend prototypes\n"
+      u"public subroutine of_x (long x)\nend subroutine\n"
+      u"on v.close\nend on\n";
+  for (const std::u16string_view text : {later, earlier}) {
+    SCOPED_TRACE(text::ToUtf8(text.substr(0, 28)));
+    SourceModel fresh = Parsed(text);
+    SourceModel reused = Parsed(earlier);
+    SourceError error;
+    ASSERT_TRUE(ParseSource(text, {}, &reused, &error)) << text::ToUtf8(error.message);
+    EXPECT_EQ(qxvm::EncodeCompiledEntry(u'u', 1, 2, fresh), qxvm::EncodeCompiledEntry(u'u', 1, 2, reused));
+  }
 }
 
 TEST(SourceModel, UnknownAncestorsAndTypesFailWhenClassesAreKnown) {

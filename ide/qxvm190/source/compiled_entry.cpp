@@ -323,6 +323,7 @@ struct CompileBuffers {
   std::u16string units;  // the source's bytes, as UTF-16 units where the lexer reads them
   size_t bytes = 0;      // how many of their bytes the source has
   std::string compiled;
+  SourceModel model;  // a parse reuses the room of the one before
   std::string_view Bytes() const { return {reinterpret_cast<const char*>(units.data()), bytes}; }
 };
 
@@ -367,7 +368,7 @@ bool CompileSourceBytes(char16_t kind, CompileBuffers& buffers, LONG sourceTime,
   std::string* compiled = &buffers.compiled;
   const std::string_view bytes = buffers.Bytes();
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
-    SourceModel model;
+    SourceModel& model = buffers.model;
     uint32_t digest = 0;
     bool ok = false;
     if (readAhead && readAhead(&model)) {

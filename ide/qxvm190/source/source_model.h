@@ -45,6 +45,22 @@ struct SourceScript {
   std::u16string externalLibrary;  // a prototype of an external function: its "library" text
   int line = 0;
   int endLine = 0;  // the closing line; 0 for a prototype
+
+  // Back to a new script's state, its texts and lists keeping their room: a parse reuses the scripts of a model
+  // it is given. A field added above is reset here too.
+  void Clear() {
+    kind = ScriptKind::Function;
+    prototype = false;
+    access.clear();
+    returnType.clear();
+    owner.clear();
+    name.clear();
+    arguments.clear();
+    throws.clear();
+    externalLibrary.clear();
+    line = 0;
+    endLine = 0;
+  }
 };
 
 struct SourceProperty {

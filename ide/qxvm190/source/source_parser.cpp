@@ -133,7 +133,11 @@ class SourceParser {
   // A line the reader cannot cut ends the lines; the caller reports it. The checks of the whole wait for a text
   // that reads to its end.
   bool Parse(SourceError* error) {
-    bool ok = ParseTopLevel() && !m_reader->Failed() && CheckWhole();
+    bool ok = ParseTopLevel();
+    // The scripts of an earlier parse that this one did not reuse go.
+    m_model.scripts.resize(m_scriptCount);
+    m_model.prototypes.resize(m_prototypeCount);
+    ok = ok && !m_reader->Failed() && CheckWhole();
     if (!ok && error) *error = {m_errorLine, m_errorMessage};
     return ok;
   }
@@ -454,16 +458,16 @@ class SourceParser {
   bool ParseScriptHeader(const SourceLine& line, bool prototype, SourceScript* script) {
     script->prototype = prototype;
     script->line = line.number;
-    script->access = std::u16string(WordAt(line, 0));
+    script->access.assign(WordAt(line, 0));
     size_t i = 2;
     if (WordAtIs(line, 1, u"function")) {
       script->kind = ScriptKind::Function;
-      script->returnType = std::u16string(WordAt(line, i++));
+      script->returnType.assign(WordAt(line, i++));
       if (script->returnType.empty()) return Fail(line.number, u"a function needs a return type");
     } else {
       script->kind = ScriptKind::Subroutine;
     }
-    script->name = std::u16string(WordAt(line, i++));
+    script->name.assign(WordAt(line, i++));
     if (script->name.empty() || !SymbolAt(line, i, u"("))
       return Fail(line.number, u"\"<name>(\" expected after " + Quoted(RestOf(line, 0).substr(0, 40)));
     if (!ParseArguments(line, &i, &script->arguments)) return false;
@@ -480,7 +484,7 @@ class SourceParser {
       if (i + 1 >= line.tokens.size() || line.tokens[i + 1].kind != TokenKind::String)
         return Fail(line.number, u"\"library\" needs the library's name in quotes");
       std::u16string_view quoted = line.tokens[i + 1].text;
-      script->externalLibrary = std::u16string(quoted.substr(1, quoted.size() - 2));
+      script->externalLibrary.assign(quoted.substr(1, quoted.size() - 2));
       i += 2;
       if (WordAtIs(line, i, u"alias") && WordAtIs(line, i + 1, u"for") && i + 2 < line.tokens.size() &&
           line.tokens[i + 2].kind == TokenKind::String)
@@ -548,7 +552,22 @@ class SourceParser {
     });
   }
 
-  bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
+  // The next script of the list, in the place of a script of an earlier parse when the list has one: its texts
+  // and lists keep their room.
+  static SourceScript& ScriptSlot(std::vector<SourceScript>* scripts, size_t count) {
+    if (count < scripts->size()) {
+      SourceScript& script = (*scripts)[count];
+      script.Clear();
+      return script;
+    }
+    // Room for a typical object's scripts at once, rather than moving them all at each doubling.
+    if (scripts->empty()) scripts->reserve(16);
+    return scripts->emplace_back();
+  }
+
+  // Counts the script in the slot after the *count added so far, unless it repeats one of them.
+  bool AddScript(std::vector<SourceScript>* scripts, size_t* count) {
+    const SourceScript& script = (*scripts)[*count];
     auto& keys = scripts == &m_model.prototypes ? m_prototypeKeys : m_scriptKeys;
     size_t hash = ScriptKeyHash(script);
     if (HasScriptKey(*scripts, keys, hash, script)) {
@@ -556,10 +575,8 @@ class SourceParser {
                                                                                                     : u"function ") +
                                      Quoted(script.name));
     }
-    keys.Add(hash, scripts->size());
-    // Room for a typical object's scripts at once, rather than moving them all at each doubling.
-    if (scripts->empty()) scripts->reserve(16);
-    scripts->push_back(std::move(script));
+    keys.Add(hash, *count);
+    ++*count;
     return true;
   }
 
@@ -568,45 +585,45 @@ class SourceParser {
     while (NextInBlock(open, u"prototypes", u"end prototypes")) {
       const SourceLine& line = m_line;
       if (IsEnd(line, u"prototypes")) return true;
-      SourceScript script;
       if (!IsAccessWord(WordAt(line, 0)) || !(WordAtIs(line, 1, u"function") || WordAtIs(line, 1, u"subroutine")))
         return Fail(line.number, u"a prototype is \"<access> function\" or \"<access> subroutine\"");
-      if (!ParseScriptHeader(line, true, &script) || !AddScript(&m_model.prototypes, std::move(script))) return false;
+      SourceScript& script = ScriptSlot(&m_model.prototypes, m_prototypeCount);
+      if (!ParseScriptHeader(line, true, &script) || !AddScript(&m_model.prototypes, &m_prototypeCount)) return false;
     }
     return false;
   }
 
   bool ParseFunctionScript() {
     const SourceLine& line = m_line;
-    SourceScript script;
+    SourceScript& script = ScriptSlot(&m_model.scripts, m_scriptCount);
     if (!ParseScriptHeader(line, false, &script)) return false;
     if (!script.externalLibrary.empty()) return Fail(line.number, u"an external function has no body");
     bool function = script.kind == ScriptKind::Function;
     if (!ParseBody(&script, function ? u"function" : u"subroutine")) return false;
-    return AddScript(&m_model.scripts, std::move(script));
+    return AddScript(&m_model.scripts, &m_scriptCount);
   }
 
   // "on owner.event", "on event" or "on event;": an event without owner belongs to the type declared last.
   bool ParseEventScript() {
     const SourceLine& line = m_line;
-    SourceScript script;
+    SourceScript& script = ScriptSlot(&m_model.scripts, m_scriptCount);
     script.kind = ScriptKind::Event;
     script.line = line.number;
     size_t i = 1;
     if (SymbolAt(line, 2, u".")) {
-      script.owner = std::u16string(WordAt(line, 1));
-      script.name = std::u16string(WordAt(line, 3));
+      script.owner.assign(WordAt(line, 1));
+      script.name.assign(WordAt(line, 3));
       i = 4;
     } else {
       script.owner = m_lastType;
-      script.name = std::u16string(WordAt(line, 1));
+      script.name.assign(WordAt(line, 1));
       i = 2;
     }
     if (SymbolAt(line, i, u";")) ++i;
     if (script.name.empty() || i != line.tokens.size())
       return Fail(line.number, u"an event script begins \"on <object>.<event>\" or \"on <event>\"");
     if (!ParseBody(&script, u"on")) return false;
-    return AddScript(&m_model.scripts, std::move(script));
+    return AddScript(&m_model.scripts, &m_scriptCount);
   }
 
   // Statements up to "end <closing>", with their "if" blocks balanced and calls and strings checked.
@@ -792,6 +809,9 @@ class SourceParser {
   std::unordered_map<std::u16string_view, size_t, SourceNameHash, SourceNameEqual> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
   // Hash of each script's key: its position in the model's scripts, or prototypes.
+  // The scripts and prototypes added so far: the model's lists may hold more, of an earlier parse, to be reused.
+  size_t m_scriptCount = 0;
+  size_t m_prototypeCount = 0;
   ScriptKeyHashes m_scriptKeys;
   ScriptKeyHashes m_prototypeKeys;
   // The names of the type being read, kept from one type to the next.
@@ -808,7 +828,12 @@ namespace {
 
 bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
                      SourceError* error, SourceDigester* digest) {
+  // The scripts of a model given again lend their room to this parse's; all else starts anew.
+  std::vector<SourceScript> scripts = std::move(model->scripts);
+  std::vector<SourceScript> prototypes = std::move(model->prototypes);
   *model = {};
+  model->scripts = std::move(scripts);
+  model->prototypes = std::move(prototypes);
   SourceLineReader reader(text, digest);
   SourceError parseError;
   bool parsed = SourceParser(&reader, options, model).Parse(&parseError);
