@@ -265,6 +265,17 @@ void SessionClassIndex::ReadLibraries() {
   for (auto& path : paths) {
     // A library that does not open (the machine's own among them) declares nothing here.
     if (FailureOf(path) || IsVmOwnLibrary(path)) continue;
+    // The library a rebuild lends with its listing is not listed again: the listing was made before the rebuild's
+    // batch began, and a reader of the library finds it as it was then.
+    if (m_lentEntries && !m_stampHandle && text::EqualNoCase(path, m_lentPath)) {
+      size_t position = m_paths.size();
+      m_paths.push_back(std::move(path));
+      for (const auto& entry : *m_lentEntries) {
+        auto [object, suffix] = SplitEntryName(entry);
+        if (!suffix.empty() && ClassLetterOf(suffix)) m_objects.emplace(std::u16string(object), position);
+      }
+      continue;
+    }
     if (m_stampHandle) {
       // Taken before the listing: a change made in between shows as one.
       HLIBRARY stamped = m_stampHandle(path);
