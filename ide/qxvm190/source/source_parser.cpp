@@ -164,8 +164,12 @@ class SourceParser {
   static bool WordAtIs(const SourceLine& line, size_t i, std::u16string_view keyword) {
     return SourceWordIs(WordAt(line, i), keyword);
   }
+  // A symbol is one to three characters: its first and its length mostly tell.
   static bool SymbolAt(const SourceLine& line, size_t i, std::u16string_view symbol) {
-    return i < line.tokens.size() && line.tokens[i].kind == TokenKind::Symbol && line.tokens[i].text == symbol;
+    if (i >= line.tokens.size()) return false;
+    const SourceToken& token = line.tokens[i];
+    return token.kind == TokenKind::Symbol && token.text.size() == symbol.size() && token.text[0] == symbol[0] &&
+           (symbol.size() == 1 || token.text == symbol);
   }
   // "end <what>" alone on a line.
   static bool IsEnd(const SourceLine& line, std::u16string_view what) {
@@ -413,10 +417,13 @@ class SourceParser {
       *at = i + 1;
       return true;
     }
-    // Sized once by the commas before the ")": the list would otherwise grow one argument at a time.
-    size_t count = 1;
-    for (size_t k = i; k < line.tokens.size() && !SymbolAt(line, k, u")"); ++k) count += SymbolAt(line, k, u",");
-    arguments->reserve(arguments->size() + count);
+    // Sized once by the commas before the ")": the list would otherwise grow one argument at a time. A reused
+    // script's list has its room already.
+    if (arguments->capacity() == 0) {
+      size_t count = 1;
+      for (size_t k = i; k < line.tokens.size() && !SymbolAt(line, k, u")"); ++k) count += SymbolAt(line, k, u",");
+      arguments->reserve(count);
+    }
     while (true) {
       SourceArgument argument;
       if (!arguments->empty() && arguments->back().variadic)
