@@ -30,6 +30,11 @@ TEST(BadSource, StoredBytesThatAreNoSourceAreRefusedWithALine) {
       {"control characters", utf16(u"global long a\r\nglobal \u0001long b\r\n"), 2, u"control character"},
       {"NUL inside the text", utf16(u"global long a\r\n\0global long b"sv), 2, u"control character"},
       {"a lone CR", utf16(u"global long a\rglobal long b\r\n"), 1, u"control character"},
+      // A line that is no source is the error even after a line that does not parse, or a block left open.
+      {"a bad line after an unexpected one", utf16(u"global long a\r\nnonsense here\r\nglobal string s = \"x\r\n"), 3,
+       u"string not closed"},
+      {"a bad line inside an open block", utf16(u"global type w from window\r\nlong a\r\n\u0002\r\n"), 3,
+       u"control character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

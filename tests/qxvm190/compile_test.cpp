@@ -443,6 +443,23 @@ TEST_F(SessionRebuildTest, FullAndMigrateRecompileEverything) {
   EXPECT_EQ(-1, VmRebuildObjects(nullptr, VM_REBUILD_FULL));
 }
 
+// A class whose library holds only its compiled entry (its source gone) is known to the rebuild, in the library
+// being compiled and in another of the list.
+TEST_F(SessionRebuildTest, AClassKeptOnlyCompiledIsKnownToTheRebuild) {
+  Write(m_app, {{u"u_base.sru", UserSource(u"u_base", u"serviceobject", u"il_base")}});
+  ASSERT_EQ(1, VmRegenerateEntry(m_session, m_app.c_str(), u"u_base.udo"));
+  HLIBRARY app = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, app);
+  ASSERT_EQ(0, ShrEntryDelete(app, u"u_base.sru"));
+  ShrLibraryClose(app);
+  Write(m_app, {{u"u_heir.sru", UserSource(u"u_heir", u"u_base", u"il_heir")}});
+  Write(m_shared, {{u"u_far.sru", UserSource(u"u_far", u"u_base", u"il_far")}});
+  EXPECT_EQ(0, VmRebuildObjects(m_session, VM_REBUILD_FULL));
+  for (const auto& message : TakeMessages()) ADD_FAILURE() << text::ToUtf8(message.entry + u": " + message.text);
+  EXPECT_EQ(u"u_base", Decoded(m_app, u"u_heir.udo").model.types.at(0).ancestor);
+  EXPECT_EQ(u"u_base", Decoded(m_shared, u"u_far.udo").model.types.at(0).ancestor);
+}
+
 TEST_F(SessionRebuildTest, AnObjectThatDoesNotCompileFailsTheRebuildAlone) {
   Write(m_shared, {{u"w_bad.srw", std::u16string(kUncompilableWindow)}});
   EXPECT_EQ(2, VmRebuildObjects(m_session, VM_REBUILD_MIGRATE));

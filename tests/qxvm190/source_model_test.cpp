@@ -1,5 +1,6 @@
 // The Orvalang source model: each construct read into its declarations, each error found on its line, the
 // texts the executable wizard generates, and bad input refused without harm.
+#include "source/compiled_entry.h"
 #include "source/source_lexer.h"
 #include "source_test_support.h"
 
@@ -280,6 +281,72 @@ TEST(SourceModel, EachErrorIsReportedOnItsLine) {
       {"only comments", u"// nothing\r\n\r\n", 1, u"empty source"},
   };
   vmtest::ExpectRefused(cases);
+}
+
+// Names are checked against all names before them however many there are, in any case, and a declaration that
+// repeats none of them is kept.
+TEST(SourceModel, DuplicatesAreFoundAmongManyDeclarations) {
+  auto numbered = [](int count, const auto& line) {
+    std::u16string text;
+    for (int i = 1; i <= count; ++i) text += line(text::FromUtf8(std::to_string(i)));
+    return text;
+  };
+  const std::u16string properties =
+      u"global type w from window\n" + numbered(40, [](const std::u16string& n) { return u"long p" + n + u"\n"; });
+  const std::u16string events =
+      u"global type v from window\n" + numbered(30, [](const std::u16string& n) { return u"event e" + n + u"\n"; });
+  const std::u16string subroutines = numbered(
+      100, [](const std::u16string& n) { return u"public subroutine s" + n + u" (long a)\nend subroutine\n"; });
+  // Each type's ancestor is the next; the last one's is the first.
+  const std::u16string chain = numbered(30, [](const std::u16string& n) {
+    std::u16string next = n == u"30" ? u"1" : text::FromUtf8(std::to_string(std::stoi(text::ToUtf8(n)) + 1));
+    return u"global type a" + n + u" from a" + next + u"\nend type\n";
+  });
+  const std::u16string repeatedProperty = properties + u"string P25\nend type\n";
+  const std::u16string repeatedEvent = events + u"event E7 (long a)\nend type\n";
+  const std::u16string repeatedSubroutine = subroutines + u"private subroutine S37 (LONG b)\nend subroutine\n";
+  const vmtest::RefusedSource cases[] = {
+      {"the 41st property repeats the 25th", repeatedProperty, 42, u"duplicate property \"P25\""},
+      {"the 31st event repeats the 7th", repeatedEvent, 32, u"duplicate event \"E7\""},
+      {"the 101st subroutine repeats the 37th", repeatedSubroutine, 201, u"duplicate function \"S37\""},
+      {"an ancestry cycle through 30 types", chain, 1, u"cyclic ancestry of type \"a1\""},
+  };
+  vmtest::ExpectRefused(cases);
+
+  SourceModel model = Parsed(properties + u"string p41\nend type\n" + events + u"event e31\nend type\n" +
+                             subroutines + u"public subroutine s37 (string a)\nend subroutine\n");
+  ASSERT_EQ(2u, model.types.size());
+  EXPECT_EQ(41u, model.types[0].properties.size());
+  EXPECT_EQ(31u, model.types[1].events.size());
+  EXPECT_EQ(101u, model.scripts.size());
+}
+
+// A model that holds an earlier parse is read into as a new one would be: its scripts are reused in place, and
+// nothing of them may stay (kinds, texts, arguments, throws lists, external libraries, lines).
+TEST(SourceModel, AModelParsedAgainHoldsOnlyTheNewText) {
+  const std::u16string_view earlier =
+      u"global type w from window\nend type\n"
+      u"global prototypes\n"
+      u"public function long f (ref string a[], ...) library \"k.dll\"\n"
+      u"public subroutine g () throws e_io, e_bad\n"
+      u"end prototypes\n"
+      u"on w.open\nend on\n"
+      u"private function string of_a (readonly long a, blob b[]) throws e_io\nreturn \"\"\nend function\n"
+      u"public subroutine of_b (...)\nend subroutine\n"
+      u"public subroutine of_c ()\nend subroutine\n";
+  const std::u16string_view later =
+      u"global type v from window\nend type\n"
+      u"global prototypes\npublic subroutine h ()\nend prototypes\n"
+      u"public subroutine of_x (long x)\nend subroutine\n"
+      u"on v.close\nend on\n";
+  for (const std::u16string_view text : {later, earlier}) {
+    SCOPED_TRACE(text::ToUtf8(text.substr(0, 28)));
+    SourceModel fresh = Parsed(text);
+    SourceModel reused = Parsed(earlier);
+    SourceError error;
+    ASSERT_TRUE(ParseSource(text, {}, &reused, &error)) << text::ToUtf8(error.message);
+    EXPECT_EQ(qxvm::EncodeCompiledEntry(u'u', 1, 2, fresh), qxvm::EncodeCompiledEntry(u'u', 1, 2, reused));
+  }
 }
 
 TEST(SourceModel, UnknownAncestorsAndTypesFailWhenClassesAreKnown) {

@@ -340,12 +340,12 @@ const ModelClass* MachineModel::Class(WORD id) const {
 }
 
 const ModelClass* MachineModel::FindClass(std::u16string_view name) const {
-  auto found = m_byName.find(LowerName(name));
+  auto found = m_byName.find(name);
   return found == m_byName.end() ? nullptr : Class(found->second);
 }
 
 WORD MachineModel::FindType(std::u16string_view name) const {
-  auto found = m_byName.find(LowerName(name));
+  auto found = m_byName.find(name);
   if (found == m_byName.end() || m_classes.count(found->second)) return kNoClassId;
   return found->second;
 }

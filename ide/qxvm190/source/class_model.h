@@ -109,7 +109,8 @@ class MachineModel {
   MachineModel();
   std::unordered_map<WORD, std::unique_ptr<ModelClass>> m_classes;
   std::vector<const ModelClass*> m_ordered;
-  std::unordered_map<std::u16string, WORD> m_byName;  // classes, data types and enumerations, lower case
+  // Classes, data types and enumerations, by lower-case name; asked with a name of any case.
+  std::unordered_map<std::u16string, WORD, SourceNameHash, SourceNameEqual> m_byName;
   std::unordered_map<WORD, std::u16string> m_typeNames;
   std::vector<Enumeration> m_enumerations;
   friend class ModelBuilder;

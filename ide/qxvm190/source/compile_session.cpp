@@ -85,7 +85,7 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
 
 struct IndexedLibrary {
   size_t position;
-  std::unordered_map<std::u16string, size_t>* objects;
+  SessionClassIndex::ByName* objects;
 };
 
 int AddIndexedObject(const ShrEntryListRecord* record, void* context) {
@@ -107,7 +107,7 @@ std::u16string FullLibraryPath(const std::u16string& path) {
 // The ancestor written for the object's global type in a parsed model; empty when it declares none.
 std::u16string AncestorIn(const SourceModel& model, std::u16string_view object) {
   for (const auto& type : model.types)
-    if (type.global && LowerName(type.name) == LowerName(object)) return type.ancestor;
+    if (type.global && SameSourceName(type.name, object)) return type.ancestor;
   return {};
 }
 
@@ -182,14 +182,14 @@ bool SessionClassIndex::IsKnown(std::u16string_view name) {
   const MachineModel& machine = MachineModel::Get();
   if (machine.FindClass(cls) || machine.FindType(cls) != kNoClassId) return true;
   if (!m_read) ReadLibraries();
-  return m_objects.count(LowerName(cls)) > 0;
+  return m_objects.count(cls) > 0;
 }
 
-std::u16string SessionClassIndex::AncestorOf(std::u16string_view name) {
+const std::u16string& SessionClassIndex::AncestorOf(std::u16string_view name) {
   if (!m_read) ReadLibraries();
-  std::u16string key = LowerName(name);
-  auto known = m_ancestors.find(key);
+  auto known = m_ancestors.find(name);
   if (known != m_ancestors.end()) return known->second;
+  std::u16string key = LowerName(name);
   std::u16string ancestor;
   auto indexed = m_objects.find(key);
   const std::u16string* holder = indexed == m_objects.end() ? nullptr : &m_paths[indexed->second];
@@ -236,7 +236,7 @@ void SessionClassIndex::NoteParsed(std::u16string_view sourceName, const SourceM
   m_parsedAncestors[LowerName(sourceName)] = AncestorIn(model, SplitEntryName(sourceName).first);
 }
 
-bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model) {
+bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, std::string_view bytes, SourceModel* model) {
   if (m_readAhead.empty()) return false;
   auto kept = m_readAhead.find(LowerName(sourceName));
   if (kept == m_readAhead.end()) return false;
@@ -250,7 +250,7 @@ bool SessionClassIndex::TakeReadAhead(std::u16string_view sourceName, const std:
 SourceParseOptions SessionClassIndex::Options() {
   SourceParseOptions options;
   options.isKnownClass = [this](std::u16string_view name) { return IsKnown(name); };
-  options.ancestorOf = [this](std::u16string_view name) { return AncestorOf(name); };
+  options.ancestorOf = [this](std::u16string_view name) -> std::u16string_view { return AncestorOf(name); };
   return options;
 }
 
@@ -265,6 +265,17 @@ void SessionClassIndex::ReadLibraries() {
   for (auto& path : paths) {
     // A library that does not open (the machine's own among them) declares nothing here.
     if (FailureOf(path) || IsVmOwnLibrary(path)) continue;
+    // The library a rebuild lends with its listing is not listed again: the listing was made before the rebuild's
+    // batch began, and a reader of the library finds it as it was then.
+    if (m_lentEntries && !m_stampHandle && text::EqualNoCase(path, m_lentPath)) {
+      size_t position = m_paths.size();
+      m_paths.push_back(std::move(path));
+      for (const auto& entry : *m_lentEntries) {
+        auto [object, suffix] = SplitEntryName(entry);
+        if (!suffix.empty() && ClassLetterOf(suffix)) m_objects.emplace(std::u16string(object), position);
+      }
+      continue;
+    }
     if (m_stampHandle) {
       // Taken before the listing: a change made in between shows as one.
       HLIBRARY stamped = m_stampHandle(path);
@@ -361,7 +372,7 @@ LONG CompileSessionEntry(VmSessionRecord* session, LPCWSTR library, LPCWSTR entr
   // change the entry's time alone, and that commit writes the journal and waits on the disk.
   KeepCompiled keep;
   if (run)
-    keep = [&](std::u16string_view compiledName, const std::string& compiled) {
+    keep = [&](std::u16string_view compiledName, std::string_view compiled) {
       std::string stored;
       const std::u16string name(compiledName);
       return run->Compiled(library, compiledName) && ReadLibraryEntry(file, name.c_str(), &stored) &&
@@ -437,7 +448,7 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
       int compiled = CompileSourceEntries(
           library, stale, options, &failures,
           [&](std::u16string_view source, const SourceModel& model) { index.NoteParsed(source, model); },
-          [&](std::u16string_view source, const std::string& bytes, SourceModel* model) {
+          [&](std::u16string_view source, std::string_view bytes, SourceModel* model) {
             return index.TakeReadAhead(source, bytes, model);
           });
       index.LendLibrary({}, nullptr);

@@ -33,12 +33,16 @@ struct ReadAheadModel {
 // compiled entry. The libraries are read once, when a name is first asked.
 class SessionClassIndex {
  public:
+  // Objects by name: keys in lower case, asked with a name of any case.
+  using ByName = std::unordered_map<std::u16string, size_t, SourceNameHash, SourceNameEqual>;
+
   SessionClassIndex(VmSessionRecord* session, std::u16string extraLibrary)
       : m_session(session), m_extraLibrary(std::move(extraLibrary)) {}
   bool IsKnown(std::u16string_view name);
   // The ancestor, as written, of an object of the libraries: from its source, else from its compiled entry;
-  // empty for the machine's classes and for an object the libraries do not hold. Each object is read once.
-  std::u16string AncestorOf(std::u16string_view name);
+  // empty for the machine's classes and for an object the libraries do not hold. Each object is read once; the
+  // answer is kept by the index until the object is stored again.
+  const std::u16string& AncestorOf(std::u16string_view name);
   // Parse options that ask this index; it must outlive them.
   SourceParseOptions Options();
   // The error a library failed to open with, through the index or as noted; 0 when none is known. A library
@@ -63,7 +67,7 @@ class SessionClassIndex {
   void NoteParsed(std::u16string_view sourceName, const SourceModel& model);
   // The model of a source of the lent library that an ancestor's look-up parsed (without options) from these
   // same bytes, moved into *model; false when there is none. Each is handed out once.
-  bool TakeReadAhead(std::u16string_view sourceName, const std::string& bytes, SourceModel* model);
+  bool TakeReadAhead(std::u16string_view sourceName, std::string_view bytes, SourceModel* model);
 
   // An index kept from one change to the next: each library's stamp is taken, through the handle stampHandle
   // gives for its path, before it is listed. Changes made through those handles are noted with NoteStored or
@@ -97,8 +101,8 @@ class SessionClassIndex {
   std::vector<std::u16string> m_paths;   // the libraries listed, in order
   std::vector<std::pair<HLIBRARY, LONGLONG>> m_stamps;  // by position in m_paths
   std::function<HLIBRARY(std::u16string_view path)> m_stampHandle;
-  std::unordered_map<std::u16string, size_t> m_objects;  // lower case: the first library holding it, in m_paths
-  std::unordered_map<std::u16string, std::u16string> m_ancestors;  // lower case: as AncestorOf answered
+  ByName m_objects;  // the first library holding it, in m_paths
+  std::unordered_map<std::u16string, std::u16string, SourceNameHash, SourceNameEqual> m_ancestors;  // as AncestorOf answered
   std::u16string m_lentPath;
   HLIBRARY m_lent = nullptr;
   const std::unordered_set<std::u16string>* m_lentEntries = nullptr;

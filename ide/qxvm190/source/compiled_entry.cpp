@@ -1,6 +1,7 @@
 // compiled_entry.cpp - writing and reading compiled entries, and compiling a source entry into one.
 #include "source/compiled_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -52,20 +53,31 @@ class FieldEncoder {
   void Put(const void* data, size_t bytes) { static_cast<Derived*>(this)->Raw(data, bytes); }
 };
 
-// Writes fields and keeps the checksum of what it wrote as it goes, so that the checksum's wait on each byte runs
-// alongside the writing instead of after it.
+// Writes fields over a buffer's bytes, from its start: the room a buffer kept from an entry written before takes
+// the next without allocating or clearing memory; it grows when a field does not fit. Finish cuts it to what was
+// written.
 class CompiledWriter : public FieldEncoder<CompiledWriter> {
  public:
-  explicit CompiledWriter(std::string* out) : m_out(*out) {}
-  DWORD Checksum() const { return m_sum.value; }
+  explicit CompiledWriter(std::string* out) : m_out(*out), m_at(out->data()), m_end(out->data() + out->size()) {}
   void Raw(const void* data, size_t bytes) {
-    m_out.append(static_cast<const char*>(data), bytes);
-    m_sum.Add(data, bytes);
+    if (static_cast<size_t>(m_end - m_at) < bytes) Grow(bytes);
+    std::memcpy(m_at, data, bytes);
+    m_at += bytes;
   }
+  size_t Written() const { return static_cast<size_t>(m_at - m_out.data()); }
+  void Finish() { m_out.resize(Written()); }
 
  private:
+  void Grow(size_t bytes) {
+    size_t written = Written();
+    m_out.resize(std::max(m_out.size() * 2, written + bytes + 256));
+    m_at = m_out.data() + written;
+    m_end = m_out.data() + m_out.size();
+  }
+
   std::string& m_out;
-  SourceDigester m_sum;
+  char* m_at;
+  char* m_end;
 };
 
 // Counts what a writer would write, so that the output is sized once instead of growing field by field.
@@ -192,35 +204,42 @@ void TransferCompiled(Archive& a, Form& x) requires std::is_same_v<std::remove_c
 
 namespace {
 
-// The common frame of every compiled entry around the body that the kind gives.
+// The common frame of every compiled entry around the body that the kind gives, written over *out. An empty
+// buffer is sized first; one that holds an entry written before is written over, and grows if it must.
 template <typename Body>
-std::string EncodeCompiledFrame(char16_t kind, LONG sourceTime, DWORD sourceDigest, const Body& body) {
-  CompiledSizer sizer;
-  TransferCompiled(sizer, body);
-  std::string out;
-  out.reserve(sizeof(kCompiledTag) + 4 + 2 + 4 + 4 + sizer.Size() + 4);
-  CompiledWriter writer(&out);
+void EncodeCompiledFrame(char16_t kind, LONG sourceTime, DWORD sourceDigest, const Body& body, std::string* out) {
+  if (out->empty()) {
+    CompiledSizer sizer;
+    TransferCompiled(sizer, body);
+    out->resize(sizeof(kCompiledTag) + 4 + 2 + 4 + 4 + sizer.Size() + 4);
+  }
+  CompiledWriter writer(out);
   writer.Raw(kCompiledTag, sizeof(kCompiledTag));
   writer.Field(kCompiledFormatVersion);
   writer.Raw(&kind, 2);
   writer.Raw(&sourceTime, 4);
   writer.Field(sourceDigest);
   TransferCompiled(writer, body);
-  DWORD sum = writer.Checksum();
+  // The checksum takes the whole in one pass: a field at a time, its setup would cost more than its bytes.
+  DWORD sum = CompiledChecksum(out->data(), writer.Written());
   writer.Field(sum);
-  return out;
+  writer.Finish();
 }
 
 }  // namespace
 
-DWORD SourceDigest(const std::string& sourceBytes) { return CompiledChecksum(sourceBytes.data(), sourceBytes.size()); }
+DWORD SourceDigest(std::string_view sourceBytes) { return CompiledChecksum(sourceBytes.data(), sourceBytes.size()); }
 
 std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, DWORD sourceDigest, const SourceModel& model) {
-  return EncodeCompiledFrame(kind, sourceTime, sourceDigest, model);
+  std::string out;
+  EncodeCompiledFrame(kind, sourceTime, sourceDigest, model, &out);
+  return out;
 }
 
 std::string EncodeCompiledGridlet(LONG sourceTime, DWORD sourceDigest, const GridletForm& form) {
-  return EncodeCompiledFrame(u'd', sourceTime, sourceDigest, form);
+  std::string out;
+  EncodeCompiledFrame(u'd', sourceTime, sourceDigest, form, &out);
+  return out;
 }
 
 bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
@@ -299,13 +318,57 @@ bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes, ShrEnt
 
 namespace {
 
+// What one compile after another reuses: the room of the source read and of the compiled entry written.
+struct CompileBuffers {
+  std::u16string units;  // the source's bytes, as UTF-16 units where the lexer reads them
+  size_t bytes = 0;      // how many of their bytes the source has
+  std::string compiled;
+  SourceModel model;  // a parse reuses the room of the one before
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(units.data()), bytes}; }
+};
+
+// The whole of an entry, read straight into the buffers' units; their room is kept, so that a read of a source no
+// longer than the last one neither allocates nor clears memory first. False when it is missing or a read fails.
+bool ReadEntryUnits(HLIBRARY library, LPCWSTR name, CompileBuffers* buffers, ShrEntryInfo* info) {
+  buffers->bytes = 0;
+  if (ShrEntryOpen(library, name, SHR_ENTRY_READ, nullptr) != 0) return false;
+  // The open entry answers from its own read.
+  if (ShrEntryGetInfo(library, name, info) != 0) {
+    ShrEntryClose(library);
+    return false;
+  }
+  std::u16string& units = buffers->units;
+  auto room = [&](size_t bytes) {
+    if (units.size() * 2 < bytes) units.resize((bytes + 1) / 2);
+    return reinterpret_cast<char*>(units.data());
+  };
+  size_t have = 0;
+  size_t size = info->size;
+  char* at = room(size);
+  int read = 0;
+  while (have < size && (read = ShrEntryRead(library, at + have, static_cast<DWORD>(size - have))) > 0)
+    have += static_cast<size_t>(read);
+  // On to the end, in case the entry holds more than it said.
+  if (read >= 0) {
+    char buffer[4096];
+    while ((read = ShrEntryRead(library, buffer, sizeof(buffer))) > 0) {
+      std::memcpy(room(have + static_cast<size_t>(read)) + have, buffer, static_cast<size_t>(read));
+      have += static_cast<size_t>(read);
+    }
+  }
+  ShrEntryClose(library);
+  buffers->bytes = have;
+  return read == 0;
+}
+
 // The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
-bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime, const SourceParseOptions& options,
-                        std::string* compiled, SourceError* error,
-                        const std::function<void(const SourceModel&)>& parsed,
+bool CompileSourceBytes(char16_t kind, CompileBuffers& buffers, LONG sourceTime, const SourceParseOptions& options,
+                        SourceError* error, const std::function<void(const SourceModel&)>& parsed,
                         const std::function<bool(SourceModel*)>& readAhead) {
+  std::string* compiled = &buffers.compiled;
+  const std::string_view bytes = buffers.Bytes();
   if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
-    SourceModel model;
+    SourceModel& model = buffers.model;
     uint32_t digest = 0;
     bool ok = false;
     if (readAhead && readAhead(&model)) {
@@ -313,10 +376,10 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
       if (ok) digest = SourceDigest(bytes);
     } else {
       // The digest is taken while the source is read.
-      ok = ParseSourceBytes(bytes.data(), bytes.size(), options, &model, error, &digest);
+      ok = ParseSourceUnits(buffers.units.data(), bytes.size(), options, &model, error, &digest);
     }
     if (!ok) return false;
-    *compiled = EncodeCompiledEntry(kind, sourceTime, digest, model);
+    EncodeCompiledFrame(kind, sourceTime, digest, model, compiled);
     if (parsed) parsed(model);
     return true;
   }
@@ -325,7 +388,7 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
   if (kind == u'd') {
     GridletForm form;
     if (!ParseGridletForm(text, &form, error)) return false;
-    *compiled = EncodeCompiledGridlet(sourceTime, SourceDigest(bytes), form);
+    EncodeCompiledFrame(u'd', sourceTime, SourceDigest(bytes), form, compiled);
     return true;
   }
   QueryForm query;
@@ -340,8 +403,8 @@ bool CompileSourceBytes(char16_t kind, const std::string& bytes, LONG sourceTime
 
 // Reads, compiles and writes one source entry; the report is filled on failure.
 int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                    SourceError& report, const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {},
-                    const KeepCompiled& keep = {}) {
+                    SourceError& report, CompileBuffers& buffers, const ParsedSource& parsed = {},
+                    const ReadAheadSource& readAhead = {}, const KeepCompiled& keep = {}) {
   std::u16string source(sourceName);
   std::u16string compiledName = CompiledEntryName(sourceName);
   if (compiledName.empty()) {
@@ -350,20 +413,19 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
     return -1;
   }
   ShrEntryInfo info{};
-  std::string bytes;
-  if (!library || !ReadLibraryEntry(library, source.c_str(), &bytes, &info)) {
+  if (!library || !ReadEntryUnits(library, source.c_str(), &buffers, &info)) {
     report.message = u"cannot read the source entry " + source;
     return -1;
   }
   char16_t kind = source.back();
   if (kind >= u'A' && kind <= u'Z') kind = static_cast<char16_t>(kind - u'A' + u'a');
-  std::string compiled;
   auto told = [&](const SourceModel& model) {
     if (parsed) parsed(source, model);
   };
   std::function<bool(SourceModel*)> early;
-  if (readAhead) early = [&](SourceModel* model) { return readAhead(source, bytes, model); };
-  if (!CompileSourceBytes(kind, bytes, info.modifiedTime, options, &compiled, &report, told, early)) return -1;
+  if (readAhead) early = [&](SourceModel* model) { return readAhead(source, buffers.Bytes(), model); };
+  if (!CompileSourceBytes(kind, buffers, info.modifiedTime, options, &report, told, early)) return -1;
+  const std::string& compiled = buffers.compiled;
   if (keep && keep(compiledName, compiled)) return 0;
   // The compiled entry replaces the old one only when all of it is written.
   if (ShrEntryOpen(library, compiledName.c_str(), SHR_ENTRY_WRITE, info.comment) != 0) {
@@ -386,7 +448,8 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
   SourceError failure;
   SourceError& report = error ? *error : failure;
   report = {};
-  return CompileOneEntry(library, sourceName, options, report, {}, {}, keep);
+  CompileBuffers buffers;
+  return CompileOneEntry(library, sourceName, options, report, buffers, {}, {}, keep);
 }
 
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
@@ -397,9 +460,10 @@ int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& so
   // One transaction for all: a commit per entry would wait on the disk once per entry.
   if (ShrLibraryBeginBatch(library) != 0) return -1;
   int compiled = 0;
+  CompileBuffers buffers;
   for (const auto& name : sourceNames) {
     SourceError report;
-    if (CompileOneEntry(library, name, options, report, parsed, readAhead) == 0)
+    if (CompileOneEntry(library, name, options, report, buffers, parsed, readAhead) == 0)
       ++compiled;
     else if (failures)
       failures->emplace_back(name, std::move(report));

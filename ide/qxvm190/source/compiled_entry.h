@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct CompiledEntry {
 };
 
 // The digest a compiled entry keeps of the source bytes it was made from.
-DWORD SourceDigest(const std::string& sourceBytes);
+DWORD SourceDigest(std::string_view sourceBytes);
 std::string EncodeCompiledEntry(char16_t kind, LONG sourceTime, DWORD sourceDigest, const SourceModel& model);
 std::string EncodeCompiledGridlet(LONG sourceTime, DWORD sourceDigest, const GridletForm& form);
 // False for a damaged entry, or one of a later format version (version then holds it).
@@ -51,7 +52,7 @@ bool ReadLibraryEntry(HLIBRARY library, LPCWSTR name, std::string* bytes, ShrEnt
 
 // Asked, when given, with the compiled entry's name and its new bytes before they are written: true when the
 // entry the library holds is to stand as it is.
-using KeepCompiled = std::function<bool(std::u16string_view compiledName, const std::string& compiled)>;
+using KeepCompiled = std::function<bool(std::u16string_view compiledName, std::string_view compiled)>;
 
 // Reads the source entry from the open library, parses or checks it and writes its compiled entry into the same
 // library. Options matter to Orvalang sources only. 0 on success; -1 with error set (line 0 for a library
@@ -68,7 +69,7 @@ int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const S
 // left to do.
 using ParsedSource = std::function<void(std::u16string_view sourceName, const SourceModel& model)>;
 using ReadAheadSource =
-    std::function<bool(std::u16string_view sourceName, const std::string& bytes, SourceModel* model)>;
+    std::function<bool(std::u16string_view sourceName, std::string_view bytes, SourceModel* model)>;
 int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                          const SourceParseOptions& options,
                          std::vector<std::pair<std::u16string, SourceError>>* failures,

@@ -51,112 +51,144 @@ bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' &&
 
 }  // namespace
 
-SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
-  SourceLexResult result;
-  const char16_t* digested = text.data();
-  auto digestTo = [&](const char16_t* to) {
-    if (!digest) return;
-    digest->Add(digested, static_cast<size_t>(to - digested) * sizeof(char16_t));
-    digested = to;
-  };
-  int number = 0;
-  const char16_t* at = text.data();
-  const char16_t* const textEnd = text.data() + text.size();
-  if (at != textEnd && *at == u'\uFEFF') ++at;
-  bool exportHeader = false;
-  // The tokens of all lines share one vector; the lines take their spans once it stops growing.
-  std::vector<SourceToken>& tokens = result.tokens;
-  std::vector<std::pair<size_t, size_t>> lineTokens;  // first and end of each line's
-  // Sized for typical code (a token for every few characters, a line for every few dozen) so that the vectors
-  // seldom grow.
-  tokens.reserve(text.size() / 4 + 16);
-  result.lines.reserve(text.size() / 32 + 4);
-  lineTokens.reserve(text.size() / 32 + 4);
-  auto settle = [&] {
-    for (size_t n = 0; n < result.lines.size(); ++n) {
-      auto [first, end] = lineTokens[n];
-      result.lines[n].tokens = std::span<const SourceToken>(tokens).subspan(first, end - first);
-    }
-  };
-  auto fail = [&](std::u16string_view message) {
-    result.errorLine = number;
-    result.errorMessage = message;
-    settle();
+SourceLineReader::SourceLineReader(std::u16string_view text, SourceDigester* digest)
+    : m_at(text.data()), m_end(text.data() + text.size()), m_digested(text.data()), m_digest(digest) {
+  if (m_at != m_end && *m_at == u'\uFEFF') ++m_at;
+  // Room for a long line's tokens, taken once.
+  m_tokens.reserve(64);
+}
+
+bool SourceLineReader::Next(SourceLine* out) {
+  if (m_errorLine) return false;
+  const char16_t* at = m_at;
+  const char16_t* const textEnd = m_end;
+  // A CR ends a line only before its LF or at the end of the text; anywhere else it is a control character.
+  auto endsLine = [&](const char16_t* i) {
+    return *i == u'\n' || (*i == u'\r' && (i + 1 == textEnd || i[1] == u'\n'));
   };
   while (at < textEnd) {
-    const char16_t* lineEnd = FindLineFeed(at, textEnd);
     const char16_t* const lineBegin = at;
-    at = lineEnd == textEnd ? textEnd : lineEnd + 1;
-    // The line's bytes go into the digest before its tokens are cut: the tokens' work does not wait on the
-    // digest's chain of multiplies, so the two run side by side, and the digest takes a whole line at a time.
-    digestTo(at);
-    if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
-    std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
-    ++number;
+    ++m_number;
     // An export file's header and comments lines are not source; the comment is free text.
-    if (number == 1 && lineText.starts_with(u"$QXExportHeader$")) {
-      exportHeader = true;
-      continue;
+    if (m_number <= 2) {
+      const char16_t* lineEnd = FindLineFeed(at, textEnd);
+      const char16_t* next = lineEnd == textEnd ? textEnd : lineEnd + 1;
+      if (lineEnd != lineBegin && lineEnd[-1] == u'\r') --lineEnd;
+      std::u16string_view lineText(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
+      bool header = m_number == 1 && lineText.starts_with(u"$QXExportHeader$");
+      if (header) m_exportHeader = true;
+      if (header || (m_number == 2 && m_exportHeader && lineText.starts_with(u"$QXExportComments$"))) {
+        at = next;
+        DigestTo(at);
+        continue;
+      }
     }
-    if (number == 2 && exportHeader && lineText.starts_with(u"$QXExportComments$")) continue;
-    size_t first = tokens.size();
-    for (const char16_t* i = lineBegin; i != lineEnd;) {
+    // The tokens are cut in the one pass that finds the line's end.
+    m_tokens.clear();
+    const char16_t* i = lineBegin;
+    const char16_t* lineEnd = textEnd;
+    while (i != textEnd) {
       char16_t c = *i;
       if (c == u' ' || c == u'\t') {
         ++i;
         continue;
       }
-      if (IsSourceBinary(c) || c == u'\r') {
-        fail(u"not source text: control character in the line");
-        return result;
+      if (c == u'\n' || c == u'\r') {
+        if (endsLine(i)) {
+          lineEnd = i;
+          break;
+        }
+        m_at = textEnd;
+        return Fail(u"not source text: control character in the line");
+      }
+      if (IsSourceBinary(c)) {
+        m_at = textEnd;
+        return Fail(u"not source text: control character in the line");
       }
       const char16_t* start = i;
       TokenKind kind;
+      // A line's end is no word part: the words' loops stop at it by themselves.
       if (IsSourceWordStart(c) || IsSourceDigit(c)) {
         kind = TokenKind::Word;
         ++i;
         if (IsSourceDigit(c)) {
-          while (i != lineEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
+          while (i != textEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
         } else {
-          while (i != lineEnd && IsSourceWordPart(*i)) ++i;
+          while (i != textEnd && IsSourceWordPart(*i)) ++i;
         }
       } else if (c == u'"' || c == u'\'') {
         kind = TokenKind::String;
         ++i;
         // "~" takes the next character, which may be the closing quote.
-        while (i != lineEnd && *i != c) {
-          if (*i == u'~' && ++i == lineEnd) break;
+        bool closed = false;
+        while (i != textEnd && !endsLine(i)) {
+          if (*i == c) {
+            closed = true;
+            break;
+          }
+          if (*i == u'~' && (++i == textEnd || endsLine(i))) break;
           ++i;
         }
-        if (i == lineEnd) {
-          fail(u"string not closed");
-          return result;
+        if (!closed) {
+          m_at = textEnd;
+          return Fail(u"string not closed");
         }
         ++i;
-      } else if (c == u'/' && i + 1 != lineEnd && i[1] == u'/') {
+      } else if (c == u'/' && i + 1 != textEnd && i[1] == u'/') {
+        lineEnd = FindLineFeed(i, textEnd);
+        if (lineEnd != i && lineEnd[-1] == u'\r') --lineEnd;
         break;
       } else {
         // "::" and "..." are one symbol each; any other character is a symbol of its own.
         kind = TokenKind::Symbol;
-        if (c == u'.' && lineEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
+        if (c == u'.' && textEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
           i += 3;
-        } else if (c == u':' && lineEnd - i >= 2 && i[1] == u':') {
+        } else if (c == u':' && textEnd - i >= 2 && i[1] == u':') {
           i += 2;
         } else {
           ++i;
         }
       }
-      tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
+      m_tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
     }
-    if (tokens.size() == first) continue;
-    SourceLine& line = result.lines.emplace_back();
-    line.number = number;
-    line.text = lineText;
-    lineTokens.emplace_back(first, tokens.size());
+    at = lineEnd;
+    if (at != textEnd && *at == u'\r') ++at;
+    if (at != textEnd && *at == u'\n') ++at;
+    DigestTo(at);
+    if (m_tokens.empty()) continue;
+    m_at = at;
+    out->number = m_number;
+    out->text = std::u16string_view(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
+    out->tokens = m_tokens;
+    return true;
   }
-  digestTo(textEnd);
-  settle();
-  result.lineCount = number;
+  m_at = at;
+  DigestTo(textEnd);
+  return false;
+}
+
+SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
+  SourceLexResult result;
+  SourceLineReader reader(text, digest);
+  // The tokens of all lines share one vector; the lines take their spans once it stops growing.
+  std::vector<SourceToken>& tokens = result.tokens;
+  std::vector<size_t> firstTokens;
+  SourceLine line;
+  while (reader.Next(&line)) {
+    firstTokens.push_back(tokens.size());
+    tokens.insert(tokens.end(), line.tokens.begin(), line.tokens.end());
+    result.lines.push_back(line);
+  }
+  for (size_t n = 0; n < result.lines.size(); ++n) {
+    size_t end = n + 1 < result.lines.size() ? firstTokens[n + 1] : tokens.size();
+    result.lines[n].tokens = std::span<const SourceToken>(tokens).subspan(firstTokens[n], end - firstTokens[n]);
+  }
+  if (reader.Failed()) {
+    result.errorLine = reader.ErrorLine();
+    result.errorMessage = reader.ErrorMessage();
+    return result;
+  }
+  result.lineCount = reader.LineCount();
   return result;
 }
 

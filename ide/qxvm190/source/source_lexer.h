@@ -81,6 +81,50 @@ struct SourceDigester {
   }
 };
 
+// Cuts a text into lines of tokens one line at a time, as a reader asks for them: only the tokens of the line
+// handed out last are kept, in one buffer that each line reuses. The views point into text; digest, when given,
+// takes in the text's bytes as they lie in memory, a line ahead of its tokens (see LexSource).
+class SourceLineReader {
+ public:
+  explicit SourceLineReader(std::u16string_view text, SourceDigester* digest = nullptr);
+  // The next line with tokens into *line, whose tokens stay valid until the next call. False at the end of the
+  // text, or at a line that is not source (Failed() then says so).
+  bool Next(SourceLine* line);
+  // Reads on to the end of the text, for its error only.
+  void Finish() {
+    SourceLine line;
+    while (Next(&line)) {
+    }
+  }
+  bool Failed() const { return m_errorLine != 0; }
+  int ErrorLine() const { return m_errorLine; }
+  std::u16string_view ErrorMessage() const { return m_errorMessage; }
+  // The lines read so far; all of the text's lines once Next has answered false without error.
+  int LineCount() const { return m_number; }
+
+ private:
+  bool Fail(std::u16string_view message) {
+    m_errorLine = m_number;
+    m_errorMessage = message;
+    return false;
+  }
+  void DigestTo(const char16_t* to) {
+    if (!m_digest) return;
+    m_digest->Add(m_digested, static_cast<size_t>(to - m_digested) * sizeof(char16_t));
+    m_digested = to;
+  }
+
+  const char16_t* m_at;
+  const char16_t* m_end;
+  const char16_t* m_digested;
+  SourceDigester* m_digest;
+  int m_number = 0;
+  bool m_exportHeader = false;
+  int m_errorLine = 0;
+  std::u16string_view m_errorMessage;
+  std::vector<SourceToken> m_tokens;
+};
+
 // Cuts the text into lines and tokens. The views point into text. digest, when given, takes in the text's
 // bytes as they lie in memory while the text is read: the digest waits on each byte in turn, and the work on
 // the tokens runs alongside it instead of after it. It holds all of the text only when no error is found.

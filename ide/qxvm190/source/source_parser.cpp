@@ -4,6 +4,7 @@
 #include "source/source_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -48,13 +49,95 @@ std::u16string_view AncestorClass(std::u16string_view ancestor) {
 
 std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
+// The types of a model by name; the views are of the names the model holds.
+using TypesByName = std::unordered_map<std::u16string_view, const SourceType*, SourceNameHash, SourceNameEqual>;
+
+// Names met so far (views of names that outlive it): compared in a list of its own while they are few, in a
+// set once they are many.
+class SeenNames {
+ public:
+  bool Contains(std::u16string_view name) const {
+    if (!m_many.empty()) return m_many.count(name) > 0;
+    for (size_t i = 0; i < m_count; ++i)
+      if (SameSourceName(m_few[i], name)) return true;
+    return false;
+  }
+  // A name not met before.
+  void Add(std::u16string_view name) {
+    if (!m_many.empty()) {
+      m_many.insert(name);
+    } else if (m_count < kFew) {
+      m_few[m_count++] = name;
+    } else {
+      m_many.insert(m_few.begin(), m_few.end());
+      m_many.insert(name);
+    }
+  }
+  // False when the name was met before.
+  bool Insert(std::u16string_view name) {
+    if (Contains(name)) return false;
+    Add(name);
+    return true;
+  }
+  void Clear() {
+    m_count = 0;
+    m_many.clear();
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::array<std::u16string_view, kFew> m_few;
+  size_t m_count = 0;
+  std::unordered_set<std::u16string_view, SourceNameHash, SourceNameEqual> m_many;
+};
+
+// Hashes of the keys of scripts, each with the script's position: a list while they are few, a map once they
+// are many.
+class ScriptKeyHashes {
+ public:
+  // The positions whose hash is this one, each given to found until it answers true; true then.
+  template <typename Found>
+  bool Any(size_t hash, Found found) const {
+    if (!m_many.empty()) {
+      auto [first, last] = m_many.equal_range(hash);
+      for (auto at = first; at != last; ++at)
+        if (found(at->second)) return true;
+      return false;
+    }
+    for (const auto& [kept, position] : m_few)
+      if (kept == hash && found(position)) return true;
+    return false;
+  }
+  void Add(size_t hash, size_t position) {
+    if (m_many.empty() && m_few.size() < kFew) {
+      if (m_few.empty()) m_few.reserve(kFew);
+      m_few.emplace_back(hash, position);
+      return;
+    }
+    if (m_many.empty()) m_many.insert(m_few.begin(), m_few.end());
+    m_many.emplace(hash, position);
+  }
+
+ private:
+  static constexpr size_t kFew = 64;
+  std::vector<std::pair<size_t, size_t>> m_few;
+  std::unordered_multimap<size_t, size_t> m_many;
+};
+
 class SourceParser {
  public:
-  SourceParser(const SourceLexResult& lexed, const SourceParseOptions& options, SourceModel* model)
-      : m_lines(lexed.lines), m_options(options), m_model(*model) {}
+  // reader, when given, hands out the lines of the text as the parse asks for them.
+  SourceParser(SourceLineReader* reader, const SourceParseOptions& options, SourceModel* model)
+      : m_reader(reader), m_options(options), m_model(*model) {}
 
+  // A line the reader cannot cut ends the lines; the caller reports it. The checks of the whole wait for a text
+  // that reads to its end.
   bool Parse(SourceError* error) {
-    bool ok = ParseTopLevel() && CheckWhole();
+    bool ok = ParseTopLevel();
+    // The scripts of an earlier parse that this one did not reuse go.
+    m_model.scripts.resize(m_scriptCount);
+    m_model.prototypes.resize(m_prototypeCount);
+    ok = ok && !m_reader->Failed() && CheckWhole();
     if (!ok && error) *error = {m_errorLine, m_errorMessage};
     return ok;
   }
@@ -81,8 +164,12 @@ class SourceParser {
   static bool WordAtIs(const SourceLine& line, size_t i, std::u16string_view keyword) {
     return SourceWordIs(WordAt(line, i), keyword);
   }
+  // A symbol is one to three characters: its first and its length mostly tell.
   static bool SymbolAt(const SourceLine& line, size_t i, std::u16string_view symbol) {
-    return i < line.tokens.size() && line.tokens[i].kind == TokenKind::Symbol && line.tokens[i].text == symbol;
+    if (i >= line.tokens.size()) return false;
+    const SourceToken& token = line.tokens[i];
+    return token.kind == TokenKind::Symbol && token.text.size() == symbol.size() && token.text[0] == symbol[0] &&
+           (symbol.size() == 1 || token.text == symbol);
   }
   // "end <what>" alone on a line.
   static bool IsEnd(const SourceLine& line, std::u16string_view what) {
@@ -97,8 +184,8 @@ class SourceParser {
   }
 
   bool ParseTopLevel() {
-    for (m_at = 0; m_at < m_lines.size(); ++m_at) {
-      const SourceLine& line = m_lines[m_at];
+    while (NextLine()) {
+      const SourceLine& line = m_line;
       if (line.tokens.size() == 1 && WordAtIs(line, 0, u"forward")) {
         if (!ParseForward()) return false;
       } else if (line.tokens.size() == 2 && WordAtIs(line, 1, u"prototypes") &&
@@ -125,14 +212,14 @@ class SourceParser {
 
   // The lines of a block up to its closing line; false when the text ends first.
   bool NextInBlock(int openLine, std::u16string_view opening, std::u16string_view closing) {
-    if (++m_at < m_lines.size()) return true;
+    if (NextLine()) return true;
     return Fail(openLine, Quoted(opening) + u" is not closed by " + Quoted(closing));
   }
 
   bool ParseForward() {
-    int open = m_lines[m_at].number;
+    int open = m_line.number;
     while (NextInBlock(open, u"forward", u"end forward")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"forward")) return true;
       if (WordAtIs(line, 0, u"type") || (WordAtIs(line, 0, u"global") && WordAtIs(line, 1, u"type"))) {
         if (!ParseType(true)) return false;
@@ -191,7 +278,7 @@ class SourceParser {
   }
 
   bool ParseVariables() {
-    const SourceLine& header = m_lines[m_at];
+    const SourceLine& header = m_line;
     VariableScope scope;
     if (WordAtIs(header, 0, u"global")) {
       scope = VariableScope::Global;
@@ -204,7 +291,7 @@ class SourceParser {
     }
     int open = header.number;
     while (NextInBlock(open, u"variables", u"end variables")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"variables")) return true;
       size_t i = 0;
       std::u16string access;
@@ -240,7 +327,7 @@ class SourceParser {
   }
 
   bool ParseType(bool inForward) {
-    const SourceLine& header = m_lines[m_at];
+    const SourceLine& header = m_line;
     SourceType type;
     size_t i = 0;
     if (WordAtIs(header, 0, u"global")) {
@@ -252,7 +339,8 @@ class SourceParser {
     if (!WordAtIs(header, i, u"type") || WordAt(header, i + 1).empty() || !WordAtIs(header, i + 2, u"from") ||
         WordAt(header, i + 3).empty())
       return Fail(header.number, u"a type is declared as \"type <name> from <ancestor>\"");
-    type.name = std::u16string(WordAt(header, i + 1));
+    const std::u16string_view nameToken = WordAt(header, i + 1);
+    type.name = std::u16string(nameToken);
     type.ancestor = std::u16string(WordAt(header, i + 3));
     size_t end = i + 4;
     if (WordAtIs(header, end, u"within")) {
@@ -268,11 +356,14 @@ class SourceParser {
 
     int open = header.number;
     std::u16string opening = u"type " + type.name;
-    std::unordered_set<std::u16string> eventNames;
-    std::unordered_set<std::u16string> propertyNames;
+    // Views of the names' tokens: the text outlives the parse.
+    auto& eventNames = m_eventNames;
+    auto& propertyNames = m_propertyNames;
+    eventNames.Clear();
+    propertyNames.Clear();
     while (NextInBlock(open, opening, u"end type")) {
-      const SourceLine& line = m_lines[m_at];
-      if (IsEnd(line, u"type")) return AddType(std::move(type));
+      const SourceLine& line = m_line;
+      if (IsEnd(line, u"type")) return AddType(std::move(type), nameToken);
       if (WordAtIs(line, 0, u"event")) {
         SourceEvent event;
         event.line = line.number;
@@ -282,7 +373,7 @@ class SourceParser {
         if (SymbolAt(line, at, u"(") && !ParseArguments(line, &at, &event.arguments)) return false;
         if (at != line.tokens.size())
           return Fail(line.number, u"unexpected " + Quoted(line.tokens[at].text) + u" after the event");
-        if (!eventNames.insert(LowerSourceName(event.name)).second)
+        if (!eventNames.Insert(WordAt(line, 1)))
           return Fail(line.number, u"duplicate event " + Quoted(event.name));
         type.events.push_back(std::move(event));
         continue;
@@ -291,7 +382,8 @@ class SourceParser {
       property.line = line.number;
       if (!ParseDeclaration(line, 0, &property.type, &property.name, &property.array, &property.value))
         return false;
-      if (!propertyNames.insert(LowerSourceName(property.name)).second)
+      // ParseDeclaration took the name from the second token.
+      if (!propertyNames.Insert(WordAt(line, 1)))
         return Fail(line.number, u"duplicate property " + Quoted(property.name));
       type.properties.push_back(std::move(property));
     }
@@ -299,14 +391,15 @@ class SourceParser {
   }
 
   // A forward declaration is completed by the full one with the same header.
-  bool AddType(SourceType type) {
-    auto [found, added] = m_typeIndex.emplace(LowerSourceName(type.name), m_model.types.size());
+  // nameToken is the name as the text holds it: the index keeps views of the text, which outlives the parse.
+  bool AddType(SourceType type, std::u16string_view nameToken) {
+    auto [found, added] = m_typeIndex.emplace(nameToken, m_model.types.size());
     if (!added) {
       auto& other = m_model.types[found->second];
       if (!other.forwardOnly || type.forwardOnly)
         return Fail(type.line, u"duplicate type " + Quoted(type.name));
-      if (LowerSourceName(other.ancestor) != LowerSourceName(type.ancestor) ||
-          LowerSourceName(other.parent) != LowerSourceName(type.parent) || other.global != type.global)
+      if (!SameSourceName(other.ancestor, type.ancestor) || !SameSourceName(other.parent, type.parent) ||
+          other.global != type.global)
         return Fail(type.line, u"type " + Quoted(type.name) + u" differs from its forward declaration");
       other = std::move(type);
       m_lastType = other.name;
@@ -324,10 +417,13 @@ class SourceParser {
       *at = i + 1;
       return true;
     }
-    // Sized once by the commas before the ")": the list would otherwise grow one argument at a time.
-    size_t count = 1;
-    for (size_t k = i; k < line.tokens.size() && !SymbolAt(line, k, u")"); ++k) count += SymbolAt(line, k, u",");
-    arguments->reserve(arguments->size() + count);
+    // Sized once by the commas before the ")": the list would otherwise grow one argument at a time. A reused
+    // script's list has its room already.
+    if (arguments->capacity() == 0) {
+      size_t count = 1;
+      for (size_t k = i; k < line.tokens.size() && !SymbolAt(line, k, u")"); ++k) count += SymbolAt(line, k, u",");
+      arguments->reserve(count);
+    }
     while (true) {
       SourceArgument argument;
       if (!arguments->empty() && arguments->back().variadic)
@@ -369,16 +465,16 @@ class SourceParser {
   bool ParseScriptHeader(const SourceLine& line, bool prototype, SourceScript* script) {
     script->prototype = prototype;
     script->line = line.number;
-    script->access = std::u16string(WordAt(line, 0));
+    script->access.assign(WordAt(line, 0));
     size_t i = 2;
     if (WordAtIs(line, 1, u"function")) {
       script->kind = ScriptKind::Function;
-      script->returnType = std::u16string(WordAt(line, i++));
+      script->returnType.assign(WordAt(line, i++));
       if (script->returnType.empty()) return Fail(line.number, u"a function needs a return type");
     } else {
       script->kind = ScriptKind::Subroutine;
     }
-    script->name = std::u16string(WordAt(line, i++));
+    script->name.assign(WordAt(line, i++));
     if (script->name.empty() || !SymbolAt(line, i, u"("))
       return Fail(line.number, u"\"<name>(\" expected after " + Quoted(RestOf(line, 0).substr(0, 40)));
     if (!ParseArguments(line, &i, &script->arguments)) return false;
@@ -395,7 +491,7 @@ class SourceParser {
       if (i + 1 >= line.tokens.size() || line.tokens[i + 1].kind != TokenKind::String)
         return Fail(line.number, u"\"library\" needs the library's name in quotes");
       std::u16string_view quoted = line.tokens[i + 1].text;
-      script->externalLibrary = std::u16string(quoted.substr(1, quoted.size() - 2));
+      script->externalLibrary.assign(quoted.substr(1, quoted.size() - 2));
       i += 2;
       if (WordAtIs(line, i, u"alias") && WordAtIs(line, i + 1, u"for") && i + 2 < line.tokens.size() &&
           line.tokens[i + 2].kind == TokenKind::String)
@@ -432,61 +528,109 @@ class SourceParser {
     return key;
   }
 
-  bool AddScript(std::vector<SourceScript>* scripts, SourceScript script) {
+  // The hash of ScriptKey(script), taken without building the key.
+  static size_t ScriptKeyHash(const SourceScript& script) {
+    uint64_t h = 1469598103934665603u;
+    auto add = [&](std::u16string_view part) {
+      for (char16_t c : part) h = (h ^ FoldSourceChar(c)) * 1099511628211u;
+    };
+    add(script.owner);
+    add(u".");
+    add(script.name);
+    add(u"(");
+    for (const auto& argument : script.arguments) {
+      if (argument.variadic) {
+        add(u"...,");
+        continue;
+      }
+      add(argument.type);
+      add(argument.array ? u"[]," : u",");
+    }
+    return static_cast<size_t>(h);
+  }
+
+  // Whether a script of the list has the same key: keys are built only for scripts whose hashes meet.
+  bool HasScriptKey(const std::vector<SourceScript>& scripts, const ScriptKeyHashes& keys, size_t hash,
+                    const SourceScript& script) {
+    std::u16string key;
+    return keys.Any(hash, [&](size_t position) {
+      if (key.empty()) key = ScriptKey(script);
+      return ScriptKey(scripts[position]) == key;
+    });
+  }
+
+  // The next script of the list, in the place of a script of an earlier parse when the list has one: its texts
+  // and lists keep their room.
+  static SourceScript& ScriptSlot(std::vector<SourceScript>* scripts, size_t count) {
+    if (count < scripts->size()) {
+      SourceScript& script = (*scripts)[count];
+      script.Clear();
+      return script;
+    }
+    // Room for a typical object's scripts at once, rather than moving them all at each doubling.
+    if (scripts->empty()) scripts->reserve(16);
+    return scripts->emplace_back();
+  }
+
+  // Counts the script in the slot after the *count added so far, unless it repeats one of them.
+  bool AddScript(std::vector<SourceScript>* scripts, size_t* count) {
+    const SourceScript& script = (*scripts)[*count];
     auto& keys = scripts == &m_model.prototypes ? m_prototypeKeys : m_scriptKeys;
-    if (!keys.insert(ScriptKey(script)).second) {
+    size_t hash = ScriptKeyHash(script);
+    if (HasScriptKey(*scripts, keys, hash, script)) {
         return Fail(script.line, u"duplicate " + std::u16string(script.kind == ScriptKind::Event ? u"event script "
                                                                                                     : u"function ") +
                                      Quoted(script.name));
     }
-    scripts->push_back(std::move(script));
+    keys.Add(hash, *count);
+    ++*count;
     return true;
   }
 
   bool ParsePrototypes() {
-    int open = m_lines[m_at].number;
+    int open = m_line.number;
     while (NextInBlock(open, u"prototypes", u"end prototypes")) {
-      const SourceLine& line = m_lines[m_at];
+      const SourceLine& line = m_line;
       if (IsEnd(line, u"prototypes")) return true;
-      SourceScript script;
       if (!IsAccessWord(WordAt(line, 0)) || !(WordAtIs(line, 1, u"function") || WordAtIs(line, 1, u"subroutine")))
         return Fail(line.number, u"a prototype is \"<access> function\" or \"<access> subroutine\"");
-      if (!ParseScriptHeader(line, true, &script) || !AddScript(&m_model.prototypes, std::move(script))) return false;
+      SourceScript& script = ScriptSlot(&m_model.prototypes, m_prototypeCount);
+      if (!ParseScriptHeader(line, true, &script) || !AddScript(&m_model.prototypes, &m_prototypeCount)) return false;
     }
     return false;
   }
 
   bool ParseFunctionScript() {
-    const SourceLine& line = m_lines[m_at];
-    SourceScript script;
+    const SourceLine& line = m_line;
+    SourceScript& script = ScriptSlot(&m_model.scripts, m_scriptCount);
     if (!ParseScriptHeader(line, false, &script)) return false;
     if (!script.externalLibrary.empty()) return Fail(line.number, u"an external function has no body");
     bool function = script.kind == ScriptKind::Function;
     if (!ParseBody(&script, function ? u"function" : u"subroutine")) return false;
-    return AddScript(&m_model.scripts, std::move(script));
+    return AddScript(&m_model.scripts, &m_scriptCount);
   }
 
   // "on owner.event", "on event" or "on event;": an event without owner belongs to the type declared last.
   bool ParseEventScript() {
-    const SourceLine& line = m_lines[m_at];
-    SourceScript script;
+    const SourceLine& line = m_line;
+    SourceScript& script = ScriptSlot(&m_model.scripts, m_scriptCount);
     script.kind = ScriptKind::Event;
     script.line = line.number;
     size_t i = 1;
     if (SymbolAt(line, 2, u".")) {
-      script.owner = std::u16string(WordAt(line, 1));
-      script.name = std::u16string(WordAt(line, 3));
+      script.owner.assign(WordAt(line, 1));
+      script.name.assign(WordAt(line, 3));
       i = 4;
     } else {
       script.owner = m_lastType;
-      script.name = std::u16string(WordAt(line, 1));
+      script.name.assign(WordAt(line, 1));
       i = 2;
     }
     if (SymbolAt(line, i, u";")) ++i;
     if (script.name.empty() || i != line.tokens.size())
       return Fail(line.number, u"an event script begins \"on <object>.<event>\" or \"on <event>\"");
     if (!ParseBody(&script, u"on")) return false;
-    return AddScript(&m_model.scripts, std::move(script));
+    return AddScript(&m_model.scripts, &m_scriptCount);
   }
 
   // Statements up to "end <closing>", with their "if" blocks balanced and calls and strings checked.
@@ -500,12 +644,22 @@ class SourceParser {
     std::vector<int>& openIfs = m_openIfs;
     openIfs.clear();
     while (true) {
-      if (++m_at >= m_lines.size()) {
+      if (!NextLine()) {
         return Fail(script->line,
                     Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
       }
-      const SourceLine& line = m_lines[m_at];
-      if (WordAtIs(line, 0, u"end") && line.tokens.size() == 2) {
+      const SourceLine& line = m_line;
+      // The statements that matter begin with a word whose length alone tells which it can be.
+      const std::u16string_view first = WordAt(line, 0);
+      bool isEnd = false, isIf = false, isElseIf = false, isElse = false, isCall = false;
+      switch (first.size()) {
+        case 2: isIf = SourceWordIs(first, u"if"); break;
+        case 3: isEnd = SourceWordIs(first, u"end"); break;
+        case 4: isElse = SourceWordIs(first, u"else"), isCall = !isElse && SourceWordIs(first, u"call"); break;
+        case 6: isElseIf = SourceWordIs(first, u"elseif"); break;
+        default: break;
+      }
+      if (isEnd && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
         if (SourceWordIs(what, u"if")) {
           if (openIfs.empty()) return Fail(line.number, u"\"end if\" without \"if\"");
@@ -525,8 +679,8 @@ class SourceParser {
         }
         continue;
       }
-      if (WordAtIs(line, 0, u"if") || WordAtIs(line, 0, u"elseif")) {
-        bool elseIf = WordAtIs(line, 0, u"elseif");
+      if (isIf || isElseIf) {
+        bool elseIf = isElseIf;
         size_t then = 1;
         while (then < line.tokens.size() && !WordAtIs(line, then, u"then")) ++then;
         if (then == line.tokens.size()) return Fail(line.number, Quoted(line.tokens[0].text) + u" without \"then\"");
@@ -534,11 +688,11 @@ class SourceParser {
         if (!elseIf && then + 1 == line.tokens.size()) openIfs.push_back(line.number);
         continue;
       }
-      if (WordAtIs(line, 0, u"else")) {
+      if (isElse) {
         if (openIfs.empty()) return Fail(line.number, u"\"else\" without \"if\"");
         continue;
       }
-      if (WordAtIs(line, 0, u"call")) {
+      if (isCall) {
         if (WordAt(line, 1).empty() || !SymbolAt(line, 2, u"::") || WordAt(line, 3).empty())
           return Fail(line.number, u"\"call\" names \"<ancestor>::<event>\"");
       }
@@ -547,33 +701,37 @@ class SourceParser {
 
   // Checks that need every declaration: parents, ancestry without cycles, and known names.
   bool CheckWhole() {
-    if (m_lines.empty()) return Fail(1, u"empty source");
+    if (!m_sawLine) return Fail(1, u"empty source");
     return CheckDeclarations();
   }
 
   bool CheckDeclarations() {
-    std::map<std::u16string, const SourceType*> byName;
-    for (const auto& type : m_model.types) byName[LowerSourceName(type.name)] = &type;
+    TypesByName byName;
+    for (const auto& type : m_model.types) byName[type.name] = &type;
     for (const auto& type : m_model.types) {
       if (type.forwardOnly)
         return Fail(type.line, u"type " + Quoted(type.name) + u" is declared forward but never defined");
-      if (!type.parent.empty() && !byName.count(LowerSourceName(type.parent)))
+      if (!type.parent.empty() && !byName.count(std::u16string_view(type.parent)))
         return Fail(type.line, u"unknown parent " + Quoted(type.parent) + u" of type " + Quoted(type.name));
     }
     for (const auto& type : m_model.types) {
-      if (!CheckChain(type, byName, [](const SourceType& t) { return t.ancestor; }, u"ancestry")) return false;
-      if (!CheckChain(type, byName, [](const SourceType& t) { return t.parent; }, u"parents")) return false;
+      if (!CheckChain(type, byName, [](const SourceType& t) -> const std::u16string& { return t.ancestor; },
+                      u"ancestry"))
+        return false;
+      if (!CheckChain(type, byName, [](const SourceType& t) -> const std::u16string& { return t.parent; },
+                      u"parents"))
+        return false;
     }
     for (const auto& type : m_model.types) {
       if (type.global && !CheckChainAcrossEntries(type, byName)) return false;
     }
     for (const auto& script : m_model.scripts) {
-      if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(LowerSourceName(script.owner)))
+      if (script.kind == ScriptKind::Event && !script.owner.empty() && !byName.count(std::u16string_view(script.owner)))
         return Fail(script.line, u"event script of an unknown object " + Quoted(script.owner));
     }
     if (!m_options.isKnownClass) return true;
     auto known = [&](std::u16string_view name) {
-      return IsBuiltinType(name) || byName.count(LowerSourceName(name)) || m_options.isKnownClass(name);
+      return IsBuiltinType(name) || byName.count(name) || m_options.isKnownClass(name);
     };
     for (const auto& type : m_model.types) {
       if (!known(AncestorClass(type.ancestor)))
@@ -607,15 +765,17 @@ class SourceParser {
   }
 
   template <typename Next>
-  bool CheckChain(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName, Next next,
-                  std::u16string_view what) {
-    std::set<std::u16string> seen{LowerSourceName(start.name)};
+  bool CheckChain(const SourceType& start, const TypesByName& byName, Next next, std::u16string_view what) {
+    SeenNames seen;
+    seen.Add(start.name);
     const SourceType* at = &start;
     while (true) {
-      auto found = byName.find(LowerSourceName(next(*at)));
+      auto found = byName.find(std::u16string_view(next(*at)));
       if (found == byName.end()) return true;
       at = found->second;
-      if (!seen.insert(LowerSourceName(at->name)).second) {
+      bool again = seen.Contains(at->name);
+      if (!again) seen.Add(at->name);
+      if (again) {
         if (at != &start) return true;  // a cycle further up is reported from its own members
         return Fail(start.line, u"cyclic " + std::u16string(what) + u" of type " + Quoted(start.name));
       }
@@ -625,30 +785,45 @@ class SourceParser {
   // An ancestry that runs through other entries and back to this type. The walk stops at a class declared
   // nowhere, at a control's class ("A`item"), and at a cycle that does not come back here (its own entries
   // report it).
-  bool CheckChainAcrossEntries(const SourceType& start, const std::map<std::u16string, const SourceType*>& byName) {
+  bool CheckChainAcrossEntries(const SourceType& start, const TypesByName& byName) {
     if (!m_options.ancestorOf) return true;
-    std::u16string own = LowerSourceName(start.name);
-    std::set<std::u16string> seen{own};
-    std::u16string next = start.ancestor;
-    while (!next.empty() && next.find(u'`') == std::u16string::npos) {
-      std::u16string name = LowerSourceName(next);
-      if (name == own) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
-      if (!seen.insert(name).second) return true;
-      auto found = byName.find(name);
-      next = found != byName.end() ? found->second->ancestor : m_options.ancestorOf(next);
+    SeenNames seen;  // beside the type's own name
+    std::u16string_view next = start.ancestor;
+    while (!next.empty() && next.find(u'`') == std::u16string_view::npos) {
+      if (SameSourceName(next, start.name)) return Fail(start.line, u"cyclic ancestry of type " + Quoted(start.name));
+      if (seen.Contains(next)) return true;
+      seen.Add(next);
+      auto found = byName.find(next);
+      next = found != byName.end() ? std::u16string_view(found->second->ancestor) : m_options.ancestorOf(next);
     }
     return true;
   }
 
-  const std::vector<SourceLine>& m_lines;
+  // The line read last; its tokens last until the next is read, so a block keeps what it needs of its opening
+  // line before it reads on.
+  bool NextLine() {
+    if (!m_reader || !m_reader->Next(&m_line)) return false;
+    m_sawLine = true;
+    return true;
+  }
+
+  SourceLineReader* m_reader;
+  SourceLine m_line;
+  bool m_sawLine = false;
   const SourceParseOptions& m_options;
   SourceModel& m_model;
-  size_t m_at = 0;
   std::u16string m_lastType;
-  std::unordered_map<std::u16string, size_t> m_typeIndex;
+  std::unordered_map<std::u16string_view, size_t, SourceNameHash, SourceNameEqual> m_typeIndex;
   std::unordered_set<std::u16string> m_variableKeys;
-  std::unordered_set<std::u16string> m_scriptKeys;
-  std::unordered_set<std::u16string> m_prototypeKeys;
+  // Hash of each script's key: its position in the model's scripts, or prototypes.
+  // The scripts and prototypes added so far: the model's lists may hold more, of an earlier parse, to be reused.
+  size_t m_scriptCount = 0;
+  size_t m_prototypeCount = 0;
+  ScriptKeyHashes m_scriptKeys;
+  ScriptKeyHashes m_prototypeKeys;
+  // The names of the type being read, kept from one type to the next.
+  SeenNames m_eventNames;
+  SeenNames m_propertyNames;
   std::vector<int> m_openIfs;  // the lines of the "if" blocks open in the body being read
   int m_errorLine = 0;
   std::u16string m_errorMessage;
@@ -660,17 +835,30 @@ namespace {
 
 bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
                      SourceError* error, SourceDigester* digest) {
+  // The scripts of a model given again lend their room to this parse's; all else starts anew.
+  std::vector<SourceScript> scripts = std::move(model->scripts);
+  std::vector<SourceScript> prototypes = std::move(model->prototypes);
   *model = {};
-  SourceLexResult lexed = LexSource(text, digest);
-  if (lexed.errorLine) {
-    if (error) *error = {lexed.errorLine, lexed.errorMessage};
+  model->scripts = std::move(scripts);
+  model->prototypes = std::move(prototypes);
+  SourceLineReader reader(text, digest);
+  SourceError parseError;
+  bool parsed = SourceParser(&reader, options, model).Parse(&parseError);
+  // A line that is not source is the error wherever it lies, as if the whole text had been cut first.
+  if (!parsed) reader.Finish();
+  if (reader.Failed()) {
+    if (error) *error = {reader.ErrorLine(), std::u16string(reader.ErrorMessage())};
+    *model = {};
     return false;
   }
-  model->lineCount = lexed.lineCount;
   // Callers never see half a model.
-  if (SourceParser(lexed, options, model).Parse(error)) return true;
-  *model = {};
-  return false;
+  if (!parsed) {
+    if (error) *error = std::move(parseError);
+    *model = {};
+    return false;
+  }
+  model->lineCount = reader.LineCount();
+  return true;
 }
 
 }  // namespace
@@ -681,17 +869,22 @@ bool ParseSource(std::u16string_view text, const SourceParseOptions& options, So
 }
 
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
-  static const SourceLexResult kNoText;
-  if (SourceParser(kNoText, options, model).Check(error)) return true;
+  if (SourceParser(nullptr, options, model).Check(error)) return true;
   *model = {};
   return false;
 }
 
 bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& options, SourceModel* model,
                       SourceError* error, uint32_t* digest) {
-  std::u16string text(bytes / 2, u'\0');
-  if (data && bytes) std::memcpy(text.data(), data, text.size() * 2);
-  if (!text.empty() && text.back() == u'\0') text.pop_back();
+  std::u16string units((bytes + 1) / 2, u'\0');
+  if (data && bytes) std::memcpy(units.data(), data, bytes);
+  return ParseSourceUnits(units.data(), bytes, options, model, error, digest);
+}
+
+bool ParseSourceUnits(const char16_t* units, size_t bytes, const SourceParseOptions& options, SourceModel* model,
+                      SourceError* error, uint32_t* digest) {
+  std::u16string_view text(units, bytes / 2);
+  if (!text.empty() && text.back() == u'\0') text.remove_suffix(1);
   if (bytes % 2) {
     *model = {};
     int line = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
@@ -702,7 +895,8 @@ bool ParseSourceBytes(const void* data, size_t bytes, const SourceParseOptions& 
   // The text's own bytes go through the lexer; a final NUL, left out of the text, follows them.
   SourceDigester digester;
   if (!ParseSourceText(text, options, model, error, &digester)) return false;
-  if (text.size() * 2 < bytes) digester.Add(static_cast<const char*>(data) + text.size() * 2, bytes - text.size() * 2);
+  if (text.size() * 2 < bytes)
+    digester.Add(reinterpret_cast<const char*>(units) + text.size() * 2, bytes - text.size() * 2);
   *digest = digester.value;
   return true;
 }
