@@ -75,13 +75,20 @@ TEST_F(ExportTest, BinarySectionTextIsExact) {
     std::string data;
     std::u16string text;  // after the marker line
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"\xAB", u"1 bytes\r\n00000000AB\r\n"},
       {"\x01\x02\x03\x04", u"4 bytes\r\n0004030201\r\n"},
       {"\x01\x02\x03\x04\xF0\x0E", u"6 bytes\r\n000403020100000EF0\r\n"},
-      // A full line of 499 groups, and the next one begun with its own tag.
-      {std::string(1996, '\x11') + "\x7F", u"1997 bytes\r\n00" + std::u16string(3992, u'1') + u"\r\n000000007F\r\n"},
   };
+  // A full line of 499 groups, and the next one begun with its own tag. Appended, not in the list: GCC's -O2
+  // bounds check takes a long text made inside a list's initializer for an overrun.
+  Case full;
+  full.data.assign(1996, '\x11');
+  full.data += '\x7F';
+  full.text = u"1997 bytes\r\n00";
+  full.text.append(3992, u'1');
+  full.text += u"\r\n000000007F\r\n";
+  cases.push_back(std::move(full));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data.size());
     ASSERT_TRUE(Write(library, u"w_main.bin", c.data));

@@ -362,7 +362,9 @@ TEST_F(LibraryTest, ALibraryOpenedAgainReadsItsFileAsItIsNow) {
     ASSERT_TRUE(Write(NewLibrary(other), u"a.srw", "other", u"c"));
     const bool holds = c.change == Change::kWrittenThroughHeld || c.change == Change::kHeldThenCopiedOver;
     HLIBRARY held = holds ? ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0) : nullptr;
-    if (holds) ASSERT_NE(nullptr, held);
+    if (holds) {
+      ASSERT_NE(nullptr, held);
+    }
     for (int mode : {SHR_LIBRARY_READ, SHR_LIBRARY_READWRITE}) {
       HLIBRARY opened = ShrLibraryOpen(nullptr, path.c_str(), mode, 0);
       ASSERT_NE(nullptr, opened);
@@ -603,7 +605,9 @@ TEST_F(LibraryTest, AListingMadeAgainShowsEveryChangeMadeSince) {
     EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u"^.*$", &count));
     EXPECT_EQ(c.expected, listing(library));
     EXPECT_EQ(static_cast<int>(c.expected.size()), ShrLibraryMatchEntries(library, u".*srw$", &count));
-    if (ShrLibraryEndBatch(library, FALSE) == 0) EXPECT_EQ(before, listing(library)) << "after the rollback";
+    if (ShrLibraryEndBatch(library, FALSE) == 0) {
+      EXPECT_EQ(before, listing(library)) << "after the rollback";
+    }
     if (other) ShrLibraryClose(other);
     ShrLibraryClose(library);
   }

@@ -160,12 +160,11 @@ TEST(Pool, ManyBlocksFreedAndAllocatedAgainStayKnown) {
   }
   for (int i = 1; i < kManyBlocks; i += 2) ShrHeapFree(pool, blocks[i]);
   for (int i = 1; i < kManyBlocks; i += 2) ShrHeapFree(pool, blocks[i]);  // second frees are ignored
-  for (int i = 0; i < kManyBlocks; ++i) {
-    const bool kept = i % 2 == 0;
-    ASSERT_EQ(kept, PoolOwns(pool, blocks[i])) << i;
-    if (kept) {
-      ASSERT_EQ(i, *static_cast<int*>(blocks[i])) << i;
-    }
+  // The freed ones first: the probe may move a kept block, and an allocator may place it where a freed one was.
+  for (int i = 1; i < kManyBlocks; i += 2) ASSERT_FALSE(PoolOwns(pool, blocks[i])) << i;
+  for (int i = 0; i < kManyBlocks; i += 2) {
+    ASSERT_TRUE(PoolOwns(pool, blocks[i])) << i;
+    ASSERT_EQ(i, *static_cast<int*>(blocks[i])) << i;
   }
   std::vector<void*> again(kManyBlocks);
   for (void*& block : again) {
@@ -209,9 +208,17 @@ TEST(Pool, AMarkAmongManyNeighbouringBlocksReleasesExactlyTheLaterOnes) {
   }
   for (int i = 0; i < kBlocks; i += 3) ShrHeapFree(pool, blocks[i]);
   ShrHeapReleaseMark(pool, mark);
+  // The released ones first, as above.
+  auto kept = [](int i) { return i < kBlocks / 2 && i % 3 != 0; };
   for (int i = 0; i < kBlocks; ++i) {
-    const bool kept = i < kBlocks / 2 && i % 3 != 0;
-    ASSERT_EQ(kept, PoolOwns(pool, blocks[i])) << i;
+    if (!kept(i)) {
+      ASSERT_FALSE(PoolOwns(pool, blocks[i])) << i;
+    }
+  }
+  for (int i = 0; i < kBlocks; ++i) {
+    if (kept(i)) {
+      ASSERT_TRUE(PoolOwns(pool, blocks[i])) << i;
+    }
   }
   ShrHeapDestroy(pool);  // frees what is left: the leak checker of the sanitize build proves it
 }
