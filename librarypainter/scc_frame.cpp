@@ -169,14 +169,12 @@ class SccStatusBatch {
     size_t units = file.path.size() + 1;
     if (!file.exportName.empty() && !file.nameInPath) units += file.exportName.size() + 1;
     if (file.ownLibrary) units += file.libraryPath.size() + 1;
-    const size_t bytes = sizeof(SccFileRecord) + sizeof(ShrListNode) + units * sizeof(WCHAR);
-    constexpr size_t align = alignof(SccFileRecord);
-    return (bytes + align - 1) / align * align;
+    return SccRecordBlockBytes(units);
   }
 
   static SccFileRecord* Place(char* block, const File& file) {
     auto* record = static_cast<SccFileRecord*>(static_cast<void*>(block));
-    auto* at = reinterpret_cast<LPWSTR>(block + sizeof(SccFileRecord) + sizeof(ShrListNode));
+    LPWSTR at = SccRecordTexts(record);
     auto place = [&at](const std::u16string& text) {
       LPWSTR copy = at;
       std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
@@ -224,7 +222,7 @@ class SccStatusBatch {
         libraryText = record->libraryPath;
       else if (!m_files[i].libraryPath.empty())
         record->libraryPath = libraryText;
-      PL_UtilAppendWithNode(m_request->records, record, reinterpret_cast<ShrListNode*>(record + 1));
+      PL_UtilAppendWithNode(m_request->records, record, SccRecordNode(record));
       ++m_added;
     }
   }

@@ -5,7 +5,6 @@
 #include <win/threads.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -70,8 +69,6 @@ RequestQueue::RequestQueue(CQX_SourceControl* owner) : m_owner(owner) {
 }
 
 RequestQueue::~RequestQueue() {
-  FreeChunks(m_chunks);
-  FreeChunks(m_spare);
   if (m_thread) CloseHandle(m_thread);
   if (m_wake) CloseHandle(m_wake);
 }
@@ -84,95 +81,45 @@ DWORD RequestQueue::WaitStep() { return g_queueWaitStep.load(); }
 
 void RequestQueue::SetWaitStep(DWORD milliseconds) { g_queueWaitStep.store(milliseconds); }
 
-void* RequestQueue::Place(size_t bytes) {
-  // Chunks of 16 KB hold about a hundred requests.
-  constexpr size_t kChunkBytes = 16384 - sizeof(Chunk);
-  Chunk* chunk = m_chunks;
-  if (!chunk || chunk->size - chunk->used < bytes) {
-    if (m_spare && m_spare->size >= bytes) {
-      chunk = m_spare;
-      m_spare = chunk->next;
-      m_spareBytes -= chunk->size;
-    } else {
-      const size_t size = std::max(bytes, kChunkBytes);
-      chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
-      if (!chunk) return nullptr;
-      chunk->size = size;
-    }
-    chunk->used = 0;
-    chunk->next = m_chunks;
-    m_chunks = chunk;
-  }
-  void* at = reinterpret_cast<char*>(chunk + 1) + chunk->used;
-  chunk->used += bytes;
-  return at;
-}
-
-void RequestQueue::FreeChunks(Chunk* chunks) {
-  while (Chunk* chunk = chunks) {
-    chunks = chunk->next;
-    std::free(chunk);
-  }
-}
-
-void RequestQueue::GiveBack(Chunk* chunks) {
-  // A refresh of several thousand files keeps its chunks; more than that goes back to the system.
-  constexpr size_t kSpareBytes = 1 << 20;
-  while (Chunk* chunk = chunks) {
-    chunks = chunk->next;
-    if (m_spareBytes + chunk->size > kSpareBytes) {
-      std::free(chunk);
-      continue;
-    }
-    chunk->next = m_spare;
-    m_spare = chunk;
-    m_spareBytes += chunk->size;
-  }
-}
-
+// A request is one block: the record, its list node and its texts, the path lower-cased as it is copied. A
+// refresh of thousands of files then takes one block per file rather than four, and the drain reads each
+// file's record and path from one place. PL_UtilFreeRecordList frees the block with its record; the node and
+// the texts inside it are no blocks of the pool's own, which passes over them.
 LONG RequestQueue::Add(LPCWSTR fileName, LPCWSTR second, LPCWSTR first) {
   if (!fileName) return E_FAIL;
   ShrPool* pool = m_owner->IdePool();
   const size_t pathUnits = text::Length(fileName) + 1;
   const size_t secondUnits = second ? text::Length(second) + 1 : 0;
   const size_t firstUnits = first ? text::Length(first) + 1 : 0;
-  constexpr size_t align = alignof(SccFileRecord);
-  const size_t bytes =
-      (sizeof(SccFileRecord) + sizeof(ShrListNode) + (pathUnits + secondUnits + firstUnits) * sizeof(WCHAR) + align -
-       1) / align * align;
-  qxlib::SccLockGuard guard(&m_owner->m_queueLock);
-  if (!m_requests) m_requests = ShrListCreate(pool, 0);
-  if (!m_keys) m_keys = ShrTableCreate(121, nullptr, 0, 0, pool, 0);
-  if (!m_requests || !m_keys) return E_OUTOFMEMORY;
-  auto* record = static_cast<SccFileRecord*>(Place(bytes));
+  auto* record = static_cast<SccFileRecord*>(
+      ShrHeapAlloc(pool, SccRecordBlockBytes(pathUnits + secondUnits + firstUnits), 0));
   if (!record) return E_OUTOFMEMORY;
-  *record = SccFileRecord{};
-  auto* node = reinterpret_cast<ShrListNode*>(record + 1);
-  auto* at = reinterpret_cast<LPWSTR>(node + 1);
+  LPWSTR at = SccRecordTexts(record);
   // The key is the lower-case copy: the caller's buffer is its own.
   record->fullPath = at;
   for (size_t i = 0; i < pathUnits; ++i) at[i] = text::ToLower(fileName[i]);
   at += pathUnits;
-  int inserted = ShrTableInsert(m_keys, record->fullPath);
-  if (inserted != 1) {
-    m_chunks->used -= bytes;  // the room just taken, last in the newest chunk
-    return inserted == 2 ? 1 : E_OUTOFMEMORY;
-  }
   if (second) {
     record->libraryPath = std::char_traits<char16_t>::copy(at, second, secondUnits);
     at += secondUnits;
   }
   if (first) record->exportName = std::char_traits<char16_t>::copy(at, first, firstUnits);
-  PL_UtilAppendWithNode(m_requests, record, node);
+  qxlib::SccLockGuard guard(&m_owner->m_queueLock);
+  if (!m_requests) m_requests = ShrListCreate(pool, 0);
+  if (!m_keys) m_keys = ShrTableCreate(121, nullptr, 0, 0, pool, 0);
+  int inserted = m_requests && m_keys ? ShrTableInsert(m_keys, record->fullPath) : -1;
+  if (inserted != 1) {
+    ShrHeapFree(pool, record);
+    return inserted == 2 ? 1 : E_OUTOFMEMORY;
+  }
+  PL_UtilAppendWithNode(m_requests, record, SccRecordNode(record));
   ++m_count;
   return 0;
 }
 
-void RequestQueue::TakeRequests(ShrList** requests, ShrTable** keys, Chunk** chunks) {
+void RequestQueue::TakeRequests(ShrList** requests, ShrTable** keys) {
   *requests = m_requests;
   *keys = m_keys;
-  *chunks = m_chunks;
-  m_chunks = nullptr;
   m_requests = nullptr;
   m_keys = nullptr;
   m_count = 0;
@@ -273,16 +220,14 @@ void CQX_SourceControl::DestroyRequestQueue() {
   JoinQueueThread();
   ShrList* requests = nullptr;
   ShrTable* keys = nullptr;
-  RequestQueue::Chunk* chunks = nullptr;
   {
     // A drain on another thread finishes first.
     std::lock_guard drain(queue->m_drainLock);
     qxlib::SccLockGuard guard(&m_queueLock);
-    queue->TakeRequests(&requests, &keys, &chunks);
+    queue->TakeRequests(&requests, &keys);
     m_requestQueue = nullptr;
   }
   RequestQueue::FreeRequests(IdePool(), requests, keys);
-  RequestQueue::FreeChunks(chunks);
   queue->Release();
 }
 
@@ -367,7 +312,6 @@ HRESULT CQX_SourceControl::DrainQueue() {
   std::unique_lock drain(queue->m_drainLock);
   ShrList* moved = nullptr;
   ShrTable* keys = nullptr;
-  RequestQueue::Chunk* chunks = nullptr;
   bool counted = false;
   {
     qxlib::SccLockGuard state(&m_stateLock);
@@ -376,7 +320,7 @@ HRESULT CQX_SourceControl::DrainQueue() {
       m_connection->connected = kSccStateRefreshing;
       ++m_refreshBusy;
       counted = true;
-      queue->TakeRequests(&moved, &keys, &chunks);
+      queue->TakeRequests(&moved, &keys);
     }
   }
   if (keys) ShrTableDestroy(keys);
@@ -414,12 +358,8 @@ HRESULT CQX_SourceControl::DrainQueue() {
     if (m_connection->connected != kSccStateNotConnected) m_connection->connected = kSccStateRefreshed;
   }
   QueueControl(2);
-  RequestQueue::FreeRequests(pool, moved, nullptr);
-  {
-    qxlib::SccLockGuard guard(&m_queueLock);
-    queue->GiveBack(chunks);
-  }
   drain.unlock();
+  RequestQueue::FreeRequests(pool, moved, nullptr);
 
   HWND frame = nullptr;
   if (!StopRequested() && processed > 0 && SUCCEEDED(GetIdeWindow(&frame)) && frame) {

@@ -42,25 +42,9 @@ class RequestQueue {
   void WaitOneStep();
   // Starts the queue thread unless one runs; false when it could not be started.
   bool StartThread();
-  // Requests lie one after another in chunks of the queue's own, each with its record, list node and texts:
-  // a refresh of thousands of files writes and reads them in order, and a drain's chunks are kept for the
-  // next requests. A record inside a chunk is no block of the pool, so the record list's free passes over
-  // it; the chunk goes back to the queue once the drain that took it has freed its list.
-  struct Chunk {
-    Chunk* next;
-    size_t size;  // bytes after the header
-    size_t used;
-  };
-  // Room for a request in the newest chunk, or a spare or new one (under the client's queue lock); null
-  // without memory.
-  void* Place(size_t bytes);
-  static void FreeChunks(Chunk* chunks);
-
-  // The queue's list, key table and chunks (under the client's queue lock): given away, the queue left empty.
-  void TakeRequests(ShrList** requests, ShrTable** keys, Chunk** chunks);
+  // The queue's list and key table (under the client's queue lock): given away, the queue left empty.
+  void TakeRequests(ShrList** requests, ShrTable** keys);
   static void FreeRequests(ShrPool* pool, ShrList* requests, ShrTable* keys);
-  // A drain's chunks, once their list is freed, kept for the next requests (under the client's queue lock).
-  void GiveBack(Chunk* chunks);
 
   CQX_SourceControl* m_owner;       // the client; a post of the queue holds a reference to it
   std::mutex m_drainLock;           // held for a whole drain: one drain at a time
@@ -70,9 +54,6 @@ class RequestQueue {
   unsigned m_threadId = 0;          // so that the thread never waits for itself
   HANDLE m_wake = nullptr;          // set when the client stops, so the thread need not wait out its step
   LONG m_lastCount = 0;             // the queue thread's last look
-  Chunk* m_chunks = nullptr;        // of the requests queued now, the newest first
-  Chunk* m_spare = nullptr;         // emptied, to be filled again
-  size_t m_spareBytes = 0;
   std::atomic<ULONG> m_count{0};
   std::atomic<LONG> m_references{1};
 };

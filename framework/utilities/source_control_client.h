@@ -115,6 +115,14 @@ struct SccFileRecord {
   INT_PTR messageId;    // a string id; 0 none
   INT_PTR flags;        // kSccRecord...
 };
+// A record, its list node and room for `units` text characters can lie in one block, in that order; the size
+// keeps the next such block aligned. PL_UtilFreeRecordList frees the block with its record.
+inline size_t SccRecordBlockBytes(size_t units) {
+  constexpr size_t align = alignof(SccFileRecord);
+  return (sizeof(SccFileRecord) + sizeof(ShrListNode) + units * sizeof(WCHAR) + align - 1) / align * align;
+}
+inline ShrListNode* SccRecordNode(SccFileRecord* record) { return reinterpret_cast<ShrListNode*>(record + 1); }
+inline LPWSTR SccRecordTexts(SccFileRecord* record) { return reinterpret_cast<LPWSTR>(SccRecordNode(record) + 1); }
 inline constexpr INT_PTR kSccRecordImport = 0x1;
 inline constexpr INT_PTR kSccRecordRollbackMade = 0x4;
 inline constexpr INT_PTR kSccRecordKeep = 0x8;

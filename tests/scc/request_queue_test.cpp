@@ -163,9 +163,9 @@ TEST_F(RequestQueueTest, AddQueuesEachFileOnceWithoutTouchingTheCallersText) {
   EXPECT_EQ(2u, queue->Count());
 }
 
-// Requests share the queue's chunks and a drain hands them back for the next ones: each request of two
-// drains in a row, one of them longer than a chunk, reaches the provider and the cache by its own path.
-TEST_F(RequestQueueTest, EveryRequestOfSeveralChunksAndDrainsIsRefreshedByItsOwnPath) {
+// Each request of two drains in a row, one of them with a 9,000-character path, reaches the provider and the
+// cache by its own path: a request's texts lie in its own block, behind its record.
+TEST_F(RequestQueueTest, EveryRequestOfSeveralDrainsIsRefreshedByItsOwnPath) {
   ConnectClient(1);
   RequestQueue* queue = m_sourceControl->EnsureRequestQueue();
   ASSERT_NE(nullptr, queue);
