@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "compiled_format_support.h"
 #include "source/compile_session.h"
 #include "source/compiled_entry.h"
 #include "source/entry_run.h"
@@ -421,6 +422,24 @@ TEST_F(SessionRebuildTest, IncrementalRecompilesOnlyWhatIsNotCurrent) {
   EXPECT_EQ(0, VmRebuildObjects(m_session, VM_REBUILD_INCREMENTAL));
   EXPECT_EQ(edited, Read(m_app, u"u_edited.udo"));
   EXPECT_EQ(before, ModifiedTime(m_app, u"u_edited.udo"));
+}
+
+// The planted entry in the earlier format, with the time and digest of the very source it stands for: it asks
+// for no migration, but an incremental rebuild compiles it again, into the current format.
+TEST_F(SessionRebuildTest, AnEntryOfTheEarlierFormatIsReadAndCompiledAgain) {
+  WriteBytes(m_app, u"u_kept.udo", vmtest::AsVersion3(m_planted, Read(m_app, u"u_kept.sru")));
+  Record()->versionState = qxvm::kVmVersionCurrent;
+  LONG flag = -1;
+  EXPECT_EQ(0, VmGetEntryInfo(m_session, m_app.c_str(), u"u_kept.udo", &flag));
+  EXPECT_EQ(0, flag);
+  EXPECT_EQ(qxvm::kVmVersionCurrent, Record()->versionState);
+  EXPECT_EQ(3u, Decoded(m_app, u"u_kept.udo").version);
+
+  ExpectRebuilt(VM_REBUILD_INCREMENTAL);
+  qxvm::CompiledEntry kept = Decoded(m_app, u"u_kept.udo");
+  EXPECT_EQ(qxvm::kCompiledFormatVersion, kept.version);
+  EXPECT_EQ(qxvm::SourceDigest(Read(m_app, u"u_kept.sru")), kept.sourceDigest);
+  EXPECT_EQ(u"il_kept", kept.model.types.at(0).properties.at(0).name);
 }
 
 TEST_F(SessionRebuildTest, FullAndMigrateRecompileEverything) {

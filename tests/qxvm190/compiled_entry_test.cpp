@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "source/source_lexer.h"
+#include "compiled_format_support.h"
+#include "source/source_digest.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -124,8 +125,8 @@ TEST_F(CompileTest, SourceEntryBecomesItsCompiledEntryWithTheDeclarations) {
   EXPECT_EQ(qxvm::ScriptKind::Event, entry.model.scripts[1].kind);
 }
 
-// The digest is taken while the source is read; it must cover every stored byte all the same: a mark at the
-// start, an export header, what follows the last token, a final NUL.
+// The digest covers every stored byte: a mark at the start, an export header, what follows the last token, a
+// final NUL.
 TEST_F(CompileTest, TheKeptDigestIsThatOfEveryByteOfTheSource) {
   const std::u16string body = u"global type u_d from serviceobject\r\nlong il_a = 1 // first\r\nend type\r\n";
   const std::u16string cases[] = {
@@ -147,34 +148,41 @@ TEST_F(CompileTest, TheKeptDigestIsThatOfEveryByteOfTheSource) {
   }
 }
 
-// Compiled entries already stored keep the digest of their source's bytes (FNV-1a, 32 bits) and are checked
-// against it: the digest of any bytes stays that value, fed whole or in two pieces cut anywhere, through zero
-// bytes, high halves that are not zero and an odd count.
-TEST(SourceDigestTest, EveryByteCountsAsFnv1aHasIt) {
+// The digest of a source's bytes is their CRC-32C, fed whole or in two pieces cut anywhere; the machine's
+// instruction and the tables answer alike at every length and alignment.
+TEST(SourceDigestTest, IsTheCrc32cOfEveryByte) {
+  std::string ascending, descending;
+  for (int i = 0; i < 32; ++i) {
+    ascending += static_cast<char>(i);
+    descending += static_cast<char>(31 - i);
+  }
   struct Case {
     std::string bytes;
     uint32_t digest;
   };
   const Case cases[] = {
-      {"", 0x811c9dc5u},
-      {"a", 0xe40c292cu},
-      {"foobar", 0xbf9cf968u},
-      {std::string("a\0b\0", 4), 0x81977b96u},
-      {std::string("g\0l\0o\0b\0a\0l\0 \0t\0y\0p\0e\0\r\0\n\0", 26), 0x2797b2a1u},
-      {std::string("\xe9\0-N\0\x01x\0", 8), 0xc9519dd4u},
-      {std::string("a\0b", 3), 0x10f3abd2u},
-      {std::string(3, '\0'), 0x4ab0f7b7u},
-      {std::string("\0a\0", 3), 0x659c64aeu},
+      {"", 0u},
+      {"123456789", 0xe3069283u},
+      {std::string(32, '\0'), 0x8a9136aau},
+      {std::string(32, '\xff'), 0x62a8ab43u},
+      {ascending, 0x46dd794eu},
+      {descending, 0x113fdb5cu},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.digest, qxvm::SourceDigest(c.bytes)) << c.bytes.size() << " bytes";
+    EXPECT_EQ(c.digest, qxvm::Crc32cPortable(c.bytes.data(), c.bytes.size()));
     for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-      qxvm::SourceDigester digester;
-      digester.Add(c.bytes.data(), cut);
-      digester.Add(c.bytes.data() + cut, c.bytes.size() - cut);
-      EXPECT_EQ(c.digest, digester.value) << c.bytes.size() << " bytes cut at " << cut;
+      uint32_t first = qxvm::Crc32c(c.bytes.data(), cut);
+      EXPECT_EQ(c.digest, qxvm::Crc32c(c.bytes.data() + cut, c.bytes.size() - cut, first)) << "cut at " << cut;
     }
   }
+  std::string noise(300 + 8, '\0');
+  uint32_t seed = 12345;
+  for (auto& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (size_t offset = 0; offset < 8; ++offset)
+    for (size_t length = 0; length <= 300; ++length)
+      ASSERT_EQ(qxvm::Crc32cPortable(noise.data() + offset, length), qxvm::Crc32c(noise.data() + offset, length))
+          << offset << "+" << length;
 }
 
 TEST_F(CompileTest, ASourceWithAnErrorLeavesTheCompiledEntryAsItWas) {
@@ -286,6 +294,15 @@ TEST(CompiledEntryFormat, DamagedOrLaterEntriesAreRefused) {
   EXPECT_FALSE(qxvm::DecodeCompiledEntry(later.data(), later.size(), &entry));
   EXPECT_EQ(version, entry.version);
   EXPECT_FALSE(qxvm::DecodeCompiledEntry(nullptr, 0, &entry));
+
+  // An entry of version 3 reads with its declarations, and is refused when damaged all the same.
+  std::string earlier = vmtest::AsVersion3(good, "source");
+  ASSERT_TRUE(qxvm::DecodeCompiledEntry(earlier.data(), earlier.size(), &entry));
+  EXPECT_EQ(3u, entry.version);
+  EXPECT_EQ(vmtest::Fnv1a("source"), entry.sourceDigest);
+  EXPECT_EQ(u"u_counter", entry.model.types.at(0).name);
+  earlier[earlier.size() / 2] ^= 0x5A;
+  EXPECT_FALSE(qxvm::DecodeCompiledEntry(earlier.data(), earlier.size(), &entry));
 }
 
 TEST_F(CompileTest, EachKindCompilesIntoItsEntry) {

@@ -79,7 +79,9 @@ bool IsCompiledCurrent(HLIBRARY library, const LibraryListing& listing, const st
   std::string bytes;
   CompiledEntry entry;
   if (!ReadLibraryEntry(library, compiled.c_str(), &bytes)) return false;
-  if (!DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) || entry.sourceTime != sourceTime) return false;
+  if (!DecodeCompiledEntry(bytes.data(), bytes.size(), &entry) || entry.version != kCompiledFormatVersion ||
+      entry.sourceTime != sourceTime)
+    return false;
   return ReadLibraryEntry(library, source.c_str(), &bytes) && SourceDigest(bytes) == entry.sourceDigest;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "source/source_digest.h"
 #include "source/source_lexer.h"
 
 namespace qxvm {
@@ -13,10 +14,14 @@ namespace {
 
 constexpr char kCompiledTag[8] = {'Q', 'X', 'V', 'M', 'C', 'M', 'P', '\0'};
 
-DWORD CompiledChecksum(const char* data, size_t bytes) {
-  SourceDigester digester;
-  digester.Add(data, bytes);
-  return digester.value;
+DWORD CompiledChecksum(const char* data, size_t bytes) { return Crc32c(data, bytes); }
+
+// The sum that entries of version 3 end with, and the digest of their source (FNV-1a, 32 bits): still read.
+constexpr DWORD kFnvFormatVersion = 3;
+DWORD Fnv1a(const char* data, size_t bytes) {
+  uint32_t value = 2166136261u;
+  for (size_t i = 0; i < bytes; ++i) value = (value ^ static_cast<unsigned char>(data[i])) * 16777619u;
+  return value;
 }
 
 // The fields of a compiled entry put out through Derived's Raw: written by the writer, counted by the sizer.
@@ -249,11 +254,12 @@ bool DecodeCompiledEntry(const void* data, size_t bytes, CompiledEntry* entry) {
   if (std::memcmp(begin, kCompiledTag, sizeof(kCompiledTag)) != 0) return false;
   CompiledReader reader(begin + sizeof(kCompiledTag), bytes - sizeof(kCompiledTag));
   reader.Field(entry->version);
-  // A later format is reported by its version; its layout is unknown here.
-  if (entry->version != kCompiledFormatVersion) return false;
+  // A later format is reported by its version; its layout is unknown here. Version 3 differs in its sums only.
+  if (entry->version != kCompiledFormatVersion && entry->version != kFnvFormatVersion) return false;
   DWORD sum = 0;
   std::memcpy(&sum, begin + bytes - 4, 4);
-  if (sum != CompiledChecksum(begin, bytes - 4)) return false;
+  auto checksum = entry->version == kFnvFormatVersion ? Fnv1a : CompiledChecksum;
+  if (sum != checksum(begin, bytes - 4)) return false;
   CompiledReader body(begin + sizeof(kCompiledTag) + 4, bytes - sizeof(kCompiledTag) - 8);
   body.Raw(&entry->kind, 2);
   body.Raw(&entry->sourceTime, 4);

@@ -2,8 +2,8 @@
 //
 // Our own format, little-endian: the tag "QXVMCMP" and a NUL, a 32-bit format version, the kind letter
 // (16 bits), the source entry's modification time (32 bits), the declarations of the source model or, for a
-// Gridlet, its form (counts and UTF-16 texts with 32-bit lengths), then a 32-bit FNV-1a sum of everything
-// before it, so that a damaged entry is refused rather than half read. A query, pipeline or project has no
+// Gridlet, its form (counts and UTF-16 texts with 32-bit lengths), then a CRC-32C of everything before it, so
+// that a damaged entry is refused rather than half read. A query, pipeline or project has no
 // declarations to keep: its compiled entry is its checked text, as UTF-16 without a final NUL.
 #pragma once
 
@@ -20,9 +20,10 @@
 
 namespace qxvm {
 
-// 1 held Orvalang declarations only; 2 added Gridlet forms; 3 the digest of the source compiled. An entry of an
-// older version must be migrated.
-constexpr DWORD kCompiledFormatVersion = 3;
+// 1 held Orvalang declarations only; 2 added Gridlet forms; 3 the digest of the source compiled; 4 took CRC-32C
+// for that digest and the entry's sum, where 3 had FNV-1a (a byte at a time, a sixth of a compile's time). An
+// entry of version 3 is still read as it is, but compiled again when its source is; older ones must be migrated.
+constexpr DWORD kCompiledFormatVersion = 4;
 
 struct CompiledEntry {
   DWORD version = 0;

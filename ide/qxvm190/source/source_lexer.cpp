@@ -51,8 +51,7 @@ bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' &&
 
 }  // namespace
 
-SourceLineReader::SourceLineReader(std::u16string_view text, SourceDigester* digest)
-    : m_at(text.data()), m_end(text.data() + text.size()), m_digested(text.data()), m_digest(digest) {
+SourceLineReader::SourceLineReader(std::u16string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {
   if (m_at != m_end && *m_at == u'\uFEFF') ++m_at;
   // Room for a long line's tokens, taken once.
   m_tokens.reserve(64);
@@ -79,7 +78,6 @@ bool SourceLineReader::Next(SourceLine* out) {
       if (header) m_exportHeader = true;
       if (header || (m_number == 2 && m_exportHeader && lineText.starts_with(u"$QXExportComments$"))) {
         at = next;
-        DigestTo(at);
         continue;
       }
     }
@@ -154,7 +152,6 @@ bool SourceLineReader::Next(SourceLine* out) {
     at = lineEnd;
     if (at != textEnd && *at == u'\r') ++at;
     if (at != textEnd && *at == u'\n') ++at;
-    DigestTo(at);
     if (m_tokens.empty()) continue;
     m_at = at;
     out->number = m_number;
@@ -163,13 +160,12 @@ bool SourceLineReader::Next(SourceLine* out) {
     return true;
   }
   m_at = at;
-  DigestTo(textEnd);
   return false;
 }
 
-SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest) {
+SourceLexResult LexSource(std::u16string_view text) {
   SourceLexResult result;
-  SourceLineReader reader(text, digest);
+  SourceLineReader reader(text);
   // The tokens of all lines share one vector; the lines take their spans once it stops growing.
   std::vector<SourceToken>& tokens = result.tokens;
   std::vector<size_t> firstTokens;

@@ -1,10 +1,7 @@
 // source_lexer.h - an Orvalang source cut into lines of tokens.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,53 +37,11 @@ struct SourceLexResult {
   std::u16string errorMessage;
 };
 
-// The digest that compiled entries keep of bytes (FNV-1a, 32 bits), taken a piece at a time.
-struct SourceDigester {
-  static constexpr uint32_t kPrime = 16777619u;
-  static constexpr uint32_t kPrimeSquared = kPrime * kPrime;
-  uint32_t value = 2166136261u;
-  // Each byte waits on the multiply of the one before. A byte followed by a zero byte (the high half of every
-  // ASCII code unit) takes one multiply by the prime's square for both: the xor with zero changes nothing.
-  void Add(const void* data, size_t bytes) {
-    const auto* at = static_cast<const unsigned char*>(data);
-    const auto* const end = at + bytes;
-    uint32_t v = value;
-    auto step = [&] {
-      if (end - at >= 2 && at[1] == 0) {
-        v = (v ^ at[0]) * kPrimeSquared;
-        at += 2;
-      } else {
-        v = (v ^ at[0]) * kPrime;
-        ++at;
-      }
-    };
-    // Four such code units at once when all are: one test of their high halves, no loop step between them.
-    if constexpr (std::endian::native == std::endian::little) {
-      while (end - at >= 8) {
-        uint64_t eight;
-        std::memcpy(&eight, at, sizeof eight);
-        if (eight & 0xff00ff00ff00ff00u) {
-          step();
-          continue;
-        }
-        v = (v ^ static_cast<uint32_t>(eight & 0xff)) * kPrimeSquared;
-        v = (v ^ static_cast<uint32_t>((eight >> 16) & 0xff)) * kPrimeSquared;
-        v = (v ^ static_cast<uint32_t>((eight >> 32) & 0xff)) * kPrimeSquared;
-        v = (v ^ static_cast<uint32_t>(eight >> 48)) * kPrimeSquared;
-        at += 8;
-      }
-    }
-    while (at != end) step();
-    value = v;
-  }
-};
-
 // Cuts a text into lines of tokens one line at a time, as a reader asks for them: only the tokens of the line
-// handed out last are kept, in one buffer that each line reuses. The views point into text; digest, when given,
-// takes in the text's bytes as they lie in memory, a line ahead of its tokens (see LexSource).
+// handed out last are kept, in one buffer that each line reuses. The views point into text.
 class SourceLineReader {
  public:
-  explicit SourceLineReader(std::u16string_view text, SourceDigester* digest = nullptr);
+  explicit SourceLineReader(std::u16string_view text);
   // The next line with tokens into *line, whose tokens stay valid until the next call. False at the end of the
   // text, or at a line that is not source (Failed() then says so).
   bool Next(SourceLine* line);
@@ -108,16 +63,9 @@ class SourceLineReader {
     m_errorMessage = message;
     return false;
   }
-  void DigestTo(const char16_t* to) {
-    if (!m_digest) return;
-    m_digest->Add(m_digested, static_cast<size_t>(to - m_digested) * sizeof(char16_t));
-    m_digested = to;
-  }
 
   const char16_t* m_at;
   const char16_t* m_end;
-  const char16_t* m_digested;
-  SourceDigester* m_digest;
   int m_number = 0;
   bool m_exportHeader = false;
   int m_errorLine = 0;
@@ -125,10 +73,8 @@ class SourceLineReader {
   std::vector<SourceToken> m_tokens;
 };
 
-// Cuts the text into lines and tokens. The views point into text. digest, when given, takes in the text's
-// bytes as they lie in memory while the text is read: the digest waits on each byte in turn, and the work on
-// the tokens runs alongside it instead of after it. It holds all of the text only when no error is found.
-SourceLexResult LexSource(std::u16string_view text, SourceDigester* digest = nullptr);
+// Cuts the text into lines and tokens. The views point into text.
+SourceLexResult LexSource(std::u16string_view text);
 
 // Case-insensitive compare of a word with a lower-case keyword. Inline: the parser asks it for nearly every
 // line, mostly of words whose length already says no.

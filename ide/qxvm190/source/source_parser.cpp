@@ -1,5 +1,6 @@
 // source_parser.cpp - declarations of an Orvalang source: blocks by their opening and closing lines, then the
 // checks that need the whole text (parents, ancestry, names of types).
+#include "source/source_digest.h"
 #include "source/source_lexer.h"
 #include "source/source_model.h"
 
@@ -834,14 +835,14 @@ class SourceParser {
 namespace {
 
 bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
-                     SourceError* error, SourceDigester* digest) {
+                     SourceError* error) {
   // The scripts of a model given again lend their room to this parse's; all else starts anew.
   std::vector<SourceScript> scripts = std::move(model->scripts);
   std::vector<SourceScript> prototypes = std::move(model->prototypes);
   *model = {};
   model->scripts = std::move(scripts);
   model->prototypes = std::move(prototypes);
-  SourceLineReader reader(text, digest);
+  SourceLineReader reader(text);
   SourceError parseError;
   bool parsed = SourceParser(&reader, options, model).Parse(&parseError);
   // A line that is not source is the error wherever it lies, as if the whole text had been cut first.
@@ -865,7 +866,7 @@ bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options
 
 bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
                  SourceError* error) {
-  return ParseSourceText(text, options, model, error, nullptr);
+  return ParseSourceText(text, options, model, error);
 }
 
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
@@ -891,13 +892,8 @@ bool ParseSourceUnits(const char16_t* units, size_t bytes, const SourceParseOpti
     if (error) *error = {line, u"truncated source: an odd number of bytes"};
     return false;
   }
-  if (!digest) return ParseSourceText(text, options, model, error, nullptr);
-  // The text's own bytes go through the lexer; a final NUL, left out of the text, follows them.
-  SourceDigester digester;
-  if (!ParseSourceText(text, options, model, error, &digester)) return false;
-  if (text.size() * 2 < bytes)
-    digester.Add(reinterpret_cast<const char*>(units) + text.size() * 2, bytes - text.size() * 2);
-  *digest = digester.value;
+  if (!ParseSourceText(text, options, model, error)) return false;
+  if (digest) *digest = Crc32c(units, bytes);
   return true;
 }
 
