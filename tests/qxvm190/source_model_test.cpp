@@ -183,6 +183,60 @@ TEST(SourceModel, EveryLineEndsAtItsOwnLineFeed) {
   }
 }
 
+// A reader that keeps only a line's first tokens reads the rest for its errors all the same: every line, cut at
+// every limit, gives the lines, first tokens and errors of a reader that keeps them all, and CutWhole the rest.
+TEST(SourceModel, ALineCutShortReadsAsTheWholeLine) {
+  const std::u16string_view texts[] = {
+      u"a = b + c * d // the rest \"unclosed\r\nnext line",
+      u"ls_text = as_name + \" // not a comment \" + string(ll_index)",
+      u"s = 'it~'s' + \"~~\" + \"x\"",
+      u"x = y + \"never closed",
+      u"x = y + 'closed' + 'not~'",
+      u"x = y z w v u t s r q p o n m\x01 rest",
+      u"x = y // \x01 is free text in a comment",
+      u"x = y\rz",
+      u"x = y a//b",
+      u"\t\tll_total = 1.5.x + \u00e9t\u00e9 + \u4e2d\u6587 / 2",
+      u"x = y\tz\r",
+      u"end if",
+      u"if a then",
+      u"x",
+  };
+  auto read = [](std::u16string_view text, size_t limit) {
+    qxvm::SourceLineReader reader(text);
+    std::vector<std::pair<std::vector<std::u16string>, bool>> lines;
+    std::vector<std::u16string> wholes;
+    qxvm::SourceLine line;
+    while (reader.Next(&line, limit)) {
+      std::vector<std::u16string> tokens;
+      for (const auto& token : line.tokens) tokens.emplace_back(token.text);
+      lines.emplace_back(tokens, line.cut);
+      reader.CutWhole(&line);
+      std::u16string whole;
+      for (const auto& token : line.tokens) whole += std::u16string(token.text) + u"|";
+      wholes.push_back(whole + std::u16string(line.text));
+    }
+    return std::make_tuple(lines, wholes, reader.ErrorLine(), std::u16string(reader.ErrorMessage()));
+  };
+  for (std::u16string_view text : texts) {
+    const auto [lines, wholes, errorLine, error] = read(text, SIZE_MAX);
+    for (size_t limit = 1; limit <= 3; ++limit) {
+      SCOPED_TRACE(testing::Message() << text::ToUtf8(text) << " / limit " << limit);
+      const auto [cutLines, cutWholes, cutErrorLine, cutError] = read(text, limit);
+      EXPECT_EQ(errorLine, cutErrorLine);
+      EXPECT_EQ(text::ToUtf8(error), text::ToUtf8(cutError));
+      EXPECT_EQ(wholes, cutWholes);
+      ASSERT_EQ(lines.size(), cutLines.size());
+      for (size_t n = 0; n < lines.size(); ++n) {
+        const auto& all = lines[n].first;
+        const auto& first = cutLines[n].first;
+        EXPECT_EQ(std::vector<std::u16string>(all.begin(), all.begin() + std::min(limit, all.size())), first);
+        EXPECT_EQ(all.size() > limit, cutLines[n].second);
+      }
+    }
+  }
+}
+
 TEST(SourceModel, SmallFormsReadAsDeclared) {
   struct Case {
     const char* name;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qxvm {
 
 namespace {
@@ -49,6 +53,25 @@ const char16_t* FindLineFeed(const char16_t* at, const char16_t* end) {
 // Control characters other than TAB, CR and LF mean the text is not a source at all.
 bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; }
 
+// The first character from at on that can begin a string or a comment, or is a control character (a line's end
+// among them), or end. Eight characters are tested at once where the machine can.
+const char16_t* SkipPlain(const char16_t* at, const char16_t* end) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi16(u'"'), apostrophe = _mm_set1_epi16(u'\''), slash = _mm_set1_epi16(u'/');
+  const __m128i lastControl = _mm_set1_epi16(0x1f);
+  while (end - at >= 8) {
+    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(eight, lastControl), _mm_setzero_si128());
+    __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(eight, quote), _mm_cmpeq_epi16(eight, apostrophe)),
+                                _mm_or_si128(_mm_cmpeq_epi16(eight, slash), control));
+    if (int mask = _mm_movemask_epi8(stop)) return at + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    at += 8;
+  }
+#endif
+  while (at != end && *at != u'"' && *at != u'\'' && *at != u'/' && *at >= 0x20) ++at;
+  return at;
+}
+
 }  // namespace
 
 SourceLineReader::SourceLineReader(std::u16string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {
@@ -57,14 +80,10 @@ SourceLineReader::SourceLineReader(std::u16string_view text) : m_at(text.data())
   m_tokens.reserve(64);
 }
 
-bool SourceLineReader::Next(SourceLine* out) {
+bool SourceLineReader::Next(SourceLine* out, size_t tokenLimit) {
   if (m_errorLine) return false;
   const char16_t* at = m_at;
   const char16_t* const textEnd = m_end;
-  // A CR ends a line only before its LF or at the end of the text; anywhere else it is a control character.
-  auto endsLine = [&](const char16_t* i) {
-    return *i == u'\n' || (*i == u'\r' && (i + 1 == textEnd || i[1] == u'\n'));
-  };
   while (at < textEnd) {
     const char16_t* const lineBegin = at;
     ++m_number;
@@ -81,86 +100,117 @@ bool SourceLineReader::Next(SourceLine* out) {
         continue;
       }
     }
-    // The tokens are cut in the one pass that finds the line's end.
-    m_tokens.clear();
-    const char16_t* i = lineBegin;
     const char16_t* lineEnd = textEnd;
-    while (i != textEnd) {
-      char16_t c = *i;
-      if (c == u' ' || c == u'\t') {
-        ++i;
-        continue;
-      }
-      if (c == u'\n' || c == u'\r') {
-        if (endsLine(i)) {
-          lineEnd = i;
-          break;
-        }
-        m_at = textEnd;
-        return Fail(u"not source text: control character in the line");
-      }
-      if (IsSourceBinary(c)) {
-        m_at = textEnd;
-        return Fail(u"not source text: control character in the line");
-      }
-      const char16_t* start = i;
-      TokenKind kind;
-      // A line's end is no word part: the words' loops stop at it by themselves.
-      if (IsSourceWordStart(c) || IsSourceDigit(c)) {
-        kind = TokenKind::Word;
-        ++i;
-        if (IsSourceDigit(c)) {
-          while (i != textEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
-        } else {
-          while (i != textEnd && IsSourceWordPart(*i)) ++i;
-        }
-      } else if (c == u'"' || c == u'\'') {
-        kind = TokenKind::String;
-        ++i;
-        // "~" takes the next character, which may be the closing quote.
-        bool closed = false;
-        while (i != textEnd && !endsLine(i)) {
-          if (*i == c) {
-            closed = true;
-            break;
-          }
-          if (*i == u'~' && (++i == textEnd || endsLine(i))) break;
-          ++i;
-        }
-        if (!closed) {
-          m_at = textEnd;
-          return Fail(u"string not closed");
-        }
-        ++i;
-      } else if (c == u'/' && i + 1 != textEnd && i[1] == u'/') {
-        lineEnd = FindLineFeed(i, textEnd);
-        if (lineEnd != i && lineEnd[-1] == u'\r') --lineEnd;
-        break;
-      } else {
-        // "::" and "..." are one symbol each; any other character is a symbol of its own.
-        kind = TokenKind::Symbol;
-        if (c == u'.' && textEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
-          i += 3;
-        } else if (c == u':' && textEnd - i >= 2 && i[1] == u':') {
-          i += 2;
-        } else {
-          ++i;
-        }
-      }
-      m_tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
+    bool cut = false;
+    if (!CutLine(lineBegin, tokenLimit, &lineEnd, &cut)) {
+      m_at = textEnd;
+      return false;
     }
     at = lineEnd;
     if (at != textEnd && *at == u'\r') ++at;
     if (at != textEnd && *at == u'\n') ++at;
     if (m_tokens.empty()) continue;
     m_at = at;
+    m_lineBegin = lineBegin;
     out->number = m_number;
     out->text = std::u16string_view(lineBegin, static_cast<size_t>(lineEnd - lineBegin));
     out->tokens = m_tokens;
+    out->cut = cut;
     return true;
   }
   m_at = at;
   return false;
+}
+
+void SourceLineReader::CutWhole(SourceLine* line) {
+  if (!line->cut) return;
+  const char16_t* lineEnd = nullptr;
+  bool cut = false;
+  // The line read without error the first time.
+  CutLine(m_lineBegin, SIZE_MAX, &lineEnd, &cut);
+  line->tokens = m_tokens;
+  line->cut = false;
+}
+
+bool SourceLineReader::CutLine(const char16_t* lineBegin, size_t tokenLimit, const char16_t** lineEnd, bool* cut) {
+  const char16_t* const textEnd = m_end;
+  // A CR ends a line only before its LF or at the end of the text; anywhere else it is a control character.
+  auto endsLine = [&](const char16_t* i) {
+    return *i == u'\n' || (*i == u'\r' && (i + 1 == textEnd || i[1] == u'\n'));
+  };
+  m_tokens.clear();
+  *lineEnd = textEnd;
+  *cut = false;
+  const char16_t* i = lineBegin;
+  while (i != textEnd) {
+    char16_t c = *i;
+    if (c == u' ' || c == u'\t') {
+      ++i;
+      continue;
+    }
+    if (c == u'\n' || c == u'\r') {
+      if (endsLine(i)) {
+        *lineEnd = i;
+        return true;
+      }
+      return Fail(u"not source text: control character in the line");
+    }
+    if (IsSourceBinary(c)) return Fail(u"not source text: control character in the line");
+    if (c == u'/' && i + 1 != textEnd && i[1] == u'/') {
+      const char16_t* end = FindLineFeed(i, textEnd);
+      if (end != i && end[-1] == u'\r') --end;
+      *lineEnd = end;
+      return true;
+    }
+    const char16_t* start = i;
+    TokenKind kind;
+    if (c == u'"' || c == u'\'') {
+      kind = TokenKind::String;
+      ++i;
+      // "~" takes the next character, which may be the closing quote.
+      bool closed = false;
+      while (i != textEnd && !endsLine(i)) {
+        if (*i == c) {
+          closed = true;
+          break;
+        }
+        if (*i == u'~' && (++i == textEnd || endsLine(i))) break;
+        ++i;
+      }
+      if (!closed) return Fail(u"string not closed");
+      ++i;
+    } else if (m_tokens.size() >= tokenLimit) {
+      // Past the limit only a string, a comment, a control character or the line's end needs a look.
+      *cut = true;
+      i = SkipPlain(i + 1, textEnd);
+      continue;
+    } else if (IsSourceWordStart(c) || IsSourceDigit(c)) {
+      // A line's end is no word part: the words' loops stop at it by themselves.
+      kind = TokenKind::Word;
+      ++i;
+      if (IsSourceDigit(c)) {
+        while (i != textEnd && (IsSourceWordPart(*i) || *i == u'.')) ++i;
+      } else {
+        while (i != textEnd && IsSourceWordPart(*i)) ++i;
+      }
+    } else {
+      // "::" and "..." are one symbol each; any other character is a symbol of its own.
+      kind = TokenKind::Symbol;
+      if (c == u'.' && textEnd - i >= 3 && i[1] == u'.' && i[2] == u'.') {
+        i += 3;
+      } else if (c == u':' && textEnd - i >= 2 && i[1] == u':') {
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    if (m_tokens.size() >= tokenLimit) {
+      *cut = true;
+      continue;
+    }
+    m_tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
+  }
+  return true;
 }
 
 SourceLexResult LexSource(std::u16string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ struct SourceLine {
   int number = 0;
   std::u16string_view text;
   std::span<const SourceToken> tokens;  // held by the lex result (or by whoever cut the line)
+  bool cut = false;                     // tokens holds the first of the line's tokens only; more follow
 };
 
 // Moves keep the lines' tokens where they are; a copy would leave them pointing into the original.
@@ -44,7 +46,12 @@ class SourceLineReader {
   explicit SourceLineReader(std::u16string_view text);
   // The next line with tokens into *line, whose tokens stay valid until the next call. False at the end of the
   // text, or at a line that is not source (Failed() then says so).
-  bool Next(SourceLine* line);
+  bool Next(SourceLine* line) { return Next(line, SIZE_MAX); }
+  // The same, keeping no more than tokenLimit (at least 1) of the line's tokens: the rest of the line is only read
+  // for its errors, which are the same as Next's. Most statements are told by their first words alone.
+  bool Next(SourceLine* line, size_t tokenLimit);
+  // Every token of the line handed out last, which a limit left cut; they stay valid until the next call.
+  void CutWhole(SourceLine* line);
   // Reads on to the end of the text, for its error only.
   void Finish() {
     SourceLine line;
@@ -63,9 +70,13 @@ class SourceLineReader {
     m_errorMessage = message;
     return false;
   }
+  // Cuts the tokens of the line that begins at lineBegin into m_tokens, up to tokenLimit of them; its end (before
+  // its CR LF or comment) into *lineEnd, and whether tokens were left out into *cut. False at an error.
+  bool CutLine(const char16_t* lineBegin, size_t tokenLimit, const char16_t** lineEnd, bool* cut);
 
   const char16_t* m_at;
   const char16_t* m_end;
+  const char16_t* m_lineBegin = nullptr;  // of the line handed out last
   int m_number = 0;
   bool m_exportHeader = false;
   int m_errorLine = 0;

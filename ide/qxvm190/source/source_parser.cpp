@@ -645,7 +645,8 @@ class SourceParser {
     std::vector<int>& openIfs = m_openIfs;
     openIfs.clear();
     while (true) {
-      if (!NextLine()) {
+      // A statement is told by its first word: only the lines that word names are cut whole, below.
+      if (!NextLine(1)) {
         return Fail(script->line,
                     Quoted(opening()) + u" is not closed by " + Quoted(u"end " + std::u16string(closing)));
       }
@@ -660,6 +661,7 @@ class SourceParser {
         case 6: isElseIf = SourceWordIs(first, u"elseif"); break;
         default: break;
       }
+      if (isEnd || isIf || isElseIf || isCall) m_reader->CutWhole(&m_line);
       if (isEnd && line.tokens.size() == 2) {
         std::u16string_view what = WordAt(line, 1);
         if (SourceWordIs(what, u"if")) {
@@ -802,8 +804,8 @@ class SourceParser {
 
   // The line read last; its tokens last until the next is read, so a block keeps what it needs of its opening
   // line before it reads on.
-  bool NextLine() {
-    if (!m_reader || !m_reader->Next(&m_line)) return false;
+  bool NextLine(size_t tokenLimit = SIZE_MAX) {
+    if (!m_reader || !m_reader->Next(&m_line, tokenLimit)) return false;
     m_sawLine = true;
     return true;
   }
