@@ -1,6 +1,7 @@
 // Compiling through a session on real libraries: entries by any of their names, the messages a failed
 // compile leaves, what a declarations-only compile leaves unresolved, and the three rebuilds.
 #include <qxvm190.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -460,6 +461,69 @@ TEST_F(SessionRebuildTest, FullAndMigrateRecompileEverything) {
   }
   EXPECT_EQ(-1, VmRebuildObjects(m_session, 3));
   EXPECT_EQ(-1, VmRebuildObjects(nullptr, VM_REBUILD_FULL));
+}
+
+// A rebuild of many sources parses them on a second thread when the process may run on more than one processor.
+// It writes the very entries, and leaves the very messages in the same order, as a rebuild on one processor: each
+// object inherits from one after it in name order, some do not read, others fail only the session's checks.
+TEST_F(SessionCompileTest, ARebuildOnSeveralProcessorsWritesWhatOneWrites) {
+  EntryTexts sources;
+  for (int i = 0; i < 30; ++i) {
+    std::u16string name = u"u_obj_" + text::FromUtf8((i < 10 ? "0" : "") + std::to_string(i));
+    std::u16string next = i == 29 ? u"serviceobject" : u"u_obj_" + text::FromUtf8((i < 9 ? "0" : "") + std::to_string(i + 1));
+    sources[name + u".sru"] = UserSource(name, next, u"il_" + name);
+  }
+  sources[u"u_obj_12.sru"] = u"global type u_obj_12 from u_obj_13\r\nlong a\r\nlong a\r\nend type\r\n";
+  sources[u"u_obj_20.sru"] = u"global type u_obj_20 from u_obj_21\r\nstring s = \"not closed\r\nend type\r\n";
+  sources[u"u_cyc_a.sru"] = UserSource(u"u_cyc_a", u"u_cyc_b", u"il_a");
+  sources[u"u_cyc_b.sru"] = UserSource(u"u_cyc_b", u"u_cyc_a", u"il_b");
+  sources[u"u_lost.sru"] = UserSource(u"u_lost", u"u_nowhere", u"il_lost");
+  sources[u"w_bad.srw"] = std::u16string(kUncompilableWindow);
+  sources[u"q_orders.srq"] = u"SELECT id FROM orders";
+  Write(m_app, sources);
+
+  auto rebuild = [&](bool oneProcessor) {
+    cpu_set_t all, one;
+    EXPECT_EQ(0, sched_getaffinity(0, sizeof all, &all));
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    if (oneProcessor) EXPECT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    LONG result = VmRebuildObjects(m_session, VM_REBUILD_FULL);
+    if (oneProcessor) EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    std::vector<std::string> outcome{"result " + std::to_string(result)};
+    for (const auto& message : TakeMessages())
+      outcome.push_back(text::ToUtf8(message.entry) + ":" + std::to_string(message.line) + ": " +
+                        text::ToUtf8(message.text));
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READWRITE, 0);
+    EXPECT_NE(nullptr, library);
+    for (const auto& [name, text] : sources) {
+      std::u16string compiled = qxvm::CompiledEntryName(name);
+      std::string bytes;
+      bool read = qxvm::ReadLibraryEntry(library, compiled.c_str(), &bytes);
+      outcome.push_back(text::ToUtf8(compiled) + (read ? " " + std::to_string(std::hash<std::string>{}(bytes)) : " missing"));
+      // The next rebuild writes each anew; a query's compiled entry is written with its source.
+      if (!name.ends_with(u".srq")) ShrEntryDelete(library, compiled.c_str());
+    }
+    ShrLibraryClose(library);
+    return outcome;
+  };
+  std::vector<std::string> alone = rebuild(true);
+  EXPECT_EQ(alone, rebuild(false));
+  // What one processor wrote is what the objects say: the good ones compiled, the others reported.
+  auto has = [&](const std::string& line) { return std::find(alone.begin(), alone.end(), line) != alone.end(); };
+  EXPECT_TRUE(has("result 2"));
+  EXPECT_TRUE(has("u_obj_12.udo missing"));
+  EXPECT_TRUE(has("u_obj_20.udo missing"));
+  EXPECT_TRUE(has("u_lost.udo missing"));
+  EXPECT_FALSE(has("u_obj_11.udo missing"));
+  EXPECT_FALSE(has("q_orders.qry missing"));
+  EXPECT_EQ(6, std::count_if(alone.begin(), alone.end(), [](const std::string& line) { return line.find(": ") != std::string::npos; }))
+      << testing::PrintToString(alone);
 }
 
 // A class whose library holds only its compiled entry (its source gone) is known to the rebuild, in the library

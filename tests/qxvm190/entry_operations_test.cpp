@@ -602,7 +602,9 @@ TEST_F(EntryOperationsTest, CopiesInARunSeeWhatEarlierCopiesAndOtherWritersChang
   HLIBRARY other = ShrLibraryOpen(nullptr, shared.c_str(), SHR_LIBRARY_READWRITE, 0);
   ASSERT_NE(nullptr, other);
   for (const char16_t* name : {u"w_base.srw", u"w_base.win"})
-    if (ShrEntryFind(other, name) == 0) EXPECT_EQ(0, ShrEntryDelete(other, name)) << text::ToUtf8(name);
+    if (ShrEntryFind(other, name) == 0) {
+      EXPECT_EQ(0, ShrEntryDelete(other, name)) << text::ToUtf8(name);
+    }
   ShrLibraryClose(other);
   SetLastError(0);
   EXPECT_EQ(0, VmCopyEntry(session, u"w_gone.win", m_library.c_str(), shared.c_str()));

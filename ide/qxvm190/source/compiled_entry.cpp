@@ -1,8 +1,15 @@
 // compiled_entry.cpp - writing and reading compiled entries, and compiling a source entry into one.
 #include "source/compiled_entry.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 #include "source/source_digest.h"
@@ -367,21 +374,35 @@ bool ReadEntryUnits(HLIBRARY library, LPCWSTR name, CompileBuffers* buffers, Shr
   return read == 0;
 }
 
+// The kind letter of a source entry's name, in lower case.
+char16_t SourceKindOf(std::u16string_view sourceName) {
+  char16_t kind = sourceName.empty() ? 0 : sourceName.back();
+  return kind >= u'A' && kind <= u'Z' ? static_cast<char16_t>(kind - u'A' + u'a') : kind;
+}
+
+bool IsOrvalangKind(char16_t kind) {
+  return kind && std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos;
+}
+
+// Answers, before an Orvalang source is parsed, its model parsed without options from the same bytes (true), and
+// the bytes' digest too when it is known.
+using EarlyModel = std::function<bool(SourceModel* model, std::optional<uint32_t>* digest)>;
+
 // The compiled entry of a source of the kind: its declarations, a Gridlet's form, or the checked text.
 bool CompileSourceBytes(char16_t kind, CompileBuffers& buffers, LONG sourceTime, const SourceParseOptions& options,
                         SourceError* error, const std::function<void(const SourceModel&)>& parsed,
-                        const std::function<bool(SourceModel*)>& readAhead) {
+                        const EarlyModel& readAhead) {
   std::string* compiled = &buffers.compiled;
   const std::string_view bytes = buffers.Bytes();
-  if (std::u16string_view(u"afmsuwx").find(kind) != std::u16string_view::npos) {
+  if (IsOrvalangKind(kind)) {
     SourceModel& model = buffers.model;
     uint32_t digest = 0;
     bool ok = false;
-    if (readAhead && readAhead(&model)) {
+    std::optional<uint32_t> known;
+    if (readAhead && readAhead(&model, &known)) {
       ok = CheckParsedSource(&model, options, error);
-      if (ok) digest = SourceDigest(bytes);
+      if (ok) digest = known ? *known : SourceDigest(bytes);
     } else {
-      // The digest is taken while the source is read.
       ok = ParseSourceUnits(buffers.units.data(), bytes.size(), options, &model, error, &digest);
     }
     if (!ok) return false;
@@ -407,30 +428,36 @@ bool CompileSourceBytes(char16_t kind, CompileBuffers& buffers, LONG sourceTime,
   return checked;
 }
 
-// Reads, compiles and writes one source entry; the report is filled on failure.
-int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
-                    SourceError& report, CompileBuffers& buffers, const ParsedSource& parsed = {},
-                    const ReadAheadSource& readAhead = {}, const KeepCompiled& keep = {}) {
+// The first half of a compile: the source entry's bytes and information into the buffers. False with the report
+// filled (and last error set) when it is no source entry's name or cannot be read.
+bool ReadSourceEntry(HLIBRARY library, std::u16string_view sourceName, SourceError& report, CompileBuffers& buffers,
+                     ShrEntryInfo* info) {
   std::u16string source(sourceName);
-  std::u16string compiledName = CompiledEntryName(sourceName);
-  if (compiledName.empty()) {
+  if (CompiledEntryName(sourceName).empty()) {
     report.message = u"not a source entry: " + source;
     SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
+    return false;
   }
-  ShrEntryInfo info{};
-  if (!library || !ReadEntryUnits(library, source.c_str(), &buffers, &info)) {
+  *info = {};
+  if (!library || !ReadEntryUnits(library, source.c_str(), &buffers, info)) {
     report.message = u"cannot read the source entry " + source;
-    return -1;
+    return false;
   }
-  char16_t kind = source.back();
-  if (kind >= u'A' && kind <= u'Z') kind = static_cast<char16_t>(kind - u'A' + u'a');
+  return true;
+}
+
+// The second half: the compiled entry made from the source the buffers hold, and written; the report is filled on
+// failure. early, when given, may answer the source's model parsed without options (see CompileSourceBytes).
+int CompileReadEntry(HLIBRARY library, std::u16string_view sourceName, const ShrEntryInfo& info,
+                     const SourceParseOptions& options, SourceError& report, CompileBuffers& buffers,
+                     const ParsedSource& parsed, const EarlyModel& early, const KeepCompiled& keep = {}) {
+  std::u16string source(sourceName);
+  std::u16string compiledName = CompiledEntryName(sourceName);
   auto told = [&](const SourceModel& model) {
     if (parsed) parsed(source, model);
   };
-  std::function<bool(SourceModel*)> early;
-  if (readAhead) early = [&](SourceModel* model) { return readAhead(source, buffers.Bytes(), model); };
-  if (!CompileSourceBytes(kind, buffers, info.modifiedTime, options, &report, told, early)) return -1;
+  if (!CompileSourceBytes(SourceKindOf(sourceName), buffers, info.modifiedTime, options, &report, told, early))
+    return -1;
   const std::string& compiled = buffers.compiled;
   if (keep && keep(compiledName, compiled)) return 0;
   // The compiled entry replaces the old one only when all of it is written.
@@ -445,6 +472,151 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
     return -1;
   }
   return 0;
+}
+
+// Reads, compiles and writes one source entry; the report is filled on failure.
+int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
+                    SourceError& report, CompileBuffers& buffers, const ParsedSource& parsed = {},
+                    const ReadAheadSource& readAhead = {}, const KeepCompiled& keep = {}) {
+  ShrEntryInfo info{};
+  if (!ReadSourceEntry(library, sourceName, report, buffers, &info)) return -1;
+  EarlyModel early;
+  if (readAhead)
+    early = [&](SourceModel* model, std::optional<uint32_t>*) { return readAhead(sourceName, buffers.Bytes(), model); };
+  return CompileReadEntry(library, sourceName, info, options, report, buffers, parsed, early, keep);
+}
+
+// Whether a thread besides the caller's may parse: the process may run on more than one processor. One is enough:
+// the caller's reads, checks and writes take longer than the parses, and a second only contends with the first.
+bool MayParseAlongside() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
+// Orvalang sources parsed on a helper thread ahead of their turn, without options: such a parse needs nothing of
+// the session or the library, and gives the model (and digest) that the caller's thread then checks with its
+// options, as for a source read ahead. Reading, checks, messages and writing stay on the caller's thread, in the
+// sources' order. Each slot holds one source from its read to its compile.
+class ParseAhead {
+ public:
+  struct Slot {
+    CompileBuffers buffers;  // the source's bytes; the model the helper parsed
+    uint32_t digest = 0;     // of the bytes, once parsed
+    ShrEntryInfo info{};
+    bool read = false;
+    SourceError report;  // why the read failed
+    int state = kIdle;   // under the lock
+  };
+
+  explicit ParseAhead(size_t slots) : m_slots(slots), m_thread([this] { Work(); }) {}
+  ~ParseAhead() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_work.notify_all();
+    m_thread.join();
+  }
+  ParseAhead(const ParseAhead&) = delete;
+  ParseAhead& operator=(const ParseAhead&) = delete;
+
+  size_t Size() const { return m_slots.size(); }
+  // The slot of the index-th source; the helper does not touch it once Take has answered.
+  Slot& At(size_t index) { return m_slots[index % m_slots.size()]; }
+  void Parse(Slot& slot) {
+    {
+      std::lock_guard lock(m_mutex);
+      slot.state = kQueued;
+      m_queue.push_back(&slot);
+    }
+    m_work.notify_one();
+  }
+  // Waits until the helper is done with the slot: true when it parsed its source without error, the model in its
+  // buffers and the digest beside them.
+  bool Take(Slot& slot) {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&] { return slot.state != kQueued && slot.state != kParsing; });
+    bool parsed = slot.state == kParsed;
+    slot.state = kIdle;
+    return parsed;
+  }
+
+ private:
+  static constexpr int kIdle = 0, kQueued = 1, kParsing = 2, kParsed = 3, kRefused = 4;
+
+  void Work() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+      m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+      if (m_stop) return;
+      Slot* slot = m_queue.front();
+      m_queue.pop_front();
+      slot->state = kParsing;
+      lock.unlock();
+      bool parsed = false;
+      // A source refused here is parsed again on the caller's thread, for its message.
+      try {
+        SourceError ignored;
+        parsed = ParseSourceUnits(slot->buffers.units.data(), slot->buffers.bytes, {}, &slot->buffers.model,
+                                  &ignored, &slot->digest);
+      } catch (...) {
+      }
+      lock.lock();
+      slot->state = parsed ? kParsed : kRefused;
+      m_done.notify_all();
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  std::mutex m_mutex;
+  std::condition_variable m_work, m_done;
+  std::deque<Slot*> m_queue;
+  bool m_stop = false;
+  std::thread m_thread;  // last: it starts once the rest is made
+};
+
+// CompileSourceEntries with a helper parsing ahead; the same entries written, the same failures in the same order.
+int CompileParsingAhead(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
+                        const SourceParseOptions& options,
+                        std::vector<std::pair<std::u16string, SourceError>>* failures, const ParsedSource& parsed,
+                        const ReadAheadSource& readAhead) {
+  ParseAhead ahead(8);
+  int compiled = 0;
+  size_t nextRead = 0;
+  for (size_t i = 0; i < sourceNames.size(); ++i) {
+    for (; nextRead < sourceNames.size() && nextRead < i + ahead.Size(); ++nextRead) {
+      ParseAhead::Slot& slot = ahead.At(nextRead);
+      ahead.Take(slot);
+      slot.report = {};
+      slot.read = ReadSourceEntry(library, sourceNames[nextRead], slot.report, slot.buffers, &slot.info);
+      if (slot.read && IsOrvalangKind(SourceKindOf(sourceNames[nextRead]))) ahead.Parse(slot);
+    }
+    const std::u16string& name = sourceNames[i];
+    ParseAhead::Slot& slot = ahead.At(i);
+    SourceError report = std::move(slot.report);
+    int result = -1;
+    if (slot.read) {
+      auto early = [&](SourceModel* model, std::optional<uint32_t>* digest) {
+        bool ready = ahead.Take(slot);
+        if (ready) *digest = slot.digest;
+        // A model kept by an ancestor's look-up is handed out all the same, so that it is not kept on.
+        SourceModel kept;
+        if (readAhead && readAhead(name, slot.buffers.Bytes(), &kept) && !ready) {
+          *model = std::move(kept);
+          ready = true;
+        }
+        return ready;
+      };
+      result = CompileReadEntry(library, name, slot.info, options, report, slot.buffers, parsed, early);
+    }
+    ahead.Take(slot);
+    if (result == 0)
+      ++compiled;
+    else if (failures)
+      failures->emplace_back(name, std::move(report));
+  }
+  return compiled;
 }
 
 }  // namespace
@@ -466,13 +638,18 @@ int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& so
   // One transaction for all: a commit per entry would wait on the disk once per entry.
   if (ShrLibraryBeginBatch(library) != 0) return -1;
   int compiled = 0;
-  CompileBuffers buffers;
-  for (const auto& name : sourceNames) {
-    SourceError report;
-    if (CompileOneEntry(library, name, options, report, buffers, parsed, readAhead) == 0)
-      ++compiled;
-    else if (failures)
-      failures->emplace_back(name, std::move(report));
+  // A few sources are not worth the threads.
+  if (sourceNames.size() >= 8 && MayParseAlongside()) {
+    compiled = CompileParsingAhead(library, sourceNames, options, failures, parsed, readAhead);
+  } else {
+    CompileBuffers buffers;
+    for (const auto& name : sourceNames) {
+      SourceError report;
+      if (CompileOneEntry(library, name, options, report, buffers, parsed, readAhead) == 0)
+        ++compiled;
+      else if (failures)
+        failures->emplace_back(name, std::move(report));
+    }
   }
   if (ShrLibraryEndBatch(library, TRUE) != 0) return -1;
   return compiled;

@@ -412,6 +412,19 @@ class SourceParser {
   }
 
   // From the "(" at *at to its ")": "[ref|readonly] T name[[]]" or "...", separated by commas.
+  // A new argument, in the room of one an earlier parse read when there is one: its texts need not allocate.
+  SourceArgument SpareArgument() {
+    if (m_spareArguments.empty()) return {};
+    SourceArgument spare = std::move(m_spareArguments.back());
+    m_spareArguments.pop_back();
+    SourceArgument argument;
+    argument.type = std::move(spare.type);
+    argument.name = std::move(spare.name);
+    argument.type.clear();
+    argument.name.clear();
+    return argument;
+  }
+
   bool ParseArguments(const SourceLine& line, size_t* at, std::vector<SourceArgument>* arguments) {
     size_t i = *at + 1;
     if (SymbolAt(line, i, u")")) {
@@ -426,7 +439,7 @@ class SourceParser {
       arguments->reserve(count);
     }
     while (true) {
-      SourceArgument argument;
+      SourceArgument argument = SpareArgument();
       if (!arguments->empty() && arguments->back().variadic)
         return Fail(line.number, u"\"...\" must be the last argument");
       if (SymbolAt(line, i, u"...")) {
@@ -440,8 +453,8 @@ class SourceParser {
           argument.readOnly = true;
           ++i;
         }
-        argument.type = std::u16string(WordAt(line, i));
-        argument.name = std::u16string(WordAt(line, i + 1));
+        argument.type.assign(WordAt(line, i));
+        argument.name.assign(WordAt(line, i + 1));
         if (argument.type.empty() || argument.name.empty())
           return Fail(line.number, u"an argument is a type and a name");
         i += 2;
@@ -561,10 +574,11 @@ class SourceParser {
   }
 
   // The next script of the list, in the place of a script of an earlier parse when the list has one: its texts
-  // and lists keep their room.
-  static SourceScript& ScriptSlot(std::vector<SourceScript>* scripts, size_t count) {
+  // and lists keep their room, and its arguments are kept for the arguments read next.
+  SourceScript& ScriptSlot(std::vector<SourceScript>* scripts, size_t count) {
     if (count < scripts->size()) {
       SourceScript& script = (*scripts)[count];
+      for (auto& argument : script.arguments) m_spareArguments.push_back(std::move(argument));
       script.Clear();
       return script;
     }
@@ -828,6 +842,7 @@ class SourceParser {
   SeenNames m_eventNames;
   SeenNames m_propertyNames;
   std::vector<int> m_openIfs;  // the lines of the "if" blocks open in the body being read
+  std::vector<SourceArgument> m_spareArguments;  // of the scripts of an earlier parse, for their room
   int m_errorLine = 0;
   std::u16string m_errorMessage;
 };
