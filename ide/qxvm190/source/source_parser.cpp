@@ -411,7 +411,6 @@ class SourceParser {
     return true;
   }
 
-  // From the "(" at *at to its ")": "[ref|readonly] T name[[]]" or "...", separated by commas.
   // A new argument, in the room of one an earlier parse read when there is one: its texts need not allocate.
   SourceArgument SpareArgument() {
     if (m_spareArguments.empty()) return {};
@@ -425,6 +424,7 @@ class SourceParser {
     return argument;
   }
 
+  // From the "(" at *at to its ")": "[ref|readonly] T name[[]]" or "...", separated by commas.
   bool ParseArguments(const SourceLine& line, size_t* at, std::vector<SourceArgument>* arguments) {
     size_t i = *at + 1;
     if (SymbolAt(line, i, u")")) {
