@@ -492,9 +492,13 @@ TEST_F(SessionCompileTest, ARebuildOnSeveralProcessorsWritesWhatOneWrites) {
         break;
       }
     }
-    if (oneProcessor) EXPECT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    if (oneProcessor) {
+      EXPECT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    }
     LONG result = VmRebuildObjects(m_session, VM_REBUILD_FULL);
-    if (oneProcessor) EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    if (oneProcessor) {
+      EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    }
     std::vector<std::string> outcome{"result " + std::to_string(result)};
     for (const auto& message : TakeMessages())
       outcome.push_back(text::ToUtf8(message.entry) + ":" + std::to_string(message.line) + ": " +
