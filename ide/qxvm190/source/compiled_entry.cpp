@@ -524,19 +524,22 @@ class ParseAhead {
   size_t Size() const { return m_slots.size(); }
   // The slot of the index-th source; the helper does not touch it once Take has answered.
   Slot& At(size_t index) { return m_slots[index % m_slots.size()]; }
+  // A helper that waits is woken for a few sources at once, or for the one the caller waits on: waking it costs
+  // the caller about as much as the parse of a small source.
   void Parse(Slot& slot) {
-    {
-      std::lock_guard lock(m_mutex);
-      slot.state = kQueued;
-      m_queue.push_back(&slot);
-    }
-    m_work.notify_one();
+    std::lock_guard lock(m_mutex);
+    slot.state = kQueued;
+    m_queue.push_back(&slot);
+    if (m_helperWaits && m_queue.size() >= kWakeFor) m_work.notify_one();
   }
   // Waits until the helper is done with the slot: true when it parsed its source without error, the model in its
   // buffers and the digest beside them.
   bool Take(Slot& slot) {
     std::unique_lock lock(m_mutex);
+    if (slot.state == kQueued && m_helperWaits) m_work.notify_one();
+    m_callerWaits = true;
     m_done.wait(lock, [&] { return slot.state != kQueued && slot.state != kParsing; });
+    m_callerWaits = false;
     bool parsed = slot.state == kParsed;
     slot.state = kIdle;
     return parsed;
@@ -544,11 +547,14 @@ class ParseAhead {
 
  private:
   static constexpr int kIdle = 0, kQueued = 1, kParsing = 2, kParsed = 3, kRefused = 4;
+  static constexpr size_t kWakeFor = 4;
 
   void Work() {
     std::unique_lock lock(m_mutex);
     while (true) {
+      m_helperWaits = true;
       m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+      m_helperWaits = false;
       if (m_stop) return;
       Slot* slot = m_queue.front();
       m_queue.pop_front();
@@ -564,7 +570,7 @@ class ParseAhead {
       }
       lock.lock();
       slot->state = parsed ? kParsed : kRefused;
-      m_done.notify_all();
+      if (m_callerWaits) m_done.notify_one();
     }
   }
 
@@ -572,6 +578,7 @@ class ParseAhead {
   std::mutex m_mutex;
   std::condition_variable m_work, m_done;
   std::deque<Slot*> m_queue;
+  bool m_helperWaits = false, m_callerWaits = false;
   bool m_stop = false;
   std::thread m_thread;  // last: it starts once the rest is made
 };
