@@ -147,6 +147,8 @@ class SccStatusBatch {
     file.exportName.assign(exportName);
     file.libraryPath.assign(libraryPath);
     file.path.assign(path);
+    // The key's slot lies anywhere in a table larger than the caches: it comes while the next files are read.
+    ShrTablePrefetch(m_request->keys, file.path.c_str());
     if (m_count == kFiles) Flush();
   }
   // The files still held are listed; the count of records listed.

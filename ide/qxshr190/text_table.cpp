@@ -36,6 +36,9 @@ class TextSet {
     if (m_slots.empty()) return nullptr;
     return const_cast<TextSet*>(this)->Probe(key, Hash(key))->text;
   }
+  void Prefetch(std::u16string_view key) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Hash(key) & (m_slots.size() - 1)]);
+  }
   // Slots enough for count keys in all, made at once: a caller about to add thousands saves the tables each
   // doubling would zero and fill again. Never shrinks.
   void Reserve(size_t count) {
@@ -172,6 +175,10 @@ SHRAPI LPCWSTR ShrTableFind(ShrTable* table, LPCWSTR key) {
   } catch (...) {
     return nullptr;
   }
+}
+
+SHRAPI void ShrTablePrefetch(ShrTable* table, LPCWSTR key) {
+  if (table && key && !table->byOrder) table->hashed.Prefetch(key);
 }
 
 SHRAPI void ShrTableDestroy(ShrTable* table) { delete table; }

@@ -153,4 +153,7 @@ SHRAPI int ShrTableInsert(ShrTable* table, LPCWSTR key);
 SHRAPI BOOL ShrTableReserve(ShrTable* table, ULONG count);
 // The table's copy of an equal key, or null.
 SHRAPI LPCWSTR ShrTableFind(ShrTable* table, LPCWSTR key);
+// Starts bringing the place where the key is looked for into the cache, for an insert or find of it a while
+// later; changes nothing, and does nothing for a table with an order of its own.
+SHRAPI void ShrTablePrefetch(ShrTable* table, LPCWSTR key);
 SHRAPI void ShrTableDestroy(ShrTable* table);
