@@ -148,7 +148,7 @@ class SccStatusBatch {
     file.libraryPath.assign(libraryPath);
     file.path.assign(path);
     // The key's slot lies anywhere in a table larger than the caches: it comes while the next files are read.
-    ShrTablePrefetch(m_request->keys, file.path.c_str());
+    file.hash = ShrTablePrefetch(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()));
     if (m_count == kFiles) Flush();
   }
   // The files still held are listed; the count of records listed.
@@ -161,6 +161,7 @@ class SccStatusBatch {
   static constexpr size_t kFiles = 32;
   struct File {
     std::u16string exportName, libraryPath, path;
+    ULONGLONG hash = 0;  // of the path's key
     bool fresh = false;
     bool nameInPath = false;  // the path ends with the export name
     bool ownLibrary = false;  // a library other than the one of the fresh file before
@@ -197,7 +198,8 @@ class SccStatusBatch {
     const std::u16string* library = nullptr;  // of the fresh file before
     for (size_t i = 0; i < m_count; ++i) {
       File& file = m_files[i];
-      file.fresh = ShrTableInsert(m_request->keys, file.path.c_str()) == 1;
+      file.fresh = ShrTableInsertHashed(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()),
+                                        file.hash) == 1;
       if (!file.fresh) continue;
       file.nameInPath = !file.exportName.empty() && file.path.ends_with(file.exportName);
       file.ownLibrary = !file.libraryPath.empty() && !(library && *library == file.libraryPath);
