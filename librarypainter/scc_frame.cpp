@@ -147,6 +147,8 @@ class SccStatusBatch {
     file.exportName.assign(exportName);
     file.libraryPath.assign(libraryPath);
     file.path.assign(path);
+    // The key's slot lies anywhere in a table larger than the caches: it comes while the next files are read.
+    file.hash = ShrTablePrefetch(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()));
     if (m_count == kFiles) Flush();
   }
   // The files still held are listed; the count of records listed.
@@ -159,6 +161,7 @@ class SccStatusBatch {
   static constexpr size_t kFiles = 32;
   struct File {
     std::u16string exportName, libraryPath, path;
+    ULONGLONG hash = 0;  // of the path's key
     bool fresh = false;
     bool nameInPath = false;  // the path ends with the export name
     bool ownLibrary = false;  // a library other than the one of the fresh file before
@@ -195,7 +198,8 @@ class SccStatusBatch {
     const std::u16string* library = nullptr;  // of the fresh file before
     for (size_t i = 0; i < m_count; ++i) {
       File& file = m_files[i];
-      file.fresh = ShrTableInsert(m_request->keys, file.path.c_str()) == 1;
+      file.fresh = ShrTableInsertHashed(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()),
+                                        file.hash) == 1;
       if (!file.fresh) continue;
       file.nameInPath = !file.exportName.empty() && file.path.ends_with(file.exportName);
       file.ownLibrary = !file.libraryPath.empty() && !(library && *library == file.libraryPath);
@@ -296,13 +300,28 @@ class SccItemsAhead {
 
   Slot& At(size_t place) { return m_taken[(m_first + place) % kAhead]; }
 
+  // The label's object and the line after it, where its characters go on: a label lies behind its object's
+  // header and most cross into the next line. The type's object is one shared by many items.
+  static void PrefetchTexts(IUB_ProviderItem* item) {
+    const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item);
+    if (!provider) return;
+    const auto* label = reinterpret_cast<const char*>(provider->LabelObject());
+    if (label) {
+      __builtin_prefetch(label, 1);
+      __builtin_prefetch(label + 64, 0);
+    }
+    __builtin_prefetch(provider->TypeObject(), 1);
+    // The compiler takes a cast and prefetches for work without effect and drops them: this keeps them.
+    asm volatile("");
+  }
+
   void Take() {
     Slot& slot = m_taken[(m_first + m_count) % kAhead];
     if (!NextItem(m_items, slot.item)) {
       m_more = false;
       return;
     }
-    CUB_ProviderItem::PrefetchTexts(slot.item.Get());
+    PrefetchTexts(slot.item.Get());
     slot.record = nullptr;
     slot.known = false;
     if (m_browser) {

@@ -83,8 +83,12 @@ std::u16string EntryNameOfItem(IUnknown* item) {
 }
 
 std::u16string EntryNameOfItem(IUnknown* item, LPCWSTR type) {
+  // The name's kept object serves every call: a walk asks it of every selected entry, and a name made for each
+  // was an allocation, a copy and a free per entry. Only a name that cannot be kept is made for the call.
+  static IStringObject* const labelName = StringObjectPtr::Kept(u"Label");
   StringObjectPtr label;
-  ItemUtilities::GetItemProperty(item, StringObjectPtr(u"Label"), label);
+  ItemUtilities::GetItemProperty(item, labelName ? StringObjectPtr::Share(labelName) : StringObjectPtr(u"Label"),
+                                 label);
   std::u16string name = TextOf(label);
   if (const ItemKind* kind = KindOfType(text::View(type)); kind && !kind->suffix.empty())
     name.append(u".").append(kind->suffix);

@@ -21,9 +21,9 @@ namespace {
 class TextSet {
  public:
   // 1 added, 2 present.
-  int Insert(std::u16string_view key) {
+  int Insert(std::u16string_view key) { return Insert(key, Hash(key)); }
+  int Insert(std::u16string_view key, uint64_t hash) {
     if ((m_count + 1) * 4 > m_slots.size() * 3) Grow();
-    const uint64_t hash = Hash(key);
     Slot* slot = Probe(key, hash);
     if (slot->text) return 2;
     // The copy is made before the slot is filled: a failed allocation leaves the table as it was.
@@ -35,6 +35,11 @@ class TextSet {
   const char16_t* Find(std::u16string_view key) const {
     if (m_slots.empty()) return nullptr;
     return const_cast<TextSet*>(this)->Probe(key, Hash(key))->text;
+  }
+  uint64_t Prefetch(std::u16string_view key) const {
+    const uint64_t hash = Hash(key);
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    return hash;
   }
   // Slots enough for count keys in all, made at once: a caller about to add thousands saves the tables each
   // doubling would zero and fill again. Never shrinks.
@@ -171,6 +176,21 @@ SHRAPI LPCWSTR ShrTableFind(ShrTable* table, LPCWSTR key) {
     return found == table->ordered.end() ? nullptr : found->c_str();
   } catch (...) {
     return nullptr;
+  }
+}
+
+SHRAPI ULONGLONG ShrTablePrefetch(ShrTable* table, LPCWSTR key, ULONG length) {
+  if (!table || !key || table->byOrder) return 0;
+  return table->hashed.Prefetch(std::u16string_view(key, length));
+}
+
+SHRAPI int ShrTableInsertHashed(ShrTable* table, LPCWSTR key, ULONG length, ULONGLONG hash) {
+  if (!table || !key) return -1;
+  try {
+    if (!table->byOrder) return table->hashed.Insert(std::u16string_view(key, length), hash);
+    return table->ordered.emplace(key, length).second ? 1 : 2;
+  } catch (...) {
+    return -1;
   }
 }
 
