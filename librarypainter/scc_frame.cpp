@@ -300,28 +300,13 @@ class SccItemsAhead {
 
   Slot& At(size_t place) { return m_taken[(m_first + place) % kAhead]; }
 
-  // The label's object and the line after it, where its characters go on: a label lies behind its object's
-  // header and most cross into the next line. The type's object is one shared by many items.
-  static void PrefetchTexts(IUB_ProviderItem* item) {
-    const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item);
-    if (!provider) return;
-    const auto* label = reinterpret_cast<const char*>(provider->LabelObject());
-    if (label) {
-      __builtin_prefetch(label, 1);
-      __builtin_prefetch(label + 64, 0);
-    }
-    __builtin_prefetch(provider->TypeObject(), 1);
-    // The compiler takes a cast and prefetches for work without effect and drops them: this keeps them.
-    asm volatile("");
-  }
-
   void Take() {
     Slot& slot = m_taken[(m_first + m_count) % kAhead];
     if (!NextItem(m_items, slot.item)) {
       m_more = false;
       return;
     }
-    PrefetchTexts(slot.item.Get());
+    CUB_ProviderItem::PrefetchTexts(slot.item.Get());
     slot.record = nullptr;
     slot.known = false;
     if (m_browser) {
