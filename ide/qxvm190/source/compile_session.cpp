@@ -446,7 +446,8 @@ LONG RebuildSessionObjects(VmSessionRecord* session, LONG kind) {
     if (reading) ShrLibraryEndRead(library);
     if (!stale.empty()) {
       std::vector<std::pair<std::u16string, SourceError>> failures;
-      index.LendLibrary(path, library, &listing.entries, true);
+      // A compile that parses ahead on its own has no use for the sources the look-ups parse: none are kept.
+      index.LendLibrary(path, library, &listing.entries, !CompilesParsingAhead(stale.size()));
       int compiled = CompileSourceEntries(
           library, stale, options, &failures,
           [&](std::u16string_view source, const SourceModel& model) { index.NoteParsed(source, model); },

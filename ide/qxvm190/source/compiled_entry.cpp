@@ -486,14 +486,6 @@ int CompileOneEntry(HLIBRARY library, std::u16string_view sourceName, const Sour
   return CompileReadEntry(library, sourceName, info, options, report, buffers, parsed, early, keep);
 }
 
-// Whether a thread besides the caller's may parse: the process may run on more than one processor. One is enough:
-// the caller's reads, checks and writes take longer than the parses, and a second only contends with the first.
-bool MayParseAlongside() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-}
-
 // Orvalang sources parsed on a helper thread ahead of their turn, without options: such a parse needs nothing of
 // the session or the library, and gives the model (and digest) that the caller's thread then checks with its
 // options, as for a source read ahead. Reading, checks, messages and writing stay on the caller's thread, in the
@@ -586,8 +578,7 @@ class ParseAhead {
 // CompileSourceEntries with a helper parsing ahead; the same entries written, the same failures in the same order.
 int CompileParsingAhead(HLIBRARY library, const std::vector<std::u16string>& sourceNames,
                         const SourceParseOptions& options,
-                        std::vector<std::pair<std::u16string, SourceError>>* failures, const ParsedSource& parsed,
-                        const ReadAheadSource& readAhead) {
+                        std::vector<std::pair<std::u16string, SourceError>>* failures, const ParsedSource& parsed) {
   ParseAhead ahead(8);
   int compiled = 0;
   size_t nextRead = 0;
@@ -604,15 +595,10 @@ int CompileParsingAhead(HLIBRARY library, const std::vector<std::u16string>& sou
     SourceError report = std::move(slot.report);
     int result = -1;
     if (slot.read) {
-      auto early = [&](SourceModel* model, std::optional<uint32_t>* digest) {
+      // The model is already in the slot's buffers, where the compile reads it.
+      auto early = [&](SourceModel*, std::optional<uint32_t>* digest) {
         bool ready = ahead.Take(slot);
         if (ready) *digest = slot.digest;
-        // A model kept by an ancestor's look-up is handed out all the same, so that it is not kept on.
-        SourceModel kept;
-        if (readAhead && readAhead(name, slot.buffers.Bytes(), &kept) && !ready) {
-          *model = std::move(kept);
-          ready = true;
-        }
         return ready;
       };
       result = CompileReadEntry(library, name, slot.info, options, report, slot.buffers, parsed, early);
@@ -627,6 +613,15 @@ int CompileParsingAhead(HLIBRARY library, const std::vector<std::u16string>& sou
 }
 
 }  // namespace
+
+// One thread besides the caller's is enough: the caller's reads, checks and writes take longer than the parses,
+// and a second only contends with the first.
+bool CompilesParsingAhead(size_t sourceCount) {
+  if (sourceCount < 8) return false;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
 
 int CompileSourceEntry(HLIBRARY library, std::u16string_view sourceName, const SourceParseOptions& options,
                        SourceError* error, const KeepCompiled& keep) {
@@ -645,9 +640,8 @@ int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& so
   // One transaction for all: a commit per entry would wait on the disk once per entry.
   if (ShrLibraryBeginBatch(library) != 0) return -1;
   int compiled = 0;
-  // A few sources are not worth the threads.
-  if (sourceNames.size() >= 8 && MayParseAlongside()) {
-    compiled = CompileParsingAhead(library, sourceNames, options, failures, parsed, readAhead);
+  if (CompilesParsingAhead(sourceNames.size())) {
+    compiled = CompileParsingAhead(library, sourceNames, options, failures, parsed);
   } else {
     CompileBuffers buffers;
     for (const auto& name : sourceNames) {

@@ -75,5 +75,9 @@ int CompileSourceEntries(HLIBRARY library, const std::vector<std::u16string>& so
                          const SourceParseOptions& options,
                          std::vector<std::pair<std::u16string, SourceError>>* failures,
                          const ParsedSource& parsed = {}, const ReadAheadSource& readAhead = {});
+// Whether CompileSourceEntries of that many sources parses them on a second thread, each ahead of its turn: it
+// does when the process may run on more than one processor and a few sources are worth the thread. It then asks
+// readAhead for nothing, its own parses being ahead already.
+bool CompilesParsingAhead(size_t sourceCount);
 
 }  // namespace qxvm
