@@ -20,8 +20,7 @@ namespace {
 // nodes would follow pointers to a node and a string of its own each, lines scattered over the heap.
 class TextSet {
  public:
-  // 1 added, 2 present.
-  int Insert(std::u16string_view key) { return Insert(key, Hash(key)); }
+  // 1 added, 2 present; hash is the key's, as Prefetch answered it.
   int Insert(std::u16string_view key, uint64_t hash) {
     if ((m_count + 1) * 4 > m_slots.size() * 3) Grow();
     Slot* slot = Probe(key, hash);
@@ -149,12 +148,8 @@ SHRAPI ShrTable* ShrTableCreate(DWORD, ShrTableCompare compare, DWORD, DWORD, Sh
 
 SHRAPI int ShrTableInsert(ShrTable* table, LPCWSTR key) {
   if (!table || !key) return -1;
-  try {
-    if (!table->byOrder) return table->hashed.Insert(key);
-    return table->ordered.emplace(key).second ? 1 : 2;
-  } catch (...) {
-    return -1;
-  }
+  const auto length = static_cast<ULONG>(std::char_traits<char16_t>::length(key));
+  return ShrTableInsertHashed(table, key, length, ShrTablePrefetch(table, key, length));
 }
 
 SHRAPI BOOL ShrTableReserve(ShrTable* table, ULONG count) {

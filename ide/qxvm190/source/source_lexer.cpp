@@ -141,7 +141,6 @@ bool SourceLineReader::CutLine(const char16_t* lineBegin, size_t tokenLimit, con
   m_tokens.clear();
   *lineEnd = textEnd;
   *cut = false;
-  size_t kept = 0;
   const char16_t* i = lineBegin;
   while (i != textEnd) {
     char16_t c = *i;
@@ -180,7 +179,7 @@ bool SourceLineReader::CutLine(const char16_t* lineBegin, size_t tokenLimit, con
       }
       if (!closed) return Fail(u"string not closed");
       ++i;
-    } else if (kept >= tokenLimit) {
+    } else if (m_tokens.size() >= tokenLimit) {
       // Past the limit only a string, a comment, a control character or the line's end needs a look.
       *cut = true;
       i = SkipPlain(i + 1, textEnd);
@@ -205,11 +204,10 @@ bool SourceLineReader::CutLine(const char16_t* lineBegin, size_t tokenLimit, con
         ++i;
       }
     }
-    if (kept >= tokenLimit) {
+    if (m_tokens.size() >= tokenLimit) {
       *cut = true;
       continue;
     }
-    ++kept;
     m_tokens.push_back({kind, std::u16string_view(start, static_cast<size_t>(i - start))});
   }
   return true;

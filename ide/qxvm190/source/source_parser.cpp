@@ -849,10 +849,8 @@ class SourceParser {
 
 }  // namespace
 
-namespace {
-
-bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
-                     SourceError* error) {
+bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
+                 SourceError* error) {
   // The scripts of a model given again lend their room to this parse's; all else starts anew.
   std::vector<SourceScript> scripts = std::move(model->scripts);
   std::vector<SourceScript> prototypes = std::move(model->prototypes);
@@ -879,13 +877,6 @@ bool ParseSourceText(std::u16string_view text, const SourceParseOptions& options
   return true;
 }
 
-}  // namespace
-
-bool ParseSource(std::u16string_view text, const SourceParseOptions& options, SourceModel* model,
-                 SourceError* error) {
-  return ParseSourceText(text, options, model, error);
-}
-
 bool CheckParsedSource(SourceModel* model, const SourceParseOptions& options, SourceError* error) {
   if (SourceParser(nullptr, options, model).Check(error)) return true;
   *model = {};
@@ -909,7 +900,7 @@ bool ParseSourceUnits(const char16_t* units, size_t bytes, const SourceParseOpti
     if (error) *error = {line, u"truncated source: an odd number of bytes"};
     return false;
   }
-  if (!ParseSourceText(text, options, model, error)) return false;
+  if (!ParseSource(text, options, model, error)) return false;
   if (digest) *digest = Crc32c(units, bytes);
   return true;
 }
