@@ -6,6 +6,7 @@
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,62 @@ constexpr LONG kImportLogAppend = 1;
 constexpr LONG kImportLogFileOnly = 3;
 constexpr size_t kReportPathWidth = 51;
 constexpr size_t kReportLongPath = 50;
+
+constexpr std::chrono::milliseconds kLongestGroup{100};
+
+// A quiet run's entries go into their library in groups: each entry's import and compile is still whole or
+// absent (its batch nests in the group), but a group of entries takes one commit instead of one each. A group
+// holds one library at a time, since a compile reads the other libraries through handles of their own, which
+// see only what was committed; and it lasts at most kLongestGroup, so that other writers get their turn. A run
+// that may ask the user takes none: its box would keep the library locked while it waits.
+class ImportGroup {
+ public:
+  ImportGroup(IdeContext* context, bool quiet) : m_context(context), m_used(quiet) {}
+  ~ImportGroup() { Commit(); }
+  ImportGroup(const ImportGroup&) = delete;
+  ImportGroup& operator=(const ImportGroup&) = delete;
+
+  // Before an item's work in its library: the open group commits when it is another library's or has lasted
+  // long enough, and one begins on the run's handle when none is open.
+  void Enter(LPCWSTR libraryPath) {
+    if (!m_used) return;
+    HLIBRARY library = VmEntryRunLibrary(m_context->vm, libraryPath);
+    if (m_library && library == m_library && std::chrono::steady_clock::now() - m_began < kLongestGroup) return;
+    Commit();
+    if (library && ShrLibraryBeginGroup(library) == 0) {
+      m_library = library;
+      m_began = std::chrono::steady_clock::now();
+    }
+  }
+  // An item whose stored work lasts only with the group's commit.
+  void Hold(LONG& result, ImportItem& item, INT_PTR failure) {
+    if (m_library && result) m_held.push_back({&result, &item, failure});
+  }
+  // Commits the open group; when it cannot, what it held is lost and its items failed.
+  void Commit() {
+    if (!m_library) return;
+    bool committed = ShrLibraryEndGroup(m_library, TRUE) == 0;
+    m_library = nullptr;
+    if (!committed)
+      for (const Held& held : m_held) {
+        *held.result = 0;
+        held.item->statusMessage = held.failure;
+      }
+    m_held.clear();
+  }
+
+ private:
+  struct Held {
+    LONG* result;
+    ImportItem* item;
+    INT_PTR failure;
+  };
+  IdeContext* m_context;
+  bool m_used;
+  HLIBRARY m_library = nullptr;
+  std::chrono::steady_clock::time_point m_began;
+  std::vector<Held> m_held;
+};
 
 struct RunSwitches {
   LONG logLevel = 0;
@@ -77,14 +134,17 @@ void AnnouncePass(IdeContext* context, UINT id, const ImportItem& item, LONG log
 // One pass after the first: how many items it walked before a stop request ended it.
 size_t RunLaterPass(IdeContext* context, ShrTable* libraries, HWND owner, const std::vector<ImportItem*>& items,
                     LONG pass, UINT announce, std::vector<LONG>& results, const RunSwitches& switches) {
+  ImportGroup group(context, !libraries && !owner);
   for (size_t i = 0; i < items.size(); ++i) {
     if (!switches.unattended && qxlib::PL_UtilOutputStopRequested(context)) return i;
     ImportItem* item = items[i];
     if (!TakesPart(item)) continue;
     AnnouncePass(context, announce, *item, switches.logLevel, switches.unattended);
+    group.Enter(item->libraryPath);
     results[i] = PL_UtilImportFile(context, libraries, owner, item->filePath, item->libraryPath, item->entryName,
                                    pass, 0, 1);
     if (results[i] == 0) item->statusMessage = kFailedPass[pass - 1];
+    group.Hold(results[i], *item, kFailedPass[pass - 1]);
   }
   return items.size();
 }
@@ -239,14 +299,18 @@ namespace qxlib {
 void PL_UtilImportPass(IdeContext* context, ShrTable* libraries, HWND owner, LONG count, ShrList* list, LONG pass,
                        LONG* results, LONG compile, LONG logLevel, LONG unattended) {
   std::vector<ImportItem*> items = ItemsOf(list, count);
+  // Without the compile the import does not use the run's handle, which the group is begun on.
+  ImportGroup group(context, compile && !libraries && !owner);
   for (size_t i = 0; i < items.size(); ++i) {
     results[i] = 0;
     ImportItem* item = items[i];
     if (!TakesPart(item)) continue;
     AnnouncePass(context, kTextImporting, *item, logLevel, unattended);
+    group.Enter(item->libraryPath);
     results[i] = PL_UtilImportFile(context, libraries, owner, item->filePath, item->libraryPath, item->entryName,
                                    pass, 0, compile);
     if (results[i] == 0) item->statusMessage = kFailedPass[0];
+    group.Hold(results[i], *item, kFailedPass[0]);
   }
 }
 

@@ -69,9 +69,10 @@ class ImportRebuildTest : public exportimport::ExportImportTest {
     m_items.push_back(item);
     ShrListAppend(m_list, item);
   }
-  LONG Run(LONG mode) {
-    return PL_UtilImportAndRebuild(m_context, nullptr, m_host->Frame(), static_cast<LONG>(m_items.size()), m_list,
-                                   mode);
+  // Without an owner the run is quiet, as the refresh's and checkout's runs are.
+  LONG Run(LONG mode, bool quiet = false) {
+    return PL_UtilImportAndRebuild(m_context, nullptr, quiet ? nullptr : m_host->Frame(),
+                                   static_cast<LONG>(m_items.size()), m_list, mode);
   }
   // The lines of the source-management log file (UTF-16 without a byte-order mark, CR LF after each).
   std::vector<std::u16string> LogLines() {
@@ -231,6 +232,53 @@ TEST_F(ImportRebuildTest, AFailedCompileKeepsItsImportAndAFailedImportLeavesItsE
   for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
     EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
   for (ImportItem* item : {m_items[1], m_items[2]}) EXPECT_EQ(7077, item->statusMessage);
+}
+
+// A quiet run takes many entries to a commit: each must still be whole or absent, and reported as it lasted.
+TEST_F(ImportRebuildTest, AQuietRunStoresEachItemWholeAndFailsWhatItsLibraryCouldNotCommit) {
+  constexpr char16_t kOldWindow[] = u"global type w_kept from window\r\nend type\r\n";
+  Store(m_app, u"w_kept.srw", kOldWindow, u"as it was");
+  Store(m_other, u"w_main.srw", kWindow);
+  Store(m_other, u"w_bad.srw", kBrokenWindow);
+  Store(m_other, u"d_orders.srd", kGridlet);
+  std::u16string window = Export(u"w_main.win", u"w_main.srw");
+  std::u16string broken = Export(u"w_bad.win", u"w_bad.srw");
+  std::u16string damaged =
+      RawFile(u"w_kept.srw", text::ToUtf8(u"$QXExportHeader$w_kept.srw\r\nnew text\r\n" SHR_BINARY_MARKER
+                                          u"\r\n100 bytes\r\n0004030201\r\n"));
+  std::u16string gridlet = Export(u"d_orders.gto", u"d_orders.srd");
+  AddItem(u"w_main.srw", window);
+  AddItem(u"w_bad.srw", broken);
+  AddItem(u"w_kept.srw", damaged);
+  AddItem(u"d_orders.srd", gridlet);
+
+  EXPECT_EQ(0, Run(kRebuildNone, true));
+  EXPECT_EQ((std::vector<std::u16string>{kHeading, Padded(window) + u"  OK        OK        OK",
+                                         Padded(broken) + u"FAILED      N/A       N/A",
+                                         Padded(damaged) + u"FAILED      N/A       N/A",
+                                         Padded(gridlet) + u"  OK        OK        OK"}),
+            ReportLines());
+  EXPECT_TRUE(m_guard->Seen().empty());
+  EXPECT_EQ(kBrokenWindow, LoadText(m_app, u"w_bad.srw")) << "imported, though it does not compile";
+  EXPECT_EQ(kOldWindow, LoadText(m_app, u"w_kept.srw"));
+  for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
+    EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
+
+  // A reader that keeps the library until the run is over: nothing can commit, and nothing is reported stored.
+  constexpr char16_t kNewWindow[] = u"global type w_new from window\r\nend type\r\n";
+  Store(m_other, u"w_new.srw", kNewWindow);
+  std::u16string fresh = Export(u"w_new.win", u"w_new.srw");
+  for (ImportItem* item : m_items) item->flags = 0;
+  AddItem(u"w_new.srw", fresh);
+  HLIBRARY reader = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, reader);
+  ASSERT_EQ(0, ShrLibraryBeginRead(reader));
+  EXPECT_EQ(0, Run(kRebuildNone, true));
+  ShrLibraryEndRead(reader);
+  ShrLibraryClose(reader);
+  EXPECT_EQ(7077, m_items.back()->statusMessage);
+  EXPECT_FALSE(Holds(m_app, u"w_new.srw"));
+  EXPECT_EQ(Padded(fresh) + u"FAILED      N/A       N/A", ReportLines().back());
 }
 
 TEST_F(ImportRebuildTest, TheReportShowsEveryItemAndTheRebuildWaitsForACleanRun) {

@@ -116,6 +116,86 @@ TEST_F(BatchTest, BatchCallsCheckTheirState) {
   EXPECT_EQ(DWORD{ERROR_INVALID_HANDLE}, GetLastError());
 }
 
+TEST_F(BatchTest, AGroupKeepsItsNestedBatchesWholeAndCommitsThemTogether) {
+  for (BOOL commit : {TRUE, FALSE}) {
+    SCOPED_TRACE(commit);
+    const std::string file = commit ? "group-kept.qxl" : "group-dropped.qxl";
+    std::u16string path = NewDemo(file);
+    std::string before = ReadBytes(file);
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrLibraryBeginGroup(library));
+    EXPECT_EQ(-1, ShrLibraryEndBatch(library, TRUE));
+    EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "only EndGroup ends the group";
+
+    // Kept for the group.
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    ASSERT_TRUE(Write(library, u"a.srw", "new a"));
+    EXPECT_EQ(-1, ShrLibraryBeginBatch(library));
+    EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "nested one deep only";
+    ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+    // Undone alone, its comment with it.
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    ASSERT_TRUE(Write(library, u"c.srw", "dropped c"));
+    ASSERT_EQ(0, ShrEntryDelete(library, u"b.srw"));
+    ShrLibraryInfo info{0, 0, u"dropped comment"};
+    ASSERT_EQ(0, ShrLibrarySetInfo(library, &info));
+    ASSERT_EQ(0, ShrLibraryEndBatch(library, FALSE));
+    // Left open when the group ends, with an entry still being written: undone.
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    ASSERT_TRUE(Write(library, u"d.srw", "unfinished d"));
+    ASSERT_EQ(0, ShrEntryOpen(library, u"e.srw", SHR_ENTRY_WRITE, nullptr));
+    ASSERT_EQ(5, ShrEntryWrite(library, "new e", 5));
+
+    EXPECT_EQ("new a", Read(library, u"a.srw"));
+    EXPECT_EQ("old b", Read(library, u"b.srw"));
+    EXPECT_EQ("<missing>", Read(library, u"c.srw"));
+    EXPECT_EQ("old a", Read(path, u"a.srw")) << "others read the library as it was";
+    EXPECT_EQ(before, ReadBytes(file)) << "nothing reaches the file before the group ends";
+
+    ASSERT_EQ(0, ShrLibraryEndGroup(library, commit));
+    EXPECT_EQ(-1, ShrLibraryEndGroup(library, commit));
+    EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError());
+    ASSERT_EQ(0, ShrLibraryGetInfo(library, &info));
+    EXPECT_EQ(std::u16string(u"library comment"), info.comment);
+    ShrLibraryClose(library);
+    if (commit) {
+      EXPECT_EQ((std::vector<std::u16string>{u"a.srw", u"b.srw"}), Names(path));
+      EXPECT_EQ("new a", Read(path, u"a.srw"));
+    } else {
+      EXPECT_EQ(before, ReadBytes(file));
+    }
+    EXPECT_TRUE(Write(path, u"f.srw", "after")) << "the lock went with the group";
+  }
+}
+
+TEST_F(BatchTest, AGroupIsRefusedBesideABatchAndRolledBackByClose) {
+  std::u16string path = NewDemo();
+  std::string before = ReadBytes("demo.qxl");
+  HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+  ASSERT_NE(nullptr, library);
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  EXPECT_EQ(-1, ShrLibraryBeginGroup(library));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError());
+  EXPECT_EQ(-1, ShrLibraryEndGroup(library, TRUE));
+  EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "a batch is no group";
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, FALSE));
+
+  ASSERT_EQ(0, ShrLibraryBeginGroup(library));
+  ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+  ASSERT_TRUE(Write(library, u"a.srw", "new a"));
+  ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+  ShrLibraryClose(library);
+  EXPECT_EQ(before, ReadBytes("demo.qxl")) << "a group's batches last only with its commit";
+  EXPECT_EQ("old a", Read(path, u"a.srw"));
+
+  HLIBRARY reader = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(-1, ShrLibraryBeginGroup(reader));
+  EXPECT_EQ(DWORD{ERROR_ACCESS_DENIED}, GetLastError());
+  ShrLibraryClose(reader);
+}
+
 TEST_F(BatchTest, ClosingTheLibraryWithAnOpenBatchRollsItBack) {
   std::u16string path = NewDemo();
   std::string before = ReadBytes("demo.qxl");

@@ -618,6 +618,26 @@ TEST_F(EntryOperationsTest, CopiesInARunSeeWhatEarlierCopiesAndOtherWritersChang
             copied);
 }
 
+// A run's compiles go through the handle it writes with: what it stored and has not committed yet is its own.
+TEST_F(EntryOperationsTest, ARunsCompileSeesWhatItsUncommittedGroupHolds) {
+  void* session = Session({m_library});
+  ASSERT_EQ(1, VmBeginEntryRun(session));
+  HLIBRARY held = VmEntryRunLibrary(session, m_library.c_str());
+  ASSERT_NE(nullptr, held);
+  ASSERT_EQ(0, ShrLibraryBeginGroup(held));
+  for (auto [name, source] : {std::pair{u"w_base.srw", u"global type w_base from window\r\nend type\r\n"},
+                              std::pair{u"w_child.srw", u"global type w_child from w_base\r\nend type\r\n"}}) {
+    const std::string bytes = Bytes(source);
+    ASSERT_EQ(0, ShrEntryOpen(held, name, SHR_ENTRY_WRITE, nullptr));
+    ASSERT_EQ(static_cast<int>(bytes.size()), ShrEntryWrite(held, bytes.data(), static_cast<DWORD>(bytes.size())));
+    ASSERT_EQ(0, ShrEntryClose(held));
+  }
+  EXPECT_EQ(1, VmRegenerateEntry(session, m_library.c_str(), u"w_child.srw")) << "its ancestor is the run's";
+  ASSERT_EQ(0, ShrLibraryEndGroup(held, FALSE));
+  VmEndEntryRun(session);
+  EXPECT_TRUE(Names(m_library).empty());
+}
+
 TEST_F(EntryOperationsTest, ARunLeftOpenEndsWithItsSessionsPool) {
   PutSource(m_library, u"w_one.srw", u"global type w_one from window\r\nend type\r\n");
   ShrPool* pool = ShrHeapCreate(0);

@@ -408,7 +408,10 @@ SHRAPI void ShrLibraryClose(HLIBRARY library) {
     // A batch left open is undone, the entry being written with it: only EndBatch commits one.
     if (library->file && library->file->InBatch()) {
       DropEntry(*library);
-      library->file->EndBatch(false);
+      if (library->file->InGroup())
+        library->file->EndGroup(false);
+      else
+        library->file->EndBatch(false);
     } else if (library->file) {
       CloseEntry(*library);
       while (library->file->InRead()) library->file->EndRead();
@@ -425,7 +428,7 @@ SHRAPI int ShrLibraryBeginBatch(HLIBRARY library) {
 
 SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
   return OnLibrary(library, [&](LibraryHandle& l) {
-    if (!l.file->InBatch()) return Finish(ERROR_INVALID_FUNCTION);
+    if (!l.file->BatchEndable()) return Finish(ERROR_INVALID_FUNCTION);
     // An entry still being written belongs to the batch and goes or stays with it; one that cannot be
     // stored fails the whole batch, since its caller has not been told.
     DWORD error = 0;
@@ -436,6 +439,26 @@ SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
         DropEntry(l);
     }
     DWORD ended = l.file->EndBatch(commit && !error);
+    return Finish(error ? error : ended);
+  });
+}
+
+SHRAPI int ShrLibraryBeginGroup(HLIBRARY library) {
+  return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginGroup()); });
+}
+
+SHRAPI int ShrLibraryEndGroup(HLIBRARY library, BOOL commit) {
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    if (!l.file->InGroup()) return Finish(ERROR_INVALID_FUNCTION);
+    // An entry still being written goes with a nested batch left open, and stays with the group otherwise.
+    DWORD error = 0;
+    if (l.entry == LibraryHandle::Entry::kWriting) {
+      if (commit && !l.file->BatchEndable())
+        error = CloseEntry(l);
+      else
+        DropEntry(l);
+    }
+    DWORD ended = l.file->EndGroup(commit && !error);
     return Finish(error ? error : ended);
   });
 }

@@ -994,7 +994,15 @@ DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const st
 
 DWORD LibraryFile::BeginBatch() {
   if (!m_writable) return ERROR_ACCESS_DENIED;
-  if (m_batch) return ERROR_INVALID_FUNCTION;
+  if (m_batch) {
+    if (!m_group || m_nested) return ERROR_INVALID_FUNCTION;
+    // SQLite rolled the group back after a failure it reported then: nothing may join what is gone.
+    if (sqlite3_get_autocommit(m_db)) return ERROR_WRITE_FAULT;
+    if (DWORD error = sql::Execute(m_db, m_batching.nestedBegin, "SAVEPOINT shr_batch")) return error;
+    m_nested = true;
+    m_commentBeforeNested = m_comment;
+    return 0;
+  }
   if (DWORD error = ChangeRefused()) return error;
   // The batch's pages stay in memory until it commits: spilling them into the file would take the exclusive
   // lock, and no other process could read the library for the rest of the batch.
@@ -1017,8 +1025,35 @@ void LibraryFile::EndBatchSettings() {
   sql::Execute(m_db, m_batching.tempDefault, "PRAGMA temp_store = DEFAULT");
 }
 
+DWORD LibraryFile::BeginGroup() {
+  if (m_batch) return m_writable ? ERROR_INVALID_FUNCTION : ERROR_ACCESS_DENIED;
+  DWORD error = BeginBatch();
+  m_group = error == 0;
+  return error;
+}
+
+DWORD LibraryFile::EndGroup(bool commit) {
+  if (!m_group) return ERROR_INVALID_FUNCTION;
+  if (m_nested) EndBatch(false);
+  m_group = false;
+  return EndBatch(commit);
+}
+
 DWORD LibraryFile::EndBatch(bool commit) {
-  if (!m_batch) return ERROR_INVALID_FUNCTION;
+  if (m_nested) {
+    m_nested = false;
+    DWORD error = sqlite3_get_autocommit(m_db) ? ERROR_WRITE_FAULT : 0;
+    if (!error && commit) error = sql::Execute(m_db, m_batching.nestedRelease, "RELEASE shr_batch");
+    if (error || !commit) {
+      if (!sqlite3_get_autocommit(m_db)) {
+        sql::Execute(m_db, m_batching.nestedRollback, "ROLLBACK TO shr_batch");
+        sql::Execute(m_db, m_batching.nestedRelease, "RELEASE shr_batch");
+      }
+      m_comment = m_commentBeforeNested;
+    }
+    return error;
+  }
+  if (!m_batch || m_group) return ERROR_INVALID_FUNCTION;
   m_batch = false;
   // Without an open transaction SQLite has already rolled the batch back, after a failure it reported then.
   DWORD error = sqlite3_get_autocommit(m_db) ? ERROR_WRITE_FAULT : 0;

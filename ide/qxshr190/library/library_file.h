@@ -123,6 +123,14 @@ class LibraryFile {
   // when none is open.
   DWORD EndBatch(bool commit);
   bool InBatch() const { return m_batch; }
+  // A group: a batch in which batches nest one deep, each a savepoint of it. A nested batch that rolls back
+  // undoes itself alone; one that commits reaches the file only when the group commits. EndBatch ends the
+  // nested batch, never the group: EndGroup does, rolling back a nested batch still open.
+  DWORD BeginGroup();
+  DWORD EndGroup(bool commit);
+  bool InGroup() const { return m_group; }
+  // Whether EndBatch has a batch to end: one of its own, or one nested in a group.
+  bool BatchEndable() const { return m_nested || (m_batch && !m_group); }
   // A read: until it ends, the reads made through this file share one read transaction, so they see one
   // state of the library and take its lock once. Reads nest; inside a batch the batch's transaction serves.
   // A change made outside a batch meanwhile, or a batch begun, is refused with ERROR_BUSY: it could not
@@ -213,6 +221,9 @@ class LibraryFile {
   std::u16string m_comment;
   std::u16string m_commentBeforeBatch;  // what a rolled-back batch leaves
   bool m_batch = false;
+  bool m_group = false;   // the batch is a group
+  bool m_nested = false;  // a batch is open within the group
+  std::u16string m_commentBeforeNested;
   int m_reads = 0;                 // reads open, nested ones counted
   bool m_readTransaction = false;  // the outermost read began a transaction of its own
   std::chrono::steady_clock::time_point m_readLocked;  // when it took the lock
@@ -227,7 +238,7 @@ class LibraryFile {
     sql::Statement begin, rollback, queryOnly, applicationId, userVersion, info;
   } m_opening;
   struct {
-    sql::Statement spillOff, spillOn, tempInMemory, tempDefault;
+    sql::Statement spillOff, spillOn, tempInMemory, tempDefault, nestedBegin, nestedRelease, nestedRollback;
   } m_batching;
   sql::Statement m_listing[2][2];  // [filtered by a pattern][with comments]
   sql::Statement m_dataVersion;

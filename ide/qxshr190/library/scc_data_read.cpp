@@ -42,7 +42,9 @@ SHRAPI int ShrLibraryReadSccData(ShrPool* pool, LPCWSTR libraryPath, ShrList** o
     auto file = shr::LibraryFile::Open(libraryPath, false, failure, error);
     auto everything = shr::CompiledPattern(u"^.*$");
     VersionedEntries versioned;
-    if (file && everything) {
+    // One read for the listing and every version: one lock instead of one per entry, and one state of the
+    // library throughout.
+    if (file && everything && !(error = file->BeginRead())) {
       error = file->ListEntries(
           false, *everything,
           [](const shr::EntryRow& row, void* entries) {
@@ -55,6 +57,7 @@ SHRAPI int ShrLibraryReadSccData(ShrPool* pool, LPCWSTR libraryPath, ShrList** o
         error = file->FindEntry(versioned[i].first, row);
         versioned[i].second = row.version;
       }
+      file->EndRead();
     } else if (!error) {
       error = ERROR_GEN_FAILURE;
     }

@@ -278,14 +278,17 @@ void SessionClassIndex::ReadLibraries() {
       }
       continue;
     }
+    HLIBRARY stamped = nullptr;
     if (m_stampHandle) {
       // Taken before the listing: a change made in between shows as one.
-      HLIBRARY stamped = m_stampHandle(path);
+      stamped = m_stampHandle(path);
       LONGLONG stamp = 0;
       if (!stamped || ShrLibraryChangeStamp(stamped, &stamp) != 0) m_stale = true;
       m_stamps.emplace_back(stamped, stamp);
     }
-    HLIBRARY library = ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
+    // Listed through the handle the run writes with, when there is one: what the run stored and has not
+    // committed yet is the run's too.
+    HLIBRARY library = stamped ? stamped : ShrLibraryOpen(m_session->pool, path.c_str(), SHR_LIBRARY_READ, 0);
     if (!library) {
       NoteFailure(path, GetLastError());
       if (m_stampHandle) m_stamps.pop_back();
@@ -294,7 +297,7 @@ void SessionClassIndex::ReadLibraries() {
     IndexedLibrary indexed{m_paths.size(), &m_objects};
     m_paths.push_back(std::move(path));
     ShrLibraryListEntries(library, u"^.*$", AddIndexedObject, &indexed);
-    ShrLibraryClose(library);
+    if (library != stamped) ShrLibraryClose(library);
   }
 }
 

@@ -113,6 +113,15 @@ SHRAPI int ShrLibraryBeginBatch(HLIBRARY library);
 // first (when it cannot be stored, the batch is rolled back). A batch whose commit fails is rolled back:
 // every entry stays as it was. Closing the library without ending a batch rolls it back.
 SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit);
+// A group: a batch in which batches nest one deep, so that many units of work, each whole or absent, take one
+// commit. A batch begun on the handle inside the group is a savepoint of it: its EndBatch with FALSE undoes it
+// alone, with TRUE keeps it for the group, and a batch begun inside that one fails with ERROR_INVALID_FUNCTION
+// as before. Nothing reaches the file until EndGroup commits; EndBatch never ends the group. EndGroup rolls
+// back a nested batch still open, then commits or rolls back the group as EndBatch does a batch. The write
+// lock is held throughout: keep groups short. Begin fails as BeginBatch does, and with
+// ERROR_INVALID_FUNCTION when any batch is open; EndGroup fails with it when no group is.
+SHRAPI int ShrLibraryBeginGroup(HLIBRARY library);
+SHRAPI int ShrLibraryEndGroup(HLIBRARY library, BOOL commit);
 // A read on a handle: until it ends, the handle's reads see one state of the library and take its lock once,
 // which spares a lock per entry when several are read together. Keep it short: other writers cannot commit
 // meanwhile. Reads nest; inside a batch they join the batch. Changes through the handle outside a batch, and
