@@ -12,6 +12,9 @@ using shrtest::LibraryFixture;
 
 namespace {
 
+// How long a read ended with EndReadKept keeps its lock for the next one.
+constexpr std::chrono::milliseconds kKeptReadLasts{20};
+
 class BatchTest : public LibraryFixture {
  protected:
   // A library with a.srw and b.srw.
@@ -395,11 +398,15 @@ TEST_F(BatchTest, AKeptReadIsJoinedByTheNextAndEndsBeforeOthersWait) {
 
   EXPECT_EQ(-1, ShrLibraryEndReadKept(library));
   EXPECT_EQ(DWORD{ERROR_INVALID_FUNCTION}, GetLastError()) << "no read to end";
+  const auto locked = std::chrono::steady_clock::now();
   ASSERT_EQ(0, ShrLibraryBeginRead(library));
   ASSERT_EQ(0, ShrLibraryBeginRead(library));
   ASSERT_EQ(0, ShrLibraryEndReadKept(library)) << "an inner read just ends";
   ASSERT_EQ(0, ShrLibraryEndReadKept(library));
-  EXPECT_EQ(SQLITE_BUSY, otherWrites()) << "the ended read keeps its lock";
+  const int wrote = otherWrites();
+  // A loaded machine may take longer than the read is kept to get here: only a write sooner is a fault.
+  if (std::chrono::steady_clock::now() - locked < kKeptReadLasts)
+    EXPECT_EQ(SQLITE_BUSY, wrote) << "the ended read keeps its lock";
   EXPECT_LT(untilOtherCommits(), std::chrono::seconds(1)) << "left alone, it ends by itself";
 
   // Any other call ends it first: a change through the handle is not refused as within a read.
