@@ -5,7 +5,9 @@
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr char16_t kWindow[] = u"global type w_main from window\r\nend type\r\n";
 constexpr char16_t kBrokenWindow[] = u"global type w_bad from window\r\nend type\r\nthis is not orvalang\r\n";
+constexpr char16_t kOldWindow[] = u"global type w_kept from window\r\nend type\r\n";
 constexpr char16_t kGridlet[] = u"gridlet(units=0)\r\ncolumn(name=id type=long dbname=\"orders.id\")\r\n";
 constexpr char16_t kHeading[] =
     u"         IMPORT and COMPILE Results.                   PASS 1    PASS 2    PASS 3";
@@ -87,17 +90,41 @@ class ImportRebuildTest : public exportimport::ExportImportTest {
       lines.push_back(all.substr(start, end - start));
     return lines;
   }
-  // The log lines from the report's heading on, without the rebuild lines.
+  // The log lines from the last report's heading on, without the rebuild lines.
   std::vector<std::u16string> ReportLines() {
     std::vector<std::u16string> lines = LogLines();
-    auto heading = std::find(lines.begin(), lines.end(), kHeading);
-    if (heading == lines.end()) return {};
-    std::vector<std::u16string> report(heading, lines.end());
+    auto heading = std::find(lines.rbegin(), lines.rend(), kHeading);
+    if (heading == lines.rend()) return {};
+    std::vector<std::u16string> report(std::prev(heading.base()), lines.end());
     std::erase_if(report, [](const std::u16string& line) { return !line.starts_with(u"     "); });
     return report;
   }
   static std::u16string Padded(const std::u16string& path) {
     return u"     " + path + std::u16string(path.size() < 50 ? 51 - path.size() : 3, u' ');
+  }
+
+  // Items of each outcome: one that imports and compiles, one that does not compile, a damaged export file
+  // of w_kept, and a gridlet; the other library holds their objects.
+  struct MixedItems {
+    std::u16string window, broken, damaged, gridlet;
+  };
+  MixedItems AddMixedItems() {
+    Store(m_other, u"w_main.srw", kWindow);
+    Store(m_other, u"w_bad.srw", kBrokenWindow);
+    Store(m_other, u"d_orders.srd", kGridlet);
+    MixedItems files{Export(u"w_main.win", u"w_main.srw"), Export(u"w_bad.win", u"w_bad.srw"),
+                     RawFile(u"w_kept.srw", text::ToUtf8(u"$QXExportHeader$w_kept.srw\r\nnew text\r\n" SHR_BINARY_MARKER
+                                                         u"\r\n100 bytes\r\n0004030201\r\n")),
+                     Export(u"d_orders.gto", u"d_orders.srd")};
+    AddItem(u"w_main.srw", files.window);
+    AddItem(u"w_bad.srw", files.broken);
+    AddItem(u"w_kept.srw", files.damaged);
+    AddItem(u"d_orders.srd", files.gridlet);
+    return files;
+  }
+  void ClearItems() {
+    m_items.clear();
+    m_list = nullptr;
   }
 
   ShrList* m_list = nullptr;
@@ -198,77 +225,47 @@ TEST_F(ImportRebuildTest, AFailedImportKeepsItsFileAndSaysSo) {
 // The run imports and compiles each entry in one transaction: what a failed compile or a failed import leaves
 // must still be what separate commits left.
 TEST_F(ImportRebuildTest, AFailedCompileKeepsItsImportAndAFailedImportLeavesItsEntryAsItWas) {
-  constexpr char16_t kOldWindow[] = u"global type w_kept from window\r\nend type\r\n";
-  Store(m_app, u"w_kept.srw", kOldWindow, u"as it was");
-  Store(m_other, u"w_main.srw", kWindow);
-  Store(m_other, u"w_bad.srw", kBrokenWindow);
-  Store(m_other, u"d_orders.srd", kGridlet);
-  std::u16string window = Export(u"w_main.win", u"w_main.srw");
-  std::u16string broken = Export(u"w_bad.win", u"w_bad.srw");
-  std::u16string damaged =
-      RawFile(u"w_kept.srw", text::ToUtf8(u"$QXExportHeader$w_kept.srw\r\nnew text\r\n" SHR_BINARY_MARKER
-                                          u"\r\n100 bytes\r\n0004030201\r\n"));
-  std::u16string gridlet = Export(u"d_orders.gto", u"d_orders.srd");
-  AddItem(u"w_main.srw", window);
-  AddItem(u"w_bad.srw", broken);
-  AddItem(u"w_kept.srw", damaged);
-  AddItem(u"d_orders.srd", gridlet);
-  m_guard->OnMessageBox(u"Import file name could not be found", IDOK);
+  // A quiet run takes many entries to one commit: each must still be whole or absent.
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "with an owner");
+    // What the case before imported goes: each case starts from the same library.
+    HLIBRARY app = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, app);
+    for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"w_bad.srw", u"d_orders.srd", u"d_orders.gto"})
+      if (ShrEntryFind(app, entry) == 0) ShrEntryDelete(app, entry);
+    ShrLibraryClose(app);
+    Store(m_app, u"w_kept.srw", kOldWindow, u"as it was");
+    MixedItems files = AddMixedItems();
+    const size_t boxes = m_guard->Seen().size();
+    if (!quiet) m_guard->OnMessageBox(u"Import file name could not be found", IDOK);
 
-  EXPECT_EQ(0, Run(kRebuildNone));
-  EXPECT_EQ((std::vector<std::u16string>{kHeading, Padded(window) + u"  OK        OK        OK",
-                                         Padded(broken) + u"FAILED      N/A       N/A",
-                                         Padded(damaged) + u"FAILED      N/A       N/A",
-                                         Padded(gridlet) + u"  OK        OK        OK"}),
-            ReportLines());
-  EXPECT_EQ(1u, m_guard->Seen().size()) << "the failed import alone says so";
-  EXPECT_EQ(kBrokenWindow, LoadText(m_app, u"w_bad.srw")) << "imported, though it does not compile";
-  EXPECT_FALSE(Holds(m_app, u"w_bad.win"));
-  std::u16string comment;
-  Load(m_app, u"w_kept.srw", nullptr, &comment);
-  EXPECT_EQ(kOldWindow, LoadText(m_app, u"w_kept.srw"));
-  EXPECT_EQ(u"as it was", comment);
-  EXPECT_FALSE(Holds(m_app, u"w_kept.win"));
-  for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
-    EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
-  for (ImportItem* item : {m_items[1], m_items[2]}) EXPECT_EQ(7077, item->statusMessage);
+    EXPECT_EQ(0, Run(kRebuildNone, quiet));
+    EXPECT_EQ((std::vector<std::u16string>{kHeading, Padded(files.window) + u"  OK        OK        OK",
+                                           Padded(files.broken) + u"FAILED      N/A       N/A",
+                                           Padded(files.damaged) + u"FAILED      N/A       N/A",
+                                           Padded(files.gridlet) + u"  OK        OK        OK"}),
+              ReportLines());
+    EXPECT_EQ(boxes + (quiet ? 0 : 1), m_guard->Seen().size()) << "the failed import alone says so, unless quiet";
+    EXPECT_EQ(kBrokenWindow, LoadText(m_app, u"w_bad.srw")) << "imported, though it does not compile";
+    EXPECT_FALSE(Holds(m_app, u"w_bad.win"));
+    std::u16string comment;
+    Load(m_app, u"w_kept.srw", nullptr, &comment);
+    EXPECT_EQ(kOldWindow, LoadText(m_app, u"w_kept.srw"));
+    EXPECT_EQ(u"as it was", comment);
+    EXPECT_FALSE(Holds(m_app, u"w_kept.win"));
+    for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
+      EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
+    for (ImportItem* item : {m_items[1], m_items[2]}) EXPECT_EQ(7077, item->statusMessage);
+    ClearItems();
+  }
 }
 
-// A quiet run takes many entries to a commit: each must still be whole or absent, and reported as it lasted.
-TEST_F(ImportRebuildTest, AQuietRunStoresEachItemWholeAndFailsWhatItsLibraryCouldNotCommit) {
-  constexpr char16_t kOldWindow[] = u"global type w_kept from window\r\nend type\r\n";
-  Store(m_app, u"w_kept.srw", kOldWindow, u"as it was");
-  Store(m_other, u"w_main.srw", kWindow);
-  Store(m_other, u"w_bad.srw", kBrokenWindow);
-  Store(m_other, u"d_orders.srd", kGridlet);
-  std::u16string window = Export(u"w_main.win", u"w_main.srw");
-  std::u16string broken = Export(u"w_bad.win", u"w_bad.srw");
-  std::u16string damaged =
-      RawFile(u"w_kept.srw", text::ToUtf8(u"$QXExportHeader$w_kept.srw\r\nnew text\r\n" SHR_BINARY_MARKER
-                                          u"\r\n100 bytes\r\n0004030201\r\n"));
-  std::u16string gridlet = Export(u"d_orders.gto", u"d_orders.srd");
-  AddItem(u"w_main.srw", window);
-  AddItem(u"w_bad.srw", broken);
-  AddItem(u"w_kept.srw", damaged);
-  AddItem(u"d_orders.srd", gridlet);
-
-  EXPECT_EQ(0, Run(kRebuildNone, true));
-  EXPECT_EQ((std::vector<std::u16string>{kHeading, Padded(window) + u"  OK        OK        OK",
-                                         Padded(broken) + u"FAILED      N/A       N/A",
-                                         Padded(damaged) + u"FAILED      N/A       N/A",
-                                         Padded(gridlet) + u"  OK        OK        OK"}),
-            ReportLines());
-  EXPECT_TRUE(m_guard->Seen().empty());
-  EXPECT_EQ(kBrokenWindow, LoadText(m_app, u"w_bad.srw")) << "imported, though it does not compile";
-  EXPECT_EQ(kOldWindow, LoadText(m_app, u"w_kept.srw"));
-  for (const char16_t* entry : {u"w_main.srw", u"w_main.win", u"d_orders.srd", u"d_orders.gto"})
-    EXPECT_TRUE(Holds(m_app, entry)) << text::ToUtf8(entry);
-
-  // A reader that keeps the library until the run is over: nothing can commit, and nothing is reported stored.
+// A quiet run's entries last only with their library's commit: one that fails fails them.
+TEST_F(ImportRebuildTest, AQuietRunFailsWhatItsLibraryCouldNotCommit) {
+  // A reader keeps the library until the run is over: nothing can commit, and nothing is reported stored.
   constexpr char16_t kNewWindow[] = u"global type w_new from window\r\nend type\r\n";
   Store(m_other, u"w_new.srw", kNewWindow);
   std::u16string fresh = Export(u"w_new.win", u"w_new.srw");
-  for (ImportItem* item : m_items) item->flags = 0;
   AddItem(u"w_new.srw", fresh);
   HLIBRARY reader = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_READ, 0);
   ASSERT_NE(nullptr, reader);

@@ -426,20 +426,29 @@ SHRAPI int ShrLibraryBeginBatch(HLIBRARY library) {
   return OnLibrary(library, [&](LibraryHandle& l) { return Finish(l.file->BeginBatch()); });
 }
 
+namespace {
+
+// Ends a batch or a group by end. An entry still being written is stored first when it stays (one that cannot be
+// stored fails the whole, since its caller has not been told) and dropped when it goes.
+int EndWithEntry(LibraryHandle& l, bool entryStays, bool commit, DWORD (shr::LibraryFile::*end)(bool)) {
+  DWORD error = 0;
+  if (l.entry == LibraryHandle::Entry::kWriting) {
+    if (entryStays)
+      error = CloseEntry(l);
+    else
+      DropEntry(l);
+  }
+  DWORD ended = ((*l.file).*end)(commit && !error);
+  return Finish(error ? error : ended);
+}
+
+}  // namespace
+
 SHRAPI int ShrLibraryEndBatch(HLIBRARY library, BOOL commit) {
   return OnLibrary(library, [&](LibraryHandle& l) {
     if (!l.file->BatchEndable()) return Finish(ERROR_INVALID_FUNCTION);
-    // An entry still being written belongs to the batch and goes or stays with it; one that cannot be
-    // stored fails the whole batch, since its caller has not been told.
-    DWORD error = 0;
-    if (l.entry == LibraryHandle::Entry::kWriting) {
-      if (commit)
-        error = CloseEntry(l);
-      else
-        DropEntry(l);
-    }
-    DWORD ended = l.file->EndBatch(commit && !error);
-    return Finish(error ? error : ended);
+    // An entry still being written belongs to the batch and goes or stays with it.
+    return EndWithEntry(l, commit, commit, &shr::LibraryFile::EndBatch);
   });
 }
 
@@ -451,15 +460,7 @@ SHRAPI int ShrLibraryEndGroup(HLIBRARY library, BOOL commit) {
   return OnLibrary(library, [&](LibraryHandle& l) {
     if (!l.file->InGroup()) return Finish(ERROR_INVALID_FUNCTION);
     // An entry still being written goes with a nested batch left open, and stays with the group otherwise.
-    DWORD error = 0;
-    if (l.entry == LibraryHandle::Entry::kWriting) {
-      if (commit && !l.file->BatchEndable())
-        error = CloseEntry(l);
-      else
-        DropEntry(l);
-    }
-    DWORD ended = l.file->EndGroup(commit && !error);
-    return Finish(error ? error : ended);
+    return EndWithEntry(l, commit && !l.file->BatchEndable(), commit, &shr::LibraryFile::EndGroup);
   });
 }
 
