@@ -339,26 +339,31 @@ void LibraryCopy(benchmark::State& state) {
   }
 }
 
+// Repeated and interleaved, so that every ratio compares medians: a vCPU that slows down for a while slows
+// both sides alike.
+void Sizes(benchmark::internal::Benchmark* timed) {
+  timed->Arg(250)->Arg(1000)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(PainterDelete)->Name("PainterDelete")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryDelete)->Name("LibraryDelete")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(PainterCopy)->Name("PainterCopy")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryCopy)->Name("LibraryCopy")->Arg(250)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterDelete)->Name("PainterDelete")->Apply(Sizes);
+BENCHMARK(LibraryDelete)->Name("LibraryDelete")->Apply(Sizes);
+BENCHMARK(PainterCopy)->Name("PainterCopy")->Apply(Sizes);
+BENCHMARK(LibraryCopy)->Name("LibraryCopy")->Apply(Sizes);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::InitializeInterleaved(argc, argv)) return 1;
   bench::RatioReporter reporter({
-      {"PainterDelete/1000/iterations:3", "LibraryDelete/1000/iterations:3", 3.0},
-      {"PainterDelete/250/iterations:3", "LibraryDelete/250/iterations:3", 3.0},
-      {"PainterDelete/1000/iterations:3", "PainterDelete/250/iterations:3", 4.5},
-      {"LibraryDelete/1000/iterations:3", "LibraryDelete/250/iterations:3", 0},
+      {"PainterDelete/1000/iterations:3/repeats:3", "LibraryDelete/1000/iterations:3/repeats:3", 3.0},
+      {"PainterDelete/250/iterations:3/repeats:3", "LibraryDelete/250/iterations:3/repeats:3", 3.0},
+      {"PainterDelete/1000/iterations:3/repeats:3", "PainterDelete/250/iterations:3/repeats:3", 4.5},
+      {"LibraryDelete/1000/iterations:3/repeats:3", "LibraryDelete/250/iterations:3/repeats:3", 0},
       // Copy.
-      {"PainterCopy/1000/iterations:3", "LibraryCopy/1000/iterations:3", 3.0},
-      {"PainterCopy/250/iterations:3", "LibraryCopy/250/iterations:3", 3.0},
-      {"PainterCopy/1000/iterations:3", "PainterCopy/250/iterations:3", 4.5},
-      {"LibraryCopy/1000/iterations:3", "LibraryCopy/250/iterations:3", 0},
+      {"PainterCopy/1000/iterations:3/repeats:3", "LibraryCopy/1000/iterations:3/repeats:3", 3.0},
+      {"PainterCopy/250/iterations:3/repeats:3", "LibraryCopy/250/iterations:3/repeats:3", 3.0},
+      {"PainterCopy/1000/iterations:3/repeats:3", "PainterCopy/250/iterations:3/repeats:3", 4.5},
+      {"LibraryCopy/1000/iterations:3/repeats:3", "LibraryCopy/250/iterations:3/repeats:3", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool met = reporter.PrintRatios();
