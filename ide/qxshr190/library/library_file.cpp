@@ -1026,7 +1026,8 @@ void LibraryFile::EndBatchSettings() {
 }
 
 DWORD LibraryFile::BeginGroup() {
-  if (m_batch) return m_writable ? ERROR_INVALID_FUNCTION : ERROR_ACCESS_DENIED;
+  // Else BeginBatch would nest the batch in the open group.
+  if (m_batch) return ERROR_INVALID_FUNCTION;
   DWORD error = BeginBatch();
   m_group = error == 0;
   return error;
