@@ -6,14 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "library/library_file.h"
 #include "library_fixture.h"
 
 using shrtest::LibraryFixture;
 
 namespace {
-
-// How long a read ended with EndReadKept keeps its lock for the next one.
-constexpr std::chrono::milliseconds kKeptReadLasts{20};
 
 class BatchTest : public LibraryFixture {
  protected:
@@ -405,8 +403,9 @@ TEST_F(BatchTest, AKeptReadIsJoinedByTheNextAndEndsBeforeOthersWait) {
   ASSERT_EQ(0, ShrLibraryEndReadKept(library));
   const int wrote = otherWrites();
   // A loaded machine may take longer than the read is kept to get here: only a write sooner is a fault.
-  if (std::chrono::steady_clock::now() - locked < kKeptReadLasts)
+  if (std::chrono::steady_clock::now() - locked < shr::LibraryFile::kLongestKeptRead) {
     EXPECT_EQ(SQLITE_BUSY, wrote) << "the ended read keeps its lock";
+  }
   EXPECT_LT(untilOtherCommits(), std::chrono::seconds(1)) << "left alone, it ends by itself";
 
   // Any other call ends it first: a change through the handle is not refused as within a read.
