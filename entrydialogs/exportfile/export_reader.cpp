@@ -317,36 +317,48 @@ void TakeSource(ExportTextReader& reader, std::u16string& source, bool* marked) 
   }
 }
 
-// Decodes the binary entry from the lines after the marker line. The byte count the writer put first must
-// be there whole: fewer bytes, or a line that does not decode before the count is reached, fail the read.
-// Without a count, whole groups are taken up to the first line that does not decode. False when damaged.
+// Decodes one data line behind the bytes of binary: the number of hex digits it held, 0 when it is no data
+// line (binary then as before).
+int AppendDataLine(std::u16string_view line, std::string& binary) {
+  const size_t had = binary.size();
+  binary.resize(had + (line.size() / 8 + 1) * 4);
+  int digits = qxlib::DecodeBinaryLine(line.data(), reinterpret_cast<BYTE*>(binary.data() + had),
+                                       static_cast<int>(line.size()));
+  binary.resize(had + static_cast<size_t>(digits) / 2);
+  return digits;
+}
+
+// Decodes the binary entry from the lines after the marker line. The writer puts the byte count first, then
+// exactly the groups that hold that many bytes: a count that is not a well-formed size line, data short of it,
+// data beyond it or a line cut inside a group fail the read. A file of the older format has no size line; its
+// first line is data, and whole groups are taken up to the first line that does not decode. False when damaged.
 bool TakeBinarySection(ExportTextReader& reader, std::string& binary) {
   std::u16string_view line;
   bool have = reader.NextLine(&line);
   while (have && line.empty()) have = reader.NextLine(&line);
+  // A marker with nothing behind it is a cut file.
+  if (!have) return false;
   size_t size = 0;
-  bool sized = have && ParseSizeLine(line, &size);
-  if (sized) have = reader.NextLine(&line);
-
-  // A section whose counted bytes are all there ends: nothing after it is read.
-  auto complete = [&] { return sized && binary.size() == size; };
-  for (; have && !complete(); have = complete() ? false : reader.NextLine(&line)) {
-    // Decoded straight behind the bytes before; what the line does not give is cut off again.
-    const size_t had = binary.size();
-    binary.resize(had + (line.size() / 8 + 1) * 4);
-    int digits = qxlib::DecodeBinaryLine(line.data(), reinterpret_cast<BYTE*>(binary.data() + had),
-                                         static_cast<int>(line.size()));
-    // The writer puts whole groups only: a part of one is a cut line.
-    if (digits == 0 || (sized && (line.size() - 2) % 8 != 0)) {
-      binary.resize(had);
-      if (sized) return false;
-      break;
+  if (!ParseSizeLine(line, &size)) {
+    // Without a size line the section must begin with data, or its first line was a damaged count.
+    if (AppendDataLine(line, binary) == 0) return false;
+    while (reader.NextLine(&line) && AppendDataLine(line, binary) != 0) {
     }
-    size_t count = static_cast<size_t>(digits) / 2;
-    if (sized) count = std::min(count, size - had);
-    binary.resize(had + count);
+    return true;
   }
-  return !sized || binary.size() == size;
+
+  while (binary.size() < size) {
+    if (!reader.NextLine(&line)) return false;
+    const size_t had = binary.size();
+    int digits = AppendDataLine(line, binary);
+    // The writer puts whole groups only, and no more of them than the count needs.
+    if (digits == 0 || (line.size() - 2) % 8 != 0 || binary.size() - had >= size - had + 4) return false;
+    binary.resize(std::min(binary.size(), size));
+  }
+  // Data after the counted bytes means the count was changed.
+  while ((have = reader.NextLine(&line)) && line.empty()) {
+  }
+  return !have || AppendDataLine(line, binary) == 0;
 }
 
 // Writes one entry whole; false when it was not stored.

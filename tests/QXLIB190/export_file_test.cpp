@@ -314,8 +314,9 @@ TEST_F(ExportFileTest, BinaryLinesStopAtWhatIsNotData) {
   }
 }
 
-// A section that declares more bytes than it holds is a damaged file: nothing of it is stored.
-TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
+// A section whose data does not hold exactly the bytes its size line declares, or that begins with neither a
+// size line nor data, is a damaged file: nothing of it is stored.
+TEST_F(ExportFileTest, BinarySectionNotMatchingItsCountFailsTheRead) {
   const std::u16string kStart = u"$QXExportHeader$w_b.srw\r\nnew source\r\n" SHR_BINARY_MARKER u"\r\n";
   struct Case {
     const char* name;
@@ -329,6 +330,12 @@ TEST_F(ExportFileTest, BinarySectionShortOfItsCountFailsTheRead) {
       {"an end line before the count", u"8 bytes\r\n0004030201\r\n1000000000\r\n0008070605\r\n"},
       {"a character beyond ASCII before the count", u"8 bytes\r\n0004030201\r\n000807060\u0146\r\n"},
       {"a character from U+8000 on before the count", u"8 bytes\r\n0004030201\r\n000807060\uFF36\r\n"},
+      {"a line with more groups than the count needs", u"4 bytes\r\n000403020108070605\r\n"},
+      {"a data line after the count", u"4 bytes\r\n0004030201\r\n\r\n0008070605\r\n"},
+      {"a size line with a letter for a digit", u"1O bytes\r\n0004030201\r\n0008070605\r\n"},
+      {"a size line spelled wrong", u"8 byte\r\n0004030201\r\n0008070605\r\n"},
+      {"nothing after the marker line", u""},
+      {"only blank lines after the marker line", u"\r\n\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -450,6 +450,55 @@ TEST_F(ImportDamagedFilesTest, DamagedFileLeavesTheObjectAsItWas) {
   }
 }
 
+// The line after the binary marker gives the byte count; a count changed, cut or spelled wrong, or data that
+// does not hold exactly that many bytes, must fail the read instead of storing a shorter or longer binary.
+TEST_F(ImportDamagedFilesTest, ADamagedSizeLineLeavesTheObjectAsItWas) {
+  StoreOrders();
+  const std::string file = ExportOrders(SHR_ENCODING_UTF8);
+  const std::string kSizeLine = "10001 bytes\r\n";
+  const size_t size = file.find("Data Section : Do NOT Edit\r\n" + kSizeLine);
+  ASSERT_NE(std::string::npos, size);
+  const size_t sizeAt = file.find(kSizeLine, size);
+  const size_t lastLine = file.rfind("\r\n00", file.size() - 3) + 2;
+  auto withSizeLine = [&](std::string line) { return file.substr(0, sizeAt) + line + file.substr(sizeAt + kSizeLine.size()); };
+
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case kCases[] = {
+      {"a letter for a digit", withSizeLine("10O01 bytes\r\n")},
+      {"a smaller count", withSizeLine("00001 bytes\r\n")},
+      {"a count inside the data", withSizeLine("9001 bytes\r\n")},
+      {"a larger count", withSizeLine("20001 bytes\r\n")},
+      {"a letter in the word", withSizeLine("10001 bytez\r\n")},
+      {"cut after 1 character", file.substr(0, sizeAt + 1)},
+      {"cut after 3 characters", file.substr(0, sizeAt + 3)},
+      {"cut after 5 characters", file.substr(0, sizeAt + 5)},
+      {"cut after 7 characters", file.substr(0, sizeAt + 7)},
+      {"ending at the marker line", file.substr(0, sizeAt)},
+      {"ending with the marker", file.substr(0, sizeAt - 2)},
+      {"data longer than the count", file + "000102030405060708\r\n"},
+      {"data shorter than the count", file.substr(0, lastLine)},
+  };
+  const std::vector<EntryState> before = Snapshot(m_app);
+  bool asked = false;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("in/w_orders.srw", c.file);
+    SetImportChoice(Path(u"in"), {u"w_orders.srw"});
+    asked = false;
+    m_guard->On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& modal) {
+      asked = modal.text.find(u"Import failed.") != std::u16string::npos;
+      automation::ClickButton(modal.window, u"No");
+    });
+    PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+    EXPECT_EQ(before, Snapshot(m_app));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(EngineExports().empty());
+  }
+}
+
 // A user object whose new source does not compile stays listed and known with its old source, and the
 // compiler's error line is in the output window.
 TEST_F(ImportDamagedFilesTest, BrokenSourceOverAGoodClassKeepsTheClass) {
