@@ -5,6 +5,7 @@
 #include <qxshr190/files.h>
 #include <qxshr190/text.h>
 
+#include <algorithm>
 #include <string>
 
 #include "framework/module_instance.h"
@@ -85,7 +86,19 @@ extern "C" __attribute__((visibility("default"))) LONG PL_ValidateObjectName(Ide
 }
 
 LONG PL_ValidateObjectNameForImport(IdeContext* context, LPWSTR name, LONG allowAtSign) {
-  return ValidateNameText(context, name, allowAtSign != 0);
+  if (!name || text::Length(name) > kLongestObjectName) return 0;
+  ShrStrTrim(name, SHR_TRIM_BOTH);
+  // An object in a namespace (sales::w_customers) is exported under its whole name: each part must be a name.
+  const std::u16string_view whole = text::View(name);
+  for (size_t from = 0;;) {
+    const size_t end = std::min(whole.find(u"::", from), whole.size());
+    std::u16string part(whole.substr(from, end - from));
+    // A blank around a part would be trimmed away by the check: such a part is no name either.
+    if (!ValidateNameText(context, part.data(), allowAtSign != 0) || text::Length(part.c_str()) != part.size())
+      return 0;
+    if (end == whole.size()) return 1;
+    from = end + 2;
+  }
 }
 
 LONG PL_UtilCheckExeName(LPCWSTR path) {

@@ -10,7 +10,8 @@
 extern "C" __attribute__((visibility("default"))) LONG PL_ValidateObjectName(IdeContext* context, LPWSTR name,
                                                                              LONG allowAtSign, LONG unused);
 
-// The same rules, for the import of export files.
+// The same rules, for the import of export files, where a namespaced name ("sales::w_customers") is valid when
+// each of its "::"-separated parts is. Trims the caller's buffer in place.
 LONG PL_ValidateObjectNameForImport(IdeContext* context, LPWSTR name, LONG allowAtSign);
 
 // 1 when the path ends in ".exe" (any case) and the file exists or can be created and deleted there.

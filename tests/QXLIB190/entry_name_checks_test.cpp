@@ -55,6 +55,40 @@ TEST(ObjectNameCheck, NamesByTheirCharacters) {
   EXPECT_EQ(0, PL_ValidateObjectName(nullptr, nullptr, 1, 1)) << "no name";
 }
 
+// An export file names a namespaced object by its whole name: the import takes it when every part is a name.
+TEST(ObjectNameCheck, AnImportTakesANamespacedNamePartByPart) {
+  struct Case {
+    const char* name;
+    std::u16string_view text;
+    LONG valid;
+  };
+  const Case kCases[] = {
+      {"one namespace", u"sales::w_customers", 1},
+      {"nested namespaces", u"sales::reports::r_orders", 1},
+      {"at sign in the object", u"sales::w@home", 1},
+      {"no namespace", u"w_main", 1},
+      {"blanks around the whole", u" sales::w_main ", 1},
+      {"single colon", u"sales:w_main", 0},
+      {"three colons", u"sales:::w_main", 0},
+      {"empty namespace", u"::w_main", 0},
+      {"empty object", u"sales::", 0},
+      {"empty part between", u"sales::::w_main", 0},
+      {"digit first in a part", u"sales::1w", 0},
+      {"reserved word as a part", u"function::w_main", 0},
+      {"type name as a part", u"sales::string", 0},
+      {"blank after a namespace", u"sales:: w_main", 0},
+      {"blank before the colons", u"sales ::w_main", 0},
+      {"dot in a part", u"sales::w_main.srw", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::u16string buffer(c.text);
+    EXPECT_EQ(c.valid, PL_ValidateObjectNameForImport(nullptr, buffer.data(), 1));
+  }
+  std::u16string tooLong = u"sales::w" + std::u16string(248, u'x');
+  EXPECT_EQ(0, PL_ValidateObjectNameForImport(nullptr, tooLong.data(), 1)) << "256 characters in all";
+}
+
 TEST(ObjectNameCheck, TypeNamesInAnyCaseAreRefused) {
   const std::u16string_view kTypeNames[] = {
       u"blob",    u"boolean",   u"char",      u"character",       u"date",        u"datetime",

@@ -1,9 +1,12 @@
 // painter_export_import_test.cpp - Export of the selected entries and Import of export files, run from the
 // painter's menus on the sample workspace, with the files and libraries read back as the product reads them.
 #include <qxshr190.h>
+#include <qxvm190.h>
 #include <win/dlgs.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "entrydialogs/painter/painter_record.h"
 #include "browser_fixture.h"
@@ -46,6 +49,14 @@ class PainterExportImportTest : public PainterTest {
     for (size_t at = 2; at + 1 < bytes.size(); at += 2)
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)));
     return text;
+  }
+  // The ancestor an export file's source names on its "global type ... from ..." line.
+  std::u16string AncestorOf(const std::u16string& file) const {
+    const std::u16string text = ExportText(text::ToUtf8(file).c_str());
+    const size_t from = text.find(u" from ", text.find(u"global type "));
+    if (from == std::u16string::npos) return {};
+    const size_t end = text.find_first_of(u" \r\n", from + 6);
+    return text.substr(from + 6, end == std::u16string::npos ? std::u16string::npos : end - from - 6);
   }
   // Answers the next export dialog: keeps the name it proposes, then saves under it in T:\out (or cancels).
   void AnswerExport(testkit::AutomationGuard& guard, bool save) {
@@ -100,6 +111,123 @@ TEST_F(PainterExportImportTest, ExportWritesEachSelectedEntryUnderItsExportName)
   EXPECT_EQ(0u, ExportText("out/sales~~w_customers.srw").find(u"$QXExportHeader$sales::w_customers.srw\r\n"));
   // The painter's record keeps no handle of a library it closed, nor its entry.
   EXPECT_EQ(nullptr, Painter()->Record()->library);
+}
+
+// Every object of both sample libraries, the namespaced ones too, exported from the painter, deleted and
+// imported back from the painter: each source, comment and binary entry comes back byte for byte. The files go
+// in kind by kind, ancestors first, as a person imports objects that need each other.
+TEST_F(PainterExportImportTest, TheWholeSampleSurvivesExportDeleteAndImport) {
+  struct Entry {
+    std::u16string name, comment;
+    std::string data;
+    bool operator==(const Entry&) const = default;
+  };
+  // The source and binary entries of a library, with their comments and data.
+  auto kept = [this](const std::u16string& library) {
+    std::vector<Entry> entries;
+    HLIBRARY open = ShrLibraryOpen(m_context->pool, library.c_str(), SHR_LIBRARY_READ, 0);
+    EXPECT_NE(nullptr, open);
+    ShrLibraryListEntriesEx(
+        open, u"^.*$",
+        [](const ShrEntryListRecordEx* record, void* list) {
+          const std::u16string_view name = record->name;
+          if (name.ends_with(u".bin") || name.substr(name.rfind(u'.') + 1).starts_with(u"sr"))
+            static_cast<std::vector<Entry>*>(list)->push_back({record->name, record->comment, {}});
+          return 1;
+        },
+        &entries);
+    for (Entry& entry : entries) {
+      ShrEntryInfo info{};
+      EXPECT_EQ(0, ShrEntryGetInfo(open, entry.name.c_str(), &info));
+      EXPECT_EQ(0, ShrEntryOpen(open, entry.name.c_str(), SHR_ENTRY_READ, nullptr));
+      entry.data.resize(info.size);
+      if (info.size) ShrEntryRead(open, entry.data.data(), info.size);
+      ShrEntryClose(open);
+    }
+    ShrLibraryClose(open);
+    return entries;
+  };
+  OpenOnSample();
+  const std::vector<std::u16string> libraries = {u"app.qxl", u"shared.qxl"};
+  std::map<std::u16string, std::vector<Entry>> before;
+  std::map<std::u16string, std::vector<std::u16string>> files;  // of each library, by name in T:\out
+  for (const std::u16string& library : libraries) {
+    const std::u16string path = Path(u"sample\\" + library);
+    before[library] = kept(path);
+    std::vector<std::u16string> objects;
+    for (const Entry& entry : before[library])
+      if (!entry.name.ends_with(u".bin")) objects.push_back(entry.name.substr(0, entry.name.rfind(u'.')));
+    ASSERT_FALSE(objects.empty());
+    ShowLibraryEntries(library);
+    SelectEntries(objects);
+    m_proposed.clear();
+    {
+      testkit::AutomationGuard guard;
+      for (size_t i = 0; i < objects.size(); ++i) AnswerExport(guard, true);
+      Command(1614);
+    }
+    ASSERT_EQ(objects.size(), m_proposed.size());
+    files[library] = m_proposed;
+    HLIBRARY open = ShrLibraryOpen(m_context->pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, open);
+    std::vector<std::u16string> names;
+    ShrLibraryListEntriesEx(
+        open, u"^.*$",
+        [](const ShrEntryListRecordEx* record, void* list) {
+          static_cast<std::vector<std::u16string>*>(list)->push_back(record->name);
+          return 1;
+        },
+        &names);
+    for (const std::u16string& name : names) EXPECT_EQ(0, ShrEntryDelete(open, name.c_str())) << text::ToUtf8(name);
+    ShrLibraryClose(open);
+  }
+  VmResetSession(m_context->vm);
+
+  // Kinds that others use go first; within a kind an ancestor goes before its descendants.
+  constexpr std::u16string_view kKinds = u"sfumwdqpjxa";
+  for (char16_t kind : kKinds) {
+    for (const std::u16string& library : libraries) {
+      std::vector<std::u16string> chosen;
+      for (const std::u16string& file : files[library])
+        if (file.ends_with(std::u16string(u".sr") + kind)) chosen.push_back(file);
+      if (chosen.empty()) continue;
+      // Each object by its short name (after its namespace), with the ancestor its source names.
+      std::map<std::u16string, std::u16string> ancestors;
+      auto shortName = [](const std::u16string& file) {
+        const size_t tilde = file.rfind(u'~');
+        const std::u16string name = file.substr(tilde == std::u16string::npos ? 0 : tilde + 1);
+        return name.substr(0, name.rfind(u'.'));
+      };
+      for (const std::u16string& file : chosen) ancestors[shortName(file)] = AncestorOf(u"out/" + file);
+      auto depth = [&](const std::u16string& file) {
+        size_t levels = 0;
+        for (auto at = ancestors.find(ancestors[shortName(file)]); at != ancestors.end() && levels < chosen.size();
+             at = ancestors.find(at->second))
+          ++levels;
+        return levels;
+      };
+      std::stable_sort(chosen.begin(), chosen.end(),
+                       [&](const std::u16string& a, const std::u16string& b) { return depth(a) < depth(b); });
+      SCOPED_TRACE(text::ToUtf8(library + u" " + chosen.front()));
+      std::vector<std::u16string> choice{Path(u"out\\") + chosen.front()};
+      choice.insert(choice.end(), chosen.begin() + 1, chosen.end());
+      SelectLibrary(library);
+      testkit::AutomationGuard guard;  // a refused file or a failed compile shows a window no answer expects
+      guard.OnFileDialog(u"Select Import Files", choice);
+      Command(1616);
+      EXPECT_EQ(1u, guard.Seen().size());
+    }
+  }
+  for (const std::u16string& library : libraries) {
+    SCOPED_TRACE(text::ToUtf8(library));
+    const std::vector<Entry> after = kept(Path(u"sample\\" + library));
+    ASSERT_EQ(before[library].size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(before[library][i].name, after[i].name);
+      EXPECT_EQ(before[library][i].comment, after[i].comment) << text::ToUtf8(after[i].name);
+      EXPECT_TRUE(before[library][i].data == after[i].data) << text::ToUtf8(after[i].name);
+    }
+  }
 }
 
 TEST_F(PainterExportImportTest, CancelInTheSecondOfThreeExportsKeepsTheFirstAndRestoresTheState) {
