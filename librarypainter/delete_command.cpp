@@ -41,6 +41,8 @@ constexpr WORD kDeleteNoClass = 0xFFFF;
 constexpr LONG kRefreshBrowsersEvent = 0x70000057;
 constexpr size_t kDeleteNameChars = 259;  // of an entry name, not a path
 constexpr UINT kDeleteIdleStatus = 150;  // the IDE's own status text
+constexpr UINT kDeleteLibraryCaption = 30081;
+constexpr UINT kDeleteInLibraryList = 30260;
 
 // The run-time class code VmDeleteObject takes for an entry kind.
 LONG DeleteClassCodeOf(LONG kindCode) {
@@ -68,6 +70,15 @@ int DeleteLibraryBox(UINT id, LPCWSTR insert, UINT style) {
 }
 
 std::u16string DeleteCurrentDirectory() { return qxlib::CurrentDirectoryPath(); }
+
+// The process's current directory by whatever path, links followed.
+bool DeleteIsCurrentDirectory(std::u16string_view path) {
+  const std::u16string current = DeleteCurrentDirectory();
+  if (text::EqualNoCase(path, current)) return true;
+  qxlib::FileIdentity folder, currentFolder;
+  return qxlib::IdentityOfPath(path, folder) && qxlib::IdentityOfPath(current, currentFolder) &&
+         folder == currentFolder;
+}
 
 // The current directory goes back to what it was when this goes.
 class DeleteDirectoryScope {
@@ -100,32 +111,79 @@ bool DeletePathLiesIn(std::u16string_view path, std::u16string_view folder) {
   return path.size() == folder.size() || folder.back() == u'\\' || path[folder.size()] == u'\\';
 }
 
-// Whether the folder holds the workspace file, a target file or a listed library of the open workspace.
-bool DeleteFolderHoldsWorkspaceFiles(IQX_Workspace* workspace, std::u16string_view folder) {
-  if (!workspace) return false;
-  StringObjectPtr file;
-  if (SUCCEEDED(workspace->GetFileObject(file.Out())) && file.GetText() &&
-      DeletePathLiesIn(text::View(file.GetText()), folder))
-    return true;
-  InterfacePtr<IEnumObjects> targets;
-  if (FAILED(workspace->EnumTargets(targets.Out())) || !targets) return false;
-  for (;;) {
-    InterfacePtr<IUnknown> next;
-    if (targets->Next(1, next.Out(), nullptr) != S_OK || !next) return false;
-    InterfacePtr<IQX_Target> target;
-    if (FAILED(next->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) continue;
-    StringObjectPtr targetFile;
-    if (SUCCEEDED(target->GetPath(targetFile.Out())) && targetFile.GetText() &&
-        DeletePathLiesIn(text::View(targetFile.GetText()), folder))
-      return true;
+// The files the open workspace uses: its own file, its targets' files and every listed library of every
+// target. They are kept by identity, so that no second path to one of them (a link, a folder target bound to
+// the workspace's folder, another case) deletes it.
+class DeleteWorkspaceFiles {
+ public:
+  explicit DeleteWorkspaceFiles(IQX_Workspace* workspace) {
+    if (!workspace) return;
+    StringObjectPtr file;
+    if (SUCCEEDED(workspace->GetFileObject(file.Out())) && file.GetText()) Add(text::View(file.GetText()));
+    InterfacePtr<IEnumObjects> targets;
+    if (FAILED(workspace->EnumTargets(targets.Out())) || !targets) return;
+    for (;;) {
+      InterfacePtr<IUnknown> next;
+      if (targets->Next(1, next.Out(), nullptr) != S_OK || !next) return;
+      InterfacePtr<IQX_Target> target;
+      if (FAILED(next->QueryInterface(IID_IQX_Target, reinterpret_cast<void**>(target.Out()))) || !target) continue;
+      StringObjectPtr targetFile;
+      if (SUCCEEDED(target->GetPath(targetFile.Out())) && targetFile.GetText()) Add(text::View(targetFile.GetText()));
+      AddLibraries(target.Get());
+    }
+  }
+
+  // Whether path reaches one of the files.
+  bool Holds(std::u16string_view path) const {
+    qxlib::FileIdentity identity;
+    if (!qxlib::IdentityOfPath(path, identity)) return false;
+    for (const Kept& kept : m_files)
+      if (kept.known && kept.identity == identity) return true;
+    return false;
+  }
+
+  // Whether the folder holds one of the files, at any depth, by its path or by any other.
+  bool LieIn(std::u16string_view folder) const {
+    qxlib::FileIdentity identity;
+    const bool known = qxlib::IdentityOfPath(folder, identity);
+    for (const Kept& kept : m_files) {
+      if (DeletePathLiesIn(kept.path, folder)) return true;
+      if (!known || !kept.known) continue;
+      // Each folder on the file's way, links followed, is compared with the one to go.
+      for (size_t slash = kept.path.rfind(u'\\'); slash != std::u16string::npos && slash > 0;
+           slash = kept.path.rfind(u'\\', slash - 1)) {
+        std::u16string above = kept.path.substr(0, slash);
+        if (!above.empty() && above.back() == u':') above += u'\\';
+        qxlib::FileIdentity aboveIdentity;
+        if (qxlib::IdentityOfPath(above, aboveIdentity) && aboveIdentity == identity) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Kept {
+    std::u16string path;
+    qxlib::FileIdentity identity;
+    bool known = false;
+  };
+
+  void Add(std::u16string_view path) {
+    if (path.empty()) return;
+    Kept kept{std::u16string(path), {}, false};
+    kept.known = qxlib::IdentityOfPath(path, kept.identity);
+    m_files.push_back(std::move(kept));
+  }
+
+  void AddLibraries(IQX_Target* target) {
     InterfacePtr<ICollectionObject> libraries;
     InterfacePtr<IEnumObjects> each;
     if (FAILED(target->GetLibraryList(libraries.Out())) || !libraries || FAILED(libraries->Enumerate(each.Out())) ||
         !each)
-      continue;
+      return;
     for (;;) {
       InterfacePtr<IUnknown> element;
-      if (each->Next(1, element.Out(), nullptr) != S_OK || !element) break;
+      if (each->Next(1, element.Out(), nullptr) != S_OK || !element) return;
       InterfacePtr<IStringObject> library;
       LPCWSTR text = nullptr;
       if (FAILED(element->QueryInterface(IID_IStringObject, reinterpret_cast<void**>(library.Out()))) || !library ||
@@ -136,12 +194,14 @@ bool DeleteFolderHoldsWorkspaceFiles(IQX_Workspace* workspace, std::u16string_vi
       for (size_t start = 0; start <= list.size();) {
         size_t end = list.find(u';', start);
         if (end == std::u16string_view::npos) end = list.size();
-        if (end > start && DeletePathLiesIn(list.substr(start, end - start), folder)) return true;
+        if (end > start) Add(list.substr(start, end - start));
         start = end + 1;
       }
     }
   }
-}
+
+  std::vector<Kept> m_files;
+};
 
 // The VM sessions whose libraries stay open while one Delete goes through its entries; each is ended before
 // anything else may replace or remove a library file, and when the Delete ends.
@@ -436,6 +496,12 @@ void CPL_View::DeleteFileOrTarget(IUnknown* item) {
       return;
     }
   }
+  // A file the workspace uses stays, whatever path reaches it.
+  if (DeleteWorkspaceFiles(qxlib::WorkspaceOf(m_host.Get()).Get()).Holds(path)) {
+    DeleteLibraryBox(IsTargetsItem(item) ? qxlib::entrytext::kTextTargetInWorkspace : kDeleteInLibraryList, nullptr,
+                     MB_ICONEXCLAMATION | MB_OK);
+    return;
+  }
   if (DeleteLibraryBox(qxlib::entrytext::kTextDeleteFile, path.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   if (ShrFileDelete(qxlib::ActingPath(path).c_str()) != 0) DeleteLibraryBox(qxlib::entrytext::kTextFileAccessDenied, path.c_str(), MB_ICONEXCLAMATION | MB_OK);
 }
@@ -446,8 +512,7 @@ void CPL_View::DeleteFolder(IUnknown* item) {
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
   while (path.size() > 3 && path.back() == u'\\') path.pop_back();
   // Neither the current directory nor a folder that holds a file the open workspace uses may go.
-  if (text::EqualNoCase(path, DeleteCurrentDirectory()) ||
-      DeleteFolderHoldsWorkspaceFiles(qxlib::WorkspaceOf(m_host.Get()).Get(), path)) {
+  if (DeleteIsCurrentDirectory(path) || DeleteWorkspaceFiles(qxlib::WorkspaceOf(m_host.Get()).Get()).LieIn(path)) {
     SysMessageBoxRes(m_painter->Context(), nullptr, DeleteLoadText(qxlib::entrytext::kTextDeleteDirectoryCaption).c_str(),
                      MB_ICONEXCLAMATION | MB_OK, m_instance, qxlib::entrytext::kTextFolderInWorkspace);
     return;
@@ -472,6 +537,12 @@ LONG CPL_View::DeleteDirectoryTree(LPCWSTR name) {
   const std::u16string full = DeleteJoinPath(DeleteCurrentDirectory(), name);
   if (DeleteLibraryBox(qxlib::entrytext::kTextDeleteDirectory, full.c_str(), MB_YESNO | MB_ICONHAND) != IDYES) return 0;
   const DWORD attributes = GetFileAttributesW(qxlib::ActingPath(full).c_str());
+  // A link chosen is removed as a link: what it names stays.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (DeleteLinkItself(full, attributes)) return 1;
+    DeleteLibraryBox(qxlib::entrytext::kTextDirectoryAccessDenied, full.c_str(), MB_ICONEXCLAMATION | MB_OK);
+    return 0;
+  }
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     DeleteLibraryBox(qxlib::entrytext::kTextDirectoryAccessDenied, full.c_str(), MB_ICONEXCLAMATION | MB_OK);
     return 0;
@@ -521,6 +592,12 @@ void CPL_View::DeleteLibrary(IUnknown* item) {
   if (!environment || !CheckWorkspaceOrProject(environment)) return;
   std::u16string path;
   if (!qxlib::ReadItemUrlPart(item, u"path", path)) return;
+  // A library the workspace uses stays, whatever path reaches it.
+  if (DeleteWorkspaceFiles(qxlib::WorkspaceOf(m_host.Get()).Get()).Holds(path)) {
+    SysMessageBoxRes(environment, painter->owner, DeleteLoadText(kDeleteLibraryCaption).c_str(),
+                     MB_OK | MB_ICONEXCLAMATION, m_instance, kDeleteInLibraryList);
+    return;
+  }
   qxlib::PainterContextScope scope(painter, environment);
   PL_LibDelete(painter, path.c_str());
 }

@@ -51,6 +51,27 @@ inline std::u16string PathTooLongText(std::u16string_view path) {
   return u"The path is too long to be used here: " + std::u16string(path);
 }
 
+// What names one file or folder whatever path reaches it, links followed: two paths to one file give the same
+// identity, so a guard that must keep a file compares this, never the paths' text.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// False when nothing is there to be known (or it cannot be opened to be asked).
+inline bool IdentityOfPath(std::u16string_view path, FileIdentity& identity) {
+  HANDLE file = CreateFileW(ActingPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION facts = {};
+  const bool known = GetFileInformationByHandle(file, &facts) != 0;
+  CloseHandle(file);
+  if (known) identity = {facts.dwVolumeSerialNumber, facts.nFileIndexHigh, facts.nFileIndexLow};
+  return known;
+}
+
 // The process's current directory, whatever its length; empty when it cannot be read.
 inline std::u16string CurrentDirectoryPath() {
   const DWORD needed = GetCurrentDirectoryW(0, nullptr);

@@ -432,6 +432,33 @@ WINBASEAPI BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIM
   return TRUE;
 }
 
+WINBASEAPI BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION out) {
+  if (!out) return Refuse(ERROR_INVALID_PARAMETER);
+  auto file = FileFor(handle, 0);
+  if (!file) return FALSE;
+  struct stat st;
+  FileInfo info;
+  if (::fstat(file->Fd(), &st) != 0 || !platform::InfoOfDescriptor(file->Fd(), info)) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  *out = {};
+  out->dwFileAttributes = platform::AttributesOf(info, platform::LastNameOf(file->Host()));
+  out->ftCreationTime = info.creation;
+  out->ftLastAccessTime = info.lastAccess;
+  out->ftLastWriteTime = info.lastWrite;
+  // The device folded into 32 bits: two mounted file systems differ in it in practice.
+  const uint64_t device = static_cast<uint64_t>(st.st_dev);
+  out->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  out->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+  out->nFileSizeLow = static_cast<DWORD>(info.size);
+  out->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  const uint64_t index = static_cast<uint64_t>(st.st_ino);
+  out->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  out->nFileIndexLow = static_cast<DWORD>(index);
+  return TRUE;
+}
+
 WINBASEAPI BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess,
                                    const FILETIME* lastWrite) {
   auto file = FileFor(handle, kWriteAttributeRights);

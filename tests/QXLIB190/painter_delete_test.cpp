@@ -351,6 +351,67 @@ TEST_F(PainterDeleteTest, TheCurrentDirectoryAndATargetOfTheWorkspaceAreRefused)
   EXPECT_TRUE(std::filesystem::exists(HostPath() / "sample" / "app.qxt"));
 }
 
+class PainterDeleteReachTest : public PainterDeleteTest {
+ protected:
+  // Selects the node of the computer's tree (a path below drive T:) and makes the tree active.
+  void SelectNode(const std::u16string& path) {
+    HTREEITEM node = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/" + path);
+    ASSERT_NE(nullptr, node) << text::ToUtf8(path) << "\n" << automation::RenderUtf8(TreeControl());
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), node));
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetTreeView());
+  }
+};
+
+// A folder chosen that is itself a link goes as a link: the folder it names keeps everything in it.
+TEST_F(PainterDeleteReachTest, ASelectedFolderThatIsALinkIsRemovedAndWhatItNamesStays) {
+  MakeFile("outside/keep1.txt", "one");
+  MakeFile("outside/sub/keep2.txt", "two");
+  std::filesystem::create_directories(HostPath() / "beside");
+  std::filesystem::create_directory_symlink(HostPath() / "outside", HostPath() / "beside" / "linkout");
+  OpenSample();
+  ASSERT_NO_FATAL_FAILURE(SelectNode(u"beside/linkout"));
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"and all of its contents?", IDYES);
+    Command(1266);
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(HostPath() / "beside" / "linkout")) << "the link goes";
+  EXPECT_EQ("one", HostContents("outside/keep1.txt"));
+  EXPECT_EQ("two", HostContents("outside/sub/keep2.txt"));
+}
+
+// The workspace's file, its targets' files and their listed libraries stay whatever item or path reaches
+// them: a folder target bound to the workspace's folder, or a link to that folder.
+TEST_F(PainterDeleteReachTest, TheWorkspacesFilesStayWhicheverPathReachesThem) {
+  std::filesystem::create_directory_symlink(HostPath() / "sample", HostPath() / "alias");
+  OpenSample(false);
+  struct Case {
+    const char* name;
+    const char16_t* node;
+    WORD command;
+    const char16_t* refusal;
+  };
+  const Case cases[] = {
+      {"the application's library through a link to its folder", u"alias/app.qxl", 20012,
+       u"library list cannot be deleted."},
+      {"a listed library through a link to its folder", u"alias/shared.qxl", 20012,
+       u"library list cannot be deleted."},
+      {"the workspace's folder through a link to it", u"alias", 1266, u"has been loaded into current workspace."},
+  };
+  const std::vector<const char*> kept = {"sample/app.qxl", "sample/shared.qxl", "sample/app.qxt", "sample/sample.qxw"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(SelectNode(c.node));
+    {
+      testkit::AutomationGuard guard;
+      guard.OnMessageBox(c.refusal, IDOK);
+      Command(c.command);
+    }
+    for (const char* file : kept) EXPECT_TRUE(std::filesystem::exists(HostPath() / file)) << file;
+  }
+}
+
 TEST_F(PainterDeleteTest, APlainFileGoesAfterOneQuestion) {
   OpenSample();
   MakeFile("notes.txt", "n");
