@@ -2,6 +2,7 @@
 #include "sourcecontrolui/workspace_connect_dialog.h"
 
 #include <qxsys190/ide_messages.h>
+#include <win/paths.h>
 #include <win/shell.h>
 
 #include <algorithm>
@@ -387,6 +388,13 @@ bool CDownloadAndUploadWorkspaceDialog::MakeCheckoutFolder(const std::u16string&
   return true;
 }
 
+std::u16string CDownloadAndUploadWorkspaceDialog::CheckoutFolder() const {
+  const std::u16string typed = FieldText(kWsCheckoutFolder, kCheckoutCapacity);
+  if (typed.empty() || typed[0] != u'/') return typed;
+  const std::u16string mapped = platform::FromHostPath(text::ToUtf8(typed));
+  return mapped.empty() ? typed : mapped;
+}
+
 void CDownloadAndUploadWorkspaceDialog::OnOk() {
   if (!CheckConnectFields(true)) return;
   std::vector<UINT> required;
@@ -399,7 +407,7 @@ void CDownloadAndUploadWorkspaceDialog::OnOk() {
     FocusAndSelect(static_cast<int>(failed));
     return;
   }
-  if (m_mode == kConnect && !MakeCheckoutFolder(FieldText(kWsCheckoutFolder, kCheckoutCapacity)))
+  if (m_mode == kConnect && !MakeCheckoutFolder(CheckoutFolder()))
     return Warn(kFolderMissing, kWsCheckoutFolder);
   const LONG result = HandOver();
   if (result != 0) return ReportEngineResult(result);
@@ -417,7 +425,7 @@ LONG CDownloadAndUploadWorkspaceDialog::HandOver() {
                                           email.c_str());
     return helper->SetServerInfo(kSystemSubversion, user.c_str(), password.c_str(), url.c_str());
   }
-  const std::u16string folder = NormalisedPath(FieldText(kWsCheckoutFolder, kCheckoutCapacity));
+  const std::u16string folder = NormalisedPath(CheckoutFolder());
   if (m_system == kSystemGit)
     return helper->SetServerInfoWithGitUser(kSystemGit, user.c_str(), password.c_str(), url.c_str(), folder.c_str(),
                                             author.c_str(), email.c_str());

@@ -90,6 +90,8 @@ class CDownloadAndUploadWorkspaceDialog : public CSourceControlDialog {
   void OnTestConnection();
   bool CheckConnectFields(bool checkRequired);
   static bool MakeCheckoutFolder(const std::u16string& path);
+  // The checkout folder as typed; a host path ("/home/ann/ws") is taken as the folder the IDE sees on its drives.
+  std::u16string CheckoutFolder() const;
   LONG HandOver();
 
   LONG m_system;

@@ -157,8 +157,9 @@ bool IsOpenInPainter(IdeContext* context, LPCWSTR library, const ImportNames& na
   return id != kNoClass && VmGetClassGroup(session, id) != 0;
 }
 
+// On kNext, imported names the source entry that the engine is to export once the file is closed.
 Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR library, LPCWSTR user,
-                       UINT* question) {
+                       UINT* question, std::u16string& imported) {
   IdeContext* context = painter->context;
   WCHAR header[MAX_PATH] = {};
   // Only "<object>.sr<letter>" of a kind is a header, so that nothing else reaches the names below.
@@ -198,7 +199,7 @@ Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR 
 
   if (painter->touchedLibraries) ShrTableInsert(painter->touchedLibraries, LowerImportPath(library).c_str());
   ShrEntryClearSccVersion(painter->pool, library, names.source.c_str());
-  qxlib::EngineExportObject(library, names.source.c_str());
+  imported = names.source;
   return Outcome::kNext;
 }
 
@@ -211,16 +212,22 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
   PL_UtilShowEntryStatus(painter->context, nullptr, kTextImporting, filePath);
   UINT question = kTextImportFailed;
   Outcome outcome = Outcome::kAsk;
+  std::u16string imported;
   HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     try {
-      outcome = ImportOpenFile(painter, owner, file, libraryPath, user, &question);
+      outcome = ImportOpenFile(painter, owner, file, libraryPath, user, &question, imported);
     } catch (const std::bad_alloc&) {
       outcome = Outcome::kAsk;
     }
     CloseHandle(file);
   }
-  if (outcome == Outcome::kNext) return 1;
+  if (outcome == Outcome::kNext) {
+    // Only now: the file imported may be the very source file the engine writes (the workspace's own source
+    // folder), and the import holds it open without sharing.
+    if (!imported.empty()) qxlib::EngineExportObject(libraryPath, imported.c_str());
+    return 1;
+  }
   if (outcome == Outcome::kStop) return 0;
   // Yes goes on with the next file. The engine is not told: the entry was not imported.
   return PL_UtilMessageBoxId(owner, question, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;

@@ -82,8 +82,8 @@ TEST_F(CompilerTest, ExportRefusalsAndFailures) {
   MakeFile(u"ws\\text.qxl", "a text file, not a library");
   EXPECT_EQ(-1, m_compiler->ExportObjects(Path(u"ws\\text.qxl").c_str(), u"w_main.win", 1));
   EXPECT_EQ((std::vector<std::u16string>{
-                u"Failed to export file: w_gone.srw\tError code: Failed to export the QXL object file..",
-                u"Failed to export file: w_main.srw\tError code: Failed to open the QXL.."}),
+                u"Failed to export file: w_gone.srw\tError code: Failed to export the QXL object file.",
+                u"Failed to export file: w_main.srw\tError code: Failed to open the QXL."}),
             OutputTexts());
 }
 
@@ -127,7 +127,7 @@ TEST_F(CompilerTest, RejectedImportsAreWorded) {
   EXPECT_EQ((std::vector<std::u16string>{
                 u"Failed to open [ w_main ]due to illegal code in it. Please open the source file of [ w_main ] in the "
                 u"checkout directory, and locate and fix the illegal code.",
-                u"Failed to import file..Error code: Failed to import the QXL object file.."}),
+                u"Failed to import file. Error code: Failed to import the QXL object file."}),
             OutputTexts());
 }
 

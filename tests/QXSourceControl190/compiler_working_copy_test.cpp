@@ -82,10 +82,10 @@ class WorkingCopyCompilerTest : public RealClientTest {
     m_fake->importError = 313;
     EXPECT_EQ(-1, ImportFile(m_host.get(), Sources(u"w_main.srw"), *m_compiler, &m_items[0], m_library));
     const std::u16string failed =
-        u"Failed to import file: " + Sources(u"w_main.srw") + u".Error code: " + GetErrorText(kEngineError, -1);
+        u"Failed to import file: " + Sources(u"w_main.srw") + u". Error code: " + GetErrorText(kEngineError, -1) + u".";
     EXPECT_EQ((Texts{u"Failed to open [ w_main.srw ]due to illegal code in it. Please open the source file of [ "
                      u"w_main.srw ] in the checkout directory, and locate and fix the illegal code.",
-                     failed, u"Failed to import file..Error code: Failed to import the QXL object file..", failed}),
+                     failed, u"Failed to import file. Error code: Failed to import the QXL object file.", failed}),
               OutputTexts());
     m_fake->importAnswer = 1;
   }

@@ -75,9 +75,9 @@ TEST_F(FacadeTest, ClientFailuresAtSetUpGiveTheirLines) {
   };
   const Case cases[] = {
       {u"Subversion (SVN)", 18, 0, u"Cannot open the working copy due to SVN version incompatibility: " + Path(u"ws")},
-      {u"Subversion (SVN)", -1, 155007, u"Failed to open the project. Error code: Not a working copy directory.."},
+      {u"Subversion (SVN)", -1, 155007, u"Failed to open the project. Error code: Not a working copy directory."},
       {u"Git", 19, 0, u"Cannot open the working copy due to Git version incompatibility: " + Path(u"ws")},
-      {u"Git", -1, -3, u"Failed to open the project. Error code: Requested object could not be found.."},
+      {u"Git", -1, -3, u"Failed to open the project. Error code: Requested object could not be found."},
   };
   InitializeEngine();
   for (const auto& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(FacadeTest, AServerThatRefusesTheInformationIsReportedAndTheOldSettingsSt
   EXPECT_EQ(-1, config.ApplyServerInfo());
   auto lines = OutputTexts();
   ASSERT_EQ(1u, lines.size());
-  EXPECT_EQ(u"Failed to set the SVN server information. Error code: Unable to connect to a repository..", lines[0]);
+  EXPECT_EQ(u"Failed to set the SVN server information. Error code: Unable to connect to a repository.", lines[0]);
   EXPECT_EQ(u"svn://old", State().GetText(u"ServerURL"));
 }
 

@@ -236,7 +236,7 @@ TEST_F(HelperTest, AFailedLogOnWithAnExistingClientIsReported) {
   EXPECT_EQ(8, Helper().SetServerInfo(kSystemGit, u"ann", u"pw", u"https://server/repo"));
   auto lines = m_fake->TakeLines();
   ASSERT_EQ(1u, lines.size());
-  EXPECT_EQ(u"Failed to log on to the server: https://server/repo\tError code:  Authentication error..",
+  EXPECT_EQ(u"Failed to log on to the server: https://server/repo\tError code: Authentication error.",
             lines[0].text);
   EXPECT_EQ(4, lines[0].level);
   EXPECT_EQ(1, lines[0].mode);

@@ -179,6 +179,18 @@ TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
   EXPECT_NE(std::string::npos, Output().find("[Source Control] Failed to do Git pull.\n")) << Output();
 }
 
+// Under Git each object's source lives in the workspace's own source folder; importing one from there brings it
+// into its library and writes it back in place, with no failure shown.
+TEST_F(OrvantaWindowsTest, AnImportFromTheWorkspacesOwnSourceFolderShowsNoFailure) {
+  ASSERT_EQ(0, Run({"painter", Workspace(), "--select", "sample", "--command", "1644", "--answer", "provider=Git; OK",
+                    "--answer", "Author Name=Ann Lee; Author Email=ann@example.org; OK", "--answer",
+                    "Comment=First version; OK"}))
+      << Output() << Errors();
+  EXPECT_EQ(0, Run(OnAppLibrary("1616", {Folder() + "/ws_objects/app.qxl.src/w_orders.srw"}))) << Output() << Errors();
+  EXPECT_EQ(std::string::npos, Output().find("Failed")) << Output();
+  EXPECT_EQ(std::string::npos, Output().find("message box")) << Output();
+}
+
 // The Git walk-through a team lives by: the uploader logs on before the first push, a colleague's clone pushes,
 // and the uploader's pull brings the colleague's commit; a push the remote refuses is mended by a pull.
 TEST_F(OrvantaWindowsTest, TheUploaderPullsWhatAColleaguePushed) {

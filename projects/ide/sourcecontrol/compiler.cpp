@@ -59,9 +59,8 @@ void ReportImportFailure(LONG error, const std::u16string& object) {
                        kOutputProgress);
     return;
   }
-  WriteOutputMessage(text::Format(u"%s.%s%s.", LoadResourceString(u"Failed to import file.", 120).c_str(),
-                                  LoadResourceString(u"Error :", 113).c_str(),
-                                  GetErrorText(kEngineError, error).c_str()),
+  WriteOutputMessage(LoadResourceString(u"Failed to import file.", 120) + u" " +
+                         LabelledErrorText(LoadResourceString(u"Error :", 113), kEngineError, error),
                      kOutputProgress);
 }
 
@@ -91,9 +90,8 @@ LONG CCompiler::ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE exportName) {
   if (compiler && compiler->ExportEntrySource(library, name.c_str(), folder.c_str(), kExportAttributes, &error, 0,
                                               kExportEncoding))
     return 0;
-  WriteOutputMessage(LoadResourceString(u"Failed to export file:", 141) + name +
-                         text::Format(u"\t%s%s.", LoadResourceString(u"Error:", 113).c_str(),
-                                      GetErrorText(kEngineError, error).c_str()),
+  WriteOutputMessage(LoadResourceString(u"Failed to export file:", 141) + name + u"\t" +
+                         LabelledErrorText(LoadResourceString(u"Error:", 113), kEngineError, error),
                      kOutputProgress);
   return -1;
 }
@@ -168,8 +166,8 @@ int ImportFile(IUnknown* ideObject, const std::u16string& path, ICompiler& compi
   LONG answer = compiler.ImportObjects(library.c_str(), GetFileNamePart(path).c_str(), kApplicationEntryType, 0,
                                        ideObject, haveTarget ? target : nullptr);
   if (answer >= 0) return 0;
-  WriteOutputMessage(LoadResourceString(u"Failed to import file:", 122) + path + u"." +
-                         LoadResourceString(u"Error :", 113) + GetErrorText(kEngineError, -1),
+  WriteOutputMessage(LoadResourceString(u"Failed to import file:", 122) + path + u". " +
+                         LabelledErrorText(LoadResourceString(u"Error :", 113), kEngineError, -1),
                      kOutputProgress);
   return -1;
 }

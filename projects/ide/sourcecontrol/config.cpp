@@ -29,7 +29,7 @@ CHelper* HelperWithHost() {
 bool Initialised() { return CHelper::InitialisedInstance() != nullptr; }
 
 void ReportServerInfoFailure(UINT id, const char16_t* defaultText, LONG kind, LONG code) {
-  WriteOutputMessage(LoadResourceString(defaultText, id) + GetErrorText(kind, code) + u".", kOutputProgress);
+  WriteOutputMessage(LabelledErrorText(LoadResourceString(defaultText, id), kind, code), kOutputProgress);
 }
 
 // Hands the state's server settings to the client of the workspace's system; -1 without a client.

@@ -223,8 +223,8 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
   }
   if (rc != 0) {
     std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + url;
-    line += text::Format(u"\t%s %s.", LoadResourceString(u"Error code: ", 113).c_str(),
-                         GetErrorText(system == kSystemSubversion ? kSvnError : kGitError, lastResult).c_str());
+    line += u"\t" + LabelledErrorText(LoadResourceString(u"Error code: ", 113),
+                                      system == kSystemSubversion ? kSvnError : kGitError, lastResult);
     WriteOutputMessage(line, kOutputProgress);
   }
   return rc;
@@ -257,8 +257,8 @@ LONG CHelper::SetServerInfoChecked(LONG system, LPCWSTR user, LPCWSTR password, 
   const std::u16string localPath = state->GetText(u"LocalPath");
   if (!client || localPath.empty()) return 0;
   if (LONG rc = client->SetServerInfo(localPath.c_str(), url, user, password); rc != 0) {
-    WriteOutputMessage(LoadResourceString(u"Failed to set the Git server information. Error code: ", 146) +
-                           GetErrorText(kGitError, client->GetLastResult()) + u".",
+    WriteOutputMessage(LabelledErrorText(LoadResourceString(u"Failed to set the Git server information. Error code: ", 146),
+                                         kGitError, client->GetLastResult()),
                        kOutputProgress);
     state->SetText(u"ServerURL", keptUrl);
     return rc;

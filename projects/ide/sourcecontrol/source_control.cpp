@@ -30,7 +30,7 @@ void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault,
     WriteOutputMessage(LoadResourceString(incompatibleDefault, incompatibleId) + folder, kOutputProgress);
     return;
   }
-  WriteOutputMessage(LoadResourceString(failedDefault, failedId) + GetErrorText(errorKind, lastResult) + u".",
+  WriteOutputMessage(LabelledErrorText(LoadResourceString(failedDefault, failedId), errorKind, lastResult),
                      kOutputProgress);
 }
 

@@ -151,4 +151,12 @@ std::u16string GetErrorText(LONG kind, LONG code) {
   return table.Lookup(kind, code);
 }
 
+std::u16string LabelledErrorText(const std::u16string& label, LONG kind, LONG code) {
+  std::u16string line = label;
+  while (!line.empty() && line.back() == u' ') line.pop_back();
+  std::u16string text = GetErrorText(kind, code);
+  while (!text.empty() && text.back() == u'.') text.pop_back();
+  return line + u" " + text + u".";
+}
+
 }  // namespace SourceControlNS

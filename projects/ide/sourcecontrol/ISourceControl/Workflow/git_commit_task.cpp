@@ -182,7 +182,7 @@ void CGitCommitTask::Commit() {
     if (m_gitClient->Commit(m_chosen, m_comment.c_str(), reinterpret_cast<void*>(&ReportFileOrStop), this) != 0) {
       if (!IsStopRequested()) {
         WriteGitErrorLine(*m_gitClient);
-        WriteTaskLine(kCommitFailed);
+        WriteTaskFailure(kCommitFailed);
       }
     } else {
       WriteTaskLine(kCommitSucceeded);

@@ -114,7 +114,7 @@ void CGitResolveTask::Resolve() {
   for (const auto& path : m_chosen) {
     if (m_gitClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnResolveProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      WriteTaskLine(kResolveFailed);
+      WriteTaskFailure(kResolveFailed);
       resolved = false;
       break;
     }
@@ -145,7 +145,10 @@ void CGitRevertTask::Execute(IUnknown* selection, IUnknown* host) {
     if (m_reopen && !m_chosen.empty()) ReopenAfterRevert();
     CHelper::GetInstance()->NotifyTreeview();
     // A file that could not be reverted stays a failure, whatever the reopen gave.
-    WriteTaskLine(m_result == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
+    if (m_result == 1 && !m_revertFailed)
+      WriteTaskLine(kRevertSucceeded);
+    else
+      WriteTaskFailure(kRevertFailed);
     EndRun(kRevertCompleted);
     return Close();
   }
@@ -217,7 +220,7 @@ void CGitRevertTask::Revert() {
     if (IsLibraryFile(path)) continue;
     if (m_gitClient->Revert(path.c_str(), reinterpret_cast<void*>(&OnRevertProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      WriteTaskLine(kRevertFileFailed);
+      WriteTaskFailure(kRevertFileFailed);
       m_result = 0;
       m_revertFailed = true;
       return;
@@ -232,7 +235,7 @@ void CGitRevertTask::ReopenAfterRevert() {
   CollectItemPaths(m_host, Items(), item);
   if (!helper->ReopenWorkspace(true, m_host)) {
     m_result = 0;
-    WriteTaskLine(kReopenFailed, m_workspacePath + u".");
+    WriteTaskFailure(kReopenFailed, m_workspacePath + u".");
     return;
   }
   m_result = 1;

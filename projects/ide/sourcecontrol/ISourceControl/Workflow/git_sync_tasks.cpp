@@ -80,7 +80,10 @@ void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
       if (!helper->ReopenWorkspace(true, host)) ReportReopenFailure();
     }
     if (helper->GetObjectAs<IGitClient>(kGitClientName)) {
-      WriteTaskLine(m_result != 0 ? kPullSucceeded : kPullFailed);
+      if (m_result != 0)
+        WriteTaskLine(kPullSucceeded);
+      else
+        WriteTaskFailure(kPullFailed);
       helper->NotifyTreeview();
     }
     EndRun(kPullCompleted);
@@ -140,12 +143,12 @@ void CGitPullTask::ResolveConflictedLibrary(const std::u16string& entry) {
 LONG CGitPullTask::PullWorkspace() {
   std::u16string workspaceFile;
   if (!m_selection || !m_host || !QueryIdeItem(m_host, workspaceFile) || workspaceFile.empty()) {
-    WriteTaskLine(kNoWorkspaceFile);
+    WriteTaskFailure(kNoWorkspaceFile);
     return 0;
   }
   std::u16string folder = workspaceFile;
   if (!ResolveFolderPath(folder)) {
-    WriteTaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
+    WriteTaskFailure(kNoWorkspaceDirectory, workspaceFile + u".");
     return 0;
   }
   WriteTaskLine(kPullingWorkspace);
@@ -157,7 +160,7 @@ LONG CGitPullTask::PullWorkspace() {
   if (pulled != 0) {
     // The libraries' resolve above made client calls of its own: the pull's failure is the one kept.
     WriteGitErrorLine(m_pullError);
-    WriteTaskLine(kUpdateFailed, folder);
+    WriteTaskFailure(kUpdateFailed, folder);
     return 0;
   }
   return CHelper::GetInstance()->ImportAndCompile1(m_host, workspaceFile) ? 1 : 0;
@@ -173,7 +176,7 @@ LONG CGitPullTask::PullTarget() {
     updated = true;
   } else if (pulled != kNothingNew) {
     // A failed target file ends the pull, as a failed library does: a later step must not report success.
-    WriteTaskLine(kFileFailed, target + u".");
+    WriteTaskFailure(kFileFailed, target + u".");
     return 0;
   }
   m_targetLibraries.clear();
@@ -186,7 +189,7 @@ LONG CGitPullTask::PullTarget() {
       ResolveConflictedLibrary(location);
       updated = true;
     } else if (result != kNothingNew) {
-      WriteTaskLine(kLibraryFailed, location + u".");
+      WriteTaskFailure(kLibraryFailed, location + u".");
       return 0;
     }
   }
@@ -206,7 +209,7 @@ LONG CGitPullTask::PullFiles() {
         WriteTaskLine(kNoFileUpdatedAt, folder + u".");
       } else {
         // A folder left behind is a failed pull, whatever the folders before it brought.
-        WriteTaskLine(kDirectoryFailed, folder + u".");
+        WriteTaskFailure(kDirectoryFailed, folder + u".");
         return 0;
       }
     }
@@ -218,7 +221,7 @@ LONG CGitPullTask::PullFiles() {
     const LONG result = Pull(path);
     if (result == kNothingNew) continue;
     if (result != 0) {
-      WriteTaskLine(kFileFailed, path + u".");
+      WriteTaskFailure(kFileFailed, path + u".");
       return 0;
     }
     std::u16string folder = path;
@@ -274,6 +277,7 @@ void CGitPushTask::Push() {
   client->SaveSignatureConfig(state->GetText(u"Author").c_str(), state->GetText(u"email").c_str());
   if (client->Push(url.c_str(), reinterpret_cast<void*>(&OnPushProgress), this) != 0) {
     WriteGitErrorLine(*client);
+    MarkTaskFailure();
     WriteOutputMessageById(kPushFailed);
   } else {
     WriteOutputMessageById(kPushSucceeded);

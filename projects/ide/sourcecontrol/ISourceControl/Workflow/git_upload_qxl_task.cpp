@@ -94,14 +94,14 @@ LONG CGitUploadQXLTask::AddAndCommitLibraries() {
     WriteTaskLine(kAddingFiles);
     if (m_gitClient->Add(toAdd, reinterpret_cast<void*>(&OnGitCommitProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
-      WriteTaskLine(kAddFailed);
+      WriteTaskFailure(kAddFailed);
       return 0;
     }
   }
   WriteTaskLine(kCommittingFiles);
   if (m_gitClient->Commit(m_candidates, m_comment.c_str(), reinterpret_cast<void*>(&OnGitCommitProgress), this) != 0) {
     WriteGitErrorLine(*m_gitClient);
-    WriteTaskLine(kCommitFailed);
+    WriteTaskFailure(kCommitFailed);
     return 0;
   }
   WriteTaskLine(kCommitSucceeded);

@@ -77,7 +77,7 @@ LONG CRefreshTask::RefreshLibraries() {
 LONG CRefreshTask::ImportSourceFolders() {
   for (const auto& folder : m_sourceFolders) {
     if (!CHelper::GetInstance()->ImportIntoLibrary(m_host, m_selection, folder)) {
-      WriteTaskLine(kCompileFailed, folder);
+      WriteTaskFailure(kCompileFailed, folder);
       return 0;
     }
   }
@@ -120,10 +120,12 @@ void COpenContainingFloderTask::Reset() {
 void COpenContainingFloderTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kOpenTitle);
   if (!Start(kFindStep, true)) return;
-  if (OpenInExplorer(m_itemPath))
+  if (OpenInExplorer(m_itemPath)) {
     WriteTaskLine(kOpenSucceeded);
-  else
+  } else {
+    MarkTaskFailure();
     WriteOutputMessage(GetOpenFolderErrorText(m_itemPath), kOutputProgress);
+  }
   EndRun(kOpenCompleted);
   Close();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ISourceControl/Workflow/ide_enable_switch.h"
+#include "ISourceControl/Workflow/task_common.h"
 #include "helper.h"
 #include "output/output.h"
 #include "output/resource_strings.h"
@@ -23,6 +24,7 @@ void ClearBusy() {
 
 // A failed step ends its run: the IDE comes back on and the engine is no longer busy.
 void RecoverFromFailure(const ResourceText& message) {
+  MarkTaskFailure();
   WriteOutputMessage(LoadResourceString(message), kOutputProgress);
   EnsureIdeEnabled();
   ClearBusy();

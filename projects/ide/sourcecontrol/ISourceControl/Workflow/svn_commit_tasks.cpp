@@ -82,7 +82,7 @@ void CSvnCommitTaskBase::AddAndCommit() {
         stopped = IsStopRequested();
         if (!stopped) {
           WriteSvnErrorLine(*m_svnClient);
-          WriteTaskLine(kAddFailed);
+          WriteTaskFailure(kAddFailed);
         }
         addFailed = true;
       }
@@ -94,7 +94,7 @@ void CSvnCommitTaskBase::AddAndCommit() {
         stopped = IsStopRequested();
         if (!stopped) {
           WriteSvnErrorLine(*m_svnClient);
-          WriteTaskLine(kCommitFailed);
+          WriteTaskFailure(kCommitFailed);
         }
       } else {
         WriteTaskLine(kCommitSucceeded);

@@ -179,7 +179,7 @@ void CSvnGetLockTask::Lock() {
   if (!m_chosen.empty() &&
       m_svnClient->Lock(m_chosen, m_comment.c_str(), m_lockFlag, reinterpret_cast<void*>(&OnLockNotify), this) != 0) {
     WriteLockErrorLine(*m_svnClient);
-    WriteTaskLine(kLockFailed);
+    WriteTaskFailure(kLockFailed);
   }
   CHelper::GetInstance()->NotifyTreeview();
 }
@@ -315,7 +315,7 @@ void CSvnReleaseLockTask::OnUnlockNotify(const char16_t* path, uint32_t action, 
 void CSvnReleaseLockTask::Unlock(const std::vector<std::u16string>& paths) {
   if (m_svnClient->UnLock(paths, m_unlockFlag, reinterpret_cast<void*>(&OnUnlockNotify), this) != 0) {
     WriteSvnErrorLine(*m_svnClient);
-    WriteTaskLine(kReleaseFailed);
+    WriteTaskFailure(kReleaseFailed);
   }
 }
 

@@ -131,7 +131,7 @@ void CSvnResolveTask::Resolve() {
   for (const auto& path : m_chosen) {
     if (m_svnClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
-      WriteTaskLine(kResolveFailed);
+      WriteTaskFailure(kResolveFailed);
       resolved = false;
       break;
     }
@@ -170,7 +170,10 @@ void CSvnRevertTask::Execute(IUnknown* selection, IUnknown* host) {
   else if (m_removedFile)
     ImportRemovedSources();
   // A file that could not be reverted stays a failure, whatever the reopen gave.
-  WriteTaskLine(m_success == 1 && !m_revertFailed ? kRevertSucceeded : kRevertFailed);
+  if (m_success == 1 && !m_revertFailed)
+    WriteTaskLine(kRevertSucceeded);
+  else
+    WriteTaskFailure(kRevertFailed);
   EndRun(kRevertCompleted);
   Close();
 }
@@ -213,7 +216,7 @@ void CSvnRevertTask::Revert() {
     if (IsLibraryFile(path)) continue;
     if (m_svnClient->Revert(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
-      WriteTaskLine(kRevertFileFailed);
+      WriteTaskFailure(kRevertFileFailed);
       m_success = 0;
       m_revertFailed = true;
     }
@@ -231,7 +234,7 @@ void CSvnRevertTask::ReopenAfterRevert() {
   const bool itemRead = CollectItemPaths(m_host, Items(), item) != 0;
   if (!helper->ReopenWorkspace(true, m_host)) {
     m_success = 0;
-    WriteTaskLine(kReopenFailed, m_workspaceFolder + u".");
+    WriteTaskFailure(kReopenFailed, m_workspaceFolder + u".");
     return;
   }
   m_success = 1;

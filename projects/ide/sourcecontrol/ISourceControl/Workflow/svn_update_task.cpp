@@ -71,7 +71,7 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
       WriteTaskLine(kSucceeded);
     } else {
       if (!m_sourceFolders.empty() || !m_collected.empty()) WriteSvnErrorLine(*m_svnClient);
-      WriteTaskLine(kFailed);
+      WriteTaskFailure(kFailed);
     }
     helper->NotifyTreeview();
     EndRun(kCompleted);
@@ -133,13 +133,13 @@ LONG CSvnUpdateTask::UpdateSelection() {
 LONG CSvnUpdateTask::UpdateWorkspace() {
   const std::u16string workspaceFile = HostWorkspaceFile(m_host);
   if (workspaceFile.empty()) {
-    WriteTaskLine(kNoWorkspaceFile);
+    WriteTaskFailure(kNoWorkspaceFile);
     return 0;
   }
   std::u16string folder = workspaceFile;
   if (!IsExistingFolder(folder)) folder = GetParentPath(folder);
   if (folder.empty() || !IsExistingFolder(folder)) {
-    WriteTaskLine(kNoWorkspaceDirectory, workspaceFile + u".");
+    WriteTaskFailure(kNoWorkspaceDirectory, workspaceFile + u".");
     return 0;
   }
   WriteTaskLine(kUpdatingWorkspace);
@@ -147,7 +147,7 @@ LONG CSvnUpdateTask::UpdateWorkspace() {
   if (m_runStopped) return 0;
   if (updated == kNothingNew) return kNothingNew;
   if (updated != 0) {
-    WriteTaskLine(kUpdateFailed, folder);
+    WriteTaskFailure(kUpdateFailed, folder);
     return 0;
   }
   std::vector<std::u16string> libraries;
@@ -164,7 +164,7 @@ LONG CSvnUpdateTask::UpdateTarget() {
   const LONG updated = Update(target);
   if (m_runStopped) return 0;
   if (updated != 0 && updated != kNothingNew) {
-    WriteTaskLine(kTargetFailed, target + u".");
+    WriteTaskFailure(kTargetFailed, target + u".");
     return 0;
   }
   LONG result = updated == kNothingNew ? kNothingNew : 1;
@@ -184,7 +184,7 @@ LONG CSvnUpdateTask::UpdateTarget() {
     if (folderUpdated == 0) {
       librariesChanged = true;
     } else if (folderUpdated != kNothingNew) {
-      WriteTaskLine(kLibraryFailed, folder + u".");
+      WriteTaskFailure(kLibraryFailed, folder + u".");
       return 0;
     }
   }
@@ -207,7 +207,7 @@ LONG CSvnUpdateTask::UpdateFiles() {
       } else if (updated == kNothingNew) {
         WriteTaskLine(kNoFileUpdatedAt, folder + u".");
       } else {
-        WriteTaskLine(kDirectoryFailed, folder + u".");
+        WriteTaskFailure(kDirectoryFailed, folder + u".");
         return 0;
       }
     }
@@ -220,7 +220,7 @@ LONG CSvnUpdateTask::UpdateFiles() {
     if (m_runStopped) return 0;
     if (updated == kNothingNew) continue;
     if (updated != 0) {
-      WriteTaskLine(kFileFailed, path + u".");
+      WriteTaskFailure(kFileFailed, path + u".");
       return 0;
     }
     std::u16string folder = path;

@@ -31,13 +31,18 @@ using SysGetContextFunc = IdeContext* (*)();
 
 class CTaskFailureMark final : public INamedObject {};
 
+}  // namespace
+
 void MarkTaskFailure() {
   CHelper* helper = CHelper::GetInstance();
   if (helper && !helper->GetObject(kTaskFailureMarkName))
     helper->SetObject(kTaskFailureMarkName, new (std::nothrow) CTaskFailureMark());
 }
 
-}  // namespace
+void WriteTaskFailure(const ResourceText& text, const std::u16string& rest) {
+  MarkTaskFailure();
+  WriteTaskLine(text, rest);
+}
 
 HWND IdeWindowOf(IUnknown* host) {
   if (!QueryIdeItemInterface(host)) return nullptr;

@@ -30,6 +30,11 @@ inline void WriteTaskLine(const ResourceText& text, const std::u16string& rest) 
   WriteOutputMessage(TaskText(text) + rest, kOutputProgress);
 }
 
+// Marks the run failed, so that whoever hosts the engine can tell a failed task from one that went well.
+void MarkTaskFailure();
+// A failure's line (the text, then the rest), the run marked failed.
+void WriteTaskFailure(const ResourceText& text, const std::u16string& rest = {});
+
 // "Git client error code: " / "SVN client error code: " with the text of the client's last error.
 void WriteGitErrorLine(IGitClient& client);
 // The same line for a code kept before later client calls replaced the client's last result.

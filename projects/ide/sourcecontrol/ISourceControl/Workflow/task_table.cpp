@@ -112,7 +112,7 @@ class EngineDispatcher final : public ITaskDispatcher {
       task->Execute(items, view);
     } catch (...) {
       if (CHelper* helper = CHelper::GetInstance()) helper->SetBusy(0);
-      WriteOutputMessage(LoadResourceString(kExecuteTaskException), kOutputProgress);
+      WriteTaskFailure(kExecuteTaskException);
     }
   }
 

@@ -82,6 +82,7 @@ void CShowLogTask::FindLogPath() {
 
 void CShowLogTask::StartLogViewer(const ResourceText& started, const ResourceText& otherError) {
   const DWORD code = RunLogViewerProcess(BuildLogViewerCommand(m_logProgram, m_logPath));
+  if (code != 0) MarkTaskFailure();
   WriteOutputMessage(code == 0 ? TaskText(started) : GetLogViewerErrorText(code, otherError), kOutputProgress);
 }
 

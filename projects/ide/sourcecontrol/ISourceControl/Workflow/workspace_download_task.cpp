@@ -118,6 +118,7 @@ LONG CWorkspaceDownloadTask::DownloadWorkspace() {
   if (!FindWorkspaceFile(localPath, name)) {
     result = 0;
     ReleaseWorkspaceClients(CHelper::GetInstance());
+    MarkTaskFailure();
     WriteOutputMessageById(kNoWorkspaceFile);
   }
   return result;
@@ -130,7 +131,7 @@ LONG CWorkspaceDownloadTask::CheckoutSvnWorkspace(const std::u16string& url, con
   WriteTaskLine(kSvnDownloading);
   if (client->CheckOut(url.c_str(), folder.c_str(), reinterpret_cast<void*>(&OnSvnCheckoutNotify), task) != 0) {
     WriteSvnErrorLine(*client);
-    WriteTaskLine(kSvnFailed);
+    WriteTaskFailure(kSvnFailed);
     return 0;
   }
   UserRecords records;
@@ -156,7 +157,7 @@ LONG CWorkspaceDownloadTask::CloneGitWorkspace(const std::u16string& url, const 
   g_cloningTask = nullptr;
   if (cloned != 0) {
     WriteGitErrorLine(*client);
-    WriteTaskLine(kGitFailed);
+    WriteTaskFailure(kGitFailed);
     return 0;
   }
   SaveGitSignature();
@@ -188,7 +189,7 @@ int CWorkspaceDownloadTask::OnGitCloneProgress(int received, int total, void*) {
 LONG CWorkspaceDownloadTask::WriteSourceControlInfo() {
   auto info = CHelper::GetInstance()->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
   if (!info) {
-    WriteTaskLine(kNoRegInfo);
+    WriteTaskFailure(kNoRegInfo);
     return 0;
   }
   WriteTaskLine(kWritingInfo);
@@ -202,6 +203,7 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
   CHelper* helper = CHelper::GetInstance();
   ScopedLibrary system(SystemLibraryName());
   if (!system.Get()) {
+    MarkTaskFailure();
     WriteOutputMessageById(kOpenFailed);
     return 0;
   }
@@ -214,6 +216,7 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
     if (IdeContextRef context = QueryIdeItemInterface(host)) {
       const LONG opened = open(context.Get(), m_workspaceFile.c_str());
       if (!opened) {
+        MarkTaskFailure();
         WriteOutputMessageById(kOpenFailed);
         ReleaseWorkspaceClients(helper);
       } else {
@@ -222,7 +225,7 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
         if (info && info->Save(m_workspaceFile) == 0) {
           result = 1;
         } else {
-          WriteTaskLine(kServerWriteFailed);
+          WriteTaskFailure(kServerWriteFailed);
           ReleaseWorkspaceClients(helper);
         }
       }

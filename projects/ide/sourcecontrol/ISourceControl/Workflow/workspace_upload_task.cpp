@@ -181,7 +181,10 @@ LONG CWorkspaceUploadTask::UploadFiles(IUnknown* host, const std::u16string& com
   if (system == kSystemGit) uploaded = CreateGitRepository(serverUrl, folder, name, paths, comment);
   if (uploaded) return 1;
   ReleaseWorkspaceClients(helper);
-  if (!m_uploadStopped) WriteOutputMessageById(kUploadFailed);
+  if (!m_uploadStopped) {
+    MarkTaskFailure();
+    WriteOutputMessageById(kUploadFailed);
+  }
   return 0;
 }
 
@@ -307,7 +310,7 @@ LONG CWorkspaceUploadTask::SaveUploadedWorkspaceInfo(IUnknown* host, IUnknown* s
       return 1;
     }
   }
-  WriteTaskLine(kServerWriteFailed);
+  WriteTaskFailure(kServerWriteFailed);
   ReleaseWorkspaceClients(helper);
   return 0;
 }
