@@ -2,12 +2,14 @@
 #include "dialog_answers.h"
 
 #include <automation.h>
+#include <qxshr190/check_list.h>
 #include <win/paths.h>
 #include <win/text.h>
 #include <windows.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tree_path.h"
@@ -16,6 +18,38 @@ namespace {
 
 // Message boxes shown in this process: in a command that asks nothing, each reports a problem.
 int g_messageBoxesShown = 0;
+
+// The rendering, with the rows of each of the IDE's check lists under its line, each with its tick: the
+// automation knows list boxes only by their own class, and whoever answers must see what a command will act on.
+std::string RenderWithCheckLists(HWND window) {
+  const std::u16string rendered = automation::Render(window);
+  std::u16string out;
+  int lists = 0;
+  for (size_t start = 0; start < rendered.size();) {
+    size_t end = rendered.find(u'\n', start);
+    if (end == std::u16string::npos) end = rendered.size();
+    const std::u16string_view line(rendered.data() + start, end - start);
+    out.append(line);
+    out += u'\n';
+    start = end + 1;
+    const size_t indent = line.find_first_not_of(u' ');
+    if (indent == std::u16string_view::npos ||
+        line.substr(indent, std::char_traits<char16_t>::length(kShrCheckListClass)) != kShrCheckListClass)
+      continue;
+    HWND list = automation::FindControlByClass(window, kShrCheckListClass, lists++);
+    const auto count = list ? static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    for (int row = 0; row < count; ++row) {
+      const auto length = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, row, 0));
+      std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+      SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(text::Length(text.c_str()));
+      out.append(indent + 2, u' ');
+      out += SendMessageW(list, CLM_GETCHECK, row, 0) ? u"- [x] \"" : u"- [ ] \"";
+      out += text + u"\"\n";
+    }
+  }
+  return text::ToUtf8(out);
+}
 
 }  // namespace
 
@@ -192,7 +226,7 @@ DialogAnswers::DialogAnswers(std::vector<std::u16string> answers, std::FILE* ter
 bool DialogAnswers::Answer(const automation::Modal& modal, bool again) {
   using Kind = automation::ModalKind;
   std::printf("%s \"%s\"%s:\n%s", automation::KindName(modal.kind), text::ToUtf8(modal.caption).c_str(),
-              again ? " is still open" : "", automation::RenderUtf8(modal.window).c_str());
+              again ? " is still open" : "", RenderWithCheckLists(modal.window).c_str());
   if (modal.kind == Kind::MessageBox) {
     std::printf("  %s\n", text::ToUtf8(modal.text).c_str());
     if (!again) ++g_messageBoxesShown;

@@ -228,9 +228,9 @@ bool CPL_ListBrowserView::ShowsOtherLibraryThan(LPCWSTR library) {
 }
 
 HRESULT CPL_ListBrowserView::OnNotify(LONG event, LPARAM first, LPARAM second) {
-  // The engine's commands run from the tree only.
+  // The engine's commands run from the tree, or from the active list view when no tree view is open.
   if (event == qxlib::kPainterEventCommand && first &&
-      qxlib::IsEngineCommand(reinterpret_cast<const qxlib::PainterCommand*>(first)->id))
+      qxlib::IsEngineCommand(reinterpret_cast<const qxlib::PainterCommand*>(first)->id) && m_painter->GetTreeView())
     return 0;
   if (OnPainterEvent(event, first)) return 0;
   switch (event) {

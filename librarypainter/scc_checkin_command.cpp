@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "entrydialogs/log/sms_log.h"
@@ -106,7 +108,8 @@ void CPL_View::OnCheckIn() {
   bool checkedIn = false;
   if (m > 0 && ExportCheckInEntries(run.client.Get(), run.records, paths.words, entryFlags.words, m))
     checkedIn = CheckInFiles(run.client.Get(), run.operations.Get(), run.records, run.libraries, paths.words,
-                             entryFlags.words, m, exportCount, run.comment.c_str(), run.options);
+                             entryFlags.words, m, exportCount, run.comment.c_str(), run.options,
+                             qxlib::SccChunkSize(run.host.Get()));
   // The export files go whatever became of them, as far as the workspace allows.
   if (SMS_Connection* connection = qxlib::GetSourceControlStatusObject(run.host.Get()); connection && SMS_DeleteFile)
     for (LONG i = 0; i < exportCount; ++i) SMS_DeleteFile(connection, exportPaths.words[i]);
@@ -115,11 +118,13 @@ void CPL_View::OnCheckIn() {
   if (checkedIn) run.Refresh(1);
 }
 
-// The provider's check in of the run's files, then their statuses and one line each; true when any file
+// The provider's check in of the run's files, chunk by chunk: as each chunk returns, its files' statuses and
+// lines, the versions its entries now have into their libraries, and its export files gone. A run killed
+// part-way leaves the chunks that went in recorded and at most one chunk's files behind. True when any file
 // was checked in.
 bool CPL_View::CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
                             ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
-                            LPCWSTR comment, void* options) {
+                            LPCWSTR comment, void* options, LONG chunk) {
   PainterRecord* record = m_painter->Record();
   LPCWSTR* files = const_cast<LPCWSTR*>(paths);
   LONG checkinEx = 0;
@@ -130,55 +135,79 @@ bool CPL_View::CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperatio
   qxlib::SccRunWords<LONG> statuses(m);
   qxlib::SccRunWords<LONG> answered(m);
   qxlib::SccRunWords<LPWSTR> versions(m);
-  if (!statuses.words || !answered.words || !versions.words) return false;
-  QueryInfoExCallbackRecord request{};
-  request.pool = record->pool;
-  request.count = m;
-  request.answered = answered.words;
-  request.records = exportCount > 0 ? records : nullptr;
-  request.versions = versions.words;
-  const HRESULT result = checkinEx ? operations->CheckinEx(m, files, comment, options, &request)
-                                   : operations->Checkin(m, files, comment, options);
-  bool versionsKnown = checkinEx != 0;
-  if (!checkinEx && queryInfoEx) {
-    operations->QueryInfoEx(m, files, statuses.words, &request);
-    versionsKnown = true;
-  } else {
-    operations->QueryInfo(m, files, statuses.words);
+  ShrList* chunkRecords = ShrListCreate(record->pool, 0);
+  if (!statuses.words || !answered.words || !versions.words || !chunkRecords) {
+    ShrListDestroy(chunkRecords);
+    return false;
   }
-
+  if (chunk < 1) chunk = m;
+  QX_SccConnection* pair = nullptr;
+  SMS_Connection* connection = SUCCEEDED(client->GetConnection(&pair)) && pair ? pair->provider : nullptr;
+  const bool versionsKnown = checkinEx || queryInfoEx;
   bool checkedIn = false;
-  if (result == kCheckInProviderCancelled) {
-    PL_UtilLogMessageId(m_instance, 1, 2, kCheckInCancelled);
-  } else {
-    records->cursor = nullptr;
-    for (LONG i = 0; i < m; ++i) {
-      auto* file = entryFlags[i] ? static_cast<SccFileRecord*>(ShrListNext(records)) : nullptr;
-      const LONG status = statuses.words[i];
-      if (CheckInFailedStatus(status)) {
-        PL_UtilLogMessageId(m_instance, 1, 1, kCheckInFailed, paths[i]);
-        continue;
+  bool cancelled = false;
+  records->cursor = nullptr;
+  for (LONG done = 0; done < m && !cancelled;) {
+    const LONG n = std::min(chunk, m - done);
+    // The chunk's entry records, in file order: the versions go to them and from them into the libraries.
+    ShrListDestroy(chunkRecords);
+    chunkRecords = ShrListCreate(record->pool, 0);
+    if (!chunkRecords) break;
+    std::vector<SccFileRecord*> entries(static_cast<size_t>(n), nullptr);
+    for (LONG i = 0; i < n; ++i)
+      if (entryFlags[done + i] && (entries[i] = static_cast<SccFileRecord*>(ShrListNext(records))))
+        ShrListAppend(chunkRecords, entries[i]);
+    QueryInfoExCallbackRecord request{};
+    request.pool = record->pool;
+    request.count = n;
+    request.answered = answered.words + done;
+    request.records = exportCount > 0 ? chunkRecords : nullptr;
+    request.versions = versions.words + done;
+    const HRESULT result = checkinEx ? operations->CheckinEx(n, files + done, comment, options, &request)
+                                     : operations->Checkin(n, files + done, comment, options);
+    if (!checkinEx && queryInfoEx)
+      operations->QueryInfoEx(n, files + done, statuses.words + done, &request);
+    else
+      operations->QueryInfo(n, files + done, statuses.words + done);
+
+    if (result == kCheckInProviderCancelled) {
+      PL_UtilLogMessageId(m_instance, 1, 2, kCheckInCancelled);
+      cancelled = true;
+    } else {
+      for (LONG i = done; i < done + n; ++i) {
+        SccFileRecord* file = entries[i - done];
+        const LONG status = statuses.words[i];
+        if (CheckInFailedStatus(status)) {
+          PL_UtilLogMessageId(m_instance, 1, 1, kCheckInFailed, paths[i]);
+          continue;
+        }
+        if (!entryFlags[i]) {
+          if (IQX_SourceControlIOObject* io = m_painter->SourceIOFile()) io->SetReadOnly(paths[i], 0, 1);
+        } else if (file && file->version) {
+          file->flags |= kSccRecordVersionKnown;
+        }
+        LPCWSTR version = versionsKnown && versions.words[i] && versions.words[i][0] ? versions.words[i] : nullptr;
+        client->SetRefreshStatus(paths[i], status, version);
+        if (version)
+          PL_UtilLogMessageId(m_instance, 1, 1, kCheckInVersion, paths[i], version);
+        else
+          PL_UtilLogMessageId(m_instance, 1, 1, kCheckInDone, paths[i]);
+        checkedIn = true;
       }
-      if (!entryFlags[i]) {
-        if (IQX_SourceControlIOObject* io = m_painter->SourceIOFile()) io->SetReadOnly(paths[i], 0, 1);
-      } else if (file && file->version) {
-        file->flags |= kSccRecordVersionKnown;
+      if (versionsKnown && ShrListCount(chunkRecords) > 0) {
+        libraries->cursor = nullptr;
+        for (void* library = ShrListNext(libraries); library; library = ShrListNext(libraries))
+          ShrLibraryCheckEntry(record->pool, static_cast<LPCWSTR>(library), chunkRecords);
       }
-      LPCWSTR version = versionsKnown && versions.words[i] && versions.words[i][0] ? versions.words[i] : nullptr;
-      client->SetRefreshStatus(paths[i], status, version);
-      if (version)
-        PL_UtilLogMessageId(m_instance, 1, 1, kCheckInVersion, paths[i], version);
-      else
-        PL_UtilLogMessageId(m_instance, 1, 1, kCheckInDone, paths[i]);
-      checkedIn = true;
     }
-    PL_UtilLogMessageId(m_instance, 1, 2, kCheckInCompleted);
-    if (checkinEx || queryInfoEx) {
-      libraries->cursor = nullptr;
-      for (void* library = ShrListNext(libraries); library; library = ShrListNext(libraries))
-        ShrLibraryCheckEntry(record->pool, static_cast<LPCWSTR>(library), records);
-    }
+    // The chunk's exports have served, whatever became of them.
+    if (connection && SMS_DeleteFile)
+      for (LONG i = done; i < done + n; ++i)
+        if (entryFlags[i]) SMS_DeleteFile(connection, paths[i]);
+    done += n;
   }
+  if (!cancelled) PL_UtilLogMessageId(m_instance, 1, 2, kCheckInCompleted);
+  ShrListDestroy(chunkRecords);
   FreeCheckInVersions(record->pool, versions.words, m);
   return checkedIn;
 }

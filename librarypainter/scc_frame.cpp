@@ -21,6 +21,7 @@
 #include "framework/module_instance.h"
 #include "framework/utilities/entry_names.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/source_control_properties.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
@@ -365,6 +366,16 @@ bool SccContainsPath(ShrList* list, const std::u16string& path) {
 
 void SccLog(HINSTANCE instance, LONG mode, UINT id, LPCWSTR first, LPCWSTR second) {
   PL_UtilLogMessageId(instance, kSccLogLevel, mode, id, first, second);
+}
+
+LONG SccChunkSize(IUnknown* host) {
+  constexpr LONG kDefaultChunk = 25;
+  InterfacePtr<IQX_SourceControlProperties> properties;
+  LONG size = 0;
+  if (!QX_GetSourceControlProperties || !host || FAILED(QX_GetSourceControlProperties(host, properties.Out())) ||
+      !properties || FAILED(properties->GetMaxArraySize(&size)) || size < 1)
+    return kDefaultChunk;
+  return size;
 }
 
 SMS_Connection* GetSourceControlStatusObject(IUnknown* host) {

@@ -106,6 +106,8 @@ class SccRun {
   HCURSOR m_cursor = nullptr;
 };
 
+// The most files the host's client hands its provider at once ("sccmaxarraysize"); 25 when it cannot say.
+LONG SccChunkSize(IUnknown* host);
 // The connection record of the host's client (the second word of its state pair); null without one.
 SMS_Connection* GetSourceControlStatusObject(IUnknown* host);
 // The "path" of the item's URL; empty when it has none.

@@ -486,7 +486,7 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
                             LONG n);
   bool CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
                     ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
-                    LPCWSTR comment, void* options);
+                    LPCWSTR comment, void* options, LONG chunk);
 
   // drop_targets.cpp: helpers.
   // The effect cleared, an OLE file drag handled (over or dropped); the block of an IDE drag of items, else null.

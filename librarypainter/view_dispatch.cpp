@@ -199,8 +199,11 @@ LRESULT CPL_View::OnCommand(WORD id, HWND, WORD) {
     if (ToHandler(*this, id, "RunPluginCommand")) RunPluginCommand(id - kFirstPluginCommand);
     return 0;
   }
-  // An engine command runs once, from the current tree view.
-  if (qxlib::IsEngineCommand(id) && (!m_painter || m_painter->GetTreeView() != this)) return 0;
+  // An engine command runs once: from the current tree view, or from the active view of a layout that holds
+  // list views only.
+  if (qxlib::IsEngineCommand(id) && m_painter &&
+      (m_painter->GetTreeView() ? m_painter->GetTreeView() != this : !IsActive()))
+    return 0;
   if (ToHandler(*this, id, "ForwardCommandToSourceControl")) ForwardCommandToSourceControl(id);
   return 0;
 }

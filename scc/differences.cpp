@@ -62,6 +62,15 @@ void SetOutOfDate(LONG* status, bool differs) {
     *status &= ~kSccOutOfDate;
 }
 
+// A file that exists and cannot be written as it stands: writing the export there would ask first.
+bool ExistsUnwritable(LPCWSTR path) {
+  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return false;
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(file);
+  return false;
+}
+
 void LogDiffFailure(const char16_t* what, LPCWSTR library, LPCWSTR entry) {
   const std::u16string line = std::u16string(u"Srcctl::Diff() SccDiff error.  ") + what + library + u"(" + entry + u")";
   PL_UtilWriteSmsLog(line.c_str(), 0, 3);
@@ -174,8 +183,18 @@ HRESULT CQX_SourceControl::DiffEntries(LPCWSTR exportPath, LPCWSTR libraryPath, 
           ShrLibraryClose(library);
         }
       }
+      const bool unwritable = callerKnows && ExistsUnwritable(exportPath);
+      LONG compared = 0;
+      const bool sameText = unwritable && CompareEntryWithFile(libraryPath, exportName, exportPath, &compared) == S_OK &&
+                            !(compared & kSccOutOfDate);
       if (!source) {
         LogDiffFailure(u"Unable to read QXL source for  ", libraryPath, exportName);
+      } else if (unwritable && (sameText || ReplaceNeedsQuestion())) {
+        // A caller that knows the status compares many files at once and never asks about each one. A
+        // read-only file holding the entry's text (an export a killed command left) is compared as it is and
+        // goes like any export; one that differs would need a question: left alone, the answer stays open.
+        if (sameText) answer = SMS_Diff(connection, exportPath, 1, 1);
+        ShrHeapFree(pool, source);
       } else {
         const HRESULT written = WriteLocalFile(exportPath, source, bytes, kSccWriteMayReplace | kSccWriteReportErrors);
         if (written == kSccWriteFailed)

@@ -46,13 +46,18 @@ bool LocalFileExists(LPCWSTR path) {
 
 }  // namespace
 
+bool CQX_SourceControl::ReplaceNeedsQuestion() const {
+  LONG clobber = 0;
+  if (m_properties) m_properties->GetClobberFiles(&clobber);
+  return !clobber && !IsUnattended();
+}
+
 HRESULT CQX_SourceControl::WriteLocalFile(LPCWSTR path, const void* text, LONG size, LONG flags) {
   SMS_Connection* record = ConnectionRecord();
   if (!record) return kSccWriteCancelled;
   if (!path || (!text && size > 0)) return E_FAIL;
   LONG clobber = 0;
   if (m_properties) m_properties->GetClobberFiles(&clobber);
-  const bool unattended = IsUnattended();
   const DWORD attributes = GetFileAttributesW(path);
   const bool report = (flags & kSccWriteReportErrors) != 0;
   auto fail = [&](HRESULT result, UINT operation) {
@@ -65,7 +70,7 @@ HRESULT CQX_SourceControl::WriteLocalFile(LPCWSTR path, const void* text, LONG s
   bool replaced = false;
   if (attributes != INVALID_FILE_ATTRIBUTES && !LocalFileWritable(path)) {
     if (!(flags & kSccWriteMayReplace) || !LocalFileExists(path)) return fail(kSccWriteCannotCreate, kTextCreateFile);
-    if (!clobber && !unattended) {
+    if (ReplaceNeedsQuestion()) {
       WCHAR format[kMessageCapacity] = {};
       LoadStringW(qxlib::ModuleInstance(), kTextAlreadyExists, format, kMessageCapacity);
       const std::u16string question = text::Format(format, path);

@@ -60,16 +60,19 @@ std::u16string_view FileNamePart(std::u16string_view path) {
   return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The targets the provider lists below the folder (all of the project's without one) as file names.
-void ListTargets(SMS_Connection* connection, ICollectionObject* suffixes, LPCWSTR folder, qxlib::VmTextArray& names) {
+// The targets the provider lists below the folder (all of the project's without one) as file names; false
+// when the provider could not list them.
+bool ListTargets(SMS_Connection* connection, ICollectionObject* suffixes, LPCWSTR folder, qxlib::VmTextArray& names) {
   ShrList* list = nullptr;
+  LONG listed = 0;
   if (folder) {
     LPCWSTR folders[] = {folder};
-    SMS_BuildList(connection, 1, folders, kSmsListDirectories, suffixes, &list);
+    listed = SMS_BuildList(connection, 1, folders, kSmsListDirectories, suffixes, &list);
   } else {
-    SMS_BuildList(connection, 0, nullptr, 0, suffixes, &list);
+    listed = SMS_BuildList(connection, 0, nullptr, 0, suffixes, &list);
   }
-  if (!list) return;
+  if (!listed) return false;
+  if (!list) return true;
   for (ShrListNode* node = list->first; node; node = node->next) {
     auto* item = static_cast<SMS_ListItem*>(node->data);
     if (!item || !item->fileName) break;
@@ -77,6 +80,7 @@ void ListTargets(SMS_Connection* connection, ICollectionObject* suffixes, LPCWST
     names.Append(name.c_str());
   }
   SMS_FreeList(connection, list);
+  return true;
 }
 
 }  // namespace
@@ -105,17 +109,19 @@ QX_ORVALANG_EXPORT(pl_getsourcedtargets) {
     qxlib::SetIntegerResult(frame, -1, true);
     return 1;
   }
+  bool listed = false;
   if (directoryNull) {
-    ListTargets(connection.Record(), suffixes.Get(), nullptr, names);
+    listed = ListTargets(connection.Record(), suffixes.Get(), nullptr, names);
   } else {
-    LPWSTR resolved = ShrPathResolve(with.localPath.c_str(), directory.c_str());
-    std::u16string folder = resolved ? resolved : directory;
+    // An empty directory is the local root itself.
+    LPWSTR resolved = directory.empty() ? nullptr : ShrPathResolve(with.localPath.c_str(), directory.c_str());
+    std::u16string folder = resolved ? resolved : directory.empty() ? with.localPath : directory;
     ShrFree(resolved);
     if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
-    ListTargets(connection.Record(), suffixes.Get(), folder.c_str(), names);
+    listed = ListTargets(connection.Record(), suffixes.Get(), folder.c_str(), names);
   }
   names.StoreInto(argument);
-  qxlib::SetIntegerResult(frame, 0, arrayNull || textNull);
+  qxlib::SetIntegerResult(frame, listed ? 0 : -1, arrayNull || textNull);
   return 1;
 }
 

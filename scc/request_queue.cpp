@@ -23,6 +23,7 @@ constexpr UINT kTextSourceControlReady = 30784;
 constexpr UINT kIdeNotifySourceControl = 0x431;
 constexpr LONG kRefreshListMode = 0x25;
 constexpr LONG kDefaultBatchSize = 25;
+constexpr DWORD kWaitForIdleStep = 20;
 
 std::atomic<DWORD> g_queueWaitStep{1000};
 
@@ -274,31 +275,52 @@ HRESULT CQX_SourceControl::QueueControl(LONG request) {
   }
 }
 
+// Whether the client went idle and this caller now holds the refreshing state; false once it stops.
+bool CQX_SourceControl::TakeIdleState() {
+  qxlib::SccLockGuard state(&m_stateLock);
+  if (!m_connection || m_connection->connected != kSccStateIdle) return false;
+  m_connection->connected = kSccStateRefreshing;
+  return true;
+}
+
 HRESULT CQX_SourceControl::ProcessQueue(void* block) {
   auto* pair = static_cast<SccStatusRequest*>(block);
   ShrList* requests = pair ? pair->records : nullptr;
   ShrTable* keys = pair ? pair->keys : nullptr;
-  bool taken = false;
-  if (m_connection) {
-    qxlib::SccLockGuard state(&m_stateLock);
-    if (m_connection->connected == kSccStateIdle) {
-      m_connection->connected = kSccStateRefreshing;
-      if (RequestQueue* queue = EnsureRequestQueue()) {
-        qxlib::SccLockGuard guard(&m_queueLock);
-        if (!queue->m_requests && !queue->m_keys) {
-          queue->m_requests = requests;
-          queue->m_keys = keys;
-          queue->m_count = requests ? ShrListCount(requests) : 0;
-          taken = true;
-        }
-      }
-      // A busy queue: the drain under way keeps the state.
-      if (!taken) m_connection->connected = kSccStateIdle;
-    }
-  }
-  if (!taken) {
+  const LONG state = m_connection ? State() : kSccStateNotConnected;
+  RequestQueue* queue = state == kSccStateIdle || state == kSccStateRefreshing || state == kSccStateRefreshed
+                            ? EnsureRequestQueue()
+                            : nullptr;
+  if (!queue) {
     RequestQueue::FreeRequests(IdePool(), requests, keys);
     return E_FAIL;
+  }
+  bool held = TakeIdleState();
+  bool handed = false;
+  if (held) {
+    qxlib::SccLockGuard guard(&m_queueLock);
+    if (!queue->m_requests && !queue->m_keys) {
+      queue->m_requests = requests;
+      queue->m_keys = keys;
+      queue->m_count = requests ? ShrListCount(requests) : 0;
+      handed = true;
+    }
+  }
+  if (!handed) {
+    // A refresh under way (the first one after opening, or another's) or requests waiting: the files join
+    // the queue, and this caller drains whatever is left there once the refresh has ended.
+    if (requests)
+      for (ShrListNode* node = requests->first; node; node = node->next) {
+        auto* record = static_cast<SccFileRecord*>(node->data);
+        if (record && record->fullPath) queue->Add(record->fullPath, record->libraryPath, record->exportName);
+      }
+    RequestQueue::FreeRequests(IdePool(), requests, keys);
+    while (!held) {
+      const LONG now = State();
+      if (StopRequested() || (now != kSccStateRefreshing && now != kSccStateRefreshed)) return E_FAIL;
+      Sleep(kWaitForIdleStep);
+      held = TakeIdleState();
+    }
   }
   SysNotifyIde(m_ideContext, kIdeNotifySourceControl, 1);
   DrainQueue();

@@ -105,16 +105,21 @@ IdeContext* SmsIdeContext(const SMS_Connection* connection) {
   return connection ? static_cast<IdeContext*>(connection->ideContext) : nullptr;
 }
 
+// The log line of a connection text that cannot reach the provider as it is.
+static void LogRefusedText(LPCWSTR what, LPCWSTR text, bool lossy) {
+  std::u16string line = u"Cannot pass " + std::u16string(what) + u" to the SCC provider: \"" +
+                        std::u16string(text ? text : u"") +
+                        (lossy ? u"\" has a character outside the code page." : u"\" is too long.");
+  PL_UtilWriteSmsLog(line.c_str(), 1, 1);
+}
+
 bool SmsToMultibyte(LPCWSTR text, char* buffer, size_t size, LPCWSTR what) {
   buffer[0] = 0;
   bool lossy = false;
   std::string bytes = text::ToAnsi(text ? std::u16string_view(text) : std::u16string_view(), &lossy);
   // A changed or cut text would reach the provider as another user, project or file: refuse it instead.
   if (lossy || bytes.size() >= size) {
-    std::u16string line = u"Cannot pass " + std::u16string(what) + u" to the SCC provider: \"" +
-                          std::u16string(text ? text : u"") +
-                          (lossy ? u"\" has a character outside the code page." : u"\" is too long.");
-    PL_UtilWriteSmsLog(line.c_str(), 1, 1);
+    LogRefusedText(what, text, lossy);
     return false;
   }
   std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
@@ -210,8 +215,24 @@ extern "C" LONG SMS_Initialize(SMS_Connection*, SMS_Binding* binding, HWND owner
   return result;
 }
 
+// A text longer than its field would be cut, and the cut text is another user, project or folder: refused, with
+// its log line.
+template <size_t N>
+static bool FitsField(const WCHAR (&)[N], LPCWSTR text, LPCWSTR what) {
+  if (!text || text::Length(text) < N) return true;
+  qxlib::LogRefusedText(what, text, false);
+  return false;
+}
+
 extern "C" LONG SMS_CopyConnectionStrings(SMS_Connection*, SMS_ConnectionSettings* settings, LPCWSTR provider,
                                           LPCWSTR userId, LPCWSTR project, LPCWSTR auxProject, LPCWSTR localPath) {
+  if (!settings) return 0;
+  if (!FitsField(settings->providerName, provider, u"the provider") ||
+      !FitsField(settings->userId, userId, u"the user id") ||
+      !FitsField(settings->projectName, project, u"the project") ||
+      !FitsField(settings->auxProjectPath, auxProject, u"the aux project path") ||
+      !FitsField(settings->localProjectPath, localPath, u"the local project path"))
+    return 0;
   CopyField(settings->providerName, provider);
   CopyField(settings->userId, userId);
   CopyField(settings->projectName, project);
@@ -348,8 +369,9 @@ extern "C" LONG SMS_Connect(SMS_Connection* connection, LPCWSTR provider, LPCWST
   if (binding->functions[kSccQueryInfo] && (caps & SCC_CAP_QUERYINFO)) features |= kSmsFeatureQueryInfo;
   if (binding->functions[kSccAddFromScc] && (caps & SCC_CAP_ADDFROMSCC)) features |= kSmsFeatureAddFromScc;
   connection->features = features;
-  SMS_CopyConnectionStrings(connection, settings, provider, userId, project, auxProject, localPath);
-  if (openProject) {
+  if (!SMS_CopyConnectionStrings(connection, settings, provider, userId, project, auxProject, localPath)) {
+    result = kSmsProjectNotOpen;
+  } else if (openProject) {
     if (SMS_OpenProject(connection, settings, owner, 0) != SCC_OK) {
       result = kSmsProjectNotOpen;
     } else if (InterfacePtr<IQX_SourceControlProperties> properties = WorkspaceProperties()) {

@@ -13,6 +13,7 @@
 
 #include "framework/holders/shared_allocation.h"
 #include "framework/utilities/source_control_client.h"
+#include "scc/status_cache.h"
 
 class CQX_SourceControlProperties;
 class RequestQueue;   // scc/request_queue.h
@@ -150,6 +151,8 @@ class CQX_SourceControl final : public IQX_SourceControl,
   LONG State();                              // the state word, read under the state lock
   bool StopRequested() const { return m_stopFlag.load() != 0; }
   bool IsUnattended() const;                 // the properties' unattended flag
+  // scc/local_file.cpp: replacing a read-only local file asks the user first (not clobbering, not unattended).
+  bool ReplaceNeedsQuestion() const;
   LONG LogLevel() const;                     // the level the binding copied at connection; 0 without one
   // scc/extended_calls.cpp: the extended calls' callback format, found at the client's first callback.
   LONG CallbackFormat() const;
@@ -173,10 +176,16 @@ class CQX_SourceControl final : public IQX_SourceControl,
   // scc/status_cache.cpp (c2b): loads the backup file into the cache (versions when allowed); negative when
   // it could not be read.
   HRESULT RestoreStatusCache(LPCWSTR path, LONG versionsAllowed);
+  // scc/status_refresh.cpp: a refresh's span, so that its stores never replace a status a command gave a file
+  // after the refresh began.
+  unsigned long long BeginStatusRefresh();
+  void EndStatusRefresh();
+  bool CommandWroteSince(LPCWSTR path, unsigned long long mark);
   // scc/request_queue.cpp (c2b)
   RequestQueue* EnsureRequestQueue();        // made on first use; null when it cannot be made
   RequestQueue* Queue() const { return m_requestQueue; }
   HRESULT DrainQueue();                      // the queue's requests through the provider, batch by batch
+  bool TakeIdleState();                      // idle -> refreshing under the state lock; false when not idle
   bool IsQueueThreadRunning() const;         // the queue thread has been started and not yet ended
   // Waits for the queue thread's end and closes its handle; false when it has not ended in that time.
   bool JoinQueueThread(DWORD milliseconds = INFINITE);
@@ -237,4 +246,5 @@ class CQX_SourceControl final : public IQX_SourceControl,
   std::atomic<LONG> m_callbackFormat{1};
   std::atomic<LONG> m_questionSerial{0};      // questions asked so far
   std::atomic<LONG> m_questionsCancelled{0};  // questions up to this serial are answered Cancel
+  qxlib::StatusWriteJournal m_statusWrites;    // under m_stateLock
 };

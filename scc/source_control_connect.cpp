@@ -343,8 +343,8 @@ HRESULT CQX_SourceControl::OpenProject(LONG closeFirst, LPCWSTR provider, LPCWST
   ResetForNewConnection();
   if (binding && binding->settings) {
     SMS_ConnectionSettings* settings = binding->settings;
-    SMS_CopyConnectionStrings(record, settings, provider, userId, project, auxProject, localPath);
-    if (SMS_OpenProject(record, settings, owner, 0) == SCC_OK) {
+    if (SMS_CopyConnectionStrings(record, settings, provider, userId, project, auxProject, localPath) &&
+        SMS_OpenProject(record, settings, owner, 0) == SCC_OK) {
       StoreLastConnection(settings->providerName, settings->projectName);
       SCC_StoreConnectionSettings(nullptr, settings->providerName, settings->userId, settings->projectName,
                                   settings->auxProjectPath, settings->localProjectPath);
@@ -400,6 +400,9 @@ HRESULT CQX_SourceControl::Disconnect() {
     // A provider call that does not return keeps the connection: the provider stays loaded and the client
     // alive (the drain holds it) until the call is back, and the last release closes them.
     PL_UtilWriteSmsLog(kTextProviderKeptBusy, 1, 1);
+    // The statuses known so far are saved all the same: the drain stores nothing more once the stop flag is
+    // up, and the backup is written under the cache's lock.
+    if (!IsUnattended()) UpdateOfflineStatusCache(1, 1);
     EnterCriticalSection(&m_stateLock);
     m_connection->connected = kSccStateNotConnected;
     LeaveCriticalSection(&m_stateLock);

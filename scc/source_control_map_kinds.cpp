@@ -309,8 +309,11 @@ HRESULT CreateTargetMap(IUnknown* owner, IStringObject* targetPath, IQX_SourceCo
   InterfacePtr<IShrKeyStore> target;
   if (!path.GetText() || FAILED(ShrKeyStoreOpen(path.GetText(), kMapReadAccess, target.Out())) || !target)
     return E_FAIL;
+  // A target without a "type" line is a library target: the product writes none for those.
   StringObjectPtr type;
-  if (FAILED(target->QueryValue(u"type", type.Out()))) return E_FAIL;
+  if (HRESULT read = target->QueryValue(u"type", type.Out());
+      FAILED(read) && read != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+    return read;
   LPCWSTR kind = type.GetText() ? type.GetText() : u"";
   if (text::EqualNoCase(kind, u"web") || text::EqualNoCase(kind, u"jspweb"))
     return CreateWebMap(owner, targetPath, client, out);

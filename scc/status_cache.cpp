@@ -227,6 +227,29 @@ HRESULT MarkCachedStatusStale(IKeyedCollectionObject* cache, LPCWSTR path) {
   return node->MarkStale();
 }
 
+unsigned long long StatusWriteJournal::Begin() {
+  ++m_refreshes;
+  return m_clock;
+}
+
+void StatusWriteJournal::End() {
+  if (--m_refreshes <= 0) {
+    m_refreshes = 0;
+    m_writes.clear();
+  }
+}
+
+void StatusWriteJournal::Note(LPCWSTR path) {
+  // With no refresh running, a later one asks the provider after this write anyway.
+  if (m_refreshes > 0 && path) m_writes[text::ToLower(text::View(path))] = ++m_clock;
+}
+
+bool StatusWriteJournal::WrittenSince(LPCWSTR path, unsigned long long mark) const {
+  if (m_writes.empty() || !path) return false;
+  auto found = m_writes.find(text::ToLower(text::View(path)));
+  return found != m_writes.end() && found->second > mark;
+}
+
 }  // namespace qxlib
 
 HRESULT CQX_SourceControl::GetStatus(LPCWSTR path, LONG* status, LPWSTR version) {
@@ -257,8 +280,9 @@ HRESULT CQX_SourceControl::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR v
   if (!m_statusCache || !path) return S_OK;
   bool versionChanged = false;
   {
-  qxlib::SccLockGuard guard(&m_stateLock);
+    qxlib::SccLockGuard guard(&m_stateLock);
     versionChanged = qxlib::StoreRefreshStatus(m_statusCache, path, status, version);
+    m_statusWrites.Note(path);
   }
   if (LogLevel() > 2) {
     WCHAR statusText[256] = {};
@@ -278,5 +302,6 @@ HRESULT CQX_SourceControl::SetRefreshStatus(LPCWSTR path, LONG status, LPCWSTR v
 HRESULT CQX_SourceControl::MarkStatusStale(LPCWSTR path) {
   if (!m_statusCache || !path) return E_FAIL;
   qxlib::SccLockGuard guard(&m_stateLock);
+  m_statusWrites.Note(path);
   return qxlib::MarkCachedStatusStale(m_statusCache, path);
 }

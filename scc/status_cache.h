@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/utilities/source_control_client.h"
@@ -93,6 +94,25 @@ bool StoreRefreshStatus(IKeyedCollectionObject* cache, LPCWSTR path, LONG status
 HRESULT InsertStatusNode(IKeyedCollectionObject* cache, LPCWSTR path, IQX_RefreshStatusCacheNode* node);
 // Marks the cached file stale; kSccNotCached when it is not cached.
 HRESULT MarkCachedStatusStale(IKeyedCollectionObject* cache, LPCWSTR path);
+
+// The files a command gave a status while a refresh ran. A refresh asked the provider before that, so its
+// answer for them is older than the command's and must not replace it. All under the client's state lock.
+class StatusWriteJournal {
+ public:
+  // A refresh begins: the mark its stores are judged by.
+  unsigned long long Begin();
+  // A refresh ends; the journal empties when none runs.
+  void End();
+  // A command set the file's status or marked it stale.
+  void Note(LPCWSTR path);
+  // Whether a command wrote the file after the mark.
+  bool WrittenSince(LPCWSTR path, unsigned long long mark) const;
+
+ private:
+  unsigned long long m_clock = 0;
+  LONG m_refreshes = 0;
+  std::unordered_map<std::u16string, unsigned long long> m_writes;  // lower-case path -> clock of the write
+};
 
 // One line of the backup file.
 struct StatusBackupLine {

@@ -46,6 +46,13 @@ void CopyVersion(LPWSTR buffer, LPCWSTR text) {
 
 bool Empty(LPCWSTR text) { return !text || !*text; }
 
+// A file on disk that is read-only: what the provider leaves of a file it checked in.
+bool IsLeftoverExport(LPCWSTR path) {
+  const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 void RefreshLog(const std::u16string& line, LONG level, LONG mode) { PL_UtilWriteSmsLog(line.c_str(), level, mode); }
 
 std::u16string Decimal(long value) { return text::Format(u"%ld", value); }
@@ -63,7 +70,38 @@ bool StoreUnderLock(CRITICAL_SECTION* lock, Store store, const char16_t* failure
   return SUCCEEDED(result);
 }
 
+// A refresh's span on the client: its mark, and its end however the refresh returns.
+class RefreshSpan {
+ public:
+  explicit RefreshSpan(CQX_SourceControl& client) : m_client(client), m_mark(client.BeginStatusRefresh()) {}
+  ~RefreshSpan() { m_client.EndStatusRefresh(); }
+  RefreshSpan(const RefreshSpan&) = delete;
+  RefreshSpan& operator=(const RefreshSpan&) = delete;
+  // Whether a command gave the file a status after the refresh began: the refresh's answer is older.
+  bool Superseded(LPCWSTR path) const { return m_client.CommandWroteSince(path, m_mark); }
+
+ private:
+  CQX_SourceControl& m_client;
+  unsigned long long m_mark;
+};
+
 }  // namespace
+
+unsigned long long CQX_SourceControl::BeginStatusRefresh() {
+  qxlib::SccLockGuard guard(&m_stateLock);
+  return m_statusWrites.Begin();
+}
+
+void CQX_SourceControl::EndStatusRefresh() {
+  qxlib::SccLockGuard guard(&m_stateLock);
+  m_statusWrites.End();
+}
+
+// The caller holds the state lock when the answer must stay true until its store.
+bool CQX_SourceControl::CommandWroteSince(LPCWSTR path, unsigned long long mark) {
+  qxlib::SccLockGuard guard(&m_stateLock);
+  return m_statusWrites.WrittenSince(path, mark);
+}
 
 // The cache-only answer of the offline state (and of the queued state for what it queues): a failed read
 // leaves 0, and only a single file's failure is the result.
@@ -111,6 +149,7 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
   SMS_Binding* binding = record->binding;
   auto queryInfo = qxlib::SmsProviderFunction<decltype(&SccQueryInfo)>(binding, kSccQueryInfo);
   if (!binding || !queryInfo || !binding->projectOpen) return E_FAIL;
+  const RefreshSpan span(*this);
 
   char** files = nullptr;
   BuildFileArray(count, paths, &files);
@@ -188,6 +227,7 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
         updated = StoreUnderLock(
             &m_stateLock,
             [&] {
+              if (span.Superseded(paths[i])) return S_FALSE;
               if (status == 0 || status == kSccDeleted) return node->SetNodeStatusAndVersion(status, nullptr);
               if (*cached && !(status & kSccOutOfDate)) return node->SetNodeStatusAndVersion(status, cached);
               return node->SetNodeStatus(status);
@@ -197,7 +237,10 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
       const HRESULT made = CreateStatusNode(status, nullptr, node.Out());
       updated = StoreUnderLock(
           &m_stateLock,
-          [&] { return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made; },
+          [&] {
+            if (span.Superseded(paths[i])) return S_FALSE;
+            return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made;
+          },
           u"ERROR Srcctl::Status(). Unable to create new status cache node for ", paths[i]);
     }
     if (logLevel > 2) {
@@ -227,6 +270,7 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
   if (state == kSccStateRefreshing && !(mode & kRefreshEvenWhileQueued))
     return AnswerFromCache(*this, count, paths, statuses, versions, libraryPaths, objectNames, true);
 
+  const RefreshSpan span(*this);
   LONG logLevel = 0;
   if (m_properties) m_properties->GetLogLevel(&logLevel);
   if ((diffMode & kDiffModeUseStrategy) && m_properties) m_properties->GetDiffStrategy(&diffMode);
@@ -272,11 +316,24 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
                        ? GetCachedStatus(paths[i], &statuses[i], versions ? versions[i] : nullptr)
                        : kRefreshNotAnswered;
   }
+  // An entry whose export lies read-only beside its library holding the entry's text, with another version than
+  // the library records, was checked in by a command killed before it recorded the new version: the archive's
+  // text, not the version number, says whether it is out of date, and a match records the version after all.
+  if (byVersion)
+    for (LONG i = 0; i < count; ++i)
+      if (results[i] != S_OK && library(i) && entry(i) && (statuses[i] & kSccOutOfDate) &&
+          !(statuses[i] & (kSccOutByUser | kSccDeleted)) && IsLeftoverExport(paths[i])) {
+        LONG compared = 0;
+        if (CompareEntryWithFile(library(i), entry(i), paths[i], &compared) == S_OK && !(compared & kSccOutOfDate))
+          statuses[i] = (statuses[i] & ~kSccOutOfDate) | kSccDiffNotDone;
+      }
 
   std::vector<HRESULT> differences(static_cast<size_t>(count), 1);
   for (LONG i = 0; i < count && !StopRequested(); ++i) {
     LONG& status = statuses[i];
     if (results[i] == S_OK || !(status & kSccDiffNotDone)) continue;
+    // A command's status came after this answer: the comparison would judge files the command just wrote.
+    if (span.Superseded(paths[i])) continue;
     status &= ~kSccDiffNotDone;
     if (status == 0 || status == kSccStatusInvalid || (status & (kSccOutByUser | kSccDeleted))) continue;
     if (mode & kRefreshClearOutOfDate) {
@@ -296,12 +353,14 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
     const bool keepsVersion = byVersion && !(status & kSccOutOfDate);
     const bool recordsVersion = keepsVersion && differences[i] == S_OK && !Empty(own);
     bool updated = false;
+    bool superseded = false;
     InterfacePtr<IQX_RefreshStatusCacheNode> node;
     if (keepsVersion && versions && versions[i]) CopyVersion(versions[i], own);
     if (paths[i] && SUCCEEDED(qxlib::LookupStatusNode(m_statusCache, paths[i], node.Out()))) {
       updated = StoreUnderLock(
           &m_stateLock,
           [&] {
+            if ((superseded = span.Superseded(paths[i]))) return S_FALSE;
             if (recordsVersion) return node->SetNodeStatusAndVersion(status, own);
             if (!byVersion && (status == 0 || (status & kSccDeleted))) return node->SetNodeStatusAndVersion(status, nullptr);
             return node->SetNodeStatus(status);
@@ -311,9 +370,13 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
       const HRESULT made = CreateStatusNode(status, keepsVersion ? own : nullptr, node.Out());
       updated = StoreUnderLock(
           &m_stateLock,
-          [&] { return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made; },
+          [&] {
+            if ((superseded = span.Superseded(paths[i]))) return S_FALSE;
+            return SUCCEEDED(made) ? qxlib::InsertStatusNode(m_statusCache, paths[i], node.Get()) : made;
+          },
           u"ERROR Srcctl::StatusAndDiff(). Unable to create new status cache node for ", paths[i]);
     }
+    if (superseded) continue;
     if (recordsVersion && library(i) && entry(i)) ShrEntrySetSccVersion(pool, library(i), entry(i), own);
     if (updated && logLevel > 2) {
       WCHAR statusText[256] = {};

@@ -147,7 +147,9 @@ QX_ORVALANG_EXPORT(pl_issourcecontrolledwebtarget) {
   if (!target.empty()) {
     InterfacePtr<IQX_SourceControlMap> map = TargetMap(client.Get(), target);
     bool fetched = false;
-    if (!map && GetFiles(client.Get(), {target.c_str()}) == S_OK) {
+    // Only a target that is not here is fetched: a local one, perhaps edited, is never replaced to answer.
+    if (!map && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFiles(client.Get(), {target.c_str()}) == S_OK) {
       map = TargetMap(client.Get(), target);
       fetched = static_cast<bool>(map);
     }

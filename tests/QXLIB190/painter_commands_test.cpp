@@ -519,6 +519,17 @@ TEST_F(PainterCommandsTest, AViewThatGoesNeverStaysCurrentOrActive) {
   automation::PumpMessages();
   EXPECT_EQ(nullptr, painter->GetTreeView());
   EXPECT_EQ(list, painter->GetActiveView()) << "the list view became the active view";
+  {
+    // Without a tree view the engine's commands still reach the engine, once, from the active view.
+    std::vector<CPL_View*> forwarded;
+    CPL_View::SetCommandSpy([&forwarded](CPL_View& view, WORD id, const char* handler) {
+      if (id == 1650 && std::string(handler) == "ForwardCommandToSourceControl") forwarded.push_back(&view);
+      return false;
+    });
+    Command(1650);
+    CPL_View::SetCommandSpy(nullptr);
+    EXPECT_EQ(std::vector<CPL_View*>{list}, forwarded);
+  }
 
   list->Destroy();
   automation::PumpMessages();

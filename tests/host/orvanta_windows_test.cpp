@@ -84,6 +84,20 @@ TEST_F(OrvantaWindowsTest, AnOfflineWorkspaceAsksWhileItOpens) {
   EXPECT_NE(std::string::npos, Output().find("answer: OK\n")) << Output();
 }
 
+// The source-control command dialog shows the rows a command will act on, each with its tick.
+TEST_F(OrvantaWindowsTest, TheSccCommandDialogPrintsItsRowsWithTheirTicks) {
+  const std::string server = (HostPath() / "server").string(), folder = (HostPath() / "scc").string();
+  ASSERT_EQ(0, Run({"scc-server", server, "--user", "ann", "--project", "sample"})) << Errors();
+  ASSERT_EQ(0, Run({"sample", folder, "--scc", server, "--user", "ann"})) << Errors();
+  EXPECT_EQ(0, Run({"painter", folder + "/sample.qxw", "--select", "sample/app/app.qxl", "--command", "20028",
+                    "--answer", "Cancel"}))
+      << Output() << Errors();
+  const std::string shown = Output();
+  EXPECT_NE(std::string::npos, shown.find("dialog \"Add to Source Control\":")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("(w_main.srw)\"\n")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("    - [x] \"")) << shown;
+}
+
 // A dialog that refuses its answer and stays open takes the next answer, or is cancelled; its output shows.
 TEST_F(OrvantaWindowsTest, ADialogThatStaysOpenTakesTheNextAnswer) {
   const std::string search = "; +Entry Name; +Line Where Found; +Scripts; OK";

@@ -355,6 +355,42 @@ TEST_F(BindingTest, ATextOutsideTheCodePageNeverReachesTheProvider) {
   EXPECT_EQ(0, SMS_IsProjectOpen(&m_connection));
 }
 
+TEST_F(BindingTest, AConnectionTextLongerThanItsFieldIsRefusedNotCut) {
+  struct Case {
+    const char* name;
+    std::u16string user;
+    std::u16string local;
+    std::u16string line;
+  };
+  const std::u16string user66(66, u'u');
+  const std::u16string local261 = Path(u"alice\\") + std::u16string(261 - Path(u"alice\\").size(), u'p');
+  const Case cases[] = {
+      {"a user id of 66 characters", user66, Path(u"alice"),
+       u"Cannot pass the user id to the SCC provider: \"" + user66 + u"\" is too long."},
+      {"a local path of 261 characters", u"alice", local261,
+       u"Cannot pass the local project path to the SCC provider: \"" + local261 + u"\" is too long."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Register(kProvider);
+    TakeJournal();
+    const size_t before = PaneLines().size();
+    EXPECT_EQ(kSmsProjectNotOpen, SMS_Connect(&m_connection, kProvider, c.user.c_str(), u"proj", Path(u"server").c_str(),
+                                              c.local.c_str(), 1, 1));
+    const std::vector<std::u16string> lines = PaneLinesSince(before);
+    EXPECT_TRUE(Contains(lines, c.line)) << Join(lines);
+    EXPECT_EQ(0, SMS_IsProjectOpen(&m_connection));
+    for (const std::string& call : TakeJournal()) EXPECT_EQ(std::string::npos, call.find("SccOpenProject")) << call;
+    SMS_Disconnect(&m_connection);
+  }
+  // One character less fits its field and opens the project.
+  Register(kProvider);
+  EXPECT_EQ(0, SMS_Connect(&m_connection, kProvider, u"alice", u"proj", Path(u"server").c_str(),
+                           local261.substr(0, 260).c_str(), 1, 1));
+  EXPECT_EQ(1, SMS_IsProjectOpen(&m_connection));
+  SMS_Disconnect(&m_connection);
+}
+
 TEST_F(BindingTest, OnlyTheWorkspaceClientsOwnConnectionStoresItsTexts) {
   BoundClient* client = BindClient();
   LPWSTR provider = nullptr;

@@ -1,11 +1,14 @@
 // painter_scc_update_test.cpp - the painter's Check Out, Check In, Undo Check Out and Get Latest Version on
 // alice's real client over the folder-server provider: what the server records, what the library holds, and
 // the rollback after a head that fails to compile, however often it is done.
+#include <qxsys190.h>
 #include <win/text.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "command_dialog_fixture.h"
 #include "librarypainter/view.h"
@@ -230,6 +233,65 @@ TEST_F(PainterSccUpdateTest, CheckOutEditCheckInUndoAndGetLatestOnTheServer) {
   EXPECT_NE(std::u16string::npos, got.find(u"// bob")) << text::ToUtf8(got);
   EXPECT_NE(std::u16string::npos, got.find(u"a better window")) << text::ToUtf8(got);
   EXPECT_EQ(1u, SccLogged(u"Successful get of " + App() + u"(w_main.srw) version 1.3")) << SccLogText();
+}
+
+// A Check In of several chunks records each chunk as the provider returns it: a run that ends part-way (killed,
+// or the provider gone) leaves what went in with its new versions and without its export files.
+TEST_F(PainterSccUpdateTest, ACheckInRecordsEachChunkAsItReturns) {
+  SysWriteProfileString(m_host->Context(), u"library", u"sccmaxarraysize", u"2");
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  const std::vector<std::u16string> names{u"w_main", u"w_orders", u"m_main", u"m_orders"};
+  const std::vector<std::u16string> files{u"w_main.srw", u"w_orders.srw", u"m_main.srm", u"m_orders.srm"};
+  SelectAppEntries(names);
+  ASSERT_EQ(4u, RunCommand(kAddCommand, u"first").size()) << SccLogText();
+  SelectAppEntries(names);
+  ASSERT_EQ(4u, RunCommand(kCheckOutCommand).size()) << SccLogText();
+
+  // The second chunk's call waits a while; what the first chunk did is looked at meanwhile.
+  MakeFile("server/journal", "");
+  MakeFile("server/inject", "SccCheckinEx 2 delay 1500\nSccCheckinEx 3 delay 1500\n");
+  struct Seen {
+    std::u16string version;
+    bool exported = false;
+  };
+  std::vector<Seen> seen(files.size());
+  std::atomic<bool> looked{false};
+  std::thread observer([&] {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(5)) {
+      const std::string journal = HostContents("server/journal");
+      if (journal.find("SccCheckinEx\t2\t") == std::string::npos) continue;
+      // The second chunk's call is in its wait by now; the first chunk's recording is done.
+      Sleep(700);
+      for (size_t i = 0; i < files.size(); ++i) {
+        WCHAR version[MAX_PATH] = {};
+        ShrEntryGetSccVersion(nullptr, App().c_str(), files[i].c_str(), version);
+        seen[i] = {version, GetFileAttributesW(Export(files[i]).c_str()) != INVALID_FILE_ATTRIBUTES};
+      }
+      looked = true;
+      return;
+    }
+  });
+  SelectAppEntries(names);
+  const size_t lines = RunCommand(kCheckInCommand, u"chunks").size();
+  observer.join();
+  ASSERT_EQ(4u, lines) << SccLogText();
+  ASSERT_TRUE(looked) << "the first chunk never returned";
+  size_t recorded = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(text::ToUtf8(files[i]));
+    if (seen[i].version == u"1.2") {
+      ++recorded;
+      EXPECT_FALSE(seen[i].exported) << "a chunk's export files go as it returns";
+    } else {
+      EXPECT_EQ(u"1.1", seen[i].version);
+    }
+    WCHAR version[MAX_PATH] = {};
+    ShrEntryGetSccVersion(nullptr, App().c_str(), files[i].c_str(), version);
+    EXPECT_EQ(std::u16string(u"1.2"), version) << "the whole run went in";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Export(files[i]).c_str()));
+  }
+  EXPECT_EQ(2u, recorded) << "the first chunk stood recorded while the second was in the provider";
 }
 
 }  // namespace

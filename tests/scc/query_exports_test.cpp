@@ -1,6 +1,7 @@
 // query_exports_test.cpp - the source-control questions Orvalang code asks, each called as the virtual machine
 // calls it, with alice's client of the workspace connected to the folder-server provider.
 #include <automation.h>
+#include <qxhost/workspace_files.h>
 #include <qxsys190.h>
 #include <win/text.h>
 
@@ -219,13 +220,14 @@ TEST_F(QueryExportsTest, TheProviderProposesAProjectThroughItsChooser) {
   EXPECT_TRUE(basic->ResultIsNull()) << "the aux path variable was null";
   EXPECT_EQ((Texts{u"proj", Path(u"server"), u"alice"}), (Texts{basic->TextAt(6), basic->TextAt(7), basic->TextAt(8)}));
 
-  // A project name the provider's buffer cannot hold is never handed over: no chooser, the texts come back.
+  // A project name longer than its field is refused with the connection, never cut: no chooser, and the
+  // variables stay as they were.
   const std::u16string longProject(300, u'p');
   auto tooLong = Call();
   tooLong->Text(kProvider).Text(u"alice").Text(longProject).Text(Path(u"server")).Text(Path(u"alice")).Boolean(false);
   tooLong->RefText(u"proj").RefText(u"aux").RefText(u"user").Run(pl_getsourceprojectpath);
   EXPECT_EQ(-1, tooLong->Result());
-  EXPECT_EQ((Texts{longProject, Path(u"server"), u"alice"}), (Texts{tooLong->TextAt(6), tooLong->TextAt(7), tooLong->TextAt(8)}));
+  EXPECT_EQ((Texts{u"proj", u"aux", u"user"}), (Texts{tooLong->TextAt(6), tooLong->TextAt(7), tooLong->TextAt(8)}));
 
   auto unreachable = Call();
   WithAlice(*unreachable, u"Nobody Installed").Boolean(false).RefText(u"proj").RefText(u"x").RefText(std::nullopt).Run(
@@ -444,6 +446,36 @@ TEST_F(QueryExportsTest, AWebTargetIsKeptALibraryTargetFetchedOnlyToAskGoesAgain
   auto call = Call();
   call->Text(u"site.qxt").Run(pl_issourcecontrolledwebtarget);
   EXPECT_EQ(-1, call->Result()) << "no client";
+}
+
+TEST_F(QueryExportsTest, TheProductsOwnTargetIsALibraryTargetAndALocalEditStays) {
+  // The target as the product writes it: no "type" line.
+  const std::u16string target = Path(u"alice\\app.qxt");
+  ASSERT_TRUE(qxhost::WriteTargetFile({target, u"orvdemo", Path(u"alice\\app.qxl"), {Path(u"alice\\app.qxl")}, {}}));
+  ASSERT_EQ(std::string::npos, HostContents("alice/app.qxt").find("type"));
+  LPCWSTR names[] = {target.c_str()};
+  ASSERT_EQ(S_OK, m_scc->Add(1, names, nullptr, nullptr, nullptr));
+  // The user made the file writable and edited it.
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+  const std::string edited = HostContents("alice/app.qxt") + "appname \"edited here\";\r\n";
+  MakeFile("alice/app.qxt", edited);
+  TakeJournal();
+
+  for (const std::u16string& argument : {std::u16string(u"app.qxt"), target}) {
+    SCOPED_TRACE(text::ToUtf8(argument));
+    auto call = Call();
+    call->Text(argument).Run(pl_issourcecontrolledwebtarget);
+    EXPECT_EQ(0, call->Result()) << "a library target";
+    EXPECT_EQ(edited, HostContents("alice/app.qxt"));
+    EXPECT_FALSE(IsReadOnly(target));
+    for (const std::string& line : TakeJournal()) EXPECT_EQ(std::string::npos, line.find("SccGet")) << line;
+  }
+  // Not here: fetched to be asked, and gone again.
+  ASSERT_TRUE(DeleteFileW(target.c_str()));
+  auto fetched = Call();
+  fetched->Text(u"app.qxt").Run(pl_issourcecontrolledwebtarget);
+  EXPECT_EQ(0, fetched->Result());
+  EXPECT_FALSE(Exists(target));
 }
 
 TEST_F(QueryExportsTest, FetchingAWebTargetGetsItsMapsFilesReadOnlyUnlessCheckedOut) {

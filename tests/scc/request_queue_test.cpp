@@ -12,6 +12,7 @@
 #include <sstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/holders/interface_ptr.h"
@@ -228,7 +229,7 @@ TEST_F(RequestQueueTest, AMultithreadedClientDrainsOnTheQueueThread) {
   EXPECT_EQ(u"Completed in finding files.", texts.back()) << "status texts reach the UI thread in order";
 }
 
-TEST_F(RequestQueueTest, ProcessQueueTakesAPairOnlyFromAnIdleClientWithAFreeQueue) {
+TEST_F(RequestQueueTest, ProcessQueueDrainsAPairWithWhatWaitsAndAfterARefreshUnderWay) {
   ConnectClient(1);
   ShrPool* pool = m_host->Context()->pool;
   auto makePair = [pool](std::initializer_list<const char16_t*> files) {
@@ -241,24 +242,38 @@ TEST_F(RequestQueueTest, ProcessQueueTakesAPairOnlyFromAnIdleClientWithAFreeQueu
     }
     return pair;
   };
-  // Busy: the queue holds requests that wait for their thread.
+  // Requests that wait for their thread go along with the pair.
   m_sourceControl->EnsureRequestQueue()->Add(u"T:\\alice\\waiting.txt", nullptr, nullptr);
   SccStatusRequest busy = makePair({u"T:\\alice\\x.txt"});
-  EXPECT_EQ(E_FAIL, m_sourceControl->ProcessQueue(&busy));
-  EXPECT_EQ(kSccStateIdle, m_sourceControl->State()) << "a busy queue leaves the client idle";
+  EXPECT_EQ(S_OK, m_sourceControl->ProcessQueue(&busy));
+  EXPECT_EQ(kSccStateIdle, m_sourceControl->State());
+  EXPECT_EQ(0u, m_sourceControl->Queue()->Count());
+  automation::PumpMessages();
+  EXPECT_EQ((std::vector<LPARAM>{2}), g_queueFrame.refreshedCounts);
+  g_queueFrame.refreshedCounts.clear();
 
+  // A refresh under way (the first one after opening): the pair joins its queue and is drained once it ends.
   Pair()->connected = kSccStateRefreshing;
-  SccStatusRequest refreshing = makePair({u"T:\\alice\\y.txt"});
-  EXPECT_EQ(E_FAIL, m_sourceControl->ProcessQueue(&refreshing));
-  EXPECT_EQ(kSccStateRefreshing, m_sourceControl->State());
-  Pair()->connected = kSccStateIdle;
-
-  m_sourceControl->DrainQueue();
-  SccStatusRequest taken = makePair({u"T:\\alice\\p.txt", u"T:\\alice\\q.txt"});
-  EXPECT_EQ(S_OK, m_sourceControl->ProcessQueue(&taken));
+  SccStatusRequest refreshing = makePair({u"T:\\alice\\y.txt", u"T:\\alice\\z.txt"});
+  std::atomic<HRESULT> result{E_PENDING};
+  std::thread worker([&] { result = m_sourceControl->ProcessQueue(&refreshing); });
+  for (DWORD start = GetTickCount(); m_sourceControl->Queue()->Count() < 2 && GetTickCount() - start < 5000;) Sleep(2);
+  Sleep(50);
+  EXPECT_EQ(2u, m_sourceControl->Queue()->Count()) << "nothing is drained beside the refresh under way";
+  EXPECT_EQ(E_PENDING, result.load());
+  m_sourceControl->QueueControl(2);
+  worker.join();
+  EXPECT_EQ(S_OK, result.load());
+  EXPECT_EQ(0u, m_sourceControl->Queue()->Count());
   EXPECT_EQ(kSccStateIdle, m_sourceControl->State());
   automation::PumpMessages();
-  EXPECT_EQ((std::vector<LPARAM>{1, 2}), g_queueFrame.refreshedCounts) << "the waiting request, then the pair";
+  EXPECT_EQ((std::vector<LPARAM>{2}), g_queueFrame.refreshedCounts);
+
+  // Offline there is no refresh to join.
+  Pair()->connected = kSccStateOffline;
+  SccStatusRequest offline = makePair({u"T:\\alice\\w.txt"});
+  EXPECT_EQ(E_FAIL, m_sourceControl->ProcessQueue(&offline));
+  Pair()->connected = kSccStateIdle;
 }
 
 TEST_F(RequestQueueTest, AQueueHandedOverBeforeADisconnectIsLetGoSafely) {
@@ -300,6 +315,8 @@ TEST_F(RequestQueueTest, DisconnectGivesUpOnAProviderCallThatDoesNotReturn) {
     inCall = now.str() != inject;
   }
   ASSERT_TRUE(inCall);
+  m_sourceControl->SetRefreshStatus(u"T:\\alice\\w_main.srw", 3, u"1.4");
+  std::filesystem::remove(HostPath() / "ws" / "app.qxc");
 
   const DWORD started = GetTickCount();
   EXPECT_EQ(S_OK, m_sourceControl->Disconnect());
@@ -310,6 +327,10 @@ TEST_F(RequestQueueTest, DisconnectGivesUpOnAProviderCallThatDoesNotReturn) {
   EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
                                  u"Source control was closed without waiting further: the provider is still busy "
                                  u"with a call and is released when it returns."));
+  const std::string saved = HostContents("ws/app.qxc");
+  EXPECT_NE(std::u16string::npos, std::u16string(reinterpret_cast<const char16_t*>(saved.data()), saved.size() / 2)
+                                      .find(u"T:\\alice\\w_main.srw,3,1.4\r\n"))
+      << "the statuses known so far are saved on that path too";
   // The call comes back to a client that is still there; the test's release is then the last.
   for (DWORD start = GetTickCount(); m_sourceControl->IsQueueThreadRunning() && GetTickCount() - start < 20000;)
     automation::PumpMessages(), Sleep(10);

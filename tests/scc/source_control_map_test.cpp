@@ -360,7 +360,8 @@ TEST_F(SourceControlMapTest, ATargetFileChoosesTheKindOfItsMap) {
       {"Save Format v1.0\r\ntype \"web\";\r\n", S_OK, 0},
       {"Save Format v1.0\r\nType \"JSPWeb\";\r\n", S_OK, 0},
       {"Save Format v1.0\r\ntype \"qx\";\r\napplib \"app.qxl\";\r\n", S_OK, 1},
-      {"Save Format v1.0\r\napplib \"app.qxl\";\r\n", E_FAIL, -1},
+      // As the product writes a library target: without a "type" line.
+      {"Save Format v1.0\r\napplib \"app.qxl\";\r\n", S_OK, 1},
       {nullptr, E_FAIL, -1},
   };
   for (const auto& c : cases) {

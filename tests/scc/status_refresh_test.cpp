@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/holders/interface_ptr.h"
+#include "entrydialogs/exportfile/export_file.h"
 #include "scc/request_queue.h"
 #include "scc/source_control_exports.h"
 #include "refresh_fixture.h"
@@ -255,40 +256,99 @@ TEST_F(StatusRefreshTest, ADisconnectDuringASlowDrainStopsBetweenBatches) {
   EXPECT_EQ(std::vector<LPARAM>{}, TakeRefreshedCounts());
 }
 
-TEST_F(StatusRefreshTest, ADisconnectAnswersCancelToAQuestionTheDrainAwaits) {
+TEST_F(StatusRefreshTest, TheDrainNeverAsksAboutAReadOnlyExport) {
   ClientOptions options;
   options.interactive = true;
   options.diffStrategy = u"16";  // the provider compares the entry's export with the archive
   ConnectAlice(options);
-  // A library entry whose export alice keeps under control: the drain's comparison writes it again, and the
-  // read-only file there makes it ask whether to overwrite.
+  // Library entries whose exports are under control and lie read-only beside the library, as a killed
+  // Check In leaves them: one still holds the entry's text, the other was changed since.
   const std::u16string library = Path(u"alice\\app.qxl");
-  const std::u16string exported = Path(u"alice\\w_main.srw");
   ASSERT_EQ(0, ShrLibraryCreate(nullptr, library.c_str(), u""));
   HLIBRARY handle = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READWRITE, 0);
   ASSERT_TRUE(handle);
-  const std::u16string source = std::u16string(u"forward\r\nglobal type w_main from window\r\nend type\r\nend forward\r\n") + u'\0';
-  ASSERT_EQ(0, ShrEntryOpen(handle, u"w_main.srw", SHR_ENTRY_WRITE, nullptr));
-  ASSERT_GE(ShrEntryWrite(handle, source.data(), static_cast<DWORD>(source.size() * 2)), 0);
-  ASSERT_EQ(0, ShrEntryClose(handle));
+  for (const char16_t* name : {u"w_same.srw", u"w_other.srw"}) {
+    const std::u16string source =
+        std::u16string(u"forward\r\nglobal type ") + name + u" from window\r\nend type\r\nend forward\r\n" + u'\0';
+    ASSERT_EQ(0, ShrEntryOpen(handle, name, SHR_ENTRY_WRITE, nullptr));
+    ASSERT_GE(ShrEntryWrite(handle, source.data(), static_cast<DWORD>(source.size() * 2)), 0);
+    ASSERT_EQ(0, ShrEntryClose(handle));
+  }
   ShrLibraryClose(handle);
-  AddAliceFiles({"w_main.srw"});
-  ASSERT_NE(0u, GetFileAttributesW(exported.c_str()) & FILE_ATTRIBUTE_READONLY);
-  const std::string before = HostContents("alice/w_main.srw");
+  const std::u16string same = Path(u"alice\\w_same.srw");
+  const std::u16string other = Path(u"alice\\w_other.srw");
+  // Exported as the painter's commands export them; the other one changed since.
+  for (const std::u16string* path : {&same, &other}) {
+    HLIBRARY read = ShrLibraryOpen(m_scc->IdePool(), library.c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_TRUE(read);
+    LPWSTR source = nullptr;
+    int bytes = 0;
+    PL_UtilReadEntrySource(m_scc->IdePool(), read, path->substr(path->rfind(u'\\') + 1).c_str(), &source, &bytes,
+                           nullptr);
+    ShrLibraryClose(read);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(kSccWriteCreated, m_scc->WriteLocalFile(path->c_str(), source, bytes, 0));
+    ShrHeapFree(m_scc->IdePool(), source);
+  }
+  MakeFile("alice/w_other.srw", HostContents("alice/w_other.srw") + "// changed here\r\n");
+  LPCWSTR names[] = {same.c_str(), other.c_str()};
+  ASSERT_EQ(S_OK, m_scc->Add(2, names, u"first", nullptr, nullptr));
+  ASSERT_NE(0u, GetFileAttributesW(other.c_str()) & FILE_ATTRIBUTE_READONLY);
+  const std::string otherBefore = HostContents("alice/w_other.srw");
+  TakeJournal();
 
-  testkit::AutomationGuard guard;  // the question shown would fail the test
-  ASSERT_EQ(0, m_scc->EnsureRequestQueue()->Add(exported.c_str(), library.c_str(), u"w_main.srw"));
+  testkit::AutomationGuard guard;  // any question shown fails the test
+  ASSERT_EQ(0, m_scc->EnsureRequestQueue()->Add(same.c_str(), library.c_str(), u"w_same.srw"));
+  ASSERT_EQ(0, m_scc->EnsureRequestQueue()->Add(other.c_str(), library.c_str(), u"w_other.srw"));
+  ASSERT_EQ(S_OK, m_scc->QueueControl(3));
+  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(1u, CallsOf(TakeJournal(), "SccDiff")) << "only the export holding the entry's text is compared";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(same.c_str())) << "the compared export goes like any export";
+  EXPECT_EQ(kSccControlled, CachedStatus(same));
+  EXPECT_EQ(otherBefore, HostContents("alice/w_other.srw")) << "a file that differs is left as it is";
+  EXPECT_EQ(kSccControlled | kSccDiffNotDone, CachedStatus(other));
+}
+
+TEST_F(StatusRefreshTest, ADrainsAnswerOlderThanACommandsStatusNeverReplacesIt) {
+  ClientOptions options;
+  options.interactive = true;
+  ConnectAlice(options);
+  std::vector<std::u16string> paths;
+  for (const std::string& name : RefreshNames(5)) {
+    MakeFile("alice/" + name, name + "\r\n");
+    paths.push_back(Path(u"alice\\" + text::FromUtf8(name)));
+  }
+  const std::string function = StatusFunction();
+  std::string slow;
+  for (int call = 1; call <= 10; ++call) slow += function + " " + std::to_string(call) + " delay 400\n";
+  Inject(slow);
+  TakeJournal();
+
+  // The drain asks about the files while they are not yet controlled; the answer is slow to come.
+  for (const std::u16string& path : paths) ASSERT_EQ(0, m_scc->EnsureRequestQueue()->Add(path.c_str(), nullptr, nullptr));
   ASSERT_EQ(S_OK, m_scc->QueueControl(3));
   for (DWORD start = GetTickCount(); m_scc->Queue()->Count() > 0 && GetTickCount() - start < 5000;) Sleep(5);
-  // This thread handles no message meanwhile: the drain's question waits for it.
-  Sleep(300);
-  const std::vector<std::string> journal = TakeJournal();
-  EXPECT_EQ(1u, CallsOf(journal, "SccQueryInfo") + CallsOf(journal, "SccQueryInfoEx"));
-  EXPECT_EQ(S_OK, m_scc->Disconnect());
-  EXPECT_EQ(0u, CallsOf(TakeJournal(), "SccDiff")) << "the comparison ended with the cancelled write";
-  EXPECT_EQ(before, HostContents("alice/w_main.srw"));
-  const std::vector<std::u16string> lines = PaneLines();
-  EXPECT_EQ(1u, CountLines(lines, u"succeeded.")) << "the drain ended within the wait";
+  ASSERT_EQ(0u, m_scc->Queue()->Count()) << "the drain took the requests";
+  Sleep(100);
+  // Meanwhile the painter's Add gives every file its new status and version.
+  testkit::AutomationGuard guard;
+  for (const std::u16string& path : paths) {
+    m_scc->MarkStatusStale(path.c_str());
+    m_scc->SetRefreshStatus(path.c_str(), kSccControlled, u"1.1");
+  }
+  ASSERT_TRUE(WaitUntilIdle());
+  ASSERT_EQ(1u, StatusCalls().size()) << "the drain's answer came after the Add";
+
+  ASSERT_EQ(S_OK, m_scc->UpdateOfflineStatusCache(0, 1));
+  const std::string saved = HostContents("ws/app.qxc");
+  const std::u16string backup(reinterpret_cast<const char16_t*>(saved.data()), saved.size() / 2);
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(text::ToUtf8(path));
+    std::u16string version;
+    EXPECT_EQ(kSccControlled, CachedStatus(path, &version));
+    EXPECT_EQ(u"1.1", version);
+    EXPECT_NE(std::u16string::npos, backup.find(path + u",1,1.1\r\n"));
+  }
 }
 
 TEST_F(StatusRefreshTest, ForTheIglooProviderAFileCheckedOutHereShowsItsCachedStatus) {
