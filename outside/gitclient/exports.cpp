@@ -165,6 +165,10 @@ GITCLIENT_API int git_remove(GitRepoHandle repo, const char* const* files, int c
   });
 }
 
+GITCLIENT_API int unstage(GitRepoHandle repo, const char* const* files, int count) {
+  return WithFiles(repo, files, count, [&](Repository& r, const PathList& list) { return UnstageFiles(r, list); });
+}
+
 GITCLIENT_API int status_select(GitRepoHandle repo, const char* const* files, int count, unsigned int* status) {
   return WithFiles(repo, files, count, [&](Repository& r, const PathList& list) {
     if (!status) return Fail(GIT_EINVALID, "no place for the status");

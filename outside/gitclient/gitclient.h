@@ -97,6 +97,9 @@ GITCLIENT_API int git_remove(GitRepoHandle repo, const char* const* files, int c
 
 // Status flags (libgit2's values) of the files, or-ed; 0 for a folder of the work tree; GIT_ENOTFOUND (-3) for
 // a path Git does not know.
+// The files' index entries back to the last commit's (out of the index when it lacks them): what an add staged is
+// staged no more, and the files on disk stay as they are.
+GITCLIENT_API int unstage(GitRepoHandle repo, const char* const* files, int count);
 GITCLIENT_API int status_select(GitRepoHandle repo, const char* const* files, int count, unsigned int* status);
 GITCLIENT_API GitStatusList* CreateStatusListObject();
 // Fills the list with every changed, new or deleted file below the folders (the whole work tree for its root);

@@ -25,6 +25,8 @@ int AddFiles(Repository& repo, const PathList& files, GitFileCallback callback, 
 int RemoveFiles(Repository& repo, const PathList& files, bool keepWorkFiles, GitFileCallback callback,
                 void* context);
 int ResolveFiles(Repository& repo, const PathList& files, GitFileCallback callback, void* context);
+// The index entries of the files back to the last commit's: a file the commit lacks leaves the index.
+int UnstageFiles(Repository& repo, const PathList& files);
 
 // revert.cpp
 int RevertFiles(Repository& repo, const PathList& files, GitFileProgressCallback callback, void* context);

@@ -121,6 +121,40 @@ int RemoveFiles(Repository& repo, const PathList& files, bool keepWorkFiles, Git
   return 0;
 }
 
+int UnstageFiles(Repository& repo, const PathList& files) {
+  IndexEdit edit;
+  if (int error = edit.Begin(repo); error < 0) return error;
+  std::vector<WorkPath> places;
+  if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
+  TreePtr head;
+  if (int error = HeadTree(repo, head); error < 0) return error;
+  bool changed = false;
+  for (auto& place : places) {
+    if (IsFolder(place)) continue;
+    TreeEntryPtr committed;
+    int error = head ? git_tree_entry_bypath(committed.Out(), head.Get(), place.relative.c_str()) : GIT_ENOTFOUND;
+    if (error == GIT_ENOTFOUND) {
+      git_error_clear();
+      // Not committed: out of the index, which leaves the file untracked as it was.
+      if (!git_index_get_bypath(edit.Get(), place.relative.c_str(), 0)) continue;
+      error = git_index_remove_bypath(edit.Get(), place.relative.c_str());
+    } else if (error == 0) {
+      git_index_entry entry{};
+      entry.mode = git_tree_entry_filemode(committed.Get());
+      entry.id = *git_tree_entry_id(committed.Get());
+      entry.path = place.relative.c_str();
+      error = git_index_add(edit.Get(), &entry);
+    }
+    if (error < 0) return FailFromGit(error);
+    changed = true;
+  }
+  if (!changed) {
+    edit.Unchanged();
+    return 0;
+  }
+  return edit.Write();
+}
+
 int ResolveFiles(Repository& repo, const PathList& files, GitFileCallback callback, void* context) {
   IndexEdit edit;
   if (int error = edit.Begin(repo); error < 0) return error;

@@ -354,6 +354,9 @@ TEST_F(GitEndToEndTest, ResolveMarksTheConflictedSourceResolved) {
   testkit::RunTool(HostPath() / "ws", "git merge -q topic >/dev/null 2>&1 || true");
   ASSERT_EQ(Source("w_main.srw") + "\n", Git("diff --name-only --diff-filter=U"));
   Texts rows;
+  // Resolved with the markers still in it, the source does not compile into its library: Cancel keeps the object.
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Compile failure", IDCANCEL);
   const Texts lines = RunAndCollect(u"", u"Git Resolve", u"Git Resolve", ConfirmAll(rows), u"Git resolve completed.");
   EXPECT_EQ(MainWindowOnly(u"(conflicted)"), rows);
   EXPECT_EQ("", Git("diff --name-only --diff-filter=U")) << Joined(lines);

@@ -10,6 +10,7 @@
 
 #include "source_control_e2e.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
+#include "testkit/automation_guard.h"
 #include "testkit/sample_repositories.h"
 
 namespace sctest {
@@ -175,6 +176,9 @@ TEST_F(SvnEndToEndTest, ResolveOffersTheConflictAndMarksItResolved) {
   Svn("update -q --accept postpone");
   ASSERT_EQ('C', Svn("status " + kSources + "w_main.srw")[0]);
   Lines rows;
+  // Resolved with the markers still in it, the source does not compile into its library: Cancel keeps the object.
+  testkit::AutomationGuard guard;
+  guard.OnMessageBox(u"Compile failure", IDCANCEL);
   const Lines lines = Run(kLibrary, kSvnResolve, u"SVN Resolve", [&](HWND dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     rows = FileRows(dialog);
@@ -183,7 +187,8 @@ TEST_F(SvnEndToEndTest, ResolveOffersTheConflictAndMarksItResolved) {
   EXPECT_EQ(Tree(u"w_main.srw (conflicted)"), rows)
       << "only the conflict is offered";
   EXPECT_EQ(1u, Count(lines, u"SVN resolve success")) << testing::PrintToString(lines);
-  EXPECT_EQ("M       " + kSources + "w_main.srw\nM       " + kSources + "w_orders.srw\n", Svn("status -q"));
+  EXPECT_EQ("M       app.qxl\nM       " + kSources + "w_main.srw\nM       " + kSources + "w_orders.srw\n",
+            Svn("status -q"));
   EXPECT_NE(std::string::npos, ReadSource("w_main.srw").find("// mine")) << "resolved with the working text";
 }
 

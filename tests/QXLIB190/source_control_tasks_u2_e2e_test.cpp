@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -253,6 +254,65 @@ TEST_F(RepositoryTasksTest, AConflictingSvnUpdateLeavesTheSourceConflicted) {
       << Svn("status");
   EXPECT_EQ(before, LibraryEntryText(App(), u"w_main.srw"));
 }
+
+// Both sides changed the window's title line; the person writes the line they agree on and resolves: the
+// library takes the resolved source, so that what is committed next holds it.
+class ResolvedConflictTest : public RepositoryTasksTest, public testing::WithParamInterface<Repository> {
+ protected:
+  static std::string WithTitle(std::string text, const std::string& title) {
+    const std::regex line("<<<<<<< [^\n]*\n[\\s\\S]*?>>>>>>> [^\n]*\n|string title = \"[^\"]*\"\r\n");
+    return std::regex_replace(text, line, "string title = \"" + title + "\"\r\n",
+                              std::regex_constants::format_first_only);
+  }
+  void SetTitle(const std::string& title) const {
+    const std::filesystem::path path = HostPath() / "ws" / (kAppSources + "w_main.srw");
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << WithTitle(text, title);
+  }
+};
+
+TEST_P(ResolvedConflictTest, TheLibraryTakesTheResolvedSource) {
+  const bool svn = GetParam() == Repository::Svn;
+  Use(GetParam());
+  StartOther();
+  const std::string source = kAppSources + "w_main.srw";
+  m_other->Write(source, WithTitle(m_other->Read(source), "Their title"));
+  m_other->Send("theirs");
+  SetTitle("My title");
+  if (!svn) Git("commit -q -am mine");
+  if (svn) {
+    // The update brings the conflicted text, which does not compile: Cancel keeps the library's window.
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Compile failure", IDCANCEL);
+    Fetch(u"");
+  } else {
+    Fetch(u"");  // fails on the conflict, before anything is imported
+  }
+  ASSERT_EQ(std::u16string::npos, LibraryEntryText(App(), u"w_main.srw").find(u"Their title"));
+  SetTitle("Our title");
+  const Lines lines = Run(u"", svn ? 1651 : 1652, svn ? u"SVN Resolve" : u"Git Resolve", [&](HWND dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    ASSERT_TRUE(automation::ClickButton(dialog, u"OK"));
+  }, svn ? u"SVN resolve completed." : u"Git resolve completed.");
+  EXPECT_EQ(0u, Count(lines, u"Failed to resolve.")) << testing::PrintToString(lines);
+  const std::u16string entry = LibraryEntryText(App(), u"w_main.srw");
+  EXPECT_NE(std::u16string::npos, entry.find(u"string title = \"Our title\"")) << text::ToUtf8(entry);
+  if (svn) {
+    EXPECT_EQ("M       app.qxl\nM       " + source + "\n", Svn("status -q"));
+  } else {
+    // The library goes with the merge: committed, it holds the resolved window.
+    Git("commit -q -am merged");
+    EXPECT_EQ("", Git("status --porcelain -- app.qxl"));
+    EXPECT_NE("", Git("diff HEAD~1 --stat -- app.qxl"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Painter, ResolvedConflictTest, testing::Values(Repository::Git, Repository::Svn),
+                         [](const testing::TestParamInfo<Repository>& info) {
+                           return std::string(info.param == Repository::Git ? "Git" : "Subversion");
+                         });
 
 // A local change that the incoming one would overwrite ends the workspace's pull before anything is imported;
 // the change stays.

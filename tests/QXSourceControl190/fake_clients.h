@@ -69,6 +69,7 @@ class FakeGitClient final : public IGitClient {
   LONG Pull(LPCWSTR, void*) override { return -1; }
   LONG Revert(LPCWSTR, void*, void*) override { return -1; }
   LONG Resolve(LPCWSTR, void*, void*) override { return -1; }
+  LONG Unstage(const PathList&) override { return -1; }
   LONG Remove(LPCWSTR path, void*, void*) override {
     g_git.deleted.push_back(path);
     return g_git.deleteAnswer;

@@ -263,7 +263,8 @@ TEST_P(GitCommitStopTest, StopsTheRunningStepCommitsNothingAndSaysSo) {
   EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit completed."));
   EXPECT_EQ(0, std::count(texts.begin(), texts.end(), u"Git commit success."));
   EXPECT_EQ("start\n", HeadMessage());
-  EXPECT_EQ("", Tool("cd ws && git diff --cached --name-only HEAD -- b.srw"));
+  EXPECT_EQ(" M b.srw\n", Tool("cd ws && git status --porcelain --untracked-files=no"))
+      << "nothing the add step staged stays staged";
   EXPECT_EQ(1u, m_selections[0].Refs());
 }
 

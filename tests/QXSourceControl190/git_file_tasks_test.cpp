@@ -64,6 +64,8 @@ TEST_F(GitFileTaskTest, ResolveOffersOnlyTheConflictedFilesAndMarksThemResolved)
   ASSERT_NE(std::string::npos, Tool("cd ws && git status --porcelain").find("UU " + kSources + m_source));
   m_fake->notifiedBrowsers.clear();
   m_fake->scannedPaths = {Path(u"ws"), Path(u"ws\\app.qxl"), SourcePath(), Source(m_allSources.back())};
+  // The resolved source still holds the markers: what its import into the library says is not this test's.
+  m_fake->importForReal = false;
   const TaskLines lines = Run(1652, &m_fileSelection);
   EXPECT_EQ(std::vector<std::u16string>{SourcePath()}, m_files);
   EXPECT_EQ((TaskLines{{u"Git resolve", 0},

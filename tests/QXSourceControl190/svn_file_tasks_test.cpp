@@ -111,6 +111,8 @@ TEST_F(SvnFileTaskTest, ResolveOffersTheConflictAfterAnUpdateAndMarksItResolved)
   As("ann", "update -q --accept postpone ws");
   ASSERT_EQ(kStatusConflicted, State().GetFileStatus(Source(m_sources[0]).c_str()));
   m_fake->scannedPaths = {Source("")};
+  // The resolved source still holds the markers: what its import into the library says is not this test's.
+  m_fake->importForReal = false;
   const TaskLines lines = Run(1651, &m_folderSelection);
   EXPECT_EQ((TaskLines{{u"SVN resolve", 0},
                        {u"SVN client is finding files. Please wait...", 1},

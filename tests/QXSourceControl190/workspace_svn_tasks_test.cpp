@@ -118,13 +118,14 @@ TEST_F(SvnWorkspaceTaskTest, WithoutTheLibrariesOnlyTheirSourcesGoUp) {
   EXPECT_NE(std::string::npos, listed.find("sample.qxw"));
 }
 
-// The repository folder already holds another user's work: nothing is committed over it.
+// The repository folder already holds another user's work: nothing is committed over it, and the refusal names
+// the folder.
 TEST_F(SvnWorkspaceTaskTest, AnUploadIntoAFolderThatHoldsFilesIsRefused) {
   Tool("mkdir -p other/ws_objects/app.qxl.src && printf 'newer\\r\\n' > other/ws_objects/app.qxl.src/w_main.srw");
   Svn("import -q -m theirs other " + SvnUrl("sample"));
   const std::string youngest = Tool("svnlook youngest repo");
   const TaskLines upload = Upload();
-  EXPECT_EQ((TaskLines{{u"SVN client error code: A newer version already exists.", 1},
+  EXPECT_EQ((TaskLines{{text::FromUtf8(SvnUrl("sample")) + u" already holds files.", 1},
                        {u"Failed to add files to repository.", 1},
                        {u"Adding to source control completed.", 2}}),
             TaskLines(upload.end() - 3, upload.end()))

@@ -35,6 +35,8 @@ class IGitClient : public INamedObject {
   virtual LONG Revert(LPCWSTR path, void* callback, void* context) = 0;
   virtual LONG Resolve(LPCWSTR path, void* callback, void* context) = 0;
   virtual LONG Remove(LPCWSTR path, void* callback, void* context) = 0;
+  // Takes the files out of what the next commit would take: their index entries back to the last commit's.
+  virtual LONG Unstage(const PathList& files) = 0;
   // 0; 8 invalid URL; 7 user name or password wrong; -1 otherwise.
   virtual LONG TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) = 0;
   // Not offered by the client library: -1.

@@ -31,6 +31,7 @@ using CommitFunc = decltype(&::commit);
 using PushFunc = decltype(&::push);
 using FileProgressFunc = decltype(&::pull);
 using RemoveFunc = decltype(&::git_remove);
+using UnstageFunc = decltype(&::unstage);
 using StatusSelectFunc = decltype(&::status_select);
 using CreateListFunc = decltype(&::CreateStatusListObject);
 using StatusListFunc = decltype(&::status_list);
@@ -174,6 +175,13 @@ LONG CGitClient::Remove(LPCWSTR path, void* callback, void* context) {
   LONG rc = Call<RemoveFunc>("git_remove", m_repository, list.Data(), list.Count(), 0, As<GitFileCallback>(callback),
                              context);
   return rc == 0 ? 0 : -1;
+}
+
+LONG CGitClient::Unstage(const PathList& files) {
+  if (!m_initialised) return kNotInitialised;
+  if (files.empty()) return 0;
+  Utf8PathArray list(files);
+  return Call<UnstageFunc>("unstage", m_repository, list.Data(), list.Count()) == 0 ? 0 : -1;
 }
 
 LONG CGitClient::TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) {

@@ -35,6 +35,7 @@ class CGitClient final : public IGitClient {
   LONG Revert(LPCWSTR path, void* callback, void* context) override;
   LONG Resolve(LPCWSTR path, void* callback, void* context) override;
   LONG Remove(LPCWSTR path, void* callback, void* context) override;
+  LONG Unstage(const PathList& files) override;
   LONG TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) override;
   LONG SetFileStatus(LPCWSTR path, LONG status) override;
   LONG GetFileStatus(LPCWSTR path, LONG* status) override;

@@ -129,7 +129,9 @@ bool CGitCommitTask::CollectCandidates() {
     auto listed = path.size() < kMaxPath - 1 ? listedStatus.find(path) : listedStatus.end();
     const LONG status = listed != listedStatus.end() && state ? state->FileStatusFromClient(listed->second)
                                                               : TaskFileStatus(path);
-    if (status != kStatusUnchanged) m_candidates.push_back(path);
+    if (status == kStatusUnchanged) continue;
+    m_candidates.push_back(path);
+    m_candidateStatus.insert_or_assign(text::ToUpper(path.substr(0, kMaxPath - 1)), status);
   }
   return true;
 }
@@ -138,6 +140,7 @@ void CGitCommitTask::Collect() {
   m_selectedPaths.clear();
   m_sourceFolders.clear();
   m_candidates.clear();
+  m_candidateStatus.clear();
   m_hostPath.clear();
   WriteTaskLine(kFindingFiles);
   const bool whole = CollectCandidates();
@@ -159,16 +162,18 @@ void CGitCommitTask::Commit() {
   for (const auto& chosen : m_chosen) {
     if (IsStopRequested()) break;
     const std::u16string path = chosen.substr(0, kMaxPath - 1);
-    const LONG status = TaskFileStatus(path);
+    const auto known = m_candidateStatus.find(text::ToUpper(path));
+    const LONG status = known != m_candidateStatus.end() ? known->second : TaskFileStatus(path);
     if (status != kStatusDeleted && !IsExistingFile(path) && !IsObjectListFile(path) && IsObjectSourceFile(path)) {
       if (!compiler) compiler.reset(CCompiler::Create());
       if (compiler) ExportSourceFileFromLibrary(path, *compiler);
     }
     if (status == kStatusNew) toAdd.push_back(path);
   }
-  bool addFailed = false;
+  bool addFailed = false, added = false;
   if (!toAdd.empty() && !IsStopRequested()) {
     WriteTaskLine(kAddingFiles);
+    added = true;
     if (m_gitClient->Add(toAdd, reinterpret_cast<void*>(&ReportFileOrStop), this) != 0) {
       if (!IsStopRequested()) {
         WriteGitErrorLine(*m_gitClient);
@@ -189,6 +194,8 @@ void CGitCommitTask::Commit() {
     }
   }
   if (IsStopRequested()) {
+    // A stopped run leaves the index as it found it: what the add step staged is staged no more.
+    if (added) m_gitClient->Unstage(toAdd);
     EndStopped();
   } else {
     CHelper::GetInstance()->NotifyTreeview();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ISourceControl/Workflow/task_common.h"
@@ -37,6 +38,9 @@ class CGitCommitTask final : public CFileDialogTask {
   // The collecting worker's: the user-interface thread may not touch them while it runs.
   std::vector<std::u16string> m_selectedPaths;
   std::vector<std::u16string> m_candidates;
+  // Each candidate's status as the collect found it (by upper-case path), so that the commit step need not
+  // ask for every chosen file again.
+  std::unordered_map<std::u16string, LONG> m_candidateStatus;
   std::vector<std::u16string> m_sourceFolders;
   // What the user chose in the dialog, for the commit step.
   std::vector<std::u16string> m_chosen;

@@ -68,7 +68,8 @@ void CGitResolveTask::Execute(IUnknown* selection, IUnknown* host) {
   if (!Prepare() || StopForOpenPainters(host)) return EndRun(kResolveCompleted);
   if (!Start(kConflictStep, false)) return;
   if (ConfirmGitResolve(host, &m_taskData) == kConfirmed) {
-    if (Start(kResolveStep, false)) return;
+    // The resolve is waited for: the libraries take the resolved sources on this thread.
+    if (Start(kResolveStep, true)) return FinishResolve();
   } else {
     WriteTaskLine(kUserCancelled);
     Cancel(kCollectCancelWait);
@@ -105,21 +106,28 @@ int CGitResolveTask::OnResolveProgress(const char* path, void*) {
 }
 
 void CGitResolveTask::Resolve() {
+  m_resolved = false;
   WriteTaskLine(kResolving);
   m_selectedPaths.clear();
   m_chosen.clear();
   for (auto& path : CheckedPaths())
     if (TaskFileStatus(path) == kStatusConflicted) m_chosen.push_back(std::move(path));
-  bool resolved = true;
+  m_resolved = true;
   for (const auto& path : m_chosen) {
     if (m_gitClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnResolveProgress), this) != 0) {
       WriteGitErrorLine(*m_gitClient);
       WriteTaskFailure(kResolveFailed);
-      resolved = false;
+      m_resolved = false;
       break;
     }
   }
-  if (resolved) CHelper::GetInstance()->NotifyTreeview();
+}
+
+void CGitResolveTask::FinishResolve() {
+  if (m_resolved && !IsStopRequested()) {
+    ImportResolvedSources(m_chosen);
+    CHelper::GetInstance()->NotifyTreeview();
+  }
   EndRun(kResolveCompleted);
   Close();
 }

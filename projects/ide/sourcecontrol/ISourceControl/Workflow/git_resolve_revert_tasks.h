@@ -43,7 +43,12 @@ class CGitResolveTask final : public CGitFileTask {
   LONG CollectStep() const override { return kConflictStep; }
   static int OnResolveProgress(const char* path, void* context);
   void CollectConflicts();
+  // On a worker: marks the chosen files resolved.
   void Resolve();
+  // On the user-interface thread: the resolved sources into their libraries, and the run's end.
+  void FinishResolve();
+
+  bool m_resolved = false;
 };
 
 class CGitRevertTask final : public CGitFileTask {

@@ -92,7 +92,8 @@ void CSvnResolveTask::Execute(IUnknown* selection, IUnknown* host) {
   if (!Prepare() || StopForOpenPainters(host)) return EndRun(kResolveCompleted);
   if (!Start(kConflictStep, false)) return;
   if (ConfirmSvnResolve(host, &m_taskData) == kConfirmed) {
-    if (Start(kResolveStep, false)) return;
+    // The resolve is waited for: the libraries take the resolved sources on this thread.
+    if (Start(kResolveStep, true)) return FinishResolve();
   } else {
     WriteTaskLine(kUserCancelled);
     Cancel(kResolveCancelWait);
@@ -123,20 +124,25 @@ void CSvnResolveTask::CollectConflicts() {
 }
 
 void CSvnResolveTask::Resolve() {
+  m_resolved = false;
   WriteTaskLine(kResolving);
   m_chosen.clear();
   for (auto& path : CheckedPaths())
     if (TaskFileStatus(path) == kStatusConflicted) m_chosen.push_back(std::move(path));
-  bool resolved = true;
+  m_resolved = true;
   for (const auto& path : m_chosen) {
     if (m_svnClient->Resolve(path.c_str(), reinterpret_cast<void*>(&OnSvnNotify), this) != 0) {
       WriteSvnErrorLine(*m_svnClient);
       WriteTaskFailure(kResolveFailed);
-      resolved = false;
+      m_resolved = false;
       break;
     }
   }
-  if (resolved) WriteTaskLine(kResolveSucceeded);
+  if (m_resolved) WriteTaskLine(kResolveSucceeded);
+}
+
+void CSvnResolveTask::FinishResolve() {
+  if (m_resolved && !IsStopRequested()) ImportResolvedSources(m_chosen);
   CHelper::GetInstance()->NotifyTreeview();
   EndRun(kResolveCompleted);
   Close();

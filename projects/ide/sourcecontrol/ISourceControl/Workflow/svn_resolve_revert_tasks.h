@@ -48,7 +48,12 @@ class CSvnResolveTask final : public CSvnFileTask {
  private:
   LONG CollectStep() const override { return kConflictStep; }
   void CollectConflicts();
+  // On a worker: marks the chosen files resolved.
   void Resolve();
+  // On the user-interface thread: the resolved sources into their libraries, and the run's end.
+  void FinishResolve();
+
+  bool m_resolved = false;
 };
 
 class CSvnRevertTask final : public CSvnFileTask {

@@ -159,6 +159,21 @@ LONG CSelectionTask::PutRevertedSourcesBack(bool reopening, bool bare, const std
   return helper->ImportIntoLibrary(m_host, m_selection, folder) ? 1 : 0;
 }
 
+bool CSelectionTask::ImportResolvedSources(const std::vector<std::u16string>& resolved) {
+  bool imported = true;
+  for (const auto& path : resolved) {
+    std::u16string folder = path;
+    if (!IsExistingFile(path) || !IsObjectSourceFile(path) || !ResolveFolderPath(folder) ||
+        GetLibraryOfSourceFile(folder).empty())
+      continue;
+    if (!ImportSourceIntoItsLibrary(m_host, m_selection, path)) {
+      MarkTaskFailure();
+      imported = false;
+    }
+  }
+  return imported;
+}
+
 CFileDialogTask::~CFileDialogTask() { FreeFileStatusTree(m_fileTree); }
 
 void CFileDialogTask::Reset() {

@@ -108,6 +108,9 @@ class CSelectionTask : public CSourceControlTask {
   // folder imported into its library. 1 on success, also when there is nothing to do.
   LONG PutRevertedSourcesBack(bool reopening, bool bare, const std::vector<std::u16string>& paths,
                               const std::vector<std::u16string>& sourceFolders);
+  // After a resolve a library holds neither side of the conflict: each resolved object source is imported and
+  // compiled into its library. A failed import marks the run failed; false then.
+  bool ImportResolvedSources(const std::vector<std::u16string>& resolved);
 
   IUnknown* m_selection = nullptr;  // one reference, passed in with Execute
   IUnknown* m_host = nullptr;

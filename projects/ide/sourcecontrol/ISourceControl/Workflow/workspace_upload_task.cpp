@@ -48,6 +48,8 @@ constexpr char16_t kAdminFolder[] = u"\\.svn";
 // The client library's states of a path that is not under version control and of one scheduled for addition.
 constexpr LONG kClientUnversioned = 2;
 constexpr LONG kClientAdded = 4;
+// The client's answer when the repository folder of the upload already holds files.
+constexpr LONG kSvnFolderOccupied = 160042;
 
 }  // namespace
 
@@ -210,6 +212,10 @@ LONG CWorkspaceUploadTask::ImportSvnWorkspace(const std::u16string& url, const s
       m_uploadStopped = true;
       WriteTaskLine(kUserCancelled);
       TakeBackStoppedImport(*client, folder, paths, hadWorkingCopy);
+    } else if (client->GetLastResult() == kSvnFolderOccupied) {
+      // The refusal names the folder: the client's own text speaks of a newer version.
+      MarkTaskFailure();
+      WriteOutputMessage(url + u"/" + name + u" already holds files.", kOutputProgress);
     } else {
       WriteSvnErrorLine(*client);
     }
