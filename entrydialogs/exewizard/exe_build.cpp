@@ -219,7 +219,9 @@ QX_EXE_API void PL_ExeWizardFinish(ExeWizardState* state, HWND owner) {
                                   30072, full.c_str());
     if (owner) UpdateWindow(owner);
     if (answer != IDYES) return;
-    ShrOpenFile(full.c_str(), &record, OF_DELETE);
+    // An earlier executable stays until the build's new one takes its place, so a failed build keeps it; a
+    // file of another kind, which the build would not replace, goes now.
+    if (ShrLibraryFileKind(full.c_str()) != SHR_FILE_LIBRARY) ShrOpenFile(full.c_str(), &record, OF_DELETE);
   }
 
   WaitCursor wait;

@@ -30,6 +30,7 @@ constexpr UINT kObjectWithoutSource = 30104;
 constexpr UINT kSourceWithoutObject = 30105;
 constexpr UINT kOptimizeFailed = 30264;
 constexpr LONG kFailed = -3;
+constexpr LPCWSTR kTemporaryPrefix = u"QXL";
 constexpr LONG kExported = 1;
 // A batch keeps its pages in memory until it commits: a large library goes in a commit at a time.
 constexpr LONG kEntriesPerCommit = 2048;
@@ -157,19 +158,55 @@ void RemoveFile(const std::u16string& path) {
   ShrOpenFile(path.c_str(), &record, OF_DELETE);
 }
 
-// The rewritten library, made and filled beside the old one; its path stays empty until it exists.
+// The rewritten library's file, made beside the old one and held open while it is written: a file of that
+// kind nobody holds is what a killed optimize left, and goes (RemoveLeftTemporaries).
+class TemporaryLibrary {
+ public:
+  TemporaryLibrary() = default;
+  ~TemporaryLibrary() { Release(); }
+  TemporaryLibrary(const TemporaryLibrary&) = delete;
+  TemporaryLibrary& operator=(const TemporaryLibrary&) = delete;
+
+  // Makes the empty library; false when it cannot be made.
+  bool Create(ShrPool* pool, const std::u16string& folder, const std::u16string& comment) {
+    WCHAR name[MAX_PATH] = {};
+    if (!GetTempFileNameW(folder.c_str(), kTemporaryPrefix, 0, name)) return false;
+    RemoveFile(name);
+    if (ShrLibraryCreate(pool, name, comment.c_str()) != 0) return false;
+    m_path = name;
+    // Deletion denied to others while it is held; what the library itself opens is not hindered.
+    m_hold = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return true;
+  }
+  const std::u16string& Path() const { return m_path; }
+  // Lets go of the file, so that it can be renamed or deleted; its library must be closed by then.
+  void Release() {
+    if (m_hold != INVALID_HANDLE_VALUE) CloseHandle(m_hold);
+    m_hold = INVALID_HANDLE_VALUE;
+  }
+  // Deletes the file; its library must be closed.
+  void Discard(ShrPool* pool) {
+    Release();
+    if (!m_path.empty()) ShrLibraryDelete(pool, m_path.c_str());
+    m_path.clear();
+  }
+
+ private:
+  std::u16string m_path;
+  HANDLE m_hold = INVALID_HANDLE_VALUE;
+};
+
+// The rewritten library, made and filled beside the old one.
 LONG WriteOptimizedLibrary(PainterRecord& painter, HLIBRARY& old, const std::u16string& oldPath,
-                           std::u16string& temporary) {
+                           TemporaryLibrary& temporary) {
   ShrLibraryInfo info{};
   if (ShrLibraryGetInfo(old, &info) != 0) return kFailed;
   std::u16string comment(text::View(info.comment));
   std::vector<BYTE> header(info.headerLength);
   if (!header.empty() && ShrLibraryReadHeaderBlock(old, header.data()) != 0) return kFailed;
-  WCHAR name[MAX_PATH] = {};
-  if (!GetTempFileNameW(FolderOf(oldPath).c_str(), u"QXL", 0, name)) return kFailed;
-  RemoveFile(name);
-  if (LONG created = ShrLibraryCreate(painter.pool, name, comment.c_str()); created != 0) return created;
-  temporary = name;
+  if (!temporary.Create(painter.pool, FolderOf(oldPath), comment)) return kFailed;
+  LPCWSTR name = temporary.Path().c_str();
   if (!header.empty() &&
       ShrLibraryWriteHeaderBlock(painter.pool, name, header.data(), static_cast<DWORD>(header.size())) != 0)
     return kFailed;
@@ -185,38 +222,65 @@ LONG WriteOptimizedLibrary(PainterRecord& painter, HLIBRARY& old, const std::u16
 
 void ShowFailure(HWND owner, UINT id) { PL_UtilMessageBoxId(owner, id, MB_OK | MB_ICONEXCLAMATION); }
 
-// Puts the optimized library in the old one's place: the old file deleted, or renamed to the backup.
+// Puts the optimized library in the old one's place with one rename, so that the path names the old library
+// or the new one at every instant; the old one is first kept as the backup when the painter saves backups.
 LONG SwapLibraries(PainterRecord& painter, HWND owner, LPCWSTR libraryPath, const std::u16string& oldPath,
-                   const std::u16string& temporary) {
-  if (!painter.saveOptimizedBackups) {
-    if (LONG deleted = ShrLibraryDelete(painter.pool, oldPath.c_str()); deleted != 0) {
-      ShowFailure(owner, kOldDeleteFailed);
-      RemoveFile(temporary);
-      return deleted;
-    }
-  } else {
-    std::u16string backup = BackupNameOf(oldPath);
-    bool keepBackup = true;
-    if (FileExists(backup)) {
-      keepBackup = PL_UtilMessageBoxId(owner, kReplaceOldBackup, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-      if (keepBackup)
-        RemoveFile(backup);
-      else
-        ShrLibraryDelete(painter.pool, oldPath.c_str());
-    }
-    if (keepBackup && _wrename(oldPath.c_str(), backup.c_str()) != 0) {
-      ShowFailure(owner, kBackupRenameFailed);
-      RemoveFile(temporary);
-      return kFailed;
-    }
+                   TemporaryLibrary& temporary) {
+  std::u16string backup;
+  if (painter.saveOptimizedBackups) {
+    backup = BackupNameOf(oldPath);
+    if (FileExists(backup) &&
+        PL_UtilMessageBoxId(owner, kReplaceOldBackup, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      backup.clear();
   }
-  int renamed = _wrename(temporary.c_str(), oldPath.c_str());
-  ShrLibraryPathChanged(painter.pool, libraryPath, 1);
-  if (renamed != 0) {
-    ShowFailure(owner, kTemporaryRenameFailed);
+  temporary.Release();
+  int replaced = ShrLibraryReplace(temporary.Path().c_str(), oldPath.c_str(), backup.empty() ? nullptr : backup.c_str());
+  if (replaced == 0) {
+    ShrLibraryPathChanged(painter.pool, libraryPath, 1);
+    return 0;
+  }
+  // Without a backup wanted, the old library is what could not be replaced: the rewritten one goes.
+  if (replaced == SHR_REPLACE_NO_BACKUP || !painter.saveOptimizedBackups) {
+    ShowFailure(owner, replaced == SHR_REPLACE_NO_BACKUP ? kBackupRenameFailed : kOldDeleteFailed);
+    temporary.Discard(painter.pool);
     return kFailed;
   }
-  return 0;
+  ShowFailure(owner, kTemporaryRenameFailed);
+  return kFailed;
+}
+
+// Deletes the temporary libraries killed optimizes left in the folder. One an optimize is writing is held
+// open by it and stays.
+void RemoveLeftTemporaries(const std::u16string& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + u"\\" + kTemporaryPrefix + u"*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + u"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Keeps other writers out of the library from before its listing until after the swap: a change they made
+// meanwhile would reach the old file only. Null, with last error, when another writer keeps it (after the
+// wait) or it cannot be opened for writing; a read-only library needs no hold.
+HLIBRARY HoldAgainstWriters(ShrPool* pool, LPCWSTR libraryPath) {
+  HLIBRARY hold = ShrLibraryOpen(pool, libraryPath, SHR_LIBRARY_WRITE, 0);
+  if (hold && ShrLibraryBeginBatch(hold) != 0) {
+    DWORD error = GetLastError();
+    ShrLibraryClose(hold);
+    SetLastError(error);
+    return nullptr;
+  }
+  return hold;
+}
+
+void ShowRefusal(HWND owner, LPCWSTR libraryPath, DWORD error) {
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
+  std::u16string caption = qxlib::LoadModuleText(qxlib::kLibraryCaption, 64);
+  std::u16string message = text::Format(u"%s is not optimized: %s Old library is still intact.", libraryPath, reason);
+  MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace qxlib::optimizer
@@ -287,15 +351,20 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
   if (!painter || !libraryPath) return optimize_steps::kFailed;
   LONG result = optimize_steps::kFailed;
   std::u16string oldPath = qxlib::FullLibraryPath(libraryPath);
-  std::u16string temporary;
+  HLIBRARY hold = optimize_steps::HoldAgainstWriters(painter->pool, libraryPath);
+  if (!hold && GetLastError() == ERROR_BUSY) {
+    optimize_steps::ShowRefusal(owner, libraryPath, ERROR_BUSY);
+    return optimize_steps::kFailed;
+  }
+  // Holding the library, no optimize of it is under way elsewhere.
+  if (hold && !oldPath.empty()) optimize_steps::RemoveLeftTemporaries(optimize_steps::FolderOf(oldPath));
+  optimize_steps::TemporaryLibrary temporary;
   {
     qxlib::WaitCursor wait;
     HLIBRARY old = ShrLibraryOpen(painter->pool, libraryPath, SHR_LIBRARY_READ, 0);
     if (old && !oldPath.empty()) {
       PL_UtilShowEntryStatus(painter->context, nullptr, optimize_steps::kOptimizingStatus, libraryPath);
-      // The old library is read as one state, its lock taken once rather than per entry; and a change made
-      // meanwhile by another process, which the optimized file would lose, waits instead. Without the
-      // session each read still locks on its own.
+      // The old library is read as one state, its lock taken once rather than per entry.
       ShrLibraryBeginRead(old);
       result = optimize_steps::WriteOptimizedLibrary(*painter, old, oldPath, temporary);
     }
@@ -303,9 +372,13 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
     qxlib::ShowIdeReady(painter->context);
   }
   if (result != 0) {
-    if (!temporary.empty()) ShrLibraryDelete(painter->pool, temporary.c_str());
+    temporary.Discard(painter->pool);
     optimize_steps::ShowFailure(owner, optimize_steps::kOptimizeFailed);
-    return result;
+  } else {
+    result = optimize_steps::SwapLibraries(*painter, owner, libraryPath, oldPath, temporary);
   }
-  return optimize_steps::SwapLibraries(*painter, owner, libraryPath, oldPath, temporary);
+  // Nothing was changed through the hold: it only kept the lock.
+  if (hold) ShrLibraryEndBatch(hold, FALSE);
+  ShrLibraryClose(hold);
+  return result;
 }

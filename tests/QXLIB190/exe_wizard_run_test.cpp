@@ -487,6 +487,63 @@ TEST_F(ExeWizardFinishTest, AFailedBuildIsShownAndTheLibraryListComesBack) {
   EXPECT_FALSE(Has(m_library, u"m_qxstyle_frame.srm")) << "nothing is generated";
 }
 
+TEST_F(ExeWizardFinishTest, AFailedBuildKeepsTheExecutableItWouldReplaceAndSaysWhy) {
+  {
+    testkit::AutomationGuard guard;
+    RunToFinish(false, [](HWND) {}, guard);
+  }
+  const std::u16string exe = Path(u"sales.exe");
+  const std::string built = HostContents("sales.exe");
+  ASSERT_TRUE(Has(exe, u"default.apl")) << "the first build made the executable";
+  struct Case {
+    const char* name;
+    bool readOnly;
+    std::u16string cause;
+  };
+  const Case kCases[] = {
+      {"a read-only executable", true, u"read-only"},
+      {"an ancestor gone from the style library once the build began", false, u"w_qxstyle_frame_ancestor"},
+  };
+  // The ancestor goes when the build shows its first phase, after the compile check and the question.
+  HWND frame = m_host->Frame();
+  static WNDPROC s_frameProc = nullptr;
+  static std::u16string* s_style = nullptr;
+  static bool s_removeAncestor = false;
+  s_style = &m_style;
+  s_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_SETTEXT && s_removeAncestor &&
+            std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)).starts_with(u"Inspecting")) {
+          s_removeAncestor = false;
+          HLIBRARY style = ShrLibraryOpen(nullptr, s_style->c_str(), SHR_LIBRARY_READWRITE, 0);
+          EXPECT_EQ(0, ShrEntryDelete(style, u"w_qxstyle_frame_ancestor.win"));
+          ShrLibraryClose(style);
+        }
+        return CallWindowProcW(s_frameProc, window, message, wParam, lParam);
+      })));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY));
+    s_removeAncestor = !c.readOnly;
+    std::u16string failure;
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"Do you want to reuse", IDNO)
+        .OnMessageBox(u"Replace existing", IDYES)
+        .On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& modal) {
+          failure = modal.text;
+          EXPECT_TRUE(automation::ClickButton(modal.window, u"OK"));
+        });
+    RunToFinish(false, [](HWND) {}, guard);
+    EXPECT_TRUE(HostContents("sales.exe") == built) << "the old executable is there as it was";
+    EXPECT_NE(std::u16string::npos, failure.find(u"The build failed.")) << RunUtf8(failure);
+    EXPECT_NE(std::u16string::npos, failure.find(c.cause)) << RunUtf8(failure);
+    SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_frameProc));
+  for (const auto& file : std::filesystem::directory_iterator(HostPath()))
+    EXPECT_FALSE(file.path().filename().string().starts_with("~")) << "no build file is left aside";
+}
+
 TEST_F(ExeWizardFinishTest, AFailingCompileCheckShowsTheErrorsAndBuildsNothing) {
   WriteSource(u"w_bad.srw", CrLf({u"global type w_bad from w_nowhere", u"end type"}));
   testkit::AutomationGuard guard;

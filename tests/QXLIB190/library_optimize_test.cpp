@@ -3,11 +3,17 @@
 // it names left intact.
 #include <automation.h>
 #include <qxsys190.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <win/text.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entry_test_support.h"
@@ -78,10 +84,42 @@ class LibraryOptimizeTest : public entrytest::EntryFixture {
     return others;
   }
 
+  // Every entry of the library with its data, in name order.
+  std::vector<std::pair<std::u16string, std::u16string>> Contents(const std::u16string& library) {
+    std::vector<std::pair<std::u16string, std::u16string>> contents;
+    for (const std::u16string& name : Entries(library)) contents.emplace_back(name, EntryData(library, name));
+    return contents;
+  }
+
+  // A library of count entries "a_partNNN.bin", written in one commit.
+  void MakeLibraryInOneCommit(const std::u16string& path, int count) {
+    ASSERT_EQ(0, ShrLibraryCreate(m_context.pool, path.c_str(), u"test library"));
+    HLIBRARY library = ShrLibraryOpen(m_context.pool, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    ASSERT_EQ(0, ShrLibraryBeginBatch(library));
+    for (int i = 0; i < count; ++i) {
+      std::u16string name = text::Format(u"a_part%03d.bin", i), data = u"source of " + name;
+      ASSERT_EQ(0, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, u""));
+      ASSERT_GT(ShrEntryWrite(library, data.data(), static_cast<DWORD>(data.size() * sizeof(char16_t))), 0);
+      ASSERT_EQ(0, ShrEntryClose(library));
+    }
+    ASSERT_EQ(0, ShrLibraryEndBatch(library, TRUE));
+    ShrLibraryClose(library);
+  }
+
+  // Runs body in a child process; its result becomes the exit status.
+  static pid_t Spawn(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+  }
+
   paintertest::PainterWindows m_windows;
   HWND m_scratch = nullptr;
   PainterRecord m_painter{};
 };
+
+int g_killAtStep = 0;
 
 TEST_F(LibraryOptimizeTest, EntriesAreMadeFromTheMiddleOfTheSortedNamesOutwards) {
   struct Case {
@@ -269,6 +307,145 @@ TEST_F(LibraryOptimizeTest, ANameTheListCannotTakeFailsBeforeAnythingChanges) {
   EXPECT_NE(0, PL_LibOptimize(&m_painter, m_painter.owner, library.c_str()));
   EXPECT_EQ((std::vector<std::u16string>{u"w_main.srw", u"w_main.win"}), Entries(library));
   EXPECT_EQ(std::vector<std::string>{}, OtherFiles({"app.qxl"}));
+}
+
+TEST_F(LibraryOptimizeTest, AnOptimizeKilledAtEachRenameLeavesTheLibraryOldOrNewAndItsLeftoversGoNextTime) {
+  struct Case {
+    const char* name;
+    LONG backups;
+    int step;  // of the replace: 1 backup made aside, 2 backup named, 3 new library in place
+  };
+  const Case kCases[] = {
+      {"no backup, the library replaced", 0, 3},
+      {"the backup made under a name of its own", 1, 1},
+      {"the backup named", 1, 2},
+      {"the backup named and the library replaced", 1, 3},
+  };
+  std::vector<entrytest::EntrySpec> specs;
+  for (int i = 0; i < 20; ++i) {
+    specs.push_back({text::Format(u"w_obj%d.srw", i), u"source"});
+    specs.push_back({text::Format(u"w_obj%d.win", i), u"compiled"});
+  }
+  int round = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    std::string file = "app" + std::to_string(round) + ".qxl";
+    std::u16string library = MakeLibrary(text::FromUtf8(file), specs);
+    const auto before = Contents(library);
+    m_painter.saveOptimizedBackups = c.backups;
+    g_killAtStep = c.step;
+    pid_t child = Spawn([&] {
+      ShrLibraryWatchReplace(+[](int step) {
+        if (step == g_killAtStep) ::raise(SIGKILL);
+      });
+      PL_LibOptimize(&m_painter, m_painter.owner, library.c_str());
+      return 0;
+    });
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not stopped at the step";
+    EXPECT_EQ(before, Contents(library)) << "the library opens, old or new, with the same entries";
+
+    // The next optimize of the library removes what the killed one left.
+    testkit::AutomationGuard guard;
+    if (c.backups && c.step >= 2) guard.OnMessageBox(u"Old backup file already exists.", IDYES);
+    ASSERT_EQ(0, PL_LibOptimize(&m_painter, m_painter.owner, library.c_str()));
+    EXPECT_EQ(before, Contents(library));
+    std::string backup = "app" + std::to_string(round) + ".bak";
+    std::vector<std::string> known;
+    for (int i = 1; i <= round; ++i) {
+      known.push_back("app" + std::to_string(i) + ".qxl");
+      known.push_back("app" + std::to_string(i) + ".bak");
+    }
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(known));
+    EXPECT_EQ(c.backups != 0, std::filesystem::exists(HostPath() / backup));
+  }
+}
+
+// Another process writes entries, one commit each, as an import does, while the library is optimized: every
+// entry it was told it wrote is in the library afterwards; what it could not write it was told, and stopped;
+// and an optimize that could not hold the library said which one and why.
+TEST_F(LibraryOptimizeTest, AnotherWriterMeanwhileWaitsOrIsToldAndNothingItWroteIsLost) {
+  constexpr int kEntries = 300, kWrites = 60;
+  struct Case {
+    const char* name;
+    bool writerFirst;
+    int delayMs;
+    bool oneHandle;  // the writer keeps one handle for all its writes, else opens the library for each
+  };
+  const Case kCases[] = {
+      {"optimize first, writer at once", false, 0, false},
+      {"optimize first, writer a little later", false, 15, true},
+      {"optimize first, writer later", false, 60, false},
+      {"writer first, optimize at once", true, 0, true},
+      {"writer first, optimize a little later", true, 15, false},
+      {"writer first, optimize later", true, 60, true},
+  };
+  int round = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::u16string library = Path(text::Format(u"app%d.qxl", ++round));
+    ASSERT_NO_FATAL_FAILURE(MakeLibraryInOneCommit(library, kEntries));
+    int results[2] = {-1, -1};
+    ASSERT_EQ(0, ::pipe(results));
+    pid_t writer = Spawn([&] {
+      ::close(results[0]);
+      if (!c.writerFirst) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+      HLIBRARY kept = c.oneHandle ? ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_WRITE, 0) : nullptr;
+      int written = 0;
+      DWORD error = 0;
+      for (; written < kWrites; ++written) {
+        HLIBRARY handle = kept ? kept : ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_WRITE, 0);
+        std::u16string data = text::Format(u"import %d", written);
+        bool stored = handle &&
+                      ShrEntryOpen(handle, text::Format(u"imp%03d.bin", written).c_str(), SHR_ENTRY_WRITE, u"") == 0 &&
+                      ShrEntryWrite(handle, data.data(), static_cast<DWORD>(data.size() * sizeof(char16_t))) > 0 &&
+                      ShrEntryClose(handle) == 0;
+        error = GetLastError();
+        if (handle != kept) ShrLibraryClose(handle);
+        if (!stored) break;
+      }
+      ShrLibraryClose(kept);
+      int report[2] = {written, static_cast<int>(error)};
+      return ::write(results[1], report, sizeof(report)) == sizeof(report) ? 0 : 1;
+    });
+    ::close(results[1]);
+    if (c.writerFirst) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+    std::u16string refusal;
+    LONG optimized = 0;
+    {
+      // A box is shown only when the optimize could not hold the library: it is read and closed.
+      int reader = automation::AddModalHandler([&](const automation::Modal& modal) {
+        refusal = modal.text;
+        return automation::ClickButton(modal.window, u"OK");
+      });
+      optimized = PL_LibOptimize(&m_painter, m_painter.owner, library.c_str());
+      automation::RemoveModalHandler(reader);
+    }
+    int report[2] = {-1, 0};
+    ASSERT_EQ(static_cast<ssize_t>(sizeof(report)), ::read(results[0], report, sizeof(report)));
+    ::close(results[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    const int written = report[0];
+    const auto error = static_cast<DWORD>(report[1]);
+    if (written < kWrites) {
+      EXPECT_TRUE(error == ERROR_BUSY || error == ERROR_FILE_INVALID) << "the writer was told why: " << error;
+    }
+    if (optimized != 0) {
+      EXPECT_NE(std::u16string::npos, refusal.find(u"Another process keeps the library locked"))
+          << text::ToUtf8(refusal);
+    } else {
+      EXPECT_EQ(u"", refusal);
+    }
+    std::vector<std::u16string> names = Entries(library);
+    for (int i = 0; i < written; ++i) {
+      std::u16string name = text::Format(u"imp%03d.bin", i);
+      EXPECT_EQ(text::Format(u"import %d", i), EntryData(library, name)) << "lost: " << text::ToUtf8(name);
+    }
+    EXPECT_EQ(kEntries + written, static_cast<int>(names.size()));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ SHRAPI DWORD ShrLibraryErrorText(DWORD error, LPWSTR buffer, DWORD size) {
     case ERROR_ACCESS_DENIED:
       reason = u"Access to the library is denied.";
       break;
+    case ERROR_FILE_INVALID:
+      reason = u"Another process has put a new file in the library's place meanwhile.";
+      break;
     default: {
       WCHAR system[512];
       DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,

@@ -523,10 +523,8 @@ SHRAPI int ShrLibraryFileKind(LPCWSTR path) {
   if (error || !std::filesystem::exists(status)) return SHR_FILE_MISSING;
   if (!std::filesystem::is_regular_file(status)) return SHR_FILE_NOT_LIBRARY;
   char magic[16] = {};
-  std::FILE* file = std::fopen(host.c_str(), "rb");
-  if (!file) return SHR_FILE_NOT_LIBRARY;
-  const size_t got = std::fread(magic, 1, sizeof(magic), file);
-  std::fclose(file);
+  const int got = shr::ReadFileStart(host, magic, sizeof(magic));
+  if (got < 0) return SHR_FILE_NOT_LIBRARY;
   // An empty file is a library that lost its contents; other text is no library at all.
   if (got == 0) return SHR_FILE_LIBRARY;
   return got == sizeof(magic) && std::memcmp(magic, "SQLite format 3", sizeof(magic)) == 0 ? SHR_FILE_LIBRARY

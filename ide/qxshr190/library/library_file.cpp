@@ -154,11 +154,8 @@ off_t FileSize(const std::string& path) {
 // While a hot journal is there the file may be mid-transaction; the journal puts it right on opening.
 bool HeaderLooksWhole(const std::string& host) {
   unsigned char header[100];
-  FILE* file = std::fopen(host.c_str(), "rb");
-  if (!file) return false;
-  size_t got = std::fread(header, 1, sizeof(header), file);
-  std::fclose(file);
-  if (got != sizeof(header) || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  if (ReadFileStart(host, header, sizeof(header)) != sizeof(header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+    return false;
   uint32_t pageSize = uint32_t{header[16]} << 8 | header[17];
   if (pageSize == 1) pageSize = 65536;
   uint32_t pages = BigEndian32(header + 28);
@@ -353,6 +350,26 @@ bool IsAsciiSpelling(std::string_view stored, std::u16string_view name) {
 
 }  // namespace
 
+int ReadFileStart(const std::string& host, void* buffer, int size) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs) return -1;
+  std::vector<unsigned char> room(static_cast<size_t>(vfs->szOsFile));
+  auto* file = reinterpret_cast<sqlite3_file*>(room.data());
+  int flags = 0;
+  if (vfs->xOpen(vfs, host.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+    if (file->pMethods) file->pMethods->xClose(file);
+    return -1;
+  }
+  sqlite3_int64 length = 0;
+  int got = -1;
+  if (file->pMethods->xFileSize(file, &length) == SQLITE_OK) {
+    got = static_cast<int>(std::min<sqlite3_int64>(length, size));
+    if (got > 0 && file->pMethods->xRead(file, buffer, got, 0) != SQLITE_OK) got = -1;
+  }
+  file->pMethods->xClose(file);
+  return got;
+}
+
 bool IsValidEntryName(std::u16string_view name) {
   if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
   // Every name is checked at each read: a name without control characters and surrogates, as nearly all are,
@@ -443,6 +460,12 @@ bool LibraryFile::IdentityOfPath(std::u16string_view path, std::string& identity
 bool LibraryFile::StillAtItsPath() const {
   struct stat st;
   return ::stat(m_host.c_str(), &st) == 0 && IdentityOf(st) == m_identity;
+}
+
+DWORD LibraryFile::Begun(const sql::Transaction& transaction) const {
+  if (DWORD error = transaction.Error()) return error;
+  // A batch checked its file when it began, and holds the lock since.
+  return m_batch || StillAtItsPath() ? 0 : ERROR_FILE_INVALID;
 }
 
 int LibraryFile::Load(OpenFailure& failure) {
@@ -557,7 +580,7 @@ void LibraryFileCloser::operator()(LibraryFile* file) const {
 DWORD LibraryFile::SetComment(std::u16string_view comment) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   sql::Statement update;
   if (!update.Prepare(m_db, "UPDATE library SET comment = ?1 WHERE id = 1")) return sql::ErrorOf(sqlite3_errcode(m_db));
   update.Bind(1, comment);
@@ -722,7 +745,7 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
                               std::string_view data) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   if (DWORD error = UpsertWithCompanion(m_writer, name, comment, modified, data)) return error;
   return CommitOwn(transaction);
 }
@@ -732,7 +755,7 @@ DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   if (DWORD error = RemoveWithCompanion(m_writer, name)) return error;
   return CommitOwn(transaction);
 }
@@ -750,7 +773,7 @@ DWORD LibraryFile::ReadCarried(std::u16string_view name, bool companionWanted, C
 DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& carried) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   if (DWORD error = UpsertCarried(m_writer, name, carried)) return error;
   return CommitOwn(transaction);
 }
@@ -758,7 +781,7 @@ DWORD LibraryFile::StoreCarried(std::u16string_view name, const CarriedEntry& ca
 DWORD LibraryFile::CopyWithin(std::u16string_view source, std::u16string_view target, bool move) {
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   CarriedEntry carried;
   if (DWORD error = ReadCarried(source, !CompanionName(target).empty(), carried)) return error;
   if (KeyOf(source) == KeyOf(target)) return 0;  // onto itself: nothing to do, and nothing to delete
@@ -793,7 +816,7 @@ DWORD LibraryFile::MoveIntoAttached(std::u16string_view source, std::u16string_v
   if (applicationId != kApplicationId || version < 1 || version > kSchemaVersion) return ERROR_BAD_FORMAT;
   EntryWriter targetWriter("moving_target");
   sql::Transaction transaction(m_db);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   CarriedEntry carried;
   if (DWORD error = ReadCarried(source, !CompanionName(targetName).empty(), carried)) return error;
   if (DWORD error = UpsertCarried(targetWriter, targetName, carried)) return error;
@@ -1011,7 +1034,12 @@ DWORD LibraryFile::BeginBatch() {
   // is freed at every release and makes the heap shrink and grow again once per entry. It only ever undoes
   // one entry; the rollback journal that undoes a killed batch stays in the file.
   sql::Execute(m_db, m_batching.tempInMemory, "PRAGMA temp_store = MEMORY");
-  if (DWORD error = sql::Execute(m_db, m_savepoints.beginImmediate, "BEGIN IMMEDIATE")) {
+  DWORD error = sql::Execute(m_db, m_savepoints.beginImmediate, "BEGIN IMMEDIATE");
+  if (!error && !StillAtItsPath()) {
+    sql::Execute(m_db, m_savepoints.rollback, "ROLLBACK");
+    error = ERROR_FILE_INVALID;
+  }
+  if (error) {
     EndBatchSettings();
     return error;
   }
@@ -1126,7 +1154,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
-  if (DWORD error = transaction.Error()) return error;
+  if (DWORD error = Begun(transaction)) return error;
   auto update = [&](std::u16string_view entry) {
     m_setComment.BindUpper(1, entry);
     m_setComment.Bind(2, comment);

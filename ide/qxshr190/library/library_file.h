@@ -117,7 +117,8 @@ class LibraryFile {
 
   // A batch: one transaction that every change made through this file joins until it ends, each change
   // still whole or absent within it. The write lock is taken at the start and held to the end.
-  // ERROR_INVALID_FUNCTION when a batch is open already, ERROR_ACCESS_DENIED for a read-only file.
+  // ERROR_INVALID_FUNCTION when a batch is open already, ERROR_ACCESS_DENIED for a read-only file,
+  // ERROR_FILE_INVALID when another file has taken this one's path since it was opened.
   DWORD BeginBatch();
   // Commits the batch, or rolls it back; a batch whose commit fails is rolled back. ERROR_INVALID_FUNCTION
   // when none is open.
@@ -160,6 +161,9 @@ class LibraryFile {
   DWORD CommitOwn(sql::Transaction& transaction);
   // ERROR_BUSY while a read of this file holds its own transaction.
   DWORD ChangeRefused() const { return m_readTransaction ? ERROR_BUSY : 0; }
+  // The transaction's error; else, outside a batch, ERROR_FILE_INVALID when another file has taken this one's
+  // path since it was opened (an optimized library put in its place): a change to the old file would be lost.
+  DWORD Begun(const sql::Transaction& transaction) const;
   // The statements that change entries of one schema of the connection: "main", or an attached library.
   struct EntryWriter {
     explicit EntryWriter(std::string schemaName) : schema(std::move(schemaName)) {}
@@ -246,6 +250,12 @@ class LibraryFile {
   bool m_sharesListings = false;
   bool m_listedWhole = false;  // since this open
 };
+
+// Up to size of the file's first bytes: the count read, -1 when it cannot be read. Through SQLite's own file
+// layer: a descriptor of the file closed behind its back would drop every lock this process holds on it (POSIX
+// locks belong to the process, not the descriptor), the write lock a batch keeps included; SQLite defers such
+// a close while it holds locks.
+int ReadFileStart(const std::string& host, void* buffer, int size);
 
 // Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
 bool IsValidEntryName(std::u16string_view name);

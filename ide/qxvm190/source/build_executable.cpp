@@ -10,6 +10,7 @@
 #include "source/build_output.h"
 #include "source/build_progress.h"
 #include "source/class_model.h"
+#include "source/compile_messages.h"
 #include "source/compiled_entry.h"
 
 namespace qxvm {
@@ -79,6 +80,31 @@ class ExecutableSources {
   std::map<std::u16string, HLIBRARY> m_open;
 };
 
+// Leaves why the build failed in the session, for the box that reports the failure: the file or entry at fault
+// and what is wrong with it. Last error is kept for the caller.
+void ReportFailure(VmSessionRecord* session, std::u16string_view file, std::u16string_view entry, DWORD error) {
+  std::u16string reason = u"The file could not be written.";
+  switch (error) {
+    case 0:
+      break;
+    case ERROR_FILE_NOT_FOUND:
+      reason = entry.empty() ? u"The library does not exist." : u"The library holds no such compiled entry.";
+      break;
+    case ERROR_ACCESS_DENIED:
+      reason = u"The file is read-only or cannot be written.";
+      break;
+    case ERROR_FILE_EXISTS:
+      reason = u"A file that is not an executable has this name.";
+      break;
+    default: {
+      WCHAR text[256];
+      if (ShrLibraryErrorText(error, text, 256)) reason = text;
+    }
+  }
+  AddPendingMessage(session, file, entry, 0, reason);
+  SetLastError(error);
+}
+
 }  // namespace
 
 LONG BuildExecutable(VmSessionRecord* session, ExeBuildRecord* record, ShrList* objects, ExeBuildProgress callback) {
@@ -95,29 +121,47 @@ LONG BuildExecutable(VmSessionRecord* session, ExeBuildRecord* record, ShrList* 
   }
   ExecutableContents contents(model);
   for (ShrListNode* node = objects->first; node; node = node->next) {
-    if (!node->data || !contents.AddObject(*static_cast<const ExeBuildObject*>(node->data))) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
+    const auto* object = static_cast<const ExeBuildObject*>(node->data);
+    if (!object || !contents.AddObject(*object)) {
+      ReportFailure(session, object && object->library ? object->library : u"",
+                    object && object->name ? object->name : u"", ERROR_FILE_NOT_FOUND);
       return 0;
     }
   }
 
-  std::unique_ptr<BuildOutput> output = BuildOutput::Create(session->pool, record->executablePath, u"");
-  if (!output) return 0;
+  // The person was asked before an executable there is replaced: it stays until the new one takes its place.
+  const std::u16string executable = record->executablePath;
+  std::unique_ptr<BuildOutput> output = BuildOutput::Create(session->pool, executable, u"", true);
+  if (!output) {
+    ReportFailure(session, executable, {}, GetLastError());
+    return 0;
+  }
   ExecutableSources sources(session->pool);
   std::string bytes;
   for (const ExecutableEntry& entry : contents.Entries()) {
     HLIBRARY library = sources.Get(entry.library);
+    if (!library) {
+      ReportFailure(session, entry.library, {}, GetLastError());
+      return 0;
+    }
     ShrEntryInfo info{};
-    if (!library || ShrEntryGetInfo(library, entry.name.c_str(), &info) != 0 ||
-        !ReadLibraryEntry(library, entry.name.c_str(), &bytes)) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
+    if (ShrEntryGetInfo(library, entry.name.c_str(), &info) != 0 || !ReadLibraryEntry(library, entry.name.c_str(), &bytes)) {
+      DWORD error = GetLastError();
+      ReportFailure(session, entry.library, entry.name, error ? error : ERROR_FILE_NOT_FOUND);
       return 0;
     }
     if (!progress.Report(BuildPhase::Writing, entry.name, entry.library)) return 0;
-    if (!output->Write(entry.name.c_str(), info.comment, bytes)) return 0;
+    if (!output->Write(entry.name.c_str(), info.comment, bytes)) {
+      ReportFailure(session, executable, entry.name, GetLastError());
+      return 0;
+    }
   }
   if (!progress.Report(BuildPhase::Finishing, record->executablePath)) return 0;
-  return output->Commit() ? 1 : 0;
+  if (!output->Commit()) {
+    ReportFailure(session, executable, {}, GetLastError());
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace qxvm

@@ -21,13 +21,21 @@ std::u16string BuildAsideName(const std::u16string& path) {
 
 }  // namespace
 
-std::unique_ptr<BuildOutput> BuildOutput::Create(ShrPool* pool, const std::u16string& path, LPCWSTR comment) {
-  // An output already there is never replaced: whoever asked for the build decides about it first.
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+std::unique_ptr<BuildOutput> BuildOutput::Create(ShrPool* pool, const std::u16string& path, LPCWSTR comment,
+                                                 bool replaceLibrary) {
+  // An output already there is replaced only when it is a library and whoever asked for the build allowed it;
+  // said before the build, not after it.
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  bool replace = attributes != INVALID_FILE_ATTRIBUTES;
+  if (replace && (!replaceLibrary || ShrLibraryFileKind(path.c_str()) != SHR_FILE_LIBRARY)) {
     SetLastError(ERROR_FILE_EXISTS);
     return nullptr;
   }
-  std::unique_ptr<BuildOutput> output(new BuildOutput(path, BuildAsideName(path)));
+  if (replace && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::unique_ptr<BuildOutput> output(new BuildOutput(path, BuildAsideName(path), replace));
   if (ShrLibraryCreate(pool, output->m_aside.c_str(), comment ? comment : u"") != 0) return nullptr;
   output->m_library = ShrLibraryOpen(pool, output->m_aside.c_str(), SHR_LIBRARY_READWRITE, 0);
   // One transaction for every entry: a commit per entry would wait on the disk once per entry.
@@ -59,8 +67,10 @@ bool BuildOutput::Commit() {
   bool whole = ShrLibraryEndBatch(m_library, TRUE) == 0;
   ShrLibraryClose(m_library);
   m_library = nullptr;
-  // MoveFileW fails when the name was taken meanwhile: that file stays as it is.
-  if (!whole || !MoveFileW(m_aside.c_str(), m_path.c_str())) {
+  // Without leave to replace, the move fails when the name was taken meanwhile: that file stays as it is. With
+  // it, one rename puts the new file over the old, which stays whole until then.
+  DWORD flags = MOVEFILE_COPY_ALLOWED | (m_replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!whole || !MoveFileExW(m_aside.c_str(), m_path.c_str(), flags)) {
     Discard();
     return false;
   }

@@ -8,7 +8,9 @@
 // failure, with the Windows error in last error: ERROR_FILE_NOT_FOUND for a missing entry,
 // ERROR_ACCESS_DENIED for a change through a read-only handle, ERROR_BUSY when another process kept the
 // library locked for longer than the wait allows, ERROR_BAD_FORMAT for a file that is not a library,
-// ERROR_INVALID_PARAMETER for a bad name or argument.
+// ERROR_INVALID_PARAMETER for a bad name or argument, ERROR_FILE_INVALID for a change through a handle whose
+// file another file has replaced at its path since it was opened (ShrLibraryReplace): the change would reach
+// a file no one opens any more, so it is refused and the handle must be opened again.
 //
 // A query, pipeline or project source ("<object>.srq", ".srp", ".srj", the suffix without regard to case)
 // compiles to its own text, so the library keeps that compiled entry ("<object>.qry", ".pip", ".jjj") in step
@@ -89,7 +91,7 @@ typedef int (*ShrListEntriesExCallback)(const ShrEntryListRecordEx* record, void
 SHRAPI HLIBRARY ShrLibraryOpen(ShrPool* pool, LPCWSTR path, int mode, DWORD reserved);
 // Says in one sentence why a library could not be opened or read, for the last error a library function
 // left (ERROR_BAD_FORMAT: damaged or not a library; ERROR_BUSY: locked by another process; a missing file;
-// ERROR_ACCESS_DENIED), others as the system words them. The length written; 0 when the buffer is too small
+// ERROR_ACCESS_DENIED; ERROR_FILE_INVALID: replaced meanwhile), others as the system words them. The length written; 0 when the buffer is too small
 // (ERROR_INSUFFICIENT_BUFFER).
 SHRAPI DWORD ShrLibraryErrorText(DWORD error, LPWSTR buffer, DWORD size);
 // Commits an entry left open for writing (unless one of its writes failed, or a batch is open: the batch
@@ -261,6 +263,17 @@ SHRAPI int ShrLibraryWriteHeaderBlock(ShrPool* pool, LPCWSTR path, const void* b
 // Told that the file of a library path was replaced (an optimized library renamed into place). Handles open
 // on the path read the new file from their next operation on, so nothing is kept to forget: 0.
 SHRAPI int ShrLibraryPathChanged(ShrPool* pool, LPCWSTR path, LONG replaced);
+// Puts the library file at newPath in the place of the one at path with a single rename, so that the path
+// names the old file or the new one at every instant, also when the process dies meanwhile. With a backup
+// path, the old file first takes that name as well (a second link to it, or a copy where links cannot be
+// made), replacing any file there only once the new backup is whole. 0 on success; SHR_REPLACE_NO_BACKUP
+// when the backup could not be made (nothing was changed); -1 when the new file could not take the path (the
+// old one stays, and newPath too). Last error says why: ERROR_ACCESS_DENIED for a read-only library.
+#define SHR_REPLACE_NO_BACKUP (-2)
+SHRAPI int ShrLibraryReplace(LPCWSTR newPath, LPCWSTR path, LPCWSTR backupPath);
+// For tests: called with 1 once the backup is made under a name of its own, 2 once it has its name, 3 once the
+// new file has the path, so that a test can end the process at each step. Null stops the calls.
+SHRAPI void ShrLibraryWatchReplace(void (*watch)(int step));
 // Puts the files a resource file lists into a runtime library (any library file) as entries, all or none.
 // The resource file is text in one of the export encodings with one file name a line; blank lines are
 // skipped, a name listed twice (without regard to case) goes in once, and a relative name is found beside
