@@ -8,6 +8,8 @@
 #include <win/text.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "entrydialogs/messages/entry_messages.h"
 #include "entrydialogs/search/library_search.h"
@@ -28,8 +30,6 @@ constexpr UINT kSearchWindowText = 30629;
 constexpr UINT kSearchLibraryHeader = 30627;
 constexpr UINT kSearchTargetHeader = 30626;
 constexpr UINT kSearchObjectHeader = 30628;
-constexpr UINT kSearchSummaryMany = 10088;
-constexpr UINT kSearchSummaryOne = 10089;
 constexpr UINT kSearchNotFound = 30266;
 constexpr UINT kSearchTooMany = 30714;
 constexpr UINT kSearchHelpTopic = 90;
@@ -127,15 +127,35 @@ void WriteSearchOutput(HWND dialog, LibrarySearchState* state, LPWSTR names) {
   ShrHeapFree(state->pool, names);
   // An empty header still marks the tab as the search's own, so its lines stay once the output ends.
   window->AddTab(windowName.c_str(), header.c_str());
-  const UINT summaryId = state->matchCount == 1 ? kSearchSummaryOne : kSearchSummaryMany;
-  std::u16string summary = text::Format(SearchModuleText(summaryId).c_str(), static_cast<unsigned>(state->matchCount), typed);
+  std::u16string summary = text::Format(SearchModuleText(qxlib::MatchCountHeadingOf(state)).c_str(),
+                                        static_cast<unsigned>(state->matchCount), typed);
   window->StartTab(windowName.c_str(), summary.c_str());
+  if (state->unread) {
+    const std::u16string unreadLine = SearchModuleText(qxlib::kUnreadLine);
+    for (ShrListNode* node = state->unread->first; node; node = node->next)
+      window->WriteLocatedLine(text::Format(unreadLine.c_str(), static_cast<LPCWSTR>(node->data)).c_str(), nullptr,
+                               context);
+  }
   if (state->results && state->results->first) {
     EndDialog(dialog, 1);
     qxlib::WriteSearchResultsToOutput(state, window.Get());
   }
   window->EndOutput();
   window->CloseAddedTab();
+}
+
+// One message names what the search could not read; the output window or the match list has each of them.
+void ShowUnread(HWND dialog, LibrarySearchState* state) {
+  constexpr size_t kNamedInMessage = 10;
+  if (!state->unread || !state->unread->first) return;
+  std::u16string names;
+  size_t count = 0;
+  for (ShrListNode* node = state->unread->first; node; node = node->next, ++count)
+    if (count < kNamedInMessage) names += (names.empty() ? u"" : u"\n") + std::u16string(static_cast<LPCWSTR>(node->data));
+  if (count > kNamedInMessage) names += text::Format(u"\n(%u more)", static_cast<unsigned>(count - kNamedInMessage));
+  const std::u16string caption = qxlib::ParentCaptionOf(state->painterWindow);
+  SysMessageBoxRes(state->context, IsWindow(dialog) ? dialog : state->painterWindow, caption.c_str(),
+                   MB_OK | MB_ICONERROR, qxlib::ModuleInstance(), qxlib::kUnreadMessage, names.c_str());
 }
 
 // The edition without the output window lists the matches in "Matching Library Entries".
@@ -170,6 +190,7 @@ void OnSearchOk(HWND dialog, LibrarySearchState* state) {
   auto* painter = static_cast<CPL_LibraryPainter*>(state->searchPainter);
   ShrList* local = nullptr;
   LPWSTR names = nullptr;
+  std::vector<std::u16string> unlisted;
   {
     qxlib::WaitCursorScope wait;
     ReadSearchOptions(dialog, state);
@@ -191,9 +212,17 @@ void OnSearchOk(HWND dialog, LibrarySearchState* state) {
                                            : painter->Services();
       qxlib::ItemUtilities utilities(painter->Context(), services);
       if (state->libraryFilter) utilities.SetCurrentLibrary(state->libraryFilter);
-      utilities.CollectEntryRecords(local, state->selection);
+      utilities.CollectEntryRecords(local, state->selection, &unlisted);
     }
     PL_UtilSearchLibraries(state);
+    // The libraries that could not be listed whole come first: their entries were never in the selection.
+    ShrList* unreadEntries = std::exchange(state->unread, nullptr);
+    for (const std::u16string& problem : unlisted) qxlib::AddUnreadText(state, problem);
+    for (ShrListNode* node = unreadEntries ? unreadEntries->first : nullptr; node; node = node->next)
+      qxlib::AddUnreadText(state, static_cast<LPCWSTR>(node->data));
+    std::swap(state->unread, unreadEntries);
+    qxlib::FreeUnreadTexts(state);
+    state->unread = unreadEntries;
     FreeSearchRecords(painter, local);
     // The list of matches and the next dialog show the text as typed.
     ShrHeapFree(state->pool, state->pattern);
@@ -209,9 +238,11 @@ void OnSearchOk(HWND dialog, LibrarySearchState* state) {
   }
   if (state->context && (state->context->ContextFlags & kContextFullMask)) {
     WriteSearchOutput(dialog, state, names);
+    ShowUnread(dialog, state);
     return;
   }
   ShrHeapFree(state->pool, names);
+  ShowUnread(dialog, state);
   ShowSearchMatches(dialog, state);
 }
 
@@ -273,6 +304,7 @@ namespace qxlib {
 void ReleaseSearchState(LibrarySearchState* state) {
   if (!state) return;
   ReleaseSearchFilter(state);
+  FreeUnreadTexts(state);
   ShrHeapFree(state->pool, state->pattern);
   state->pattern = nullptr;
   if (state->homeContext && state->context != state->homeContext) {

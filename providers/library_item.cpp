@@ -1,6 +1,7 @@
 // library_item.cpp - the library file item.
 #include "providers/library_item.h"
 
+#include <map>
 #include <string>
 
 #include "framework/browser/painter_service.h"
@@ -56,6 +57,18 @@ bool Shows(KindGate gate, DWORD flags) {
   return false;
 }
 
+// The state word each library file was last found in, by its path in upper case: the tree's item and a list's
+// row of one file are items of their own, and only one of them may have looked.
+std::map<std::u16string, std::u16string>& KnownProblems() {
+  static std::map<std::u16string, std::u16string> problems;
+  return problems;
+}
+
+const std::u16string* KnownProblemOf(const std::u16string& path) {
+  auto found = KnownProblems().find(text::ToUpper(path));
+  return found == KnownProblems().end() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 CUB_Library::CUB_Library(IQX_ServiceContainer* services, IStringObject* url, IStringObject* comment,
@@ -85,6 +98,10 @@ CUB_Library::CUB_Library(IQX_ServiceContainer* services, IStringObject* url, ISt
   if (ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY) {
     m_plainLabel = m_label.GetText() ? m_label.GetText() : u"";
     m_label.Assign(text::Format(u"%s (not a library)", m_plainLabel.c_str()).c_str());
+  } else if (const std::u16string* state = KnownProblemOf(path)) {
+    // Another item of the same file found it damaged: a list row says what the tree line says.
+    m_plainLabel = m_label.GetText() ? m_label.GetText() : u"";
+    m_label.Assign(text::Format(u"%s (%s)", m_plainLabel.c_str(), state->c_str()).c_str());
   }
   m_counted = true;
   if (++g_libraryItems == 1) {
@@ -112,35 +129,53 @@ HRESULT CUB_Library::GetProperty(IStringObject* name, IStringObject** value) {
     *value = m_comment.Get();
     return S_OK;
   }
+  if (value && wanted && text::View(wanted) == u"Problem") {
+    if (m_problem.empty()) return E_FAIL;
+    StringObjectPtr problem(m_problem.c_str());
+    if (!problem) return E_OUTOFMEMORY;
+    problem.Get()->AddRef();
+    *value = problem.Get();
+    return S_OK;
+  }
   return CUB_ObjectItem::GetProperty(name, value);
 }
 
-DWORD CUB_Library::CheckLibrary(bool* incomplete) {
-  *incomplete = false;
+DWORD CUB_Library::CheckLibrary(LibraryCheck* found) {
+  *found = LibraryCheck::kWhole;
   const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
   // Shared: the kind nodes list the library again at once, each through a handle of its own.
   HLIBRARY library = ShrLibraryOpen(context ? context->pool : nullptr, path.c_str(),
                                     SHR_LIBRARY_READ | SHR_LIBRARY_SHARED_LISTING, 0);
-  if (!library) return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+  if (!library) {
+    *found = LibraryCheck::kUnopened;
+    return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+  }
   DWORD count = 0;
   DWORD error = 0;
   if (ShrLibraryMatchEntries(library, u"^.*$", &count) < 0) {
     error = GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
-    *incomplete = true;
+    *found = LibraryCheck::kListedInPart;
+  } else if (ShrLibraryCheckData(library) < 0) {
+    // It lists whole, but what its entries hold cannot be read.
+    error = GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
+    *found = LibraryCheck::kDataUnreadable;
   }
   ShrLibraryClose(library);
   return error;
 }
 
-void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
+void CUB_Library::ShowProblem(DWORD error, LibraryCheck found) {
   if (m_plainLabel.empty() && m_label.GetText()) m_plainLabel = m_label.GetText();
+  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
   if (!error) {
     m_label.Assign(m_plainLabel.c_str());
     m_shownError = 0;
+    m_problem.clear();
+    KnownProblems().erase(text::ToUpper(path));
     return;
   }
-  const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
+  const bool incomplete = found == LibraryCheck::kListedInPart;
   const bool notLibrary = error == ERROR_BAD_FORMAT && ShrLibraryFileKind(path.c_str()) == SHR_FILE_NOT_LIBRARY;
   const char16_t* state = incomplete                  ? u"incomplete"
                           : notLibrary                ? u"not a library"
@@ -149,13 +184,16 @@ void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
                           : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? u"missing"
                                                                                            : u"unreadable";
   m_label.Assign(text::Format(u"%s (%s)", m_plainLabel.c_str(), state).c_str());
-  if (m_shownError == error) return;
-  m_shownError = error;
+  KnownProblems()[text::ToUpper(path)] = state;
   WCHAR reason[256];
   if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
-  const std::u16string message =
-      incomplete ? text::Format(u"%s: only part of the library could be listed. %s", path.c_str(), reason)
-                 : text::Format(u"%s: %s", path.c_str(), reason);
+  m_problem = incomplete ? text::Format(u"%s: only part of the library could be listed. %s", path.c_str(), reason)
+              : found == LibraryCheck::kDataUnreadable
+                  ? text::Format(u"%s: the entries' data cannot be read. %s", path.c_str(), reason)
+                  : text::Format(u"%s: %s", path.c_str(), reason);
+  if (m_shownError == error) return;
+  m_shownError = error;
+  const std::u16string& message = m_problem;
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
   HWND owner = context ? (context->dialogParent ? context->dialogParent : context->frameWindow) : nullptr;
   StringObjectPtr caption = qxlib::LoadText(qxlib::kTextLibraryCaption);
@@ -165,11 +203,12 @@ void CUB_Library::ShowProblem(DWORD error, bool incomplete) {
 HRESULT CUB_Library::GetChildren(IEnumObjects** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  bool incomplete = false;
-  const DWORD error = CheckLibrary(&incomplete);
-  ShowProblem(error, incomplete);
-  // A library that does not open has no nodes to show; one that lists in part shows what it can.
-  if (error && !incomplete) return HRESULT_FROM_WIN32(error);
+  LibraryCheck found = LibraryCheck::kWhole;
+  const DWORD error = CheckLibrary(&found);
+  ShowProblem(error, found);
+  // A library that does not open has no nodes to show; one that lists in part, or whose entries' data cannot
+  // be read, shows what it can list.
+  if (error && found == LibraryCheck::kUnopened) return HRESULT_FROM_WIN32(error);
   const DWORD flags = qxlib::ContextFlagsOf(m_services.Get());
   ListObjectPtr list;
   InterfacePtr<IUB_ProviderItem> parent;

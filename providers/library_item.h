@@ -14,7 +14,8 @@ class CUB_Library : public CUB_ObjectItem {
 
   HRESULT GetChildren(IEnumObjects** out) override;
   HRESULT GetCommands(IEnumObjects** out) override;
-  // "Comment", then the base's.
+  // "Comment"; "Problem", the message of what the last look at the library found wrong (none when it read
+  // whole); then the base's.
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
 
   // Live library items, and how many times their images were fetched.
@@ -26,13 +27,16 @@ class CUB_Library : public CUB_ObjectItem {
 
  private:
   HRESULT BuildCommands(ListObjectPtr& list);
-  // Opens and lists the library once before its nodes are made: a library that does not open, or stops
-  // listing part-way, says so in its label and in a message. The error; 0 when it listed whole.
-  DWORD CheckLibrary(bool* incomplete);
-  void ShowProblem(DWORD error, bool incomplete);
+  enum class LibraryCheck { kWhole, kUnopened, kListedInPart, kDataUnreadable };
+  // Opens and lists the library once before its nodes are made, and reads the pages of its entries' data: a
+  // library that does not open, stops listing part-way or whose data cannot be read says so in its label and
+  // in a message. The error; 0 when it read whole.
+  DWORD CheckLibrary(LibraryCheck* found);
+  void ShowProblem(DWORD error, LibraryCheck found);
 
   StringObjectPtr m_comment;
   std::u16string m_plainLabel;
+  std::u16string m_problem;  // the message of the last look's problem; empty when it read whole
   DWORD m_shownError = 0;  // the problem last shown in a message, so that one is not shown twice
   bool m_counted = false;
 };

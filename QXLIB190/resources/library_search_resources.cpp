@@ -11,6 +11,10 @@ void RegisterLibrarySearchResources(HINSTANCE instance) {
       {
           {10088, u"%u Matches Found On \"%s\":"},
           {10089, u"%u Match Found On \"%s\":"},
+          {30742, u"%u Matches Found On \"%s\" (incomplete: not everything could be read):"},
+          {30743, u"%u Match Found On \"%s\" (incomplete: not everything could be read):"},
+          {30744, u"Not searched: %s"},
+          {30745, u"The search could not read everything it was to search, so its count is incomplete:\n%s"},
           {30109, u"Searching %s"},
           {30110, u"Entry Name: %s(%s)"},
           {30111, u"  Control/Function: %s"},

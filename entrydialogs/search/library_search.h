@@ -100,6 +100,15 @@ inline constexpr UINT kSearchMatchesDialog = 8119;
 // The IDE's own status text, shown again when a search or an output is over.
 inline constexpr UINT kIdeStatusReady = 150;
 inline constexpr int kMatchesHeading = 10088;
+// The match count's headings: "%u Matches Found On "%s":", "%u Match Found On "%s":", and their forms for a
+// search that could not read all it was to search.
+inline constexpr UINT kCompleteHeadingMany = 10088;
+inline constexpr UINT kCompleteHeadingOne = 10089;
+inline constexpr UINT kIncompleteHeadingMany = 30742;
+inline constexpr UINT kIncompleteHeadingOne = 30743;
+// "Not searched: %s", a line for each library or entry that could not be read, and the message naming them.
+inline constexpr UINT kUnreadLine = 30744;
+inline constexpr UINT kUnreadMessage = 30745;
 inline constexpr int kMatchesList = 10058;
 inline constexpr int kPrintMatchesButton = 10086;
 inline constexpr int kCopyMatchesButton = 10087;
@@ -116,5 +125,10 @@ std::u16string SourceEntryName(std::u16string_view entryName);
 bool PrepareSearchPattern(LibrarySearchState* state);
 // The options a first search starts from: every Display and Search In box checked, the case ignored.
 void SetDefaultSearchOptions(LibrarySearchState* state);
+// Adds a text naming what the search could not read to the state's unread list; frees the list.
+void AddUnreadText(LibrarySearchState* state, std::u16string_view text);
+void FreeUnreadTexts(LibrarySearchState* state);
+// The heading of a match count: "%u Matches Found On "%s":", or its incomplete form while anything went unread.
+UINT MatchCountHeadingOf(const LibrarySearchState* state);
 
 }  // namespace qxlib

@@ -52,6 +52,8 @@ struct LibrarySearchState {
   LibEntryRecord* currentLibrary;  // the library whose entries are being listed
   ShrList* selection;      // LibEntryRecords to search; each links to its library's record (key: the path)
   ShrList* results;        // ResultListRecords, one per entry with matches
+  ShrList* unread;         // texts naming each library or entry the search could not read, with the reason:
+                           // while there is one, the match count is incomplete
 
   // The painter's Search commands: kept from one search to the next, as the pattern is (as the user typed
   // it once a search of the painter is over).

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr UINT kHeadingMany = 10088;
-constexpr UINT kHeadingOne = 10089;
 constexpr UINT kEntryNameLine = 30110;
 constexpr UINT kControlLine = 30111;
 constexpr UINT kEventLine = 30112;
@@ -186,7 +184,7 @@ QX_SEARCH_EXPORT void PL_UtilShowSearchMatches(LibrarySearchState* state, HWND d
   if (initialise) SysInitDialog(state->context, dialog);
   auto* buffer = static_cast<LPWSTR>(ShrHeapAlloc(state->pool, qxlib::kMatchRowChars * sizeof(WCHAR), 0));
   if (!buffer) return;
-  std::u16string heading = SearchModuleText(state->matchCount == 1 ? kHeadingOne : kHeadingMany);
+  std::u16string heading = SearchModuleText(qxlib::MatchCountHeadingOf(state));
   SetDlgItemTextW(dialog, qxlib::kMatchesHeading,
                   text::Format(heading.c_str(), static_cast<unsigned>(state->matchCount),
                                state->pattern ? state->pattern : u"")

@@ -24,19 +24,35 @@ void FillSearchShiftTable(LibrarySearchState* state) {
   for (LONG i = 0; i < m; ++i) state->shiftTable[state->pattern[i] & 0xFF] = m - i;
 }
 
-// The entry's source text, read whole and terminated; empty when the entry cannot be read.
-bool ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std::u16string& text, LONG& bytes) {
+DWORD LastErrorOr(DWORD fallback) {
+  DWORD error = GetLastError();
+  return error ? error : fallback;
+}
+
+// The entry's source text, read whole and terminated; 0, or the error that kept it from being read.
+DWORD ReadSearchedSource(HLIBRARY library, const std::u16string& sourceName, std::u16string& text, LONG& bytes) {
   ShrEntryHeader header{};
-  if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return false;
-  bool read = false;
+  if (ShrEntryOpen(library, sourceName.c_str(), SHR_ENTRY_READ, nullptr) != 0) return LastErrorOr(ERROR_READ_FAULT);
+  DWORD error = 0;
   if (ShrEntryReadInfo(library, sourceName.c_str(), &header) == 0) {
     DWORD even = header.size & ~1u;
     text.assign(even / sizeof(char16_t), u'\0');
-    read = even == 0 || ShrEntryRead(library, text.data(), even) >= 0;
+    if (even != 0 && ShrEntryRead(library, text.data(), even) < 0) error = LastErrorOr(ERROR_READ_FAULT);
     bytes = static_cast<LONG>(header.size);
+  } else {
+    error = LastErrorOr(ERROR_READ_FAULT);
   }
   ShrEntryClose(library);
-  return read;
+  return error;
+}
+
+// "C:\apps\shared.qxl: The library file is damaged." or, for an entry, "C:\apps\shared.qxl(w_main.srw): ...".
+void AddUnread(LibrarySearchState* state, LPCWSTR libraryPath, const std::u16string* entry, DWORD error) {
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
+  std::u16string named = libraryPath;
+  if (entry) named += u"(" + *entry + u")";
+  qxlib::AddUnreadText(state, text::Format(u"%s: %s", named.c_str(), reason));
 }
 
 // The library of the entries searched last: the entries of one library come one after the other, and opening
@@ -54,8 +70,10 @@ class SearchedLibrary {
   SearchedLibrary& operator=(const SearchedLibrary&) = delete;
   ~SearchedLibrary() { Close(); }
 
-  // Null when the library cannot be opened; the next entry tries again.
-  HLIBRARY Open(ShrPool* pool, LPCWSTR path) {
+  // Null when the library cannot be opened, with *error set the first time: the library's next entries do
+  // not try again, so that a locked library is waited for once and named once.
+  HLIBRARY Open(ShrPool* pool, LPCWSTR path, DWORD* error) {
+    *error = 0;
     if (m_handle && m_path == path) {
       if (m_reading && std::chrono::steady_clock::now() - m_readSince >= kReadSlice) {
         EndRead();
@@ -63,12 +81,14 @@ class SearchedLibrary {
       }
       return m_handle;
     }
+    if (!m_handle && !m_path.empty() && m_path == path) return nullptr;
     Close();
+    m_path = path;
     m_handle = ShrLibraryOpen(pool, path, SHR_LIBRARY_READ, 0);
-    if (m_handle) {
-      m_path = path;
+    if (m_handle)
       BeginRead();
-    }
+    else
+      *error = LastErrorOr(ERROR_GEN_FAILURE);
     return m_handle;
   }
 
@@ -102,18 +122,25 @@ void SearchSelectedEntry(LibrarySearchState* state, LibEntryRecord* entry, Searc
   LPCWSTR libraryPath = entry->link ? entry->link->key : nullptr;
   if (!libraryPath || !entry->name) return;
   PL_UtilShowEntryStatus(state->context, entry, kSearchingStatus, libraryPath);
-  HLIBRARY library = libraries.Open(state->pool, libraryPath);
-  if (!library) return;
+  DWORD error = 0;
+  HLIBRARY library = libraries.Open(state->pool, libraryPath, &error);
+  if (!library) {
+    // What is not searched is named: a count without it would pass for the whole answer.
+    if (error) AddUnread(state, libraryPath, nullptr, error);
+    return;
+  }
   std::u16string sourceName = qxlib::SourceEntryName(entry->name);
   std::u16string text;
   LONG bytes = 0;
-  if (ReadSearchedSource(library, sourceName, text, bytes)) {
-    if (IsSearchPlainTextKind(entry->kindCode)) {
-      std::u16string object = sourceName.substr(0, sourceName.rfind(u'.'));
-      SearchPlainText(state, libraryPath, object.c_str(), text.c_str(), entry->kindCode, entry->entryText);
-    } else {
-      SearchEntrySource(state, libraryPath, entry->kindCode, entry->name, text.c_str(), bytes + 1, entry->entryText);
-    }
+  if (DWORD readError = ReadSearchedSource(library, sourceName, text, bytes)) {
+    AddUnread(state, libraryPath, &sourceName, readError);
+    return;
+  }
+  if (IsSearchPlainTextKind(entry->kindCode)) {
+    std::u16string object = sourceName.substr(0, sourceName.rfind(u'.'));
+    SearchPlainText(state, libraryPath, object.c_str(), text.c_str(), entry->kindCode, entry->entryText);
+  } else {
+    SearchEntrySource(state, libraryPath, entry->kindCode, entry->name, text.c_str(), bytes + 1, entry->entryText);
   }
 }
 
@@ -133,6 +160,25 @@ std::u16string SourceEntryName(std::u16string_view entryName) {
     source[3] = 0;
   }
   return std::u16string(object) + u"." + source;
+}
+
+void AddUnreadText(LibrarySearchState* state, std::u16string_view text) {
+  if (!state->unread && !(state->unread = ShrListCreate(state->pool, 0))) return;
+  std::u16string copy(text);
+  if (LPWSTR kept = ShrHeapStrDup(state->pool, copy.c_str(), 0)) ShrListAppend(state->unread, kept);
+}
+
+void FreeUnreadTexts(LibrarySearchState* state) {
+  if (!state || !state->unread) return;
+  for (ShrListNode* node = state->unread->first; node; node = node->next) ShrHeapFree(state->pool, node->data);
+  ShrListDestroy(state->unread);
+  state->unread = nullptr;
+}
+
+UINT MatchCountHeadingOf(const LibrarySearchState* state) {
+  const bool incomplete = state->unread && state->unread->first;
+  if (state->matchCount == 1) return incomplete ? kIncompleteHeadingOne : kCompleteHeadingOne;
+  return incomplete ? kIncompleteHeadingMany : kCompleteHeadingMany;
 }
 
 void SetDefaultSearchOptions(LibrarySearchState* state) {
@@ -161,6 +207,7 @@ QX_SEARCH_EXPORT void PL_UtilSearchLibraries(LibrarySearchState* state) {
   if (!state || !qxlib::PrepareSearchPattern(state)) return;
   state->matchCount = 0;
   PL_UtilFreeSearchResults(state);
+  qxlib::FreeUnreadTexts(state);
   state->results = ShrListCreate(state->pool, 0);
   state->stopFlag = 0;
   if (state->selection) {

@@ -200,7 +200,7 @@ HRESULT ItemUtilities::BuildEntrySourcePath(IUnknown* item, LPWSTR path, LPWSTR 
   return S_OK;
 }
 
-void ItemUtilities::CollectEntryRecords(ShrList* first, ShrList* second) {
+void ItemUtilities::CollectEntryRecords(ShrList* first, ShrList* second, std::vector<std::u16string>* problems) {
   if (!FP_CreateLibraryListExpansions) return;
   StringObjectPtr url(kComputerFactoryUrl);
   InterfacePtr<IUB_ProviderItem> libraries;
@@ -228,6 +228,10 @@ void ItemUtilities::CollectEntryRecords(ShrList* first, ShrList* second) {
       });
       return true;
     });
+    // The library looked at itself as it was entered: locked, damaged or listed in part, it says so.
+    StringObjectPtr problem;
+    if (problems && GetItemProperty(library, StringObjectPtr(u"Problem"), problem) && problem.GetText())
+      problems->emplace_back(problem.GetText());
     return true;
   });
 }

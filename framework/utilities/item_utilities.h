@@ -11,6 +11,7 @@
 #include <qxsys190/context.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
@@ -54,8 +55,9 @@ class ItemUtilities {
   // with the same library path, and the item's URL rewritten as an open request.
   void ItemToEntryRecord(IUnknown* item, LibEntryRecord* record);
   // Every entry under the libraries of the current library list, each as one record appended to both lists
-  // (the same record twice); the caller frees the records once.
-  void CollectEntryRecords(ShrList* first, ShrList* second);
+  // (the same record twice); the caller frees the records once. A library that could not be listed whole
+  // adds the message of what was wrong to problems, when given.
+  void CollectEntryRecords(ShrList* first, ShrList* second, std::vector<std::u16string>* problems = nullptr);
 
   // Each answers 1 or 0; an optional out gets the object found with one reference, else stays null.
   // A "Workspaces" item whose path is the open workspace's file.

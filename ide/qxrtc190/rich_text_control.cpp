@@ -26,8 +26,8 @@ struct RichTextState {
   mutable std::string sourceBytes;
   mutable bool sourceRead = false;
   // Read out of the document when first asked: a document of megabytes is often shown, exported and closed
-  // without anyone reading its text.
-  mutable std::u16string plain;
+  // without anyone reading its text. The runs keep how each part of it is shown, for a copied selection.
+  mutable RtfContent content;
   mutable bool plainRead = false;
   size_t selectionFirst = 0;  // in the plain text; first == last: nothing selected
   size_t selectionLast = 0;
@@ -47,14 +47,16 @@ std::string_view Bytes(const RichTextState& state) {
   return state.sourceBytes;
 }
 
-const std::u16string& Plain(const RichTextState& state) {
+const RtfContent& Content(const RichTextState& state) {
   if (!state.plainRead) {
     const std::string_view bytes = Bytes(state);
-    state.plain = bytes.empty() ? RtfPlainText(state.rtf) : RtfPlainText(bytes);
+    state.content = bytes.empty() ? RtfRead(state.rtf) : RtfRead(bytes);
     state.plainRead = true;
   }
-  return state.plain;
+  return state.content;
 }
+
+const std::u16string& Plain(const RichTextState& state) { return Content(state).plain; }
 
 // The plain text is what the headless display shows of the document: the window's text, made when read.
 void ShowPlainText(HWND window, const RichTextState* state) {
@@ -111,7 +113,7 @@ LRESULT ShowKept(HWND window, RichTextState* state, std::u16string_view rtf, std
   state->sourceBytes = std::string();
   state->sourceRead = false;
   state->ownRtf = std::u16string();
-  state->plain = std::u16string();
+  state->content = RtfContent();
   state->plainRead = false;
   state->selectionFirst = state->selectionLast = 0;
   ShowPlainText(window, state);
@@ -127,10 +129,10 @@ LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, WPARAM capacity) {
   return static_cast<LRESULT>(count);
 }
 
+// The selected characters in the fonts, sizes, styles and colours the document shows them in.
 std::u16string SelectionDocument(const RichTextState& state) {
   if (state.selectionFirst == state.selectionLast) return {};
-  return RtfDocumentOf(
-      std::u16string_view(Plain(state)).substr(state.selectionFirst, state.selectionLast - state.selectionFirst));
+  return RtfDocumentOf(Content(state), state.selectionFirst, state.selectionLast);
 }
 
 // As an edit control takes it: last -1 is the end, first -1 clears the selection.

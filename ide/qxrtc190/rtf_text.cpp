@@ -17,19 +17,24 @@ namespace qxrtc {
 namespace {
 
 // Control words a reader acts on, sorted for a binary search: a document names one every few characters.
-enum class WordKind { Hidden, Text, Unicode, UnicodeSkip, Binary, FontTable, Font, Charset, DefaultFont, Plain };
+enum class WordKind {
+  Hidden, Text, Unicode, UnicodeSkip, Binary, FontTable, ColorTable, Font, Charset, DefaultFont, Plain,
+  Bold, Italic, Color, FontSize
+};
 struct KnownWord {
   std::string_view word;
   WordKind kind;
   std::u16string_view text = {};
 };
 constexpr KnownWord kKnownWords[] = {
+    {"b", WordKind::Bold},
     {"bin", WordKind::Binary},
     {"bkmkend", WordKind::Hidden},
     {"bkmkstart", WordKind::Hidden},
     {"bullet", WordKind::Text, u"\u2022"},
     {"cell", WordKind::Text, u"\t"},
-    {"colortbl", WordKind::Hidden},
+    {"cf", WordKind::Color},
+    {"colortbl", WordKind::ColorTable},
     {"datastore", WordKind::Hidden},
     {"deff", WordKind::DefaultFont},
     {"emdash", WordKind::Text, u"\u2014"},
@@ -46,11 +51,13 @@ constexpr KnownWord kKnownWords[] = {
     {"footerl", WordKind::Hidden},
     {"footerr", WordKind::Hidden},
     {"footnote", WordKind::Hidden},
+    {"fs", WordKind::FontSize},
     {"generator", WordKind::Hidden},
     {"header", WordKind::Hidden},
     {"headerf", WordKind::Hidden},
     {"headerl", WordKind::Hidden},
     {"headerr", WordKind::Hidden},
+    {"i", WordKind::Italic},
     {"info", WordKind::Hidden},
     {"latentstyles", WordKind::Hidden},
     {"ldblquote", WordKind::Text, u"\u201C"},
@@ -179,8 +186,10 @@ size_t NextSpecial(std::string_view text, size_t at) {
 struct GroupState {
   bool hidden = false;     // inside a destination nobody sees
   bool fontTable = false;  // inside the font table: fonts are defined there, not used
-  int font = -1;           // -1: the document's default font
+  bool colorTable = false;
+  RtfFormat format;        // what the group's text is shown in
   int unicodeSkip = 1;     // "\ucN": how many characters after "\uN" stand in for it
+  size_t opened = 0;       // where the group's "{" stands in the document
 };
 
 // Reads a document of UTF-16 characters, or of bytes of the current code page.
@@ -190,7 +199,7 @@ class RtfReader {
   using View = std::basic_string_view<Char>;
   static constexpr bool kBytes = sizeof(Char) == 1;
 
-  explicit RtfReader(View rtf) : m_rtf(rtf) {}
+  explicit RtfReader(View rtf, RtfContent* content = nullptr) : m_rtf(rtf), m_content(content) {}
 
   std::u16string Read() {
     while (m_at < m_rtf.size()) {
@@ -209,9 +218,11 @@ class RtfReader {
       switch (c) {
         case '{':
           m_stack.push_back(m_stack.back());
+          m_stack.back().opened = m_at - 1;
           m_pendingSkip = 0;
           break;
         case '}':
+          if (m_content && m_stack.size() > 1) KeepTable();
           if (m_stack.size() > 1) m_stack.pop_back();
           m_pendingSkip = 0;
           break;
@@ -244,6 +255,7 @@ class RtfReader {
           break;
       }
     }
+    if (m_content) m_content->defaultFont = m_defaultFont;
     return std::move(m_text);
   }
 
@@ -252,24 +264,55 @@ class RtfReader {
   bool Shown() { return !State().hidden && !State().fontTable; }
 
   void Emit(std::u16string_view text) {
-    if (Shown()) m_text += text;
+    if (!Shown()) return;
+    const size_t at = m_text.size();
+    m_text += text;
+    NoteRun(at);
+  }
+
+  // The characters from `at` on were shown in the group's format: they extend the last run or begin one.
+  void NoteRun(size_t at) {
+    if (!m_content || m_text.size() == at) return;
+    std::vector<RtfRun>& runs = m_content->runs;
+    if (!runs.empty() && runs.back().format == State().format && runs.back().start + runs.back().length == at) {
+      runs.back().length += m_text.size() - at;
+      return;
+    }
+    runs.push_back({at, m_text.size() - at, State().format});
+  }
+
+  // The font and colour tables as the document writes them, for a part of it written again.
+  void KeepTable() {
+    const GroupState& closing = State();
+    const GroupState& outer = m_stack[m_stack.size() - 2];
+    std::u16string* table = closing.fontTable && !outer.fontTable     ? &m_content->fontTable
+                            : closing.colorTable && !outer.colorTable ? &m_content->colorTable
+                                                                      : nullptr;
+    if (!table || !table->empty()) return;
+    const View group = m_rtf.substr(closing.opened, m_at - closing.opened);
+    if constexpr (kBytes)
+      *table = text::FromAnsi(group);
+    else
+      table->assign(group);
   }
 
   // Bytes of the document as they stand: characters of the code page.
   void EmitBytes(std::string_view run, bool sevenBit) {
     if (!Shown()) return;
+    const size_t at = m_text.size();
     if (!sevenBit) {
       m_text += text::FromAnsi(run);
+      NoteRun(at);
       return;
     }
-    const size_t at = m_text.size();
     m_text.resize(at + run.size());
     char16_t* out = m_text.data() + at;
     for (char c : run) *out++ = static_cast<char16_t>(c);
+    NoteRun(at);
   }
 
   void EmitByte(unsigned char byte) {
-    int font = State().font < 0 ? m_defaultFont : State().font;
+    int font = State().format.font < 0 ? m_defaultFont : State().format.font;
     auto charset = m_charsets.find(font);
     if (charset != m_charsets.end() && charset->second == kSymbolCharset) {
       char16_t symbol = static_cast<char16_t>(0xF000 + byte);
@@ -379,11 +422,26 @@ class RtfReader {
       case WordKind::FontTable:
         State().fontTable = true;
         return;
+      case WordKind::ColorTable:
+        State().colorTable = State().hidden = true;
+        return;
       case WordKind::Font:
         if (State().fontTable)
           m_definingFont = static_cast<int>(parameter);
         else
-          State().font = static_cast<int>(parameter);
+          State().format.font = static_cast<int>(parameter);
+        return;
+      case WordKind::Bold:
+        State().format.bold = !hasParameter || parameter != 0;
+        return;
+      case WordKind::Italic:
+        State().format.italic = !hasParameter || parameter != 0;
+        return;
+      case WordKind::Color:
+        State().format.color = hasParameter ? static_cast<int>(parameter) : 0;
+        return;
+      case WordKind::FontSize:
+        State().format.size = hasParameter ? static_cast<int>(parameter) : 0;
         return;
       case WordKind::Charset:
         if (State().fontTable) m_charsets[m_definingFont] = static_cast<int>(parameter);
@@ -392,7 +450,7 @@ class RtfReader {
         m_defaultFont = static_cast<int>(parameter);
         return;
       case WordKind::Plain:
-        State().font = -1;
+        State().format = RtfFormat{};
         return;
       case WordKind::Text:
         Emit(known->text);
@@ -404,6 +462,7 @@ class RtfReader {
   }
 
   View m_rtf;
+  RtfContent* m_content;  // the runs and tables are kept only when asked for
   size_t m_at = 0;
   std::vector<GroupState> m_stack{GroupState{}};
   std::map<int, int> m_charsets;  // font number -> "\fcharsetN"
@@ -419,8 +478,22 @@ std::u16string RtfPlainText(std::u16string_view rtf) { return RtfReader<char16_t
 
 std::u16string RtfPlainText(std::string_view rtf) { return RtfReader<char>(rtf).Read(); }
 
-std::u16string RtfDocumentOf(std::u16string_view plain) {
-  std::u16string out = u"{\\rtf1\\ansi\\deff0\\uc1 ";
+RtfContent RtfRead(std::u16string_view rtf) {
+  RtfContent content;
+  content.plain = RtfReader<char16_t>(rtf, &content).Read();
+  return content;
+}
+
+RtfContent RtfRead(std::string_view rtf) {
+  RtfContent content;
+  content.plain = RtfReader<char>(rtf, &content).Read();
+  return content;
+}
+
+namespace {
+
+// Plain text as RTF: paragraphs, tabs and escapes; what 7 bits cannot hold as "\uN?".
+void AppendEscaped(std::u16string& out, std::u16string_view plain) {
   for (size_t i = 0; i < plain.size(); ++i) {
     char16_t c = plain[i];
     if (c == u'\r' && i + 1 < plain.size() && plain[i + 1] == u'\n') {
@@ -439,6 +512,42 @@ std::u16string RtfDocumentOf(std::u16string_view plain) {
       // "?" stands in for the character with readers that do not know "\u".
       out += text::Format(u"\\u%d?", c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c));
     }
+  }
+}
+
+void AppendFormat(std::u16string& out, const RtfFormat& format) {
+  out += u"\\plain";
+  if (format.font >= 0) out += text::Format(u"\\f%d", format.font);
+  if (format.size > 0) out += text::Format(u"\\fs%d", format.size);
+  if (format.bold) out += u"\\b";
+  if (format.italic) out += u"\\i";
+  if (format.color >= 0) out += text::Format(u"\\cf%d", format.color);
+  out += u' ';
+}
+
+}  // namespace
+
+std::u16string RtfDocumentOf(std::u16string_view plain) {
+  std::u16string out = u"{\\rtf1\\ansi\\deff0\\uc1 ";
+  AppendEscaped(out, plain);
+  out += u'}';
+  return out;
+}
+
+std::u16string RtfDocumentOf(const RtfContent& content, size_t first, size_t last) {
+  last = std::min(last, content.plain.size());
+  std::u16string out = text::Format(u"{\\rtf1\\ansi\\deff%d\\uc1 ", content.defaultFont);
+  out += content.fontTable;
+  out += content.colorTable;
+  // The runs cover what the document shows, one after the other; each goes out in its own group.
+  auto run = std::upper_bound(content.runs.begin(), content.runs.end(), first,
+                              [](size_t at, const RtfRun& r) { return at < r.start + r.length; });
+  for (; first < last && run != content.runs.end() && run->start < last; ++run) {
+    const size_t from = std::max(first, run->start), to = std::min(last, run->start + run->length);
+    out += u'{';
+    AppendFormat(out, run->format);
+    AppendEscaped(out, std::u16string_view(content.plain).substr(from, to - from));
+    out += u'}';
   }
   out += u'}';
   return out;

@@ -16,6 +16,7 @@
 #include "librarypainter/view_support.h"
 #include "painter_fixture.h"
 #include "testkit/automation_guard.h"
+#include "testkit/damaged_library.h"
 
 namespace paintertest {
 namespace {
@@ -258,6 +259,55 @@ TEST_F(PainterSearchTest, ALibrarySearchLooksInThatLibraryOnly) {
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::u16string& line) {
     return line.rfind(u"sample\\shared.qxl(", 0) == 0;
   }));
+}
+
+// A target's library that cannot be opened, listed whole or read is named in the output window and in a
+// message, with the reason; the count says it is incomplete, and the file is left as it was.
+TEST_F(PainterSearchTest, ASearchNamesWhatItCouldNotReadAndCallsItsCountIncomplete) {
+  OpenOnSample();
+  UseTargetLibraryList();
+  TreeView_SelectItem(TreeControl(), nullptr);
+  automation::PumpMessages();
+  const std::u16string shared = Path(u"sample\\shared.qxl");
+  SearchChoice choice;
+  choice.text = u"global type";
+  for (const auto& c : testkit::DamageCases()) {
+    SCOPED_TRACE(c.name);
+    testkit::DamagedLibrary damaged(HostPath() / "sample" / "shared.qxl", c.damage);
+    ASSERT_TRUE(damaged.Ready());
+    const std::string bytes = damaged.Bytes();
+    const std::u16string reason = testkit::ReasonOf(c);
+    std::u16string unread;
+    {
+      // The library items say what they found as each looks at its file, as often as it is looked at.
+      const int libraryBoxes = automation::AddModalHandler([&](const automation::Modal& box) {
+        if (box.kind != automation::ModalKind::MessageBox || box.text.find(shared) == std::u16string::npos)
+          return false;
+        automation::Click(GetDlgItem(box.window, IDOK));
+        return true;
+      });
+      testkit::AutomationGuard guard;
+      guard.On(automation::ModalKind::MessageBox, u"count is incomplete", [&](const automation::Modal& box) {
+        unread = box.text;
+        automation::Click(GetDlgItem(box.window, IDOK));
+      });
+      Search(20090, choice, guard);
+      automation::RemoveModalHandler(libraryBoxes);
+    }
+    const SearchLines lines = Output();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(std::u16string::npos, lines[1].find(u"(incomplete")) << text::ToUtf8(lines[1]);
+    const auto namesShared = [&](const std::u16string& line) {
+      return line.rfind(u"Not searched: " + shared, 0) == 0 && line.find(reason) != std::u16string::npos;
+    };
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), namesShared));
+    EXPECT_NE(std::u16string::npos, unread.find(shared + u": ")) << text::ToUtf8(unread);
+    // The whole libraries still answer: app.qxl's objects are found.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+      return line.rfind(u"sample\\app.qxl(", 0) == 0;
+    }));
+    EXPECT_EQ(bytes, damaged.Bytes());
+  }
 }
 
 TEST_F(PainterSearchTest, ATargetSearchNamesItsTargetWhichThenBecomesCurrent) {

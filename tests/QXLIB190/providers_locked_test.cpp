@@ -1,7 +1,8 @@
 // providers_locked_test.cpp - a library locked by another process: its kind node fails its expansion as busy
 // and says it has no children, and lists again once the lock is gone. A library that is damaged, missing or
-// locked says so when it is expanded: its label names the state, a message gives its path and the reason, a
-// listing that stops part-way is marked incomplete, and the file is left as it was.
+// locked, or whose entries' data cannot be read, says so when it is expanded: its label names the state, a
+// message gives its path and the reason, a listing that stops part-way is marked incomplete, and the file is
+// left as it was.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ TEST_F(ProvidersTest, ALibraryThatCannotBeReadSaysWhyWhenExpanded) {
       HRESULT result = E_FAIL;
       Items nodes = Children(item.Get(), &result);
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-      if (c.listsInPart) {
+      if (c.listsInPart || c.listsWhole) {
         EXPECT_EQ(S_OK, result);
         EXPECT_FALSE(nodes.empty());
       } else {
@@ -110,6 +111,10 @@ TEST_F(ProvidersTest, ALibraryThatCannotBeReadSaysWhyWhenExpanded) {
       EXPECT_FALSE(objects.empty());
       EXPECT_LT(objects.size(), testkit::DamagedLibrarySources().size());
       EXPECT_TRUE(EndsWith(Property(node.Get(), u"Label"), u" (incomplete)"));
+    } else if (c.listsWhole) {
+      EXPECT_EQ(S_OK, listed);
+      EXPECT_EQ(objects.size(), testkit::DamagedLibrarySources().size());
+      EXPECT_FALSE(EndsWith(Property(node.Get(), u"Label"), u" (incomplete)"));
     } else {
       EXPECT_EQ(HRESULT_FROM_WIN32(c.error), listed);
       EXPECT_TRUE(objects.empty());

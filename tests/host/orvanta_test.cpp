@@ -435,6 +435,29 @@ TEST_F(OrvantaTest, BrowseShowsTheSampleAsTheBrowsersDo) {
   EXPECT_NE(std::string::npos, Errors().find("orvanta browse PATH")) << Errors();
 }
 
+// A menu's Properties are what the menu's class and its ancestors declare for a person to set, in that order;
+// what the machine keeps for itself is not among them.
+TEST_F(OrvantaTest, BrowseShowsAMenusWholePropertiesList) {
+  const std::string folder = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", folder}));
+  ASSERT_EQ(0, Run({"browse", folder + "/sample.qxw", "Targets/app/Files/app.qxl/Menus/m_main/Properties"}))
+      << Errors();
+  const std::string shown = Output();
+  const size_t list = shown.find("QXListView32_100");
+  ASSERT_NE(std::string::npos, list) << shown;
+  std::vector<std::string> rows;
+  std::istringstream lines(shown.substr(list));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find("- \"");
+    if (start != std::string::npos) rows.push_back(line.substr(start + 3, line.find('"', start + 3) - start - 3));
+  }
+  const std::vector<std::string> expected = {
+      "boolean visible",      "string tag",          "string text",           "boolean enabled",
+      "boolean checked",      "integer shortcut",    "string microhelp",      "string toolbaritemname",
+      "string toolbaritemtext", "boolean toolbaritemvisible", "menu item[]", "window parentwindow"};
+  EXPECT_EQ(expected, rows) << shown;
+}
+
 // A folder named outside the multi-byte code page: the listing keeps the path as it stands, so the
 // application entry is there as in any other folder.
 TEST_F(OrvantaTest, BrowseListsTheSampleUnderAFolderWithJapaneseCharacters) {

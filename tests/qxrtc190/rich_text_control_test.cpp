@@ -270,6 +270,40 @@ TEST_F(RichTextControlTest, TheSelectionComesBackAsADocumentOfTheSelectedText) {
   }
 }
 
+// A copied selection keeps the fonts, sizes, styles and colours the document shows its parts in: a bold heading
+// and the plain line below it read back, through the reader, as they were shown.
+TEST_F(RichTextControlTest, ACopiedSelectionKeepsTheFormatsItsPartsAreShownIn) {
+  HWND control = Create(kBrowserDocument);
+  ASSERT_NE(nullptr, control);
+  const size_t first = kBrowserText.find(u"Window List");
+  const size_t last = kBrowserText.find(u"w_main") + 6;
+  SendMessageW(control, EM_SETSEL, first, last);
+  const std::u16string copied = SelectedDocument(control);
+  const qxrtc::RtfContent read = qxrtc::RtfRead(copied);
+  ASSERT_EQ(kBrowserText.substr(first, last - first), read.plain);
+  // Where each stretch of the copy stands, and what it looks like.
+  auto formatAt = [&](std::u16string_view what) {
+    const size_t at = read.plain.find(what);
+    for (const qxrtc::RtfRun& run : read.runs)
+      if (at != std::u16string::npos && run.start <= at && at + what.size() <= run.start + run.length) return run.format;
+    ADD_FAILURE() << "no one run holds " << text::ToUtf8(what);
+    return qxrtc::RtfFormat{};
+  };
+  qxrtc::RtfFormat heading;
+  heading.font = 0;
+  heading.size = 28;
+  heading.bold = true;
+  heading.color = 1;
+  EXPECT_EQ(heading, formatAt(u"Window List"));
+  qxrtc::RtfFormat line;
+  line.font = 1;
+  line.size = 16;
+  EXPECT_EQ(line, formatAt(u"w_main"));
+  // The fonts are named as the document names them: font 2 is still the symbol font.
+  EXPECT_NE(std::u16string::npos,
+            copied.find(u"{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}{\\f1\\fswiss Helvetica;}"));
+}
+
 TEST_F(RichTextControlTest, ACopyKeepsToTheCapacityItIsGiven) {
   HWND control = Create(uR"({\rtf1 abc})");
   ASSERT_NE(nullptr, control);

@@ -504,4 +504,23 @@ TEST(SystemLibrary, NamesTheBrowserSortsOutArePresent) {
   EXPECT_GT(underscoredEvents, 0);
 }
 
+// A property the machine keeps for itself ("__hwnd", "__hmenu") is marked hidden, so that no Properties list or
+// printed description shows it: the mark stands above its declaration, over its help comment when it has one.
+// (Private "__" functions stay unmarked: the Browser sorts them out by their names.)
+TEST(SystemLibrary, EveryPropertyTheMachineKeepsForItselfIsMarkedHidden) {
+  for (const auto& c : SystemClasses()) {
+    SourceModel model = ParsedClass(c);
+    auto lines = LinesOf(c.source);
+    auto expectHidden = [&](const std::u16string& name, int line) {
+      if (!name.starts_with(u"__")) return;
+      SCOPED_TRACE(text::ToUtf8(c.name) + "." + text::ToUtf8(name));
+      size_t above = static_cast<size_t>(line) - 1;
+      while (above > 0 && HelpOf(lines[above - 1])) --above;
+      EXPECT_TRUE(above > 0 && lines[above - 1] == u"// qx_hidden");
+    };
+    for (const auto& type : model.types)
+      for (const auto& p : type.properties) expectHidden(p.name, p.line);
+  }
+}
+
 }  // namespace

@@ -59,6 +59,24 @@ std::vector<long> EntryPages(const std::string& host, long* pageSize) {
   return pages;
 }
 
+// The page the entries' data table starts at, 0 when it cannot be read.
+long DataRootPage(const std::string& host, long* pageSize) {
+  long root = 0;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                               "WHERE name = 'entry_data'", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      root = sqlite3_column_int64(statement, 0);
+      *pageSize = sqlite3_column_int64(statement, 1);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return root;
+}
+
 bool Overwrite(const std::filesystem::path& host, long offset, const std::string& bytes) {
   std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(offset);
@@ -70,13 +88,14 @@ bool Overwrite(const std::filesystem::path& host, long offset, const std::string
 
 const std::vector<DamageCase>& DamageCases() {
   static const std::vector<DamageCase> cases = {
-      {"cut in half", Damage::kCut, ERROR_BAD_FORMAT, false, "damaged"},
-      {"zero bytes", Damage::kEmpty, ERROR_BAD_FORMAT, false, "damaged"},
-      {"garbage over the header", Damage::kGarbageHeader, ERROR_BAD_FORMAT, false, "not a library"},
-      {"a folder", Damage::kFolder, ERROR_BAD_FORMAT, false, "not a library"},
-      {"a bad page in the middle", Damage::kBadPage, ERROR_BAD_FORMAT, true, "incomplete"},
-      {"missing", Damage::kMissing, ERROR_FILE_NOT_FOUND, false, "missing"},
-      {"locked by another process", Damage::kLocked, ERROR_BUSY, false, "locked"},
+      {"cut in half", Damage::kCut, ERROR_BAD_FORMAT, false, false, "damaged"},
+      {"zero bytes", Damage::kEmpty, ERROR_BAD_FORMAT, false, false, "damaged"},
+      {"garbage over the header", Damage::kGarbageHeader, ERROR_BAD_FORMAT, false, false, "not a library"},
+      {"a folder", Damage::kFolder, ERROR_BAD_FORMAT, false, false, "not a library"},
+      {"a bad page in the middle", Damage::kBadPage, ERROR_BAD_FORMAT, true, false, "incomplete"},
+      {"a bad page in the entry data", Damage::kBadDataPage, ERROR_BAD_FORMAT, false, true, "damaged"},
+      {"missing", Damage::kMissing, ERROR_FILE_NOT_FOUND, false, false, "missing"},
+      {"locked by another process", Damage::kLocked, ERROR_BUSY, false, false, "locked"},
   };
   return cases;
 }
@@ -130,6 +149,13 @@ bool DamagedLibrary::Apply(Damage damage) {
       std::vector<long> pages = EntryPages(m_host.string(), &pageSize);
       if (pages.size() < 3) return false;
       return Overwrite(m_host, (pages[pages.size() / 2] - 1) * pageSize, std::string(pageSize, '\x5A'));
+    }
+    case Damage::kBadDataPage: {
+      // The root page of the entries' data: every entry's bytes are reached through it, and the listing is
+      // not.
+      long pageSize = 0, root = DataRootPage(m_host.string(), &pageSize);
+      if (root <= 0) return false;
+      return Overwrite(m_host, (root - 1) * pageSize, std::string(200, '\x5A'));
     }
     case Damage::kLocked:
       return Lock();

@@ -1,5 +1,6 @@
 // damaged_library.h - libraries damaged the ways a user meets them: cut short, empty, overwritten, a folder,
-// a page of bad bytes in the middle, missing, or locked by another process.
+// a page of bad bytes in the middle of its listing or in its entries' data, missing, or locked by another
+// process.
 #pragma once
 
 #include <sys/types.h>
@@ -11,13 +12,14 @@
 
 namespace testkit {
 
-enum class Damage { kCut, kEmpty, kGarbageHeader, kFolder, kBadPage, kMissing, kLocked };
+enum class Damage { kCut, kEmpty, kGarbageHeader, kFolder, kBadPage, kBadDataPage, kMissing, kLocked };
 
 struct DamageCase {
   const char* name;
   Damage damage;
   DWORD error;        // what the library container answers for it
   bool listsInPart;   // whether it opens and lists some entries before it stops
+  bool listsWhole;    // whether it opens and lists every entry, though what they hold cannot be read
   const char* state;  // the word a library item shows for it: "app.qxl (damaged)"
 };
 

@@ -747,6 +747,10 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
   });
 }
 
+SHRAPI int ShrLibraryCheckData(HLIBRARY library) {
+  return OnLibrary(library, [](LibraryHandle& l) { return Finish(l.file->CheckEntryData()); });
+}
+
 SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment) {
   if (!name) return Finish(ERROR_INVALID_PARAMETER);
   return OnLibrary(library, [&](LibraryHandle& l) {

@@ -870,6 +870,14 @@ DWORD LibraryFile::CountEntries(const Regex& pattern, DWORD& count) {
   return ListEntries(false, pattern, [](const EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &count);
 }
 
+DWORD LibraryFile::CheckEntryData() {
+  // Counting walks every page of the table's tree, each checked as it is read, and no entry's bytes.
+  sql::Statement count;
+  if (!count.Prepare(m_db, "SELECT count(*) FROM entry_data")) return sql::ErrorOf(sqlite3_errcode(m_db));
+  int result = count.Step();
+  return result == SQLITE_ROW ? 0 : sql::ErrorOf(result == SQLITE_DONE ? SQLITE_CORRUPT : result);
+}
+
 DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
   out.reset();
   if (!m_keptListing) return 0;

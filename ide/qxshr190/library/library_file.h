@@ -104,6 +104,9 @@ class LibraryFile {
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // How many entries the pattern takes, as a listing counts them.
   DWORD CountEntries(const Regex& pattern, DWORD& count);
+  // Whether the pages that hold the entries' data read: a listing reads only the entries' rows, so a file
+  // damaged in its data lists whole. The pages that a long entry continues on are read with that entry.
+  DWORD CheckEntryData();
   // Whether this open shares its whole listings (see ListEntries); each open says anew.
   void ShareListings(bool shared) {
     m_sharesListings = shared;

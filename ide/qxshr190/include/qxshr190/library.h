@@ -219,6 +219,9 @@ SHRAPI int ShrLibraryListEntries(HLIBRARY library, LPCWSTR pattern, ShrListEntri
 SHRAPI int ShrLibraryListEntriesEx(HLIBRARY library, LPCWSTR pattern, ShrListEntriesExCallback callback, void* context);
 // The number of matching entries, also into *count when given.
 SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* count);
+// 0 when the pages holding the entries' data read, which a listing does not look at; -1 with ERROR_BAD_FORMAT
+// when one is damaged. The pages a long entry continues on are only read with that entry.
+SHRAPI int ShrLibraryCheckData(HLIBRARY library);
 
 // What ShrCollectEntry is handed as its context: the date and time patterns (dates.h) and the list window.
 struct EntryListContext {
