@@ -129,12 +129,13 @@ std::vector<std::u16string> TakeAnswers(int& argc, char** argv) {
 
 int RunCommand(int argc, char** argv);
 
-// Whether the IDE was asked during the run to present a failure: a compile's error list, or a build's failure.
+// Whether the IDE was asked during the run to present a failure: a compile's error list, a build's failure, or
+// work the user chose that a command left undone (a file not imported, an update whose compile failed).
 // Followed as the events happen, so that a long run keeps none of them.
 std::atomic<bool> g_ideShowedFailure{false};
 void NoteIdeFailure(const qxsys::IdeEvent& event) {
   if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
-      event.call == "SysBuildDynamicLibrary")
+      event.call == "SysBuildDynamicLibrary" || (event.call == "SysNotifyIde" && event.message == kIdeNoticeWorkFailed))
     g_ideShowedFailure = true;
 }
 

@@ -221,6 +221,8 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
     CloseHandle(file);
   }
   if (outcome == Outcome::kNext) return 1;
+  // The file stays out of the library whatever comes next: the IDE hears of it.
+  SysNotifyIde(painter->context, kIdeNoticeWorkFailed, outcome == Outcome::kAsk ? question : 0);
   if (outcome == Outcome::kStop) return 0;
   // Yes goes on with the next file. The engine is not told: the entry was not imported.
   return PL_UtilMessageBoxId(owner, question, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;

@@ -1,6 +1,7 @@
 // painter_scc_update_test.cpp - the painter's Check Out, Check In, Undo Check Out and Get Latest Version on
 // alice's real client over the folder-server provider: what the server records, what the library holds, and
 // the rollback after a head that fails to compile, however often it is done.
+#include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
 #include <filesystem>
@@ -149,8 +150,13 @@ TEST_P(PainterSccRollbackCycle, CancelAfterACompileFailureRestoresTheSourceEvery
       automation::Click(GetDlgItem(box.window, IDCANCEL));
     });
     SelectAppEntries({u"w_main"});
+    qxsys::TakeIdeEvents();
     ASSERT_EQ(1u, RunCommand(command).size()) << SccLogText();
     EXPECT_EQ(1, asked);
+    size_t failures = 0;
+    for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+      failures += event.call == "SysNotifyIde" && event.message == kIdeNoticeWorkFailed;
+    EXPECT_EQ(1u, failures) << "the IDE hears that the update did not stand";
     const std::string restored = EntryBytes(u"w_main.srw");
     EXPECT_TRUE(source == restored) << "the source came back changed:\n" << text::ToUtf8(EntryText(u"w_main.srw"));
     EXPECT_FALSE(EntryBytes(u"w_main.win").empty()) << "the compiled entry is there";
