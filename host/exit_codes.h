@@ -6,5 +6,6 @@
 inline constexpr int kExitUnanswered = 1;
 // 2: the command line was not understood (for a workspace shown alone: its files have problems).
 // 3: the work ran and failed as the IDE shows it: a compile's errors (an import, a regenerate), a build's failure,
+//    a file chosen for an import that was not imported, an update whose compile failed (Get Latest, Check Out),
 //    or a Git or Subversion task whose client call failed.
 inline constexpr int kExitWorkFailed = 3;

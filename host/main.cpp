@@ -130,12 +130,14 @@ std::vector<std::u16string> TakeAnswers(int& argc, char** argv) {
 int RunCommand(int argc, char** argv);
 
 // Whether the IDE was asked during the run to present a failure: a compile's error list, a build's failure, or
-// a message with the error icon and only OK (a search that could not read all it was to search). Followed as the events
+// a message with the error icon and only OK (a search that could not read all it was to search), or work the user
+// chose that a command left undone (a file not imported, an update whose compile failed). Followed as the events
 // happen, so that a long run keeps none of them.
 std::atomic<bool> g_ideShowedFailure{false};
 void NoteIdeFailure(const qxsys::IdeEvent& event) {
   if (event.call == "SysObjectBeginEdit" || event.call == "SysReportBuildFailure" ||
       event.call == "SysBuildDynamicLibrary" ||
+      (event.call == "SysNotifyIde" && event.message == kIdeNoticeWorkFailed) ||
       (event.call == "SysMessageBoxRes" && (event.wParam & MB_ICONMASK) == MB_ICONERROR &&
        (event.wParam & MB_TYPEMASK) == MB_OK))
     g_ideShowedFailure = true;

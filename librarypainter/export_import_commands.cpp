@@ -219,10 +219,12 @@ int CPL_View::ImportChosenFiles(bool extensions) {
     qxlib::LastFileFolderScope lastFolder(qxlib::IdeContextOf(m_host.Get()));
     const bool chosen = ShrBrowseForFile(&chooser) != 0;
     // More names than the chooser's buffer holds come back as no choice at all: the person is told.
-    if (!chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+    if (!chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
       ShowImportProblem(record->owner, text::Format(u"The files chosen do not fit in one import (%u characters at "
                                                     u"most): nothing was imported. Choose fewer files.",
                                                     static_cast<unsigned>(kImportFileChars)));
+      SysNotifyIde(environment, kIdeNoticeWorkFailed, 0);
+    }
     if (chosen) {
       ShrList* paths = ShrSplitFileSelection(record->pool, files.c_str());
       bool allThere = paths != nullptr;
@@ -230,6 +232,7 @@ int CPL_View::ImportChosenFiles(bool extensions) {
         if (ShrFileExists(static_cast<LPCWSTR>(node->data))) continue;
         SysMessageBoxRes(environment, record->nodeList, title.c_str(), MB_ICONEXCLAMATION, m_instance,
                          kImportFileMissing, static_cast<LPCWSTR>(node->data));
+        SysNotifyIde(environment, kIdeNoticeWorkFailed, kImportFileMissing);
         allThere = false;
         break;
       }

@@ -97,6 +97,8 @@ bool RefuseOpenSccItems(SccRun& run, LPCWSTR insert, LPCWSTR caption, LPCWSTR us
 }
 
 int AskSccCompileFailure(ShrPool* pool, HWND owner, UINT firstId) {
+  // Whether the user keeps the updates or rolls them back, what was chosen does not stand compiled.
+  SysNotifyIde(nullptr, kIdeNoticeWorkFailed, firstId);
   auto* question = static_cast<LPWSTR>(ShrHeapAlloc(pool, sizeof(WCHAR) * kSccUpdateQuestionChars, 0));
   if (!question) return IDOK;
   lstrcpynW(question, LoadModuleText(firstId, 250).c_str(), kSccUpdateQuestionChars);

@@ -98,7 +98,8 @@ void CQX_SourceOptionsDlg::AddItemFromMapEntry(IPropertySetObject* properties, L
     if (url.Get()) AddFileByUrl(path.c_str(), url.Get());
     return;
   }
-  const std::u16string fileName(text::View(name));
+  // The map names the object by its export file, where each ":" of a namespaced name is written "~".
+  const std::u16string fileName = ExportNameOfFile(text::View(name));
   const size_t dot = fileName.find_last_of(u'.');
   if (dot == std::u16string::npos) return;
   const std::u16string objectName = fileName.substr(0, dot);

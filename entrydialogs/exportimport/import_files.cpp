@@ -118,6 +118,24 @@ ImportNames NamesOfHeader(std::u16string_view header) {
   return names;
 }
 
+// Whether the header names an object of the kind the file's extension gives, when that extension is an export
+// file's: a window's file whose header names a user object would add a second object beside the window, the two
+// sharing one binary entry. A file without a header is left to the import, which asks about it.
+bool HeaderKindMatchesFile(PainterRecord* painter, HANDLE file, LPCWSTR filePath) {
+  WCHAR header[MAX_PATH] = {};
+  if (!qxlib::ReadExportHeader(painter, file, TRUE, header)) return true;
+  const std::u16string_view path = text::View(filePath);
+  const size_t dot = path.rfind(u'.');
+  if (dot == std::u16string_view::npos || path.find_first_of(u"\\/", dot) != std::u16string_view::npos) return true;
+  const std::u16string_view extension = path.substr(dot + 1);
+  constexpr std::u16string_view kKindLetters = u"adfjmpqsuwx";
+  if (extension.size() != 3 || !text::EqualNoCase(extension.substr(0, 2), u"sr") ||
+      kKindLetters.find(static_cast<char16_t>(extension[2] | 0x20)) == std::u16string_view::npos)
+    return true;
+  const std::u16string_view named = text::View(header);
+  return text::EqualNoCase(named.substr(named.rfind(u'.') + 1), extension);
+}
+
 std::u16string LowerImportPath(LPCWSTR path) {
   std::u16string lower(text::View(path));
   CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
@@ -216,7 +234,8 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
   HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     try {
-      outcome = ImportOpenFile(painter, owner, file, libraryPath, user, &question, imported);
+      if (HeaderKindMatchesFile(painter, file, filePath))
+        outcome = ImportOpenFile(painter, owner, file, libraryPath, user, &question, imported);
     } catch (const std::bad_alloc&) {
       outcome = Outcome::kAsk;
     }
@@ -228,6 +247,8 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
     if (!imported.empty()) qxlib::EngineExportObject(libraryPath, imported.c_str());
     return 1;
   }
+  // The file stays out of the library whatever comes next: the IDE hears of it.
+  SysNotifyIde(painter->context, kIdeNoticeWorkFailed, outcome == Outcome::kAsk ? question : 0);
   if (outcome == Outcome::kStop) return 0;
   // Yes goes on with the next file. The engine is not told: the entry was not imported.
   return PL_UtilMessageBoxId(owner, question, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;

@@ -499,6 +499,31 @@ TEST_F(ImportDamagedFilesTest, ADamagedSizeLineLeavesTheObjectAsItWas) {
   }
 }
 
+// A window's export file whose header names another kind would add a second object of the window's name beside
+// it, the two sharing one binary entry: the import asks instead, and the library stays as it was.
+TEST_F(ImportDamagedFilesTest, AHeaderOfAnotherKindThanItsFileIsNotImported) {
+  StoreOrders();
+  std::string file = ExportOrders(SHR_ENCODING_UTF8);
+  const size_t header = file.find("w_orders.srw\r\n");
+  ASSERT_NE(std::string::npos, header);
+  const std::vector<EntryState> before = Snapshot(m_app);
+  for (const char* kind : {"sru", "srf", "SRM"}) {
+    SCOPED_TRACE(kind);
+    file.replace(header + 9, 3, kind);
+    MakeFile("in/w_orders.srw", file);
+    SetImportChoice(Path(u"in"), {u"w_orders.srw"});
+    std::u16string asked;
+    m_guard->On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& modal) {
+      asked = modal.text;
+      automation::ClickButton(modal.window, u"No");
+    });
+    PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+    EXPECT_EQ(before, Snapshot(m_app));
+    EXPECT_NE(std::u16string::npos, asked.find(u"Import failed.")) << text::ToUtf8(asked);
+    EXPECT_TRUE(EngineExports().empty());
+  }
+}
+
 // A user object whose new source does not compile stays listed and known with its old source, and the
 // compiler's error line is in the output window.
 TEST_F(ImportDamagedFilesTest, BrokenSourceOverAGoodClassKeepsTheClass) {

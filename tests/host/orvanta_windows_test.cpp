@@ -176,6 +176,35 @@ TEST_F(OrvantaWindowsTest, AnImportOfABrokenSourceShowsTheCompilersLine) {
   EXPECT_NE(std::string::npos, Output().find("(f_broken.fun) line 9: \"if\" is not closed by \"end if\"\n")) << Output();
 }
 
+// A file chosen for an import that does not reach the library fails the run, whatever the answer to the question
+// it asks; a file that does leaves the run a success.
+TEST_F(OrvantaWindowsTest, AnImportThatLeavesAChosenFileOutFails) {
+  const std::string function = "global type f_new from globalfunction\r\nend type\r\n\r\nforward prototypes\r\n"
+                               "global function long f_new (long al_value)\r\nend prototypes\r\n\r\n"
+                               "global function long f_new (long al_value)\r\nreturn al_value + 1\r\nend function\r\n";
+  MakeFile("sources/f_new.srf", "$QXExportHeader$f_new.srf\r\n" + function);
+  MakeFile("sources/notes.srf", "no header here\r\n");
+  MakeFile("sources/bad.srf", "$QXExportHeader$1st function.srf\r\n" + function);
+  const std::string sources = (HostPath() / "sources").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    int exit;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"a file without a header, answered No", {sources + "/notes.srf", "No"}, 3, "Import failed."},
+      {"a file without a header, answered Yes", {sources + "/notes.srf", "Yes"}, 3, "Import failed."},
+      {"an invalid object name", {sources + "/bad.srf", "OK"}, 3, "'1st function' is an invalid name."},
+      {"a good file", {sources + "/f_new.srf"}, 0, "answer: " + sources + "/f_new.srf"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.exit, Run(OnAppLibrary("1616", c.answers))) << Output() << Errors();
+    EXPECT_NE(std::string::npos, Output().find(c.shown)) << Output();
+  }
+}
+
 TEST_F(OrvantaWindowsTest, AFailingGitPullShowsItsLinesAndFails) {
   // Under Git without a remote: a pull has nowhere to pull from.
   ASSERT_EQ(0, Run({"painter", Workspace(), "--select", "sample", "--command", "1644", "--answer", "provider=Git; OK",

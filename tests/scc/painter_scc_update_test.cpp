@@ -2,8 +2,10 @@
 // alice's real client over the folder-server provider: what the server records, what the library holds, and
 // the rollback after a head that fails to compile, however often it is done.
 #include <qxsys190.h>
+#include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +84,7 @@ class PainterSccUpdateTest : public CommandDialogTest {
   }
   // The command as the list view receives it from the painter's menus; the dialog gets every line ticked and
   // is confirmed. The dialog's lines as it showed them.
-  std::vector<DialogLine> RunCommand(WORD id, const std::u16string& comment = {}) {
+  std::vector<DialogLine> RunCommand(WORD id, const std::u16string& comment = {}, HWND view = nullptr) {
     EXPECT_TRUE(WaitUntilClientIdle(m_scc));
     std::vector<DialogLine> lines;
     m_guard.OnDialog(u"", [&](const automation::Modal& modal) {
@@ -95,7 +97,7 @@ class PainterSccUpdateTest : public CommandDialogTest {
       if (!comment.empty()) SetWindowTextW(GetDlgItem(modal.window, kSourceOptionsComment), comment.c_str());
       automation::Click(GetDlgItem(modal.window, IDOK));
     });
-    SendMessageW(Painter()->GetListView()->Window(), WM_COMMAND, id, 0);
+    SendMessageW(view ? view : Painter()->GetListView()->Window(), WM_COMMAND, id, 0);
     automation::PumpMessages();
     EXPECT_TRUE(WaitUntilClientIdle(m_scc));
     return lines;
@@ -152,8 +154,13 @@ TEST_P(PainterSccRollbackCycle, CancelAfterACompileFailureRestoresTheSourceEvery
       automation::Click(GetDlgItem(box.window, IDCANCEL));
     });
     SelectAppEntries({u"w_main"});
+    qxsys::TakeIdeEvents();
     ASSERT_EQ(1u, RunCommand(command).size()) << SccLogText();
     EXPECT_EQ(1, asked);
+    size_t failures = 0;
+    for (const qxsys::IdeEvent& event : qxsys::TakeIdeEvents())
+      failures += event.call == "SysNotifyIde" && event.message == kIdeNoticeWorkFailed;
+    EXPECT_EQ(1u, failures) << "the IDE hears that the update did not stand";
     const std::string restored = EntryBytes(u"w_main.srw");
     EXPECT_TRUE(source == restored) << "the source came back changed:\n" << text::ToUtf8(EntryText(u"w_main.srw"));
     EXPECT_FALSE(EntryBytes(u"w_main.win").empty()) << "the compiled entry is there";
@@ -167,6 +174,57 @@ INSTANTIATE_TEST_SUITE_P(Commands, PainterSccRollbackCycle, testing::Values(kChe
                          [](const testing::TestParamInfo<WORD>& info) {
                            return std::string(info.param == kCheckOutCommand ? "CheckOut" : "GetLatest");
                          });
+
+// A library whose objects lie in namespaces, put under control whole: Get Latest (which also lists what the
+// library's map holds) and Check Out name each object by its own name, once, and leave the library's entries as
+// they were; no line names an object by its export file's name.
+TEST_F(PainterSccUpdateTest, GetLatestAndCheckOutOfALibraryKeepItsNamespacedObjects) {
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  const std::u16string shared = Path(u"sample\\shared.qxl");
+  auto entries = [&] {
+    std::vector<std::u16string> names;
+    HLIBRARY library = ShrLibraryOpen(nullptr, shared.c_str(), SHR_LIBRARY_READ, 0);
+    ShrLibraryListEntriesEx(
+        library, u"^.*$",
+        [](const ShrEntryListRecordEx* record, void* list) {
+          static_cast<std::vector<std::u16string>*>(list)->push_back(record->name);
+          return 1;
+        },
+        &names);
+    ShrLibraryClose(library);
+    return names;
+  };
+  const std::vector<std::u16string> before = entries();
+  ASSERT_NE(before.end(), std::find(before.begin(), before.end(), u"sales::f_discount.srf"));
+  auto runOnLibrary = [&](WORD command) {
+    HTREEITEM library = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/sample/shared.qxl");
+    EXPECT_NE(nullptr, library);
+    automation::SelectTreeItem(TreeControl(), library);
+    automation::PumpMessages();
+    Painter()->SetActiveView(Painter()->GetTreeView());
+    return RunCommand(command, command == kAddCommand ? u"first" : u"", Painter()->GetTreeView()->Window());
+  };
+  ASSERT_FALSE(runOnLibrary(kAddCommand).empty()) << SccLogText();
+  ASSERT_NE(std::string::npos, ServerRecord("sales~~f_discount.srf").find("version\t1.1\talice\t")) << SccLogText();
+
+  for (WORD command : {kGetLatestCommand, kCheckOutCommand}) {
+    SCOPED_TRACE(command);
+    const std::vector<DialogLine> lines = runOnLibrary(command);
+    size_t discount = 0;
+    for (const DialogLine& line : lines) {
+      EXPECT_EQ(std::u16string::npos, line.text.find(u'~')) << text::ToUtf8(line.text);
+      discount += line.text.find(u"sales::f_discount") != std::u16string::npos;
+    }
+    EXPECT_EQ(1u, discount) << "the object is one line of the dialog";
+    EXPECT_EQ(before, entries());
+  }
+  // An object is named as "<library>(<object>.<suffix>)"; export files keep their "~" in paths.
+  for (const std::u16string& line : SccLog())
+    if (line.find(u".qxl(") != std::u16string::npos)
+      EXPECT_EQ(std::u16string::npos, line.find(u'~')) << text::ToUtf8(line);
+  EXPECT_EQ(1u, SccLogged(u"Successful get of " + shared + u"(sales::f_discount.srf) version 1.1")) << SccLogText();
+}
 
 // One whole cycle through the painter: check out, edit, check in, check out again and undo, get latest of what
 // bob checked in meanwhile.

@@ -69,6 +69,9 @@ SYSAPI void SysInitDialog(IdeContext* context, HWND dialog);
 SYSAPI void SysShowStatusText(IdeContext* context, UINT id, LPCWSTR text);
 SYSAPI void SysShowDialogHelp(IdeContext* context, UINT helpId);
 SYSAPI void SysNotifyIde(IdeContext* context, UINT message, WPARAM wParam);
+// The notice a command gives when work the user chose was left undone: a file not imported, updates whose
+// compile failed. wParam: the message the user was shown about it, 0 when none.
+inline constexpr UINT kIdeNoticeWorkFailed = 0x40A;
 SYSAPI void SysRefreshIde(IdeContext* context, HWND window);
 // Both hand the message to the frame window and answer what it answers (0 without a frame window): the
 // callers of the posting form test the answer too.
