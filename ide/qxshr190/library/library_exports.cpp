@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "qxshr190/library_names.h"
 #include "library/companion_entry.h"
 #include "library/library_file.h"
 #include "qxshr190/library.h"
@@ -746,6 +747,16 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
     if (error) return Finish(error);
     if (count) *count = matched;
     return Finish(0, static_cast<int>(matched));
+  });
+}
+
+SHRAPI int ShrLibraryRefusedEntry(HLIBRARY library, LPWSTR buffer, DWORD size) {
+  if (!buffer || size == 0) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    std::u16string name;
+    if (DWORD error = l.file->FirstRefusedName(name)) return Finish(error);
+    CopyCut(name, buffer, size);
+    return Finish(0, static_cast<int>(std::min<size_t>(name.size(), size - 1)));
   });
 }
 

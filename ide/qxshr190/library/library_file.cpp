@@ -322,14 +322,15 @@ bool IsRowOf(const EntryRow& row, std::u16string_view name) {
   return true;
 }
 
-// Whether any unit of the text is below U+0020 or a surrogate. Four units at a time, side by side in a number:
-// a lane is zero after its mask exactly when its unit is one of those.
-bool HasControlOrSurrogate(std::u16string_view text) {
+// Whether any unit of the text is below U+0020, a surrogate, "/" or "\". Four units at a time, side by side in
+// a number: a lane is zero after its mask exactly when its unit is one of those.
+bool HasControlSurrogateOrSeparator(std::u16string_view text) {
   constexpr uint64_t kOnes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
   const auto anyLaneZero = [&](uint64_t lanes) { return ((lanes - kOnes) & ~lanes & kHighBits) != 0; };
   const auto anyFound = [&](uint64_t units) {
     return anyLaneZero(units & 0xFFE0FFE0FFE0FFE0ULL) ||
-           anyLaneZero((units & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL);
+           anyLaneZero((units & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL) ||
+           anyLaneZero(units ^ 0x002F002F002F002FULL) || anyLaneZero(units ^ 0x005C005C005C005CULL);
   };
   size_t at = 0;
   for (; at + 4 <= text.size(); at += 4) {
@@ -341,6 +342,12 @@ bool HasControlOrSurrogate(std::u16string_view text) {
   for (unsigned lane = 0; at < text.size(); ++at, ++lane)
     rest = (rest & ~(uint64_t{0xFFFF} << 16 * lane)) | uint64_t{text[at]} << 16 * lane;
   return anyFound(rest);
+}
+
+// Whether the name begins with a drive, "C:" (a namespaced name "c::w_main.srw" does not).
+bool IsDriveName(std::u16string_view name) {
+  if (name.size() < 2 || name[1] != u':' || (name.size() > 2 && name[2] == u':')) return false;
+  return (name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z');
 }
 
 // Whether the stored UTF-8 name is the ASCII name asked for, unit for unit.
@@ -355,12 +362,14 @@ bool IsAsciiSpelling(std::string_view stored, std::u16string_view name) {
 
 bool IsValidEntryName(std::u16string_view name) {
   if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
-  // Every name is checked at each read: a name without control characters and surrogates, as nearly all are,
-  // is cleared four characters at a time.
-  if (!HasControlOrSurrogate(name)) return true;
+  // A name becomes a file name in a folder (an export, a source-control copy): it never names another folder.
+  if (name == u"." || name == u".." || IsDriveName(name)) return false;
+  // Every name is checked at each read: a name without control characters, surrogates and separators, as
+  // nearly all are, is cleared four characters at a time.
+  if (!HasControlSurrogateOrSeparator(name)) return true;
   for (size_t at = 0; at < name.size(); ++at) {
     char16_t c = name[at];
-    if (c < 0x20) return false;
+    if (c < 0x20 || c == u'/' || c == u'\\') return false;
     // A lone surrogate is stored as U+FFFD: the entry would come back under another name, and share its key
     // with every name that differs from it only there.
     if (c >= 0xD800 && c <= 0xDBFF) {
@@ -623,6 +632,7 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
   // One statement each for the row and its data, whether the entry is new or replaced: a new entry's name is
   // the one given, a replaced one keeps its own and its source-control version. No RETURNING: SQLite builds a
   // table for its rows at every run, which cost more than the insert itself.
+  if (!IsValidEntryName(name)) return ERROR_INVALID_PARAMETER;
   if (!PrepareInSchema(w.upsert, m_db, w.schema,
                        "INSERT INTO {}.entries (key, name, comment, modified, size) "
                        "VALUES (?1, ?2, coalesce(?3, ''), ?4, ?5) "
@@ -847,6 +857,23 @@ DWORD LibraryFile::CountEntries(const Regex& pattern, DWORD& count) {
   return ListEntries(false, pattern, [](const EntryRow&, void* c) { ++*static_cast<DWORD*>(c); }, &count);
 }
 
+DWORD LibraryFile::FirstRefusedName(std::u16string& name) {
+  name.clear();
+  sql::Statement names;
+  if (!names.Prepare(m_db, "SELECT name FROM entries ORDER BY key")) return sql::ErrorOf(sqlite3_errcode(m_db));
+  std::u16string each;
+  int result;
+  while ((result = names.Step()) == SQLITE_ROW) {
+    names.TextInto(0, each);
+    if (IsValidEntryName(each)) continue;
+    name = std::move(each);
+    result = SQLITE_DONE;
+    break;
+  }
+  names.Reset();
+  return sql::ErrorOf(result);
+}
+
 DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
   out.reset();
   if (!m_keptListing) return 0;
@@ -976,6 +1003,8 @@ DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const st
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
     list.TextInto(0, row.name);
+    // A row whose name no entry can have (written by another program) is no entry: it is never listed.
+    if (!IsValidEntryName(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;

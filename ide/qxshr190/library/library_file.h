@@ -104,6 +104,8 @@ class LibraryFile {
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // How many entries the pattern takes, as a listing counts them.
   DWORD CountEntries(const Regex& pattern, DWORD& count);
+  // The first stored name that no entry can have (a row another program wrote); empty when there is none.
+  DWORD FirstRefusedName(std::u16string& name);
   // Whether this open shares its whole listings (see ListEntries); each open says anew.
   void ShareListings(bool shared) {
     m_sharesListings = shared;
