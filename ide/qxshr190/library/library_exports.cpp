@@ -575,6 +575,7 @@ SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR commen
       l.entry = LibraryHandle::Entry::kReading;
     } else {
       if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
+      if (!l.file->IsEntryName(entry)) return Finish(ERROR_INVALID_PARAMETER);
       if (comment) l.comment = CutComment(comment);
       l.entry = LibraryHandle::Entry::kWriting;
     }

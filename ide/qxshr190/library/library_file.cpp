@@ -360,26 +360,36 @@ bool IsAsciiSpelling(std::string_view stored, std::u16string_view name) {
 
 }  // namespace
 
-bool IsValidEntryName(std::u16string_view name) {
-  if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
-  // A name becomes a file name in a folder (an export, a source-control copy): it never names another folder.
-  if (name == u"." || name == u".." || IsDriveName(name)) return false;
+NameKind KindOfName(std::u16string_view name) {
+  if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return NameKind::kNone;
+  bool place = name == u"." || name == u".." || IsDriveName(name);
   // Every name is checked at each read: a name without control characters, surrogates and separators, as
   // nearly all are, is cleared four characters at a time.
-  if (!HasControlSurrogateOrSeparator(name)) return true;
+  if (!HasControlSurrogateOrSeparator(name)) return place ? NameKind::kPlace : NameKind::kEntry;
   for (size_t at = 0; at < name.size(); ++at) {
     char16_t c = name[at];
-    if (c < 0x20 || c == u'/' || c == u'\\') return false;
+    if (c < 0x20) return NameKind::kNone;
+    place = place || c == u'/' || c == u'\\';
     // A lone surrogate is stored as U+FFFD: the entry would come back under another name, and share its key
     // with every name that differs from it only there.
     if (c >= 0xD800 && c <= 0xDBFF) {
-      if (at + 1 == name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF) return false;
+      if (at + 1 == name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF) return NameKind::kNone;
       ++at;
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
+      return NameKind::kNone;
     }
   }
-  return true;
+  return place ? NameKind::kPlace : NameKind::kEntry;
+}
+
+bool IsValidEntryName(std::u16string_view name) { return KindOfName(name) != NameKind::kNone; }
+
+bool LibraryFile::IsEntryName(std::u16string_view name) const {
+  const NameKind kind = KindOfName(name);
+  // A library's entries become files in a folder (an export, a source-control copy), so their names never name
+  // another place; a runtime library or an executable keeps resources under the paths the program asks for.
+  return kind == NameKind::kEntry ||
+         (kind == NameKind::kPlace && (m_kind == SHR_KIND_RUNTIME_LIBRARY || m_kind == SHR_KIND_EXECUTABLE));
 }
 
 LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error) {
@@ -577,7 +587,7 @@ DWORD LibraryFile::SetComment(std::u16string_view comment) {
 }
 
 DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_find.Prepare(m_db, "SELECT name, comment, modified, size, scc_version FROM entries WHERE key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_find.BindUpper(1, name);
@@ -589,7 +599,7 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
 }
 
 DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data, bool withComment) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   // The comment comes last, in the statement that reads it.
   sql::Statement& read = m_read[withComment];
   if (!read.Prepare(m_db, withComment ? "SELECT e.name, e.modified, e.size, d.data, e.comment FROM main.entries e "
@@ -632,7 +642,7 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
   // One statement each for the row and its data, whether the entry is new or replaced: a new entry's name is
   // the one given, a replaced one keeps its own and its source-control version. No RETURNING: SQLite builds a
   // table for its rows at every run, which cost more than the insert itself.
-  if (!IsValidEntryName(name)) return ERROR_INVALID_PARAMETER;
+  if (!IsEntryName(name)) return ERROR_INVALID_PARAMETER;
   if (!PrepareInSchema(w.upsert, m_db, w.schema,
                        "INSERT INTO {}.entries (key, name, comment, modified, size) "
                        "VALUES (?1, ?2, coalesce(?3, ''), ?4, ?5) "
@@ -739,7 +749,7 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   // A name no entry can have shares its key with one that exists (a lone surrogate): that one stays.
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = transaction.Error()) return error;
@@ -865,7 +875,7 @@ DWORD LibraryFile::FirstRefusedName(std::u16string& name) {
   int result;
   while ((result = names.Step()) == SQLITE_ROW) {
     names.TextInto(0, each);
-    if (IsValidEntryName(each)) continue;
+    if (IsEntryName(each)) continue;
     name = std::move(each);
     result = SQLITE_DONE;
     break;
@@ -1004,7 +1014,7 @@ DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const st
   while ((result = list.Step()) == SQLITE_ROW) {
     list.TextInto(0, row.name);
     // A row whose name no entry can have (written by another program) is no entry: it is never listed.
-    if (!IsValidEntryName(row.name)) continue;
+    if (!IsEntryName(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
@@ -1150,7 +1160,7 @@ void LibraryFile::EndKeptRead() {
 
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
   if (!m_writable) return ERROR_ACCESS_DENIED;
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
@@ -1175,7 +1185,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));

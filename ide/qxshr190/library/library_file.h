@@ -104,6 +104,8 @@ class LibraryFile {
   DWORD ListEntries(bool withComments, const Regex& pattern, EntryVisitor visit, void* context);
   // How many entries the pattern takes, as a listing counts them.
   DWORD CountEntries(const Regex& pattern, DWORD& count);
+  // Whether an entry of this library can have the name: a library's entries never name another place.
+  bool IsEntryName(std::u16string_view name) const;
   // The first stored name that no entry can have (a row another program wrote); empty when there is none.
   DWORD FirstRefusedName(std::u16string& name);
   // Whether this open shares its whole listings (see ListEntries); each open says anew.
@@ -249,7 +251,11 @@ class LibraryFile {
   bool m_listedWhole = false;  // since this open
 };
 
-// Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
+// Names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates (kNone else);
+// one holding "\\" or "/", beginning with a drive, or that is "." or "..", names another place (kPlace).
+enum class NameKind { kNone, kEntry, kPlace };
+NameKind KindOfName(std::u16string_view name);
+// Whether some library can have an entry of that name; LibraryFile::IsEntryName says whether a given one can.
 bool IsValidEntryName(std::u16string_view name);
 
 }  // namespace shr
