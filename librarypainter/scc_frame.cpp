@@ -93,9 +93,9 @@ bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName
   if (PL_SetName(buffer, kSccNameCapacity, letter, kNameSourceSuffix) != S_OK) return false;
   exportName = name.substr(0, dot + 1) + buffer;
   size_t slash = libraryPath.find_last_of(u"\\/");
-  exportPath = (slash == std::u16string::npos ? std::u16string() : libraryPath.substr(0, slash + 1)) +
-               ExportFileNameOnDisk(exportName);
-  return true;
+  const std::u16string_view folder =
+      slash == std::u16string::npos ? std::u16string_view() : std::u16string_view(libraryPath).substr(0, slash + 1);
+  return JoinEntryFile(folder, exportName, exportPath);
 }
 
 std::u16string SccWorkspacePath(CPL_View* view) {

@@ -104,10 +104,11 @@ void CPL_View::CreateRollbackImages(ShrList* records) {
     } else {
       std::u16string folder = SccRollbackFolder(temp, record->libraryPath);
       CreateDirectoryW(folder.c_str(), nullptr);
-      std::u16string path = folder + u"\\" + ExportFileNameOnDisk(text::View(record->exportName));
+      std::u16string path;
       // The image is the export text alone: the client writes it as a text file with its own encoding mark, and
       // a mark of ours would come back as a character before the header, making the header source.
-      if (FAILED(client->WriteLocalFile(path.c_str(), text, bytes, 1))) {
+      if (!JoinEntryFile(folder, text::View(record->exportName), path) ||
+          FAILED(client->WriteLocalFile(path.c_str(), text, bytes, 1))) {
         record->messageId = qxlib::kSccTextRollbackFailed;
       } else {
         ShrHeapFree(pool, record->rollbackPath);

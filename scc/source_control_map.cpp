@@ -76,8 +76,8 @@ bool EntryExportPath(CPL_View* view, IUnknown* item, std::u16string& exportPath,
   if (PL_SetName(exportSuffix, 16, letter, kNameSourceSuffix) != S_OK) return false;
   ShrPool* pool = view->Painter()->Context() ? view->Painter()->Context()->pool : nullptr;
   LPWSTR path = nullptr;
-  std::u16string fileName = ExportFileNameOnDisk(name.substr(0, dot + 1) + exportSuffix);
-  if (!BuildEntryFilePath(pool, libraryPath.c_str(), fileName.c_str(), &path) || !path) return false;
+  const std::u16string exportName = name.substr(0, dot + 1) + exportSuffix;
+  if (!BuildEntryFilePath(pool, libraryPath.c_str(), exportName.c_str(), &path) || !path) return false;
   exportPath = path;
   ShrHeapFree(pool, path);
   return true;

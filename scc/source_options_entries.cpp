@@ -73,9 +73,7 @@ LPCWSTR CQX_SourceOptionsDlg::MapExportSuffix(LPCWSTR exportSuffix) {
 void CQX_SourceOptionsDlg::AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR libraryPath, IUnknown* item) {
   ShrPool* pool = m_owner ? m_owner->pool : nullptr;
   LPWSTR path = nullptr;
-  if (!pool || BuildEntryFilePath(pool, libraryPath, ExportFileNameOnDisk(text::View(fileName)).c_str(), &path) != 1 ||
-      !path)
-    return;
+  if (!pool || BuildEntryFilePath(pool, libraryPath, fileName, &path) != 1 || !path) return;
   LONG status = 0;
   LONG check = kSourceOptionsChecked;
   bool listed = true;

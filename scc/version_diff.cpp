@@ -229,13 +229,13 @@ void CQX_SourceControl::LoadLibraryVersions(LPCWSTR libraryPath) {
       PL_UtilWriteSmsLog(line.c_str(), 3, 3);
     }
     // The key under which the refresh and the painter keep the entry: its export path beside the library.
-    LPWSTR joined = nullptr;
-    PL_UtilLibTextToWide(pool, folder.c_str(), item->entryName, &joined);
-    if (!joined) continue;
-    std::u16string path(joined);
-    ShrHeapFree(pool, joined);
-    const size_t name = path.rfind(u'\\') + 1;
-    path = path.substr(0, name) + ExportFileNameOnDisk(std::u16string_view(path).substr(name));
+    LPWSTR wideFolder = nullptr;
+    PL_UtilLibTextToWide(pool, folder.c_str(), nullptr, &wideFolder);
+    if (!wideFolder) continue;
+    std::u16string path;
+    const bool inside = JoinEntryFile(wideFolder, text::FromAnsi(item->entryName), path);
+    ShrHeapFree(pool, wideFolder);
+    if (!inside) continue;
     LPCWSTR key = path.c_str();
     InterfacePtr<IQX_RefreshStatusCacheNode> cacheNode;
     qxlib::SccLockGuard guard(&m_stateLock);

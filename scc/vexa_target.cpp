@@ -226,7 +226,11 @@ HRESULT CQX_VexaSession::BootstrapApplication() {
   void* vm = m_context ? m_context->vm : nullptr;
   VmSetApplication(vm, u"qxvm190.dll", u"__qx_default_application");
   qxlib::VexaLog(u"Bootstrapping Application...");
-  const std::u16string source = FolderOf(m_applicationLibrary) + u"\\" + m_applicationName + u".sra";
+  std::u16string source;
+  if (!JoinEntryFile(FolderOf(m_applicationLibrary), m_applicationName + u".sra", source)) {
+    qxlib::VexaLog(EntryFileRefusedText(m_applicationName + u".sra"));
+    return kVexaNoApplication;
+  }
   const bool importOnly = (m_flags & kVexaImportOnly) != 0;
   HRESULT result = S_OK;
   if (importOnly) {

@@ -2,6 +2,7 @@
 #include "sourcecontrolui/source_control_compiler.h"
 
 #include <qxshr190.h>
+#include <qxshr190/library_names.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -60,10 +61,6 @@ bool CreateFolderPath(std::u16string folder) {
   return true;
 }
 
-std::u16string JoinFolderAndName(const std::u16string& folder, const std::u16string& name) {
-  return folder + (!folder.empty() && folder.back() == u'\\' ? u"" : u"\\") + name;
-}
-
 // The ASCII punctuation after the blanks, without "$", "@" and "_", which belong to names.
 std::u16string SeparatorCharacters() {
   std::u16string separators = u" \a\b\f\v\t\r\n";
@@ -116,6 +113,15 @@ CSourceControlCompiler::CSourceControlCompiler() : m_context(SysGetContext()) {
   CopyCutTo260(m_collection.separators, SeparatorCharacters());
 }
 
+// A row that another program wrote under a name no entry can have is neither listed nor exported; the person
+// learns which, once per library.
+static void ReportRefusedEntry(HLIBRARY library, LPCWSTR path) {
+  WCHAR refused[SHR_ENTRY_NAME_MAX + 1] = {};
+  if (ShrLibraryRefusedEntry(library, refused, SHR_ENTRY_NAME_MAX + 1) <= 0) return;
+  const std::u16string text = std::u16string(path) + u"\r\n" + EntryFileRefusedText(refused);
+  ShowSourceControlMessage(2, GetActiveWindow(), qxlib::LoadTextString(kCompilerCaptionId).c_str(), text.c_str());
+}
+
 bool WriteSourceFile(IdeContext* context, const std::u16string& path, LPCWSTR text, LONG bytes, DWORD attributes,
                      LONG encoding) {
   const std::u16string caption = qxlib::LoadTextString(kCompilerCaptionId);
@@ -160,6 +166,7 @@ LONG CSourceControlCompiler::ExportLibrarySources(LPCWSTR library, LPCWSTR folde
       OpenedSourceLibrary opened(m_context, library, SHR_LIBRARY_READ);
       if (!opened.Get()) return FailCompilerStep(error, kCompilerNoLibrary);
       if (!CollectLibraryObjects(opened.Get(), m_collection.listing, lines)) return FailCompilerStep(error, kCompilerNoListBox);
+      ReportRefusedEntry(opened.Get(), library);
     }
     for (const std::u16string& line : lines) {
       const std::u16string exportName = ExportNameOf(ListingEntryName(line));
@@ -177,7 +184,9 @@ LONG CSourceControlCompiler::ExportEntrySource(LPCWSTR library, LPCWSTR entry, L
   try {
     if (!m_context || !library || !entry || !folder) return FailCompilerStep(error, kCompilerNoArgument);
     if (!FolderExists(folder) && !CreateDirectoryW(folder, nullptr)) return FailCompilerStep(error, kCompilerNoFolder);
-    const std::u16string path = JoinFolderAndName(folder, ExportFileNameOnDisk(entry) + (appendTmp ? u".tmp" : u""));
+    std::u16string path;
+    if (!JoinEntryFile(folder, entry, path)) return FailCompilerStep(error, kCompilerNotWritten);
+    if (appendTmp) path += u".tmp";
     if (path.size() >= MAX_PATH) return FailCompilerStep(error, kCompilerNoPath);
     OpenedSourceLibrary opened(m_context, library, SHR_LIBRARY_READ);
     if (!opened.Get()) return FailCompilerStep(error, kCompilerNoLibrary);

@@ -144,10 +144,10 @@ std::u16string CSourceControlFile::EntrySourcePath(IUnknown* item) {
     name.resize(ShrStrTrim(name.data(), SHR_TRIM_BOTH));
   }
   if (name.empty() || name[0] == u'.') name = ItemUrlPart(item, qxlib::kUrlObject) + name;
-  const std::u16string file = ExportFileNameOnDisk(ExportFileName(name));
   const std::u16string folder = SourceFolderOf(library.empty() ? ItemUrlPart(item, qxlib::kUrlPath) : library);
-  if (file.empty() || folder.empty()) return {};
-  return folder + u"\\" + file;
+  std::u16string path;
+  if (folder.empty() || !JoinEntryFile(folder, ExportFileName(name), path)) return {};
+  return path;
 }
 
 void CSourceControlFile::AddFile(const std::u16string& text) {
@@ -244,9 +244,10 @@ void CSourceControlFile::ScanLibrary(const std::u16string& library) {
   ShrLibraryClose(opened);
   if (!listed) return;
   const std::u16string folder = SourceFolderOf(library);
+  if (folder.empty()) return;
   for (const std::u16string& line : lines) {
-    const std::u16string file = ExportFileNameOnDisk(ExportNameOf(ListingEntryName(line)));
-    if (!folder.empty() && !file.empty()) AddFile(folder + u"\\" + file);
+    std::u16string path;
+    if (JoinEntryFile(folder, ExportNameOf(ListingEntryName(line)), path)) AddFile(path);
   }
 }
 

@@ -181,8 +181,9 @@ void BackupLibrarySources(IdeContext* context, ShrList* records) {
       continue;
     }
     const std::u16string folder = RollbackImages::FolderFor(record->libraryPath);
-    const std::u16string image = folder + u"\\" + ExportFileNameOnDisk(text::View(record->entryName));
-    if (!folder.empty() && WriteSourceFile(context, image, text, bytes, FILE_ATTRIBUTE_NORMAL, SHR_ENCODING_UTF8)) {
+    std::u16string image;
+    if (!folder.empty() && JoinEntryFile(folder, text::View(record->entryName), image) &&
+        WriteSourceFile(context, image, text, bytes, FILE_ATTRIBUTE_NORMAL, SHR_ENCODING_UTF8)) {
       ImageOf(record) = PoolText(context->pool, image);
       record->flags |= kRecordImageWritten;
     } else {

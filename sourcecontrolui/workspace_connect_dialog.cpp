@@ -2,6 +2,7 @@
 #include "sourcecontrolui/workspace_connect_dialog.h"
 
 #include <qxsys190/ide_messages.h>
+#include <url_credentials.h>
 #include <win/paths.h>
 #include <win/shell.h>
 
@@ -253,6 +254,18 @@ void CDownloadAndUploadWorkspaceDialog::FillFromRecord() {
       m_hint->Update(1);  // a field showing its hint already keeps it
     }
   }
+  TakeCredentialsOutOfUrl();
+}
+
+// A user and password typed into the URL move into their own fields where those are empty: the URL field, the
+// record and the engine then have the URL without them, and the password is kept as the Password field's is.
+void CDownloadAndUploadWorkspaceDialog::TakeCredentialsOutOfUrl() {
+  const std::u16string typed = FieldText(kWsUrl);
+  const UrlCredentials parts = SplitUrlCredentials(typed);
+  if (parts.url == typed) return;
+  if (FieldText(kWsUserId).empty()) SetFieldText(kWsUserId, parts.user.c_str());
+  if (FieldText(kWsPassword).empty()) SetFieldText(kWsPassword, parts.password.c_str());
+  SetFieldText(kWsUrl, parts.url.c_str());
 }
 
 void CDownloadAndUploadWorkspaceDialog::SetFooter() {
@@ -288,6 +301,7 @@ void CDownloadAndUploadWorkspaceDialog::WriteBackRecord() {
 
 BOOL CDownloadAndUploadWorkspaceDialog::OnDestroy() {
   if (m_hint) m_hint->Update(0);
+  TakeCredentialsOutOfUrl();
   WriteBackRecord();
   m_hint.reset();
   return 0;
@@ -363,6 +377,7 @@ bool CDownloadAndUploadWorkspaceDialog::CheckConnectFields(bool nameInBothModes)
 }
 
 void CDownloadAndUploadWorkspaceDialog::OnTestConnection() {
+  TakeCredentialsOutOfUrl();
   if (!CheckConnectFields(false)) return;
   const std::u16string user = FieldText(kWsUserId), password = FieldText(kWsPassword), url = FieldText(kWsUrl);
   IHelper* helper = qxlib::EngineHelper();
@@ -396,6 +411,7 @@ std::u16string CDownloadAndUploadWorkspaceDialog::CheckoutFolder() const {
 }
 
 void CDownloadAndUploadWorkspaceDialog::OnOk() {
+  TakeCredentialsOutOfUrl();
   if (!CheckConnectFields(true)) return;
   std::vector<UINT> required;
   if (m_mode == kConnect) required.push_back(kWsCheckoutFolder);

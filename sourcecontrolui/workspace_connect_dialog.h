@@ -80,6 +80,7 @@ class CDownloadAndUploadWorkspaceDialog : public CSourceControlDialog {
   std::u16string RepositoryName() const;
   void WriteBackRecord();
   void SetFooter();
+  void TakeCredentialsOutOfUrl();
 
   // Warnings and the engine's answers.
   void Warn(UINT messageId, int focusId, UINT captionId = 175);

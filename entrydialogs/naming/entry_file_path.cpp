@@ -36,7 +36,12 @@ LONG BuildEntryFilePath(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR entryFileNam
       *out = nullptr;
       return 0;
     }
-    std::u16string path = std::u16string(library.substr(0, cut + 1)) + ThroughCodePage(entryFileName);
+    // Joined after the code page, which may turn a character into a separator.
+    std::u16string path;
+    if (!JoinEntryFile(library.substr(0, cut + 1), ThroughCodePage(entryFileName), path)) {
+      *out = nullptr;
+      return 0;
+    }
     *out = ShrHeapStrDup(pool, path.c_str(), 0);
     return *out ? 1 : 0;
   } catch (const std::bad_alloc&) {

@@ -6,5 +6,5 @@
 
 // 1 and, in a new block of the pool, the library's folder, a backslash and the entry file name (which goes
 // through the multibyte code page on the way). 0 when the library path is null (out untouched) or has no
-// folder (out null). The caller frees the text with the pool.
+// folder, or when the file would not lie directly in that folder (out null). The caller frees the text with the pool.
 LONG BuildEntryFilePath(ShrPool* pool, LPCWSTR libraryPath, LPCWSTR entryFileName, LPWSTR* out);

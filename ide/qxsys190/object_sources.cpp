@@ -160,7 +160,7 @@ SYSAPI LONG QX_IsObjectSrcSame(IUnknown* workspace, LPCWSTR path, LONG, LPCWSTR 
       // The library and the export name: the file is that name in the library's source folder.
       if (!name || !*name) return 0;
       library = path;
-      file = SourceFolderOf(library, folder) + u'\\' + ExportFileNameOnDisk(name);
+      if (!JoinEntryFile(SourceFolderOf(library, folder), name, file)) return 0;
     } else {
       file = path;
       library = LibraryOfSourceFile(file, folder);

@@ -230,8 +230,8 @@ std::string EncodeKey(const std::string& key) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadWholeFileAt(AT_FDCWD, path, bytes); }
 
-bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes) {
-  int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes, bool followLink) {
+  int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return false;
   bytes.clear();
   char buffer[16384];
@@ -252,9 +252,23 @@ bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  Descriptor opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return opened.Get() >= 0 && WriteFileAtomicallyAt(opened.Get(), path.substr(slash + 1), bytes);
+}
+
+bool WriteFileAtomicallyAt(int folder, const std::string& name, const std::string& bytes) {
   static std::atomic<unsigned> counter{0};
-  std::string temporary = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made new, never opened through a link or over a file: in a folder others can write, a name planted
+  // beforehand must not turn this write into one somewhere else. Another name is tried a few times.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -262,7 +276,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       ::close(fd);
-      ::unlink(temporary.c_str());
+      ::unlinkat(folder, temporary.c_str(), 0);
       return false;
     }
     done += static_cast<size_t>(wrote);
@@ -270,8 +284,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   // The bytes reach the disk before the name does, so a crash leaves the old file or the new one whole.
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  // A rename replaces a link at the name itself, never what it points to.
+  if (!ok || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    ::unlinkat(folder, temporary.c_str(), 0);
     return false;
   }
   return true;
@@ -351,17 +366,35 @@ bool Server::ReadConfig(ServerConfig& config, ServerError& error) const {
 
 std::string Server::RecordFolder(const std::string& key) const { return ProjectFolder() + "/" + EncodeKey(key); }
 
+int Server::ProjectDescriptor() const {
+  if (m_projectFd < 0) m_projectFd = ::open(ProjectFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return m_projectFd;
+}
+
+// A record's folder below the project's, made first when asked, and opened without following a link: a link or
+// a file in its place answers -1 with ELOOP, a missing folder ENOENT.
+Descriptor Server::OpenRecordFolder(const std::string& key, bool create) const {
+  const int project = ProjectDescriptor();
+  if (project < 0) return Descriptor(-1);
+  const std::string name = EncodeKey(key);
+  if (create && ::mkdirat(project, name.c_str(), 0755) != 0 && errno != EEXIST) return Descriptor(-1);
+  Descriptor folder(::openat(project, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.Get() < 0 && errno == ENOTDIR) errno = ELOOP;
+  return folder;
+}
+
 bool Server::ReadRecord(const std::string& key, FileRecord& record, ServerError& error) const {
   std::string path = RecordFolder(key) + "/record", bytes;
-  if (m_projectFd < 0) m_projectFd = ::open(ProjectFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  bool read = m_projectFd >= 0 ? ReadWholeFileAt(m_projectFd, EncodeKey(key) + "/record", bytes)
-                               : ReadWholeFile(path, bytes);
-  if (!read) {
-    if (errno == ENOENT || errno == ENOTDIR) {
+  Descriptor folder = OpenRecordFolder(key, false);
+  if (folder.Get() < 0 || !ReadWholeFileAt(folder.Get(), "record", bytes, false)) {
+    if (errno == ENOENT) {
       error = {0, {}, {}};
       return false;
     }
-    error = {-8, path, "cannot read " + path};
+    if (errno == ELOOP)
+      error = Damaged(folder.Get() < 0 ? RecordFolder(key) : path);
+    else
+      error = {-8, path, "cannot read " + path};
     return false;
   }
   if (!ParseRecord(bytes, record)) {
@@ -371,38 +404,35 @@ bool Server::ReadRecord(const std::string& key, FileRecord& record, ServerError&
   return true;
 }
 
-bool Server::WriteRecord(const std::string& key, const FileRecord& record, ServerError& error) const {
-  std::string folder = RecordFolder(key);
-  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    error = {-8, folder, "cannot create " + folder};
+bool Server::WriteInRecordFolder(const std::string& key, const std::string& name, const std::string& bytes,
+                                 ServerError& error) const {
+  const std::string folderPath = RecordFolder(key), path = folderPath + "/" + name;
+  Descriptor folder = OpenRecordFolder(key, true);
+  if (folder.Get() < 0) {
+    error = errno == ELOOP ? Damaged(folderPath) : ServerError{-8, folderPath, "cannot create " + folderPath};
     return false;
   }
-  if (!WriteFileAtomically(folder + "/record", FormatRecord(record))) {
-    error = {-8, folder + "/record", "cannot write " + folder + "/record"};
-    return false;
-  }
-  return true;
-}
-
-bool Server::WriteVersion(const std::string& key, const std::string& version, const std::string& bytes,
-                          ServerError& error) const {
-  std::string folder = RecordFolder(key);
-  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    error = {-8, folder, "cannot create " + folder};
-    return false;
-  }
-  std::string path = folder + "/v" + version;
-  if (!WriteFileAtomically(path, bytes)) {
+  if (!WriteFileAtomicallyAt(folder.Get(), name, bytes)) {
     error = {-8, path, "cannot write " + path};
     return false;
   }
   return true;
 }
 
+bool Server::WriteRecord(const std::string& key, const FileRecord& record, ServerError& error) const {
+  return WriteInRecordFolder(key, "record", FormatRecord(record), error);
+}
+
+bool Server::WriteVersion(const std::string& key, const std::string& version, const std::string& bytes,
+                          ServerError& error) const {
+  return WriteInRecordFolder(key, "v" + version, bytes, error);
+}
+
 bool Server::ReadVersion(const std::string& key, const std::string& version, std::string& bytes,
                          ServerError& error) const {
   std::string path = RecordFolder(key) + "/v" + version;
-  if (!ReadWholeFile(path, bytes)) {
+  Descriptor folder = OpenRecordFolder(key, false);
+  if (folder.Get() < 0 || !ReadWholeFileAt(folder.Get(), "v" + version, bytes, false)) {
     error = Damaged(path);
     return false;
   }

@@ -2,9 +2,12 @@
 // versions, history and check-outs, and the lock that serialises changes across processes.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sccprovider {
@@ -67,6 +70,23 @@ struct ServerError {
   std::string message;
 };
 
+// An open descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
 class Server {
  public:
   // root: host folder of the server; project: the project's folder name in it.
@@ -101,6 +121,11 @@ class Server {
   std::vector<std::string> Keys() const;
 
  private:
+  int ProjectDescriptor() const;
+  Descriptor OpenRecordFolder(const std::string& key, bool create) const;
+  bool WriteInRecordFolder(const std::string& key, const std::string& name, const std::string& bytes,
+                           ServerError& error) const;
+
   std::string m_root;
   std::string m_project;
   // The project folder, opened once: a record is then found below it, not from the root of the host.
@@ -123,10 +148,14 @@ class ServerLock {
 
 // Whole-file helpers on host paths.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-// The same for a path relative to an open folder (-1: the current directory).
-bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes);
-// Writes to a new file beside the target and renames it into place.
+// The same for a path relative to an open folder (-1: the current directory); a link as the last part of the
+// path is refused (ELOOP) unless followed.
+bool ReadWholeFileAt(int folder, const std::string& path, std::string& bytes, bool followLink = true);
+// Writes to a new file beside the target and renames it into place. The new file is created exclusively and
+// never through a link, so that names planted in a shared folder redirect nothing.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same for a name in an open folder.
+bool WriteFileAtomicallyAt(int folder, const std::string& name, const std::string& bytes);
 // A name safe as one host file name, the same for the same key: '%', '/', '\\', control characters and a
 // leading '.' become %XX.
 std::string EncodeKey(const std::string& key);

@@ -15,6 +15,7 @@
 #include "source_control_painter_fixture.h"
 #include "sourcecontrolui/source_control_compiler.h"
 #include "testkit/automation_guard.h"
+#include "testkit/damaged_library.h"
 
 extern "C" void* CreateSourceControlInterface(SHORT type);
 
@@ -168,6 +169,69 @@ TEST_F(CompilerServiceTest, ReadOnlySourceUnderGitOrNoSystem) {
   m_context->engineModule = nullptr;
   ExportOverReadOnlyFile(u"");
   m_context->engineModule = engine;
+}
+
+// A library that another program wrote can hold rows whose names would put their files outside the source
+// folder, each with its source beside it: the export writes the library's objects into that folder and nothing
+// anywhere else, and an entry's export by such a name is refused.
+TEST_F(CompilerServiceTest, AnEntryNameNeverPutsAFileOutsideTheSourceFolder) {
+  UseGit();
+  const Texts names = ExportNames(Library());
+  ASSERT_FALSE(names.empty());
+  std::string libraryHost;
+  ASSERT_TRUE(platform::ToHostPath(Library(), libraryHost));
+  const std::u16string text = u"global type x from nonvisualobject\r\nend type\r\n";
+  const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  Texts exportNames;
+  for (const std::u16string& name : testkit::HostileEntryNames()) {
+    ASSERT_TRUE(testkit::PlantEntryRow(libraryHost, name, "compiled")) << text::ToUtf8(name);
+    if (name.size() < 4 || name[name.size() - 4] != u'.') continue;
+    std::u16string exportName = name.substr(0, name.size() - 3) + (name.ends_with(u"udo") ? u"sru" : u"srw");
+    ASSERT_TRUE(testkit::PlantEntryRow(libraryHost, exportName, bytes)) << text::ToUtf8(exportName);
+    exportNames.push_back(std::move(exportName));
+  }
+  std::filesystem::remove_all(HostPath() / "ws" / "ws_objects");
+  const auto allFiles = [&] {
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(HostPath()))
+      if (!file.is_directory()) files.push_back(file.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = allFiles();
+  // The library says that it holds a name no entry can have, naming it.
+  std::u16string shown = u"<no message>";
+  LONG error = 0;
+  {
+    testkit::AutomationGuard guard;
+    guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+      WCHAR message[1024] = {};
+      GetWindowTextW(GetDlgItem(box.window, 0xFFFF), message, 1024);
+      shown = message;
+      box.cancel();
+    });
+    EXPECT_EQ(1, NewCompiler()->ExportLibrarySources(Library().c_str(), SourceFolder().c_str(), &error,
+                                                     SHR_ENCODING_UTF8));
+  }
+  EXPECT_NE(std::u16string::npos, shown.find(Library())) << text::ToUtf8(shown);
+  EXPECT_NE(std::u16string::npos, shown.find(u"\"..\"")) << text::ToUtf8(shown);
+  Texts sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, FilesIn(SourceFolder()));
+  for (const std::u16string& name : exportNames) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    error = 0;
+    EXPECT_EQ(0, NewCompiler()->ExportEntrySource(Library().c_str(), name.c_str(), SourceFolder().c_str(),
+                                                  FILE_ATTRIBUTE_NORMAL, &error, 0, SHR_ENCODING_UTF8));
+    EXPECT_NE(0, error);
+  }
+  std::vector<std::string> added;
+  for (const std::string& file : allFiles())
+    if (!std::binary_search(before.begin(), before.end(), file)) added.push_back(file);
+  EXPECT_EQ(sorted.size(), added.size());
+  for (const std::string& file : added)
+    EXPECT_EQ((HostPath() / "ws" / "ws_objects" / "app.qxl.src").string(),
+              std::filesystem::path(file).parent_path().string());
 }
 
 TEST_F(CompilerServiceTest, ListingEmptyAndSourceOnlyLibraries) {

@@ -365,6 +365,31 @@ TEST_F(WorkspaceDialogTest, SubversionLogOnHasNoAuthorRowsAndNeedsNoUser) {
   EXPECT_LT(svnHeight, gitHeight);
 }
 
+// A user and password typed into the URL leave it for their own fields: the next log-on, the record and whatever
+// keeps the URL have it without them, and the password is kept where the Password field's value is.
+TEST_F(WorkspaceDialogTest, APasswordTypedIntoTheUrlLeavesItForItsField) {
+  UseSvn();
+  Put(m_svn->fields[SVN_USER_INFO::kUrl], u"svn://ann:old@host/repo");
+  Put(m_svn->fields[SVN_USER_INFO::kRepository], u"sample");
+  Put(m_svn->fields[SVN_USER_INFO::kLocalFolder], Path(u"ws"));
+  Open(kLoginSlot, kSystemSubversion, [&](HWND dialog) {
+    EXPECT_EQ(u"svn://host/repo", Text(dialog, kWsUrl));
+    EXPECT_EQ(u"ann", Text(dialog, kWsUserId));
+    EXPECT_EQ(u"old", Text(dialog, kWsPassword));
+    Type(dialog, kWsUserId, u"");
+    Type(dialog, kWsPassword, u"");
+    Type(dialog, kWsUrl, u"svn://bob:secret@host/repo");
+    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDCANCEL)));
+  });
+  EXPECT_EQ(u"svn://host/repo", std::u16string(m_svn->fields[SVN_USER_INFO::kUrl]));
+  EXPECT_EQ(u"bob", std::u16string(m_svn->fields[SVN_USER_INFO::kUserName]));
+  EXPECT_EQ(u"secret", std::u16string(m_svn->fields[SVN_USER_INFO::kPassword]));
+  Open(kLoginSlot, kSystemSubversion, [&](HWND dialog) {
+    EXPECT_EQ(u"svn://host/repo", Text(dialog, kWsUrl));
+    EXPECT_TRUE(automation::Click(GetDlgItem(dialog, IDCANCEL)));
+  });
+}
+
 TEST_F(WorkspaceDialogTest, ALogOnWithoutAWorkspaceNameIsRefused) {
   UseSvn();
   Put(m_svn->fields[SVN_USER_INFO::kUrl], text::FromUtf8(testkit::SvnFileUrl(HostPath())));

@@ -43,6 +43,7 @@ struct ClientScript {
   std::vector<std::u16string> deleted;
   std::vector<std::u16string> statusAsked;
   std::vector<std::u16string> setServerInfo;  // folder, url, user, password, in turn
+  std::vector<std::u16string> logOnAsked;     // user, password, url of the last TestConnection / List
   std::vector<std::u16string> savedSignature;
 
   LONG StatusOf(const std::u16string& path) const {
@@ -74,7 +75,10 @@ class FakeGitClient final : public IGitClient {
     g_git.deleted.push_back(path);
     return g_git.deleteAnswer;
   }
-  LONG TestConnection(LPCWSTR, LPCWSTR, LPCWSTR) override { return g_git.logOn; }
+  LONG TestConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) override {
+    g_git.logOnAsked = {user, password, url};
+    return g_git.logOn;
+  }
   LONG SetFileStatus(LPCWSTR, LONG) override { return -1; }
   LONG GetFileStatus(LPCWSTR path, LONG* status) override {
     g_git.statusAsked.push_back(path);
@@ -144,7 +148,10 @@ class FakeSvnClient final : public ISvnClient {
   LONG Resolve(LPCWSTR, void*, void*) override { return -1; }
   LONG Lock(const PathList&, LPCWSTR, LONG, void*, void*) override { return -1; }
   LONG UnLock(const PathList&, LONG, void*, void*) override { return -1; }
-  LONG List(LPCWSTR, LPCWSTR, LPCWSTR) override { return g_svn.logOn; }
+  LONG List(LPCWSTR user, LPCWSTR password, LPCWSTR url) override {
+    g_svn.logOnAsked = {user, password, url};
+    return g_svn.logOn;
+  }
   LONG SetFileStatus(LPCWSTR, LONG) override { return -1; }
   LONG OpenWorkingCopy(LPCWSTR path) override {
     g_svn.opened.push_back(path);

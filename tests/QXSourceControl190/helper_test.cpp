@@ -241,3 +241,57 @@ TEST_F(HelperTest, AFailedLogOnWithAnExistingClientIsReported) {
   EXPECT_EQ(4, lines[0].level);
   EXPECT_EQ(1, lines[0].mode);
 }
+
+// A password typed into the repository URL serves the log-on and is kept as the Password field's value is, but
+// no output line, stored URL or client call that keeps a URL holds it; a user and password typed into their
+// own fields win over the URL's.
+TEST_F(HelperTest, APasswordInTheUrlIsNeitherPrintedNorStoredWithIt) {
+  InitializeEngine();
+  struct Case {
+    const char* name;
+    LONG system;
+    ClientScript* script;
+    const char16_t* url;
+    const char16_t* bare;
+    const char16_t* user;
+  };
+  const Case cases[] = {
+      {"Git", kSystemGit, &g_git, u"https://user:secret@host/repo.git", u"https://host/repo.git", u"user"},
+      {"Subversion", kSystemSubversion, &g_svn, u"svn://ann:secret@host/repo", u"svn://host/repo", u"ann"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::u16string> fromUrl{c.user, u"secret", c.bare};
+    if (c.system == kSystemGit)
+      Helper().SetObject(kGitClientName, new FakeGitClient());
+    else
+      Helper().SetObject(kSvnClientName, new FakeSvnClient());
+    c.script->logOn = 8;
+    EXPECT_EQ(8, Helper().SetServerInfo(c.system, u"", u"", c.url));
+    const auto lines = m_fake->TakeLines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(std::u16string::npos, lines[0].text.find(u"secret")) << text::ToUtf8(lines[0].text);
+    EXPECT_NE(std::u16string::npos, lines[0].text.find(c.bare)) << text::ToUtf8(lines[0].text);
+    EXPECT_EQ(fromUrl, c.script->logOnAsked);
+
+    c.script->logOn = 0;
+    ASSERT_EQ(0, Helper().SetServerInfo(c.system, u"", u"", c.url));
+    EXPECT_EQ(c.bare, State().GetText(u"ServerURL"));
+    EXPECT_EQ(c.user, State().GetText(u"Name"));
+    EXPECT_EQ(u"secret", State().GetText(u"Password"));
+    ASSERT_EQ(0, Helper().SetServerInfo(c.system, u"bob", u"typed", c.url));
+    EXPECT_EQ((std::vector<std::u16string>{u"bob", u"typed", c.bare}), c.script->logOnAsked);
+    EXPECT_EQ(u"typed", State().GetText(u"Password"));
+  }
+  // The tests of a connection, and the Git repository's own server information.
+  EXPECT_EQ(0, Helper().TestGitConnection(u"", u"", cases[0].url));
+  EXPECT_EQ((std::vector<std::u16string>{u"user", u"secret", cases[0].bare}), g_git.logOnAsked);
+  EXPECT_EQ(0, Helper().ListSvnRepository(u"", u"", cases[1].url));
+  EXPECT_EQ((std::vector<std::u16string>{u"ann", u"secret", cases[1].bare}), g_svn.logOnAsked);
+  State().SetText(u"LocalPath", u"T:\\ws");
+  ASSERT_EQ(0, Helper().SetServerInfoChecked(kSystemGit, u"", u"", cases[0].url, u"Ann", u"ann@example.com"));
+  EXPECT_EQ((std::vector<std::u16string>{u"T:\\ws", cases[0].bare, u"user", u"secret"}), g_git.setServerInfo);
+  // Whatever hands the state a URL, it keeps it without the password.
+  State().SetText(u"ServerURL", u"https://eve:other@host/x");
+  EXPECT_EQ(u"https://host/x", State().GetText(u"ServerURL"));
+}

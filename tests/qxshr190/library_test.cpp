@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "library_fixture.h"
+#include "qxshr190/library_names.h"
+#include "testkit/damaged_library.h"
 
 using shrtest::LibraryFixture;
 
@@ -855,4 +857,50 @@ TEST_F(LibraryTest, KindsOfFiles) {
     EXPECT_EQ(c.kind, ShrObjectKind(nullptr, Win(c.name).c_str()));
     EXPECT_EQ(c.listable, ShrLibraryListable(nullptr, Win(c.name).c_str()));
   }
+}
+
+// A name that would put an entry's file outside its folder is no entry name: no write takes it, and a row
+// another program wrote under one is neither found, read, copied nor listed, while the library's other entries
+// stay as they are.
+TEST_F(LibraryTest, ANameThatWouldLeaveItsFolderIsNoEntryName) {
+  std::u16string path = NewLibrary("demo.qxl");
+  ASSERT_TRUE(Write(path, u"w_main.srw", "main"));
+  {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    WCHAR refused[SHR_ENTRY_NAME_MAX + 1] = {};
+    EXPECT_EQ(0, ShrLibraryRefusedEntry(library, refused, SHR_ENTRY_NAME_MAX + 1));
+    ShrLibraryClose(library);
+  }
+  ASSERT_TRUE(testkit::PlantEntryRow(Host("demo.qxl"), u"../y.win", "planted"));
+  {
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
+    WCHAR refused[SHR_ENTRY_NAME_MAX + 1] = {};
+    EXPECT_EQ(8, ShrLibraryRefusedEntry(library, refused, SHR_ENTRY_NAME_MAX + 1));
+    EXPECT_EQ(u"../y.win", std::u16string(refused));
+    ShrLibraryClose(library);
+  }
+  for (const std::u16string& name : testkit::HostileEntryNames()) {
+    SCOPED_TRACE(text::ToUtf8(name));
+    HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(-1, ShrEntryOpen(library, name.c_str(), SHR_ENTRY_WRITE, nullptr)) << "written";
+    ShrLibraryClose(library);
+    ASSERT_TRUE(testkit::PlantEntryRow(Host("demo.qxl"), name, "planted"));
+    library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READWRITE, 0);
+    ASSERT_NE(nullptr, library);
+    WCHAR refused[SHR_ENTRY_NAME_MAX + 1] = {};
+    EXPECT_GT(ShrLibraryRefusedEntry(library, refused, SHR_ENTRY_NAME_MAX + 1), 0) << "the library does not say so";
+    EXPECT_EQ(-1, ShrEntryFind(library, name.c_str())) << "found";
+    EXPECT_EQ("<missing>", Read(library, name.c_str()));
+    ShrEntryInfo info{};
+    EXPECT_NE(0, ShrEntryGetInfo(library, name.c_str(), &info));
+    ShrLibraryClose(library);
+    EXPECT_NE(0, ShrEntryCopy(nullptr, name.c_str(), u"copy.srw", path.c_str(), path.c_str()));
+    EXPECT_NE(0, ShrEntryCopy(nullptr, u"w_main.srw", name.c_str(), path.c_str(), path.c_str()));
+    EXPECT_EQ(std::vector<std::u16string>{u"w_main.srw"}, Names(path));
+    EXPECT_EQ("main", Read(path, u"w_main.srw"));
+  }
+  // A namespaced name is no drive.
+  ASSERT_TRUE(Write(path, u"c::w_sales.srw", "sales"));
+  EXPECT_EQ("sales", Read(path, u"c::w_sales.srw"));
 }

@@ -1,7 +1,11 @@
 // The server folder's test aids (inject, journal), damaged files, and the comparison and history of a file
 // without windows.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "scc_fixture.h"
 
@@ -81,6 +85,60 @@ TEST_F(ServerFiles, ADamagedFileAnswersAccessFailureAndNamesItself) {
   Disconnect(other);
   ASSERT_FALSE(TextOutLines().empty());
   EXPECT_NE(std::string::npos, TextOutLines()[0].find("users"));
+}
+
+// The server folder is shared by a team: links planted at the names of the provider's temporary files, and a
+// record's folder swapped for a link to a folder elsewhere, never make a write land outside the server folder.
+// The linked folder is reported as a damaged server file, named.
+TEST_F(ServerFiles, LinksPlantedInTheServerFolderRedirectNoWrite) {
+  alice = Connect("alice");
+  WriteLocal(alice, "a.srw", "a\n");
+  WriteLocal(alice, "b.srw", "b\n");
+  ASSERT_EQ(SCC_OK, Add(alice, "a.srw"));
+  ASSERT_EQ(SCC_OK, Add(alice, "b.srw"));
+  namespace fs = std::filesystem;
+  const fs::path outside = HostPath() / "outside";
+  fs::create_directories(outside);
+  const auto outsideFiles = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& file : fs::recursive_directory_iterator(outside)) {
+      std::ifstream in(file.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files.emplace_back(file.path().string(), bytes.str());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  // Every temporary name this process's next writes of the record and of a new version can take, each a link
+  // to a file outside.
+  const fs::path folder = ServerHost() + "/proj/a.srw";
+  const std::string pid = std::to_string(::getpid());
+  for (const char* name : {"record", "v1.2"}) {
+    const fs::path target = outside / (std::string(name) + "-precious");
+    std::ofstream(target, std::ios::binary) << "precious";
+    for (int n = 1; n <= 3000; ++n)
+      fs::create_symlink(target, folder / (std::string(name) + ".new-" + pid + "-" + std::to_string(n)));
+  }
+  const auto before = outsideFiles();
+  Checkout(alice, "a.srw");
+  WriteLocal(alice, "a.srw", "a2\n");
+  Checkin(alice, "a.srw");
+  EXPECT_EQ(before, outsideFiles()) << "a write went through a planted link";
+
+  // b's record folder moved outside, and a link to it in its place.
+  const fs::path moved = outside / "b.srw";
+  fs::rename(ServerHost() + "/proj/b.srw", moved);
+  fs::create_directory_symlink(moved, ServerHost() + "/proj/b.srw");
+  const auto kept = outsideFiles();
+  TextOutLines().clear();
+  EXPECT_NE(SCC_OK, Checkout(alice, "b.srw"));
+  EXPECT_EQ(kept, outsideFiles()) << "a write went through the linked folder";
+  bool named = false;
+  for (const std::string& line : TextOutLines())
+    named = named || (line.find("damaged server file") != std::string::npos &&
+                      line.find(ServerHost() + "/proj/b.srw") != std::string::npos);
+  EXPECT_TRUE(named) << "the linked folder is not reported";
 }
 
 TEST_F(ServerFiles, QuietComparisonAndHistoryLinesWithoutAWindow) {

@@ -192,4 +192,34 @@ bool DamagedLibrary::Lock() {
   return locked;
 }
 
+bool PlantEntryRow(const std::filesystem::path& host, std::u16string_view name, std::string_view data) {
+  sqlite3* db = nullptr;
+  bool planted = sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  sqlite3_stmt* row = nullptr;
+  const std::string utf8 = text::ToUtf8(name);
+  planted = planted && sqlite3_prepare_v2(db,
+                                          "INSERT INTO entries (key, name, comment, modified, size) "
+                                          "VALUES (upper(?1), ?1, '', strftime('%s', 'now'), ?2)",
+                                          -1, &row, nullptr) == SQLITE_OK;
+  planted = planted && sqlite3_bind_text(row, 1, utf8.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(data.size())) == SQLITE_OK &&
+            sqlite3_step(row) == SQLITE_DONE;
+  sqlite3_finalize(row);
+  sqlite3_stmt* bytes = nullptr;
+  planted = planted &&
+            sqlite3_prepare_v2(db, "INSERT INTO entry_data (id, data) VALUES (last_insert_rowid(), ?1)", -1, &bytes,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_blob(bytes, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(bytes) == SQLITE_DONE;
+  sqlite3_finalize(bytes);
+  sqlite3_close(db);
+  return planted;
+}
+
+const std::vector<std::u16string>& HostileEntryNames() {
+  static const std::vector<std::u16string> names = {u"../x.udo", u"..\\x.udo", u"a/b.win", u"C:x.win",
+                                                    u"..", u"../../../../evil.udo"};
+  return names;
+}
+
 }  // namespace testkit

@@ -56,4 +56,12 @@ class DamagedLibrary {
   int m_release = -1;
 };
 
+// Writes into the library at the host path, as another program could, an entry row under a name the container
+// never takes (one that would name a file outside its folder), with the data given; true when it is in.
+bool PlantEntryRow(const std::filesystem::path& host, std::u16string_view name, std::string_view data);
+
+// Entry names that would put their file outside its folder, each with the suffix of a compiled object, so that
+// the listings that export objects pick them up.
+const std::vector<std::u16string>& HostileEntryNames();
+
 }  // namespace testkit

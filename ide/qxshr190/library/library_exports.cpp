@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "qxshr190/library_names.h"
 #include "library/companion_entry.h"
 #include "library/library_file.h"
 #include "qxshr190/library.h"
@@ -572,6 +573,7 @@ SHRAPI int ShrEntryOpen(HLIBRARY library, LPCWSTR name, int mode, LPCWSTR commen
       l.entry = LibraryHandle::Entry::kReading;
     } else {
       if (!l.file->Writable()) return Finish(ERROR_ACCESS_DENIED);
+      if (!l.file->IsEntryName(entry)) return Finish(ERROR_INVALID_PARAMETER);
       if (comment) l.comment = CutComment(comment);
       l.entry = LibraryHandle::Entry::kWriting;
     }
@@ -749,6 +751,16 @@ SHRAPI int ShrLibraryMatchEntries(HLIBRARY library, LPCWSTR pattern, DWORD* coun
 
 SHRAPI int ShrLibraryCheckData(HLIBRARY library) {
   return OnLibrary(library, [](LibraryHandle& l) { return Finish(l.file->CheckEntryData()); });
+}
+
+SHRAPI int ShrLibraryRefusedEntry(HLIBRARY library, LPWSTR buffer, DWORD size) {
+  if (!buffer || size == 0) return Finish(ERROR_INVALID_PARAMETER);
+  return OnLibrary(library, [&](LibraryHandle& l) {
+    std::u16string name;
+    if (DWORD error = l.file->FirstRefusedName(name)) return Finish(error);
+    CopyCut(name, buffer, size);
+    return Finish(0, static_cast<int>(std::min<size_t>(name.size(), size - 1)));
+  });
 }
 
 SHRAPI int ShrEntryWriteComment(HLIBRARY library, LPCWSTR name, LPCWSTR comment) {

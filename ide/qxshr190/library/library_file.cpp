@@ -319,14 +319,15 @@ bool IsRowOf(const EntryRow& row, std::u16string_view name) {
   return true;
 }
 
-// Whether any unit of the text is below U+0020 or a surrogate. Four units at a time, side by side in a number:
-// a lane is zero after its mask exactly when its unit is one of those.
-bool HasControlOrSurrogate(std::u16string_view text) {
+// Whether any unit of the text is below U+0020, a surrogate, "/" or "\". Four units at a time, side by side in
+// a number: a lane is zero after its mask exactly when its unit is one of those.
+bool HasControlSurrogateOrSeparator(std::u16string_view text) {
   constexpr uint64_t kOnes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
   const auto anyLaneZero = [&](uint64_t lanes) { return ((lanes - kOnes) & ~lanes & kHighBits) != 0; };
   const auto anyFound = [&](uint64_t units) {
     return anyLaneZero(units & 0xFFE0FFE0FFE0FFE0ULL) ||
-           anyLaneZero((units & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL);
+           anyLaneZero((units & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL) ||
+           anyLaneZero(units ^ 0x002F002F002F002FULL) || anyLaneZero(units ^ 0x005C005C005C005CULL);
   };
   size_t at = 0;
   for (; at + 4 <= text.size(); at += 4) {
@@ -338,6 +339,12 @@ bool HasControlOrSurrogate(std::u16string_view text) {
   for (unsigned lane = 0; at < text.size(); ++at, ++lane)
     rest = (rest & ~(uint64_t{0xFFFF} << 16 * lane)) | uint64_t{text[at]} << 16 * lane;
   return anyFound(rest);
+}
+
+// Whether the name begins with a drive, "C:" (a namespaced name "c::w_main.srw" does not).
+bool IsDriveName(std::u16string_view name) {
+  if (name.size() < 2 || name[1] != u':' || (name.size() > 2 && name[2] == u':')) return false;
+  return (name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z');
 }
 
 // Whether the stored UTF-8 name is the ASCII name asked for, unit for unit.
@@ -370,24 +377,36 @@ int ReadFileStart(const std::string& host, void* buffer, int size) {
   return got;
 }
 
-bool IsValidEntryName(std::u16string_view name) {
-  if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return false;
-  // Every name is checked at each read: a name without control characters and surrogates, as nearly all are,
-  // is cleared four characters at a time.
-  if (!HasControlOrSurrogate(name)) return true;
+NameKind KindOfName(std::u16string_view name) {
+  if (name.empty() || name.size() > SHR_ENTRY_NAME_MAX) return NameKind::kNone;
+  bool place = name == u"." || name == u".." || IsDriveName(name);
+  // Every name is checked at each read: a name without control characters, surrogates and separators, as
+  // nearly all are, is cleared four characters at a time.
+  if (!HasControlSurrogateOrSeparator(name)) return place ? NameKind::kPlace : NameKind::kEntry;
   for (size_t at = 0; at < name.size(); ++at) {
     char16_t c = name[at];
-    if (c < 0x20) return false;
+    if (c < 0x20) return NameKind::kNone;
+    place = place || c == u'/' || c == u'\\';
     // A lone surrogate is stored as U+FFFD: the entry would come back under another name, and share its key
     // with every name that differs from it only there.
     if (c >= 0xD800 && c <= 0xDBFF) {
-      if (at + 1 == name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF) return false;
+      if (at + 1 == name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF) return NameKind::kNone;
       ++at;
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
+      return NameKind::kNone;
     }
   }
-  return true;
+  return place ? NameKind::kPlace : NameKind::kEntry;
+}
+
+bool IsValidEntryName(std::u16string_view name) { return KindOfName(name) != NameKind::kNone; }
+
+bool LibraryFile::IsEntryName(std::u16string_view name) const {
+  const NameKind kind = KindOfName(name);
+  // A library's entries become files in a folder (an export, a source-control copy), so their names never name
+  // another place; a runtime library or an executable keeps resources under the paths the program asks for.
+  return kind == NameKind::kEntry ||
+         (kind == NameKind::kPlace && (m_kind == SHR_KIND_RUNTIME_LIBRARY || m_kind == SHR_KIND_EXECUTABLE));
 }
 
 LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error) {
@@ -591,7 +610,7 @@ DWORD LibraryFile::SetComment(std::u16string_view comment) {
 }
 
 DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (!m_find.Prepare(m_db, "SELECT name, comment, modified, size, scc_version FROM entries WHERE key = ?1"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
   m_find.BindUpper(1, name);
@@ -603,7 +622,7 @@ DWORD LibraryFile::FindEntry(std::u16string_view name, EntryRow& row) {
 }
 
 DWORD LibraryFile::ReadEntry(std::u16string_view name, EntryRow& row, std::string& data, bool withComment) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   // The comment comes last, in the statement that reads it.
   sql::Statement& read = m_read[withComment];
   if (!read.Prepare(m_db, withComment ? "SELECT e.name, e.modified, e.size, d.data, e.comment FROM main.entries e "
@@ -646,6 +665,7 @@ DWORD LibraryFile::UpsertEntry(EntryWriter& w, std::u16string_view name, const s
   // One statement each for the row and its data, whether the entry is new or replaced: a new entry's name is
   // the one given, a replaced one keeps its own and its source-control version. No RETURNING: SQLite builds a
   // table for its rows at every run, which cost more than the insert itself.
+  if (!IsEntryName(name)) return ERROR_INVALID_PARAMETER;
   if (!PrepareInSchema(w.upsert, m_db, w.schema,
                        "INSERT INTO {}.entries (key, name, comment, modified, size) "
                        "VALUES (?1, ?2, coalesce(?3, ''), ?4, ?5) "
@@ -752,7 +772,7 @@ DWORD LibraryFile::StoreEntry(std::u16string_view name, const std::u16string* co
 
 DWORD LibraryFile::DeleteEntry(std::u16string_view name) {
   // A name no entry can have shares its key with one that exists (a lone surrogate): that one stays.
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   sql::Transaction transaction(m_db, m_batch, &m_savepoints);
   if (DWORD error = Begun(transaction)) return error;
@@ -876,6 +896,23 @@ DWORD LibraryFile::CheckEntryData() {
   if (!count.Prepare(m_db, "SELECT count(*) FROM entry_data")) return sql::ErrorOf(sqlite3_errcode(m_db));
   int result = count.Step();
   return result == SQLITE_ROW ? 0 : sql::ErrorOf(result == SQLITE_DONE ? SQLITE_CORRUPT : result);
+}
+
+DWORD LibraryFile::FirstRefusedName(std::u16string& name) {
+  name.clear();
+  sql::Statement names;
+  if (!names.Prepare(m_db, "SELECT name FROM entries ORDER BY key")) return sql::ErrorOf(sqlite3_errcode(m_db));
+  std::u16string each;
+  int result;
+  while ((result = names.Step()) == SQLITE_ROW) {
+    names.TextInto(0, each);
+    if (IsEntryName(each)) continue;
+    name = std::move(each);
+    result = SQLITE_DONE;
+    break;
+  }
+  names.Reset();
+  return sql::ErrorOf(result);
 }
 
 DWORD LibraryFile::CurrentListing(std::shared_ptr<const KeptListing>& out) {
@@ -1007,6 +1044,8 @@ DWORD LibraryFile::ReadListing(bool withComments, const Regex& pattern, const st
   int result;
   while ((result = list.Step()) == SQLITE_ROW) {
     list.TextInto(0, row.name);
+    // A row whose name no entry can have (written by another program) is no entry: it is never listed.
+    if (!IsEntryName(row.name)) continue;
     row.modified = list.Int(1);
     row.size = list.Int(2);
     row.hasVersion = list.Int(3) != 0;
@@ -1157,7 +1196,7 @@ void LibraryFile::EndKeptRead() {
 
 DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view comment) {
   if (!m_writable) return ERROR_ACCESS_DENIED;
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   if (!m_setComment.Prepare(m_db, "UPDATE entries SET comment = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));
@@ -1182,7 +1221,7 @@ DWORD LibraryFile::SetEntryComment(std::u16string_view name, std::u16string_view
 }
 
 DWORD LibraryFile::SetVersion(std::u16string_view name, const std::u16string* version) {
-  if (!IsValidEntryName(name)) return ERROR_FILE_NOT_FOUND;
+  if (!IsEntryName(name)) return ERROR_FILE_NOT_FOUND;
   if (DWORD error = ChangeRefused()) return error;
   if (!m_setVersion.Prepare(m_db, "UPDATE entries SET scc_version = ?2 WHERE key = ?1 RETURNING id"))
     return sql::ErrorOf(sqlite3_errcode(m_db));

@@ -107,6 +107,10 @@ class LibraryFile {
   // Whether the pages that hold the entries' data read: a listing reads only the entries' rows, so a file
   // damaged in its data lists whole. The pages that a long entry continues on are read with that entry.
   DWORD CheckEntryData();
+  // Whether an entry of this library can have the name: a library's entries never name another place.
+  bool IsEntryName(std::u16string_view name) const;
+  // The first stored name that no entry can have (a row another program wrote); empty when there is none.
+  DWORD FirstRefusedName(std::u16string& name);
   // Whether this open shares its whole listings (see ListEntries); each open says anew.
   void ShareListings(bool shared) {
     m_sharesListings = shared;
@@ -260,7 +264,11 @@ class LibraryFile {
 // a close while it holds locks.
 int ReadFileStart(const std::string& host, void* buffer, int size);
 
-// Valid entry names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates.
+// Names are 1 to SHR_ENTRY_NAME_MAX characters without control characters or lone surrogates (kNone else);
+// one holding "\\" or "/", beginning with a drive, or that is "." or "..", names another place (kPlace).
+enum class NameKind { kNone, kEntry, kPlace };
+NameKind KindOfName(std::u16string_view name);
+// Whether some library can have an entry of that name; LibraryFile::IsEntryName says whether a given one can.
 bool IsValidEntryName(std::u16string_view name);
 
 }  // namespace shr

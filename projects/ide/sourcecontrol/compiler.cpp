@@ -38,9 +38,12 @@ LONG Guard(CHelper*& helper) {
   return 0;
 }
 
-// The object's export file in the library's source folder, by its export name.
-std::u16string SourceFileOf(const std::u16string& library, const std::u16string& name) {
-  return GetSourceFolderOrDefault(library) + u"\\" + ExportFileNameOnDisk(name);
+// The object's export file in the library's source folder, by its export name; false, with the refusal in the
+// output window, for a name whose file would not lie directly inside that folder.
+bool SourceFileOf(const std::u16string& library, const std::u16string& name, std::u16string& file) {
+  if (JoinEntryFile(GetSourceFolderOrDefault(library), name, file)) return true;
+  WriteOutputMessage(EntryFileRefusedText(name), kOutputProgress);
+  return false;
 }
 
 // Whether the library already holds the object as the source file has it.
@@ -82,8 +85,12 @@ LONG CCompiler::ExportObjects(LPCWSTR library, LPCWSTR entry, BYTE exportName) {
   const std::u16string name = exportName ? GetExportFileName(entryName) : entryName;
   if (name.empty()) return -1;
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
-  std::u16string folder;
+  std::u16string folder, file;
   if (!workspace || !GetObjectSourceFolder(library, workspace.Get(), folder)) return -1;
+  if (!JoinEntryFile(folder, name, file)) {
+    WriteOutputMessage(EntryFileRefusedText(name), kOutputProgress);
+    return -1;
+  }
   CreateDirectoryTree(folder + u"\\");
   LONG error = 0;
   auto compiler = CreatePainterCompiler();
@@ -105,8 +112,9 @@ LONG CCompiler::ImportObjects(LPCWSTR library, LPCWSTR object, LONG entryType, B
   if (!object || !*object) return 0;
   auto suffix = GetExportSuffix(entryType);
   if (!suffix) return 0;
-  const std::u16string source =
-      SourceFileOf(library, exportName ? std::u16string(object) + u"." + *suffix : std::u16string(object));
+  std::u16string source;
+  if (!SourceFileOf(library, exportName ? std::u16string(object) + u"." + *suffix : std::u16string(object), source))
+    return -1;
   if (!IsExistingFile(source) || IsSourceUnchanged(helper, source, exportName, object)) return 0;
   auto compiler = CreatePainterCompiler();
   if (!compiler) return -1;
@@ -126,7 +134,8 @@ LONG CCompiler::DeleteObjectSource(LPCWSTR library, LPCWSTR entry) {
   if (!entry || !*entry) return 13;
   if (!library) return -1;
   std::u16string name = GetExportFileName(entry);
-  std::u16string source = SourceFileOf(library, name.empty() ? std::u16string(entry) : name);
+  std::u16string source;
+  if (!SourceFileOf(library, name.empty() ? std::u16string(entry) : name, source)) return -1;
   CanonicalizePath(source);
   LONG deleted = -1;
   switch (CState::GetInstance()->GetSystemType()) {

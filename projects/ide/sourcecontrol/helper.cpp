@@ -198,6 +198,13 @@ LONG CHelper::NotifyTreeview() {
   return observer ? observer->Notify(u"", 1) : 0;
 }
 
+UrlCredentials LogOnOf(LPCWSTR user, LPCWSTR password, LPCWSTR url) {
+  UrlCredentials logOn = SplitUrlCredentials(text::View(url));
+  if (user && *user) logOn.user = user;
+  if (password && *password) logOn.password = password;
+  return logOn;
+}
+
 LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR url) {
   bool made = false;
   LONG rc = -1;
@@ -222,7 +229,7 @@ LONG CHelper::CheckServerLogOn(LONG system, LPCWSTR user, LPCWSTR password, LPCW
     return rc;
   }
   if (rc != 0) {
-    std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + url;
+    std::u16string line = LoadResourceString(u"Failed to log on to the server: ", 143) + UrlWithoutPassword(url);
     line += u"\t" + LabelledErrorText(LoadResourceString(u"Error code: ", 113),
                                       system == kSystemSubversion ? kSvnError : kGitError, lastResult);
     WriteOutputMessage(line, kOutputProgress);
@@ -236,12 +243,14 @@ LONG CHelper::SetServerInfo(LONG system, LPCWSTR user, LPCWSTR password, LPCWSTR
   if (!password) return 3;
   if (IsEmpty(url)) return 6;
   if (system != kSystemSubversion && system != kSystemGit) return -1;
-  if (LONG rc = CheckServerLogOn(system, user, password, url); rc != 0) return rc;
+  const UrlCredentials logOn = LogOnOf(user, password, url);
+  if (LONG rc = CheckServerLogOn(system, logOn.user.c_str(), logOn.password.c_str(), logOn.url.c_str()); rc != 0)
+    return rc;
   CState* state = CState::GetInstance();
   if (!state) return -1;
-  state->SetText(u"Name", user);
-  state->SetText(u"Password", password);
-  state->SetText(u"ServerURL", url);
+  state->SetText(u"Name", logOn.user);
+  state->SetText(u"Password", logOn.password);
+  state->SetText(u"ServerURL", logOn.url);
   state->SetSystemTypeText(system);
   return 0;
 }
@@ -256,7 +265,9 @@ LONG CHelper::SetServerInfoChecked(LONG system, LPCWSTR user, LPCWSTR password, 
   auto client = GetObjectAs<IGitClient>(kGitClientName);
   const std::u16string localPath = state->GetText(u"LocalPath");
   if (!client || localPath.empty()) return 0;
-  if (LONG rc = client->SetServerInfo(localPath.c_str(), url, user, password); rc != 0) {
+  const UrlCredentials logOn = LogOnOf(user, password, url);
+  if (LONG rc = client->SetServerInfo(localPath.c_str(), logOn.url.c_str(), logOn.user.c_str(), logOn.password.c_str());
+      rc != 0) {
     WriteOutputMessage(LabelledErrorText(LoadResourceString(u"Failed to set the Git server information. Error code: ", 146),
                                          kGitError, client->GetLastResult()),
                        kOutputProgress);

@@ -10,6 +10,7 @@
 
 #include "source_control_context.h"
 #include "sourcecontrol_interfaces.h"
+#include "url_credentials.h"
 
 namespace SourceControlNS {
 
@@ -125,5 +126,9 @@ class CHelper final : public IHelper {
 
 // The line that tells the user the workspace could not be opened again.
 void ReportReopenFailure();
+
+// A log-on as typed: a user or password inside the URL serves where its field is empty, and the URL goes on
+// without them, so that no output line, stored setting or working copy holds the password.
+UrlCredentials LogOnOf(LPCWSTR user, LPCWSTR password, LPCWSTR url);
 
 }  // namespace SourceControlNS

@@ -124,21 +124,24 @@ LONG ImportAndCompileThroughPainter(IUnknown* owner, LONG mode, const std::u16st
 LONG CHelper::ListSvnRepository(LPCWSTR user, LPCWSTR password, LPCWSTR url) {
   if (!user || !password || !url) return -1;
   std::unique_ptr<ISvnClient> client = CreateSvnClient();
-  return client ? client->List(user, password, url) : -1;
+  const UrlCredentials logOn = LogOnOf(user, password, url);
+  return client ? client->List(logOn.user.c_str(), logOn.password.c_str(), logOn.url.c_str()) : -1;
 }
 
 LONG CHelper::SvnUrlHasWorkspace(LPCWSTR url, LPCWSTR user, LPCWSTR password) {
   if (!user || !password || !url) return -1;
   std::unique_ptr<ISvnClient> client = CreateSvnClient();
   if (!client) return -1;
-  LONG rc = client->List(user, password, url);
-  return rc == 0 ? client->IsFileSuffixExistByUrl(url, u".qxw", 0) : rc;
+  const UrlCredentials logOn = LogOnOf(user, password, url);
+  LONG rc = client->List(logOn.user.c_str(), logOn.password.c_str(), logOn.url.c_str());
+  return rc == 0 ? client->IsFileSuffixExistByUrl(logOn.url.c_str(), u".qxw", 0) : rc;
 }
 
 LONG CHelper::TestGitConnection(LPCWSTR user, LPCWSTR password, LPCWSTR url) {
   if (!user || !password || !url) return -1;
   std::unique_ptr<IGitClient> client = CreateGitClient();
-  return client ? client->TestConnection(user, password, url) : -1;
+  const UrlCredentials logOn = LogOnOf(user, password, url);
+  return client ? client->TestConnection(logOn.user.c_str(), logOn.password.c_str(), logOn.url.c_str()) : -1;
 }
 
 LONG CHelper::GetSvnLockInfo(IUnknown* owner, IUnknown* item, LPWSTR, BYTE* lockable, BYTE* locked) {

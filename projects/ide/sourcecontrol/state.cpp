@@ -50,8 +50,10 @@ std::u16string CState::GetText(const std::u16string& key) {
 }
 
 void CState::SetText(const std::u16string& key, const std::u16string& text) {
+  // The server's URL is shown and stored: a password typed into it lives in "Password" alone.
+  const std::u16string kept = key == u"ServerURL" ? UrlWithoutPassword(text) : text;
   std::lock_guard<std::mutex> guard(m_lock);
-  m_settings.SetText(key, text);
+  m_settings.SetText(key, kept);
 }
 
 void CState::ClearSettings() {

@@ -37,6 +37,29 @@ inline std::u16string ExportFileNameOnDisk(std::u16string_view exportName) {
   return file;
 }
 
+// The path of an entry's export file in a folder: the folder, "\" unless it ends in one, and the file's name on
+// disk. False, with the path left empty, unless that path lies directly inside the folder: an entry's name never
+// decides where a file goes, and a name that is empty, "." or "..", or holds "\", "/" or a control character
+// would name another place. Every writer, reader and deleter of an entry's file in a folder joins through here.
+inline bool JoinEntryFile(std::u16string_view folder, std::u16string_view exportName, std::u16string& path) {
+  path.clear();
+  const std::u16string file = ExportFileNameOnDisk(exportName);
+  if (file.empty() || file == u"." || file == u"..") return false;
+  for (char16_t c : file)
+    if (c < 0x20 || c == u'\\' || c == u'/') return false;
+  path.reserve(folder.size() + 1 + file.size());
+  path.assign(folder);
+  if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';
+  path += file;
+  return true;
+}
+
+// What the user is told when an entry's file would not lie directly inside its folder, naming the entry.
+inline std::u16string EntryFileRefusedText(std::u16string_view entry) {
+  return u"The entry name \"" + std::u16string(entry) +
+         u"\" cannot be a file name in its folder; nothing was written for it.";
+}
+
 // The export name that an export file's name on disk stands for.
 inline std::u16string ExportNameOfFile(std::u16string_view fileName) {
   std::u16string name(fileName);
