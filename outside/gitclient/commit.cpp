@@ -77,11 +77,9 @@ int CommitFiles(Repository& repo, const PathList& files, const char* comment, Gi
   SignaturePtr signature;
   if (int error = git_signature_default(signature.Out(), repo.git.Get()); error < 0) return FailFromGit(error);
   IndexEdit edit;
-  if (int error = edit.Begin(repo); error < 0) return error;
   std::vector<WorkPath> places;
-  if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
   TreePtr head;
-  if (int error = HeadTree(repo, head); error < 0) return error;
+  if (int error = BeginFileEdit(repo, files, edit, places, head); error < 0) return error;
 
   bool merging = git_repository_state(repo.git.Get()) == GIT_REPOSITORY_STATE_MERGE;
   // Outside a merge the commit holds HEAD plus the listed files, whatever else is staged.

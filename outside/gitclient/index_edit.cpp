@@ -21,4 +21,11 @@ int IndexEdit::Write() {
   return 0;
 }
 
+int BeginFileEdit(Repository& repo, const std::vector<std::string>& files, IndexEdit& edit,
+                  std::vector<WorkPath>& places, TreePtr& head) {
+  if (int error = edit.Begin(repo); error < 0) return error;
+  if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
+  return HeadTree(repo, head);
+}
+
 }  // namespace gitclient

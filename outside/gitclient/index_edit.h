@@ -1,6 +1,9 @@
 // index_edit.h - changes to the index that reach the disk whole or not at all.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "git_ptr.h"
 #include "repository.h"
 
@@ -24,5 +27,10 @@ class IndexEdit {
   IndexPtr m_index;
   bool m_written = false;
 };
+
+// What an edit of some files' index entries starts from: the index opened for the edit, the files as work-tree
+// paths and the last commit's tree (none before the first commit).
+int BeginFileEdit(Repository& repo, const std::vector<std::string>& files, IndexEdit& edit,
+                  std::vector<WorkPath>& places, TreePtr& head);
 
 }  // namespace gitclient

@@ -243,11 +243,9 @@ int RevertWorkFiles(Repository& repo, git_index* index, git_tree* head, const st
 
 int RevertFiles(Repository& repo, const PathList& files, GitFileProgressCallback callback, void* context) {
   IndexEdit edit;
-  if (int error = edit.Begin(repo); error < 0) return error;
   std::vector<WorkPath> places;
-  if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
   TreePtr head;
-  if (int error = HeadTree(repo, head); error < 0) return error;
+  if (int error = BeginFileEdit(repo, files, edit, places, head); error < 0) return error;
   std::vector<RevertItem> items;
   if (int error = CollectRevertItems(repo, edit.Get(), head.Get(), places, items); error < 0) return error;
   if (items.empty()) return 0;

@@ -123,11 +123,9 @@ int RemoveFiles(Repository& repo, const PathList& files, bool keepWorkFiles, Git
 
 int UnstageFiles(Repository& repo, const PathList& files) {
   IndexEdit edit;
-  if (int error = edit.Begin(repo); error < 0) return error;
   std::vector<WorkPath> places;
-  if (int error = ResolveWorkPaths(repo, files, places); error < 0) return error;
   TreePtr head;
-  if (int error = HeadTree(repo, head); error < 0) return error;
+  if (int error = BeginFileEdit(repo, files, edit, places, head); error < 0) return error;
   bool changed = false;
   for (auto& place : places) {
     if (IsFolder(place)) continue;

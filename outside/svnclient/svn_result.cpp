@@ -13,6 +13,10 @@ namespace svnclient {
 
 int32_t ErrorNumber(const svn_error_t* err) {
   if (!err) return 0;
+  // A server that refused the log-on is reported as that, not as the session it would not open, so that a
+  // caller can ask the user again instead of calling the server unreachable.
+  for (const svn_error_t* link = err; link; link = link->child)
+    if (link->apr_err == SVN_ERR_RA_NOT_AUTHORIZED) return SVN_ERR_RA_NOT_AUTHORIZED;
   return err->apr_err != 0 ? static_cast<int32_t>(err->apr_err) : static_cast<int32_t>(SVN_ERR_BASE);
 }
 

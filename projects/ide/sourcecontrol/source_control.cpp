@@ -1,7 +1,9 @@
 // source_control.cpp - the engine's source-control facade.
 #include "source_control.h"
 
+#include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "clients/client_factory.h"
 #include "config.h"
@@ -13,6 +15,7 @@
 #include "paths/paths.h"
 #include "settings/reg_info.h"
 #include "output/resource_strings.h"
+#include "settings/credentials.h"
 #include "settings/settings.h"
 #include "single_instance.h"
 #include "state.h"
@@ -34,6 +37,30 @@ void ReportOpenFailure(UINT incompatibleId, const char16_t* incompatibleDefault,
                      kOutputProgress);
 }
 
+// url is the server URL or lies below it, by whole path parts.
+bool UrlIsAtOrBelow(std::u16string_view server, std::u16string_view url) {
+  while (server.ends_with(u'/')) server.remove_suffix(1);
+  if (server.empty() || !url.starts_with(server)) return false;
+  return url.size() == server.size() || url[server.size()] == u'/';
+}
+
+// The user the workspace logged on with and, when the protected record holds this server's log-on of that
+// user, its password. A record of another user or server gives no password.
+void FindKeptSvnLogOn(const std::u16string& url, const std::u16string& workspaceUser, std::u16string& user,
+                      std::u16string& password) {
+  user = workspaceUser;
+  password.clear();
+  auto record = std::make_unique<SVN_USER_INFO>();
+  LoadSvnUserInfo(*record);
+  const std::u16string keptUser = record->fields[SVN_USER_INFO::kUserName];
+  const bool forServer = UrlIsAtOrBelow(record->fields[SVN_USER_INFO::kServerUrl], url) ||
+                         UrlIsAtOrBelow(record->fields[SVN_USER_INFO::kUrl], url);
+  if (forServer && !keptUser.empty() && (user.empty() || user == keptUser)) {
+    user = keptUser;
+    password = record->fields[SVN_USER_INFO::kPassword];
+  }
+}
+
 // 0 when the working copy was opened.
 LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folder) {
   auto client = helper->StoredOrNewClient<ISvnClient>(kSvnClientName, &CreateSvnClient);
@@ -45,9 +72,16 @@ LONG SetUpSubversion(CHelper* helper, CState* state, const std::u16string& folde
     return -1;
   }
   helper->SetObject(kStatusConverterName, CreateSvnStatusConverter().release());
+  const std::u16string localPath = state->GetText(u"LocalPath");
   std::u16string url, user, password;
-  if (client->GetServerInfo(state->GetText(u"LocalPath").c_str(), url, user, password)) {
+  if (client->GetServerInfo(localPath.c_str(), url, user, password)) {
     state->SetText(u"ServerURL", url);
+    // A new run's client knows no one yet: the log-on kept from an earlier run serves it.
+    if (user.empty()) FindKeptSvnLogOn(url, state->GetText(u"Name"), user, password);
+    // Without a password only a repository reached through the file system takes the user: a server would be
+    // offered an empty password for the working copy instead of what a later log-on gives.
+    if (!user.empty() && (!password.empty() || StartsWithNoCase(url, u"file:")))
+      client->SetServerInfo(localPath.c_str(), url.c_str(), user.c_str(), password.c_str());
     state->SetText(u"Name", user);
     state->SetText(u"Password", password);
   }
@@ -79,6 +113,21 @@ LONG SetUpGit(CHelper* helper, CState* state, const std::u16string& folder) {
   }
   helper->SetObject(kStatusConverterName, CreateGitStatusConverter().release());
   return result;
+}
+
+// A working copy checked out by another tool carries no settings of the workspace: say so, or every command
+// would seem to run on it.
+void ReportUnconnectedWorkingCopy(std::u16string folder) {
+  if (!ResolveFolderPath(folder)) return;
+  const char16_t* system = nullptr;
+  if (IsExistingFolder(folder + u"\\.svn"))
+    system = u"Subversion";
+  else if (IsExistingFolder(folder + u"\\.git"))
+    system = u"Git";
+  if (!system) return;
+  WriteOutputMessage(folder + u" is a " + system +
+                         u" working copy that is not connected to the workspace: connect it with Connect to Workspace.",
+                     kOutputProgress);
 }
 
 // Applies "AppenOverWrite" to the activity log: a workspace set up again always appends.
@@ -155,7 +204,11 @@ LONG CSourceControl::SetUpWorkspace(IUnknown* workspace, bool sameWorkspace) {
   std::u16string path;
   if (!workspace || !GetObjectText(workspace, path)) return -1;
   auto regInfo = helper->GetObjectAs<ISourceControlRegInfo>(kRegInfoName);
-  if (!regInfo || regInfo->Load(path) != 0) return -1;
+  if (!regInfo) return -1;
+  if (regInfo->Load(path) != 0) {
+    ReportUnconnectedWorkingCopy(path);
+    return -1;
+  }
   CState* state = CState::GetInstance();
   if (!state) return -1;
 

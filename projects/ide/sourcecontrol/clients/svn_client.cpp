@@ -76,6 +76,7 @@ LONG FoldUrlError(LONG error) {
     case 160013:  // path not found
       return kNoSuchPath;
     case 170000: return kBadUrl;        // illegal URL
+    case 170001:                        // the server refused the log-on
     case 170013: return kNoConnection;  // no session could be made
     default: return -1;
   }

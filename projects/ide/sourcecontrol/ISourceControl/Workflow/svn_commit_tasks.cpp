@@ -125,6 +125,10 @@ void CSvnCommitTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kCommitTitle);
   m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return Complete();
+  if (!EnsureSvnLogOn(host, *m_svnClient)) {
+    WriteTaskLine(kUserCancelled);
+    return Complete();
+  }
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();
   m_keepLocks = 0;
@@ -198,6 +202,10 @@ void CSvnUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kUploadTitle);
   m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return Complete();
+  if (!EnsureSvnLogOn(host, *m_svnClient)) {
+    WriteTaskLine(kUserCancelled);
+    return Complete();
+  }
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();
   const LONG answer = ConfirmUploadLibraries(m_comment, host, &m_taskData);

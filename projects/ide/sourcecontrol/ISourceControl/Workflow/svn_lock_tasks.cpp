@@ -124,6 +124,10 @@ void CSvnGetLockTask::Execute(IUnknown* selection, IUnknown* host) {
   m_retry.clear();
   m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return EndRun(kLockCompleted);
+  if (!EnsureSvnLogOn(host, *m_svnClient)) {
+    WriteTaskLine(kUserCancelled);
+    return EndRun(kLockCompleted);
+  }
   if (!Start(kCollectStep, false)) return;
   m_chosen.clear();
   m_comment.clear();
@@ -282,6 +286,10 @@ void CSvnReleaseLockTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kReleaseTitle);
   m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
   if (!m_svnClient) return EndRun(kReleaseCompleted);
+  if (!EnsureSvnLogOn(host, *m_svnClient)) {
+    WriteTaskLine(kUserCancelled);
+    return EndRun(kReleaseCompleted);
+  }
   if (!Start(kCollectStep, false)) return;
   m_chosen.clear();
   if (ConfirmSvnReleaseLock(host, &m_taskData) != kConfirmed) {

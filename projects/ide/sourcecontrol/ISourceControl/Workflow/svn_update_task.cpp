@@ -51,6 +51,10 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
   m_collected.clear();
   m_runStopped = false;
   m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  if (m_svnClient && !EnsureSvnLogOn(host, *m_svnClient)) {
+    WriteTaskLine(kUserCancelled);
+    return EndRun(kCompleted);
+  }
   if (m_svnClient && !StopForOpenPainters(host)) {
     auto* items = AsSelection(selection);
     m_mode = ContainsWorkspaceItem(items) ? kUpdateWorkspace : ContainsTargetItem(items) ? kUpdateTarget : kUpdateFiles;

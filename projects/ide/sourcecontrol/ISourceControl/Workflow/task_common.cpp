@@ -7,6 +7,7 @@
 #include "bridges/com_ref.h"
 #include "bridges/ide_queries.h"
 #include "bridges/library_binding.h"
+#include "bridges/painter_bridge.h"
 #include "compiler.h"
 #include "clients/client_interfaces.h"
 #include "helper.h"
@@ -14,6 +15,8 @@
 #include "output/error_texts.h"
 #include "paths/object_sources.h"
 #include "paths/paths.h"
+#include "settings/reg_info.h"
+#include "source_control_context.h"
 #include "state.h"
 
 #include <qxsys190/context.h>
@@ -26,6 +29,8 @@ constexpr ResourceText kSvnErrorCode{119, u"SVN client error code: "};
 constexpr ResourceText kCloseOpenPainters{124, u"Please close all the open painters."};
 constexpr ResourceText kSourceControlCaption{162, u"Source Control"};
 constexpr size_t kMaxPath = 260;
+// The Subversion error of a server that refused the log-on.
+constexpr LONG kSvnLogOnRefused = 170001;
 
 using SysGetContextFunc = IdeContext* (*)();
 
@@ -63,6 +68,27 @@ void WriteGitErrorLine(LONG code) {
 void WriteSvnErrorLine(ISvnClient& client) {
   MarkTaskFailure();
   WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
+}
+
+bool EnsureSvnLogOn(IUnknown* host, ISvnClient& client) {
+  CState* state = CState::GetInstance();
+  const std::u16string url = state ? state->GetText(u"ServerURL") : std::u16string();
+  // A repository reached through the file system asks no one for a password.
+  if (url.empty() || StartsWithNoCase(url, u"file:")) return true;
+  const std::u16string workspaceFile = HostWorkspaceFile(host);
+  for (;;) {
+    const std::u16string user = state->GetText(u"Name"), password = state->GetText(u"Password");
+    if (client.List(user.c_str(), password.c_str(), url.c_str()) == 0 || client.GetLastResult() != kSvnLogOnRefused)
+      return true;
+    if (AskSvnLogin(workspaceFile, host) != kConfirmed) return false;
+    // The dialog names the repository it logged on to; the workspace stays on its own URL below it.
+    state->SetText(u"ServerURL", url);
+    const std::u16string localPath = state->GetText(u"LocalPath");
+    client.SetServerInfo(localPath.c_str(), url.c_str(), state->GetText(u"Name").c_str(),
+                         state->GetText(u"Password").c_str());
+    if (auto info = CHelper::GetInstance()->GetObjectAs<ISourceControlRegInfo>(kRegInfoName))
+      info->Save(workspaceFile);
+  }
 }
 
 SvnStopScope::SvnStopScope(ISvnClient& client, CSourceControlAsyncTask& task) : m_client(client) {

@@ -41,6 +41,11 @@ void WriteGitErrorLine(IGitClient& client);
 void WriteGitErrorLine(LONG code);
 void WriteSvnErrorLine(ISvnClient& client);
 
+// Before a task reaches a Subversion server that asks who calls: true when the server takes the workspace's
+// log-on, or, after it refused it, the one the log-on dialog gave; false when the user cancelled the dialog.
+// Other failures are left to the task's own call to report.
+bool EnsureSvnLogOn(IUnknown* host, ISvnClient& client);
+
 // While it lives, the SVN client's calls made on this thread end early once the task is asked to stop.
 class SvnStopScope {
  public:
