@@ -226,6 +226,21 @@ LONG SwapLibraries(PainterRecord& painter, HWND owner, LPCWSTR libraryPath, cons
   return kFailed;
 }
 
+// Deletes the temporary libraries killed optimizes left in the folder, and the journals they left beside them;
+// one an optimize is writing is held by it, and keeps its journal.
+void RemoveLeftTemporaries(const std::u16string& folder) {
+  const std::u16string pattern = std::u16string(kTemporaryPrefix) + u"*.tmp";
+  qxlib::RemoveUnheldFiles(folder, pattern);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + u"\\" + pattern + u"-journal").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::u16string journal = folder + u"\\" + found.cFileName;
+    if (!FileExists(journal.substr(0, journal.size() - 8))) DeleteFileW(journal.c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 // Keeps other writers out of the library from before its listing until after the swap: a change they made
 // meanwhile would reach the old file only. Null, with last error, when another writer keeps it (after the
 // wait) or it cannot be opened for writing; a read-only library needs no hold.
@@ -322,8 +337,7 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
     return optimize_steps::kFailed;
   }
   // Holding the library, no optimize of it is under way elsewhere.
-  if (hold && !oldPath.empty())
-    qxlib::RemoveUnheldFiles(optimize_steps::FolderOf(oldPath), std::u16string(optimize_steps::kTemporaryPrefix) + u"*.tmp");
+  if (hold && !oldPath.empty()) optimize_steps::RemoveLeftTemporaries(optimize_steps::FolderOf(oldPath));
   qxlib::HeldLibraryFile temporary;
   {
     qxlib::WaitCursor wait;
