@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <vector>
 #include <filesystem>
@@ -146,6 +147,9 @@ void NoteIdeFailure(const qxsys::IdeEvent& event) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails and is reported like a full disk, and the writer cleans up after
+  // it, instead of the signal ending the program without a word halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   qxsys::SetIdeEventSink(NoteIdeFailure);
   // The user typed host paths and reads host paths; the drive-mapped form is the IDE's own.
   qxhost::NameFilesByHostPath(true);

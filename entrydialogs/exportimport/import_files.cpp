@@ -5,6 +5,7 @@
 #include <qxsys190/ide_messages.h>
 #include <qxvm190.h>
 #include <qxvm190/compile.h>
+#include <qxvm190/entries.h>
 #include <win/text.h>
 
 #include <algorithm>
@@ -42,68 +43,6 @@ struct ImportNames {
   std::u16string object;
   WCHAR letter = 0;
 };
-
-// The entries of an object as they were before an import, kept in a scratch library so that an import whose
-// object does not compile can put them back: the library then holds exactly what it held.
-class KeptObject {
- public:
-  // The object's entries by name (source, binary, compiled) in the library.
-  KeptObject(ShrPool* pool, LPCWSTR library, std::vector<std::u16string> names);
-  ~KeptObject();
-  KeptObject(const KeptObject&) = delete;
-  KeptObject& operator=(const KeptObject&) = delete;
-
-  // Copies the entries that exist aside: false when one cannot be kept, and then nothing may be replaced.
-  [[nodiscard]] bool Keep();
-  // True when the library held any of the entries before.
-  bool Existed() const { return !m_kept.empty(); }
-  // Puts the kept entries back, comment and time included, and deletes those that were not there, in one
-  // batch: false when that failed (the library is then as the import left it).
-  [[nodiscard]] bool PutBack();
-
- private:
-  ShrPool* m_pool;
-  std::u16string m_library;
-  std::vector<std::u16string> m_names;
-  std::vector<std::u16string> m_kept;
-  std::u16string m_scratch;
-};
-
-KeptObject::KeptObject(ShrPool* pool, LPCWSTR library, std::vector<std::u16string> names)
-    : m_pool(pool), m_library(library ? library : u""), m_names(std::move(names)) {}
-
-KeptObject::~KeptObject() {
-  if (!m_scratch.empty()) DeleteFileW(m_scratch.c_str());
-}
-
-bool KeptObject::Keep() {
-  HLIBRARY library = ShrLibraryOpen(m_pool, m_library.c_str(), SHR_LIBRARY_READ, 0);
-  if (!library) return false;
-  for (const std::u16string& name : m_names)
-    if (ShrEntryFind(library, name.c_str()) == 0) m_kept.push_back(name);
-  ShrLibraryClose(library);
-  if (m_kept.empty()) return true;
-  m_scratch = qxlib::CopyEntriesToScratchLibrary(m_pool, u"qxk", m_library.c_str(), m_kept);
-  return !m_scratch.empty();
-}
-
-bool KeptObject::PutBack() {
-  HLIBRARY library = ShrLibraryOpen(m_pool, m_library.c_str(), SHR_LIBRARY_READWRITE, 0);
-  if (!library) return false;
-  // Copies into a library whose handle holds a batch join it: all entries come back together or none.
-  bool restored = ShrLibraryBeginBatch(library) == 0;
-  for (const std::u16string& name : m_names) {
-    if (!restored) break;
-    bool kept = std::find(m_kept.begin(), m_kept.end(), name) != m_kept.end();
-    if (kept)
-      restored = ShrEntryCopy(m_pool, name.c_str(), nullptr, m_scratch.c_str(), m_library.c_str()) == 0;
-    else if (ShrEntryFind(library, name.c_str()) == 0)
-      restored = ShrEntryDelete(library, name.c_str()) == 0;
-  }
-  restored = ShrLibraryEndBatch(library, restored ? TRUE : FALSE) == 0 && restored;
-  ShrLibraryClose(library);
-  return restored;
-}
 
 ImportNames NamesOfHeader(std::u16string_view header) {
   ImportNames names;
@@ -143,31 +82,77 @@ std::u16string LowerImportPath(LPCWSTR path) {
 }
 
 // Rebuilds the object from its new source: a Gridlet is regenerated; a query, pipeline or project has nothing
-// to build; anything else is compiled again, its messages shown when it fails. The old compiled entry is not
-// deleted first: a compile replaces it only when it succeeds.
-bool RebuildObject(PainterRecord* painter, HWND owner, LPCWSTR library, const ImportNames& names) {
+// to build; anything else is compiled again. The old compiled entry is not deleted first: a compile replaces
+// it only when it succeeds. 1 built, 0 not (last error says why), -1 a compile whose messages wait to be shown.
+LONG RebuildObject(PainterRecord* painter, LPCWSTR library, const ImportNames& names) {
   IdeContext* context = painter->context;
   void* session = context ? context->vm : nullptr;
-  if (names.letter == u'd') return PL_DlgRegenGT(painter->pool, session, library, names.compiled.c_str()) == 1;
-  if (names.letter == u'j' || names.letter == u'p' || names.letter == u'q') return true;
+  if (names.letter == u'd') return PL_DlgRegenGT(painter->pool, session, library, names.compiled.c_str()) == 1 ? 1 : 0;
+  if (names.letter == u'j' || names.letter == u'p' || names.letter == u'q') return 1;
   LONG found = VmFindEntry(session, library, names.compiled.c_str());
+  return found == 1 ? 1 : found == 0 && GetLastError() == ERROR_INVALID_DATA ? -1 : 0;
+}
+
+// Shows the compile's messages the way the painter does after an object's compile.
+void PresentCompile(PainterRecord* painter, HWND owner, bool failed) {
+  IdeContext* context = painter->context;
   auto* compiler = context ? static_cast<CmpCompiler*>(context->compiler) : nullptr;
-  if (found == 0)
+  if (failed)
     SysObjectBeginEdit(context, owner);
   else if (compiler && (compiler->options & CMP_OPTION_LIST_SHOWN))
     SysObjectEndEdit(context, owner);
   CmpCompileEntry(compiler);
-  return found == 1;
 }
 
-// Reads the file into the library's source and binary entries; a file that is not read whole changes neither.
-bool StoreFile(PainterRecord* painter, HANDLE file, LPCWSTR library, const ImportNames& names) {
-  HLIBRARY handle = ShrLibraryOpen(painter->pool, library, SHR_LIBRARY_WRITE, 0);
-  if (!handle) return false;
-  BOOL read = qxlib::ReadExportFileIntoLibrary(handle, file, names.source.c_str(), names.binary.c_str());
-  ShrLibraryClose(handle);
-  return read != FALSE;
+// Failures of the library itself rather than of the file or the source: another process keeps it, replaced
+// it meanwhile, it is read-only or its disk is full. No later file of the run could go in either.
+bool IsLibraryFailure(DWORD error) {
+  switch (error) {
+    case ERROR_BUSY:
+    case ERROR_FILE_INVALID:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_WRITE_FAULT:
+      return true;
+    default:
+      return false;
+  }
 }
+
+// Says which library takes no more of the run, and why; the run stops.
+void ShowLibraryProblem(HWND owner, LPCWSTR library, DWORD error) {
+  WCHAR reason[256];
+  if (!ShrLibraryErrorText(error, reason, 256)) reason[0] = 0;
+  std::u16string caption = qxlib::LoadModuleText(kTextImportCaption, 80);
+  std::u16string message = text::Format(u"Nothing more can be imported into %s: %s", library, reason);
+  MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The handle an import writes the object through. In a run of the session it is the run's, through which the
+// compile writes as well, so that one batch takes the new source, binary and compiled entry together: a
+// process killed before its commit leaves the object as it was. Outside a run, a handle of its own.
+class ImportTarget {
+ public:
+  ImportTarget(ShrPool* pool, void* session, LPCWSTR library) {
+    m_library = session ? VmEntryRunLibrary(session, library) : nullptr;
+    m_shared = m_library != nullptr;
+    if (!m_library) m_library = ShrLibraryOpen(pool, library, SHR_LIBRARY_WRITE, 0);
+  }
+  ~ImportTarget() {
+    if (!m_shared) ShrLibraryClose(m_library);
+  }
+  ImportTarget(const ImportTarget&) = delete;
+  ImportTarget& operator=(const ImportTarget&) = delete;
+
+  HLIBRARY Handle() const { return m_library; }
+  // Whether the compile's writes join a batch begun on the handle.
+  bool Shared() const { return m_shared; }
+
+ private:
+  HLIBRARY m_library = nullptr;
+  bool m_shared = false;
+};
 
 bool IsOpenInPainter(IdeContext* context, LPCWSTR library, const ImportNames& names) {
   void* session = context ? context->vm : nullptr;
@@ -203,17 +188,43 @@ Outcome ImportOpenFile(PainterRecord* painter, HWND owner, HANDLE file, LPCWSTR 
     *question = kTextOpenInPainter;
     return Outcome::kAsk;
   }
-  // The object's entries stay aside until the new ones compile: a damaged file or a broken source must not
-  // cost the working object.
-  KeptObject kept(painter->pool, library, {names.source, names.binary, names.compiled});
-  if (!kept.Keep()) return Outcome::kAsk;
-  if (!StoreFile(painter, file, library, names)) return Outcome::kAsk;
-  if (!RebuildObject(painter, owner, library, names)) {
-    // A new object keeps its source for the developer to mend; nothing else was there to lose. Should the old
-    // entries not come back, the run asks rather than stops without a word.
-    if (kept.Existed() && !kept.PutBack()) return Outcome::kAsk;
+  // The object's entries change only when the new ones compile, all in one batch: a damaged file, a broken
+  // source or a process killed halfway must not cost the working object.
+  ImportTarget target(painter->pool, context ? context->vm : nullptr, library);
+  HLIBRARY handle = target.Handle();
+  if (!handle || ShrLibraryBeginBatch(handle) != 0) {
+    ShowLibraryProblem(owner, library, GetLastError());
     return Outcome::kStop;
   }
+  const bool existed =
+      ShrEntryFind(handle, names.source.c_str()) == 0 || ShrEntryFind(handle, names.compiled.c_str()) == 0;
+  if (!qxlib::ReadExportFileIntoLibrary(handle, file, names.source.c_str(), names.binary.c_str())) {
+    DWORD error = GetLastError();
+    ShrLibraryEndBatch(handle, FALSE);
+    if (!IsLibraryFailure(error)) return Outcome::kAsk;
+    ShowLibraryProblem(owner, library, error);
+    return Outcome::kStop;
+  }
+  // Without the run's handle the compile writes through a handle of its own, which would wait for this batch.
+  LONG built = 0;
+  if (target.Shared()) built = RebuildObject(painter, library, names);
+  DWORD error = GetLastError();
+  // A new object keeps its source for the developer to mend; nothing else was there to lose.
+  const bool keep = built == 1 || !existed || !target.Shared();
+  if (ShrLibraryEndBatch(handle, keep ? TRUE : FALSE) != 0) {
+    ShowLibraryProblem(owner, library, GetLastError());
+    return Outcome::kStop;
+  }
+  if (!target.Shared()) {
+    built = RebuildObject(painter, library, names);
+    error = GetLastError();
+  }
+  if (built == 0 && IsLibraryFailure(error)) {
+    ShowLibraryProblem(owner, library, error);
+    return Outcome::kStop;
+  }
+  PresentCompile(painter, owner, built != 1);
+  if (built != 1) return Outcome::kStop;
 
   if (painter->touchedLibraries) ShrTableInsert(painter->touchedLibraries, LowerImportPath(library).c_str());
   ShrEntryClearSccVersion(painter->pool, library, names.source.c_str());
@@ -273,12 +284,18 @@ QX_ENTRY_EXPORT LONG PL_LibImportFiles(PainterRecord* painter, HWND dialog, LPCW
   WCHAR user[kUserChars] = {};
   PL_SccGetCurrentUser(context ? context->serviceProvider : nullptr, context, user);
   HWND owner = dialog ? dialog : painter->owner;
+  void* session = context ? context->vm : nullptr;
+  // What killed imports left in the temporary folder goes first.
+  qxlib::RemoveLeftScratchLibraries();
   if (ShrList* files = ShrSplitFileSelection(painter->pool, painter->importSelection)) {
+    // A run of the session: each object's import and compile go through one handle, in one batch.
+    const bool run = session && VmBeginEntryRun(session) == 1;
     for (ShrListNode* node = files->first; node; node = node->next)
       if (!qxlib::ImportExportFile(painter, owner, static_cast<LPCWSTR>(node->data), library.c_str(), user)) break;
+    if (run) VmEndEntryRun(session);
     ShrListDestroyAll(files);
   }
-  VmResetSession(context ? context->vm : nullptr);
+  VmResetSession(session);
   // One refresh for every library the run touched, however many of its files went there.
   const bool imported =
       painter->touchedLibraries && ShrTableFind(painter->touchedLibraries, LowerImportPath(library.c_str()).c_str());

@@ -13,6 +13,7 @@
 #include "entrydialogs/painter/painter_record.h"
 #include "framework/browser/browser_support.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/scratch_library.h"
 
 // Exports the painter record's current entry (its library handle and entry name) to a file the person
 // chooses: 1 when written, 2 when cancelled. Weak, so that the module links without the export; callers check it.
@@ -158,54 +159,27 @@ void RemoveFile(const std::u16string& path) {
   ShrOpenFile(path.c_str(), &record, OF_DELETE);
 }
 
-// The rewritten library's file, made beside the old one and held open while it is written: a file of that
-// kind nobody holds is what a killed optimize left, and goes (RemoveLeftTemporaries).
-class TemporaryLibrary {
- public:
-  TemporaryLibrary() = default;
-  ~TemporaryLibrary() { Release(); }
-  TemporaryLibrary(const TemporaryLibrary&) = delete;
-  TemporaryLibrary& operator=(const TemporaryLibrary&) = delete;
-
-  // Makes the empty library; false when it cannot be made.
-  bool Create(ShrPool* pool, const std::u16string& folder, const std::u16string& comment) {
-    WCHAR name[MAX_PATH] = {};
-    if (!GetTempFileNameW(folder.c_str(), kTemporaryPrefix, 0, name)) return false;
-    RemoveFile(name);
-    if (ShrLibraryCreate(pool, name, comment.c_str()) != 0) return false;
-    m_path = name;
-    // Deletion denied to others while it is held; what the library itself opens is not hindered.
-    m_hold = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    return true;
-  }
-  const std::u16string& Path() const { return m_path; }
-  // Lets go of the file, so that it can be renamed or deleted; its library must be closed by then.
-  void Release() {
-    if (m_hold != INVALID_HANDLE_VALUE) CloseHandle(m_hold);
-    m_hold = INVALID_HANDLE_VALUE;
-  }
-  // Deletes the file; its library must be closed.
-  void Discard(ShrPool* pool) {
-    Release();
-    if (!m_path.empty()) ShrLibraryDelete(pool, m_path.c_str());
-    m_path.clear();
-  }
-
- private:
-  std::u16string m_path;
-  HANDLE m_hold = INVALID_HANDLE_VALUE;
-};
+// The rewritten library's file, made beside the old one and held while it is written: a file of that kind
+// nobody holds is what a killed optimize left, and goes (RemoveUnheldFiles).
+bool CreateTemporaryLibrary(ShrPool* pool, const std::u16string& folder, const std::u16string& comment,
+                            qxlib::HeldLibraryFile& temporary) {
+  WCHAR name[MAX_PATH] = {};
+  if (!GetTempFileNameW(folder.c_str(), kTemporaryPrefix, 0, name)) return false;
+  RemoveFile(name);
+  if (ShrLibraryCreate(pool, name, comment.c_str()) != 0) return false;
+  temporary.Hold(name);
+  return true;
+}
 
 // The rewritten library, made and filled beside the old one.
 LONG WriteOptimizedLibrary(PainterRecord& painter, HLIBRARY& old, const std::u16string& oldPath,
-                           TemporaryLibrary& temporary) {
+                           qxlib::HeldLibraryFile& temporary) {
   ShrLibraryInfo info{};
   if (ShrLibraryGetInfo(old, &info) != 0) return kFailed;
   std::u16string comment(text::View(info.comment));
   std::vector<BYTE> header(info.headerLength);
   if (!header.empty() && ShrLibraryReadHeaderBlock(old, header.data()) != 0) return kFailed;
-  if (!temporary.Create(painter.pool, FolderOf(oldPath), comment)) return kFailed;
+  if (!CreateTemporaryLibrary(painter.pool, FolderOf(oldPath), comment, temporary)) return kFailed;
   LPCWSTR name = temporary.Path().c_str();
   if (!header.empty() &&
       ShrLibraryWriteHeaderBlock(painter.pool, name, header.data(), static_cast<DWORD>(header.size())) != 0)
@@ -225,7 +199,7 @@ void ShowFailure(HWND owner, UINT id) { PL_UtilMessageBoxId(owner, id, MB_OK | M
 // Puts the optimized library in the old one's place with one rename, so that the path names the old library
 // or the new one at every instant; the old one is first kept as the backup when the painter saves backups.
 LONG SwapLibraries(PainterRecord& painter, HWND owner, LPCWSTR libraryPath, const std::u16string& oldPath,
-                   TemporaryLibrary& temporary) {
+                   qxlib::HeldLibraryFile& temporary) {
   std::u16string backup;
   if (painter.saveOptimizedBackups) {
     backup = BackupNameOf(oldPath);
@@ -236,27 +210,33 @@ LONG SwapLibraries(PainterRecord& painter, HWND owner, LPCWSTR libraryPath, cons
   temporary.Release();
   int replaced = ShrLibraryReplace(temporary.Path().c_str(), oldPath.c_str(), backup.empty() ? nullptr : backup.c_str());
   if (replaced == 0) {
+    temporary.Leave();  // it is the library now
     ShrLibraryPathChanged(painter.pool, libraryPath, 1);
     return 0;
   }
   // Without a backup wanted, the old library is what could not be replaced: the rewritten one goes.
   if (replaced == SHR_REPLACE_NO_BACKUP || !painter.saveOptimizedBackups) {
     ShowFailure(owner, replaced == SHR_REPLACE_NO_BACKUP ? kBackupRenameFailed : kOldDeleteFailed);
-    temporary.Discard(painter.pool);
+    temporary.Discard();
     return kFailed;
   }
   ShowFailure(owner, kTemporaryRenameFailed);
+  // The rewritten library stays for the person to use.
+  temporary.Leave();
   return kFailed;
 }
 
-// Deletes the temporary libraries killed optimizes left in the folder. One an optimize is writing is held
-// open by it and stays.
+// Deletes the temporary libraries killed optimizes left in the folder, and the journals they left beside them;
+// one an optimize is writing is held by it, and keeps its journal.
 void RemoveLeftTemporaries(const std::u16string& folder) {
+  const std::u16string pattern = std::u16string(kTemporaryPrefix) + u"*.tmp";
+  qxlib::RemoveUnheldFiles(folder, pattern);
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + u"\\" + kTemporaryPrefix + u"*.tmp").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + u"\\" + pattern + u"-journal").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + u"\\" + found.cFileName).c_str());
+    std::u16string journal = folder + u"\\" + found.cFileName;
+    if (!FileExists(journal.substr(0, journal.size() - 8))) DeleteFileW(journal.c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -358,7 +338,7 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
   }
   // Holding the library, no optimize of it is under way elsewhere.
   if (hold && !oldPath.empty()) optimize_steps::RemoveLeftTemporaries(optimize_steps::FolderOf(oldPath));
-  optimize_steps::TemporaryLibrary temporary;
+  qxlib::HeldLibraryFile temporary;
   {
     qxlib::WaitCursor wait;
     HLIBRARY old = ShrLibraryOpen(painter->pool, libraryPath, SHR_LIBRARY_READ, 0);
@@ -372,7 +352,7 @@ QX_ENTRY_EXPORT LONG PL_LibOptimize(PainterRecord* painter, HWND owner, LPCWSTR 
     qxlib::ShowIdeReady(painter->context);
   }
   if (result != 0) {
-    temporary.Discard(painter->pool);
+    temporary.Discard();
     optimize_steps::ShowFailure(owner, optimize_steps::kOptimizeFailed);
   } else {
     result = optimize_steps::SwapLibraries(*painter, owner, libraryPath, oldPath, temporary);

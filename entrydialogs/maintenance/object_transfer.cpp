@@ -84,9 +84,6 @@ class ReplacedEntries {
   ReplacedEntries(ShrPool* pool, LPCWSTR targetLibrary) : m_pool(pool), m_target(targetLibrary) {}
   ReplacedEntries(const ReplacedEntries&) = delete;
   ReplacedEntries& operator=(const ReplacedEntries&) = delete;
-  ~ReplacedEntries() {
-    if (!m_scratch.empty()) DeleteFileW(m_scratch.c_str());
-  }
 
   // False when an entry that would be replaced cannot be kept.
   bool Keep(const std::vector<std::u16string>& entries) {
@@ -95,19 +92,18 @@ class ReplacedEntries {
       if (HasEntry(target, name)) m_names.push_back(name);
     ShrLibraryClose(target);
     if (m_names.empty()) return true;
-    m_scratch = qxlib::CopyEntriesToScratchLibrary(m_pool, u"qxm", m_target, m_names);
-    return !m_scratch.empty();
+    return m_scratch.Fill(m_pool, u"qxm", m_target, m_names);
   }
 
   void PutBack() {
-    for (const std::u16string& name : m_names) ShrEntryCopy(m_pool, name.c_str(), nullptr, m_scratch.c_str(), m_target);
+    for (const std::u16string& name : m_names) ShrEntryCopy(m_pool, name.c_str(), nullptr, m_scratch.Path().c_str(), m_target);
   }
 
  private:
   ShrPool* m_pool;
   LPCWSTR m_target;
   std::vector<std::u16string> m_names;
-  std::u16string m_scratch;
+  qxlib::ScratchLibrary m_scratch;
 };
 
 // The source library of a transfer, open for reading from the listing of the object's entries to the end of

@@ -7,8 +7,16 @@
 #include <qxvm190.h>
 #include <win/text.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entrydialogs/entrylists/library_nodes.h"
@@ -16,6 +24,7 @@
 #include "entrydialogs/exportimport/export_import.h"
 #include "entrydialogs/records/entry_records.h"
 #include "export_import_fixture.h"
+#include "framework/utilities/scratch_library.h"
 
 namespace {
 
@@ -176,6 +185,110 @@ TEST_F(ImportFilesTest, ACompileErrorIsPresentedAndStopsTheRun) {
       shown = shown || line.find(u"this is not orvalang") != std::u16string::npos;
   EXPECT_TRUE(shown);
   EXPECT_TRUE(EngineExports().empty());
+}
+
+// Another process holds the library: the run says which library and why, and stops; nothing changed.
+TEST_F(ImportFilesTest, ALibraryAnotherProcessHoldsIsNamedAndTheRunStops) {
+  MakeFile("in/w_main.srw", kWindowFile);
+  MakeFile("in/q_orders.srq", ExportText("q_orders.srq", "SELECT name FROM orders\r\n"));
+  SetImportChoice(Path(u"in"), {u"w_main.srw", u"q_orders.srq"});
+  int held[2], release[2];
+  ASSERT_EQ(0, ::pipe(held));
+  ASSERT_EQ(0, ::pipe(release));
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    HLIBRARY library = ShrLibraryOpen(nullptr, m_app.c_str(), SHR_LIBRARY_WRITE, 0);
+    char byte = library && ShrLibraryBeginBatch(library) == 0 ? 1 : 0;
+    (void)!::write(held[1], &byte, 1);
+    (void)!::read(release[0], &byte, 1);  // until the parent lets go
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(1, ::read(held[0], &byte, 1));
+  ASSERT_EQ(1, byte) << "the other process holds the library";
+  m_guard->OnMessageBox(u"Nothing more can be imported into " + m_app + u": Another process keeps the library locked.",
+                        IDOK);
+  EXPECT_EQ(0, PL_LibImportFiles(&m_painter, nullptr, m_app.c_str()));
+  (void)!::write(release[1], &byte, 1);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_FALSE(Holds(m_app, u"w_main.srw"));
+  EXPECT_FALSE(Holds(m_app, u"q_orders.srq")) << "the run stopped at the first file";
+  EXPECT_TRUE(EngineExports().empty());
+  for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+}
+
+// A process killed while it imports a new version of an object leaves the object whole: the old source with its
+// old compiled entry, or the new source compiled. A scratch library a killed process left goes at the next run,
+// one another run still holds stays.
+TEST_F(ImportFilesTest, AnImportKilledHalfwayLeavesTheObjectOldOrNewAndNoScratchLibrary) {
+  constexpr char kNewerFile[] =
+      "$QXExportHeader$w_main.srw\r\nglobal type w_main from window\r\nstring title = \"newer\"\r\nend type\r\n";
+  MakeFile("in/w_main.srw", kWindowFile);
+  SetImportChoice(Path(u"in"), {u"w_main.srw"});
+  ASSERT_EQ(1, PL_LibImportFiles(&m_painter, nullptr, m_app.c_str()));
+  const Bytes oldSource = Load(m_app, u"w_main.srw");
+  Bytes oldCompiled = Load(m_app, u"w_main.win");
+  ASSERT_FALSE(oldCompiled.empty());
+  MakeFile("in/w_main.srw", kNewerFile);
+  std::mt19937 random(107);
+  int halfNew = 0, old = 0, renewed = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    int started[2];
+    ASSERT_EQ(0, ::pipe(started));
+    pid_t child = ::fork();
+    if (child == 0) {
+      char byte = 1;
+      (void)!::write(started[1], &byte, 1);
+      PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(1, ::read(started[0], &byte, 1));
+    ::close(started[0]);
+    ::close(started[1]);
+    // Killed as soon as the new source shows, when a half-new object would be there if the source were
+    // committed before its compile; or at any moment.
+    if (trial % 3 != 0) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (Load(m_app, u"w_main.srw") == oldSource && ::waitpid(child, nullptr, WNOHANG) == 0 &&
+             std::chrono::steady_clock::now() < deadline) {
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const Bytes source = Load(m_app, u"w_main.srw"), compiled = Load(m_app, u"w_main.win");
+    // The old source goes with the old compiled entry; a new one with one compiled from it.
+    if (source == oldSource) {
+      ++old;
+      if (compiled != oldCompiled) ++halfNew;
+    } else {
+      ++renewed;
+      if (compiled == oldCompiled || compiled.empty()) ++halfNew;
+    }
+    if (source != oldSource) {
+      // Back to the old version for the next trial.
+      MakeFile("in/w_main.srw", kWindowFile);
+      ASSERT_EQ(1, PL_LibImportFiles(&m_painter, nullptr, m_app.c_str()));
+      ASSERT_EQ(oldSource, Load(m_app, u"w_main.srw"));
+      oldCompiled = Load(m_app, u"w_main.win");
+      MakeFile("in/w_main.srw", kNewerFile);
+    }
+  }
+  EXPECT_EQ(0, halfNew) << old << " kills left the old object, " << renewed << " the new one";
+
+  WCHAR folder[MAX_PATH] = {}, stale[MAX_PATH] = {};
+  ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+  ASSERT_NE(0u, GetTempFileNameW(folder, u"qxk", 0, stale));
+  DeleteFileW(stale);
+  const std::u16string left = std::u16string(stale) + u".qxl";
+  ASSERT_EQ(0, ShrLibraryCreate(m_pool, left.c_str(), nullptr));
+  qxlib::ScratchLibrary live;
+  ASSERT_TRUE(live.Fill(m_pool, u"qxm", m_app.c_str(), {u"w_main.srw"}));
+  PL_LibImportFiles(&m_painter, nullptr, m_app.c_str());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(left.c_str())) << "what a killed process left is gone";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(live.Path().c_str())) << "one in use stays";
 }
 
 // A file read again into an object keeps nothing of its old binary entry and clears its source-control version.

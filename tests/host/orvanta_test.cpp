@@ -1,4 +1,6 @@
 // orvanta_test.cpp - the orvanta program, run as a process of its own.
+#include <sys/resource.h>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,20 @@ TEST_F(OrvantaTest, HelpSaysWhatTheProgramDoes) {
   EXPECT_NE(std::string::npos, help.find("IDE host")) << help;
   EXPECT_NE(0, Run({"sample"}));
   EXPECT_NE(0, Run({"--frobnicate"}));
+}
+
+// A file-size limit the program runs into ends a write, not the program: it says what failed and exits with a code.
+TEST_F(OrvantaTest, AFileSizeLimitFailsTheWriteAndTheProgramSaysSo) {
+  struct rlimit kept{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &kept));
+  struct rlimit small = kept;
+  small.rlim_cur = 16384;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const int code = Run({"sample", (HostPath() / "sample").string()});
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &kept));
+  EXPECT_NE(-1, code) << "the program was not ended by the signal";
+  EXPECT_NE(0, code);
+  EXPECT_FALSE(Errors().empty() && Output().empty()) << "the failure is told";
 }
 
 TEST_F(OrvantaTest, SampleLibrariesHoldEveryKind) {
