@@ -54,8 +54,8 @@ void FreeCheckInVersions(ShrPool* pool, LPWSTR* versions, LONG n) {
 
 // The library source of every entry file goes to its export file; false at the first entry that cannot be
 // exported, after its 7095 line.
-bool CPL_View::ExportCheckInEntries(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, const LONG* entryFlags,
-                                    LONG n) {
+bool CPL_View::ExportCheckInEntries(IQX_SourceControl* client, IQX_SourceControlOperations* operations,
+                                    ShrList* records, LPWSTR* paths, const LONG* entryFlags, LONG n) {
   PainterRecord* record = m_painter->Record();
   records->cursor = nullptr;
   for (LONG i = 0; i < n; ++i) {
@@ -73,6 +73,13 @@ bool CPL_View::ExportCheckInEntries(IQX_SourceControl* client, ShrList* records,
         ShrLibraryClose(library);
       }
       if (text) {
+        // A read-only export holding the entry's text is one a killed run left: this run's own, no question.
+        const DWORD attributes = GetFileAttributesW(paths[i]);
+        LONG compared = 0;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            operations->CompareEntryWithFile(file->libraryPath, file->exportName, paths[i], &compared) == S_OK &&
+            !(compared & kSccOutOfDate))
+          SetFileAttributesW(paths[i], attributes & ~FILE_ATTRIBUTE_READONLY);
         const HRESULT written = client->WriteLocalFile(paths[i], text, bytes, 3);
         exported = SUCCEEDED(written) && written != 4;
         ShrHeapFree(record->pool, text);
@@ -106,7 +113,7 @@ void CPL_View::OnCheckIn() {
     m = CollectSccFiles(run.pool, run.items.Get(), paths.words, exportPaths.words, entryFlags.words, &exportCount,
                         run.records, run.libraries);
   bool checkedIn = false;
-  if (m > 0 && ExportCheckInEntries(run.client.Get(), run.records, paths.words, entryFlags.words, m))
+  if (m > 0 && ExportCheckInEntries(run.client.Get(), run.operations.Get(), run.records, paths.words, entryFlags.words, m))
     checkedIn = CheckInFiles(run.client.Get(), run.operations.Get(), run.records, run.libraries, paths.words,
                              entryFlags.words, m, exportCount, run.comment.c_str(), run.options,
                              qxlib::SccChunkSize(run.host.Get()));

@@ -482,8 +482,8 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
                                     LPCWSTR exportName, LONG mode);
 
   // scc_checkin_command.cpp: helpers.
-  bool ExportCheckInEntries(IQX_SourceControl* client, ShrList* records, LPWSTR* paths, const LONG* entryFlags,
-                            LONG n);
+  bool ExportCheckInEntries(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
+                            LPWSTR* paths, const LONG* entryFlags, LONG n);
   bool CheckInFiles(IQX_SourceControl* client, IQX_SourceControlOperations* operations, ShrList* records,
                     ShrList* libraries, LPWSTR* paths, const LONG* entryFlags, LONG m, LONG exportCount,
                     LPCWSTR comment, void* options, LONG chunk);

@@ -181,6 +181,7 @@ class CQX_SourceControl final : public IQX_SourceControl,
   unsigned long long BeginStatusRefresh();
   void EndStatusRefresh();
   bool CommandWroteSince(LPCWSTR path, unsigned long long mark);
+  HRESULT LookupCachedNode(LPCWSTR path, IQX_RefreshStatusCacheNode** node);  // under the state lock
   // scc/request_queue.cpp (c2b)
   RequestQueue* EnsureRequestQueue();        // made on first use; null when it cannot be made
   RequestQueue* Queue() const { return m_requestQueue; }

@@ -97,6 +97,12 @@ void CQX_SourceControl::EndStatusRefresh() {
   m_statusWrites.End();
 }
 
+// The cache changes under the state lock (a command's status may come in during a drain): so is it read.
+HRESULT CQX_SourceControl::LookupCachedNode(LPCWSTR path, IQX_RefreshStatusCacheNode** node) {
+  qxlib::SccLockGuard guard(&m_stateLock);
+  return qxlib::LookupStatusNode(m_statusCache, path, node);
+}
+
 // The caller holds the state lock when the answer must stay true until its store.
 bool CQX_SourceControl::CommandWroteSince(LPCWSTR path, unsigned long long mark) {
   qxlib::SccLockGuard guard(&m_stateLock);
@@ -207,7 +213,7 @@ HRESULT CQX_SourceControl::RefreshStatus(LONG count, LPCWSTR* paths, LONG mode, 
     WCHAR cached[kVersionCapacity] = {};
     bool updated = false;
     InterfacePtr<IQX_RefreshStatusCacheNode> node;
-    if (SUCCEEDED(qxlib::LookupStatusNode(m_statusCache, paths[i], node.Out()))) {
+    if (SUCCEEDED(LookupCachedNode(paths[i], node.Out()))) {
       LONG cachedStatus = 0;
       node->GetNodeStatus(&cachedStatus, cached);
       if (versions && versions[i]) CopyVersion(versions[i], cached);
@@ -356,7 +362,7 @@ HRESULT CQX_SourceControl::RefreshStatusList(LONG count, LPCWSTR* paths, LPCWSTR
     bool superseded = false;
     InterfacePtr<IQX_RefreshStatusCacheNode> node;
     if (keepsVersion && versions && versions[i]) CopyVersion(versions[i], own);
-    if (paths[i] && SUCCEEDED(qxlib::LookupStatusNode(m_statusCache, paths[i], node.Out()))) {
+    if (paths[i] && SUCCEEDED(LookupCachedNode(paths[i], node.Out()))) {
       updated = StoreUnderLock(
           &m_stateLock,
           [&] {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "command_dialog_fixture.h"
+#include "entrydialogs/exportfile/export_file.h"
 #include "librarypainter/view.h"
 #include "refresh_fixture.h"
 #include "scc/sms_binding.h"
@@ -350,6 +351,33 @@ TEST_F(PainterSccUpdateTest, ACheckInRecordsEachChunkAsItReturns) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Export(files[i]).c_str()));
   }
   EXPECT_EQ(2u, recorded) << "the first chunk stood recorded while the second was in the provider";
+}
+
+// The export a killed Check In left read-only, still holding the entry's text, is the next run's own: the
+// finishing Check In asks nothing about it.
+TEST_F(PainterSccUpdateTest, ACheckInTakesAKilledRunsExportAsItsOwn) {
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  ASSERT_NO_FATAL_FAILURE(AddMain());
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kCheckOutCommand).size()) << SccLogText();
+  {
+    HLIBRARY library = ShrLibraryOpen(m_scc->IdePool(), App().c_str(), SHR_LIBRARY_READ, 0);
+    ASSERT_TRUE(library);
+    LPWSTR source = nullptr;
+    int bytes = 0;
+    PL_UtilReadEntrySource(m_scc->IdePool(), library, u"w_main.srw", &source, &bytes, nullptr);
+    ShrLibraryClose(library);
+    ASSERT_TRUE(source);
+    m_scc->WriteLocalFile(Export(u"w_main.srw").c_str(), source, bytes, 1);
+    ShrHeapFree(m_scc->IdePool(), source);
+    ASSERT_TRUE(SetFileAttributesW(Export(u"w_main.srw").c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  m_scc->PropertiesObject()->SetUnattended(0, 0);  // a question would be shown now, and fail the test
+  SelectAppEntries({u"w_main"});
+  ASSERT_EQ(1u, RunCommand(kCheckInCommand, u"finish").size()) << SccLogText();
+  EXPECT_NE(std::string::npos, ServerRecord("w_main.srw").find("version\t1.2\talice\t")) << SccLogText();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Export(u"w_main.srw").c_str()));
 }
 
 }  // namespace

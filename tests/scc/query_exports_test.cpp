@@ -162,6 +162,7 @@ TEST_F(QueryExportsTest, SourcedTargetsAreTheProjectsTargetFileNamesOfTheFolder)
   const Case kCases[] = {
       {"no directory: the whole project", std::nullopt, {u"app.qxt", u"deep.qxt"}},
       {"the local root", Path(u"alice"), {u"app.qxt"}},
+      {"an empty directory: the local root", u"", {u"app.qxt"}},
       {"the local root with a backslash", Path(u"alice\\"), {u"app.qxt"}},
       {"a folder relative to the local root", u"sub", {u"deep.qxt"}},
       {"a folder without targets", Path(u"log"), {}},
