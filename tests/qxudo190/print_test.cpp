@@ -133,6 +133,7 @@ TEST_F(PrintTest, ObjectsPrintTheirEntryAncestorAndTheMembersTheyDeclare) {
   EXPECT_EQ(std::vector<std::string>{
                 "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 2\n\n"
                 "Object: w_main\nKind: Window\nLibrary: " + library + "\nComment: The main window\nAncestor: window\n"
+                "Properties:\n    string title = \"Orders\"\n"
                 "Instance variables:\n    protected long il_count\n    public privatewrite string is_names[]\n"
                 "Shared variables:\n    integer si_open\n"
                 "Events:\n    event open ()\n    event ue_refresh (long al_row)\n"
@@ -163,12 +164,15 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
     std::vector<std::string> present, absent;
   };
   const Case kCases[] = {
-      {"everything", -1, {"Controls:\n    cb_ok (pushbutton)\n", "Scripts:\n    on w_main.open\n"}, {}},
+      {"everything",
+       -1,
+       {"Properties:\n    string title = \"Orders\"\n", "Controls:\n    cb_ok (pushbutton)\n",
+        "Scripts:\n    on w_main.open\n"},
+       {}},
       {"no controls", 5, {"Scripts:\n"}, {"Controls:", "cb_ok (pushbutton)"}},
       {"no window scripts", 9, {"Controls:\n    cb_ok (pushbutton)\n"}, {"Scripts:", "il_count = 0"}},
-      {"no properties", 4, {"Controls:\n"}, {"Properties:\n    string title"}},
+      {"no properties", 4, {"Controls:\n"}, {"Properties:", "string title"}},
   };
-  const std::string title = "Properties:\n    string title\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == c.cleared ? 0 : 1;
@@ -181,13 +185,16 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   // Control attributes and scripts come under each control.
   Import(u"w_title.srw",
          u"global type w_title from window\r\nstring title = \"T\"\r\ncb_go cb_go\r\nend type\r\n"
-         u"type cb_go from pushbutton within w_title\r\nlong clicks\r\nend type\r\n"
+         u"type cb_go from pushbutton within w_title\r\nstring text = \"Go\"\r\ninteger x = 40\r\nlong clicks\r\n"
+         u"end type\r\n"
          u"on cb_go.clicked\r\nclose(parent)\r\nend on\r\n",
          u"");
   for (int i = 0; i < 11; ++i) m_context.printOptions[i] = 1;
   ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_title.srw"}}), 1));
   EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find(
-                                   "Controls:\n    cb_go (pushbutton)\n        Properties:\n            long clicks\n"
+                                   "Properties:\n    string title = \"T\"\n"
+                                   "Controls:\n    cb_go (pushbutton)\n        Properties:\n"
+                                   "            string text = \"Go\"\n            integer x = 40\n            long clicks\n"
                                    "        Scripts:\n            on cb_go.clicked\n            close(parent)\n"
                                    "            end on\n"))
       << testkit::PrintedJobs().back();
@@ -196,6 +203,7 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   const std::string bare = testkit::PrintedJobs().back();
   EXPECT_NE(std::string::npos, bare.find("Controls:\n    cb_go (pushbutton)\n")) << bare;
   EXPECT_EQ(std::string::npos, bare.find("long clicks")) << bare;
+  EXPECT_EQ(std::string::npos, bare.find("string text = \"Go\"")) << bare;
   EXPECT_EQ(std::string::npos, bare.find("close(parent)")) << bare;
 
   // An application: the objects it uses and its scripts, each by its own choice.
@@ -220,6 +228,46 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
   EXPECT_EQ(std::string::npos, testkit::PrintedJobs().back().find("Controls:")) << testkit::PrintedJobs().back();
   EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find("Scripts:")) << testkit::PrintedJobs().back();
+}
+
+// A menu prints its items as items, each with the text and values its source sets, the items nested in it and
+// their scripts; Menu Attributes and Menu Scripts leave out what they name.
+TEST_F(PrintTest, AMenuPrintsItsItemsWithTheirTextsNestedItemsAndScripts) {
+  Import(u"m_main.srm",
+         u"global type m_main from menu\r\nm_file m_file\r\nend type\r\n"
+         u"type m_file from menu within m_main\r\nstring text = \"&File\"\r\nm_open m_open\r\nend type\r\n"
+         u"type m_open from menu within m_file\r\nstring text = \"&Open...\"\r\n"
+         u"string microhelp = \"Opens the open orders\"\r\nend type\r\n"
+         u"on m_open.clicked\r\nOpen(w_orders)\r\nend on\r\n",
+         u"");
+  m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  for (int i = 0; i < 11; ++i) m_context.printOptions[i] = 1;
+  ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"m_main.srm"}}), 1));
+  const std::string whole = testkit::PrintedJobs().back();
+  EXPECT_NE(std::string::npos,
+            whole.find("Ancestor: menu\n"
+                       "Items:\n    m_file (menu)\n        Properties:\n            string text = \"&File\"\n"
+                       "        Items:\n            m_open (menu)\n                Properties:\n"
+                       "                    string text = \"&Open...\"\n"
+                       "                    string microhelp = \"Opens the open orders\"\n"
+                       "                Scripts:\n                    on m_open.clicked\n"
+                       "                    Open(w_orders)\n                    end on\n"))
+      << whole;
+  EXPECT_EQ(std::string::npos, whole.find("m_file m_file")) << "an item is no property:\n" << whole;
+  struct Case {
+    const char* name;
+    int cleared;
+    const char* gone;
+  };
+  for (const Case& c : {Case{"no menu attributes", 2, "string text = \"&File\""},
+                        Case{"no menu scripts", 3, "Open(w_orders)"}}) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == c.cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"m_main.srm"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(std::string::npos, job.find(c.gone)) << job;
+    EXPECT_NE(std::string::npos, job.find("m_open (menu)")) << job;
+  }
 }
 
 TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {
