@@ -270,6 +270,26 @@ TEST_F(PrintTest, AMenuPrintsItsItemsWithTheirTextsNestedItemsAndScripts) {
   }
 }
 
+// The objects an application uses are also those its scripts name by themselves, as the sample's application
+// opens its window; Explosion leaves them out.
+TEST_F(PrintTest, AnApplicationUsesTheObjectsItsScriptsName) {
+  Import(u"orvdemo.sra",
+         u"global type orvdemo from application\r\nstring appname = \"orvdemo\"\r\nend type\r\n"
+         u"on orvdemo.open\r\nlong ll_w_main = 0\r\nOpen(w_orders)\r\nend on\r\n",
+         u"");
+  m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  const std::string used = "Objects used:\n    w_orders (" + text::ToUtf8(m_library) + ")\n";
+  for (int cleared : {-1, 0}) {
+    SCOPED_TRACE(cleared);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"orvdemo.sra"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(cleared != 0, job.find(used) != std::string::npos) << job;
+    EXPECT_EQ(std::string::npos, job.find("w_main (")) << "a variable is no object:\n" << job;
+    EXPECT_NE(std::string::npos, job.find("Properties:\n    string appname = \"orvdemo\"\n")) << job;
+  }
+}
+
 TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {
   ShrList* list = PrintList({{m_library, u"w_none.srw"}, {Path(u"other.qxl"), u"w_main.srw"},
                              {m_library, u"m_file.srm"}, {m_library, u"m_file.txt"}});
