@@ -140,6 +140,13 @@ HRESULT CUB_Library::GetProperty(IStringObject* name, IStringObject** value) {
   return CUB_ObjectItem::GetProperty(name, value);
 }
 
+HRESULT CUB_Library::SetLongProperty(IStringObject* name, LONG value) {
+  LPCWSTR wanted = nullptr;
+  if (!name || FAILED(name->GetBuffer(&wanted)) || text::View(wanted) != u"Quiet") return CUB_ObjectItem::SetLongProperty(name, value);
+  m_quiet = value != 0;
+  return S_OK;
+}
+
 DWORD CUB_Library::CheckLibrary(LibraryCheck* found) {
   *found = LibraryCheck::kWhole;
   const std::u16string path = qxlib::UrlText(qxlib::ItemUrl::Parse(m_url.Get()), qxlib::kUrlPath);
@@ -191,7 +198,7 @@ void CUB_Library::ShowProblem(DWORD error, LibraryCheck found) {
               : found == LibraryCheck::kDataUnreadable
                   ? text::Format(u"%s: the entries' data cannot be read. %s", path.c_str(), reason)
                   : text::Format(u"%s: %s", path.c_str(), reason);
-  if (m_shownError == error) return;
+  if (m_quiet || m_shownError == error) return;
   m_shownError = error;
   const std::u16string& message = m_problem;
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());

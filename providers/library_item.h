@@ -17,6 +17,8 @@ class CUB_Library : public CUB_ObjectItem {
   // "Comment"; "Problem", the message of what the last look at the library found wrong (none when it read
   // whole); then the base's.
   HRESULT GetProperty(IStringObject* name, IStringObject** value) override;
+  // "Quiet" 1: the library's own message is not shown; whoever set it reports the "Problem" itself.
+  HRESULT SetLongProperty(IStringObject* name, LONG value) override;
 
   // Live library items, and how many times their images were fetched.
   static LONG LibraryItemCount();
@@ -37,6 +39,7 @@ class CUB_Library : public CUB_ObjectItem {
   StringObjectPtr m_comment;
   std::u16string m_plainLabel;
   std::u16string m_problem;  // the message of the last look's problem; empty when it read whole
+  bool m_quiet = false;
   DWORD m_shownError = 0;  // the problem last shown in a message, so that one is not shown twice
   bool m_counted = false;
 };

@@ -216,6 +216,11 @@ void ItemUtilities::CollectEntryRecords(ShrList* first, ShrList* second, std::ve
       ItemUrl parts = ItemUrl::Parse(libraryUrl.Get());
       if (!text::EqualNoCase(text::View(parts.GetText(kUrlPath)), m_currentLibrary)) return true;
     }
+    // The caller names what was wrong in its own message; the library's would say it again.
+    InterfacePtr<IQX_PropertySet> properties;
+    if (problems && SUCCEEDED(library->QueryInterface(IID_IQX_PropertySet, reinterpret_cast<void**>(properties.Out()))) &&
+        properties)
+      properties->SetLongProperty(StringObjectPtr(u"Quiet").Get(), 1);
     ForEachChild(library, [&](IUB_ProviderItem* kindFolder) {
       ForEachChild(kindFolder, [&](IUB_ProviderItem* entry) {
         if (!IsLibraryEntryType(entry)) return true;

@@ -7,7 +7,9 @@
 #include <qxvm190.h>
 
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace qxudo {
 namespace {
@@ -51,6 +53,97 @@ class VmBlock {
   void* m_session;
   T* m_block;
 };
+
+// The source text of an entry, empty when it cannot be read.
+std::u16string SourceText(HLIBRARY library, const std::u16string& name) {
+  ShrEntryHeader header{};
+  std::u16string text;
+  if (ShrEntryOpen(library, name.c_str(), SHR_ENTRY_READ, nullptr) != 0) return text;
+  if (ShrEntryReadInfo(library, name.c_str(), &header) == 0) {
+    text.assign((header.size & ~1u) / sizeof(char16_t), u'\0');
+    if (!text.empty() && ShrEntryRead(library, text.data(), header.size & ~1u) < 0) text.clear();
+  }
+  ShrEntryClose(library);
+  return text;
+}
+
+std::u16string_view Trimmed(std::u16string_view line) {
+  while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
+  return line;
+}
+
+// The word after `after` ("type") in a type header; empty when there is none.
+std::u16string WordAfter(std::u16string_view text, std::u16string_view after) {
+  std::vector<std::u16string_view> words;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of(u" \t\r\n", at);
+    if (end == std::u16string_view::npos) end = text.size();
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    if (text::ToLower(words[i]) == after) return text::ToLower(words[i + 1]);
+  return {};
+}
+
+// The declared name of a property line ("string title = \"Orders\"" names title), lower case.
+std::u16string DeclaredName(std::u16string_view line) {
+  line = line.substr(0, line.find(u'='));
+  line = Trimmed(line);
+  size_t space = line.find_last_of(u" \t");
+  std::u16string_view name = space == std::u16string_view::npos ? line : line.substr(space + 1);
+  return text::ToLower(name.substr(0, name.find(u'[')));
+}
+
+// The lines of each type block of the source, by the block's type name in lower case: what the object and
+// each of its controls declare and the values they set, as written.
+using TypeBodies = std::map<std::u16string, std::vector<std::u16string>>;
+TypeBodies SourceTypeBodies(void* session, const std::u16string& source) {
+  TypeBodies bodies;
+  if (source.empty()) return bodies;
+  VmSourceSection* table = nullptr;
+  LONG count = 0;
+  LPWSTR text = VmParseSourceSections(session, source.data(), static_cast<LONG>(source.size()), &table, &count, 0);
+  for (LONG i = 0; text && i + 1 < count; ++i) {
+    if (table[i].kind != 3 || table[i + 1].kind != 1) continue;
+    std::u16string name = WordAfter(std::u16string_view(table[i].text, static_cast<size_t>(table[i].length)), u"type");
+    std::vector<std::u16string>& lines = bodies[name];
+    std::u16string_view body(table[i + 1].text, static_cast<size_t>(table[i + 1].length));
+    while (!body.empty()) {
+      size_t end = body.find(u'\n');
+      std::u16string_view line = Trimmed(body.substr(0, end == std::u16string_view::npos ? body.size() : end));
+      if (!line.empty() && line.back() == u'\r') line = Trimmed(line.substr(0, line.size() - 1));
+      body = end == std::u16string_view::npos ? std::u16string_view{} : body.substr(end + 1);
+      const std::u16string lower = text::ToLower(line);
+      if (line.empty() || lower == u"end type" || lower.starts_with(u"event ")) continue;
+      lines.emplace_back(line);
+    }
+  }
+  ShrFree(table);
+  ShrFree(text);
+  return bodies;
+}
+
+// What a block's properties print as: the lines its source block holds (the values it sets, what it
+// declares), then what the machine knows it declares that the block does not name; never its sub-objects.
+std::vector<std::u16string> PropertyLines(const TypeBodies& bodies, const std::u16string& typeName,
+                                          const std::set<std::u16string>& subObjects,
+                                          const std::vector<std::pair<std::u16string, std::u16string>>& declared) {
+  std::vector<std::u16string> lines;
+  std::set<std::u16string> named;
+  if (auto body = bodies.find(text::ToLower(typeName)); body != bodies.end()) {
+    for (const std::u16string& line : body->second) {
+      std::u16string name = DeclaredName(line);
+      if (subObjects.count(name)) continue;
+      named.insert(name);
+      lines.push_back(line);
+    }
+  }
+  for (const auto& [name, line] : declared)
+    if (!named.count(text::ToLower(name))) lines.push_back(line);
+  return lines;
+}
 
 std::optional<std::u16string> EntryComment(HLIBRARY library, const std::u16string& name) {
   ShrEntryInfo info{};
@@ -100,6 +193,22 @@ std::vector<std::u16string> OwnVariables(void* session, VmVariableRecord* record
     lines.push_back(format(session, records[i]));
   }
   return lines;
+}
+
+// The variables the class itself declares, by name, as VariableText writes them; a sub-object only when asked
+// for.
+std::vector<std::pair<std::u16string, std::u16string>> OwnProperties(void* session, DWORD handle,
+                                                                     bool withSubObjects = false) {
+  LONG count = 0;
+  VmVariableRecord* records = VmGetEntryList(session, handle, &count);
+  VmBlock<VmVariableRecord> block(session, records);
+  std::vector<std::pair<std::u16string, std::u16string>> properties;
+  for (LONG i = 0; records && i < count; ++i) {
+    if (records[i].marks & (VM_MARK_INHERITED | VM_MARK_HIDDEN)) continue;
+    if (!withSubObjects && records[i].memberInfo == 0) continue;
+    properties.emplace_back(text::View(records[i].name), VariableText(session, records[i]));
+  }
+  return properties;
 }
 
 // " throws a,b" of a member that declares exceptions; empty otherwise.
@@ -198,7 +307,22 @@ std::vector<std::u16string> OwnScripts(void* session, DWORD handle) {
 
 // The sub-objects of the class (its controls or items): each with its class and, as chosen, its own properties
 // and its scripts, four blanks deeper.
-std::vector<std::u16string> SubObjects(void* session, DWORD handle, bool attributes, bool scripts) {
+// The names of the class's sub-objects (its controls or items), lower case.
+std::set<std::u16string> SubObjectNames(void* session, DWORD handle) {
+  WORD* ids = nullptr;
+  LONG count = 0;
+  VmBlock<LPCWSTR> names(session, VmEnumMembers(session, handle, VM_KIND_SYSTEM_CLASS, 2, &ids, &count));
+  VmBlock<WORD> idBlock(session, ids);
+  std::set<std::u16string> lower;
+  for (LONG i = 0; names.Get() && i < count; ++i) lower.insert(text::ToLower(text::View(names.Get()[i])));
+  return lower;
+}
+
+// A menu's items hold items of their own; a cycle of classes never ends the walk on its own.
+constexpr int kDeepestSubObject = 16;
+
+std::vector<std::u16string> SubObjects(void* session, DWORD handle, bool attributes, bool scripts,
+                                       const TypeBodies& bodies, std::u16string_view heading, int depth = 0) {
   WORD* ids = nullptr;
   LONG count = 0;
   VmBlock<LPCWSTR> names(session, VmEnumMembers(session, handle, VM_KIND_SYSTEM_CLASS, 2, &ids, &count));
@@ -207,14 +331,15 @@ std::vector<std::u16string> SubObjects(void* session, DWORD handle, bool attribu
   for (LONG i = 0; names.Get() && ids && i < count; ++i) {
     DWORD child = VmGetClassHandle(session, ids[i], names.Get()[i]);
     LPCWSTR ancestor = VmGetAncestorName(session, VmGetClassParent(session, child), 0);
-    lines.push_back(std::u16string(text::View(names.Get()[i])) + u" (" + std::u16string(text::View(ancestor)) + u")");
+    const std::u16string name(text::View(names.Get()[i]));
+    lines.push_back(name + u" (" + std::u16string(text::View(ancestor)) + u")");
     std::vector<std::u16string> detail;
-    if (attributes) {
-      LONG recordCount = 0;
-      VmVariableRecord* records = VmGetEntryList(session, child, &recordCount);
-      AddSection(&detail, u"Properties:", OwnVariables(session, records, recordCount, VariableText));
-    }
+    if (attributes)
+      AddSection(&detail, u"Properties:",
+                 PropertyLines(bodies, name, SubObjectNames(session, child), OwnProperties(session, child)));
     if (scripts) AddSection(&detail, u"Scripts:", OwnScripts(session, child));
+    if (depth < kDeepestSubObject)
+      AddSection(&detail, heading, SubObjects(session, child, attributes, scripts, bodies, heading, depth + 1));
     for (const auto& line : detail) lines.push_back(u"    " + line);
   }
   return lines;
@@ -235,7 +360,8 @@ std::vector<std::u16string> UsedObjects(void* session, const std::u16string& lib
 }
 
 void DescribeClass(void* session, DWORD handle, LONG kind, const PrintChoices& choices,
-                   const std::u16string& library, const std::u16string& object, std::vector<std::u16string>* lines) {
+                   const std::u16string& library, const std::u16string& object, const TypeBodies& bodies,
+                   std::vector<std::u16string>* lines) {
   LPCWSTR ancestor = VmGetAncestorName(session, VmGetClassParent(session, handle), 0);
   lines->push_back(u"Ancestor: " + std::u16string(text::View(ancestor)));
   const bool windowLike = kind == VM_KIND_WINDOW || kind == VM_KIND_USER_OBJECT;
@@ -253,9 +379,11 @@ void DescribeClass(void* session, DWORD handle, LONG kind, const PrintChoices& c
   }
   LONG count = 0;
   if (properties) {
-    VmVariableRecord* records = VmGetEntryList(session, handle, &count);
     // Controls and items have sections of their own.
-    AddSection(lines, u"Properties:", OwnVariables(session, records, count, VariableText, !windowLike && !menu));
+    const std::set<std::u16string> subObjects =
+        windowLike || menu ? SubObjectNames(session, handle) : std::set<std::u16string>{};
+    AddSection(lines, u"Properties:",
+               PropertyLines(bodies, object, subObjects, OwnProperties(session, handle, !windowLike && !menu)));
   }
   VmVariableRecord* records = VmGetInstanceVariables(session, handle, &count);
   AddSection(lines, u"Instance variables:", OwnVariables(session, records, count, InstanceVariableText));
@@ -265,8 +393,10 @@ void DescribeClass(void* session, DWORD handle, LONG kind, const PrintChoices& c
   AddSection(lines, u"Functions:", OwnMembers(session, handle, false));
   if (windowLike && choices.windowControls)
     AddSection(lines, u"Controls:",
-               SubObjects(session, handle, choices.controlAttributes, choices.controlScripts));
-  if (menu) AddSection(lines, u"Items:", SubObjects(session, handle, choices.menuAttributes, choices.menuScripts));
+               SubObjects(session, handle, choices.controlAttributes, choices.controlScripts, bodies, u"Controls:"));
+  if (menu)
+    AddSection(lines, u"Items:",
+               SubObjects(session, handle, choices.menuAttributes, choices.menuScripts, bodies, u"Items:"));
   if (application && choices.applicationExplosion)
     AddSection(lines, u"Objects used:", UsedObjects(session, library, object));
   if (scripts) AddSection(lines, u"Scripts:", OwnScripts(session, handle));
@@ -305,6 +435,7 @@ bool DescribeObject(void* session, const std::u16string& library, std::u16string
   if (!handle) return false;
   std::optional<std::u16string> source = EntryComment(handle, object + u".sr" + kind->letter);
   std::optional<std::u16string> compiled = EntryComment(handle, object + u"." + std::u16string(kind->compiledSuffix));
+  const std::u16string sourceText = source ? SourceText(handle, object + u".sr" + kind->letter) : std::u16string();
   ShrLibraryClose(handle);
   if (!source && !compiled) return false;
   std::u16string comment = source && !source->empty() ? *source : compiled.value_or(u"");
@@ -316,7 +447,8 @@ bool DescribeObject(void* session, const std::u16string& library, std::u16string
   if (!kind->vmKind) return true;
   WORD id = VmFindClassByName(session, library.c_str(), object.c_str(), kind->vmKind);
   if (id == VM_NO_CLASS) return true;
-  DescribeClass(session, VmGetClassHandle(session, id, object.c_str()), kind->vmKind, choices, library, object, lines);
+  DescribeClass(session, VmGetClassHandle(session, id, object.c_str()), kind->vmKind, choices, library, object,
+                SourceTypeBodies(session, sourceText), lines);
   return true;
 }
 

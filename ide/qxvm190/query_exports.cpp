@@ -829,6 +829,28 @@ QXVMAPI VmReferenceList* VmGetReferencedObjects(void* session, LPCWSTR library, 
         for (const auto& thrown : script.throws) add(thrown);
       }
     }
+    // A script names objects by themselves too ("Open(w_orders)"): a word of a script's body that names an
+    // object of the list. Any other word is a variable, a control or a function, never an unresolved class.
+    std::vector<std::pair<int, int>> bodies;
+    for (const auto& script : source.scripts)
+      if (script.endLine > script.line + 1) bodies.emplace_back(script.line + 1, script.endLine - 1);
+    if (!bodies.empty()) {
+      qxvm::SourceLineReader reader(model->SourceOf(cls));
+      qxvm::SourceLine line;
+      while (reader.Next(&line)) {
+        const bool inBody = std::any_of(bodies.begin(), bodies.end(), [&](const std::pair<int, int>& body) {
+          return line.number >= body.first && line.number <= body.second;
+        });
+        if (!inBody) continue;
+        for (const qxvm::SourceToken& token : line.tokens) {
+          if (token.kind != qxvm::TokenKind::Word) continue;
+          std::u16string lower = qxvm::LowerName(token.text);
+          if (std::find(names.begin(), names.end(), lower) == names.end() && lower != qxvm::LowerName(object) &&
+              model->FindObject({}, lower, 0))
+            names.push_back(std::move(lower));
+        }
+      }
+    }
     std::vector<VmReference> references;
     std::vector<const ModelClass*> found;
     for (const auto& used : names) {

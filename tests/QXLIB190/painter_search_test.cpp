@@ -279,10 +279,14 @@ TEST_F(PainterSearchTest, ASearchNamesWhatItCouldNotReadAndCallsItsCountIncomple
     const std::u16string reason = testkit::ReasonOf(c);
     std::u16string unread;
     {
-      // The library items say what they found as each looks at its file, as often as it is looked at.
+      // The search names the library in its own message: the library item does not say it again as the
+      // search lists it.
+      int itemBoxes = 0;
       const int libraryBoxes = automation::AddModalHandler([&](const automation::Modal& box) {
-        if (box.kind != automation::ModalKind::MessageBox || box.text.find(shared) == std::u16string::npos)
+        if (box.kind != automation::ModalKind::MessageBox || box.text.find(shared) == std::u16string::npos ||
+            box.text.find(u"count is incomplete") != std::u16string::npos)
           return false;
+        ++itemBoxes;
         automation::Click(GetDlgItem(box.window, IDOK));
         return true;
       });
@@ -293,6 +297,7 @@ TEST_F(PainterSearchTest, ASearchNamesWhatItCouldNotReadAndCallsItsCountIncomple
       });
       Search(20090, choice, guard);
       automation::RemoveModalHandler(libraryBoxes);
+      EXPECT_EQ(0, itemBoxes);
     }
     const SearchLines lines = Output();
     ASSERT_GE(lines.size(), 3u);

@@ -60,16 +60,22 @@ TEST_F(OrvantaTest, ASearchThatCouldNotReadALibraryExitsNonZero) {
   testkit::DamagedLibrary damaged(HostPath() / "sample" / "shared.qxl", testkit::Damage::kBadDataPage);
   ASSERT_TRUE(damaged.Ready());
   const std::string bytes = damaged.Bytes();
-  // The library's own message as the tree looks at it, the search, the library's message again as the search
-  // lists it, the search's message; then the dialog, which stays, is closed.
+  // The library's own message as the tree looks at it, the search, the search's message naming the library
+  // (the library does not say it again as the search lists it); then the dialog, which stays, is closed.
   EXPECT_EQ(3, Run({"painter", folder + "/sample.qxw", "--select", "sample/app/shared.qxl", "--command", "20090",
-                    "--answer", "OK", "--answer", "Search For=u_part; OK", "--answer", "OK", "--answer", "OK",
-                    "--answer", "Cancel"}));
+                    "--answer", "OK", "--answer", "Search For=u_part; OK", "--answer", "OK", "--answer", "Cancel"}));
   const std::string printed = Output();
   EXPECT_NE(std::string::npos, printed.find("0 Matches Found On \"u_part\" (incomplete")) << printed;
   EXPECT_NE(std::string::npos, printed.find("Not searched: ")) << printed;
   EXPECT_NE(std::string::npos, printed.find("count is incomplete")) << printed;
   EXPECT_NE(std::string::npos, printed.find(") (damaged)\" [collapsed selected]")) << printed;
+  const auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = printed.find(what); at != std::string::npos; at = printed.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(2u, count("message box \"Library\":")) << printed;
+  EXPECT_EQ(1u, count("Matches Found On")) << printed;
   EXPECT_EQ(bytes, damaged.Bytes());
 }
 

@@ -4,6 +4,7 @@
 #include <qxvm190.h>
 
 #include <functional>
+#include <map>
 
 #include "testkit/printed_jobs.h"
 #include "testkit/testkit.h"
@@ -133,6 +134,7 @@ TEST_F(PrintTest, ObjectsPrintTheirEntryAncestorAndTheMembersTheyDeclare) {
   EXPECT_EQ(std::vector<std::string>{
                 "Title: Orvanta\nPrinter: Orvanta Text Printer\nCopies: 2\n\n"
                 "Object: w_main\nKind: Window\nLibrary: " + library + "\nComment: The main window\nAncestor: window\n"
+                "Properties:\n    string title = \"Orders\"\n"
                 "Instance variables:\n    protected long il_count\n    public privatewrite string is_names[]\n"
                 "Shared variables:\n    integer si_open\n"
                 "Events:\n    event open ()\n    event ue_refresh (long al_row)\n"
@@ -163,12 +165,15 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
     std::vector<std::string> present, absent;
   };
   const Case kCases[] = {
-      {"everything", -1, {"Controls:\n    cb_ok (pushbutton)\n", "Scripts:\n    on w_main.open\n"}, {}},
+      {"everything",
+       -1,
+       {"Properties:\n    string title = \"Orders\"\n", "Controls:\n    cb_ok (pushbutton)\n",
+        "Scripts:\n    on w_main.open\n"},
+       {}},
       {"no controls", 5, {"Scripts:\n"}, {"Controls:", "cb_ok (pushbutton)"}},
       {"no window scripts", 9, {"Controls:\n    cb_ok (pushbutton)\n"}, {"Scripts:", "il_count = 0"}},
-      {"no properties", 4, {"Controls:\n"}, {"Properties:\n    string title"}},
+      {"no properties", 4, {"Controls:\n"}, {"Properties:", "string title"}},
   };
-  const std::string title = "Properties:\n    string title\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == c.cleared ? 0 : 1;
@@ -181,13 +186,16 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   // Control attributes and scripts come under each control.
   Import(u"w_title.srw",
          u"global type w_title from window\r\nstring title = \"T\"\r\ncb_go cb_go\r\nend type\r\n"
-         u"type cb_go from pushbutton within w_title\r\nlong clicks\r\nend type\r\n"
+         u"type cb_go from pushbutton within w_title\r\nstring text = \"Go\"\r\ninteger x = 40\r\nlong clicks\r\n"
+         u"end type\r\n"
          u"on cb_go.clicked\r\nclose(parent)\r\nend on\r\n",
          u"");
   for (int i = 0; i < 11; ++i) m_context.printOptions[i] = 1;
   ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_title.srw"}}), 1));
   EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find(
-                                   "Controls:\n    cb_go (pushbutton)\n        Properties:\n            long clicks\n"
+                                   "Properties:\n    string title = \"T\"\n"
+                                   "Controls:\n    cb_go (pushbutton)\n        Properties:\n"
+                                   "            string text = \"Go\"\n            integer x = 40\n            long clicks\n"
                                    "        Scripts:\n            on cb_go.clicked\n            close(parent)\n"
                                    "            end on\n"))
       << testkit::PrintedJobs().back();
@@ -196,6 +204,7 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   const std::string bare = testkit::PrintedJobs().back();
   EXPECT_NE(std::string::npos, bare.find("Controls:\n    cb_go (pushbutton)\n")) << bare;
   EXPECT_EQ(std::string::npos, bare.find("long clicks")) << bare;
+  EXPECT_EQ(std::string::npos, bare.find("string text = \"Go\"")) << bare;
   EXPECT_EQ(std::string::npos, bare.find("close(parent)")) << bare;
 
   // An application: the objects it uses and its scripts, each by its own choice.
@@ -220,6 +229,66 @@ TEST_F(PrintTest, ThePrintOptionsChooseWhatIsPrinted) {
   ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
   EXPECT_EQ(std::string::npos, testkit::PrintedJobs().back().find("Controls:")) << testkit::PrintedJobs().back();
   EXPECT_NE(std::string::npos, testkit::PrintedJobs().back().find("Scripts:")) << testkit::PrintedJobs().back();
+}
+
+// A menu prints its items as items, each with the text and values its source sets, the items nested in it and
+// their scripts; Menu Attributes and Menu Scripts leave out what they name.
+TEST_F(PrintTest, AMenuPrintsItsItemsWithTheirTextsNestedItemsAndScripts) {
+  Import(u"m_main.srm",
+         u"global type m_main from menu\r\nm_file m_file\r\nend type\r\n"
+         u"type m_file from menu within m_main\r\nstring text = \"&File\"\r\nm_open m_open\r\nend type\r\n"
+         u"type m_open from menu within m_file\r\nstring text = \"&Open...\"\r\n"
+         u"string microhelp = \"Opens the open orders\"\r\nend type\r\n"
+         u"on m_open.clicked\r\nOpen(w_orders)\r\nend on\r\n",
+         u"");
+  m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  for (int i = 0; i < 11; ++i) m_context.printOptions[i] = 1;
+  ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"m_main.srm"}}), 1));
+  const std::string whole = testkit::PrintedJobs().back();
+  EXPECT_NE(std::string::npos,
+            whole.find("Ancestor: menu\n"
+                       "Items:\n    m_file (menu)\n        Properties:\n            string text = \"&File\"\n"
+                       "        Items:\n            m_open (menu)\n                Properties:\n"
+                       "                    string text = \"&Open...\"\n"
+                       "                    string microhelp = \"Opens the open orders\"\n"
+                       "                Scripts:\n                    on m_open.clicked\n"
+                       "                    Open(w_orders)\n                    end on\n"))
+      << whole;
+  EXPECT_EQ(std::string::npos, whole.find("m_file m_file")) << "an item is no property:\n" << whole;
+  struct Case {
+    const char* name;
+    int cleared;
+    const char* gone;
+  };
+  for (const Case& c : {Case{"no menu attributes", 2, "string text = \"&File\""},
+                        Case{"no menu scripts", 3, "Open(w_orders)"}}) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == c.cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"m_main.srm"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(std::string::npos, job.find(c.gone)) << job;
+    EXPECT_NE(std::string::npos, job.find("m_open (menu)")) << job;
+  }
+}
+
+// The objects an application uses are also those its scripts name by themselves, as the sample's application
+// opens its window; Explosion leaves them out.
+TEST_F(PrintTest, AnApplicationUsesTheObjectsItsScriptsName) {
+  Import(u"orvdemo.sra",
+         u"global type orvdemo from application\r\nstring appname = \"orvdemo\"\r\nend type\r\n"
+         u"on orvdemo.open\r\nlong ll_w_main = 0\r\nOpen(w_orders)\r\nend on\r\n",
+         u"");
+  m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  const std::string used = "Objects used:\n    w_orders (" + text::ToUtf8(m_library) + ")\n";
+  for (int cleared : {-1, 0}) {
+    SCOPED_TRACE(cleared);
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == cleared ? 0 : 1;
+    ASSERT_EQ(1, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"orvdemo.sra"}}), 1));
+    const std::string job = testkit::PrintedJobs().back();
+    EXPECT_EQ(cleared != 0, job.find(used) != std::string::npos) << job;
+    EXPECT_EQ(std::string::npos, job.find("w_main (")) << "a variable is no object:\n" << job;
+    EXPECT_NE(std::string::npos, job.find("Properties:\n    string appname = \"orvdemo\"\n")) << job;
+  }
 }
 
 TEST_F(PrintTest, ObjectsTheLibraryDoesNotHoldArePassedOver) {
@@ -274,6 +343,118 @@ TEST_F(PrintTest, BadArgumentsAndNoPrinterPrintNothing) {
   EXPECT_EQ(0, UdoPrintObject(&m_context, nullptr, PrintList({{m_library, u"w_main.srw"}}), 1));
   EXPECT_EQ(0, UdoPrintDirectory(&m_context, nullptr, m_library.c_str()));
   EXPECT_TRUE(testkit::PrintedJobs().empty());
+}
+
+// The sample workspace `orvanta sample` writes, printed with each Print Options box cleared in turn.
+class SamplePrintTest : public testkit::DriveSandbox {
+ protected:
+  void SetUp() override {
+    DriveSandbox::SetUp();
+    ASSERT_EQ(0, testkit::RunProgramBesideTests("orvanta", {"sample", (HostPath() / "sample").string()},
+                                                HostPath() / "out.txt", HostPath() / "err.txt"))
+        << HostContents("err.txt");
+    m_pool = ShrHeapCreate(0);
+    m_app = Path(u"sample\\app.qxl");
+    m_shared = Path(u"sample\\shared.qxl");
+    LPCWSTR list[] = {m_app.c_str(), m_shared.c_str()};
+    m_context.vm = VmOpenSession(nullptr, 0, list, 2, m_pool, 0, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_context.vm);
+    m_context.pool = m_pool;
+    m_context.printOptions = static_cast<LONG*>(ShrHeapAlloc(m_pool, 11 * sizeof(LONG), 0));
+  }
+  void TearDown() override {
+    ShrHeapDestroy(m_pool);
+    DriveSandbox::TearDown();
+  }
+  // The printed description of one of the application library's objects, the option of that word cleared.
+  std::string Printed(const char16_t* entry, int cleared) {
+    for (int i = 0; i < 11; ++i) m_context.printOptions[i] = i == cleared ? 0 : 1;
+    ShrList* list = ShrListCreate(m_pool, 0);
+    auto* item = static_cast<UdoPrintItem*>(ShrHeapAlloc(m_pool, sizeof(UdoPrintItem), 0));
+    item->library = ShrHeapStrDup(m_pool, m_app.c_str(), 0);
+    item->name = ShrHeapStrDup(m_pool, entry, 0);
+    ShrListAppend(list, item);
+    EXPECT_EQ(1, UdoPrintObject(&m_context, nullptr, list, 1)) << text::ToUtf8(entry);
+    std::vector<std::string> jobs = testkit::PrintedJobs();
+    return jobs.empty() ? std::string() : jobs.back();
+  }
+
+  ShrPool* m_pool = nullptr;
+  std::u16string m_app, m_shared;
+  IdeContext m_context{};
+};
+
+// Each box cleared takes out what it names on the sample's objects and leaves the rest; the printed lines are
+// there with every box chosen. Picture has no text form: clearing it changes nothing.
+TEST_F(SamplePrintTest, EachPrintOptionTakesOutItsLinesOfTheSamplesObjects) {
+  struct Case {
+    const char* option;
+    int cleared;
+    const char16_t* entry;
+    std::vector<std::string> gone;
+    std::string stays;
+  };
+  const Case kCases[] = {
+      {"Application Explosion", 0, u"orvdemo.sra", {"Objects used:\n    w_orders (T:\\sample\\app.qxl)\n"},
+       "    on orvdemo.open\n    gl_sessions = gl_sessions + 1\n    Open(w_orders)\n    end on\n"},
+      {"Application Scripts", 1, u"orvdemo.sra",
+       {"Scripts:\n", "    on orvdemo.open\n", "    Open(w_orders)\n", "    destroy(sqlca)\n"},
+       "Objects used:\n    w_orders (T:\\sample\\app.qxl)\n"},
+      {"Menu Attributes", 2, u"m_main.srm",
+       {"            string text = \"&File\"\n", "string text = \"&Open...\"\n",
+        "string microhelp = \"Opens the open orders\"\n", "string text = \"E&xit\"\n"},
+       "Items:\n    m_file (menu)\n        Items:\n            m_open (menu)\n                Scripts:\n"
+       "                    on m_open.clicked\n                    Open(w_orders)\n"},
+      {"Menu Scripts", 3, u"m_main.srm",
+       {"on m_open.clicked\n", "Open(w_orders)\n", "Close(ParentWindow)\n", "this.m_file = create m_file\n"},
+       "            m_exit (menu)\n                Properties:\n                    string text = \"E&xit\"\n"},
+      {"Window Properties", 4, u"w_main.srw",
+       {"Properties:\n    integer width = 2400\n", "    string title = \"Orders\"\n",
+        "    string menuname = \"m_main\"\n", "    boolean resizable = true\n"},
+       "Controls:\n    cb_ok (pushbutton)\n        Properties:\n            integer x = 1600\n"},
+      {"Window Properties", 4, u"w_orders.srw", {"    string title = \"Open orders\"\n", "string menuname"},
+       "Instance variables:\n    private long il_orders\n"},
+      {"User Object Properties", 4, u"u_toolbar.sru", {"Properties:\n    integer width = 2400\n"},
+       "    cb_new (pushbutton)\n        Properties:\n            string text = \"New\"\n"},
+      {"Window Controls", 5, u"w_orders.srw",
+       {"Controls:\n", "lb_orders (listbox)", "boolean sorted = true", "on lb_orders.selectionchanged"},
+       "    on w_orders.create\n    call w_main::create\n"},
+      {"Window Controls", 5, u"u_toolbar.sru", {"Controls:\n", "cb_new (pushbutton)", "string text = \"New\""},
+       "Functions:\n    public function integer of_add_button (readonly string as_name, string as_text)\n"},
+      {"Control Attributes", 6, u"w_main.srw",
+       {"            integer x = 1600\n", "            string text = \"OK\"\n", "            boolean default = true\n",
+        "            boolean cancel = true\n", "            string text = \"Ready\"\n"},
+       "    cb_ok (pushbutton)\n        Scripts:\n            on cb_ok.clicked\n"},
+      {"Control Scripts", 7, u"w_main.srw",
+       {"on cb_ok.clicked\n", "of_remember(istr_placement)\n", "on cb_cancel.clicked\n"},
+       "    cb_ok (pushbutton)\n        Properties:\n            integer x = 1600\n"},
+      {"Control Scripts", 7, u"u_toolbar.sru", {"on cb_new.clicked\n", "Parent.event ue_button_clicked(\"new\")\n"},
+       "    cb_new (pushbutton)\n        Properties:\n            string text = \"New\"\n"},
+      {"Window Scripts", 9, u"w_main.srw",
+       {"\nScripts:\n", "    on w_main.open\n", "    sl_open_windows = sl_open_windows + 1\n",
+        "    st_status.text = as_text\n"},
+       "            on cb_ok.clicked\n            of_remember(istr_placement)\n"},
+      {"Window Scripts", 9, u"w_orders.srw", {"\nScripts:\n", "    call w_main::create\n", "il_orders = lb_orders"},
+       "            on lb_orders.selectionchanged\n"},
+      {"User Object Scripts", 9, u"u_toolbar.sru", {"\nScripts:\n", "is_buttons[UpperBound(is_buttons) + 1]"},
+       "            on cb_new.clicked\n"},
+  };
+  std::map<std::u16string, std::string> wholes;
+  for (const char16_t* entry : {u"orvdemo.sra", u"w_main.srw", u"w_orders.srw", u"m_main.srm", u"u_toolbar.sru"}) {
+    SCOPED_TRACE("Window Picture on " + text::ToUtf8(entry));
+    wholes[entry] = Printed(entry, -1);
+    EXPECT_EQ(wholes[entry], Printed(entry, 8));
+  }
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.option) + " on " + text::ToUtf8(c.entry));
+    const std::string& whole = wholes.at(c.entry);
+    const std::string job = Printed(c.entry, c.cleared);
+    for (const auto& line : c.gone) {
+      EXPECT_NE(std::string::npos, whole.find(line)) << "printed with every box chosen: " << line << "\n" << whole;
+      EXPECT_EQ(std::string::npos, job.find(line)) << line << "\n" << job;
+    }
+    EXPECT_NE(std::string::npos, job.find(c.stays)) << job;
+  }
 }
 
 }  // namespace
