@@ -14,6 +14,7 @@
 #include "dialog_answers.h"
 #include "framework/browser/browser_interface.h"
 #include "framework/providers/provider_interfaces.h"
+#include "framework/utilities/path_policy.h"
 #include "tree_path.h"
 
 namespace {
@@ -261,7 +262,7 @@ int RunBrowseCommand(const std::u16string& path, const std::u16string& treePath)
   if (extension == u".gtp") problem = host->OpenProject(path);
   // The file provider shows any name as an item, so a path that is not there is said here.
   if (problem.empty() && extension != u".qxw" && extension != u".gtp" &&
-      GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+      GetFileAttributesW(qxlib::ActingPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
     problem = u"The file " + qxhost::ShownPath(path) + u" cannot be found.";
   if (!problem.empty()) {
     std::fprintf(stderr, "orvanta: %s\n", text::ToUtf8(problem).c_str());

@@ -175,9 +175,8 @@ int CPL_View::ImportChosenFiles(bool extensions) {
   InterfacePtr<IUB_ProviderItem> item;
   GetFirstSelectedItem(item.Out());
   std::u16string library;
-  if (item && IsLibraryItem(item.Get()) && qxlib::ReadItemUrlPart(item.Get(), u"path", library) &&
-      library.size() > MAX_PATH - 1)
-    library.resize(MAX_PATH - 1);
+  // The library is acted on whole: a cut path names another library.
+  if (item && IsLibraryItem(item.Get())) qxlib::ReadItemUrlPart(item.Get(), u"path", library);
   IdeContext* environment = own;
   if (item && IsLibraryItem(item.Get()) && full)
     environment = CollectSelectedEntries(item.Get(), workspace.Get(), nullptr, nullptr, nullptr);

@@ -18,6 +18,7 @@
 #include "librarypainter/entry_commands.h"
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
+#include "librarypainter/run_requests.h"
 #include "librarypainter/view.h"
 #include "librarypainter/view_support.h"
 
@@ -129,11 +130,14 @@ void CPL_View::OnInherit() {
     // The request and its text are the IDE's once sent.
     auto* request = message ? static_cast<SysOpenEntryRequest*>(ShrHeapAlloc(pool, sizeof(SysOpenEntryRequest), 0))
                             : nullptr;
+    if (request) std::memset(request, 0, sizeof(*request));
+    const std::u16string name(text::View(record->name));
+    if (request && (!qxlib::CopyRequestPath(name.substr(0, name.find(u'.')), request->entryName, 260) ||
+                    !qxlib::CopyRequestPath(std::u16string(text::View(record->key)), request->libraryPath, 260))) {
+      ShrHeapFree(pool, request);
+      request = nullptr;
+    }
     if (request) {
-      std::memset(request, 0, sizeof(*request));
-      std::u16string name(text::View(record->name));
-      lstrcpynW(request->entryName, name.substr(0, name.find(u'.')).c_str(), 260);
-      lstrcpynW(request->libraryPath, record->key ? record->key : u"", 260);
       request->value = kRequestInherit;
       request->extraText = record->entryText ? ShrHeapStrDup(pool, record->entryText, 0) : nullptr;
       SysSendIdeMessage(environment, message, parameter, reinterpret_cast<LPARAM>(request));
@@ -274,11 +278,12 @@ void CPL_View::OpenEntryInScriptEditor(IUnknown* item) {
   UpdateEntryState(item, record);
   IdeRunRequest request = {};
   std::u16string name(text::View(record->name));
-  lstrcpynW(request.objectName, name.substr(0, name.rfind(u'.')).c_str(), 260);
-  lstrcpynW(request.libraryPath, record->key ? record->key : u"", 260);
+  const bool fits = qxlib::CopyRequestPath(name.substr(0, name.rfind(u'.')), request.objectName, 260) &&
+                    qxlib::CopyRequestPath(std::u16string(text::View(record->key)), request.libraryPath, 260);
   request.use = SCR_REQUEST_SCRIPT;
   request.code = OpenRequestScriptKind(record->kindCode);
   utilities.FreeEntryRecords(record);
+  if (!fits) return;
   IdeContext* ide = SysGetContext();
   // The editor reads the request while it opens; nothing of it is kept.
   ScrOpenScript(nullptr, SCR_OPEN_OBJECT_SCRIPT, 0, &request, ide ? ide->application : nullptr);

@@ -20,7 +20,6 @@
 namespace qxlib {
 namespace {
 
-constexpr size_t kSccUpdateLibraryChars = 519;
 constexpr int kSccUpdateQuestionChars = 800;
 
 // Room for n words, zeroed; at least one so that an empty run still has an array.
@@ -56,9 +55,7 @@ bool IsSccTargetFile(std::u16string_view path) {
 }
 
 std::u16string SccRecordText(const SccFileRecord* record) {
-  std::u16string library(text::View(record->libraryPath));
-  if (library.size() > kSccUpdateLibraryChars) library.resize(kSccUpdateLibraryChars);
-  return library + u"(" + std::u16string(text::View(record->exportName)) + u")";
+  return std::u16string(text::View(record->libraryPath)) + u"(" + std::u16string(text::View(record->exportName)) + u")";
 }
 
 bool RefuseOpenSccItems(SccRun& run, LPCWSTR insert, LPCWSTR caption, LPCWSTR userObjectCommand) {

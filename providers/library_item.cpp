@@ -15,7 +15,6 @@ namespace {
 constexpr UINT kTextLibraryList = 30491, kTextGridletProject = 30699;
 constexpr LONG kLibraryImage = 4011, kOpenLibraryImage = 4060;
 constexpr LONG kEventSelectedLibraries = 0x70000063;
-constexpr size_t kLibraryPathCapacity = 999;
 constexpr size_t kLabelCapacity = 259;
 
 LONG g_libraryItems = 0;
@@ -77,7 +76,7 @@ CUB_Library::CUB_Library(IQX_ServiceContainer* services, IStringObject* url, ISt
   m_hasChildren = 1;
   SetTypeFromString(qxlib::kTextLibrary);
   qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(m_url.Get());
-  std::u16string path(text::View(parsed.GetText(qxlib::kUrlPath)).substr(0, kLibraryPathCapacity));
+  const std::u16string path(text::View(parsed.GetText(qxlib::kUrlPath)));
   if (path.empty()) return;
   size_t slash = path.rfind(u'\\');
   if (!parsed.Has(qxlib::kUrlParentType)) {

@@ -12,6 +12,7 @@
 #include "framework/module_instance.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 
 namespace qxlib {
@@ -66,13 +67,14 @@ LabelRename RenameItemFile(CUB_Browser& browser, IUB_ProviderItem* item, std::u1
     problem = ERROR_FILENAME_EXCED_RANGE;
   // A name that differs only in case is the file itself, not another one.
   if (problem == ERROR_SUCCESS && !text::EqualNoCase(newPath, path) &&
-      ShrFileExists(newPath.c_str())) {
+      ShrFileExists(ActingPath(newPath).c_str())) {
     SysMessageBoxRes(IdeContextOf(browser.Services()), browser.Window(), MAKEINTRESOURCEW(kTextLibraryCaption),
                      MB_ICONEXCLAMATION, ModuleInstance(), kTextRenameExists, path.c_str());
     return LabelRename::kFailed;
   }
   // MoveFileW, unlike the C library's rename, never replaces a file that appeared meanwhile.
-  if (problem == ERROR_SUCCESS && !MoveFileW(path.c_str(), newPath.c_str())) problem = GetLastError();
+  if (problem == ERROR_SUCCESS && !MoveFileW(ActingPath(path).c_str(), ActingPath(newPath).c_str()))
+    problem = GetLastError();
   if (problem != ERROR_SUCCESS) {
     ReportRenameFailure(browser, path, problem);
     return LabelRename::kFailed;

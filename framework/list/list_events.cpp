@@ -12,6 +12,7 @@
 #include "framework/framework_texts.h"
 #include "framework/url/item_url.h"
 #include "framework/url/url_parts.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 
 using namespace qxlib;
@@ -21,7 +22,6 @@ namespace {
 
 constexpr WCHAR kNotImplementedText[] = u"Not yet implemented";
 constexpr WCHAR kBrowserCaption[] = u"Browser";
-constexpr int kFileNameLimit = 1024;
 // ShrObjectKind's answer for a path the IDE opens itself on a double click.
 constexpr WORD kIdeOpensKind = 2;
 
@@ -193,8 +193,7 @@ HRESULT CUB_ListBrowser::OnNotify(LONG event, LPARAM first, LPARAM second) {
     case kListEventFileChanged: {
       if (auto* name = reinterpret_cast<IStringObject*>(first)) {
         StringObjectPtr held = StringObjectPtr::Share(name);
-        std::u16string file(text::View(held.GetText()).substr(0, kFileNameLimit));
-        DWORD attributes = GetFileAttributesW(file.c_str());
+        DWORD attributes = GetFileAttributesW(qxlib::ActingPath(text::View(held.GetText())).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) break;
       }
       BOOL keep = KeepScroll();

@@ -14,15 +14,50 @@ namespace qxlib {
 
 inline constexpr std::u16string_view kLongPathPrefix = u"\\\\?\\";
 
-// The form of a path that the platform acts on whatever its length. Paths shorter than MAX_PATH, and those
-// that already carry the prefix, come back as given; a longer one is made full and gets "\\?\" (a network
-// path "\\?\UNC\").
+// Whether a name on the path ends in "." or " ": the platform drops that ending from a path in the short form,
+// which then names the sibling without it. Find patterns ("*.") keep their meaning and are left alone.
+inline bool HasNameTheShortFormTrims(std::u16string_view path) {
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos) end = path.size();
+    const std::u16string_view name = path.substr(start, end - start);
+    if (!name.empty() && name != u"." && name != u".." && (name.back() == u'.' || name.back() == u' ') &&
+        name.find_first_of(u"*?") == std::u16string_view::npos)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The process's current directory, whatever its length; empty when it cannot be read.
+inline std::u16string CurrentDirectoryPath() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return {};
+  std::u16string current(needed, u'\0');
+  const DWORD written = GetCurrentDirectoryW(needed, current.data());
+  if (written == 0 || written >= needed) return {};
+  current.resize(written);
+  return current;
+}
+
+// The form of a path that the platform acts on as it is, whatever its length and names. Paths shorter than
+// MAX_PATH whose names all survive the short form, and those that already carry the prefix, come back as
+// given; any other is made full and gets "\\?\" (a network path "\\?\UNC\"), which the platform takes
+// verbatim.
 inline std::u16string ActingPath(std::u16string_view path) {
-  if (path.size() < MAX_PATH || path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) return std::u16string(path);
+  if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) return std::u16string(path);
+  const bool trims = HasNameTheShortFormTrims(path);
+  if (path.size() < MAX_PATH && !trims) return std::u16string(path);
   std::u16string full(path);
   const bool absolute = (full.size() > 2 && full[1] == u':' && full[2] == u'\\') ||
                         (full.size() > 1 && full[0] == u'\\' && full[1] == u'\\');
-  if (!absolute) {
+  if (!absolute && trims) {
+    // Made full by hand: the platform's own full path would drop the very ending that must stay.
+    const std::u16string current = CurrentDirectoryPath();
+    if (current.empty()) return full;
+    if (!full.empty() && full[0] == u'\\') full = current.substr(0, 2) + full;
+    else full = current + (current.back() == u'\\' ? u"" : u"\\") + full;
+  } else if (!absolute) {
     const DWORD needed = GetFullPathNameW(full.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return full;
     std::u16string made(needed, u'\0');
@@ -72,15 +107,5 @@ inline bool IdentityOfPath(std::u16string_view path, FileIdentity& identity) {
   return known;
 }
 
-// The process's current directory, whatever its length; empty when it cannot be read.
-inline std::u16string CurrentDirectoryPath() {
-  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-  if (needed == 0) return {};
-  std::u16string current(needed, u'\0');
-  const DWORD written = GetCurrentDirectoryW(needed, current.data());
-  if (written == 0 || written >= needed) return {};
-  current.resize(written);
-  return current;
-}
 
 }  // namespace qxlib

@@ -188,7 +188,8 @@ bool ParsePath(std::u16string_view path, ParsedPath& out, LastName last) {
     if (name == u"..") {
       if (!out.names.empty()) out.names.pop_back();
     } else if (!name.empty() && name != u".") {
-      if (!isLast || last == LastName::Trim) name = TrimName(std::move(name), isLast);
+      // The "\\?\" form names every file as it is on disk, a final dot or blank included.
+      if (!out.extended && (!isLast || last == LastName::Trim)) name = TrimName(std::move(name), isLast);
       if (!name.empty()) out.names.push_back(std::move(name));
     }
     start = end + 1;

@@ -77,9 +77,12 @@ bool IsRealDirectory(const fs::path& host) {
   return fs::symlink_status(host, error).type() == fs::file_type::directory;
 }
 
-bool ToHost(const std::u16string& windows, fs::path* host) {
+// Every path here is already full: it is resolved as it stands, through the long form, so that neither its length
+// nor a final dot or blank kept from a "\\?\" name changes what it names.
+bool ToHost(const std::u16string& full, fs::path* host) {
+  const bool network = full.size() > 1 && full[0] == u'\\' && full[1] == u'\\';
   std::string mapped;
-  if (!platform::ToHostPath(windows, mapped)) return false;
+  if (!platform::ToHostPath(network ? u"\\\\?\\UNC\\" + full.substr(2) : u"\\\\?\\" + full, mapped)) return false;
   while (mapped.size() > 1 && mapped.back() == '/') mapped.pop_back();
   *host = mapped;
   return true;

@@ -412,6 +412,59 @@ TEST_F(PainterDeleteReachTest, TheWorkspacesFilesStayWhicheverPathReachesThem) {
   }
 }
 
+// Names ending in "." or " " beside the same names without that ending: each is listed with its own facts,
+// and Delete takes the one chosen, never its sibling.
+TEST_F(PainterDeleteReachTest, ANameEndingInADotOrABlankIsActedOnAsItIsOnDisk) {
+  MakeFile("ends/tdot.", "dotted");
+  MakeFile("ends/tdot", "plain file");
+  MakeFile("ends/tblank ", "blank");
+  MakeFile("ends/tblank", "plain file");
+  MakeFile("ends/dot./inner.txt", "dotted folder");
+  MakeFile("ends/dot/inner.txt", "plain folder");
+  OpenSample(false);
+  ASSERT_NO_FATAL_FAILURE(SelectNode(u"ends"));
+  // The list shows each file with its own size.
+  const std::string rendered = automation::RenderUtf8(ListControl());
+  const std::pair<const char*, const char*> sizes[] = {
+      {"tdot.", "6 bytes"}, {"tdot", "10 bytes"}, {"tblank ", "5 bytes"}, {"tblank", "10 bytes"}};
+  for (const auto& [name, size] : sizes) {
+    const size_t row = rendered.find("- \"" + std::string(name) + "\" |");
+    ASSERT_NE(std::string::npos, row) << name << "\n" << rendered;
+    const std::string line = rendered.substr(row, rendered.find('\n', row) - row);
+    EXPECT_NE(std::string::npos, line.find("\"" + std::string(size) + "\"")) << line;
+  }
+
+  struct Case {
+    const char* name;
+    const char16_t* row;  // a file in the list; none for the folder in the tree
+    const char* gone;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"a file ending in a dot", u"tdot.", "ends/tdot.", "ends/tdot"},
+      {"a file ending in a blank", u"tblank ", "ends/tblank ", "ends/tblank"},
+      {"a folder ending in a dot", nullptr, "ends/dot.", "ends/dot/inner.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::AutomationGuard guard;
+    if (c.row) {
+      ASSERT_NO_FATAL_FAILURE(SelectNode(u"ends"));
+      ASSERT_NO_FATAL_FAILURE(SelectRows({c.row}));
+      guard.OnMessageBox(u"Delete file " + Path(u"ends\\") + c.row + u"?", IDYES);
+      Command(20105);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(SelectNode(u"ends/dot."));
+      guard.OnMessageBox(u"Delete directory " + Path(u"ends\\dot.") + u" and all of its contents?", IDYES);
+      Command(1266);
+    }
+    EXPECT_FALSE(std::filesystem::exists(HostPath() / c.gone));
+    EXPECT_TRUE(std::filesystem::exists(HostPath() / c.kept));
+  }
+  EXPECT_EQ("plain file", HostContents("ends/tdot"));
+  EXPECT_EQ("plain folder", HostContents("ends/dot/inner.txt"));
+}
+
 TEST_F(PainterDeleteTest, APlainFileGoesAfterOneQuestion) {
   OpenSample();
   MakeFile("notes.txt", "n");

@@ -290,6 +290,71 @@ TEST_F(PainterExportImportTest, ImportIntoTheSelectedLibraryBringsTheEntryBack) 
   EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
 }
 
+// Libraries of 260 and 261 characters whose first 259 characters name another library: the import goes into
+// the selected library, and the other one keeps every byte.
+TEST_F(PainterExportImportTest, ImportIntoALibraryPastTheOldLimitWritesThatLibraryAndNoOther) {
+  std::u16string folder = u"deep", treePath = u"deep";
+  for (char16_t letter : {u'a', u'b', u'c', u'd'}) {
+    folder += u"\\" + std::u16string(40, letter);
+    treePath += u"/" + std::u16string(40, letter);
+  }
+  const std::u16string windowsFolder = Path(folder);
+  std::string hostFolder = text::ToUtf8(folder);
+  std::replace(hostFolder.begin(), hostFolder.end(), '\\', '/');
+  struct Deep {
+    size_t length;
+    std::u16string library, name;
+    std::filesystem::path neighbour;
+    std::string neighbourBytes;
+  };
+  std::vector<Deep> deep;
+  for (size_t length : {size_t(260), size_t(261)}) {
+    Deep made{length, {}, std::u16string(length - windowsFolder.size() - 1 - 4, u'n') + u".qxl", {}, {}};
+    made.library = windowsFolder + u"\\" + made.name;
+    ASSERT_EQ(length, made.library.size());
+    // What the first 259 characters name, as the platform reads a path of that length.
+    std::u16string neighbour = made.name.substr(0, 259 - windowsFolder.size() - 1);
+    while (neighbour.back() == u'.') neighbour.pop_back();
+    made.neighbour = HostPath() / hostFolder / text::ToUtf8(neighbour);
+    std::filesystem::create_directories(HostPath() / hostFolder);
+    std::filesystem::copy_file(HostPath() / "sample" / "app.qxl", HostPath() / hostFolder / text::ToUtf8(made.name));
+    std::filesystem::copy_file(HostPath() / "sample" / "app.qxl", made.neighbour);
+    made.neighbourBytes = HostContents(made.neighbour);
+    deep.push_back(std::move(made));
+  }
+  // A Gridlet's export file, written by the full edition; the report-only edition then imports it into a library
+  // of no target.
+  OpenOnSample();
+  SelectLibrary(u"shared.qxl");
+  SelectEntries({u"d_orders"});
+  {
+    testkit::AutomationGuard guard;
+    AnswerExport(guard, true);
+    Command(1614);
+  }
+  ClosePainter();
+  m_host.reset();
+  StartHost(0, false);
+  OpenPainter();
+  for (const Deep& d : deep) {
+    SCOPED_TRACE(d.length);
+    // The folder in the tree, the library in the list.
+    HTREEITEM item = ExpandPath(TreeControl(), u"Computer/Local Disk (T:)/" + treePath);
+    ASSERT_NE(nullptr, item) << automation::RenderUtf8(TreeControl());
+    ASSERT_TRUE(automation::SelectTreeItem(TreeControl(), item));
+    automation::PumpMessages();
+    ASSERT_NO_FATAL_FAILURE(SelectEntries({d.name}));
+    Painter()->SetActiveView(Painter()->GetListView());
+    {
+      testkit::AutomationGuard guard;
+      guard.OnFileDialog(u"Select Import Files", {Path(u"out\\d_orders.srd")});
+      Command(1616);
+    }
+    EXPECT_EQ(d.neighbourBytes, HostContents(d.neighbour)) << "the library the cut path names is untouched";
+    EXPECT_TRUE(LibraryHolds(d.library, u"d_orders.srd"));
+  }
+}
+
 TEST_F(PainterExportImportTest, AMissingFileOfThreeImportsNoneAndSaysWhich) {
   OpenOnSample();
   SelectEntries({u"f_total", u"u_toolbar", u"s_order"});

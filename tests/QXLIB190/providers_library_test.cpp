@@ -63,6 +63,18 @@ TEST_F(ProvidersTest, LibraryItemLabelCommentAndImages) {
   ASSERT_EQ(S_OK, UB_CreateLibraryItem(Services(), Str(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
                                        reinterpret_cast<void**>(inList.Out())));
   EXPECT_EQ(path, Property(inList.Get(), u"Label"));
+  // A path of 1,000 characters is named whole, by its file name and in the list by the path itself.
+  std::u16string deep = Drive();
+  for (int level = 0; level < 4; ++level) deep += u"\\" + std::u16string(240, u'p');
+  const std::u16string deepName = std::u16string(28, u'l') + u".qxl";
+  deep += u"\\" + deepName;
+  ASSERT_EQ(1000u, deep.size());
+  EXPECT_EQ(deepName, Property(LibraryItem(deep).Get(), u"Label"));
+  InterfacePtr<IUB_ProviderItem> deepInList;
+  const std::u16string deepUrl = u"file://" + deep + u"?type=Library&parentType=Library List";
+  ASSERT_EQ(S_OK, UB_CreateLibraryItem(Services(), Str(deepUrl.c_str()).Get(), 0, IID_IUB_ProviderItem,
+                                       reinterpret_cast<void**>(deepInList.Out())));
+  EXPECT_EQ(deep, Property(deepInList.Get(), u"Label"));
   LONG before = CUB_Library::ImageFetches();
   auto another = LibraryItem(path);
   EXPECT_EQ(before, CUB_Library::ImageFetches()) << "items made while others live reuse the images";

@@ -1,6 +1,7 @@
 // orvanta_test.cpp - the orvanta program, run as a process of its own.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -472,6 +473,30 @@ TEST_F(OrvantaTest, BrowseShowsAMenusWholePropertiesList) {
       "boolean checked",      "integer shortcut",    "string microhelp",      "string toolbaritemname",
       "string toolbaritemtext", "boolean toolbaritemvisible", "menu item[]", "window parentwindow"};
   EXPECT_EQ(expected, rows) << shown;
+}
+
+// Folders whose Windows paths have 260, 261 and 300 characters are listed whole, a library in them too, as any
+// other folder is.
+TEST_F(OrvantaTest, BrowseListsFoldersPastTheOldPathLimit) {
+  const std::string sample = (HostPath() / "sample").string();
+  ASSERT_EQ(0, Run({"sample", sample}));
+  for (size_t length : {size_t(260), size_t(261), size_t(300)}) {
+    SCOPED_TRACE(length);
+    // "C:" and the host path with its separators turned: two characters more than the host path.
+    std::string folder = (HostPath() / ("d" + std::to_string(length))).string();
+    while (folder.size() + 2 < length) folder += "/" + std::string(std::min<size_t>(200, length - 2 - folder.size() - 1), 'p');
+    ASSERT_EQ(length, folder.size() + 2);
+    std::filesystem::create_directories(folder);
+    MakeFile(std::filesystem::path(folder) / "keep.txt", "kept");
+    std::filesystem::copy_file(sample + "/app.qxl", folder + "/deep.qxl");
+    ASSERT_EQ(0, Run({"browse", folder})) << Errors();
+    const std::string shown = Output();
+    const size_t list = shown.find("QXListView32_100");
+    ASSERT_NE(std::string::npos, list) << shown;
+    EXPECT_NE(std::string::npos, shown.find("- \"keep.txt\" |", list)) << shown;
+    EXPECT_NE(std::string::npos, shown.find("- \"deep.qxl\" |", list)) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("unreadable")) << shown;
+  }
 }
 
 // A folder named outside the multi-byte code page: the listing keeps the path as it stands, so the

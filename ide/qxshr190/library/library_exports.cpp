@@ -518,7 +518,7 @@ SHRAPI int ShrLibrarySetInfo(HLIBRARY library, const ShrLibraryInfo* info) {
 
 SHRAPI int ShrLibraryFileKind(LPCWSTR path) {
   std::string host;
-  if (!path || !platform::ToHostPath(path, host)) return SHR_FILE_MISSING;
+  if (!path || !shr::LibraryHostPath(path, host)) return SHR_FILE_MISSING;
   std::error_code error;
   const auto status = std::filesystem::status(host, error);
   if (error || !std::filesystem::exists(status)) return SHR_FILE_MISSING;

@@ -409,10 +409,23 @@ bool LibraryFile::IsEntryName(std::u16string_view name) const {
          (kind == NameKind::kPlace && (m_kind == SHR_KIND_RUNTIME_LIBRARY || m_kind == SHR_KIND_EXECUTABLE));
 }
 
+std::u16string ActingLibraryPath(std::u16string_view path) {
+  constexpr std::u16string_view kLongForm = u"\\\\?\\";
+  std::u16string full;
+  if (path.size() < MAX_PATH || path.substr(0, kLongForm.size()) == kLongForm || !platform::FullPath(path, full))
+    return std::u16string(path);
+  if (full.size() > 1 && full[0] == u'\\' && full[1] == u'\\') return u"\\\\?\\UNC\\" + full.substr(2);
+  return std::u16string(kLongForm) + full;
+}
+
+bool LibraryHostPath(std::u16string_view path, std::string& host) {
+  return platform::ToHostPath(ActingLibraryPath(path), host);
+}
+
 LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFailure& failure, DWORD& error) {
   failure = OpenFailure::kMissing;
   std::string host;
-  if (!platform::ToHostPath(path, host)) {
+  if (!LibraryHostPath(path, host)) {
     error = GetLastError();
     return nullptr;
   }
@@ -425,7 +438,7 @@ LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFa
   error = ERROR_BAD_FORMAT;
   if (!S_ISREG(st.st_mode) || !HeaderLooksWhole(host)) return nullptr;
   // A read-only library is refused for writing as every other read-only file is.
-  if (writable && (GetFileAttributesW(std::u16string(path).c_str()) & FILE_ATTRIBUTE_READONLY)) {
+  if (writable && (GetFileAttributesW(ActingLibraryPath(path).c_str()) & FILE_ATTRIBUTE_READONLY)) {
     failure = OpenFailure::kReadOnly;
     error = ERROR_ACCESS_DENIED;
     return nullptr;
@@ -471,7 +484,7 @@ LibraryFilePtr LibraryFile::Open(std::u16string_view path, bool writable, OpenFa
 bool LibraryFile::IdentityOfPath(std::u16string_view path, std::string& identity) {
   std::string host;
   struct stat st;
-  if (!platform::ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) return false;
+  if (!LibraryHostPath(path, host) || ::stat(host.c_str(), &st) != 0) return false;
   identity = IdentityOf(st);
   return true;
 }
@@ -537,7 +550,7 @@ int LibraryFile::LoadChecked(OpenFailure& failure) {
 DWORD LibraryFile::Create(std::u16string_view path, std::u16string_view comment) {
   static std::atomic<unsigned> counter{0};
   std::string host;
-  if (!platform::ToHostPath(path, host)) return GetLastError();
+  if (!LibraryHostPath(path, host)) return GetLastError();
   if (FileSize(host) >= 0) return ERROR_FILE_EXISTS;
   // Built aside and linked into place: the name never shows a half-made library, and a file that
   // appears meanwhile is never replaced.

@@ -41,6 +41,12 @@ struct CarriedEntry {
 
 class LibraryFile;
 
+// The form of a library's path the container opens: a path of MAX_PATH characters or more gets the long form,
+// so that a deep library is reached whole; any other comes back as given.
+std::u16string ActingLibraryPath(std::u16string_view path);
+// The host file behind a library's path, through its acting form; false with the last error set.
+bool LibraryHostPath(std::u16string_view path, std::string& host);
+
 // Closing a library file: its connection, when idle, is kept a little while for the next open of the same file.
 struct LibraryFileCloser {
   void operator()(LibraryFile* file) const;
