@@ -221,9 +221,11 @@ TEST_F(PainterSccUpdateTest, GetLatestAndCheckOutOfALibraryKeepItsNamespacedObje
     EXPECT_EQ(before, entries());
   }
   // An object is named as "<library>(<object>.<suffix>)"; export files keep their "~" in paths.
-  for (const std::u16string& line : SccLog())
-    if (line.find(u".qxl(") != std::u16string::npos)
+  for (const std::u16string& line : SccLog()) {
+    if (line.find(u".qxl(") != std::u16string::npos) {
       EXPECT_EQ(std::u16string::npos, line.find(u'~')) << text::ToUtf8(line);
+    }
+  }
   EXPECT_EQ(1u, SccLogged(u"Successful get of " + shared + u"(sales::f_discount.srf) version 1.1")) << SccLogText();
 }
 
