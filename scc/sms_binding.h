@@ -8,6 +8,9 @@
 #include <scc_api.h>
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/utilities/source_control_client.h"
 
 #define QX_SCC_EXPORT extern "C" __attribute__((visibility("default")))
@@ -92,6 +95,10 @@ Function SmsProviderFunction(const SMS_Binding* binding, SmsFunction which) {
 // A UTF-16 text as multibyte into a buffer of the size; false (with a log line naming what) when a
 // character has no equivalent in the code page or the text does not fit.
 bool SmsToMultibyte(LPCWSTR text, char* buffer, size_t size, LPCWSTR what);
+
+// The lines the provider reports for one file's properties when asked without a window (a check-out's
+// holder among them); false when it cannot report them so.
+bool SmsPropertyLines(SMS_Connection* connection, LPCWSTR path, std::vector<std::u16string>& lines);
 
 // The IDE context a connection record carries.
 IdeContext* SmsIdeContext(const SMS_Connection* connection);

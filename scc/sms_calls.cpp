@@ -132,7 +132,48 @@ extern "C" LONG SMS_AddFromScc(SMS_Connection* connection) {
   return 0;
 }
 
+namespace {
+// Set while the client asks for a provider's lines instead of only logging them.
+thread_local std::vector<std::u16string>* t_capturedText = nullptr;
+
+std::u16string TrimmedProviderText(LPCSTR text) {
+  std::u16string body = text::FromAnsi(text ? text : "");
+  const size_t first = body.find_first_not_of(u" \t\r\n");
+  const size_t last = body.find_last_not_of(u" \t\r\n");
+  return first == std::u16string::npos ? std::u16string() : body.substr(first, last - first + 1);
+}
+}  // namespace
+
+bool qxlib::SmsPropertyLines(SMS_Connection* connection, LPCWSTR path, std::vector<std::u16string>& lines) {
+  SMS_Binding* binding = IsConnected(connection) ? connection->binding : nullptr;
+  auto properties = qxlib::SmsProviderFunction<decltype(&SccProperties)>(binding, kSccProperties);
+  if (!properties || !path || !(binding->capabilities & SCC_CAP_PROPERTIES) ||
+      !(binding->capabilities & SCC_CAP_TEXTOUT))
+    return false;
+  BOOL lost = FALSE;
+  LPSTR name = ShrWideToMb(connection->pool, path, &lost);
+  if (!name || lost) {
+    ShrHeapFree(connection->pool, name);
+    return false;
+  }
+  std::vector<std::u16string> captured;
+  t_capturedText = &captured;
+  // Without a window the provider reports the properties through its text-out.
+  const long code = properties(binding->providerContext, nullptr, name);
+  t_capturedText = nullptr;
+  ShrHeapFree(connection->pool, name);
+  if (code != SCC_OK) return false;
+  for (std::u16string& line : captured)
+    if (!line.empty()) lines.push_back(std::move(line));
+  return true;
+}
+
 extern "C" LONG SMS_TextOut(LPCSTR text, DWORD kind) {
+  // A captured line is the caller's to log.
+  if (t_capturedText) {
+    t_capturedText->push_back(TrimmedProviderText(text));
+    return SCC_MSG_RTN_OK;
+  }
   IdeContext* context = SysGetContext();
   InterfacePtr<IQX_SourceControlProperties> properties;
   if (!context || !QX_GetSourceControlProperties ||
@@ -154,10 +195,7 @@ extern "C" LONG SMS_TextOut(LPCSTR text, DWORD kind) {
                : kind == SCC_MSG_STATUS ? kTextStatus
                                         : 0;
   line += label ? qxlib::LoadModuleText(label, 40) : std::u16string(u": ");
-  std::u16string body = text::FromAnsi(text ? text : "");
-  size_t first = body.find_first_not_of(u" \t\r\n");
-  size_t last = body.find_last_not_of(u" \t\r\n");
-  body = first == std::u16string::npos ? std::u16string() : body.substr(first, last - first + 1);
+  const std::u16string body = TrimmedProviderText(text);
   line += body;
   PL_UtilWriteSmsLog(line.c_str(), level, 1);
   if (kind == SCC_MSG_STATUS) SysShowStatus(context, qxlib::ModuleInstance(), kTextPlain, 0, body.c_str());

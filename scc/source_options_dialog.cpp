@@ -15,6 +15,7 @@
 #include "framework/utilities/item_utilities.h"
 #include "librarypainter/view.h"
 #include "scc/sms_binding.h"
+#include "scc/source_options_support.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr UINT kTextOverwriteQuestion = 30674;
 constexpr UINT kTextRemoveWarning = 30678;
 constexpr UINT kTextGetLatestCaption = 30556;
 constexpr UINT kTextRemoveCaption = 30555;
+constexpr UINT kTextCheckedOutByOther = 30301;
 constexpr UINT kTextTimeFormat = 30120;
 constexpr UINT kQuestionStyle = MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2;  // 0x114
 constexpr int kFormatCharacters = 64;
@@ -253,6 +255,11 @@ BOOL CQX_SourceOptionsDlg::OnInitDialog() {
       item = nullptr;
     }
   }
+  if (ReportHeldByOthers(provider)) {
+    EndDialog(m_dialog, 0);
+    SetCursor(previous);
+    return 0;
+  }
   SetSelectAllText();
 
   if (!SMS_HasAdvancedOptions || !SMS_HasAdvancedOptions(provider, m_command))
@@ -278,6 +285,35 @@ BOOL CQX_SourceOptionsDlg::OnInitDialog() {
   SysShowStatus(m_owner, qxlib::ModuleInstance(), kTextListBuilt, 0, nullptr);
   SetCursor(previous);
   return 1;
+}
+
+void CQX_SourceOptionsDlg::NoteHeldByOther(LPCWSTR text, LPCWSTR path, LONG status) {
+  if (m_command != kSccCommandCheckout || m_multiCheckout || status == kSccStatusInvalid || !(status & kSccOutOther) ||
+      (status & kSccOutByUser) || !text || !path)
+    return;
+  m_heldByOthers.emplace_back(text, path);
+}
+
+bool CQX_SourceOptionsDlg::ReportHeldByOthers(SMS_Connection* provider) {
+  if (m_heldByOthers.empty() || SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0) > 0) return false;
+  const std::u16string pattern = qxlib::LoadModuleText(kTextCheckedOutByOther, 256);
+  std::u16string message;
+  for (const auto& [shown, path] : m_heldByOthers) {
+    if (!message.empty()) message += u"\n\n";
+    std::u16string held = text::Format(pattern.c_str(), shown.c_str());
+    std::vector<std::u16string> lines;
+    // The provider names the holder among its properties; the SCC API has no call for the holder alone.
+    if (qxlib::SmsPropertyLines(provider, path.c_str(), lines))
+      for (const std::u16string& line : lines) held += u"\n" + line;
+    qxlib::scc::WriteSccLog(held, 1, 1);
+    message += held;
+  }
+  std::u16string caption;
+  if (const CommandInfo* info = FindCommand(m_command); info && info->title)
+    caption = qxlib::LoadModuleText(info->title, 256);
+  MessageBoxW(m_owner && m_owner->frameWindow ? m_owner->frameWindow : nullptr, message.c_str(), caption.c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
+  return true;
 }
 
 BOOL CQX_SourceOptionsDlg::OnCommand(int code, int id, HWND) {

@@ -9,6 +9,7 @@
 #include <qxshr190/library.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/holders/list_object_ptr.h"
@@ -80,6 +81,10 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
 
   // Adds one line when its text is new (checked: nonzero checks it).
   void AddItem(LPCWSTR text, IUnknown* item, LONG checked, LONG status);
+  // Check Out keeps a file that another user holds for the message that replaces an empty list.
+  void NoteHeldByOther(LPCWSTR text, LPCWSTR path, LONG status);
+  // Says who holds each kept file, from the provider's properties; false when rows remain to check out.
+  bool ReportHeldByOthers(SMS_Connection* provider);
   // A new line's record, from the dialog's own blocks; null when no room can be made.
   SourceOptionsLine* NewLineRecord();
   // Releases every line's item.
@@ -101,6 +106,8 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
   static LPCWSTR MapExportSuffix(LPCWSTR exportSuffix);
 
   LONG m_allChecked = 1;
+  // Check Out: the files left out because another user holds them, as the list would show them.
+  std::vector<std::pair<std::u16string, std::u16string>> m_heldByOthers;
   HWND m_listWindow = nullptr;
   IEnumObjects* m_selection;
   LPWSTR m_comment = nullptr;

@@ -90,6 +90,7 @@ void CQX_SourceOptionsDlg::AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR 
       check = SourceOptionsCheckRule({m_command, m_isPerforce != 0, m_mapListing != 0, m_multiCheckout != 0}, true,
                                      status);
       listed = check != kSourceOptionsNotListed;
+      if (!listed) NoteHeldByOther(text, path, status);
     }
   }
   if (listed) AddItem(text, item, check, status);

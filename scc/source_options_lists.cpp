@@ -109,7 +109,10 @@ void CQX_SourceOptionsDlg::AddFileLine(LPCWSTR path, IUnknown* item) {
     }
     check = SourceOptionsCheckRule({m_command, m_isPerforce != 0, m_mapListing != 0, m_multiCheckout != 0}, false,
                                    status);
-    if (check == kSourceOptionsNotListed) return;
+    if (check == kSourceOptionsNotListed) {
+      NoteHeldByOther(path, path, status);
+      return;
+    }
   }
   AddItem(path, item, check, status);
 }

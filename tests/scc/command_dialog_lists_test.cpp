@@ -15,6 +15,7 @@
 #include "framework/utilities/service_query.h"
 #include "providers/library_item.h"
 #include "providers/workspace_items.h"
+#include "librarypainter/view.h"
 #include "scc/sms_binding.h"
 #include "scc/source_control_map.h"
 #include "testkit/scc_server.h"
@@ -327,6 +328,49 @@ TEST_F(CommandDialogListsTest, EachCommandListsAndChecksFilesByTheStatusesRealAc
       if (column.expected[i] != N) expected[Lower(paths[i])] = column.expected[i] == C;
     EXPECT_EQ(expected, listed);
   }
+}
+
+TEST_F(CommandDialogListsTest, ACheckOutOfFilesOnlyAnotherUserHoldsSaysWhoHoldsEachInsteadOfAnEmptyList) {
+  ConnectAlice();
+  const std::vector<std::u16string> paths = {Path(u"sample\\held\\w_one.srw"), Path(u"sample\\held\\w_two.srw")};
+  MakeFile("sample/held/w_one.srw", "one\r\n");
+  MakeFile("sample/held/w_two.srw", "two\r\n");
+  LPCWSTR pointers[] = {paths[0].c_str(), paths[1].c_str()};
+  ASSERT_EQ(S_OK, m_scc->Add(2, pointers, u"first", nullptr, nullptr));
+  ASSERT_NO_FATAL_FAILURE(ConnectBob());
+  std::filesystem::create_directories(HostPath() / "bob" / "held");
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"held\\w_one.srw"));
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"held\\w_two.srw"));
+
+  // The message replaces the dialog: any dialog opening fails the test through the guard.
+  m_guard.OnMessageBox(u"Checked out by bob", IDOK);
+  CPL_View* view = Painter() ? Painter()->GetTreeView() : nullptr;
+  ASSERT_NE(nullptr, view);
+  InterfacePtr<IUnknown> host;
+  ASSERT_EQ(S_OK, view->QueryHostObject(host.Out()));
+  InterfacePtr<ICollectionObject> selection;
+  ASSERT_EQ(S_OK, ShrCollectionCreate(selection.Out()));
+  for (const std::u16string& path : paths) selection->Append(FileItem(path).Get());
+  InterfacePtr<IEnumObjects> enumerator;
+  ASSERT_EQ(S_OK, selection->Enumerate(enumerator.Out()));
+  InterfacePtr<IEnumObjects> checked;
+  IStringObject* comment = nullptr;
+  void* options = nullptr;
+  EXPECT_EQ(0, SCC_RunCommandDialog(host.Get(), view, enumerator.Get(), kSccCommandCheckout, checked.Out(), &comment,
+                                    &options));
+  if (comment) comment->Release();
+  IUnknown* handedBack = nullptr;
+  EXPECT_FALSE(checked && checked->Next(1, &handedBack, nullptr) == S_OK && handedBack);
+  if (handedBack) handedBack->Release();
+
+  const std::string log = SccLogText();
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(text::ToUtf8(path));
+    EXPECT_NE(std::string::npos, log.find("'" + text::ToUtf8(path) + "' is checked out by another user.")) << log;
+  }
+  for (const char* name : {"w_one.srw", "w_two.srw"})
+    EXPECT_NE(std::string::npos, log.find(std::string("Name: held\\") + name + "\nLatest version: 1.1\nChecked out by bob"))
+        << log;
 }
 
 TEST_F(CommandDialogListsTest, AWorkspaceListsEachOfItsTargets) {
