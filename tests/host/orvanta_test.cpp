@@ -445,7 +445,7 @@ TEST_F(OrvantaTest, BrowseListsFoldersPastTheOldPathLimit) {
     size_t length;  // of the Windows path; 0: as long as the last name makes it
     size_t last;    // characters of the folder's own name
   };
-  for (const Row row : {Row{260, 40}, Row{261, 40}, Row{300, 100}, Row{0, 120}}) {
+  for (const Row row : {Row{260, 40}, Row{261, 40}, Row{300, 100}, Row{1000, 150}, Row{0, 120}}) {
     SCOPED_TRACE(testing::Message() << row.length << " / " << row.last);
     // "C:" and the host path with its separators turned: two characters more than the host path.
     std::string folder = (HostPath() / ("d" + std::to_string(row.length) + "_" + std::to_string(row.last))).string();
