@@ -14,12 +14,15 @@ using gestures::Reachable;
 
 bool Expanded(HWND tree, HTREEITEM item) { return TreeView_GetItemState(tree, item, TVIS_EXPANDED) != 0; }
 
-// The middle of an item's label, scrolled into view first.
+// The middle of the shown part of an item's label, scrolled into view first: a label wider than the tree runs
+// past its right edge, where a click would miss the tree.
 bool LabelPoint(HWND tree, HTREEITEM item, POINT* at) {
   TreeView_EnsureVisible(tree, item);
-  RECT label{};
-  if (!TreeView_GetItemRect(tree, item, &label, TRUE)) return false;
-  *at = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  RECT label{}, client{}, shown{};
+  if (!TreeView_GetItemRect(tree, item, &label, TRUE) || !GetClientRect(tree, &client) ||
+      !IntersectRect(&shown, &label, &client))
+    return false;
+  *at = {(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
   return true;
 }
 

@@ -331,6 +331,29 @@ TEST_F(ListRenameTest, AFileWithALongNameIsRenamedToo) {
   EXPECT_EQ(1u, Refreshes());
 }
 
+// A name ending in "." or " " is renamed as it is on disk, its sibling without that ending left as it was.
+TEST_F(ListRenameTest, ANameEndingInADotOrABlankIsRenamedAsItIsOnDisk) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* renamed;
+    const char* sibling;
+  };
+  for (const Case& c : {Case{u"tdot.", u"dotted.txt", "tdot"}, Case{u"tblank ", u"blanked.txt", "tblank"}}) {
+    SCOPED_TRACE(text::ToUtf8(c.name));
+    // A folder of its own for each name.
+    const std::string folder = c.sibling;
+    MakeFile(folder + "/" + text::ToUtf8(c.name), "chosen");
+    MakeFile(folder + "/" + c.sibling, "sibling");
+    const std::u16string at = u"T:\\" + text::FromUtf8(folder);
+    m_folder = MakeFolder({listtest::MakeFile(Services(), at, c.name)}, nullptr, at);
+    ASSERT_EQ(S_OK, Browser()->OpenRoot(m_folder.Get()));
+    ASSERT_TRUE(EditTo(c.name, c.renamed)) << automation::RenderUtf8(List());
+    EXPECT_EQ("chosen", HostContents(folder + "/" + text::ToUtf8(c.renamed)));
+    EXPECT_EQ("sibling", HostContents(folder + "/" + c.sibling));
+    EXPECT_FALSE(std::filesystem::exists(HostPath() / folder / text::ToUtf8(c.name)));
+  }
+}
+
 TEST_F(ListRenameTest, ANameThatOnlyChangesCaseRenamesTheFileItself) {
   ASSERT_TRUE(EditTo(u"a.txt", u"A.txt"));
   EXPECT_EQ((std::vector<std::string>{"A.txt", "b.txt", "lib.qxl", "real.txt"}), Files());

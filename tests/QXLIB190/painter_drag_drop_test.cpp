@@ -265,6 +265,40 @@ TEST_F(PainterDragDropTest, FilesOntoAFolderOrATargetCopyOrMoveByTheKeysHeld) {
   }
 }
 
+// A file whose name ends in "." or " " is copied or moved as it is on disk; its sibling without that ending
+// stays where it was and lands nowhere.
+TEST_F(PainterDragDropTest, ANameEndingInADotOrABlankIsDroppedAsItIsOnDisk) {
+  struct Case {
+    const char16_t* name;
+    const char* sibling;
+    DWORD keys;
+  };
+  const Case cases[] = {{u"tdot.", "tdot", 0}, {u"tblank ", "tblank", 0}, {u"tdot.", "tdot", MK_SHIFT},
+                        {u"tblank ", "tblank", MK_SHIFT}};
+  // A folder of its own for each case, there before the tree lists the drive.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    MakeFile("in" + std::to_string(i) + "/" + text::ToUtf8(cases[i].name), "chosen");
+    MakeFile("in" + std::to_string(i) + "/" + cases[i].sibling, "sibling");
+  }
+  Open(false);
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string name = text::ToUtf8(c.name);
+    SCOPED_TRACE(name + (c.keys ? " moved" : " copied"));
+    std::filesystem::remove_all(HostPath() / "dest");
+    std::filesystem::create_directories(HostPath() / "dest");
+    const std::string in = "in" + std::to_string(round++);
+    ShowInList(text::FromUtf8(in));
+    HTREEITEM destination = Node(u"dest");
+    testkit::AutomationGuard guard;
+    DragRows(guard, {c.name}, false, [&] { DropOnNode(destination, c.keys); });
+    EXPECT_EQ("chosen", HostContents("dest/" + name));
+    EXPECT_FALSE(std::filesystem::exists(HostPath() / "dest" / c.sibling));
+    EXPECT_EQ("sibling", HostContents(in + "/" + c.sibling));
+    EXPECT_EQ(c.keys == 0, std::filesystem::exists(HostPath() / in / name));
+  }
+}
+
 TEST_F(PainterDragDropTest, FilesOntoATargetLandInItsFolderMovedWhenTheyLieThereAlready) {
   Open(true);
   std::filesystem::create_directories(HostPath() / "app" / "sub");

@@ -475,16 +475,30 @@ TEST_F(OrvantaTest, BrowseShowsAMenusWholePropertiesList) {
   EXPECT_EQ(expected, rows) << shown;
 }
 
-// Folders whose Windows paths have 260, 261 and 300 characters are listed whole, a library in them too, as any
-// other folder is.
+// Folders whose Windows paths have 260, 261, 300 and 1,000 characters are listed whole, a library in them too, as
+// any other folder is; so is a folder whose own name is wider than the tree that shows it.
 TEST_F(OrvantaTest, BrowseListsFoldersPastTheOldPathLimit) {
   const std::string sample = (HostPath() / "sample").string();
   ASSERT_EQ(0, Run({"sample", sample}));
-  for (size_t length : {size_t(260), size_t(261), size_t(300)}) {
-    SCOPED_TRACE(length);
+  struct Row {
+    size_t length;  // of the Windows path; 0: as long as the last name makes it
+    size_t last;    // characters of the folder's own name
+  };
+  for (const Row row : {Row{260, 40}, Row{261, 40}, Row{300, 100}, Row{1000, 150}, Row{0, 120}}) {
+    SCOPED_TRACE(testing::Message() << row.length << " / " << row.last);
     // "C:" and the host path with its separators turned: two characters more than the host path.
-    std::string folder = (HostPath() / ("d" + std::to_string(length))).string();
-    while (folder.size() + 2 < length) folder += "/" + std::string(std::min<size_t>(200, length - 2 - folder.size() - 1), 'p');
+    std::string folder = (HostPath() / ("d" + std::to_string(row.length) + "_" + std::to_string(row.last))).string();
+    const size_t length = row.length ? row.length : folder.size() + 3 + row.last;
+    size_t last = row.last;
+    while (folder.size() + 3 + last < length) {
+      const size_t room = length - 3 - folder.size() - last;  // for a separator and a name between
+      if (room < 2) {
+        last += room;
+        break;
+      }
+      folder += "/" + std::string(room - 1 <= 200 ? room - 1 : std::min<size_t>(200, room - 3), 'p');
+    }
+    folder += "/" + std::string(last, 'n');
     ASSERT_EQ(length, folder.size() + 2);
     std::filesystem::create_directories(folder);
     MakeFile(std::filesystem::path(folder) / "keep.txt", "kept");

@@ -6,6 +6,7 @@
 #include "library/library_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,10 +242,27 @@ void EntryMatches(sqlite3_context* context, int, sqlite3_value** arguments) {
 // other thread uses it; should SQLite have started already, it keeps counting and nothing else changes.
 [[maybe_unused]] const bool g_allocationsUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
+// SQLite's own file layer takes paths of up to 512 bytes; a library folder may lie deeper. The same layer under
+// another name, allowed the host's longest path, opens those too.
+const char* LongPathVfs() {
+  static const char* const name = [] () -> const char* {
+    static sqlite3_vfs vfs{};
+    const sqlite3_vfs* host = sqlite3_vfs_find(nullptr);
+    if (!host) return nullptr;
+    vfs = *host;
+    vfs.zName = "qxshr-long-paths";
+    vfs.pNext = nullptr;
+    vfs.mxPathname = std::max(host->mxPathname, PATH_MAX);
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+  }();
+  return name;
+}
+
 sqlite3* OpenDatabase(const std::string& host, int flags) {
   sqlite3* db = nullptr;
   // Each connection is used by one thread at a time (handles hold a lock), so SQLite's own lock is spared.
-  if (sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(host.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, LongPathVfs()) !=
+      SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }
