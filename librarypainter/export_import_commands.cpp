@@ -13,6 +13,7 @@
 #include "framework/browser/browser.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/service_query.h"
 #include "librarypainter/last_file_folder.h"
 #include "librarypainter/painter.h"
@@ -228,7 +229,7 @@ int CPL_View::ImportChosenFiles(bool extensions) {
       ShrList* paths = ShrSplitFileSelection(record->pool, files.c_str());
       bool allThere = paths != nullptr;
       for (ShrListNode* node = paths ? paths->first : nullptr; node; node = node->next) {
-        if (ShrFileExists(static_cast<LPCWSTR>(node->data))) continue;
+        if (ShrFileExists(qxlib::ActingPath(text::View(static_cast<LPCWSTR>(node->data))).c_str())) continue;
         SysMessageBoxRes(environment, record->nodeList, title.c_str(), MB_ICONEXCLAMATION, m_instance,
                          kImportFileMissing, static_cast<LPCWSTR>(node->data));
         SysNotifyIde(environment, kIdeNoticeWorkFailed, kImportFileMissing);

@@ -21,6 +21,7 @@
 #include "entrydialogs/naming/entry_naming.h"
 #include "entrydialogs/prototypes/file_dialog_hook.h"
 #include "framework/module_instance.h"
+#include "framework/utilities/path_policy.h"
 #include "framework/utilities/scratch_library.h"
 
 namespace {
@@ -242,7 +243,9 @@ int ImportExportFile(PainterRecord* painter, HWND owner, LPCWSTR filePath, LPCWS
   UINT question = kTextImportFailed;
   Outcome outcome = Outcome::kAsk;
   std::u16string imported;
-  HANDLE file = CreateFileW(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The file chosen, even when its name ends in "." or " ": the short form would open its sibling.
+  const std::u16string acting = qxlib::ActingPath(text::View(filePath));
+  HANDLE file = CreateFileW(acting.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     try {
       if (HeaderKindMatchesFile(painter, file, filePath))

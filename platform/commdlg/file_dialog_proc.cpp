@@ -56,6 +56,10 @@ bool IsFolder(const std::u16string& path) {
 std::u16string FullName(const FileDialog& dialog, const std::u16string& name) {
   std::u16string full;
   bool absolute = name.size() > 1 && (name[1] == u':' || name[0] == u'\\');
+  // A name the folder lists is that file, even one ending in "." or " " that making it full would drop.
+  if (!absolute && name.find_first_of(u"\\/") == std::u16string::npos)
+    for (const auto& row : dialog.rows)
+      if (row.first == name) return Join(dialog.folder, name);
   if (!FullPath(absolute ? name : Join(dialog.folder, name), full)) return Join(dialog.folder, name);
   return full;
 }
@@ -243,7 +247,10 @@ void SelectionChanged(FileDialog& dialog) {
   if (!files.empty()) {
     std::u16string typed;
     if (files.size() == 1) {
-      typed = files.front();
+      // Quoted when a blank begins or ends it: a name typed bare loses those blanks.
+      const std::u16string& name = files.front();
+      const bool blankEdge = !name.empty() && (name.front() == u' ' || name.back() == u' ');
+      typed = blankEdge ? u"\"" + name + u"\"" : name;
     } else {
       for (auto& name : files) typed += (typed.empty() ? u"\"" : u" \"") + name + u"\"";
     }

@@ -290,6 +290,41 @@ TEST_F(PainterExportImportTest, ImportIntoTheSelectedLibraryBringsTheEntryBack) 
   EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
 }
 
+// An export file whose name ends in "." or " " beside one without that ending: the import reads the file chosen,
+// never its sibling, and leaves the sibling as it was.
+TEST_F(PainterExportImportTest, ImportOfAFileNamedWithAFinalDotOrBlankReadsThatFileNotItsSibling) {
+  OpenOnSample();
+  SelectEntries({u"f_total"});
+  {
+    testkit::AutomationGuard guard;
+    AnswerExport(guard, true);
+    Command(1614);
+  }
+  const std::string exported = HostContents("out/f_total.srf");
+  const std::string sibling = "not an export file";
+  MakeFile("out/f_total.srf", sibling);
+  const std::u16string app = Path(u"sample\\app.qxl");
+  for (const char* ending : {".", " "}) {
+    SCOPED_TRACE(std::string("ending '") + ending + "'");
+    const std::string chosen = std::string("f_total.srf") + ending;
+    MakeFile("out/" + chosen, exported);
+    DeleteEntry(app, u"f_total.srf");
+    DeleteEntry(app, u"f_total.fun");
+    ASSERT_FALSE(LibraryHolds(app, u"f_total.srf"));
+    SelectSampleLibrary();
+    {
+      testkit::AutomationGuard guard;
+      guard.OnFileDialog(u"Select Import Files", {Path(u"out\\") + text::FromUtf8(chosen)});
+      EXPECT_EQ(1, RefreshesDuring(1616));
+    }
+    EXPECT_TRUE(LibraryHolds(app, u"f_total.srf"));
+    EXPECT_TRUE(LibraryHolds(app, u"f_total.fun"));
+    EXPECT_EQ(sibling, HostContents("out/f_total.srf"));
+    EXPECT_EQ(exported, HostContents("out/" + chosen));
+    std::filesystem::remove(HostPath() / "out" / chosen);
+  }
+}
+
 // Libraries of 260 and 261 characters whose first 259 characters name another library: the import goes into
 // the selected library, and the other one keeps every byte.
 TEST_F(PainterExportImportTest, ImportIntoALibraryPastTheOldLimitWritesThatLibraryAndNoOther) {
@@ -336,6 +371,9 @@ TEST_F(PainterExportImportTest, ImportIntoALibraryPastTheOldLimitWritesThatLibra
   m_host.reset();
   StartHost(0, false);
   OpenPainter();
+  WCHAR program[MAX_PATH] = {};
+  const std::u16string self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+  const std::u16string extension = self.substr(0, self.rfind(u'\\') + 1) + u"cmpext_good.so";
   for (const Deep& d : deep) {
     SCOPED_TRACE(d.length);
     // The folder in the tree, the library in the list.
@@ -352,6 +390,14 @@ TEST_F(PainterExportImportTest, ImportIntoALibraryPastTheOldLimitWritesThatLibra
     }
     EXPECT_EQ(d.neighbourBytes, HostContents(d.neighbour)) << "the library the cut path names is untouched";
     EXPECT_TRUE(LibraryHolds(d.library, u"d_orders.srd"));
+    // Import QX Extension takes the same selected library.
+    {
+      testkit::AutomationGuard guard;
+      guard.OnFileDialog(u"Select QX Extension Files", {extension});
+      Command(1642);
+    }
+    EXPECT_EQ(d.neighbourBytes, HostContents(d.neighbour)) << "the library the cut path names is untouched";
+    EXPECT_TRUE(LibraryHolds(d.library, u"u_ext_math.udo"));
   }
 }
 

@@ -625,6 +625,32 @@ class FolderTargetTest : public TargetCommandsTest {
   }
 };
 
+// A folder target bound to the workspace's own folder reaches the application's library a second way: Delete
+// through it is refused as through the application's target, and the library stays.
+class WorkspaceFolderTargetTest : public TargetCommandsTest {
+ protected:
+  void SetUp() override {
+    TargetCommandsTest::SetUp();
+    qxhost::TargetDefinition site{Path(u"sample\\site.qxt"), u"site", u"", {}, {}, 0, Path(u"sample")};
+    ASSERT_TRUE(qxhost::WriteTargetFile(site));
+    ASSERT_TRUE(qxhost::WriteWorkspaceFile(
+        {Path(u"sample\\two.qxw"), {Path(u"sample\\app.qxt"), site.path}, Path(u"sample\\app.qxt")}));
+    ASSERT_EQ(u"", m_host->OpenWorkspace(Path(u"sample\\two.qxw")));
+    RootAtWorkspace();
+  }
+};
+
+TEST_F(WorkspaceFolderTargetTest, DeleteOfTheApplicationsLibraryThroughTheFolderTargetIsRefused) {
+  const std::string before = HostContents("sample/app.qxl");
+  ASSERT_NO_FATAL_FAILURE(Select(u"site/app.qxl"));
+  {
+    testkit::AutomationGuard guard;
+    guard.OnMessageBox(u"library list cannot be deleted.", IDOK);
+    Command(20012);
+  }
+  EXPECT_EQ(before, HostContents("sample/app.qxl"));
+}
+
 // Counts the IDE's refresh events.
 class FolderTargetRefreshes final : public IQX_Subscriber {
  public:
