@@ -20,15 +20,20 @@ function(qx_add_module target)
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
 
-# qx_add_tests(<module> [OWN_PCH] [LINK <targets>...])
+# qx_add_tests(<module> [OWN_PCH] [LINK <targets>...] [TSAN_SOURCES <files>...])
 # One GoogleTest program per module, every .cpp of the calling folder; each test is its own CTest case
 # so that ctest -j runs them in parallel and each gets a fresh process. With QX_TESTS_PER_SUITE (the
 # sanitizer presets) each suite is one case instead. OWN_PCH: the program's compile definitions differ from the
 # other programs' (a library it links defines macros that change the system headers), so it cannot share their
-# precompiled header.
+# precompiled header. TSAN_SOURCES: under ThreadSanitizer the program is only these files of the folder, the
+# ones whose suites the tsan stage runs, so that the stage does not compile the rest instrumented.
 function(qx_add_tests module)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "LINK" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "OWN_PCH" "" "LINK;TSAN_SOURCES" ${ARGN})
+  if(QX_TSAN AND ARG_TSAN_SOURCES)
+    list(TRANSFORM ARG_TSAN_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(target ${module}_tests)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
