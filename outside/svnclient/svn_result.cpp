@@ -11,12 +11,26 @@
 
 namespace svnclient {
 
+namespace {
+
+// The repository layers' ways of saying that a commit started from older revisions than the repository's.
+bool IsCommitOutOfDate(apr_status_t code) {
+  return code == SVN_ERR_WC_NOT_UP_TO_DATE || code == SVN_ERR_FS_TXN_OUT_OF_DATE || code == SVN_ERR_FS_CONFLICT ||
+         code == SVN_ERR_RA_OUT_OF_DATE;
+}
+
+}  // namespace
+
 int32_t ErrorNumber(const svn_error_t* err) {
   if (!err) return 0;
   // A server that refused the log-on is reported as that, not as the session it would not open, so that a
   // caller can ask the user again instead of calling the server unreachable.
   for (const svn_error_t* link = err; link; link = link->child)
     if (link->apr_err == SVN_ERR_RA_NOT_AUTHORIZED) return SVN_ERR_RA_NOT_AUTHORIZED;
+  // Each repository access layer names an out-of-date commit its own way: callers get the working copy's one
+  // number for it, which tells them to update first.
+  for (const svn_error_t* link = err; link; link = link->child)
+    if (IsCommitOutOfDate(link->apr_err)) return SVN_ERR_WC_NOT_UP_TO_DATE;
   return err->apr_err != 0 ? static_cast<int32_t>(err->apr_err) : static_cast<int32_t>(SVN_ERR_BASE);
 }
 

@@ -8,8 +8,8 @@
 
 namespace svnclient {
 
-// The number a caller sees for err: the code of its outermost error, or 170001 when a server refused the
-// log-on somewhere in it; never 0.
+// The number a caller sees for err: the code of its outermost error; 170001 when a server refused the log-on
+// somewhere in it, 155011 when a commit was out of date; never 0.
 int32_t ErrorNumber(const svn_error_t* err);
 // One line for err and its causes, host paths shown as Windows paths.
 std::u16string ErrorText(svn_error_t* err);

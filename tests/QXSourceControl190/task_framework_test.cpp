@@ -334,15 +334,33 @@ TEST_F(TaskFrameworkTest, NumbersWithoutATaskWriteNothingAndGiveTheSelectionBack
   EXPECT_EQ(0, Helper().IsBusy());
 }
 
-TEST_F(TaskFrameworkTest, GitCommitWithoutAClientWritesItsTwoLinesAndAsksNothing) {
+// A workspace not connected to the command's system has no client for it: the command says so between its
+// title and completion lines, asks nothing, does nothing and fails the run.
+TEST_F(TaskFrameworkTest, ACommandWithoutItsClientSaysTheWorkspaceIsNotConnectedAndFails) {
   InitializeEngine();
-  DispatchSourceControlCommand(1646, nullptr, m_host.get());
-  auto lines = m_fake->TakeLines();
-  ASSERT_EQ(2u, lines.size());
-  EXPECT_EQ(u"Git commit", lines[0].text);
-  EXPECT_EQ(u"Git commit completed.", lines[1].text);
+  const std::u16string git = u"The workspace is not connected to Git.";
+  const std::u16string svn = u"The workspace is not connected to Subversion.";
+  const struct {
+    LONG command;
+    const std::u16string& line;
+  } cases[] = {{1645, git}, {1646, git}, {1648, git}, {1652, git}, {1654, git}, {1657, git},
+               {1647, svn}, {1649, svn}, {1651, svn}, {1653, svn}, {1656, svn}, {1659, svn}, {1660, svn}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Helper().SetObject(kTaskFailureMarkName, nullptr);
+    m_selections[0].AddRef();  // the reference the caller hands over
+    DispatchSourceControlCommand(c.command, &m_selections[0], m_host.get());
+    const auto lines = m_fake->TakeLines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(kOutputStart, lines[0].mode);
+    EXPECT_EQ(c.line, lines[1].text);
+    EXPECT_EQ(kOutputEnd, lines[2].mode);
+    EXPECT_NE(nullptr, Helper().GetObject(kTaskFailureMarkName)) << "the run failed";
+    EXPECT_EQ(0, Helper().IsBusy());
+  }
   EXPECT_TRUE(m_fake->commitDialogs.empty());
-  EXPECT_EQ(0, Helper().IsBusy());
+  ShutdownAllTasks();
+  EXPECT_EQ(1u, m_selections[0].Refs());
 }
 
 TEST_F(TaskFrameworkTest, TheTaskIsReusedAndEachSelectionIsReleasedOnceUpToShutdown) {

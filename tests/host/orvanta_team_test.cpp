@@ -122,6 +122,7 @@ TEST_F(OrvantaTeamTest, TwoUsersWorkOnAPasswordProtectedServerAcrossRuns) {
   EXPECT_EQ(0, Painter("ann", "sample/app/app.qxl", "1647", {"Comment=Ann's title; OK"})) << Output() << Errors();
   EXPECT_TRUE(Shows(Output(), "[Source Control] SVN commit success.\n")) << Output();
   EXPECT_EQ(3, Painter("bob", "sample/app/app.qxl", "1647", {"Comment=Bob's title; OK"})) << Output() << Errors();
+  EXPECT_TRUE(Shows(Output(), "[Source Control] SVN client error code: Target is out of date.")) << Output();
   EXPECT_TRUE(Shows(Output(), "[Source Control] Failed to do SVN commit.\n")) << Output();
 
   // The conflicted source does not compile, which fails the run; Cancel keeps bob's library as it was.
@@ -191,12 +192,22 @@ TEST_F(OrvantaTeamTest, AFailedSvnUpdateExitsThree) {
   EXPECT_TRUE(Shows(Output(), "[Source Control] Failed to do SVN update.\n")) << Output();
 }
 
-// A working copy checked out with the svn tool itself carries no connection of the workspace: opening it says so.
+// A working copy checked out with the svn tool itself carries no connection of the workspace: opening it says so,
+// and a Subversion command on it does nothing, says why and fails.
 TEST_F(OrvantaTeamTest, APlainCheckoutSaysItIsNotConnected) {
   Upload(FileUrl(), "");
   testkit::RunTool(HostPath(), testkit::SvnCommand(Home(), "checkout -q " + FileUrl() + "/sample plain"));
   EXPECT_EQ(0, As("carol", {"painter", Folder("plain") + "/sample.qxw"})) << Output() << Errors();
   EXPECT_TRUE(Shows(Output(), "plain is a Subversion working copy that is not connected to the workspace")) << Output();
+
+  SetTitle("plain", "Carol's title");
+  for (const char* command : {"1647", "1649", "1659"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(3, Painter("plain", "sample", command, {"Comment=Carol's title; OK"})) << Output() << Errors();
+    EXPECT_TRUE(Shows(Output(), "[Source Control] The workspace is not connected to Subversion.\n")) << Output();
+  }
+  EXPECT_EQ(2u, Authors(FileUrl()).size()) << "nothing was committed";
+  EXPECT_EQ("<none>", LockOwner(FileUrl() + "/sample/ws_objects/app.qxl.src/w_main.srw"));
 }
 
 }  // namespace

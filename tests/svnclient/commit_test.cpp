@@ -162,8 +162,8 @@ TEST_F(CommitTest, OutOfDateCommitFailsWithTheReason) {
 
   std::u16string path = Win("wc/shared.txt");
   const char16_t* list[] = {path.c_str()};
-  int32_t result = Commit(m_session, list, 1, u"late", 0, nullptr, nullptr);
-  EXPECT_NE(0, result);
+  // Whatever the repository's layer calls it, the caller gets the one number whose text says to update first.
+  EXPECT_EQ(155011, Commit(m_session, list, 1, u"late", 0, nullptr, nullptr));
   EXPECT_NE(std::string::npos, LastError().find("out of date")) << LastError();
   EXPECT_EQ("two\n", Svn("cat " + Url("shared.txt")));
 }

@@ -86,5 +86,21 @@ TEST_F(CredentialsTest, BoundFolderUsesItsCredentials) {
   EXPECT_EQ("bound\n", Svn("cat " + Url("bound.txt")));
 }
 
+// A server names an out-of-date commit otherwise than the file system does; the caller gets the same number.
+TEST_F(CredentialsTest, AnOutOfDateCommitToTheServerSaysToUpdateFirst) {
+  std::u16string secret = text::FromUtf8(kPassword);
+  ASSERT_EQ(0, SetServerInfo(m_session, Win("wc").c_str(), ServerUrl().c_str(), u"carol", secret.c_str()));
+  ASSERT_EQ(0, CheckOut(m_session, ServerUrl().c_str(), Win("wc").c_str(), nullptr, nullptr)) << LastError();
+  MakeFile("wc/shared.txt", "one\n");
+  AddAndCommit({"wc/shared.txt"});
+  CommitFromElsewhere("shared.txt", "two\n", "other");
+  MakeFile("wc/shared.txt", "mine\n");
+
+  const std::u16string path = Win("wc/shared.txt");
+  const char16_t* list[] = {path.c_str()};
+  EXPECT_EQ(155011, Commit(m_session, list, 1, u"late", 0, nullptr, nullptr)) << LastError();
+  EXPECT_EQ("two\n", Svn("cat " + Url("shared.txt")));
+}
+
 }  // namespace
 }  // namespace svntest

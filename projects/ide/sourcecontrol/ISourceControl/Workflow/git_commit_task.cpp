@@ -50,8 +50,7 @@ void CGitCommitTask::Reset() {
 
 void CGitCommitTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kGitCommitTitle);
-  CHelper* helper = CHelper::GetInstance();
-  m_gitClient = helper->GetObjectAs<IGitClient>(kGitClientName);
+  m_gitClient = ConnectedGitClient();
   if (!m_gitClient) return Complete();
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();

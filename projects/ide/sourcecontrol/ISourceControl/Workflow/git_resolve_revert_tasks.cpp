@@ -48,7 +48,7 @@ bool CGitFileTask::Prepare() {
   m_sourceFolders.clear();
   m_bare = 0;
   m_workspacePath = WorkspaceFolder();
-  m_gitClient = CHelper::GetInstance()->GetObjectAs<IGitClient>(kGitClientName);
+  m_gitClient = ConnectedGitClient();
   return m_gitClient != nullptr;
 }
 

@@ -68,7 +68,7 @@ void CGitPullTask::Execute(IUnknown* selection, IUnknown* host) {
   CHelper* helper = CHelper::GetInstance();
   m_selectedPaths.clear();
   m_sourceFolders.clear();
-  m_gitClient = helper->GetObjectAs<IGitClient>(kGitClientName);
+  m_gitClient = ConnectedGitClient();
   if (m_gitClient && !StopForOpenPainters(host)) {
     auto* items = AsSelection(selection);
     m_kind = ContainsWorkspaceItem(items) ? kPullWorkspace : ContainsTargetItem(items) ? kPullTarget : kPullFiles;
@@ -243,6 +243,8 @@ CGitPushTask::~CGitPushTask() {
 
 void CGitPushTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kPushTitle);
+  // Without the workspace's repository there is nothing to push, and no log-on to ask for.
+  if (!ConnectedGitClient()) return EndRun(kPushCompleted);
   CHelper* helper = CHelper::GetInstance();
   if (CState::GetInstance()->GetText(u"ServerURL").empty()) {
     if (AskGitLogin(HostWorkspaceFile(host), host) != kConfirmed) {

@@ -38,7 +38,7 @@ void CGitUploadQXLTask::Reset() {
 
 void CGitUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kUploadTitle);
-  m_gitClient = CHelper::GetInstance()->GetObjectAs<IGitClient>(kGitClientName);
+  m_gitClient = ConnectedGitClient();
   if (!m_gitClient) return EndRun(kUploadCompleted);
   if (!Start(kCollectStep, false)) return;
   m_comment.clear();

@@ -123,7 +123,7 @@ void CSvnCommitTask::Complete() { EndRun(kCommitCompleted); }
 
 void CSvnCommitTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kCommitTitle);
-  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   if (!m_svnClient) return Complete();
   if (!EnsureSvnLogOn(host, *m_svnClient)) {
     WriteTaskLine(kUserCancelled);
@@ -200,7 +200,7 @@ void CSvnUploadQXLTask::Complete() { EndRun(kUploadCompleted); }
 
 void CSvnUploadQXLTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kUploadTitle);
-  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   if (!m_svnClient) return Complete();
   if (!EnsureSvnLogOn(host, *m_svnClient)) {
     WriteTaskLine(kUserCancelled);

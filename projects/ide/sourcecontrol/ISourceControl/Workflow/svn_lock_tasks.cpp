@@ -122,7 +122,7 @@ CSvnGetLockTask::~CSvnGetLockTask() {
 void CSvnGetLockTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kLockTitle);
   m_retry.clear();
-  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   if (!m_svnClient) return EndRun(kLockCompleted);
   if (!EnsureSvnLogOn(host, *m_svnClient)) {
     WriteTaskLine(kUserCancelled);
@@ -284,7 +284,7 @@ CSvnReleaseLockTask::~CSvnReleaseLockTask() {
 
 void CSvnReleaseLockTask::Execute(IUnknown* selection, IUnknown* host) {
   BeginRun(selection, host, &kReleaseTitle);
-  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   if (!m_svnClient) return EndRun(kReleaseCompleted);
   if (!EnsureSvnLogOn(host, *m_svnClient)) {
     WriteTaskLine(kUserCancelled);

@@ -48,7 +48,7 @@ bool CSvnFileTask::Prepare() {
   m_chosen.clear();
   m_bare = 0;
   m_workspaceFolder = WorkspaceFolder();
-  m_svnClient = CHelper::GetInstance()->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   return m_svnClient != nullptr;
 }
 

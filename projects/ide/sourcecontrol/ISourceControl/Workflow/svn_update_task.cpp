@@ -50,7 +50,7 @@ void CSvnUpdateTask::Execute(IUnknown* selection, IUnknown* host) {
   m_sourceFolders.clear();
   m_collected.clear();
   m_runStopped = false;
-  m_svnClient = helper->GetObjectAs<ISvnClient>(kSvnClientName);
+  m_svnClient = ConnectedSvnClient();
   if (m_svnClient && !EnsureSvnLogOn(host, *m_svnClient)) {
     WriteTaskLine(kUserCancelled);
     return EndRun(kCompleted);

@@ -70,6 +70,26 @@ void WriteSvnErrorLine(ISvnClient& client) {
   WriteTaskLine(kSvnErrorCode, GetErrorText(kSvnError, client.GetLastResult()));
 }
 
+namespace {
+
+template <typename Client>
+std::shared_ptr<Client> ConnectedClient(const char16_t* name, const char16_t* system) {
+  CHelper* helper = CHelper::GetInstance();
+  auto client = helper ? helper->GetObjectAs<Client>(name) : nullptr;
+  if (!client) {
+    MarkTaskFailure();
+    WriteOutputMessage(std::u16string(u"The workspace is not connected to ") + system + u".", kOutputProgress);
+  }
+  return client;
+}
+
+}  // namespace
+
+std::shared_ptr<IGitClient> ConnectedGitClient() { return ConnectedClient<IGitClient>(kGitClientName, u"Git"); }
+std::shared_ptr<ISvnClient> ConnectedSvnClient() {
+  return ConnectedClient<ISvnClient>(kSvnClientName, u"Subversion");
+}
+
 bool EnsureSvnLogOn(IUnknown* host, ISvnClient& client) {
   CState* state = CState::GetInstance();
   const std::u16string url = state ? state->GetText(u"ServerURL") : std::u16string();

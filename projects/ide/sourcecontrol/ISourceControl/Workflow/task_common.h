@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +41,11 @@ void WriteGitErrorLine(IGitClient& client);
 // The same line for a code kept before later client calls replaced the client's last result.
 void WriteGitErrorLine(LONG code);
 void WriteSvnErrorLine(ISvnClient& client);
+
+// The workspace's client of the task's system. Null when the workspace is not connected to that system: the
+// line says so and the run is marked failed, since a command that could do nothing must not look done.
+std::shared_ptr<IGitClient> ConnectedGitClient();
+std::shared_ptr<ISvnClient> ConnectedSvnClient();
 
 // Before a task reaches a Subversion server that asks who calls: true when the server takes the workspace's
 // log-on, or, after it refused it, the one the log-on dialog gave; false when the user cancelled the dialog.
