@@ -85,6 +85,7 @@ void CPL_View::OnCheckOut() {
     // entries imported, their statuses, versions and lines recorded and their export files gone before the next
     // chunk goes out. A run that ends part-way leaves the chunks done whole and at most one chunk's files behind.
     const LONG chunk = qxlib::SccChunkSize(run.host.Get());
+    const LONG lastEntries = files.LastEntryChunk(chunk);
     bool imported = false;
     bool compileFailed = false;
     bool accepted = false;  // the user kept a chunk that failed to compile: later chunks are kept without asking
@@ -159,10 +160,10 @@ void CPL_View::OnCheckOut() {
       const LONG chunkEntries = chunkRecords ? static_cast<LONG>(ShrListCount(chunkRecords)) : 0;
       if (chunkEntries > 0) {
         IdeContext* saved = painter->context;
-        const bool last = done >= files.files;
+        const bool last = done - n == lastEntries;
         if (target && (imports || (last && imported && !compileFailed && choice.rebuildMode))) {
           painter->context = target;
-          // The application is rebuilt once, after the last chunk, and only when every chunk compiled.
+          // The application is rebuilt once, with the last chunk that holds entries, when every chunk compiled.
           const LONG mode = last && !compileFailed ? choice.rebuildMode : 0;
           if (!PL_UtilImportAndRebuild(target, painter->touchedLibraries, painter->owner, chunkEntries, chunkRecords,
                                        mode)) {

@@ -72,6 +72,7 @@ void CPL_View::OnGetLatestVersion() {
   // imported, their statuses, versions and lines recorded and their export files gone before the next chunk is
   // asked for. A run that ends part-way leaves the chunks done whole and at most one chunk's files behind.
   const LONG chunk = qxlib::SccChunkSize(run.host.Get());
+  const LONG lastEntries = files.LastEntryChunk(chunk);
   HWND frame = painter->context ? painter->context->frameWindow : nullptr;
   bool imported = false;
   bool compileFailed = false;
@@ -133,11 +134,11 @@ void CPL_View::OnGetLatestVersion() {
 
       const LONG chunkEntries = chunkRecords ? static_cast<LONG>(ShrListCount(chunkRecords)) : 0;
       if (chunkEntries > 0) {
-        const bool last = done >= files.files;
+        const bool last = done - n == lastEntries;
         if (target && (imports || (last && imported && !compileFailed && rebuildMode))) {
           IdeContext* saved = painter->context;
           painter->context = target;
-          // The application is rebuilt once, after the last chunk, and only when every chunk compiled.
+          // The application is rebuilt once, with the last chunk that holds entries, when every chunk compiled.
           const LONG mode = last && !compileFailed ? rebuildMode : 0;
           if (!PL_UtilImportAndRebuild(target, painter->touchedLibraries, painter->owner, chunkEntries, chunkRecords,
                                        mode)) {

@@ -179,6 +179,12 @@ ShrList* SccUpdateFiles::ChunkRecords(LONG first, LONG n) const {
   return list;
 }
 
+LONG SccUpdateFiles::LastEntryChunk(LONG chunk) const {
+  for (LONG i = files - 1; i >= 0; --i)
+    if (entryFlags[i]) return chunk > 0 ? i - i % chunk : 0;
+  return -1;
+}
+
 LONG SccUpdateFiles::EntriesAmong(LONG n) const {
   LONG count = 0;
   for (LONG i = 0; i < n && i < files; ++i) count += entryFlags[i] ? 1 : 0;

@@ -65,6 +65,8 @@ class SccUpdateFiles {
   ShrList* ChunkRecords(LONG first, LONG n) const;
   // The entry record of file i; null for a plain file.
   SccFileRecord* RecordOf(LONG i) const { return i >= 0 && i < files ? m_recordOfFile[static_cast<size_t>(i)] : nullptr; }
+  // Where the last chunk of the given size that holds an entry file begins; -1 when no file is an entry.
+  LONG LastEntryChunk(LONG chunk) const;
   // The number of entry files among the first n files.
   LONG EntriesAmong(LONG n) const;
   void FreeExtendedCall();
