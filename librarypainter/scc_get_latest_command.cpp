@@ -5,6 +5,8 @@
 #include <qxsys190.h>
 #include <win/text.h>
 
+#include <algorithm>
+
 #include "entrydialogs/importrebuild/import_rebuild.h"
 #include "entrydialogs/painter/painter_record.h"
 #include "framework/module_instance.h"
@@ -54,86 +56,127 @@ void CPL_View::OnGetLatestVersion() {
 
   LONG queryInfoEx = 0;
   run.operations->IsQueryInfoExSupported(&queryInfoEx);
+  LPWSTR* versions = queryInfoEx ? files.MakeVersions() : nullptr;
   bool retrieved = false;
   bool rolledBack = false;
-  // Only a get that fully succeeded is looked at further.
-  if (files.files > 0 && run.operations->Get(files.files, files.Paths(), run.options) == 0) {
-    if (queryInfoEx) {
-      run.operations->QueryInfoEx(files.files, files.Paths(), files.statuses,
-                                  files.MakeExtendedCall(files.MakeVersions()));
-      files.FreeExtendedCall();
-    } else {
-      run.operations->QueryInfo(files.files, files.Paths(), files.statuses);
-    }
+  IdeContext* target = nullptr;
+  LONG rebuildMode = 0;
+  if (files.files > 0 && files.entries > 0 && (target = GetCommandTarget(u"Get"))) {
+    while (auto* library = static_cast<LPWSTR>(ShrListNext(run.libraries))) ShrLibraryCreate(target->pool, library, nullptr);
+    WCHAR value[10] = {};
+    SysReadProfileString(target, u"library", u"sccGLimport", u"", value, 10);
+    rebuildMode = qxlib::ParseSccImportPrefix(value);
+  }
 
-    HWND frame = painter->context ? painter->context->frameWindow : nullptr;
-    for (LONG i = 0; i < files.files; ++i) {
-      const LONG status = files.statuses[i];
-      LPCWSTR path = files.paths[i];
-      const bool controlled = status != kSccStatusInvalid && status != 0 && !(status & kSccDeleted);
-      SccFileRecord* record = files.entryFlags[i] ? files.NextRecord() : nullptr;
-      if (!controlled) {
-        if (!files.entryFlags[i])
-          files.Log(kGetLatestNotControlled, path);
-        else if (record)
-          record->messageId = kGetLatestNotControlled;
-        continue;
+  // Chunk by chunk, as the client hands files to its provider: each chunk's files are fetched, their entries
+  // imported, their statuses, versions and lines recorded and their export files gone before the next chunk is
+  // asked for. A run that ends part-way leaves the chunks done whole and at most one chunk's files behind.
+  const LONG chunk = qxlib::SccChunkSize(run.host.Get());
+  const LONG lastEntries = files.LastEntryChunk(chunk);
+  HWND frame = painter->context ? painter->context->frameWindow : nullptr;
+  bool imported = false;
+  bool compileFailed = false;
+  bool accepted = false;  // the user kept a chunk that failed to compile: later chunks are kept without asking
+  bool cancelled = false;
+  for (LONG done = 0; done < files.files && !rolledBack && !cancelled;) {
+    const LONG n = std::min(chunk, files.files - done);
+    ShrList* chunkRecords = files.ChunkRecords(done, n);
+    LPCWSTR* chunkPaths = files.Paths() + done;
+    const HRESULT got = run.operations->Get(n, chunkPaths, run.options);
+    cancelled = got == 1;
+    done += n;
+    // Only a chunk whose get fully succeeded is looked at further.
+    if (got == 0) {
+      if (queryInfoEx) {
+        run.operations->QueryInfoEx(n, chunkPaths, files.statuses + done - n,
+                                    files.MakeExtendedCall(versions, done - n, n, chunkRecords));
+        files.FreeExtendedCall();
+      } else {
+        run.operations->QueryInfo(n, chunkPaths, files.statuses + done - n);
       }
-      retrieved = true;
-      if (!files.entryFlags[i]) {
-        LPCWSTR version = files.VersionOf(i);
-        // A file the user has checked out keeps its attribute.
-        if (!(status & kSccOutByUser)) files.SetReadOnly(path, 1);
-        run.client->SetRefreshStatus(path, status, version);
-        if (qxlib::IsSccTargetFile(text::View(path))) RefreshTarget(path);
-        if (version)
-          files.Log(7092, path, version);
-        else
-          files.Log(7091, path);
-        continue;
-      }
-      if (!record) continue;
-      record->status = status;
-      if ((status & kSccOutByUser) && !GetLatestMayOverwrite(frame, record->fullPath)) {
-        record->messageId = kGetLatestDeclined;
-        continue;
-      }
-      if (record->version && record->version[0]) record->flags |= kSccRecordVersionKnown;
-      record->flags |= kSccRecordImport;
-    }
 
-    if (files.entries > 0) {
-      if (IdeContext* target = GetCommandTarget(u"Get")) {
-        IdeContext* saved = painter->context;
-        painter->context = target;
-        while (auto* library = static_cast<LPWSTR>(ShrListNext(run.libraries)))
-          ShrLibraryCreate(target->pool, library, nullptr);
-        WCHAR value[10] = {};
-        SysReadProfileString(target, u"library", u"sccGLimport", u"", value, 10);
-        if (!PL_UtilImportAndRebuild(target, painter->touchedLibraries, painter->owner, files.entries, run.records,
-                                     qxlib::ParseSccImportPrefix(value))) {
-          files.RewindRecords();
-          while (SccFileRecord* record = files.NextRecord()) {
-            if (record->messageId == kGetLatestNotControlled)
-              files.Log(kGetLatestNotControlled, record->fullPath);
-            else if (record->messageId >= 7077 && record->messageId <= 7079)
-              files.LogImportFailure(record);
-          }
-          if (qxlib::AskSccCompileFailure(run.pool, target->frameWindow, 7076) == IDCANCEL) {
-            // The retrieved files stay as the provider delivered them; only the libraries go back.
-            ImportFromSourceControl(target, files.entries, run.records);
-            rolledBack = true;
-          }
+      LONG imports = 0;
+      for (LONG i = done - n; i < done; ++i) {
+        const LONG status = files.statuses[i];
+        LPCWSTR path = files.paths[i];
+        const bool controlled = status != kSccStatusInvalid && status != 0 && !(status & kSccDeleted);
+        SccFileRecord* record = files.RecordOf(i);
+        if (!controlled) {
+          if (!files.entryFlags[i])
+            files.Log(kGetLatestNotControlled, path);
+          else if (record)
+            record->messageId = kGetLatestNotControlled;
+          continue;
         }
-        painter->context = saved;
+        retrieved = true;
+        if (!files.entryFlags[i]) {
+          LPCWSTR version = files.VersionOf(i);
+          // A file the user has checked out keeps its attribute.
+          if (!(status & kSccOutByUser)) files.SetReadOnly(path, 1);
+          run.client->SetRefreshStatus(path, status, version);
+          if (qxlib::IsSccTargetFile(text::View(path))) RefreshTarget(path);
+          if (version)
+            files.Log(7092, path, version);
+          else
+            files.Log(7091, path);
+          continue;
+        }
+        if (!record) continue;
+        record->status = status;
+        if ((status & kSccOutByUser) && !GetLatestMayOverwrite(frame, record->fullPath)) {
+          record->messageId = kGetLatestDeclined;
+          continue;
+        }
+        if (record->version && record->version[0]) record->flags |= kSccRecordVersionKnown;
+        record->flags |= kSccRecordImport;
+        ++imports;
       }
-      if (!rolledBack) {
-        if (queryInfoEx) files.CheckLibraryEntries();
-        files.RewindRecords();
-        while (SccFileRecord* record = files.NextRecord())
-          if (!record->messageId) files.LogDoneRecord(record, 7092, 7091);
+
+      const LONG chunkEntries = chunkRecords ? static_cast<LONG>(ShrListCount(chunkRecords)) : 0;
+      if (chunkEntries > 0) {
+        const bool last = done - n == lastEntries;
+        if (target && (imports || (last && imported && !compileFailed && rebuildMode))) {
+          IdeContext* saved = painter->context;
+          painter->context = target;
+          // The application is rebuilt once, with the last chunk that holds entries, when every chunk compiled.
+          const LONG mode = last && !compileFailed ? rebuildMode : 0;
+          if (!PL_UtilImportAndRebuild(target, painter->touchedLibraries, painter->owner, chunkEntries, chunkRecords,
+                                       mode)) {
+            compileFailed = true;
+            chunkRecords->cursor = nullptr;
+            while (auto* record = static_cast<SccFileRecord*>(ShrListNext(chunkRecords))) {
+              if (record->messageId == kGetLatestNotControlled)
+                files.Log(kGetLatestNotControlled, record->fullPath);
+              else if (record->messageId >= 7077 && record->messageId <= 7079)
+                files.LogImportFailure(record);
+            }
+            if (!accepted) {
+              if (qxlib::AskSccCompileFailure(run.pool, target->frameWindow, 7076) == IDCANCEL) {
+                // The retrieved files stay as the provider delivered them; only the libraries go back, every
+                // chunk done so far.
+                ShrList* doneRecords = files.ChunkRecords(0, done);
+                if (doneRecords) ImportFromSourceControl(target, files.EntriesAmong(done), doneRecords);
+                ShrListDestroy(doneRecords);
+                rolledBack = true;
+              } else {
+                accepted = true;
+              }
+            }
+          }
+          imported = imported || imports > 0;
+          painter->context = saved;
+        }
+        if (!rolledBack) {
+          if (queryInfoEx) files.CheckLibraryEntries(chunkRecords);
+          chunkRecords->cursor = nullptr;
+          while (auto* record = static_cast<SccFileRecord*>(ShrListNext(chunkRecords)))
+            if (!record->messageId) files.LogDoneRecord(record, 7092, 7091);
+        }
       }
     }
+    // The chunk's export files have served, whatever became of them.
+    files.DeleteExportFiles(done - n, n);
+    ShrListDestroy(chunkRecords);
   }
   files.LogCompleted();
   files.DeleteExportFiles();

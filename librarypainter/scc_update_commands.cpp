@@ -131,6 +131,11 @@ LONG SccUpdateFiles::Collect() {
   if (!paths || !exportPaths || !entryFlags || !run.records || !run.libraries) return 0;
   files = run.view->CollectSccFiles(run.pool, run.items.Get(), paths, exportPaths, entryFlags, &entries, run.records,
                                     run.libraries);
+  m_recordOfFile.assign(static_cast<size_t>(std::max<LONG>(files, 0)), nullptr);
+  RewindRecords();
+  for (LONG i = 0; i < files; ++i)
+    if (entryFlags[i]) m_recordOfFile[static_cast<size_t>(i)] = NextRecord();
+  RewindRecords();
   return files;
 }
 
@@ -151,6 +156,39 @@ QueryInfoExCallbackRecord* SccUpdateFiles::MakeExtendedCall(LPWSTR* versionArray
   m_extended->records = entries ? run.records : nullptr;
   m_extended->versions = versionArray;
   return m_extended;
+}
+
+QueryInfoExCallbackRecord* SccUpdateFiles::MakeExtendedCall(LPWSTR* versionArray, LONG first, LONG n,
+                                                            ShrList* chunkRecords) {
+  FreeExtendedCall();
+  m_extended = SccUpdateZeroed<QueryInfoExCallbackRecord>(1);
+  if (!m_extended) return nullptr;
+  m_extended->pool = run.pool;
+  m_extended->count = n;
+  m_extended->answered = SccUpdateZeroed<LONG>(n);
+  m_extended->records = chunkRecords && ShrListCount(chunkRecords) > 0 ? chunkRecords : nullptr;
+  m_extended->versions = versionArray ? versionArray + first : nullptr;
+  return m_extended;
+}
+
+ShrList* SccUpdateFiles::ChunkRecords(LONG first, LONG n) const {
+  ShrList* list = ShrListCreate(painter->context ? painter->context->pool : run.pool, 0);
+  if (!list) return nullptr;
+  for (LONG i = first; i < first + n && i < files; ++i)
+    if (SccFileRecord* record = m_recordOfFile[static_cast<size_t>(i)]) ShrListAppend(list, record);
+  return list;
+}
+
+LONG SccUpdateFiles::LastEntryChunk(LONG chunk) const {
+  for (LONG i = files - 1; i >= 0; --i)
+    if (entryFlags[i]) return chunk > 0 ? i - i % chunk : 0;
+  return -1;
+}
+
+LONG SccUpdateFiles::EntriesAmong(LONG n) const {
+  LONG count = 0;
+  for (LONG i = 0; i < n && i < files; ++i) count += entryFlags[i] ? 1 : 0;
+  return count;
 }
 
 void SccUpdateFiles::FreeExtendedCall() {
@@ -183,8 +221,18 @@ void SccUpdateFiles::DeleteExportFiles() const {
     if (exportPaths[i]) SMS_DeleteFile(connection, exportPaths[i]);
 }
 
-void SccUpdateFiles::CheckLibraryEntries() const {
-  while (auto* library = static_cast<LPWSTR>(ShrListNext(run.libraries))) ShrLibraryCheckEntry(run.pool, library, run.records);
+void SccUpdateFiles::DeleteExportFiles(LONG first, LONG n) const {
+  if (!SMS_DeleteFile) return;
+  SMS_Connection* connection = GetSourceControlStatusObject(run.host.Get());
+  if (!connection) return;
+  for (LONG i = first; i < first + n && i < files; ++i)
+    if (entryFlags[i] && paths[i]) SMS_DeleteFile(connection, paths[i]);
+}
+
+void SccUpdateFiles::CheckLibraryEntries(ShrList* list) const {
+  if (!list) list = run.records;
+  run.libraries->cursor = nullptr;
+  while (auto* library = static_cast<LPWSTR>(ShrListNext(run.libraries))) ShrLibraryCheckEntry(run.pool, library, list);
 }
 
 void SccUpdateFiles::LogImportFailure(const SccFileRecord* record) const {
@@ -203,9 +251,11 @@ void SccUpdateFiles::LogDoneRecord(const SccFileRecord* record, UINT withVersion
 }
 
 void SccUpdateFiles::LogRecords(UINT withVersion, UINT withoutVersion,
-                                const std::function<void(const SccFileRecord* record)>& otherLine) {
-  RewindRecords();
-  while (SccFileRecord* record = NextRecord()) {
+                                const std::function<void(const SccFileRecord* record)>& otherLine, ShrList* list) {
+  if (!list) list = run.records;
+  list->cursor = nullptr;
+  list->previous = nullptr;
+  while (auto* record = static_cast<SccFileRecord*>(ShrListNext(list))) {
     switch (record->messageId) {
       case 0:
         LogDoneRecord(record, withVersion, withoutVersion);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/utilities/source_control_client.h"
 #include "librarypainter/scc_frame.h"
@@ -57,6 +58,17 @@ class SccUpdateFiles {
   LPWSTR* MakeVersions();
   // The extended-call record over the files and the version array, until FreeExtendedCall.
   QueryInfoExCallbackRecord* MakeExtendedCall(LPWSTR* versionArray);
+  // The same over files [first, first + n) alone, with the chunk's records (may be null).
+  QueryInfoExCallbackRecord* MakeExtendedCall(LPWSTR* versionArray, LONG first, LONG n, ShrList* chunkRecords);
+  // The records of the entry files among files [first, first + n), in file order, in a list of their own that
+  // the caller destroys (the records stay the run's); null when it cannot be made.
+  ShrList* ChunkRecords(LONG first, LONG n) const;
+  // The entry record of file i; null for a plain file.
+  SccFileRecord* RecordOf(LONG i) const { return i >= 0 && i < files ? m_recordOfFile[static_cast<size_t>(i)] : nullptr; }
+  // Where the last chunk of the given size that holds an entry file begins; -1 when no file is an entry.
+  LONG LastEntryChunk(LONG chunk) const;
+  // The number of entry files among the first n files.
+  LONG EntriesAmong(LONG n) const;
   void FreeExtendedCall();
   // The version of file i: its text in the version array when there is one and it is not empty.
   LPCWSTR VersionOf(LONG i) const;
@@ -68,8 +80,10 @@ class SccUpdateFiles {
   void SetReadOnly(LPCWSTR path, LONG readOnly) const;
   // Every entry's export file goes, when the workspace allows it.
   void DeleteExportFiles() const;
-  // Each library of the run with the record list to the IDE's library check.
-  void CheckLibraryEntries() const;
+  // The export files of the entries among files [first, first + n) go, when the workspace allows it.
+  void DeleteExportFiles(LONG first, LONG n) const;
+  // Each library of the run with the record list (the run's when none is given) to the IDE's library check.
+  void CheckLibraryEntries(ShrList* list = nullptr) const;
   // A record's compile or import failure, with its library and export file name.
   void LogImportFailure(const SccFileRecord* record) const;
   void Log(UINT id, LPCWSTR first, LPCWSTR second = nullptr) const;
@@ -79,7 +93,7 @@ class SccUpdateFiles {
   // Each record's line in file order: LogDoneRecord for one without error, an import failure its own; any
   // other message goes to the command's writer.
   void LogRecords(UINT withVersion, UINT withoutVersion,
-                  const std::function<void(const SccFileRecord* record)>& otherLine);
+                  const std::function<void(const SccFileRecord* record)>& otherLine, ShrList* list = nullptr);
   // The run's end line.
   void LogCompleted() const;
 
@@ -99,6 +113,7 @@ class SccUpdateFiles {
 
  private:
   QueryInfoExCallbackRecord* m_extended = nullptr;
+  std::vector<SccFileRecord*> m_recordOfFile;  // each file's entry record, null for a plain file
 };
 
 }  // namespace qxlib

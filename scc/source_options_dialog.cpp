@@ -295,7 +295,8 @@ void CQX_SourceOptionsDlg::NoteHeldByOther(LPCWSTR text, LPCWSTR path, LONG stat
 }
 
 bool CQX_SourceOptionsDlg::ReportHeldByOthers(SMS_Connection* provider) {
-  if (m_heldByOthers.empty() || SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0) > 0) return false;
+  // Files another user holds are never left out without a word, whether or not others remain to check out.
+  if (m_heldByOthers.empty()) return false;
   const std::u16string pattern = qxlib::LoadModuleText(kTextCheckedOutByOther, 256);
   std::u16string message;
   for (const auto& [shown, path] : m_heldByOthers) {
@@ -313,7 +314,7 @@ bool CQX_SourceOptionsDlg::ReportHeldByOthers(SMS_Connection* provider) {
     caption = qxlib::LoadModuleText(info->title, 256);
   MessageBoxW(m_owner && m_owner->frameWindow ? m_owner->frameWindow : nullptr, message.c_str(), caption.c_str(),
               MB_OK | MB_ICONEXCLAMATION);
-  return true;
+  return SendMessageW(m_listWindow, LB_GETCOUNT, 0, 0) <= 0;
 }
 
 BOOL CQX_SourceOptionsDlg::OnCommand(int code, int id, HWND) {

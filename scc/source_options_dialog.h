@@ -83,7 +83,8 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
   void AddItem(LPCWSTR text, IUnknown* item, LONG checked, LONG status);
   // Check Out keeps a file that another user holds for the message that replaces an empty list.
   void NoteHeldByOther(LPCWSTR text, LPCWSTR path, LONG status);
-  // Says who holds each kept file, from the provider's properties; false when rows remain to check out.
+  // Says who holds each kept file, from the provider's properties, in the log and one message; true when no
+  // row remains to check out.
   bool ReportHeldByOthers(SMS_Connection* provider);
   // A new line's record, from the dialog's own blocks; null when no room can be made.
   SourceOptionsLine* NewLineRecord();

@@ -321,6 +321,9 @@ TEST_F(CommandDialogListsTest, EachCommandListsAndChecksFilesByTheStatusesRealAc
     ConnectAlice();
     std::vector<InterfacePtr<IUnknown>> items;
     for (const std::u16string& path : paths) items.push_back(FileItem(path));
+    // The file bob holds alone is not listed to check out: the user is told so before the list shows.
+    if (column.command == kSccCommandCheckout && column.multiple == std::u16string_view(u"0"))
+      m_guard.OnMessageBox(u"Checked out by bob", IDOK);
     std::map<std::u16string, bool> listed;
     for (const DialogLine& line : LinesFor(column.command, items)) listed[line.text] = line.checked;
     std::map<std::u16string, bool> expected;
@@ -371,6 +374,46 @@ TEST_F(CommandDialogListsTest, ACheckOutOfFilesOnlyAnotherUserHoldsSaysWhoHoldsE
   for (const char* name : {"w_one.srw", "w_two.srw"})
     EXPECT_NE(std::string::npos, log.find(std::string("Name: held\\") + name + "\nLatest version: 1.1\nChecked out by bob"))
         << log;
+}
+
+// Some files another user holds, one free: the free one is listed to check out, and the user is told who holds
+// each of the others before the list shows.
+TEST_F(CommandDialogListsTest, ACheckOutOfSomeFilesAnotherUserHoldsSaysWhoHoldsThemAndListsTheRest) {
+  ConnectAlice();
+  const std::vector<std::u16string> paths = {Path(u"sample\\held\\w_one.srw"), Path(u"sample\\held\\w_two.srw"),
+                                             Path(u"sample\\held\\w_free.srw")};
+  MakeFile("sample/held/w_one.srw", "one\r\n");
+  MakeFile("sample/held/w_two.srw", "two\r\n");
+  MakeFile("sample/held/w_free.srw", "free\r\n");
+  LPCWSTR pointers[] = {paths[0].c_str(), paths[1].c_str(), paths[2].c_str()};
+  ASSERT_EQ(S_OK, m_scc->Add(3, pointers, u"first", nullptr, nullptr));
+  ASSERT_NO_FATAL_FAILURE(ConnectBob());
+  std::filesystem::create_directories(HostPath() / "bob" / "held");
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"held\\w_one.srw"));
+  ASSERT_EQ(SCC_OK, Bob(kSccCheckout, u"held\\w_two.srw"));
+
+  std::u16string told;
+  m_guard.On(automation::ModalKind::MessageBox, u"", [&](const automation::Modal& box) {
+    told = box.text;
+    automation::Click(GetDlgItem(box.window, IDOK));
+  });
+  std::vector<DialogLine> lines;
+  std::vector<InterfacePtr<IUnknown>> items;
+  for (const std::u16string& path : paths) items.push_back(FileItem(path));
+  const DialogResult result = Run(kSccCommandCheckout, items, [&](HWND dialog) {
+    lines = Lines(dialog);
+    automation::Click(GetDlgItem(dialog, IDOK));
+  });
+  ASSERT_EQ(1u, lines.size()) << "the free file alone is listed";
+  EXPECT_NE(std::u16string::npos, lines[0].text.find(u"w_free.srw")) << text::ToUtf8(lines[0].text);
+  EXPECT_EQ(1, result.confirmed);
+  for (const char* name : {"w_one.srw", "w_two.srw"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(std::u16string::npos, told.find(text::FromUtf8(std::string("Name: held\\") + name +
+                                                             "\nLatest version: 1.1\nChecked out by bob")))
+        << text::ToUtf8(told);
+  }
+  EXPECT_EQ(std::u16string::npos, told.find(u"w_free")) << text::ToUtf8(told);
 }
 
 TEST_F(CommandDialogListsTest, AWorkspaceListsEachOfItsTargets) {

@@ -14,6 +14,7 @@
 
 #include "command_dialog_fixture.h"
 #include "entrydialogs/exportfile/export_file.h"
+#include "entrydialogs/importrebuild/import_rebuild.h"
 #include "librarypainter/view.h"
 #include "refresh_fixture.h"
 #include "scc/sms_binding.h"
@@ -381,6 +382,215 @@ TEST_F(PainterSccUpdateTest, ACheckInTakesAKilledRunsExportAsItsOwn) {
   EXPECT_NE(std::string::npos, ServerRecord("w_main.srw").find("version\t1.2\talice\t")) << SccLogText();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Export(u"w_main.srw").c_str()));
 }
+
+// A command on 100 functions, four chunks of 25, whose process is killed while the provider holds its third
+// chunk: the two chunks that returned stand recorded (versions, imports) with no export file left; the
+// product opened again refreshes without a question, every status as the server has it, and the same command
+// finishes the run: every object where the command takes it, no file left in the workspace folder.
+class PainterSccKilledRun : public PainterSccUpdateTest, public testing::WithParamInterface<WORD> {
+ protected:
+  static constexpr int kFunctions = 100;
+  static constexpr int kChunk = 25;
+  static std::u16string Name(int i) {
+    const std::string digits = std::to_string(1000 + i).substr(1);
+    return u"f_p" + text::FromUtf8(digits);
+  }
+  static std::u16string Source(const std::u16string& name, const std::u16string& body) {
+    const std::u16string prototype = u"global function decimal " + name + u" (decimal ad_value)";
+    return u"global type " + name + u" from globalfunction\r\nend type\r\n\r\nforward prototypes\r\n" + prototype +
+           u"\r\nend prototypes\r\n\r\n" + prototype + u"\r\n" + body + u"\r\nend function\r\n";
+  }
+  std::u16string LibraryVersion(const std::u16string& file) const {
+    WCHAR version[MAX_PATH] = {};
+    ShrEntryGetSccVersion(nullptr, App().c_str(), file.c_str(), version);
+    return version;
+  }
+  // The calls of the provider function the journal shows so far.
+  size_t JournalCalls(const std::string& function) const {
+    std::istringstream lines(HostContents("server/journal"));
+    size_t calls = 0;
+    for (std::string line; std::getline(lines, line);)
+      calls += line.rfind(function + "\t", 0) == 0 && line.size() > function.size() + 1 &&
+               std::isdigit(static_cast<unsigned char>(line[function.size() + 1]));
+    return calls;
+  }
+  // The folders copied under from go back to their places, file by file, as they were; what came since goes.
+  void PutBack(const std::filesystem::path& from) const {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"sample", "server"}) {
+      const fs::path place = HostPath() / folder;
+      for (const auto& file : fs::recursive_directory_iterator(place)) {
+        if (!file.is_regular_file()) continue;
+        fs::permissions(file.path(), fs::perms::owner_write, fs::perm_options::add);
+        if (!fs::exists(from / folder / fs::relative(file.path(), place))) fs::remove(file.path());
+      }
+      for (const auto& file : fs::recursive_directory_iterator(from / folder)) {
+        const fs::path target = place / fs::relative(file.path(), from / folder);
+        if (file.is_directory()) {
+          fs::create_directories(target);
+        } else if (file.is_regular_file()) {
+          std::ofstream(target, std::ios::binary | std::ios::trunc) << std::ifstream(file.path(), std::ios::binary).rdbuf();
+          fs::permissions(target, fs::status(file.path()).permissions());
+        }
+      }
+    }
+  }
+  // The export files the workspace folder holds.
+  std::vector<std::string> ExportsLeft() const {
+    std::vector<std::string> left;
+    for (const auto& file : std::filesystem::directory_iterator(HostPath() / "sample"))
+      if (file.path().extension() == ".srf" && file.path().filename().string().rfind("f_p", 0) == 0)
+        left.push_back(file.path().filename().string());
+    return left;
+  }
+};
+
+TEST_P(PainterSccKilledRun, TheChunksThatReturnedStandAndTheNextRunFinishesWithoutAQuestion) {
+  const WORD command = GetParam();
+  SysWriteProfileString(m_host->Context(), u"library", u"sccmaxarraysize", u"25");
+  ConnectAlice();
+  ASSERT_NO_FATAL_FAILURE(KeepSccLog());
+  MakeFile("server/journal", "");
+  std::vector<std::u16string> names, files, exports;
+  for (int i = 1; i <= kFunctions; ++i) {
+    names.push_back(Name(i));
+    files.push_back(Name(i) + u".srf");
+    exports.push_back(Export(files.back()));
+    const std::string file = "in/" + text::ToUtf8(files.back());
+    MakeFile(file, text::ToUtf8(Source(Name(i), u"return ad_value")));
+    ASSERT_EQ(1, PL_UtilImportFile(m_context, nullptr, nullptr, Path(u"in\\" + files.back()).c_str(), App().c_str(),
+                                   files.back().c_str(), kImportPassImport, 1, 1));
+  }
+  SelectAppEntries(names);
+  ASSERT_EQ(static_cast<size_t>(kFunctions), RunCommand(kAddCommand, u"first").size()) << SccLogText();
+  std::string function = "SccGet";
+  if (command == kCheckInCommand) {
+    function = "SccCheckinEx";
+    SelectAppEntries(names);
+    ASSERT_EQ(static_cast<size_t>(kFunctions), RunCommand(kCheckOutCommand).size()) << SccLogText();
+  } else if (command == kCheckOutCommand) {
+    function = "SccCheckoutEx";
+  } else {
+    // Version 1.2 of every function on the server, through the client alone: the library keeps 1.1.
+    std::vector<LPCWSTR> paths;
+    for (const std::u16string& path : exports) paths.push_back(path.c_str());
+    ASSERT_EQ(S_OK, m_scc->Checkout(kFunctions, paths.data(), u"two", nullptr));
+    for (const std::u16string& file : files) {
+      const std::filesystem::path path = HostPath() / "sample" / text::ToUtf8(file);
+      std::stringstream bytes;
+      bytes << std::ifstream(path, std::ios::binary).rdbuf();
+      std::string data = bytes.str();
+      const bool wide = data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF;
+      auto encoded = [wide](const std::string& text) {
+        if (!wide) return text;
+        std::string out;
+        for (char c : text) out += {c, '\0'};
+        return out;
+      };
+      const size_t at = data.find(encoded("return ad_value\r\n"));
+      ASSERT_NE(std::string::npos, at) << path;
+      data.replace(at, encoded("return ad_value\r\n").size(), encoded("return ad_value * 2\r\n"));
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    }
+    ASSERT_EQ(S_OK, m_scc->Checkin(kFunctions, paths.data(), u"two", nullptr));
+    for (const std::u16string& path : exports) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+    ASSERT_EQ(u"1.1", LibraryVersion(files[0]));
+  }
+  ASSERT_EQ(std::vector<std::string>{}, ExportsLeft());
+
+  // The third chunk's call waits in the provider. What the disk holds meanwhile is what a kill there leaves:
+  // the workspace folder (library, export files, status backup) and the server are copied then, and put back
+  // after the run, under a client opened anew.
+  // An extended call's probe is one call of its own before the chunks.
+  const size_t probe = function.ends_with("Ex") ? 1 : 0;
+  const std::string held = function + " " + std::to_string(JournalCalls(function) + probe + 3) + " delay 1500";
+  MakeFile("server/inject", held + "\n");
+  std::atomic<bool> copied{false};
+  std::thread observer([&] {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(2)) {
+      if (HostContents("server/inject").find(held) != std::string::npos) continue;
+      for (const char* folder : {"sample", "server"}) {
+        std::filesystem::create_directories(HostPath() / "killed" / folder);
+        std::filesystem::copy(HostPath() / folder, HostPath() / "killed" / folder,
+                              std::filesystem::copy_options::recursive);
+      }
+      copied = true;
+      return;
+    }
+  });
+  SelectAppEntries(names);
+  RunCommand(command, u"change");
+  observer.join();
+  ASSERT_TRUE(copied) << "the run never reached its third chunk";
+  qxhost::BindSccClient(nullptr);
+  m_scc->Disconnect();
+  m_scc->Release();
+  m_scc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PutBack(HostPath() / "killed"));
+  ConnectAlice();
+
+  // What the two chunks that returned left: recorded, and no export file.
+  int returned = 0;
+  for (int i = 0; i < kFunctions; ++i) {
+    SCOPED_TRACE(text::ToUtf8(files[i]));
+    const std::string record = ServerRecord(text::ToUtf8(files[i]));
+    const bool done = command == kCheckOutCommand ? CheckedOutBy(record, "alice") : LibraryVersion(files[i]) == u"1.2";
+    if (!done) {
+      EXPECT_EQ(command == kCheckInCommand, CheckedOutBy(record, "alice")) << "untouched by the provider";
+      continue;
+    }
+    ++returned;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(exports[i].c_str())) << "a returned chunk's export file goes";
+    if (command == kGetLatestCommand) {
+      EXPECT_NE(std::u16string::npos, EntryText(files[i]).find(u"return ad_value * 2")) << "imported as it returned";
+    }
+  }
+  EXPECT_EQ(2 * kChunk, returned) << "the chunks that returned stand recorded";
+
+  // Opened again after the kill; any question fails the test.
+  m_scc->PropertiesObject()->SetUnattended(0, 0);
+  SelectAppEntries(names);
+  EXPECT_EQ(static_cast<size_t>(kFunctions), RunCommand(20058).size()) << SccLogText();
+  constexpr LONG kServerBits = kSccControlled | kSccCheckedOut | kSccOutOther | kSccOutByUser;
+  std::vector<LPCWSTR> paths;
+  for (const std::u16string& path : exports) paths.push_back(path.c_str());
+  std::vector<LONG> server(kFunctions, 0);
+  ASSERT_EQ(S_OK, m_scc->QueryInfo(kFunctions, paths.data(), server.data()));
+  for (int i = 0; i < kFunctions; ++i) {
+    SCOPED_TRACE(text::ToUtf8(files[i]));
+    LONG cached = 0;
+    EXPECT_EQ(S_OK, m_scc->GetCachedStatus(paths[i], &cached, nullptr));
+    EXPECT_EQ(server[i] & kServerBits, cached & kServerBits);
+  }
+
+  // The same command again finishes the run.
+  SelectAppEntries(names);
+  const std::vector<DialogLine> lines = RunCommand(command, u"change");
+  if (command != kGetLatestCommand) {
+    EXPECT_EQ(static_cast<size_t>(kFunctions - 2 * kChunk), lines.size()) << "what the killed run did is not offered";
+  }
+  for (int i = 0; i < kFunctions; ++i) {
+    SCOPED_TRACE(text::ToUtf8(files[i]));
+    const std::string record = ServerRecord(text::ToUtf8(files[i]));
+    EXPECT_EQ(command == kCheckOutCommand, CheckedOutBy(record, "alice")) << SccLogText();
+    if (command == kCheckOutCommand) continue;
+    EXPECT_NE(std::string::npos, record.find("version\t1.2\t")) << record;
+    EXPECT_EQ(std::string::npos, record.find("version\t1.3\t")) << record;
+    EXPECT_EQ(u"1.2", LibraryVersion(files[i]));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, ExportsLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PainterSccKilledRun,
+                         testing::Values(kCheckInCommand, kCheckOutCommand, kGetLatestCommand),
+                         [](const testing::TestParamInfo<WORD>& info) {
+                           return std::string(info.param == kCheckInCommand    ? "CheckIn"
+                                              : info.param == kCheckOutCommand ? "CheckOut"
+                                                                               : "GetLatest");
+                         });
 
 }  // namespace
 }  // namespace scctest
