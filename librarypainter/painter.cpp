@@ -84,6 +84,14 @@ HRESULT CPL_Painter::QueryInterface(REFIID riid, void** out) {
   return S_OK;
 }
 
+HRESULT CPL_LibraryPainter::QueryInterface(REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (!IsEqualIID(riid, IID_SCC_Painter)) return CPL_Painter::QueryInterface(riid, out);
+  *out = static_cast<SCC_Painter*>(this);
+  AddRef();
+  return S_OK;
+}
+
 ULONG CPL_Painter::AddRef() { return static_cast<ULONG>(m_references.fetch_add(1) + 1); }
 
 ULONG CPL_Painter::Release() {

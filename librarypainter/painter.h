@@ -15,6 +15,7 @@
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/windows/qx_wnd.h"
+#include "scc/painter_view.h"
 
 struct IQX_SourceControlIOObject;
 
@@ -58,10 +59,17 @@ class CPL_Painter : public IPL_PainterService, public QXWnd {
   bool m_deleting = false;
 };
 
-class CPL_LibraryPainter final : public CPL_Painter {
+class CPL_LibraryPainter final : public CPL_Painter, public SCC_Painter {
  public:
   explicit CPL_LibraryPainter(IdeContext* context);
   ~CPL_LibraryPainter() override;
+
+  // IUnknown of both interfaces: the base's, and SCC_Painter for the SCC client.
+  HRESULT QueryInterface(REFIID riid, void** out) override;
+  ULONG AddRef() override { return CPL_Painter::AddRef(); }
+  ULONG Release() override { return CPL_Painter::Release(); }
+  // SCC_Painter.
+  SCC_PainterView* ActiveSccView() override;
 
   // Makes the painter window through the IDE; its handle, or null when the IDE made none.
   HWND OnCreate(LONG mode, LONG first, LONG second);

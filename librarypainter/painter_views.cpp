@@ -41,6 +41,8 @@ void CPL_LibraryPainter::ForgetView(CPL_View* view) {
   if (m_activeView == view) m_activeView = nullptr;
 }
 
+SCC_PainterView* CPL_LibraryPainter::ActiveSccView() { return m_activeView; }
+
 StringObjectPtr& CPL_LibraryPainter::GetObjectTypeConfiguration(StringObjectPtr& holder) const {
   holder = m_typeConfiguration;
   return holder;

@@ -20,6 +20,7 @@
 #include "framework/items/item_interfaces.h"
 #include "framework/utilities/lib_entry_record.h"
 #include "framework/windows/qx_wnd.h"
+#include "scc/painter_view.h"
 
 class CPL_LibraryPainter;
 struct PainterRecord;
@@ -30,7 +31,11 @@ struct IQX_SourceControlOperations;
 struct SccStatusRequest;
 struct IQX_Target;
 
-class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, public IQX_DropTarget {
+class CPL_View : public QXWnd,
+                 public IVS_ViewWindow,
+                 public IQX_Subscriber,
+                 public IQX_DropTarget,
+                 public SCC_PainterView {
  public:
   // view.cpp: the window, its interfaces, the item tests and the view state's bracket groups; OnCommand and its
   // spy: view_dispatch.cpp.
@@ -124,6 +129,12 @@ class CPL_View : public QXWnd, public IVS_ViewWindow, public IQX_Subscriber, pub
   BOOL IsTargetFolderItem(IUnknown* item) const;
   HRESULT QueryHostObject(IUnknown** object) const;
   IdeContext* QueryItemObject(IQX_Workspace* workspace) const;
+  // SCC_PainterView: the view as the SCC client reads it.
+  bool SccHasBrowser() const override { return m_browser.Get() != nullptr; }
+  SccViewItem SccItemKind(IUnknown* item) const override;
+  bool SccEntryOf(IUnknown* item, std::u16string& name, std::u16string& libraryPath) override;
+  IdeContext* SccContext() const override;
+  IQX_ServiceContainer* SccHost() const override { return Host(); }
 
   // target_resolution.cpp: the target an item is worked on in.
   IdeContext* CollectSelectedEntries(IUnknown* item, IQX_Workspace* workspace, LPCWSTR operation,

@@ -65,6 +65,28 @@ void CPL_View::UpdateEntryState(IUnknown* item, LibEntryRecord* record) {
     record->kindCode -= 1;
 }
 
+SccViewItem CPL_View::SccItemKind(IUnknown* item) const {
+  if (IsWorkspacesItem(item)) return SccViewItem::kWorkspaces;
+  if (IsTargetsItem(item)) return SccViewItem::kTargets;
+  if (IsLibraryItem(item)) return SccViewItem::kLibrary;
+  return SccViewItem::kOther;
+}
+
+bool CPL_View::SccEntryOf(IUnknown* item, std::u16string& name, std::u16string& libraryPath) {
+  if (!m_painter) return false;
+  qxlib::ItemUtilities utilities(m_painter->Context(), m_host.Get());
+  LibEntryRecord* record = utilities.NewEntryRecord();
+  if (!record) return false;
+  UpdateEntryState(item, record);
+  name = text::View(record->name);
+  LPCWSTR library = record->link && record->link->key ? record->link->key : record->key;
+  libraryPath = text::View(library);
+  utilities.FreeEntryRecords(record);
+  return true;
+}
+
+IdeContext* CPL_View::SccContext() const { return m_painter ? m_painter->Context() : nullptr; }
+
 BOOL CPL_View::IsTargetFolderItem(IUnknown* item) const {
   if (!IsFoldersItem(item)) return 0;
   auto painter = qxlib::QueryServiceAs<IPL_PainterService>(m_host.Get(), qxlib::kPainterService);

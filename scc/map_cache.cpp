@@ -4,14 +4,9 @@
 #include <new>
 #include <string>
 
-#include "framework/browser/browser.h"
-#include "framework/browser/painter_service.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/utilities/item_utilities.h"
-#include "framework/utilities/service_query.h"
-#include "librarypainter/painter.h"
-#include "librarypainter/scc_frame.h"
-#include "librarypainter/view.h"
+#include "scc/painter_view.h"
 #include "scc/source_control.h"
 #include "scc/source_control_map.h"
 
@@ -23,17 +18,6 @@ constexpr size_t kMapPathCapacity = 512;
 std::u16string MapPathFrom(std::u16string path) {
   if (path.size() > kMapPathCapacity - 1) path.resize(kMapPathCapacity - 1);
   return qxlib::MapFilePathOf(path);
-}
-
-// The painter the owner leads to, and the answer of that query.
-HRESULT PainterOf(IUnknown* owner, InterfacePtr<IPL_PainterService>& painter) {
-  InterfacePtr<IQX_ServiceContainer> services;
-  HRESULT result = owner->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()));
-  if (FAILED(result) || !services) return FAILED(result) ? result : E_FAIL;
-  IPL_PainterService* found = nullptr;
-  result = services->QueryService(qxlib::kPainterService, reinterpret_cast<void**>(&found));
-  painter = InterfacePtr<IPL_PainterService>::Adopt(SUCCEEDED(result) ? found : nullptr);
-  return result;
 }
 
 // The file of the target the item utilities found.
@@ -91,33 +75,24 @@ LONG SCC_MapCache::UpdateItemMap(IUnknown* owner, LPCWSTR mapPath, IUnknown* ite
   return 1;
 }
 
-HRESULT SCC_MapCache::UpdateItemMaps(IUnknown* owner, void* viewPointer, IEnumObjects* items, LONG flags) {
-  auto* view = static_cast<CPL_View*>(viewPointer);
+HRESULT SCC_MapCache::UpdateItemMaps(IUnknown* owner, SCC_PainterView* view, IEnumObjects* items, LONG flags) {
   if (!owner || !view || !items || !m_table) return S_OK;
   items->Reset();
   for (;;) {
     InterfacePtr<IUnknown> item;
     ULONG fetched = 0;
     if (items->Next(1, item.Out(), &fetched) != S_OK || !item) break;
-    if (!view->Browser() || view->IsWorkspacesItem(item.Get()) || view->IsTargetsItem(item.Get()) ||
-        view->IsLibraryItem(item.Get()))
-      continue;
+    if (!view->SccHasBrowser() || view->SccItemKind(item.Get()) != SccViewItem::kOther) continue;
     if (qxlib::ItemUtilities::IsLibraryEntryType(item.Get())) {
-      if (!view->Painter()) continue;
-      qxlib::ItemUtilities utilities(view->Painter()->Context(), view->Host());
-      LibEntryRecord* record = utilities.NewEntryRecord();
-      if (!record) continue;
-      view->UpdateEntryState(item.Get(), record);
-      LPCWSTR library = record->link && record->link->key ? record->link->key : record->key;
-      std::u16string libraryPath(text::View(library));
-      utilities.FreeEntryRecords(record);
+      std::u16string name, libraryPath;
+      if (!view->SccEntryOf(item.Get(), name, libraryPath)) continue;
       // An entry always goes to its library's map, whatever kind the caller asked for.
       if (!libraryPath.empty())
         UpdateItemMap(owner, MapPathFrom(libraryPath).c_str(), item.Get(), flags | kMapCacheLibraryMap);
       continue;
     }
-    if (!view->Painter()) continue;
-    qxlib::ItemUtilities utilities(view->Painter()->Context(), view->Host());
+    if (!view->SccContext()) continue;
+    qxlib::ItemUtilities utilities(view->SccContext(), view->SccHost());
     InterfacePtr<IUnknown> target;
     BOOL found = utilities.FindItemByPath(item.Get(), target.Out());
     if (!found) {
@@ -173,10 +148,9 @@ HRESULT CQX_SourceControl::GetTargetMap(IUnknown* owner, IStringObject* path, LO
 
 HRESULT CQX_SourceControl::MapLookupForItem(IUnknown* owner, IEnumObjects* items, LONG flags) {
   if (!owner || !items) return E_FAIL;
-  InterfacePtr<IPL_PainterService> painter;
-  HRESULT asked = PainterOf(owner, painter);
-  if (FAILED(asked) || !painter) return asked;
-  CPL_View* view = static_cast<CPL_LibraryPainter*>(static_cast<CPL_Painter*>(painter.Get()))->GetActiveView();
+  SCC_PainterView* view = nullptr;
+  HRESULT asked = qxlib::ActivePainterView(owner, &view);
+  if (FAILED(asked)) return asked;
   SCC_MapCache* cache = MapCache();
   return cache ? cache->UpdateItemMaps(owner, view, items, flags) : E_FAIL;
 }

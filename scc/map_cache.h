@@ -9,6 +9,8 @@
 
 #include "framework/utilities/source_control_map.h"
 
+class SCC_PainterView;
+
 // Flags of the cache: add (else remove); library-target map (else web map).
 inline constexpr LONG kMapCacheAdd = 0x1;
 inline constexpr LONG kMapCacheLibraryMap = 0x4;
@@ -23,7 +25,7 @@ class SCC_MapCache {
   // The map cached under the path text exactly as given (letter case aside), made on first request.
   HRESULT GetTargetMap(IUnknown* owner, IStringObject* path, LONG flags, IQX_SourceControlMap** out);
   // Each item's map (a library entry's: its library's ".qxg") opened for writing, the item added or removed.
-  HRESULT UpdateItemMaps(IUnknown* owner, void* view, IEnumObjects* items, LONG flags);
+  HRESULT UpdateItemMaps(IUnknown* owner, SCC_PainterView* view, IEnumObjects* items, LONG flags);
   // 1 when a map was found or made.
   LONG UpdateItemMap(IUnknown* owner, LPCWSTR mapPath, IUnknown* item, LONG flags);
   // Closes every cached map; the first failure is returned.

@@ -11,14 +11,10 @@
 #include "entrydialogs/log/sms_log.h"
 #include "entrydialogs/naming/entry_file_path.h"
 #include "entrydialogs/naming/entry_naming.h"
-#include "framework/browser/browser.h"
-#include "framework/browser/painter_service.h"
 #include "framework/holders/string_object_ptr.h"
+#include "framework/url/item_url.h"
 #include "framework/utilities/item_utilities.h"
-#include "framework/utilities/service_query.h"
-#include "librarypainter/painter.h"
-#include "librarypainter/scc_frame.h"
-#include "librarypainter/view.h"
+#include "scc/painter_view.h"
 #include "scc/source_control_exports.h"
 
 namespace qxlib {
@@ -43,30 +39,27 @@ LPWSTR SharedCopy(std::u16string_view text) {
   return out;
 }
 
+// The "path" of the item's URL; empty when it has none or the URL does not parse.
+std::u16string ItemUrlPath(IUnknown* item) {
+  StringObjectPtr url;
+  if (!item || !qxlib::ItemUtilities::GetItemProperty(item, StringObjectPtr(u"URL"), url)) return {};
+  const std::u16string urlText(text::View(url.GetText()));
+  qxlib::ItemUrl parsed = qxlib::ItemUrl::Parse(urlText.c_str());
+  LPCWSTR path = parsed.IsValid() ? parsed.GetText(u"path") : nullptr;
+  return path ? std::u16string(path) : std::u16string();
+}
+
 // The painter's active view, through the context's painter service; null when there is none.
-CPL_View* ActiveViewOf(IUnknown* context) {
-  if (!context) return nullptr;
-  InterfacePtr<IQX_ServiceContainer> services;
-  if (FAILED(context->QueryInterface(IID_IQX_ServiceContainer, reinterpret_cast<void**>(services.Out()))))
-    return nullptr;
-  InterfacePtr<IPL_PainterService> painter =
-      qxlib::QueryServiceAs<IPL_PainterService>(services.Get(), qxlib::kPainterService);
-  if (!painter) return nullptr;
-  return static_cast<CPL_LibraryPainter*>(static_cast<CPL_Painter*>(painter.Get()))->GetActiveView();
+SCC_PainterView* ActiveViewOf(IUnknown* context) {
+  SCC_PainterView* view = nullptr;
+  return SUCCEEDED(qxlib::ActivePainterView(context, &view)) ? view : nullptr;
 }
 
 // The export file of a library entry item and its library: "<library folder>\<object>.sr<letter>".
-bool EntryExportPath(CPL_View* view, IUnknown* item, std::u16string& exportPath, std::u16string& libraryPath) {
-  if (!view || !view->Painter()) return false;
-  qxlib::ItemUtilities utilities(view->Painter()->Context(), view->Host());
-  LibEntryRecord* record = utilities.NewEntryRecord();
-  if (!record) return false;
-  view->UpdateEntryState(item, record);
-  std::u16string name(text::View(record->name));
+bool EntryExportPath(SCC_PainterView* view, IUnknown* item, std::u16string& exportPath, std::u16string& libraryPath) {
+  std::u16string name;
+  if (!view || !view->SccEntryOf(item, name, libraryPath)) return false;
   if (name.size() > 260) name.resize(260);
-  LPCWSTR library = record->link && record->link->key ? record->link->key : record->key;
-  libraryPath = text::View(library);
-  utilities.FreeEntryRecords(record);
   size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string::npos || libraryPath.empty()) return false;
   std::u16string suffix = name.substr(dot + 1, 3);
@@ -74,7 +67,7 @@ bool EntryExportPath(CPL_View* view, IUnknown* item, std::u16string& exportPath,
   if (!letter && !suffix.empty()) letter = suffix[0];
   WCHAR exportSuffix[16] = {};
   if (PL_SetName(exportSuffix, 16, letter, kNameSourceSuffix) != S_OK) return false;
-  ShrPool* pool = view->Painter()->Context() ? view->Painter()->Context()->pool : nullptr;
+  ShrPool* pool = view->SccContext() ? view->SccContext()->pool : nullptr;
   LPWSTR path = nullptr;
   const std::u16string exportName = name.substr(0, dot + 1) + exportSuffix;
   if (!BuildEntryFilePath(pool, libraryPath.c_str(), exportName.c_str(), &path) || !path) return false;
@@ -339,7 +332,7 @@ HRESULT CQX_SourceControlBaseMap::MakeItemKeys(IUnknown* item, IUnknown* context
     *key = MakeKey(exportPath.c_str());
     *libraryKey = MakeKey(libraryPath.c_str());
   } else {
-    std::u16string path = qxlib::GetItemPath(item);
+    std::u16string path = ItemUrlPath(item);
     if (path.empty()) return E_FAIL;
     *key = MakeKey(path.c_str());
   }

@@ -13,7 +13,7 @@
 #include "framework/holders/string_object_ptr.h"
 #include "framework/module_instance.h"
 #include "framework/utilities/item_utilities.h"
-#include "librarypainter/view.h"
+#include "scc/painter_view.h"
 #include "scc/sms_binding.h"
 #include "scc/source_options_support.h"
 
@@ -113,7 +113,7 @@ void MoveControl(HWND dialog, HWND control, LONG screenX, LONG screenY, LONG wid
 
 }  // namespace
 
-CQX_SourceOptionsDlg::CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, CPL_View* view,
+CQX_SourceOptionsDlg::CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, SCC_PainterView* view,
                                            IEnumObjects* selection, LONG command)
     : DispatchingDialog(owner, qxlib::ModuleInstance()),
       m_selection(selection),
@@ -241,11 +241,12 @@ BOOL CQX_SourceOptionsDlg::OnInitDialog() {
     IUnknown* item = nullptr;
     while (m_selection->Next(1, &item, nullptr) == S_OK) {
       if (!item) continue;
-      if (m_view->IsWorkspacesItem(item))
+      const SccViewItem kind = m_view->SccItemKind(item);
+      if (kind == SccViewItem::kWorkspaces)
         BldObjListFromWorkspace(item);
-      else if (m_view->IsTargetsItem(item))
+      else if (kind == SccViewItem::kTargets)
         BldObjListFromTarget(item);
-      else if (m_view->IsLibraryItem(item))
+      else if (kind == SccViewItem::kLibrary)
         BldObjListFromLibraryItem(item);
       else if (qxlib::ItemUtilities::IsLibraryEntryType(item))
         AddEntryItem(item);
@@ -501,12 +502,11 @@ BOOL CQX_SourceOptionsDlg::OnDestroy() {
   return 0;
 }
 
-QX_SCC_EXPORT LONG SCC_RunCommandDialog(IUnknown* workspace, void* view, IEnumObjects* items, LONG command,
+QX_SCC_EXPORT LONG SCC_RunCommandDialog(IUnknown* workspace, SCC_PainterView* view, IEnumObjects* items, LONG command,
                                      IEnumObjects** checked, IStringObject** comment, void** options) {
   InterfacePtr<IQX_SourceControl> client;
   if (!workspace || FAILED(QX_GetSourceControl(workspace, client.Out())) || !client) return 0;
-  auto* dialog = new CQX_SourceOptionsDlg(workspace, IdeContextOfObject(workspace), static_cast<CPL_View*>(view),
-                                          items, command);
+  auto* dialog = new CQX_SourceOptionsDlg(workspace, IdeContextOfObject(workspace), view, items, command);
   if (!dialog) return 0;
   // NOTE: a dialog that could not be made (-1) counts as cancelled, not confirmed.
   LONG result = dialog->DoModal() == IDOK ? 1 : 0;

@@ -17,7 +17,7 @@
 #include "framework/utilities/source_control_client.h"
 #include "framework/windows/qx_dialog.h"
 
-class CPL_View;
+class SCC_PainterView;
 
 // Template 8164 and its controls.
 inline constexpr UINT kSourceOptionsTemplate = 8164;
@@ -35,7 +35,7 @@ struct SourceOptionsLine {
 
 class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
  public:
-  CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, CPL_View* view, IEnumObjects* selection,
+  CQX_SourceOptionsDlg(IUnknown* workspace, IdeContext* owner, SCC_PainterView* view, IEnumObjects* selection,
                        LONG command);
   ~CQX_SourceOptionsDlg() override;
 
@@ -114,7 +114,7 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
   LPWSTR m_comment = nullptr;
   LONG m_listHeight = 0;
   LONG m_listWidth = 0;
-  CPL_View* m_view;
+  SCC_PainterView* m_view;
   LONG m_command;
   LONG m_showComment = 0;
   IUnknown* m_workspace;

@@ -12,8 +12,8 @@
 #include "framework/items/item_interfaces.h"
 #include "framework/utilities/entry_services.h"
 #include "framework/utilities/item_utilities.h"
-#include "librarypainter/view.h"
 #include "providers/entry_items.h"
+#include "scc/painter_view.h"
 #include "scc/source_control_map.h"
 #include "scc/source_options_dialog.h"
 #include "scc/source_options_rule.h"
@@ -99,14 +99,9 @@ void CQX_SourceOptionsDlg::AddEntryLine(LPCWSTR text, LPCWSTR fileName, LPCWSTR 
 
 void CQX_SourceOptionsDlg::AddEntryItem(IUnknown* item) {
   if (!m_view || !m_owner) return;
-  ItemUtilities utilities(m_owner, m_view->Host());
-  LibEntryRecord* record = utilities.NewEntryRecord();
-  if (!record) return;
-  m_view->UpdateEntryState(item, record);
-  std::u16string name(text::View(record->name).substr(0, kEntryNameCapacity - 1));
-  LPCWSTR library = record->link && record->link->key ? record->link->key : record->key;
-  const std::u16string libraryPath(text::View(library));
-  utilities.FreeEntryRecords(record);
+  std::u16string name, libraryPath;
+  if (!m_view->SccEntryOf(item, name, libraryPath)) return;
+  if (name.size() > kEntryNameCapacity - 1) name.resize(kEntryNameCapacity - 1);
   const size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string::npos || libraryPath.empty()) return;
   const std::u16string exportSuffix = ExportSuffixOf(std::u16string_view(name).substr(dot + 1));

@@ -13,7 +13,6 @@
 #include "framework/items/item_interfaces.h"
 #include "framework/utilities/item_utilities.h"
 #include "framework/utilities/service_query.h"
-#include "librarypainter/view.h"
 #include "providers/file_items.h"
 #include "providers/library_item.h"
 #include "providers/workspace_items.h"

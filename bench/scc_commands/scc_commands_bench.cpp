@@ -115,7 +115,7 @@ extern "C" HRESULT QX_GetSourceControlOperations(IUnknown* object, IQX_SourceCon
   return object ? S_OK : E_INVALIDARG;
 }
 // The person confirms the command dialog with every item checked and no comment.
-extern "C" LONG SCC_RunCommandDialog(IUnknown*, void*, IEnumObjects* items, LONG, IEnumObjects** checked,
+extern "C" LONG SCC_RunCommandDialog(IUnknown*, SCC_PainterView*, IEnumObjects* items, LONG, IEnumObjects** checked,
                                      IStringObject** comment, void** options) {
   items->AddRef();
   *checked = items;

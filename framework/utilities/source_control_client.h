@@ -152,6 +152,8 @@ struct SccStatusRequest {
 
 // A source-control map of a target or library (the client's; the painter only passes it on).
 struct IQX_SourceControlMap;
+// A view of the painter as the client reads it; declared by the client (scc/painter_view.h).
+class SCC_PainterView;
 
 struct IQX_SourceControl : IUnknown {
   // 3, 4
@@ -344,10 +346,10 @@ extern "C" __attribute__((weak)) HRESULT QX_CreateSourceIOQXL(IUnknown* host, IQ
 // characters; negative (the buffer untouched) when it has none.
 extern "C" __attribute__((weak)) HRESULT QX_SourceControl_GetQXLSrcPath(LPCWSTR libraryPath, LPWSTR buffer);
 
-// The source-control command dialog (8164) for the command code, with the items as a check list. Nonzero
-// when the user confirmed: the items left checked, the comment and the provider's options go out. 0 when
-// cancelled.
-extern "C" __attribute__((weak)) LONG SCC_RunCommandDialog(IUnknown* host, void* view, IEnumObjects* items,
+// The source-control command dialog (8164) for the command code, with the items (of the painter's view) as a
+// check list. Nonzero when the user confirmed: the items left checked, the comment and the provider's options
+// go out. 0 when cancelled.
+extern "C" __attribute__((weak)) LONG SCC_RunCommandDialog(IUnknown* host, SCC_PainterView* view, IEnumObjects* items,
                                                           LONG command, IEnumObjects** checked,
                                                           IStringObject** comment, void** options);
 // A new entry batch over the map file (host, pool and client borrowed); null when it cannot be made.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_dialog_fixture.h"
+#include "framework/browser/browser.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/items/item_interfaces.h"
 #include "librarypainter/view.h"
@@ -102,6 +103,23 @@ TEST_F(MapItemUpdatesTest, AnOwnerWithoutAPainterChangesNoMap) {
   auto* stranger = new Stranger();
   EXPECT_TRUE(FAILED(m_scc->MapLookupForItem(stranger, walk.Get(), 1)));
   stranger->Release();
+  EXPECT_EQ(S_OK, m_scc->MapLookup(1));
+  EXPECT_FALSE(std::filesystem::exists(HostPath() / "sample" / "app.qxg"));
+}
+
+TEST_F(MapItemUpdatesTest, AnOwnerWhosePainterIsNotTheLibraryPainterChangesNoMap) {
+  ConnectAlice();
+  InterfacePtr<ICollectionObject> items = ItemsWith({u"w_main"});
+  InterfacePtr<IEnumObjects> walk;
+  ASSERT_EQ(S_OK, items->Enumerate(walk.Out()));
+  // Over the view's services, with something else answering as the painter.
+  InterfacePtr<IQX_ServiceContainer> owner;
+  ASSERT_EQ(S_OK, ShrCreateServiceContainerOver(Painter()->GetActiveView()->Host(), owner.Out()));
+  auto* stranger = new Stranger();
+  ASSERT_EQ(S_OK, owner->RegisterService(qxlib::kPainterService, stranger));
+  stranger->Release();
+  EXPECT_EQ(E_NOINTERFACE, m_scc->MapLookupForItem(owner.Get(), walk.Get(), 1));
+  owner->Close();
   EXPECT_EQ(S_OK, m_scc->MapLookup(1));
   EXPECT_FALSE(std::filesystem::exists(HostPath() / "sample" / "app.qxg"));
 }

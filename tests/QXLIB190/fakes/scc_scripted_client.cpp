@@ -735,7 +735,7 @@ const char* ScriptedCommandName(LONG command) {
 
 }  // namespace
 
-extern "C" LONG SCC_RunCommandDialog(IUnknown* host, void*, IEnumObjects* items, LONG command,
+extern "C" LONG SCC_RunCommandDialog(IUnknown* host, SCC_PainterView*, IEnumObjects* items, LONG command,
                                      IEnumObjects** checked, IStringObject** comment, void** options) {
   // As the client's dialog: without a client of the host it shows nothing and counts as cancelled.
   IQX_SourceControl* client = nullptr;
