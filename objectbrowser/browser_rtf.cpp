@@ -3,6 +3,7 @@
 
 #include <qxshr190.h>
 #include <qxshr190/image_lists.h>
+#include <simd_text.h>
 #include <win/tree_view_lines.h>
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "objectbrowser/multi_tree.h"
 
@@ -263,33 +261,20 @@ class PaneParagraphs {
     return m_texts.data() + m_textsUsed;
   }
 
-  // The characters of text up to its end or its first one to escape, narrowed into out; their count. Reads the
-  // text's buffer in blocks of 8 characters (it is kTextBuffer long) and may write up to 8 bytes past the count.
+  // The characters of text up to its end or its first one to escape, narrowed into out; their count. The text is
+  // in its buffer of kTextBuffer characters, whose last ones are always 0.
   static size_t CopyPlain(const WCHAR* text, char* out) {
-    size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i end = _mm_setzero_si128(), backslash = _mm_set1_epi16(u'\\'), open = _mm_set1_epi16(u'{'),
-                  close = _mm_set1_epi16(u'}'), seven = _mm_set1_epi16(0x7F);
-    for (;; at += 8) {
-      const __m128i chars = _mm_load_si128(reinterpret_cast<const __m128i*>(text + at));
-      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, end), _mm_cmpeq_epi16(chars, backslash)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)));
-      // Above 7 bits where the saturated difference from 0x7F is not 0.
-      const int wide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chars, seven), end)) ^ 0xFFFF;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(chars, chars));
-      if (const int mask = _mm_movemask_epi8(stops) | wide)
-        return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-    }
-#endif
-    for (; text[at] && IsPlain(text[at]); ++at) out[at] = static_cast<char>(text[at]);
-    return at;
+    const size_t count = simdtext::FindStop(std::u16string_view(text, kTextBuffer), 0,
+                                            {{u'\\', u'{', u'}', u'\\'}, /*below=*/1, /*above=*/0x7F});
+    for (size_t at = 0; at < count; ++at) out[at] = static_cast<char>(text[at]);
+    return count;
   }
 
   static constexpr int kLineRoom = 401;  // characters of a line's text, its end included
-  // The line's text as read, in whole blocks of 8 characters past its room; zeroed once, so that a block read past
-  // a text's end holds only what earlier lines left there, and the zeros past the room end every scan.
+  // The line's text as read, a few characters past its room; zeroed once, so that the zeros past the room end
+  // every scan.
   static constexpr size_t kTextBuffer = (kLineRoom + 7) / 8 * 8;
-  struct alignas(16) LineText {
+  struct LineText {
     WCHAR chars[kTextBuffer];
   };
   std::unique_ptr<LineText> m_text = std::make_unique<LineText>();

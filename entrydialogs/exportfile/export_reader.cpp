@@ -1,4 +1,5 @@
 // export_reader.cpp - reading an export file back: its header, its source in pieces, and the binary section.
+#include <simd_text.h>
 #include <win/text.h>
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "framework/module_instance.h"
@@ -101,50 +98,13 @@ bool DecodeHexDigits(const char16_t* digits, int length, uint32_t& value) {
   return notDigit >= 0 && beyondAscii <= 0x7F;
 }
 
-// The same for a whole group of eight digits.
-bool DecodeHexGroup(const char16_t* digits, uint32_t& value) {
-#if defined(__SSE2__)
-  // All eight at once: each unit made a byte (one above 0xFF becomes 0xFF, one from 0x8000 on 0: neither a
-  // digit), its nibble worked out both as a decimal digit and as a letter, and the two checked together.
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
-  const __m128i bytes = _mm_packus_epi16(units, units);
-  const __m128i decimal = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isDecimal = _mm_cmpeq_epi8(_mm_max_epu8(decimal, _mm_set1_epi8(9)), _mm_set1_epi8(9));
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_max_epu8(letter, _mm_set1_epi8(5)), _mm_set1_epi8(5));
-  if ((_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) & 0xFF) != 0xFF) return false;
-  const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
-                                       _mm_andnot_si128(isDecimal, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-  // The first digit's nibble in the lowest byte: pairs make bytes, the first pair the most significant.
-  uint64_t n;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&n), nibbles);
-  const uint64_t pairs = ((n << 4) & 0x00F000F000F000F0ULL) | ((n >> 8) & 0x000F000F000F000FULL);
-  const uint64_t joined = pairs | (pairs >> 8);
-  const uint32_t first = static_cast<uint32_t>((joined & 0xFFFF) | ((joined >> 16) & 0xFFFF0000));
-  value = __builtin_bswap32(first);
-  return true;
-#else
-  return DecodeHexDigits(digits, 8, value);
-#endif
-}
+// The same for a whole group of eight digits, all eight at once where the machine can.
+bool DecodeHexGroup(const char16_t* digits, uint32_t& value) { return simdtext::DecodeHex8(digits, value); }
 
-// Where the first unit that is `one` or `other` stands in text from `from` on, npos when none does. Where SSE2
-// is there, eight units are compared at once.
+// Where the first unit that is `one` or `other` stands in text from `from` on, npos when none does.
 size_t FindEither(std::u16string_view text, size_t from, char16_t one, char16_t other) {
-  const char16_t* units = text.data();
-  size_t at = from;
-#if defined(__SSE2__)
-  const __m128i ones = _mm_set1_epi16(static_cast<short>(one));
-  const __m128i others = _mm_set1_epi16(static_cast<short>(other));
-  for (; at + 8 <= text.size(); at += 8) {
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(eight, ones), _mm_cmpeq_epi16(eight, others)));
-    if (hits != 0) return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits))) / 2;
-  }
-#endif
-  for (; at < text.size(); ++at)
-    if (units[at] == one || units[at] == other) return at;
-  return std::u16string_view::npos;
+  const size_t at = simdtext::FindStop(text, std::min(from, text.size()), {{one, other, one, other}});
+  return at == text.size() ? std::u16string_view::npos : at;
 }
 
 // Where the next CR or LF stands in text from `from` on, npos when none does.

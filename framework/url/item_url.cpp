@@ -1,7 +1,7 @@
 // item_url.cpp - parsing, reading, changing and writing item URLs through the IDE's URL service.
 #include "framework/url/item_url.h"
 
-#include <emmintrin.h>
+#include <simd_text.h>
 #include <win/text.h>
 
 #include <algorithm>
@@ -11,21 +11,11 @@
 namespace qxlib {
 namespace {
 
-// Where c first occurs in text, eight characters at a time: a browser keys every row's URL, and searching it
-// character by character was most of that.
+// Where c first occurs in text, npos when it does not: a browser keys every row's URL, and searching it character
+// by character was most of that.
 size_t FindUrlUnit(std::u16string_view text, char16_t c) {
-  const char16_t* data = text.data();
-  const size_t size = text.size();
-  size_t at = 0;
-  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
-  for (; at + 8 <= size; at += 8) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, wanted)))
-      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
-  }
-  for (; at < size; ++at)
-    if (data[at] == c) return at;
-  return std::u16string_view::npos;
+  const size_t at = simdtext::FindStop(text, 0, {{c, c, c, c}});
+  return at == text.size() ? std::u16string_view::npos : at;
 }
 
 }  // namespace

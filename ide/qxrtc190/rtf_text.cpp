@@ -1,6 +1,7 @@
 // rtf_text.cpp - reading the plain text out of an RTF document, and writing plain text as one.
 #include "rtf_text.h"
 
+#include <simd_text.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <iterator>
 #include <map>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qxrtc {
 namespace {
@@ -145,43 +142,10 @@ constexpr std::array<bool, 256> kStopsSevenBitRun = [] {
 // Where the next "{", "}" or "\\" is at or after `at`; the text's size when there is none. A document's
 // pictures (megabytes of hex) pass through here, a block of characters at a time where the machine allows.
 size_t NextSpecial(std::u16string_view text, size_t at) {
-  const char16_t* data = text.data();
-  const size_t size = text.size();
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi16(u'{'), close = _mm_set1_epi16(u'}'), backslash = _mm_set1_epi16(u'\\');
-  for (; at + 8 <= size; at += 8) {
-    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)),
-                                _mm_cmpeq_epi16(chars, backslash));
-    if (int mask = _mm_movemask_epi8(hits))
-      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-  }
-#endif
-  while (at < size && !(data[at] == u'{' || data[at] == u'}' || data[at] == u'\\')) ++at;
-  return at;
+  return simdtext::FindStop(text, at, {{u'{', u'}', u'\\', u'\\'}});
 }
 
-size_t NextSpecial(std::string_view text, size_t at) {
-  const char* data = text.data();
-  const size_t size = text.size();
-#if defined(__SSE2__)
-  // Two blocks a turn.
-  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), backslash = _mm_set1_epi8('\\');
-  auto hits = [&](size_t from) {
-    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, open), _mm_cmpeq_epi8(chars, close)),
-                        _mm_cmpeq_epi8(chars, backslash));
-  };
-  for (; at + 32 <= size; at += 32) {
-    int mask = _mm_movemask_epi8(hits(at)) | _mm_movemask_epi8(hits(at + 16)) << 16;
-    if (mask) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-  for (; at + 16 <= size; at += 16)
-    if (int mask = _mm_movemask_epi8(hits(at))) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-#endif
-  while (at < size && !(data[at] == '{' || data[at] == '}' || data[at] == '\\')) ++at;
-  return at;
-}
+size_t NextSpecial(std::string_view text, size_t at) { return simdtext::FindByte(text, at, '{', '}', '\\'); }
 
 struct GroupState {
   bool hidden = false;     // inside a destination nobody sees

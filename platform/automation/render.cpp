@@ -1,14 +1,11 @@
 // render.cpp - a text rendering of a window and everything in it, for snapshots and for the host.
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "automation.h"
 #include "automation/gestures.h"
 #include "automation/render_controls.h"
 #include "gdi/gdi_table.h"
+#include "simd_text.h"
 #include "user/dialog_manager.h"
 #include "user/menu_model.h"
 #include "user/popup_menu.h"
@@ -22,23 +19,10 @@ namespace {
 using platform::user::ClassNameOf;
 using platform::user::StyleOf;
 
-bool IsEscaped(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u'"'; }
-
 // Where the next character at or after `at` that is not written as it stands is; the text's size when there
-// is none. A window's text may be a whole document: eight characters are looked at together.
+// is none. A window's text may be a whole document.
 size_t NextEscaped(std::u16string_view s, size_t at) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n'), tab = _mm_set1_epi16(u'\t'),
-                quote = _mm_set1_epi16(u'"');
-  for (; at + 8 <= s.size(); at += 8) {
-    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)),
-                                _mm_or_si128(_mm_cmpeq_epi16(chars, tab), _mm_cmpeq_epi16(chars, quote)));
-    if (int mask = _mm_movemask_epi8(hits)) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-  }
-#endif
-  while (at < s.size() && !IsEscaped(s[at])) ++at;
-  return at;
+  return simdtext::FindStop(s, at, {{u'\r', u'\n', u'\t', u'"'}});
 }
 
 // Appends s in quotes, its line ends and tabs written out: written once into room for the longest it can

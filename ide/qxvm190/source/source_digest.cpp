@@ -5,7 +5,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The instruction is asked of the processor when the program runs; QX_PORTABLE_SIMD builds the tables only.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_PORTABLE_SIMD)
 #include <nmmintrin.h>
 #define QXVM_CRC32C_INSTRUCTION 1
 #endif

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <simd_text.h>
 
 namespace qxvm {
 
@@ -56,20 +54,8 @@ bool IsSourceBinary(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\r' &&
 // The first character from at on that can begin a string or a comment, or is a control character (a line's end
 // among them), or end. Eight characters are tested at once where the machine can.
 const char16_t* SkipPlain(const char16_t* at, const char16_t* end) {
-#ifdef __SSE2__
-  const __m128i quote = _mm_set1_epi16(u'"'), apostrophe = _mm_set1_epi16(u'\''), slash = _mm_set1_epi16(u'/');
-  const __m128i lastControl = _mm_set1_epi16(0x1f);
-  while (end - at >= 8) {
-    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(eight, lastControl), _mm_setzero_si128());
-    __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(eight, quote), _mm_cmpeq_epi16(eight, apostrophe)),
-                                _mm_or_si128(_mm_cmpeq_epi16(eight, slash), control));
-    if (int mask = _mm_movemask_epi8(stop)) return at + std::countr_zero(static_cast<unsigned>(mask)) / 2;
-    at += 8;
-  }
-#endif
-  while (at != end && *at != u'"' && *at != u'\'' && *at != u'/' && *at >= 0x20) ++at;
-  return at;
+  return at + simdtext::FindStop(std::u16string_view(at, static_cast<size_t>(end - at)), 0,
+                                 {{u'"', u'\'', u'/', u'/'}, /*below=*/0x20});
 }
 
 }  // namespace
