@@ -1,7 +1,9 @@
 // The engine's Git status walk of a commit over 20,000 committed files, 40 of them changed, beside
 // "git status --porcelain" of the same work tree in the same run (target: within 2x, by wall time): the walk
 // as the commit task makes it (every file with its status, unchanged ones included) and, for comparison, the
-// walk that asked for each listed file's status once more after the list.
+// walk that asked for each listed file's status once more after the list. Beside them, the walk with the tree
+// the commit task's dialog shows, built over every one of the 20,000 files with its status, as when all of
+// them are new (target: within 3x of "git status").
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "clients/git_client.h"
+#include "clients/status_converters.h"
+#include "paths/file_status_tree.h"
 #include "git_lines.h"
 #include "ratio_reporter.h"
 
@@ -111,6 +115,34 @@ void BM_EngineWalkFileByFile(benchmark::State& state) {
   }
 }
 
+// The walk and the dialog's tree of its files, as the commit task builds them.
+void BM_CommitCandidateTree(benchmark::State& state) {
+  SourceControlNS::CGitFileStatusConverter converter;
+  struct Found {
+    SourceControlNS::CGitFileStatusConverter* converter;
+    std::vector<SourceControlNS::FileStatusEntry> entries;
+  };
+  for (auto _ : state) {
+    Found found{&converter, {}};
+    g_client->GetStatusEntries(
+        kTree.c_str(),
+        [](LPCWSTR path, const LONG* status, void* context) {
+          auto* into = static_cast<Found*>(context);
+          const LONG engine = status ? into->converter->FromClientStatus(*status) : SourceControlNS::kStatusUnknown;
+          into->entries.push_back({path, engine, 0});
+        },
+        &found);
+    SourceControlNS::FileStatusNode* root = nullptr;
+    SourceControlNS::CollectFilesWithKnownStatus(&root, kTree, found.entries);
+    int files = 0;
+    for (const SourceControlNS::FileStatusNode* folder = root ? root->firstChild : nullptr; folder; folder = folder->next)
+      for (const SourceControlNS::FileStatusNode* node = folder->firstChild; node; node = node->next)
+        for (const SourceControlNS::FileStatusNode* file = node->firstChild; file; file = file->next) files += file->kind == 2;
+    SourceControlNS::FreeFileStatusTree(root);
+    if (files != kFiles) state.SkipWithError("the tree misses files");
+  }
+}
+
 void BM_GitStatusPorcelain(benchmark::State& state) {
   const std::string tree = (g_root / "tree").string();
   for (auto _ : state)
@@ -119,6 +151,7 @@ void BM_GitStatusPorcelain(benchmark::State& state) {
 
 BENCHMARK(BM_GitStatusPorcelain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CommitCandidateTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_EngineWalkFileByFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
@@ -133,6 +166,7 @@ int main(int argc, char** argv) {
   } else {
     bench::RatioReporter reporter({
         {"BM_EngineWalk/iterations:10/real_time", "BM_GitStatusPorcelain/iterations:10/real_time", 2.0},
+        {"BM_CommitCandidateTree/iterations:10/real_time", "BM_GitStatusPorcelain/iterations:10/real_time", 3.0},
         {"BM_EngineWalkFileByFile/iterations:2/real_time", "BM_GitStatusPorcelain/iterations:10/real_time", 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -27,6 +27,9 @@ struct ClientScript {
   LONG status = 0;
   std::map<std::u16string, LONG> statusByPath;  // wins over status for the paths it names
   std::function<void()> duringStatus;            // runs inside each GetFileStatus
+  // What the status lists of any folder give, each file with its status in the one walk; -1 when none.
+  LONG listAnswer = -1;
+  std::vector<std::u16string> listed;
   LONG deleteAnswer = 0;
   LONG setServerInfoAnswer = 0;
   LONG mergeAnswer = 0;
@@ -93,7 +96,19 @@ class FakeGitClient final : public IGitClient {
     return g_git.open;
   }
   void CloseRepository() override { ++g_git.closeRepository; }
-  LONG GetStatusList(LPCWSTR, StatusPathCallback, void*) override { return -1; }
+  LONG GetStatusList(LPCWSTR, StatusPathCallback callback, void* context) override {
+    if (g_git.listAnswer == 0)
+      for (const auto& path : g_git.listed) callback(path.c_str(), context);
+    return g_git.listAnswer;
+  }
+  LONG GetStatusEntries(LPCWSTR, StatusEntryCallback callback, void* context) override {
+    if (g_git.listAnswer != 0) return g_git.listAnswer;
+    for (const auto& path : g_git.listed) {
+      const LONG status = g_git.StatusOf(path);
+      callback(path.c_str(), &status, context);
+    }
+    return 0;
+  }
   LONG GetBaseTempFilePath(LPCWSTR, std::u16string& out) override {
     if (g_git.baseAnswer == 0) out = g_git.basePath;
     return g_git.baseAnswer;

@@ -114,7 +114,7 @@ TEST_F(FileStatusTreeTest, SubversionFilesBringTheirOwnStateAndLockFlags) {
   g_svn.status = 3;
   g_svn.statusByPath = {{Path(u"ws\\lib"), 8}};
   TreeHolder tree;
-  CollectFilesWithStatusSvn(&tree.root, Path(u"ws"),
+  CollectFilesWithKnownStatus(&tree.root, Path(u"ws"),
                             {{Path(u"ws\\lib\\b.srw"), kStatusConflicted, 1}, {Path(u"ws\\a.srw"), kStatusNew, 0}});
   EXPECT_EQ(u"ws D 0 0\n  ws\\a.srw F 1 0\n  ws\\lib D 3 0\n    ws\\lib\\b.srw F 4 1\n", Render(tree.root));
   for (const auto& asked : g_svn.statusAsked)

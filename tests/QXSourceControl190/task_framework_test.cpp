@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "ISourceControl/Workflow/source_control_async_task.h"
 #include "ISourceControl/Workflow/task_table.h"
 #include "engine_fixture.h"
+#include "clients/status_converters.h"
 #include "paths/file_status_tree.h"
 
 using namespace SourceControlNS;
@@ -463,6 +465,47 @@ TEST_F(TaskFrameworkTest, CancelAllTasksStopsARunningCollectionAndShutdownResets
   ShutdownAllTasks();
   EXPECT_EQ(1u, selection.Refs());
   EXPECT_FALSE(TaskForCommand(1646)->IsWorkerAlive());
+}
+
+TEST_F(TaskFrameworkTest, TheCommitDialogShowsTheStatusesTheCollectionFoundWithoutAskingEachFileAgain) {
+  InitializeEngine();
+  State().SetText(u"Type", u"Git");
+  Helper().SetObject(kGitClientName, new FakeGitClient());
+  Helper().SetObject(kStatusConverterName, new CGitFileStatusConverter());
+  const std::u16string sources = Path(u"ws\\lib.qxl.src\\");
+  // The library's folder lists its sources with their statuses; a.srw is picked outside any library.
+  m_fake->scannedPaths = {Path(u"ws\\lib.qxl"), Path(u"ws\\a.srw")};
+  g_git.listAnswer = 0;
+  g_git.listed = {sources + u"new.srw", sources + u"changed.srw", sources + u"gone.srw", sources + u"same.srw"};
+  g_git.statusByPath = {{sources + u"new.srw", 0x80},  {sources + u"changed.srw", 0x100},
+                        {sources + u"gone.srw", 0x4},   {sources + u"same.srw", 0},
+                        {Path(u"ws\\a.srw"), 0x100}};
+  std::vector<std::pair<std::u16string, LONG>> shown;
+  m_fake->commitDialog = [&](ITaskData* data) -> LONG {
+    EXPECT_TRUE(PumpUntil([data] { return data->IsReady() != 0; }));
+    std::vector<const FileStatusNode*> pending{static_cast<const FileStatusNode*>(data->GetList())};
+    while (!pending.empty()) {
+      const FileStatusNode* node = pending.back();
+      pending.pop_back();
+      for (; node; node = node->next) {
+        if (node->kind == kNodeFile) shown.emplace_back(node->path, node->status);
+        pending.push_back(node->firstChild);
+      }
+    }
+    return 0;
+  };
+  m_selections[0].AddRef();
+  DispatchSourceControlCommand(1646, &m_selections[0], m_host.get());
+  ShutdownAllTasks();
+  EXPECT_EQ((std::vector<std::pair<std::u16string, LONG>>{{Path(u"ws\\a.srw"), kTreeModified},
+                                                          {sources + u"new.srw", kTreeNew},
+                                                          {sources + u"changed.srw", kTreeModified},
+                                                          {sources + u"gone.srw", kTreeDeleted}}),
+            shown);
+  std::map<std::u16string, int> asked;
+  for (const auto& path : g_git.statusAsked) ++asked[path];
+  for (const auto& path : g_git.listed) EXPECT_EQ(0, asked[path]) << "listed with its status: " << text::ToUtf8(path);
+  EXPECT_EQ(1, asked[Path(u"ws\\a.srw")]) << "a picked file is asked for once";
 }
 
 }  // namespace

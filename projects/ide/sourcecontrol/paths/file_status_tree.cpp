@@ -2,6 +2,7 @@
 #include "paths/file_status_tree.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "paths/paths.h"
 #include "state.h"
@@ -36,32 +37,41 @@ FileStatusNode* NewFolderNode(const std::u16string& path) {
   return NewNode(path, kNodeFolder, TreeStatusFromState(path), 0);
 }
 
-void AppendChild(FileStatusNode* parent, FileStatusNode* child) {
-  child->parent = parent;
-  if (!parent->firstChild) {
-    parent->firstChild = child;
-    return;
-  }
-  FileStatusNode* last = parent->firstChild;
-  while (last->next) last = last->next;
-  last->next = child;
-  child->previous = last;
-}
-
-// The folders made so far; files never join it.
+// The folders made so far, each with its last child so that a child is appended in constant time; files never
+// join it.
 class FolderList {
  public:
-  explicit FolderList(FileStatusNode* root) : m_folders{root} {}
+  explicit FolderList(FileStatusNode* root) : m_folders{root} { m_byPath.emplace(root->path, root); }
 
   FileStatusNode* Find(const std::u16string& path) const {
-    for (FileStatusNode* folder : m_folders)
-      if (path == folder->path) return folder;
-    return nullptr;
+    auto found = m_byPath.find(path);
+    return found == m_byPath.end() ? nullptr : found->second;
   }
   FileStatusNode* FindOrAdd(const std::u16string& path) {
-    if (FileStatusNode* folder = Find(path)) return folder;
-    m_folders.push_back(NewFolderNode(path));
-    return m_folders.back();
+    auto [at, added] = m_byPath.try_emplace(path, nullptr);
+    if (added) {
+      at->second = NewFolderNode(path);
+      m_folders.push_back(at->second);
+    }
+    return at->second;
+  }
+  // Whether the folder exists, each folder looked at on the disk once.
+  bool Exists(const std::u16string& path) {
+    auto [at, added] = m_exists.try_emplace(path, false);
+    if (added) at->second = IsExistingFolder(path);
+    return at->second;
+  }
+
+  void AppendChild(FileStatusNode* parent, FileStatusNode* child) {
+    child->parent = parent;
+    FileStatusNode*& last = m_lastChild[parent];
+    if (last) {
+      last->next = child;
+      child->previous = last;
+    } else {
+      parent->firstChild = child;
+    }
+    last = child;
   }
 
   // Hangs every folder under the folder of its parent path. A folder that finds none lies outside the root
@@ -81,7 +91,10 @@ class FolderList {
   }
 
  private:
-  std::vector<FileStatusNode*> m_folders;
+  std::vector<FileStatusNode*> m_folders;  // in the order first met
+  std::unordered_map<std::u16string, FileStatusNode*> m_byPath;
+  std::unordered_map<FileStatusNode*, FileStatusNode*> m_lastChild;
+  std::unordered_map<std::u16string, bool> m_exists;
 };
 
 template <typename Item, typename PathOf, typename ValuesOf>
@@ -97,7 +110,7 @@ void Collect(FileStatusNode** out, std::u16string rootFolder, const std::vector<
     const bool isFolder = IsExistingFolder(path);
     // The folders from the path's own up to the root's level, each once.
     std::u16string folder = isFolder ? path : GetParentPath(path);
-    if (IsExistingFolder(folder)) {
+    if (folders.Exists(folder) && !folders.Find(folder)) {
       while (folder.size() > rootFolder.size()) {
         folders.FindOrAdd(folder);
         folder = GetParentPath(folder);
@@ -109,7 +122,8 @@ void Collect(FileStatusNode** out, std::u16string rootFolder, const std::vector<
       continue;
     }
     const FileValues values = valuesOf(item);
-    AppendChild(folders.FindOrAdd(GetParentPath(path)), NewNode(path, kNodeFile, values.status, values.extra));
+    folders.AppendChild(folders.FindOrAdd(GetParentPath(path)),
+                        NewNode(path, kNodeFile, values.status, values.extra));
   }
   *out = folders.LinkBelowRoot();
 }
@@ -133,11 +147,11 @@ void CollectFilesWithStatus(FileStatusNode** root, const std::u16string& rootFol
       [](const std::u16string& path) { return FileValues{TreeStatusFromState(path), 0}; });
 }
 
-void CollectFilesWithStatusSvn(FileStatusNode** root, const std::u16string& rootFolder,
-                               const std::vector<SvnStatusEntry>& entries) {
+void CollectFilesWithKnownStatus(FileStatusNode** root, const std::u16string& rootFolder,
+                                 const std::vector<FileStatusEntry>& entries) {
   Collect(
-      root, rootFolder, entries, [](const SvnStatusEntry& entry) -> const std::u16string& { return entry.path; },
-      [](const SvnStatusEntry& entry) { return FileValues{TreeStatusOf(entry.status), entry.extra}; });
+      root, rootFolder, entries, [](const FileStatusEntry& entry) -> const std::u16string& { return entry.path; },
+      [](const FileStatusEntry& entry) { return FileValues{TreeStatusOf(entry.status), entry.extra}; });
 }
 
 void CollectCheckedPaths(std::vector<std::u16string>& paths, const FileStatusNode* node) {

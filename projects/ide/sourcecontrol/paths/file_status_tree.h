@@ -13,8 +13,8 @@ enum : LONG { kNodeFolder = 1, kNodeFile = 2 };
 // States of the tree.
 enum : LONG { kTreeNone = 0, kTreeNew = 1, kTreeDeleted = 2, kTreeModified = 3, kTreeConflicted = 4 };
 
-// A path a Subversion task found, with its engine state and its lock flags.
-struct SvnStatusEntry {
+// A path a task found, with its engine state and (Subversion) its lock flags.
+struct FileStatusEntry {
   std::u16string path;
   LONG status;
   LONG extra;
@@ -28,9 +28,10 @@ LONG TreeStatusOf(LONG engineStatus);
 // selected. Paths outside the root folder, and paths too long for a node, are left out rather than cut.
 void CollectFilesWithStatus(FileStatusNode** root, const std::u16string& rootFolder,
                             const std::vector<std::u16string>& paths);
-// The same for the entries of a Subversion walk: files take the entry's own state and lock flags.
-void CollectFilesWithStatusSvn(FileStatusNode** root, const std::u16string& rootFolder,
-                               const std::vector<SvnStatusEntry>& entries);
+// The same for paths whose states the task has already: files take the entry's own state and lock flags,
+// and only folders ask the state object.
+void CollectFilesWithKnownStatus(FileStatusNode** root, const std::u16string& rootFolder,
+                                 const std::vector<FileStatusEntry>& entries);
 
 // Appends, depth first, the path of every ticked node of the node's subtree and of its following siblings'.
 void CollectCheckedPaths(std::vector<std::u16string>& paths, const FileStatusNode* node);

@@ -2,6 +2,7 @@
 #include "ISourceControl/Workflow/git_commit_task.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ISourceControl/Workflow/task_common.h"
 #include "compiler.h"
@@ -119,11 +120,13 @@ bool CGitCommitTask::CollectCandidates() {
   // A library's own sources also come back in its folder's status list: each file is offered once, so that
   // unticking it leaves no second tick that commits it all the same.
   PathSetNoCase offered;
+  // Files of one folder share its folders: they are made (when missing) once per folder, not once per file.
+  std::unordered_set<std::u16string> madeFolders;
   CState* state = CState::GetInstance();
   for (const auto& path : m_selectedPaths) {
     if (IsStopRequested()) return false;
     if (!offered.Insert(path)) continue;
-    CreateDirectoryTree(path);
+    if (madeFolders.insert(GetParentPath(path)).second) CreateDirectoryTree(path);
     // A path the engine would cut to its path limit is asked for as before.
     auto listed = path.size() < kMaxPath - 1 ? listedStatus.find(path) : listedStatus.end();
     const LONG status = listed != listedStatus.end() && state ? state->FileStatusFromClient(listed->second)
@@ -150,8 +153,15 @@ void CGitCommitTask::Collect() {
     m_candidates.clear();  // a part would look like all there is
   }
   if (whole) WriteFoundLine(kFilesFound, m_candidates.size());
-  // Stopped or not, the dialog waiting for the list must come to an end.
-  HandOver(m_hostPath, m_candidates);
+  // Stopped or not, the dialog waiting for the list must come to an end. The tree shows the statuses found
+  // above rather than asking for every file once more.
+  std::vector<FileStatusEntry> entries;
+  entries.reserve(m_candidates.size());
+  for (const auto& path : m_candidates) {
+    const auto known = m_candidateStatus.find(text::ToUpper(path.substr(0, kMaxPath - 1)));
+    entries.push_back({path, known != m_candidateStatus.end() ? known->second : TaskFileStatus(path), 0});
+  }
+  HandOver(m_hostPath, entries);
 }
 
 void CGitCommitTask::Commit() {

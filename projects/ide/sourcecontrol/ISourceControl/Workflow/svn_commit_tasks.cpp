@@ -176,7 +176,7 @@ void CSvnCommitTask::Collect() {
   ReadWorkspaceFolder();
   if (!m_candidates.empty() && m_candidates.front().path == m_workspaceFolder) m_candidates.erase(m_candidates.begin());
   FileStatusNode* root = nullptr;
-  CollectFilesWithStatusSvn(&root, m_workspaceFolder, m_candidates);
+  CollectFilesWithKnownStatus(&root, m_workspaceFolder, m_candidates);
   HandOverFound(root, m_candidates.size());
 }
 

@@ -56,7 +56,7 @@ class CSvnCommitTask final : public CSvnCommitTaskBase {
   LONG KeepLocks() const override { return m_keepLocks ? 1 : 0; }
   void Complete() override;
 
-  std::vector<SvnStatusEntry> m_candidates;
+  std::vector<FileStatusEntry> m_candidates;
   LONG m_keepLocks = 0;
 };
 

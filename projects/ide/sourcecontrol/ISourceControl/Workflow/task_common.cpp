@@ -235,6 +235,12 @@ void CFileDialogTask::HandOver(const std::u16string& folder, const std::vector<s
   HandOver(root);
 }
 
+void CFileDialogTask::HandOver(const std::u16string& folder, const std::vector<FileStatusEntry>& entries) {
+  FileStatusNode* root = nullptr;
+  CollectFilesWithKnownStatus(&root, folder, entries);
+  HandOver(root);
+}
+
 void CFileDialogTask::HandOver(FileStatusNode* tree) {
   m_fileTree = tree;
   m_taskData.SetList(m_fileTree);

@@ -138,6 +138,8 @@ class CFileDialogTask : public CSelectionTask {
   // Builds the dialog's tree of the paths below the folder and hands it over. The dialog always gets its
   // answer, an empty tree included, so that it never waits for a list that does not come.
   void HandOver(const std::u16string& folder, const std::vector<std::u16string>& paths);
+  // The same for paths whose states the task found already: files are not asked for again.
+  void HandOver(const std::u16string& folder, const std::vector<FileStatusEntry>& entries);
   void HandOver(FileStatusNode* tree);
   // The paths the user left ticked in the tree.
   std::vector<std::u16string> CheckedPaths() const;
