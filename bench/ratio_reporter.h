@@ -1,5 +1,7 @@
 // ratio_reporter.h - prints the benchmark runs as usual, then each ratio of one run's time to another's
-// (the library's against its baseline) with the target it must meet.
+// (the library's against its baseline) with the target it must meet. A ratio of one benchmark to itself at
+// a smaller size is a growth bound: it compares instructions when both runs counted them (CountedTiming),
+// since time on a large list also measures the machine's caches; a ratio to another benchmark compares time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "instruction_counter.h"
 
 namespace bench {
 
@@ -27,8 +31,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       // With repetitions, the median speaks for the runs: one repetition slowed by the machine moves the mean.
       bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (run.iterations > 0 && !run.error_occurred && (!aggregate || run.aggregate_name == "median"))
-        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+      if (run.iterations == 0 || run.error_occurred || (aggregate && run.aggregate_name != "median")) continue;
+      m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+      auto instructions = run.counters.find(kInstructions);
+      if (instructions != run.counters.end() && instructions->second.value > 0)
+        m_instructions[run.run_name.str()] = instructions->second.value;
     }
   }
 
@@ -41,10 +48,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   bool PrintRatios() const {
     bool met = true;
     for (const Ratio& ratio : m_ratios) {
-      double measured = Time(ratio.measured), baseline = Time(ratio.baseline);
+      const bool growth = BenchmarkOf(ratio.measured) == BenchmarkOf(ratio.baseline);
+      const bool counted = growth && Instructions(ratio.measured) > 0 && Instructions(ratio.baseline) > 0;
+      double measured = counted ? Instructions(ratio.measured) : Time(ratio.measured);
+      double baseline = counted ? Instructions(ratio.baseline) : Time(ratio.baseline);
       if (measured <= 0 || baseline <= 0) continue;
       double value = measured / baseline;
       std::printf("%s / %s = %.2f", ratio.measured.c_str(), ratio.baseline.c_str(), value);
+      if (growth) std::printf(" in %s", counted ? "instructions" : "time");
       if (ratio.target > 0) {
         std::printf(" (target %.2f: %s)", ratio.target, value <= ratio.target ? "met" : "MISSED");
         met = met && value <= ratio.target;
@@ -55,8 +66,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static std::string BenchmarkOf(const std::string& run) { return run.substr(0, run.find('/')); }
+  double Instructions(const std::string& name) const {
+    auto found = m_instructions.find(name);
+    return found == m_instructions.end() ? 0 : found->second;
+  }
+
   std::vector<Ratio> m_ratios;
   std::map<std::string, double> m_times;
+  std::map<std::string, double> m_instructions;  // per iteration, of the runs that counted them
 };
 
 // Initializes the benchmark library with every run's repetitions in random order: a shared vCPU that changes

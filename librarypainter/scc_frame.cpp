@@ -128,125 +128,29 @@ SccFileRecord* SccNewRecord(ShrPool* pool, const std::u16string& exportName, con
   return record;
 }
 
-// The files of a status walk, listed a few dozen at a time. Their keys go into the table together: each
-// insert waits on a line of a table larger than the caches, and a run of them with nothing between waits on
-// several at once. The records of those new to the table then share one block, each with its node and its
-// texts: a long walk takes a block per batch rather than two per file, and writes them one after another.
-// In the block the batch's records lie last first: the one that starts the block, which takes the block with
-// it when it is freed, is the last of them in the list, and PL_UtilFreeRecordList frees in list order. Until
-// then every text of the block stays, so records share texts: the library of the record before, and the
-// export name where the path ends with it.
-class SccStatusBatch {
- public:
-  SccStatusBatch(ShrPool* pool, SccStatusRequest* request) : m_pool(pool), m_request(request) {}
-  SccStatusBatch(const SccStatusBatch&) = delete;
-  SccStatusBatch& operator=(const SccStatusBatch&) = delete;
-
-  // The file, its texts copied into room the batch keeps from one file to the next.
-  void Add(const std::u16string& exportName, const std::u16string& libraryPath, const std::u16string& path) {
-    File& file = m_files[m_count++];
-    file.exportName.assign(exportName);
-    file.libraryPath.assign(libraryPath);
-    file.path.assign(path);
-    // The key's slot lies anywhere in a table larger than the caches: it comes while the next files are read.
-    file.hash = ShrTablePrefetch(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()));
-    if (m_count == kFiles) Flush();
-  }
-  // The files still held are listed; the count of records listed.
-  LONG Added() {
-    Flush();
-    return m_added;
-  }
-
- private:
-  static constexpr size_t kFiles = 32;
-  struct File {
-    std::u16string exportName, libraryPath, path;
-    ULONGLONG hash = 0;  // of the path's key
-    bool fresh = false;
-    bool nameInPath = false;  // the path ends with the export name
-    bool ownLibrary = false;  // a library other than the one of the fresh file before
-    size_t bytes = 0;         // of the record, its node and its own texts
-  };
-
-  static size_t Bytes(const File& file) {
-    size_t units = file.path.size() + 1;
-    if (!file.exportName.empty() && !file.nameInPath) units += file.exportName.size() + 1;
-    if (file.ownLibrary) units += file.libraryPath.size() + 1;
-    return SccRecordBlockBytes(units);
-  }
-
-  static SccFileRecord* Place(char* block, const File& file) {
-    auto* record = static_cast<SccFileRecord*>(static_cast<void*>(block));
-    LPWSTR at = SccRecordTexts(record);
-    auto place = [&at](const std::u16string& text) {
-      LPWSTR copy = at;
-      std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
-      at += text.size() + 1;
-      return copy;
-    };
-    record->fullPath = place(file.path);
-    if (file.nameInPath)
-      record->exportName = record->fullPath + (file.path.size() - file.exportName.size());
-    else if (!file.exportName.empty())
-      record->exportName = place(file.exportName);
-    if (file.ownLibrary) record->libraryPath = place(file.libraryPath);
-    return record;
-  }
-
-  void Flush() {
-    size_t total = 0;
-    const std::u16string* library = nullptr;  // of the fresh file before
-    for (size_t i = 0; i < m_count; ++i) {
-      File& file = m_files[i];
-      file.fresh = ShrTableInsertHashed(m_request->keys, file.path.c_str(), static_cast<ULONG>(file.path.size()),
-                                        file.hash) == 1;
-      if (!file.fresh) continue;
-      file.nameInPath = !file.exportName.empty() && file.path.ends_with(file.exportName);
-      file.ownLibrary = !file.libraryPath.empty() && !(library && *library == file.libraryPath);
-      library = &file.libraryPath;
-      file.bytes = Bytes(file);
-      total += file.bytes;
-    }
-    const size_t count = std::exchange(m_count, 0);
-    if (total == 0 || !m_request->records) return;
-    auto* block = static_cast<char*>(ShrHeapAlloc(m_pool, total, 0));
-    if (!block) return;
-    std::array<SccFileRecord*, kFiles> records{};
-    char* at = block;
-    for (size_t i = count; i-- > 0;) {
-      if (!m_files[i].fresh) continue;
-      records[i] = Place(at, m_files[i]);
-      at += m_files[i].bytes;
-    }
-    LPWSTR libraryText = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-      SccFileRecord* record = records[i];
-      if (!record) continue;
-      if (m_files[i].ownLibrary)
-        libraryText = record->libraryPath;
-      else if (!m_files[i].libraryPath.empty())
-        record->libraryPath = libraryText;
-      PL_UtilAppendWithNode(m_request->records, record, SccRecordNode(record));
-      ++m_added;
-    }
-  }
-
-  ShrPool* m_pool;
-  SccStatusRequest* m_request;
-  std::array<File, kFiles> m_files;
-  size_t m_count = 0;
-  LONG m_added = 0;
-};
+// A file of a status walk, unless the walk met its path already: a record that owns its texts, on the
+// request's list. True when it was listed.
+bool SccAddStatusFile(ShrPool* pool, SccStatusRequest* request, const std::u16string& exportName,
+                      const std::u16string& libraryPath, const std::u16string& path) {
+  if (ShrTableInsert(request->keys, path.c_str()) != 1 || !request->records) return false;
+  auto* record = static_cast<SccFileRecord*>(ShrHeapAlloc(pool, sizeof(SccFileRecord), 0));
+  if (!record) return false;
+  record->fullPath = SccPoolCopy(pool, path);
+  if (!exportName.empty()) record->exportName = SccPoolCopy(pool, exportName);
+  if (!libraryPath.empty()) record->libraryPath = SccPoolCopy(pool, libraryPath);
+  ShrListAppend(request->records, record);
+  return true;
+}
 
 // The items of a walk, each taken from the enumerator several items before its turn, when the texts the walk
 // reads of it start coming into the cache, and its browser record with it: the selected entries lie anywhere
 // on the heap, and so do their places in the browser's table, larger than the caches in a long list; a walk
 // over thousands of them would otherwise wait on each one's label, bucket, node and record in turn.
 // A browser's selection gives its items in the order of its table of records: for a selection of many of them,
-// a copy of that table, read in step with the items, names each one's record without a look-up (the walk only
-// reads the items and shows nothing, so no record goes meanwhile). An item met out of that order, or of a few
-// selected among many, is looked up, its record asked for in steps as its turn nears.
+// a copy of that table, read in step with the items, names each one's record without a look-up. An item met out
+// of that order, or of a few selected among many, is looked up, its record asked for in steps as its turn nears.
+// Invariant: the copy and the slots hold records by address, so from construction to the last Next nothing the
+// walk calls may show, refresh or close anything in the browser: a record that went would be read freed.
 class SccItemsAhead {
  public:
   SccItemsAhead(IEnumObjects* items, IUB_Browser* browser, size_t count)
@@ -605,7 +509,7 @@ LONG CPL_View::CollectSccFileBatches(IUnknown* host, ShrPool* pool, IQX_SourceCo
 }
 
 LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStatusRequest* request) {
-  qxlib::SccStatusBatch batch(pool, request);
+  LONG added = 0;
   qxlib::SccParentPath last;
   // Each item's type is read once and told from the words loaded once for the walk.
   const std::u16string workspaces = qxlib::LoadModuleText(kWorkspacesType, 121);
@@ -635,7 +539,7 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
     }
     if (path.empty()) continue;
     CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
-    batch.Add(exportName, libraryPath, path);
+    if (qxlib::SccAddStatusFile(pool, request, exportName, libraryPath, path)) ++added;
   }
-  return batch.Added();
+  return added;
 }

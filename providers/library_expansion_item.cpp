@@ -229,20 +229,13 @@ EntryListing::Span EntryListing::Keep(std::u16string_view line) {
 
 EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record, std::u16string_view name) {
   const std::time_t seconds = record.modifiedTime > 0 ? record.modifiedTime : std::time(nullptr);
-  if (!m_lastFormatted || m_lastFormatted->first != seconds) {
-    auto found = m_formattedTimes.find(seconds);
-    if (found == m_formattedTimes.end()) {
-      std::tm local{};
-      localtime_r(&seconds, &local);
-      const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-      std::u16string text;
-      AppendFormatted(text, time, m_dateFormat);
-      text += u' ';
-      AppendFormatted(text, time, m_timeFormat);
-      found = m_formattedTimes.emplace(seconds, std::move(text)).first;
-    }
-    m_lastFormatted = &*found;
-  }
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const ShrTime time{local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  std::u16string dateTime;
+  AppendFormatted(dateTime, time, m_dateFormat);
+  dateTime += u' ';
+  AppendFormatted(dateTime, time, m_timeFormat);
   const std::u16string_view comment = text::View(record.comment);
   WCHAR digits[16];
   WCHAR* first = std::end(digits);
@@ -253,7 +246,6 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record, std:
   } while (size);
   // The line is written straight into the listing's block, its length known beforehand.
   const std::u16string_view number(first, static_cast<size_t>(std::end(digits) - first));
-  const std::u16string_view dateTime = m_lastFormatted->second;
   const size_t length = 1 + name.size() + 2 + 1 + 3 + number.size() + 2 + dateTime.size() + 1 + comment.size();
   char16_t* const line = Place(length);
   char16_t* at = line;

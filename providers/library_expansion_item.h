@@ -81,16 +81,13 @@ class EntryListing {
   size_t m_blockFree = 0;
   char16_t* m_blockEnd = nullptr;
   std::vector<Span> m_lines;
-  // The date and time text of each time formatted for the listing: most entries of a library share a few
-  // times (those of the batches they were written in), met in any order as the entries come by name. The
-  // last one asked for is looked at first.
-  std::unordered_map<long long, std::u16string> m_formattedTimes;
-  const std::pair<const long long, std::u16string>* m_lastFormatted = nullptr;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
   // addressing, put in line by line, so that the lines of one hash are met in order and a search reads a
   // slot or two instead of halving its way down a sorted table.
   // Both halves of a slot are 32 bits wide, so that the table of a large listing stays small.
+  // The table, m_firstOfPrefix and m_lastFound hold line numbers of m_lines as it was when they were made: so
+  // whatever changes m_lines (Collect, Add, Sort) clears m_prefixesMade, and the next search makes them again.
   mutable std::vector<std::pair<uint32_t, uint32_t>> m_prefixes;
   mutable char16_t m_prefixLetter = 0;
   mutable bool m_prefixesMade = false;

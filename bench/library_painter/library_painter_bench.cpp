@@ -96,11 +96,12 @@ void PainterSelectAll(benchmark::State& state) {
   list->OpenRoot(library.Get());
   SendMessageW(painter, WM_COMMAND, 1268, 0);
   RunPostedMenuUpdate();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     list->OpenRoot(elsewhere.Get());
     RunPostedMenuUpdate();
-    state.ResumeTiming();
+    timing.ResumeTiming();
     list->OpenRoot(library.Get());
     SendMessageW(painter, WM_COMMAND, 1268, 0);
     RunPostedMenuUpdate();

@@ -64,6 +64,7 @@ void WindowsNodeInList(benchmark::State& state) {
   UB_CreateWindowExpansions(fixture.Services(), urlText.Get(), IID_IUB_ProviderItem,
                             reinterpret_cast<void**>(node.Out()));
   fixture.Browser()->OpenRoot(node.Get());
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     fixture.Browser()->Refresh(0);
     if (fixture.Rows() != windows) state.SkipWithError("not every window shows");

@@ -87,6 +87,7 @@ class Fixture {
 void FillList(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   fixture.Browser()->OpenRoot(fixture.Folder());
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     fixture.Browser()->Refresh(0);
     benchmark::DoNotOptimize(fixture.Rows());
@@ -99,15 +100,16 @@ void RefreshAllSelected(benchmark::State& state) {
   int rows = static_cast<int>(state.range(0));
   Fixture fixture(rows);
   fixture.Browser()->OpenRoot(fixture.Folder());
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     fixture.Browser()->SelectAll();
-    state.ResumeTiming();
+    timing.ResumeTiming();
     fixture.Browser()->Refresh(0);
-    state.PauseTiming();
+    timing.PauseTiming();
     if (fixture.Rows() != rows || !fixture.AllSelectedAndSorted())
       state.SkipWithError("the rows are not all there, selected and sorted after the refresh");
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
@@ -118,6 +120,7 @@ void SortByColumn(benchmark::State& state) {
   fixture.Browser()->OpenRoot(fixture.Folder());
   LONG column = static_cast<LONG>(state.range(1));
   bool descending = false;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     descending = !descending;
     std::u16string info = text::Format(u"%d,%s,", column, descending ? u"d" : u"a");

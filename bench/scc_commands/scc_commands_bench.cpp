@@ -225,16 +225,17 @@ void CollectStatusFiles(benchmark::State& state) {
   SccBenchPainter bench(windows);
   PainterRecord* record = bench.painter->Record();
   ShrPool* pool = record->context->pool;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     InterfacePtr<IEnumObjects> selection;
     bench.list->Browser()->GetSelection(selection.Out());
     SccStatusRequest block{ShrListCreate(pool, 0), ShrTableCreate(0x79, nullptr, 1, 0, pool, 0)};
     const LONG added = bench.list->CollectSccStatusFiles(pool, selection.Get(), &block);
-    state.PauseTiming();
+    timing.PauseTiming();
     if (added != windows) state.SkipWithError("not every entry gave a record");
     PL_UtilFreeRecordList(record->pool, block.records);
     ShrTableDestroy(block.keys);
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   state.SetComplexityN(windows);
 }

@@ -1,6 +1,8 @@
-// growth_reporter.h - prints the runs as usual, then how much longer each browser benchmark took on 20,000
+// growth_reporter.h - prints the runs as usual, then how much more work each browser benchmark did on 20,000
 // rows than on 5,000: n log n growth gives about 4.6, the most allowed is 5, n squared gives 16. The work is
-// all on one thread, so its CPU time is compared: a machine busy with other work stretches the real time.
+// counted in instructions where the machine counts them (bench::CountedTiming): time on 20,000 rows also
+// measures how much of them the caches hold. Elsewhere the CPU time of the one thread the work runs on is
+// compared (a machine busy with other work stretches the real time), and the line says so.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "instruction_counter.h"
 #include "ratio_reporter.h"
 
 namespace browserbench {
@@ -37,28 +40,42 @@ class GrowthReporter : public benchmark::ConsoleReporter {
       size_t end = rest.find('/', digits);
       std::string size = rest.substr(digits, end == std::string::npos ? std::string::npos : end - digits);
       std::string group = name.substr(0, slash) + (end == std::string::npos ? "" : rest.substr(end));
-      m_times[group][size] = run.GetAdjustedCPUTime();
+      auto instructions = run.counters.find(bench::kInstructions);
+      Measure& measure = m_measures[group][size];
+      measure.counted = instructions != run.counters.end() && instructions->second.value > 0;
+      measure.cpuTime = run.GetAdjustedCPUTime();
+      measure.value = measure.counted ? instructions->second.value : 0;
     }
   }
 
   // Nonzero when some benchmark grew more than allowed.
   int PrintGrowth() const {
     int exceeded = 0;
-    for (const auto& [group, bySize] : m_times) {
+    for (const auto& [group, bySize] : m_measures) {
       auto small = bySize.find("5000");
       auto large = bySize.find("20000");
-      if (small == bySize.end() || large == bySize.end() || small->second <= 0) continue;
-      double ratio = large->second / small->second;
+      if (small == bySize.end() || large == bySize.end()) continue;
+      // Instructions only when both sizes were counted: a ratio of a count to a time means nothing.
+      const bool counted = small->second.counted && large->second.counted;
+      const double from = counted ? small->second.value : small->second.cpuTime;
+      const double to = counted ? large->second.value : large->second.cpuTime;
+      if (from <= 0) continue;
+      double ratio = to / from;
       bool tooMuch = ratio > kMostGrowth;
       exceeded += tooMuch ? 1 : 0;
-      std::printf("%s: 20000 / 5000 = %.2f (at most %.0f)%s\n", group.c_str(), ratio, kMostGrowth,
-                  tooMuch ? "  TOO MUCH" : "");
+      std::printf("%s: 20000 / 5000 = %.2f in %s (at most %.0f)%s\n", group.c_str(), ratio,
+                  counted ? "instructions" : "CPU time", kMostGrowth, tooMuch ? "  TOO MUCH" : "");
     }
     return exceeded;
   }
 
  private:
-  std::map<std::string, std::map<std::string, double>> m_times;
+  struct Measure {
+    double value = 0;  // instructions per iteration, when counted
+    double cpuTime = 0;
+    bool counted = false;
+  };
+  std::map<std::string, std::map<std::string, Measure>> m_measures;
 };
 
 // The main of a browser benchmark: runs what the command line selects, repetitions interleaved, and prints the

@@ -90,15 +90,16 @@ void Expect(benchmark::State& state, UINT shown, int count, bool flat) {
 void OpenAndExpandAll(benchmark::State& state, bool flat) {
   int count = static_cast<int>(state.range(0));
   auto model = Model(count, flat);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     auto session = std::make_unique<Session>();
-    state.ResumeTiming();
+    timing.ResumeTiming();
     UINT shown = OpenAndExpand(*session, model);
-    state.PauseTiming();
+    timing.PauseTiming();
     Expect(state, shown, count, flat);
     session.reset();
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   state.SetComplexityN(count);
 }
@@ -128,8 +129,9 @@ std::u16string NodeText(HWND tree, HTREEITEM node) {
 void RefreshAll(benchmark::State& state, bool flat, bool selectLast) {
   int count = static_cast<int>(state.range(0));
   auto model = Model(count, flat);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     auto session = std::make_unique<Session>();
     OpenAndExpand(*session, model);
     HWND tree = session->Tree();
@@ -139,14 +141,14 @@ void RefreshAll(benchmark::State& state, bool flat, bool selectLast) {
       label = NodeText(tree, last);
       TreeView_SelectItem(tree, last);
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
     session->browser->Refresh(0);
-    state.PauseTiming();
+    timing.PauseTiming();
     Expect(state, TreeView_GetCount(tree), count, flat);
     if (selectLast && NodeText(tree, TreeView_GetSelection(tree)) != label)
       state.SkipWithError("the selection did not come back");
     session.reset();
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   state.SetComplexityN(count);
 }

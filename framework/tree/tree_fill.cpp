@@ -128,14 +128,7 @@ CUB_TreeBrowserItem::FillResult CUB_TreeBrowserItem::FillChildren(LONG refresh) 
     std::vector<HTREEITEM> nodes(made.size(), nullptr);
     std::vector<int> ranks(sorted ? made.size() : 0, 0);
     bool inserted = true;
-    // In sibling order the children's facts and labels are read at random: each child's facts are asked for
-    // a few children ahead, and its label once they came.
-    constexpr size_t kFactsAhead = 16;
-    constexpr size_t kLabelAhead = 8;
     for (size_t rank = 0; rank < made.size(); ++rank) {
-      if (sorted && rank + kFactsAhead < made.size()) __builtin_prefetch(&facts[order[rank + kFactsAhead]]);
-      if (sorted && rank + kLabelAhead < made.size())
-        __builtin_prefetch(labels.data() + facts[order[rank + kLabelAhead]].labelStart);
       size_t place = sorted ? order[rank] : rank;
       CUB_TreeBrowserItem* record = made[place];
       const NodeFacts& fact = facts[place];

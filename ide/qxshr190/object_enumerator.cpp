@@ -6,9 +6,6 @@
 namespace shr {
 namespace {
 
-// How far ahead of the walk objects are fetched into the cache.
-constexpr size_t kFetchedAhead = 4;
-
 class ObjectEnumerator final : public RefCounted<IEnumObjects, &IID_IEnumObjects> {
  public:
   ObjectEnumerator(std::shared_ptr<const ObjectList> list, size_t position)
@@ -25,16 +22,6 @@ class ObjectEnumerator final : public RefCounted<IEnumObjects, &IID_IEnumObjects
       ++given;
     }
     for (ULONG i = given; i < count; ++i) out[i] = nullptr;
-    // Whoever walks a long list calls into each object it is given: the objects a few steps ahead are
-    // fetched meanwhile, so that a list of thousands scattered over the heap does not wait on each in turn.
-    if (size_t ahead = m_position + kFetchedAhead; ahead < objects.size()) {
-      const char* next = reinterpret_cast<const char*>(objects[ahead]);
-      __builtin_prefetch(next, 1);
-      // An item of the browsers spans a few lines, and its callers read fields from all of them.
-      __builtin_prefetch(next + 64, 0);
-      __builtin_prefetch(next + 128, 0);
-      __builtin_prefetch(next + 192, 0);
-    }
     if (fetched) *fetched = given;
     return given == count ? S_OK : S_FALSE;
   }

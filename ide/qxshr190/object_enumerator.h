@@ -15,18 +15,7 @@ struct ObjectList {
   ObjectList(const ObjectList&) = delete;
   ObjectList& operator=(const ObjectList&) = delete;
   ~ObjectList() {
-    // A release is a few instructions on an object anywhere on the heap: each object is fetched well ahead of
-    // its own, so that a list of thousands does not wait on each in turn.
-    constexpr size_t kFetchedAhead = 16;
-    for (size_t i = 0; i < objects.size(); ++i) {
-      if (i + kFetchedAhead < objects.size()) {
-        const char* ahead = reinterpret_cast<const char*>(objects[i + kFetchedAhead]);
-        // The table and the count may lie on two lines.
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(ahead + 63, 1);
-      }
-      objects[i]->Release();
-    }
+    for (IUnknown* object : objects) object->Release();
   }
   std::vector<IUnknown*> objects;
 };

@@ -555,5 +555,69 @@ TEST(EntryListingTest, MatchesTheSortedListWindow) {
   }
 }
 
+// A search made after the lines change sees them: lines collected or read in after an earlier search (a node
+// listed again) are found where the sorted list window finds them, whether they came in order after the others
+// or out of order and were sorted in.
+TEST(EntryListingTest, ASearchAfterMoreLinesCameFindsThem) {
+  struct Case {
+    const char* label;
+    bool byLine;  // the lines come as a list window's lines (Add) rather than as the library's records
+  };
+  struct Step {
+    const char* when;
+    std::vector<const char16_t*> names;
+    bool sort;  // false: the names come in order after every line before
+  };
+  const std::vector<Step> kSteps = {{"first listing", {u"w_a.srw", u"w_b.srw"}, true},
+                                    {"more lines in order", {u"w_c.srw", u"w_d.win"}, false},
+                                    {"more lines out of order", {u"w_b.SRW", u"w_0.srw"}, true}};
+  const std::u16string kWanted[] = {u"sw_0.srw", u"sw_a.srw", u"sw_b.srw", u"sw_c.srw", u"ww_d.win", u"sw_e.srw"};
+  WCHAR date[] = u"yyyy-mm-dd";
+  WCHAR time[] = u"hh:mm:ss";
+  const auto makeWindow = [] {
+    return CreateWindowExW(0, u"listbox", nullptr, WS_CHILD | LBS_SORT, 0, 0, 0, 0, GetDesktopWindow(), nullptr,
+                           nullptr, nullptr);
+  };
+  for (const Case c : {Case{"records", false}, Case{"lines", true}}) {
+    SCOPED_TRACE(c.label);
+    HWND window = makeWindow();
+    ASSERT_NE(nullptr, window);
+    EntryListContext context = {date, time, window};
+    qxlib::EntryListing listing(date, time);
+    for (const Step& step : kSteps) {
+      SCOPED_TRACE(step.when);
+      for (const char16_t* name : step.names) {
+        ShrEntryListRecordEx record{};
+        record.modifiedTime = 1767322800;
+        record.size = 1;
+        record.name = name;
+        record.mark = u'x';
+        EXPECT_EQ(1, ShrCollectEntry(&record, &context));
+        if (!c.byLine) {
+          EXPECT_EQ(1, qxlib::EntryListing::Collect(&record, &listing));
+          continue;
+        }
+        HWND single = makeWindow();
+        EntryListContext alone = {date, time, single};
+        EXPECT_EQ(1, ShrCollectEntry(&record, &alone));
+        for (const std::u16string& line : testkit::ListBoxLines(single)) listing.Add(line);
+        DestroyWindow(single);
+      }
+      if (step.sort) listing.Sort();
+      const Texts lines = testkit::ListBoxLines(window);
+      ASSERT_EQ(lines.size(), listing.Count());
+      for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], listing.Line(i)) << "line " << i;
+      for (const std::u16string& wanted : kWanted) {
+        const LRESULT found =
+            SendMessageW(window, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+        const size_t kept = listing.FindPrefix(wanted);
+        EXPECT_EQ(found, kept == std::u16string_view::npos ? LB_ERR : static_cast<LRESULT>(kept))
+            << text::ToUtf8(wanted);
+      }
+    }
+    DestroyWindow(window);
+  }
+}
+
 }  // namespace
 }  // namespace providerstest

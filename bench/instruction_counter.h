@@ -1,0 +1,98 @@
+// instruction_counter.h - the user-space instructions a thread runs, from the processor's own counter: a
+// growth bound judged on them measures the code, not how much of a large list the machine's caches hold.
+// Machines that give no such counter (many virtual ones) make Available() false, and callers fall back to time.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace bench {
+
+inline constexpr char kInstructions[] = "instructions";
+
+// The counter of the calling thread, opened on first use and kept for the thread's life.
+class InstructionCounter {
+ public:
+  static InstructionCounter& OfThisThread() {
+    thread_local InstructionCounter counter;
+    return counter;
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  ~InstructionCounter() {
+    if (m_fd >= 0) close(m_fd);
+  }
+
+  bool Available() const { return m_fd >= 0; }
+
+  // The instructions counted so far; scaled when the kernel shared the counter with other events.
+  uint64_t Read() const {
+    struct {
+      uint64_t value, enabled, running;
+    } reading{};
+    if (m_fd < 0 || read(m_fd, &reading, sizeof(reading)) != static_cast<ssize_t>(sizeof(reading))) return 0;
+    if (reading.running == 0) return 0;
+    if (reading.running == reading.enabled) return reading.value;
+    return static_cast<uint64_t>(static_cast<double>(reading.value) * static_cast<double>(reading.enabled) /
+                                 static_cast<double>(reading.running));
+  }
+
+ private:
+  InstructionCounter() {
+    perf_event_attr attributes;
+    std::memset(&attributes, 0, sizeof(attributes));
+    attributes.type = PERF_TYPE_HARDWARE;
+    attributes.size = sizeof(attributes);
+    attributes.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attributes.exclude_kernel = 1;  // what the code runs, not the system calls' work; also needs no privilege
+    attributes.exclude_hv = 1;
+    attributes.read_format = PERF_FORMAT_TOTAL_TIME_ENABLED | PERF_FORMAT_TOTAL_TIME_RUNNING;
+    // pid 0, cpu -1: this thread, on whichever processor it runs.
+    m_fd = static_cast<int>(syscall(SYS_perf_event_open, &attributes, 0, -1, -1, 0));
+  }
+
+  int m_fd = -1;
+};
+
+// Counts a benchmark's instructions while its timing runs: made just before the benchmark's loop, paused and
+// resumed in place of the state's own PauseTiming and ResumeTiming. Gives the state an "instructions" counter
+// per iteration when the machine counts them, nothing otherwise.
+class CountedTiming {
+ public:
+  explicit CountedTiming(benchmark::State& state)
+      : m_state(state), m_counter(InstructionCounter::OfThisThread()), m_from(m_counter.Read()) {}
+  CountedTiming(const CountedTiming&) = delete;
+  CountedTiming& operator=(const CountedTiming&) = delete;
+  ~CountedTiming() {
+    if (m_running) m_total += m_counter.Read() - m_from;
+    if (m_counter.Available() && m_state.iterations() > 0)
+      m_state.counters[kInstructions] =
+          benchmark::Counter(static_cast<double>(m_total), benchmark::Counter::kAvgIterations);
+  }
+
+  void PauseTiming() {
+    m_total += m_counter.Read() - m_from;
+    m_running = false;
+    m_state.PauseTiming();
+  }
+  void ResumeTiming() {
+    m_state.ResumeTiming();
+    m_running = true;
+    m_from = m_counter.Read();
+  }
+
+ private:
+  benchmark::State& m_state;
+  const InstructionCounter& m_counter;
+  uint64_t m_from;
+  uint64_t m_total = 0;
+  bool m_running = true;
+};
+
+}  // namespace bench
