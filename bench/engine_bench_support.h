@@ -3,6 +3,7 @@
 // their list and confirm every file, and the engine initialised with a host of its own.
 #pragma once
 
+#include <module_export.h>
 #include <qxhost/host.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -42,7 +43,7 @@ struct EngineBench {
     SourceControlNS::SetLibraryNamesForTesting(u"qxtestide.dll", u"qxsys190.dll");
     ide = qxhost::IdeHost::Create();
     HMODULE module = LoadLibraryW(u"qxtestide.dll");
-    auto state = module ? SourceControlNS::FindExport<FakeIdeStateFunc>(module, "FakeIde_State") : nullptr;
+    auto state = module ? QX_EXPORT(module, FakeIde_State) : nullptr;
     if (!ide || !state) return false;
     fake = state();
     fake->Reset();

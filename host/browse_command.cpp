@@ -3,6 +3,8 @@
 #include "browse_command.h"
 
 #include <automation.h>
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 #include <windows.h>
 
@@ -19,19 +21,11 @@
 
 namespace {
 
-using CreateTree = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, void**);
-using CreateList = HRESULT (*)(IQX_ServiceContainer*, REFIID, HWND, LONG, void**);
-using CreateManager = HRESULT (*)(IQX_ServiceContainer*, REFIID, void**);
-using CreateNode = HRESULT (*)(IQX_ServiceContainer*, IStringObject*, REFIID, void**);
+using CreateNode = decltype(&FP_CreateFileExpansions);
 
 // The part of a TREEPATH that names a target's namespaces: its "Files" node listing namespaces in place of
 // libraries, which the workspace tree does not show as a node of its own.
 constexpr char16_t kNamespacesPart[] = u"Namespaces";
-
-template <typename T>
-T Export(HMODULE module, const char* name) {
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 // The URL of the item the tree starts at: the open workspace or project for their files, else the file
 // provider's item of the path.
@@ -49,10 +43,10 @@ using ItemRef = std::unique_ptr<IUB_ProviderItem, ItemRelease>;
 class Browsers {
  public:
   Browsers(qxhost::IdeHost& host, HMODULE module) : m_host(host) {
-    auto tree = Export<CreateTree>(module, "PL_CreateTreeBrowser");
-    auto list = Export<CreateList>(module, "PL_CreateListBrowser");
-    auto manager = Export<CreateManager>(module, "PL_CreateProviderManager");
-    m_createFiles = Export<CreateNode>(module, "FP_CreateFileExpansions");
+    auto tree = QX_EXPORT(module, PL_CreateTreeBrowser);
+    auto list = QX_EXPORT(module, PL_CreateListBrowser);
+    auto manager = QX_EXPORT(module, PL_CreateProviderManager);
+    m_createFiles = QX_EXPORT(module, FP_CreateFileExpansions);
     if (!tree || !list || !manager) return;
     // A person sees the frame; the automation acts only on what is shown.
     ShowWindow(host.Frame(), SW_SHOW);

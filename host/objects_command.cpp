@@ -3,6 +3,8 @@
 #include "objects_command.h"
 
 #include <automation.h>
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 #include <qxsys190/context.h>
 #include <qxshr190.h>
@@ -22,21 +24,12 @@ constexpr UINT kGetPane = WM_USER + 258;
 // Member lines carry whole prototypes: room for the longest the Browser builds.
 constexpr int kObjectsLineCapacity = 8000;
 
-using BrowserEntry = LONG (*)(IdeContext*, DWORD);
-
-struct ObjectsRtfText {
-  LONG capacity;
-  LONG length;
-  LPWSTR text;
-};
-using BuildRtfEntry = void (*)(ShrPool*, HWND, HWND, ObjectsRtfText*);
-
 // The Browser's document of what it shows, as "Document..." builds it, written as 7-bit text.
 bool WriteObjectsRtf(HMODULE module, HWND dialog, const std::u16string& path) {
-  auto build = reinterpret_cast<BuildRtfEntry>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PL_BuildBrowserRtf")));
+  auto build = QX_EXPORT(module, PL_BuildBrowserRtf);
   if (!build) return false;
   ShrPool* pool = ShrHeapCreate(0);
-  ObjectsRtfText rtf{};
+  RtfText rtf{};
   build(pool, GetDlgItem(dialog, kTabsId), automation::FindControlByClass(dialog, kPanesClass), &rtf);
   std::string bytes;
   for (LONG i = 0; i < rtf.length; ++i) bytes += static_cast<char>(rtf.text[i] < 0x80 ? rtf.text[i] : '?');
@@ -177,8 +170,7 @@ int RunObjectsCommand(const std::u16string& workspace, const std::u16string& tab
     return 1;
   }
   HMODULE module = LoadLibraryW(u"QXLIB190.dll");
-  auto browser = module ? reinterpret_cast<BrowserEntry>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PL_Browser")))
-                        : nullptr;
+  auto browser = QX_EXPORT(module, PL_Browser);
   if (!browser) {
     std::fputs("orvanta: the library painter module QXLIB190.so cannot be loaded\n", stderr);
     return 1;

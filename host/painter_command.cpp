@@ -2,6 +2,8 @@
 #include "painter_command.h"
 
 #include <automation.h>
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 #include <qxsys190.h>
 #include <win/text.h>
@@ -15,7 +17,6 @@
 
 namespace {
 
-using CreatePainter = HWND (*)(LONG, LONG, LONG, LONG, IdeContext*);
 
 // The painter as the IDE's workspace view: one tree, rooted at the workspace.
 constexpr LONG kWorkspaceView = 1025;
@@ -117,8 +118,7 @@ int RunPainterCommand(const PainterRun& run) {
     return 1;
   }
   HMODULE module = LoadLibraryW(u"QXLIB190.dll");
-  auto create = module ? reinterpret_cast<CreatePainter>(reinterpret_cast<void (*)()>(GetProcAddress(module, "PL_Create")))
-                       : nullptr;
+  auto create = QX_EXPORT(module, PL_Create);
   if (!create) {
     std::fputs("orvanta: the library painter module QXLIB190.so cannot be loaded\n", stderr);
     return 1;

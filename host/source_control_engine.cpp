@@ -1,6 +1,7 @@
 // source_control_engine.cpp - the Git/Subversion engine loaded for the open workspace, as the IDE loads it.
 #include "source_control_engine.h"
 
+#include <module_export.h>
 #include <qxsys190.h>
 
 #include "include/sourcecontrol_interfaces.h"
@@ -16,9 +17,7 @@ enum : SHORT { kSourceControlObject = 0, kHelperObject = 3 };
 SourceControlNS::SourceControlHostRecord g_record = {};
 
 CreateSourceControlInterfaceFunc Factory(HMODULE module) {
-  return module ? reinterpret_cast<CreateSourceControlInterfaceFunc>(
-                      reinterpret_cast<void (*)()>(GetProcAddress(module, "CreateSourceControlInterface")))
-                : nullptr;
+  return QX_EXPORT(module, CreateSourceControlInterface);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ide_objects.h"
+#include "painter_exports.h"
 
 namespace SourceControlNS {
 
@@ -281,8 +282,7 @@ class ISourceControlCompiler {
 
 }  // namespace SourceControlNS
 
-// The factory export of both deliverables, looked up by name.
-typedef void* (*CreateSourceControlInterfaceFunc)(SHORT type);
-// Exports of the painter library that the engine looks up by name.
-typedef LONG (*PL_UtilWriteSmsLogFunc)(LPCWSTR text, LONG level, LONG mode);
-typedef HRESULT (*QX_TreeBrowser_OnNotifyFunc)(IUnknown* browser);
+// The exports that the two deliverables look up in each other by name.
+typedef decltype(&CreateSourceControlInterface) CreateSourceControlInterfaceFunc;
+typedef decltype(&PL_UtilWriteSmsLog) PL_UtilWriteSmsLogFunc;
+typedef decltype(&QX_TreeBrowser_OnNotify) QX_TreeBrowser_OnNotifyFunc;

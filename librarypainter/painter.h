@@ -5,6 +5,7 @@
 
 #include <ide_views.h>
 #include <ide_services.h>
+#include <painter_exports.h>
 #include <qxsys190.h>
 
 #include <atomic>
@@ -158,9 +159,7 @@ inline constexpr LONG kSingleViewMode = 1025;
 // Whether an item's integer property is there: its value in *value, else *value unchanged.
 bool GetItemLongProperty(IUnknown* item, const StringObjectPtr& name, LONG* value);
 
-// The painter factory of the IDE: the painter window, or null.
-extern "C" __attribute__((visibility("default"))) HWND PL_Create(LONG first, LONG mode, LONG second, LONG third,
-                                                                  IdeContext* context);
+// The painter factory of the IDE, PL_Create (painter_exports.h): the painter window, or null.
 extern "C" __attribute__((visibility("default"))) void WEP(LONG reserved);
 // Takes back the painter record that the title gave the SCC provider of the host's workspace.
 extern "C" __attribute__((visibility("default"))) void PL_EntrySccSetMode(IUnknown* host, PainterRecord* record);

@@ -1,4 +1,5 @@
 // tree_view.cpp - CPL_TreeBrowserView: the painter's tree pane.
+#include <painter_exports.h>
 #include <win/text.h>
 
 #include "framework/browser/notification_data.h"
@@ -9,8 +10,6 @@
 #include "librarypainter/painter.h"
 #include "librarypainter/painter_texts.h"
 #include "librarypainter/view_support.h"
-
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
 HRESULT CPL_TreeBrowserView::Create(IQX_ServiceContainer* host, IVS_ViewSite* site, HWND parent,
                                     CPL_LibraryPainter* painter, HINSTANCE instance, IVS_ViewWindow** out) {

@@ -2,6 +2,8 @@
 // one per process, opened by the IDE through PL_Browser.
 #pragma once
 
+#include <painter_exports.h>
+
 #include "objectbrowser/browser_helpers.h"
 
 inline constexpr LONG kEventBrowserClosed = 0x70000065;
@@ -27,7 +29,6 @@ void FreeBrowserUpdate(IUnknown* subscriber);
 
 }  // namespace qxlib::browser
 
-QX_BROWSER_EXPORT LONG PL_Browser(IdeContext* context, DWORD request);
 QX_BROWSER_EXPORT INT_PTR PL_BrowseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The print view of the Browser, where there is one.
 QX_BROWSER_EXPORT INT_PTR PL_BrowsePrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // selected class's categories and members, one paragraph per visible line with the line's image as a picture.
 #pragma once
 
+#include <painter_exports.h>
 #include <windows.h>
 
 #include <functional>
@@ -11,12 +12,7 @@
 
 #include "objectbrowser/browser_helpers.h"
 
-// A growing UTF-16 text of a pool, always ended by a 0 character; all zero before the first append.
-struct RtfText {
-  LONG capacity;  // characters
-  LONG length;    // characters
-  LPWSTR text;
-};
+// RtfText and PL_BuildBrowserRtf: painter_exports.h.
 
 namespace qxlib::browser {
 
@@ -69,4 +65,3 @@ QX_BROWSER_EXPORT void PL_RtfAppend(ShrPool* pool, RtfText* rtf, LPCWSTR format,
 QX_BROWSER_EXPORT LONG PL_RtfAppendHex(ShrPool* pool, RtfText* rtf, const BYTE* bytes, LONG count);
 QX_BROWSER_EXPORT LPWSTR PL_RtfImagePicture(ShrPool* pool, HIMAGELIST list, int image);
 QX_BROWSER_EXPORT void PL_AppendRtfTreeParagraphs(ShrPool* pool, HWND pane, RtfText* rtf);
-QX_BROWSER_EXPORT void PL_BuildBrowserRtf(ShrPool* pool, HWND tabs, HWND panes, RtfText* rtf);

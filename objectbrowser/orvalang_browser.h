@@ -4,6 +4,7 @@
 // kept apart from the IDE's handling of the tree.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxshr190.h>
 #include <windows.h>
 
@@ -102,4 +103,3 @@ std::u16string OrvalangPasteText(ShrPool* pool, std::u16string_view prototype);
 
 }  // namespace qxlib::browser
 
-QX_BROWSER_EXPORT HRESULT PL_OrvalangBrowser(IQX_ServiceContainer* host, HWND tree);

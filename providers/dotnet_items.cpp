@@ -165,8 +165,7 @@ void CUB_DotNetAssembly::RegisterTypes(IQX_DNACollection* types, IPropertySetObj
 }
 
 void CUB_DotNetAssembly::ShowMalformed(const qxlib::IdeModule& module) {
-  using ReadProblem = HRESULT (*)(LONG*, LPWSTR, DWORD);
-  auto problemOf = module.Find<ReadProblem>("QX_GetDNAEntryProblem");
+  auto problemOf = QX_EXPORT(module.Get(), QX_GetDNAEntryProblem);
   WCHAR problem[512] = {};
   LONG line = 0;
   if (!problemOf || problemOf(&line, problem, 512) != S_OK || m_malformedShown) return;
@@ -194,8 +193,7 @@ HRESULT CUB_DotNetAssembly::GetChildren(IEnumObjects** out) {
   if (!m_entry) {
     // The library stays loaded while this item or any item made from its objects lives.
     auto module = std::make_shared<qxlib::IdeModule>(qxlib::kMetadataModule);
-    using CreateEntry = HRESULT (*)(IUnknown*, LPCWSTR, LPCWSTR, IQX_DNAEntry**);
-    if (auto create = module->Find<CreateEntry>("QX_CreateDNTargetDNAEntry")) {
+    if (auto create = QX_EXPORT(module->Get(), QX_CreateDNTargetDNAEntry)) {
       create(m_assemblies.Get(), m_target.GetText(), m_path.GetText(), m_entry.Out());
       if (m_entry) {
         m_module = std::move(module);

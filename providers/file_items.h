@@ -3,6 +3,8 @@
 // the "Workspaces" and "Targets" nodes that drives and folders show.
 #pragma once
 
+#include <painter_exports.h>
+
 #include "framework/items/expansion_item.h"
 #include "framework/items/object_item.h"
 #include "framework/providers/provider.h"
@@ -176,8 +178,7 @@ QX_PROVIDER_API HRESULT FP_CreateLibraryListExpansions(IQX_ServiceContainer* ser
                                                        REFIID riid, void** out);
 QX_PROVIDER_API HRESULT FP_CreateFileItem(IQX_ServiceContainer* services, IStringObject* url, LONG iconIndex,
                                           REFIID riid, void** out);
-QX_PROVIDER_API HRESULT FP_CreateFileExpansions(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
-                                                void** out);
+// FP_CreateFileExpansions: painter_exports.h.
 QX_PROVIDER_API HRESULT FP_CreateWorkspacesNode(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,
                                                 void** out);
 QX_PROVIDER_API HRESULT FP_CreateTargetsNode(IQX_ServiceContainer* services, IStringObject* url, REFIID riid,

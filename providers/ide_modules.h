@@ -1,10 +1,11 @@
 // ide_modules.h - an IDE library loaded by its file name for the calls of one operation and freed after
-// them; its exports are looked up by name, so a missing library or export only leaves the call out.
+// them; its exports are looked up by name (QX_EXPORT(module.Get(), Name)), so a missing library or export only
+// leaves the call out.
 #pragma once
 
+#include <module_export.h>
+#include <qxvm190.h>
 #include <windows.h>
-
-#include "framework/utilities/find_export.h"
 
 namespace qxlib {
 
@@ -19,10 +20,6 @@ class IdeModule {
 
   HMODULE Get() const { return m_module; }
   explicit operator bool() const { return m_module != nullptr; }
-  template <typename Function>
-  Function Find(LPCSTR name) const {
-    return FindExport<Function>(m_module, name);
-  }
 
  private:
   HMODULE m_module;
@@ -34,8 +31,8 @@ inline constexpr WCHAR kDevelopmentModule[] = u"qxdev190.dll";
 
 // Whether the module has the four listing functions of the virtual machine (LMI_*).
 inline bool HasListingFunctions(const IdeModule& machine) {
-  return machine.Find<void (*)()>("LMI_OpenLibrary") && machine.Find<void (*)()>("LMI_ListEntriesExtended") &&
-         machine.Find<void (*)()>("LMI_GetLibEntryListInfo") && machine.Find<void (*)()>("LMI_CloseLibrary");
+  return QX_EXPORT(machine.Get(), LMI_OpenLibrary) && QX_EXPORT(machine.Get(), LMI_ListEntriesExtended) &&
+         QX_EXPORT(machine.Get(), LMI_GetLibEntryListInfo) && QX_EXPORT(machine.Get(), LMI_CloseLibrary);
 }
 
 // The kind of target a project entry builds (AplGetTarget of qxapl190); false when it cannot be told.

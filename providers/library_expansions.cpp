@@ -48,7 +48,7 @@ HRESULT CUB_LibraryExpansions::GetChildren(IEnumObjects** out) {
   std::optional<qxlib::IdeModule> machine;
   if (qxlib::HasService(services, IID_IQX_EntryListingService)) {
     machine.emplace(qxlib::kVirtualMachineModule);
-    if (!*machine || !machine->Find<void (*)()>("LMI_OpenLibrary")) return E_FAIL;
+    if (!*machine || !QX_EXPORT(machine->Get(), LMI_OpenLibrary)) return E_FAIL;
   }
   const std::u16string pattern = LibraryPattern(path);
   qxlib::HiddenListBox names;

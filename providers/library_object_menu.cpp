@@ -39,7 +39,7 @@ LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPC
   if (FAILED(target->GetServices(targetServices.Out())) || !targetServices) return 0;
   IdeContext* context = qxlib::IdeContextOf(targetServices.Get());
   qxlib::IdeModule machine(qxlib::kVirtualMachineModule);
-  auto registryOf = machine.Find<decltype(&VmGetTargetTypeId)>("VmGetTargetTypeId");
+  auto registryOf = QX_EXPORT(machine.Get(), VmGetTargetTypeId);
   if (!context || !registryOf) return 0;
   InterfacePtr<IVmTargetKindRegistry> registry = InterfacePtr<IVmTargetKindRegistry>::Adopt(registryOf());
   InterfacePtr<IUnknown> descriptor;
@@ -50,7 +50,7 @@ LONG PublishState(IQX_ServiceContainer* services, const qxlib::ItemUrl& url, LPC
       !kindId || FAILED(kindId->GetId(&id)) || !qxlib::TargetKindsMatch(machine, id, kKindTC))
     return 0;
   qxlib::IdeModule development(qxlib::kDevelopmentModule);
-  auto query = development.Find<decltype(&DevQueryInterface)>("DevQueryInterface");
+  auto query = QX_EXPORT(development.Get(), DevQueryInterface);
   InterfacePtr<IQX_DevProject> project;
   if (!query || FAILED(query(context->application, IID_IQX_DevProject, reinterpret_cast<void**>(project.Out()))) ||
       !project)

@@ -2,6 +2,7 @@
 // heard through a publisher of the dialog's own so that activating a folder accepts it.
 #include "providers/root_dialogs.h"
 
+#include <painter_exports.h>
 #include <qxdev190.h>
 
 #include <utility>
@@ -12,8 +13,6 @@
 #include "providers/file_items.h"
 #include "providers/library_provider.h"
 #include "providers/provider_support.h"
-
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // request queue, and its file operations. One object, its bodies in several files (named at each group).
 #pragma once
 
+#include <painter_exports.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 #include <win/threads.h>
@@ -43,14 +44,8 @@ inline constexpr HRESULT kSccWriteFailed = 4;
 inline constexpr HRESULT kSccWriteCannotCreate = static_cast<HRESULT>(0x80000003);
 inline constexpr HRESULT kSccWriteCancelled = static_cast<HRESULT>(0x80000004);
 
-extern "C" {
-// Makes the client of a configured workspace (its "SourceControl" section names a provider); E_FAIL when
-// none is configured. Body: scc/source_control.cpp (c2a).
-__attribute__((visibility("default"))) HRESULT QX_CreateSourceControl(IUnknown* workspace, IQX_SourceControl** out);
-// Drains a request queue the queue thread posted with 0x45F, on the calling (user-interface) thread, and
-// releases the reference the post held. Body: scc/request_queue.cpp (c2b).
-__attribute__((visibility("default"))) HRESULT QX_LaunchProcessSccQueue(void* queue);
-}
+// QX_CreateSourceControl (body: scc/source_control.cpp) and QX_LaunchProcessSccQueue (body:
+// scc/request_queue.cpp) are declared in painter_exports.h.
 
 class CQX_SourceControl final : public IQX_SourceControl,
                                 public IQX_SourceControlOperations,

@@ -1,6 +1,9 @@
 // source_control_factory.cpp - the painter's factory through which the Git/Subversion engine gets its
 // painter-side objects, each freed by its own last operation.
 #include "sourcecontrolui/source_control_compiler.h"
+
+#include <painter_exports.h>
+
 #include "sourcecontrolui/source_control_file.h"
 #include "sourcecontrolui/source_control_user_ui.h"
 

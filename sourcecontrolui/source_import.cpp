@@ -2,6 +2,7 @@
 // imported into their libraries, objects whose source is gone deleted, the result compiled, and the import
 // rolled back when the user does not keep a failed compile.
 #include <ide_services.h>
+#include <module_export.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 #include <qxsys190/profile.h>
@@ -24,7 +25,6 @@
 #include "framework/holders/interface_ptr.h"
 #include "framework/holders/string_object_ptr.h"
 #include "framework/module_instance.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 #include "framework/utilities/source_control_client.h"
 #include "sourcecontrolui/ide_object_lookup.h"
@@ -34,7 +34,7 @@
 namespace SourceControlNS {
 namespace {
 
-using SameSourceFunc = LONG (*)(IUnknown* workspace, LPCWSTR path, LONG exportName, LPCWSTR name);
+using SameSourceFunc = decltype(&QX_IsObjectSrcSame);
 
 // Flags of an import record.
 constexpr INT_PTR kRecordImport = 0x1;
@@ -422,7 +422,7 @@ LONG CSourceControlCompiler::ImportAndCompile(IUnknown* ideObject, LONG mode, LP
     }
     HMODULE system = LoadLibraryW(u"qxSYS190.dll");
     if (!system) return 1;
-    void* same = reinterpret_cast<void*>(qxlib::FindExport<SameSourceFunc>(system, "QX_IsObjectSrcSame"));
+    void* same = reinterpret_cast<void*>(QX_EXPORT(system, QX_IsObjectSrcSame));
     RollbackImages::StartRun();
     for (const std::u16string& target : targets) {
       if (target.empty()) continue;

@@ -6,6 +6,7 @@
 // is timed too: a right-click on the workspace in the painter's tree, Git Commit, the dialog filled by the real
 // engine, OK, and the commit done.
 #include <benchmark/benchmark.h>
+#include <module_export.h>
 #include <windows.h>
 
 #include <automation.h>
@@ -29,7 +30,6 @@
 
 #include "clients/git_client.h"
 #include "entrydialogs/exportfile/export_file.h"
-#include "framework/utilities/find_export.h"
 #include "librarypainter/painter.h"
 #include "providers/file_items.h"
 #include "providers/library_provider.h"
@@ -277,7 +277,7 @@ class IdeWithEngine {
                                reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PL_CreateFileProvider)));
     if (!m_host->OpenWorkspace(Windows(name + "/sample.qxw")).empty()) return;
     m_engine = LoadLibraryW(u"QXSourceControl190.dll");
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    auto create = QX_EXPORT(m_engine, CreateSourceControlInterface);
     if (!create) return;
     m_helper = static_cast<IHelper*>(create(3));
     m_workspace = SysGetWorkspace(context);

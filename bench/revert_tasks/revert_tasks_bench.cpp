@@ -3,6 +3,7 @@
 // recorded by the stand-in painter) against one call of the client library's revert with the same list in
 // this run.
 #include <benchmark/benchmark.h>
+#include <module_export.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -130,7 +131,7 @@ void Command(benchmark::State& state, LONG system) {
 void Direct(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
   HMODULE library = LoadLibraryW(system == kSystemGit ? CGitClient::kLibraryName : CSvnClient::kLibraryName);
-  if (system == kSystemGit) FindExport<GitStartFunc>(library, "libgit_int")();
+  if (system == kSystemGit) qx::ModuleExport<std::remove_pointer_t<GitStartFunc>>(library, "libgit_int")();
   for (auto _ : state) {
     state.PauseTiming();
     const std::string folder = ChangedCopy(system, objects);
@@ -138,9 +139,9 @@ void Direct(benchmark::State& state, LONG system) {
     state.ResumeTiming();
     int result = -1;
     if (system == kSystemGit) {
-      auto open = FindExport<GitOpenFunc>(library, "repository_open");
-      auto revert = FindExport<GitRevertFunc>(library, "revert");
-      auto close = FindExport<GitCloseFunc>(library, "repository_close");
+      auto open = qx::ModuleExport<std::remove_pointer_t<GitOpenFunc>>(library, "repository_open");
+      auto revert = qx::ModuleExport<std::remove_pointer_t<GitRevertFunc>>(library, "revert");
+      auto close = qx::ModuleExport<std::remove_pointer_t<GitCloseFunc>>(library, "repository_close");
       void* repository = nullptr;
       const std::string root = text::ToUtf8(Windows(folder));
       if (open(&repository, root.c_str()) == 0) {
@@ -149,9 +150,9 @@ void Direct(benchmark::State& state, LONG system) {
         close(repository);
       }
     } else {
-      auto init = FindExport<SvnInitFunc>(library, "Init");
-      auto revert = FindExport<SvnRevertFunc>(library, "Revert");
-      auto uninit = FindExport<SvnUnInitFunc>(library, "UnInit");
+      auto init = qx::ModuleExport<std::remove_pointer_t<SvnInitFunc>>(library, "Init");
+      auto revert = qx::ModuleExport<std::remove_pointer_t<SvnRevertFunc>>(library, "Revert");
+      auto uninit = qx::ModuleExport<std::remove_pointer_t<SvnUnInitFunc>>(library, "UnInit");
       void* session = init();
       WidePathArray list(paths);
       result = revert(session, list.Data(), list.Count(), nullptr, nullptr);

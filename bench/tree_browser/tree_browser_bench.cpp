@@ -6,6 +6,7 @@
 // Two shapes: "deep" has n/100 folders of 100 items each, "flat" one folder of n items (its sort is the
 // largest single piece of work).
 #include <benchmark/benchmark.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include "framework/browser/browser.h"
 #include "growth_reporter.h"
 #include "tree_provider.h"
-
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
 namespace {
 

@@ -7,6 +7,8 @@
 // The libraries are made once per run in ORVANTA_BENCH_DIR (default: the temporary folder). The compiler
 // (qxcmp190) is loaded by name; without it the check is skipped.
 #include <benchmark/benchmark.h>
+#include <module_export.h>
+#include <qxcmp190.h>
 #include <qxvm190.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,12 +30,8 @@ constexpr int64_t kSmall = 1000;
 constexpr int kFunctions = 4;
 constexpr int64_t kLargeSources = 1000;
 
-struct CheckWork {
-  void* context;
-  HWND owner;
-  LONG reserved;
-};
-using CheckEntryFunction = LONG (*)(void* session, LONG kind, CheckWork* work, LONG* result);
+using CheckWork = CmpCheckWork;
+using CheckEntryFunction = decltype(&CmpCheckEntry);
 
 struct Library {
   std::u16string path;  // "B:\\objects5000.qxl"
@@ -132,8 +130,7 @@ Bench& Setup() {
     for (int64_t entries : {kLarge, kSmall}) b->libraries[entries] = MakeLibrary(b->folder, entries);
     b->sources = MakeLibrary(b->folder, kLargeSources, "documents", LargeObjectSource, &b->sourceBytes);
     if (HMODULE compiler = LoadLibraryW(u"qxcmp190.dll"))
-      b->checkEntry = reinterpret_cast<CheckEntryFunction>(
-          reinterpret_cast<void (*)()>(GetProcAddress(compiler, "CmpCheckEntry")));
+      b->checkEntry = QX_EXPORT(compiler, CmpCheckEntry);
     ::sync();  // the set-up's pages reach the disk before anything is timed
     std::atexit([] { std::filesystem::remove_all(Setup().folder); });
     return b;

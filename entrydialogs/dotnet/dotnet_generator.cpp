@@ -2,6 +2,7 @@
 // generated sources into the target's library; the generated files never stay behind.
 #include "entrydialogs/dotnet/dotnet_generator.h"
 
+#include <module_export.h>
 #include <qxdevproxy190.h>
 #include <ide_services.h>
 #include <qxsys190/ide_messages.h>
@@ -208,8 +209,7 @@ QX_ENTRY_EXPORT LONG PL_OpenDotNetCodeGenerator(IdeContext* context) {
   };
   HMODULE module = LoadLibraryW(u"qxdevproxy190.dll");
   if (!module) return failed(nullptr);
-  auto create = reinterpret_cast<decltype(&CreateDevProxyInterface)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "CreateDevProxyInterface")));
+  auto create = QX_EXPORT(module, CreateDevProxyInterface);
   if (!create) return failed(module);
   // No targets: nothing to generate, which is no failure.
   std::u16string description = qxlib::DotNetCollectTargets(context);

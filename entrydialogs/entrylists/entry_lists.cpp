@@ -100,7 +100,8 @@ std::u16string EntryControlText(HWND dialog, int id) {
   return text;
 }
 
-extern "C" int PL_BrowseObjectList(const ShrEntryListRecord* entry, EntryListingContext* listing) {
+extern "C" int PL_BrowseObjectList(const ShrEntryListRecord* entry, void* context) {
+  auto* listing = static_cast<EntryListingContext*>(context);
   if (!entry || !entry->name || !listing) return kEntryListed;
   std::u16string_view name(entry->name);
   DWORD flags = listing->context ? listing->context->ContextFlags : 0;
@@ -143,7 +144,7 @@ extern "C" LONG PL_UtilFillEntryList(IdeContext* context, HWND dialog, LPCWSTR l
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     std::u16string expression = u".*" + std::u16string(text::View(pattern)) + u"$";
     EntryListingContext listing{skipDuplicates, list, libraryPath, kindCode, context, imports};
-    ShrLibraryListEntries(library, expression.c_str(), reinterpret_cast<ShrListEntriesCallback>(PL_BrowseObjectList),
+    ShrLibraryListEntries(library, expression.c_str(), PL_BrowseObjectList,
                           &listing);
 
     // LB_FINDSTRING matches the beginning of an item without regard to case.

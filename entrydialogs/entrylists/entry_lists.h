@@ -44,8 +44,8 @@ std::u16string EntryListText(HWND list, LRESULT index);
 std::u16string EntryControlText(HWND dialog, int id);
 
 extern "C" {
-__attribute__((visibility("default"))) int PL_BrowseObjectList(const ShrEntryListRecord* entry,
-                                                               EntryListingContext* listing);
+// The container's listing callback: its second argument is the EntryListingContext the lister handed over.
+__attribute__((visibility("default"))) int PL_BrowseObjectList(const ShrEntryListRecord* entry, void* listing);
 __attribute__((visibility("default"))) LONG PL_UtilFillEntryList(IdeContext* context, HWND dialog, LPCWSTR libraryPath,
                                                                  LPCWSTR select, LPCWSTR pattern, LONG selectFirst,
                                                                  LONG kindCode, ImportListHolder* imports,

@@ -2,6 +2,7 @@
 // build and what it generates into the executable.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxsys190.h>
 #include <qxvm190.h>
 #include <qxvm190/build.h>
@@ -184,4 +185,4 @@ QX_EXE_API LONG PL_GetPipelineProfiles(ExeWizardState* state, LPCWSTR pipeline, 
 QX_EXE_API LONG PL_WriteDefaultApplication(LPCWSTR text, IdeContext* ide);
 QX_EXE_API LONG PL_UpdateAPPSra();
 QX_EXE_API void PL_EscapeOrvalangText(LPWSTR text, int capacity);
-QX_EXE_API void PL_ExeStatus(ExeBuildRecord* record);
+// PL_ExeStatus: painter_exports.h.

@@ -2,6 +2,7 @@
 // back (header, source, binary section) into a library.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxshr190.h>
 #include <windows.h>
 
@@ -13,8 +14,7 @@
 
 // The whole export text of the source entry (header, comment, source, binary section) in one pool block.
 // 2 on success; 1 when no library is open or the source entry cannot be read (text and length then 0).
-QX_ENTRY_EXPORT int PL_UtilReadEntrySource(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text,
-                                           int* bytes, LPWSTR* comment);
+// PL_UtilReadEntrySource (painter_exports.h).
 
 namespace qxlib {
 

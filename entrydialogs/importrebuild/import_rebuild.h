@@ -3,6 +3,7 @@
 // with a result table in the source-management log and the application's rebuild, and the destination box.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxshr190.h>
 #include <qxsys190/context.h>
 #include <windows.h>
@@ -41,10 +42,7 @@ inline constexpr LONG kRebuildForcePass3 = 4;  // unattended runs regenerate too
 QX_ENTRY_EXPORT LONG PL_UtilImportFile(IdeContext* context, ShrTable* libraries, HWND owner, LPCWSTR filePath,
                                        LPCWSTR libraryPath, LPCWSTR entryName, LONG pass, LONG deleteFile,
                                        LONG compile);
-// Runs the list through import, type compile and regeneration and rebuilds the application as the mode
-// says: 1 when every selected item passed every pass that ran and the rebuild did not fail, else 0.
-QX_ENTRY_EXPORT LONG PL_UtilImportAndRebuild(IdeContext* context, ShrTable* libraries, HWND owner, LONG count,
-                                             ShrList* items, LONG rebuildMode);
+// PL_UtilImportAndRebuild: painter_exports.h.
 // Asks for a destination library in "Select Destination Library": a pool copy the caller frees, or null.
 QX_ENTRY_EXPORT LPWSTR PL_UtilGetImportLib(IdeContext* context);
 

@@ -2,6 +2,7 @@
 // engine, written to the workspace's log file and to the "Source Control" tab of the output window.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxsys190/context.h>
 #include <windows.h>
 
@@ -11,8 +12,8 @@
 
 // Levels decide file and pane: 0 file only (whenever a file is named), 1 file at configured level 1 or more
 // and the pane, 2 and 3 file at that configured level, 4 pane only. Modes matter for the pane: 0 start,
-// 1 append, 2 finish, 3 no pane. 1 when the file step was skipped (level 4) or written, else 0.
-QX_LOG_EXPORT LONG PL_UtilWriteSmsLog(LPCWSTR text, LONG level, LONG mode);
+// 1 append, 2 finish, 3 no pane. 1 when the file step was skipped (level 4) or written, else 0. Declared as
+// PL_UtilWriteSmsLog in painter_exports.h.
 // The string of the module, formatted with the inserts, to the writer.
 extern "C" LONG PL_UtilLogMessageId(HINSTANCE instance, LONG level, LONG mode, UINT id, ...);
 // Every message of the last compilation, file only.

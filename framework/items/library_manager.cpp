@@ -1,18 +1,15 @@
 // library_manager.cpp - opening, listing and closing a library through the virtual machine's listing
 // functions, looked up by name in its module.
+#include <module_export.h>
+#include <qxvm190.h>
+
 #include <new>
 #include <string>
 
 #include "framework/items/provider_item.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 
 namespace {
-
-using OpenLibraryFunction = void* (*)(ShrPool* heap, LPCSTR path, LONG mode, LONG reserved);
-using OpenLibraryWideFunction = void* (*)(ShrPool* heap, LPCWSTR path, LONG mode, LONG reserved);
-using ListEntriesFunction = LONG (*)(void* library, LPCSTR pattern, void* callback, void* entryList);
-using CloseLibraryFunction = LONG (*)(void* library);
 
 // A text for the machine's multi-byte listing functions, whole. False when the code page cannot carry it:
 // the changed text would name another library (or none).
@@ -27,8 +24,8 @@ bool NarrowText(LPCWSTR text, std::string& narrow) {
 HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** library, HMODULE vm) {
   if (!library) return E_POINTER;
   *library = nullptr;
-  auto openWide = qxlib::FindExport<OpenLibraryWideFunction>(vm, "LMI_OpenLibraryW");
-  auto open = qxlib::FindExport<OpenLibraryFunction>(vm, "LMI_OpenLibrary");
+  auto openWide = QX_EXPORT(vm, LMI_OpenLibraryW);
+  auto open = QX_EXPORT(vm, LMI_OpenLibrary);
   if (!open && !openWide) return E_NOTIMPL;
   IdeContext* context = qxlib::IdeContextOf(m_services.Get());
   ShrPool* pool = context ? context->pool : nullptr;
@@ -50,14 +47,14 @@ HRESULT CUB_ProviderItem::OpenLibraryManager(StringObjectPtr path, void** librar
 }
 
 HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, void*, void* entryList, HMODULE vm) {
-  auto list = qxlib::FindExport<ListEntriesFunction>(vm, "LMI_ListEntriesExtended");
-  auto collect = qxlib::FindExport<void (*)()>(vm, "LMI_GetLibEntryListInfo");
+  auto list = QX_EXPORT(vm, LMI_ListEntriesExtended);
+  auto collect = QX_EXPORT(vm, LMI_GetLibEntryListInfo);
   if (!list || !collect) return E_NOTIMPL;
   try {
     std::string narrow;
     if (!NarrowText(pattern, narrow)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     // A listing that stops part-way fails with its reason; what it listed stays in the list.
-    if (list(library, narrow.c_str(), reinterpret_cast<void*>(collect), entryList) < 0)
+    if (list(library, narrow.c_str(), collect, entryList) < 0)
       return GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -66,7 +63,7 @@ HRESULT CUB_ProviderItem::ListLibraryEntries(void* library, LPCWSTR pattern, voi
 }
 
 HRESULT CUB_ProviderItem::CloseLibraryManager(void* library, HMODULE vm) {
-  auto close = qxlib::FindExport<CloseLibraryFunction>(vm, "LMI_CloseLibrary");
+  auto close = QX_EXPORT(vm, LMI_CloseLibrary);
   if (!close) return E_NOTIMPL;
   close(library);
   return S_OK;

@@ -4,6 +4,7 @@
 // outgoing notifications.
 #pragma once
 
+#include <painter_exports.h>
 #include <windows.h>
 
 #include <list>
@@ -141,7 +142,4 @@ class CUB_ListBrowser : public CUB_Browser {
 
 // A list browser for the host window, answered through the asked interface. withColumns gives it the default
 // columns and sorting. E_OUTOFMEMORY without memory; E_FAIL when its windows cannot be made. *out is null
-// whenever the answer is a failure.
-extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateListBrowser(IQX_ServiceContainer* services,
-                                                                               REFIID riid, HWND host,
-                                                                               LONG withColumns, void** out);
+// whenever the answer is a failure. PL_CreateListBrowser (painter_exports.h).

@@ -1,9 +1,9 @@
 // source_control_engine.cpp - finding the engine's factory through the IDE context.
 #include "framework/menus/source_control_engine.h"
 
+#include <module_export.h>
 #include <qxsys190/context.h>
 
-#include "framework/utilities/find_export.h"
 
 namespace qxlib {
 namespace {
@@ -23,7 +23,7 @@ CreateSourceControlInterfaceFunc EngineFactory() {
 
 CreateSourceControlInterfaceFunc EngineFactoryIn(HMODULE engine) {
   if (!engine) return nullptr;
-  return FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
+  return QX_EXPORT(engine, CreateSourceControlInterface);
 }
 
 SourceControlNS::IState* EngineState() { return SingleInstance<SourceControlNS::IState>(EngineObjectType::kState); }

@@ -4,6 +4,7 @@
 // table of its own.
 #pragma once
 
+#include <painter_exports.h>
 #include <qxshr190/services.h>
 
 #include "framework/holders/interface_ptr.h"
@@ -24,6 +25,4 @@ class CUB_ProviderManager final : public qxlib::CountedObject<IUB_ProviderManage
 };
 
 // Makes a manager, registers it in the container under IID_IUB_ProviderManager and answers the asked
-// interface.
-extern "C" __attribute__((visibility("default"))) HRESULT PL_CreateProviderManager(IQX_ServiceContainer* services,
-                                                                                   REFIID riid, void** out);
+// interface: PL_CreateProviderManager (painter_exports.h).

@@ -1,5 +1,7 @@
 // tree_exports.cpp - the exports through which hosts make a tree browser and the source-control engine
 // has it refresh.
+#include <painter_exports.h>
+
 #include "framework/browser/painter_service.h"
 #include "framework/module_instance.h"
 #include "framework/tree/tree_browser.h"

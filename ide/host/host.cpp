@@ -1,4 +1,5 @@
 // host.cpp - the IDE host object: context record, service container, frame window and the workspace.
+#include <module_export.h>
 #include <qxhost/host.h>
 
 #include <qxcmp190.h>
@@ -85,9 +86,8 @@ template <const BrowserProvider& provider>
 HRESULT CreateProvider(IQX_ServiceContainer* services, REFIID riid, void** out) {
   static const QX_ProviderCreateFunc create = [] {
     HMODULE module = LoadLibraryW(provider.module);
-    return module ? reinterpret_cast<QX_ProviderCreateFunc>(
-                        reinterpret_cast<void (*)()>(GetProcAddress(module, provider.createFunction)))
-                  : nullptr;
+    // Named by the configuration: every provider's creation function has the configured type.
+    return qx::ModuleExport<std::remove_pointer_t<QX_ProviderCreateFunc>>(module, provider.createFunction);
   }();
   if (out) *out = nullptr;
   return create ? create(services, riid, out) : E_FAIL;
@@ -438,8 +438,7 @@ std::unique_ptr<IdeHost> IdeHost::Create(const HostOptions& options) {
   // The compiler is loaded by name, as a target loads it; the IDE's record follows the session the context gets.
   state.compilerModule = LoadLibraryW(u"qxcmp190.dll");
   if (state.compilerModule) {
-    auto createCompiler = reinterpret_cast<decltype(&CmpCreateCompiler)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(state.compilerModule, "CmpCreateCompiler")));
+    auto createCompiler = QX_EXPORT(state.compilerModule, CmpCreateCompiler);
     if (createCompiler && context.pool) context.compiler = createCompiler(context.pool, nullptr);
     state.ownCompiler = context.compiler;
   }

@@ -1,6 +1,8 @@
 // system_tree.cpp - the IDE's system tree pane and the script window's drop target for dragged texts.
 #include "system_tree.h"
 
+#include <module_export.h>
+#include <painter_exports.h>
 #include <win/text.h>
 
 #include <new>
@@ -119,8 +121,7 @@ HWND SystemTree::Open(HWND frame, IQX_ServiceContainer* services, Branch branch)
   if (!branch) {
     m_painterModule = LoadLibraryW(u"QXLIB190.dll");
     if (m_painterModule)
-      branch = reinterpret_cast<Branch>(
-          reinterpret_cast<void (*)()>(GetProcAddress(m_painterModule, "PL_OrvalangBrowser")));
+      branch = QX_EXPORT(m_painterModule, PL_OrvalangBrowser);
   }
   if (branch) branch(services, m_tree);
   return m_tree;

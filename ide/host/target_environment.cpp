@@ -1,6 +1,8 @@
 // target_environment.cpp - a target's context record and the container that hands it out.
 #include "target_environment.h"
 
+#include <module_export.h>
+
 #include "target_settings.h"
 
 #include <qxcmp190.h>
@@ -9,14 +11,6 @@
 #include <vector>
 
 namespace qxhost {
-namespace {
-
-template <typename Function>
-void FindExport(HMODULE module, const char* name, Function* out) {
-  *out = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   Ref<TargetEnvironment> environment(new (std::nothrow) TargetEnvironment());
@@ -49,8 +43,7 @@ Ref<TargetEnvironment> TargetEnvironment::Create(const IdeContext& ide) {
   if (environment->LoadMachine()) environment->Update({});
   // The compiler is loaded by name too; its record, made for the target's session, lives in the pool.
   environment->m_compilerModule = LoadLibraryW(u"qxcmp190.dll");
-  decltype(&CmpCreateCompiler) createCompiler = nullptr;
-  if (environment->m_compilerModule) FindExport(environment->m_compilerModule, "CmpCreateCompiler", &createCompiler);
+  auto createCompiler = QX_EXPORT(environment->m_compilerModule, CmpCreateCompiler);
   if (createCompiler) record.compiler = createCompiler(pool, record.vm);
   return environment;
 }
@@ -59,9 +52,9 @@ bool TargetEnvironment::LoadMachine() {
   constexpr char16_t kName[] = u"qxvm190.dll";
   m_machine = LoadLibraryW(kName);
   if (!m_machine) return false;
-  FindExport(m_machine, "VmOpenSession", &m_openSession);
-  FindExport(m_machine, "VmPutLibraryList", &m_putLibraryList);
-  FindExport(m_machine, "VmSetApplication", &m_setApplication);
+  m_openSession = QX_EXPORT(m_machine, VmOpenSession);
+  m_putLibraryList = QX_EXPORT(m_machine, VmPutLibraryList);
+  m_setApplication = QX_EXPORT(m_machine, VmSetApplication);
   WCHAR module[MAX_PATH] = {};
   DWORD length = GetModuleFileNameW(m_machine, module, MAX_PATH);
   std::u16string file(module, length < MAX_PATH ? length : 0);

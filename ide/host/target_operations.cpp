@@ -2,6 +2,8 @@
 // the open workspace, or builds the open project's deployment. Builds compile the target's application in the
 // target's own context through the development library, loaded by name like the machine; running and
 // debugging are the IDE's and are recorded (qxsys::RecordIdeEvent) as the project object records its runs.
+#include <module_export.h>
+#include <qxdev190.h>
 #include <qxsys190/ide_messages.h>
 #include <win/text.h>
 
@@ -13,14 +15,13 @@ namespace qxhost {
 namespace {
 
 // DevBuild(context, full, source): non-zero when everything compiled.
-using BuildFunction = LONG (*)(IdeContext* context, LONG full, LONG source);
+using BuildFunction = decltype(&DevBuild);
 
 // The development library stays loaded for the process, as the IDE keeps its own libraries.
 BuildFunction DevelopmentBuild() {
   static const BuildFunction build = [] {
     HMODULE module = LoadLibraryW(u"qxdev190.dll");
-    return module ? reinterpret_cast<BuildFunction>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DevBuild")))
-                  : nullptr;
+    return QX_EXPORT(module, DevBuild);
   }();
   return build;
 }

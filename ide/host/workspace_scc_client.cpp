@@ -1,6 +1,8 @@
 // workspace_scc_client.cpp - the SCC client a configured workspace keeps: made by the client module when
 // the workspace opens, connected, and disconnected and released when it closes; and the frame's hand-over
 // of the client's request queue to this thread.
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 #include <qxsys190/workspace_settings.h>
 
@@ -29,6 +31,16 @@ HRESULT CallSccSlot(IUnknown* client, int slot, Args... args) {
 std::mutex g_sccEntriesLock;
 SccClientEntries g_sccEntries = {};
 HMODULE g_sccModule = nullptr;
+decltype(&QX_CreateSourceControl) g_moduleCreate = nullptr;
+
+// The module's QX_CreateSourceControl called as its own type: the client it makes is an IQX_SourceControl, whose
+// interface derives from IUnknown alone, so the same pointer is the client's IUnknown.
+HRESULT CreateThroughModule(IUnknown* workspace, IUnknown** client) {
+  IQX_SourceControl* made = nullptr;
+  HRESULT result = g_moduleCreate(workspace, &made);
+  *client = reinterpret_cast<IUnknown*>(made);
+  return result;
+}
 
 SccClientEntries CurrentSccEntries() {
   std::lock_guard hold(g_sccEntriesLock);
@@ -36,12 +48,11 @@ SccClientEntries CurrentSccEntries() {
   if (!g_sccEntries.create || !g_sccEntries.launchQueue) {
     if (!g_sccModule) g_sccModule = LoadLibraryW(u"QXLIB190.dll");
     if (g_sccModule) {
-      if (!g_sccEntries.create)
-        g_sccEntries.create = reinterpret_cast<decltype(g_sccEntries.create)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(g_sccModule, "QX_CreateSourceControl")));
-      if (!g_sccEntries.launchQueue)
-        g_sccEntries.launchQueue = reinterpret_cast<decltype(g_sccEntries.launchQueue)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(g_sccModule, "QX_LaunchProcessSccQueue")));
+      if (!g_sccEntries.create) {
+        g_moduleCreate = QX_EXPORT(g_sccModule, QX_CreateSourceControl);
+        if (g_moduleCreate) g_sccEntries.create = CreateThroughModule;
+      }
+      if (!g_sccEntries.launchQueue) g_sccEntries.launchQueue = QX_EXPORT(g_sccModule, QX_LaunchProcessSccQueue);
     }
   }
   return g_sccEntries;

@@ -1,6 +1,7 @@
 // application_build.cpp - builds through the compiler's check of a session's objects.
 #include "application_build.h"
 
+#include <module_export.h>
 #include <qxcmp190.h>
 
 #include "context_target.h"
@@ -8,18 +9,13 @@
 namespace qxdev {
 namespace {
 
-template <typename Function>
-Function FindExport(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The compiler for the length of one build.
 class CompilerModule {
  public:
   CompilerModule() : m_module(LoadLibraryW(u"qxcmp190.dll")) {
     if (!m_module) return;
-    checkEntry = FindExport<decltype(&CmpCheckEntry)>(m_module, "CmpCheckEntry");
-    compileEntry = FindExport<decltype(&CmpCompileEntry)>(m_module, "CmpCompileEntry");
+    checkEntry = QX_EXPORT(m_module, CmpCheckEntry);
+    compileEntry = QX_EXPORT(m_module, CmpCompileEntry);
   }
   ~CompilerModule() {
     if (m_module) FreeLibrary(m_module);

@@ -1,4 +1,5 @@
 // compile_presentation.cpp - how the IDE shows the messages of its compiler.
+#include <module_export.h>
 #include <qxsys190/compile_presentation.h>
 
 #include <qxcmp190.h>
@@ -29,8 +30,7 @@ std::vector<std::u16string> CompilerMessages(IdeContext* context) {
   if (!compiler) return lines;
   HMODULE module = LoadLibraryW(u"qxcmp190.dll");
   if (!module) return lines;
-  auto list = reinterpret_cast<decltype(&CmpGetErrorList)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "CmpGetErrorList")));
+  auto list = QX_EXPORT(module, CmpGetErrorList);
   if (list) {
     for (CmpMessage* message = list(compiler); message && message->text; message = message->next)
       lines.emplace_back(message->text);

@@ -1,6 +1,8 @@
 // object_sources.cpp - whether a library's object still equals its export file in the library's source
 // folder: the file's text against the export text the painter's export composes from the library now.
 #include <ide_services.h>
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxshr190.h>
 #include <qxsys190/ide_messages.h>
 
@@ -117,8 +119,7 @@ bool ReadFileText(ShrPool* pool, const std::u16string& path, std::u16string& tex
 
 // The painter's composer of export texts, the one every export writes with, so that a file is compared with
 // exactly what an export of the object would write.
-using ReadEntrySource = int (*)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
-                                LPWSTR* comment);
+using ReadEntrySource = decltype(&PL_UtilReadEntrySource);
 
 // The painter's composer, its module loaded once and kept for the process, as the IDE keeps its painter
 // library: loading and unloading it for every object would cost more than the comparison. A failed load is
@@ -130,9 +131,7 @@ ReadEntrySource PainterComposer() {
   if (compose) return compose;
   HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
   if (!painter) return nullptr;
-  // The look-up goes through a function type of no arguments, as casts between unrelated function types want.
-  compose = reinterpret_cast<ReadEntrySource>(
-      reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilReadEntrySource")));
+  compose = QX_EXPORT(painter, PL_UtilReadEntrySource);
   if (!compose) FreeLibrary(painter);
   return compose;
 }

@@ -1,4 +1,5 @@
 // painter_requests.cpp - the IDE's side of the library painter's entry commands.
+#include <module_export.h>
 #include <qxsys190/painter_requests.h>
 
 #include <ide_objects.h>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kFirstCustomButton = 21;
 constexpr char16_t kRequestsIdeName[] = u"Orvanta";
-
-using TaskDialogIndirectFunc = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
 void RecordRequest(const char* call, UINT value, std::u16string text) {
   qxsys::RecordIdeEvent({call, value, 0, 0, std::move(text)});
@@ -61,8 +60,7 @@ SYSAPI int SysMessageBoxButtons(IdeContext*, HWND owner, LPCWSTR text, LPCWSTR c
     configured.push_back({kFirstCustomButton + static_cast<int>(i), lines[i].c_str()});
   HMODULE comctl = LoadLibraryW(u"comctl32.dll");
   if (!comctl) return 0;
-  auto show = reinterpret_cast<TaskDialogIndirectFunc>(
-      reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")));
+  auto show = QX_EXPORT(comctl, TaskDialogIndirect);
   int pressed = 0;
   if (show) {
     TASKDIALOGCONFIG config{};

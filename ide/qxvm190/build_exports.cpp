@@ -1,4 +1,7 @@
 // build_exports.cpp - runtime libraries and executables built from a session's libraries.
+#include <module_export.h>
+#include <painter_exports.h>
+
 #include <new>
 
 #include "qxvm190.h"
@@ -23,9 +26,7 @@ LONG GuardedBuild(Body body) {
 // The IDE's progress callback, when its library is loaded.
 ExeBuildProgress FindIdeBuildProgress() {
   HMODULE ide = GetModuleHandleW(u"QXLIB190.dll");
-  // Through a function type of no arguments, as casts between unrelated function types want.
-  return ide ? reinterpret_cast<ExeBuildProgress>(reinterpret_cast<void (*)()>(GetProcAddress(ide, "PL_ExeStatus")))
-             : nullptr;
+  return QX_EXPORT(ide, PL_ExeStatus);
 }
 
 }  // namespace

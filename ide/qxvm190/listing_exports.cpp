@@ -22,24 +22,24 @@ QXVMAPI void* LMI_OpenLibraryW(void* heap, LPCWSTR path, LONG mode, LONG reserve
   return ShrLibraryOpen(static_cast<ShrPool*>(heap), path, static_cast<int>(mode), static_cast<DWORD>(reserved));
 }
 
-QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList) {
+QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, ShrListEntriesExCallback callback,
+                                     void* entryList) {
   if (!library || !callback) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   try {
     std::u16string wide = text::FromAnsi(pattern ? pattern : "");
-    return ShrLibraryListEntriesEx(static_cast<HLIBRARY>(library), wide.c_str(),
-                                   reinterpret_cast<ShrListEntriesExCallback>(callback), entryList);
+    return ShrLibraryListEntriesEx(static_cast<HLIBRARY>(library), wide.c_str(), callback, entryList);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
   }
 }
 
-QXVMAPI LONG LMI_GetLibEntryListInfo(void* record, void* context) {
+QXVMAPI int LMI_GetLibEntryListInfo(const ShrEntryListRecordEx* record, void* context) {
   if (!record || !context) return 0;
-  return ShrCollectEntry(static_cast<const ShrEntryListRecordEx*>(record), context);
+  return ShrCollectEntry(record, context);
 }
 
 QXVMAPI LONG LMI_CloseLibrary(void* library) {

@@ -2,11 +2,10 @@
 #include "browser_fixture.h"
 
 #include <fstream>
+#include <painter_exports.h>
 
 #include "framework/browser/notification_data.h"
 #include "framework/items/provider_item.h"
-
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
 namespace browsertest {
 

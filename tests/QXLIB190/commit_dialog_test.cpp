@@ -1,6 +1,7 @@
 // The commit confirmation dialogs as a user meets them: waiting for the task's list with only Cancel, the
 // tree and labels once it arrives, ticks going back into the nodes, the comment rules, a pending merge, the
 // diff on a double click and the layout; the engine is the scripted stand-in.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -20,7 +21,6 @@
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace {
 

@@ -1,6 +1,7 @@
 // entry_sms_log_test.cpp - the source-management log: the bytes of its file and the lines of the output
 // window's "Source Control" tab by level, mode and configured level, its front ends, and writers on several
 // threads.
+#include <module_export.h>
 #include <qxcmp190.h>
 #include <qxhost/host.h>
 #include <ide_services.h>
@@ -15,7 +16,6 @@
 #include "fakes/scc_properties_fakes.h"
 #include "framework/module_instance.h"
 #include "framework/holders/interface_ptr.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
@@ -320,8 +320,7 @@ TEST_F(SmsLogTest, TheDateAndTimePrefixKeepsHoursAndMinutes) {
 TEST_F(SmsLogTest, TheModuleLoadedByNameTakesLinesFromAWorker) {
   HMODULE module = LoadLibraryW(u"QXLIB190.dll");
   ASSERT_NE(nullptr, module) << "QXLIB190.so must lie beside the test program";
-  using WriteSmsLog = LONG (*)(LPCWSTR, LONG, LONG);
-  auto write = qxlib::FindExport<WriteSmsLog>(module, "PL_UtilWriteSmsLog");
+  auto write = QX_EXPORT(module, PL_UtilWriteSmsLog);
   ASSERT_NE(nullptr, write);
   OpenOtherTab();
   std::thread worker([write] {
@@ -343,7 +342,7 @@ TEST_F(SmsLogTest, TheEnginesTaskLogsIntoTheTab) {
   ASSERT_NE(nullptr, module);
   HMODULE engine = LoadLibraryW(u"QXSourceControl190.dll");
   ASSERT_NE(nullptr, engine) << "QXSourceControl190.so must lie beside the test program";
-  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
+  auto create = QX_EXPORT(engine, CreateSourceControlInterface);
   ASSERT_NE(nullptr, create);
   auto* helper = static_cast<SourceControlNS::IHelper*>(create(3));
   ASSERT_NE(nullptr, helper);

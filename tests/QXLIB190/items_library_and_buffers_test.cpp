@@ -1,6 +1,9 @@
 // items_library_and_buffers_test.cpp - listing a library through the virtual machine's module, found by
 // name, and the IDE-heap buffers items read list-box lines and strings into.
+
 #include "fakevm/fake_vm_log.h"
+
+#include <module_export.h>
 #include "framework/utilities/service_query.h"
 #include "items_fixture.h"
 
@@ -13,7 +16,7 @@ class LibraryManagerTest : public ItemsTest {
     ItemsTest::SetUp();
     m_vm = LoadLibraryW(u"qxtestvm.dll");
     ASSERT_NE(nullptr, m_vm);
-    auto logOf = reinterpret_cast<FakeVmLogFunction>(reinterpret_cast<void (*)()>(GetProcAddress(m_vm, "FakeVm_Log")));
+    auto logOf = QX_EXPORT(m_vm, FakeVm_Log);
     ASSERT_NE(nullptr, logOf);
     m_log = logOf();
     *m_log = {};

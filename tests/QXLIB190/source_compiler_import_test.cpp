@@ -2,6 +2,7 @@
 // and new objects imported and compiled, objects whose file is gone deleted (never the application object,
 // never one open in a painter), a compile failure kept or rolled back, and the rollback images kept apart per
 // library in the user's private folder.
+#include <module_export.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -41,8 +42,7 @@ constexpr char kBroken[] = "\r\nthis is not orvalang\r\n";
 
 // The compiler service of the painter module the engine loads.
 SourceControlNS::ISourceControlCompiler* NewCompiler() {
-  auto create = reinterpret_cast<CreateSourceControlInterfaceFunc>(
-      reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(u"QXLIB190.dll"), "CreateSourceControlInterface")));
+  auto create = QX_EXPORT(LoadLibraryW(u"QXLIB190.dll"), CreateSourceControlInterface);
   return create ? static_cast<SourceControlNS::ISourceControlCompiler*>(create(2)) : nullptr;
 }
 

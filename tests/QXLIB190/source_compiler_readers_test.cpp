@@ -1,5 +1,6 @@
 // The workspace and target readers of the compiler service: hand-written files (LF or CR LF, UTF-8 or ANSI
 // bytes, long lines) and files the host writes, read directly and through the service's library lists.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <qxhost/host.h>
@@ -16,7 +17,6 @@
 #include "sourcecontrolui/workspace_readers.h"
 #include "testkit/testkit.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace {
 

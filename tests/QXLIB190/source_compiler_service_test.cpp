@@ -1,6 +1,7 @@
 // The compiler service's export, listing and reading operations on the sample under Git and Subversion with
 // the real engine: what it writes is what the IDE finds equal to the library, a failed file stops the export
 // with the message of the workspace's system, and empty or source-only libraries list as they should.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -17,7 +18,6 @@
 #include "testkit/automation_guard.h"
 #include "testkit/damaged_library.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace sctest {
 namespace {

@@ -1,10 +1,10 @@
 // The sample under Git and Subversion as the workspace upload leaves it: the real engine, attached to the IDE
 // that shows the painter, knows the workspace's system and sees an edit of the clone or working copy.
 #include <gtest/gtest.h>
+#include <module_export.h>
 
 #include <string>
 
-#include "framework/utilities/find_export.h"
 #include "source_control_painter_fixture.h"
 
 namespace sctest {
@@ -16,12 +16,12 @@ enum : LONG { kModified = 1, kUnchanged = 4 };
 class SampleUnderControlTest : public SourceControlPainterTest {
  protected:
   LONG StatusOf(const std::u16string& relative) {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(Engine(), "CreateSourceControlInterface");
+    auto create = QX_EXPORT(Engine(), CreateSourceControlInterface);
     auto* state = create ? static_cast<SourceControlNS::IState*>(create(1)) : nullptr;
     return state ? state->GetFileStatus(Path(u"ws\\ws_objects\\app.qxl.src\\" + relative).c_str()) : -1;
   }
   void EditAndCheck(LONG system) {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(Engine(), "CreateSourceControlInterface");
+    auto create = QX_EXPORT(Engine(), CreateSourceControlInterface);
     ASSERT_NE(nullptr, create);
     EXPECT_EQ(system, static_cast<SourceControlNS::IState*>(create(1))->GetSystemType());
     EXPECT_TRUE(IsWindow(m_painter));

@@ -1,6 +1,7 @@
 // The Git author dialog and the system choice as the engine opens them, through the user-interface
 // callbacks' slots 3 and 9, answered as a person would; and what the dialog callbacks (3, 4, 5, 8, 9) do
 // without a context or with a title left out.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -18,7 +19,6 @@
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace {
 

@@ -1,6 +1,7 @@
 // source_control_file_test.cpp - the painter's file and settings object as the engine gets it from the
 // module's factory: the file behind each kind of item, the scans of a workspace, target, library and folder
 // (also from a worker thread), the workspace's item tests, the viewer and proxy settings.
+#include <module_export.h>
 #include <qxsys190/profile.h>
 
 #include <filesystem>
@@ -27,8 +28,7 @@ class SourceControlFileTest : public SourceControlWorkspaceTest {
     SourceControlWorkspaceTest::SetUp();
     m_module = LoadLibraryW(u"QXLIB190.dll");
     ASSERT_TRUE(m_module) << "QXLIB190.so must lie beside the test program";
-    m_factory = reinterpret_cast<CreateSourceControlInterfaceFunc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_module, "CreateSourceControlInterface")));
+    m_factory = QX_EXPORT(m_module, CreateSourceControlInterface);
     ASSERT_TRUE(m_factory);
   }
 

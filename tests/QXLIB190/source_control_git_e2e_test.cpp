@@ -1,6 +1,8 @@
 // Git through the painter as a person uses it: a right-click in the single-view tree of the workspace, the
 // engine's entry, its dialog answered, and the result read back with git.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
+#include <module_export.h>
 
 #include <automation.h>
 #include <ide_services.h>
@@ -14,14 +16,12 @@
 #include <vector>
 
 #include "commit_dialog_reading.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 #include "menus_fixture.h"
 #include "source_control_painter_fixture.h"
 #include "sourcecontrolui/commit_confirm_dialog.h"
 #include "testkit/automation_guard.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace sctest {
 namespace {
@@ -139,7 +139,7 @@ class GitEndToEndTest : public SourceControlPainterTest {
     m_commentsRequired = true;
   }
   void SetCommentsRequired(LONG on) const {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(Engine(), "CreateSourceControlInterface");
+    auto create = QX_EXPORT(Engine(), CreateSourceControlInterface);
     auto* config = create ? static_cast<IConfig*>(create(2)) : nullptr;
     ASSERT_NE(nullptr, config);
     EXPECT_EQ(0, config->SetProperty(8, 1, &on, sizeof on));

@@ -1,6 +1,7 @@
 // source_control_menus_test.cpp - the whole context menus the user-interface callbacks build while a workspace
 // is under Git, Subversion or no source control: label, command, separator and grey state of every line, by
 // item kind, context flags, workspace, SCC provider state and the engine helper's answers.
+#include <painter_exports.h>
 #include <qxhost/workspace_files.h>
 #include <sourcecontrol_interfaces.h>
 
@@ -12,8 +13,6 @@
 #include "menus_fixture.h"
 #include "testkit/automation_guard.h"
 
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace providerstest {
 namespace {

@@ -1,6 +1,7 @@
 // source_control_painter_fixture.cpp - the sample under source control with the real engine and painter.
 #include "source_control_painter_fixture.h"
 
+#include <module_export.h>
 #include <qxshr190.h>
 
 #include <filesystem>
@@ -9,7 +10,6 @@
 
 #include "entrydialogs/exportfile/export_file.h"
 #include "entrydialogs/log/sms_log.h"
-#include "framework/utilities/find_export.h"
 #include "tree_fixture.h"
 
 namespace sctest {
@@ -26,7 +26,7 @@ std::u16string Utf16(const std::string& text) { return text::FromUtf8(text); }
 // IDE lives: in the module the engine writes through and in this program's own copy, which the painter uses.
 void FinishLogPane() {
   if (HMODULE module = LoadLibraryW(u"QXLIB190.dll")) {
-    if (auto write = qxlib::FindExport<PL_UtilWriteSmsLogFunc>(module, "PL_UtilWriteSmsLog")) write(nullptr, 4, 2);
+    if (auto write = QX_EXPORT(module, PL_UtilWriteSmsLog)) write(nullptr, 4, 2);
     FreeLibrary(module);
   }
   PL_UtilWriteSmsLog(nullptr, 4, 2);
@@ -48,7 +48,7 @@ void SourceControlPainterTest::TearDown() {
   m_painter = nullptr;
   automation::PumpMessages();
   if (m_engine) {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    auto create = QX_EXPORT(m_engine, CreateSourceControlInterface);
     if (auto* control = create ? static_cast<SourceControlNS::ISourceControl*>(create(0)) : nullptr) {
       control->CancelAllTasks();
       control->Release();
@@ -140,7 +140,7 @@ void SourceControlPainterTest::AttachEngine(LONG system, const std::u16string& u
                                             const std::u16string& password) {
   m_engine = LoadLibraryW(u"QXSourceControl190.dll");
   ASSERT_NE(nullptr, m_engine) << "QXSourceControl190.so must lie beside the test program";
-  auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+  auto create = QX_EXPORT(m_engine, CreateSourceControlInterface);
   ASSERT_NE(nullptr, create);
   m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
   ASSERT_NE(nullptr, m_helper);

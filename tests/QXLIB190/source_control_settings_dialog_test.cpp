@@ -1,6 +1,7 @@
 // The source-control settings dialog as the user meets it through the user-interface callbacks' slot 8: the
 // diff tool list and its fields, the program checks on a page switch and on OK, and what OK and Cancel leave
 // in the profile.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -17,7 +18,6 @@
 #include "testkit/automation_guard.h"
 #include "testkit/testkit.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The viewers a user chooses in the source-control settings, found through the open-file dialog as the
 // programs the system runs ("NAME.exe"), are the ones Git Diff and SVN Show Log then start from the menus.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
 
 #include <automation.h>
@@ -11,7 +12,6 @@
 #include "sourcecontrol_interfaces.h"
 #include "testkit/automation_guard.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace sctest {
 namespace {

@@ -1,7 +1,9 @@
 // The log-on and Connect to Workspace dialog as the engine opens it through the painter's callbacks, on the
 // sample under Git (bare remote) and Subversion (file://), with the real engine answering: what it shows,
 // what it refuses and why, what it hands the engine, and what it leaves in the caller's records.
+#include <painter_exports.h>
 #include <gtest/gtest.h>
+#include <module_export.h>
 
 #include <automation.h>
 
@@ -11,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "framework/utilities/find_export.h"
 #include "source_control_e2e.h"
 #include "source_control_painter_fixture.h"
 #include "sourcecontrolui/dialog_helpers.h"
@@ -19,7 +20,6 @@
 #include "testkit/automation_guard.h"
 #include "testkit/sample_repositories.h"
 
-extern "C" void* CreateSourceControlInterface(SHORT type);
 
 namespace sctest {
 namespace {
@@ -61,7 +61,6 @@ class WorkspaceDialogTest : public SourceControlPainterTest {
     return answer;
   }
 
-
   static std::u16string Text(HWND dialog, int id) {
     WCHAR text[2048] = {};
     GetDlgItemTextW(dialog, id, text, 2048);
@@ -99,7 +98,7 @@ class WorkspaceDialogTest : public SourceControlPainterTest {
   }
 
   std::u16string EngineSetting(LONG id) const {
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(Engine(), "CreateSourceControlInterface");
+    auto create = QX_EXPORT(Engine(), CreateSourceControlInterface);
     auto* config = create ? static_cast<IConfig*>(create(2)) : nullptr;
     if (!config) return u"<no engine>";
     WCHAR text[1024] = {};

@@ -3,6 +3,7 @@
 // engine keeps the expand buttons as they are, and a change of the current target refreshes a Git or
 // Subversion tree.
 #include <gtest/gtest.h>
+#include <module_export.h>
 
 #include <sourcecontrol_interfaces.h>
 
@@ -10,7 +11,6 @@
 
 #include "fakeengine/fake_engine.h"
 #include "framework/tree/tree_browser.h"
-#include "framework/utilities/find_export.h"
 #include "framework/utilities/service_query.h"
 #include "tree_fixture.h"
 
@@ -184,7 +184,7 @@ class TreeRealEngineTest : public TreeBrowserTest {
     TreeBrowserTest::SetUp();
     m_engine = LoadLibraryW(u"QXSourceControl190.dll");
     ASSERT_TRUE(m_engine) << "QXSourceControl190.so must lie beside the test program";
-    auto create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    auto create = QX_EXPORT(m_engine, CreateSourceControlInterface);
     ASSERT_TRUE(create);
     m_helper = static_cast<SourceControlNS::IHelper*>(create(3));
     ASSERT_TRUE(m_helper);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <automation.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 
 #include <memory>
@@ -15,8 +16,6 @@
 #include "testkit/testkit.h"
 #include "tree_provider.h"
 
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
-extern "C" HRESULT QX_TreeBrowser_OnNotify(IUnknown* browser);
 
 namespace treetest {
 

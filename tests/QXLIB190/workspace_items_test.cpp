@@ -1,5 +1,6 @@
 // workspace_items_test.cpp - workspace, target and Gridlet project items on a host with their files on the
 // test's drive: in a tree browser as a person sees them, their labels and menus, and the IDE's events.
+#include <painter_exports.h>
 #include <qxhost/workspace_files.h>
 #include <qxsys190/context.h>
 
@@ -14,8 +15,6 @@
 #include "entrydialogs/createlibrary/create_library.h"
 #include "entrydialogs/search/library_search_state.h"
 #include "testkit/automation_guard.h"
-
-extern "C" HRESULT PL_CreateTreeBrowser(IQX_ServiceContainer* services, REFIID riid, HWND host, void** out);
 
 namespace providerstest {
 namespace {

@@ -2,6 +2,7 @@
 // painter, the IDE's system library with a host attached, and no single instance left from another test.
 #pragma once
 
+#include <module_export.h>
 #include <qxhost/host.h>
 #include <qxsys190.h>
 #include <windows.h>
@@ -50,7 +51,7 @@ class EngineTest : public testkit::DriveSandbox {
     ASSERT_NE(nullptr, fake) << "the stand-in painter must lie beside the test program";
     m_fakeModule = fake;
     platform::UnregisterResources(fake);
-    auto state = FindExport<FakeIdeStateFunc>(fake, "FakeIde_State");
+    auto state = QX_EXPORT(fake, FakeIde_State);
     ASSERT_NE(nullptr, state);
     m_fake = state();
     m_fake->Reset();

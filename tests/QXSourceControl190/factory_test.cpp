@@ -1,5 +1,6 @@
 // The engine's factory: which objects it hands out and how each is given back.
 #include <gtest/gtest.h>
+#include <module_export.h>
 
 #include "engine_factory.h"
 #include "engine_fixture.h"
@@ -62,7 +63,7 @@ TEST_F(FactoryTest, ReleasingASingleInstanceLeavesNoDanglingInstanceBehind) {
 TEST_F(FactoryTest, TheModuleExportsTheFactory) {
   HMODULE engine = LoadLibraryW(u"QXSourceControl190.dll");
   ASSERT_NE(nullptr, engine);
-  auto create = FindExport<CreateSourceControlInterfaceFunc>(engine, "CreateSourceControlInterface");
+  auto create = QX_EXPORT(engine, CreateSourceControlInterface);
   ASSERT_NE(nullptr, create);
   EXPECT_NE(nullptr, create(0));
   EXPECT_EQ(create(3), create(3));

@@ -1,6 +1,7 @@
 // fake_client_library.h - a scripted stand-in of a client library, loaded for one test with a fresh script.
 #pragma once
 
+#include <module_export.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ inline constexpr char16_t kFakeSvnStartupOnly[] = u"qxtestsvnclient_startup.dll"
 class FakeClientLibrary {
  public:
   explicit FakeClientLibrary(const std::u16string& name) : m_module(LoadLibraryW(name.c_str())) {
-    auto script = SourceControlNS::FindExport<FakeClientScriptFunc>(m_module, "FakeClient_Script");
+    auto script = QX_EXPORT(m_module, FakeClient_Script);
     if (script) m_script = script();
     if (m_script) m_script->Reset();
   }

@@ -1,5 +1,6 @@
 // compiler_context_test.cpp - every context record the host makes has a compiler record: a target's takes
 // the messages of compiles in the target's session, the IDE's those of the session its context gets.
+#include <module_export.h>
 #include <qxcmp190.h>
 #include <qxvm190.h>
 
@@ -13,10 +14,8 @@ class CompilerContextTest : public HostTest {
     HostTest::SetUp();
     m_compiler = LoadLibraryW(u"qxcmp190.dll");
     ASSERT_NE(nullptr, m_compiler);
-    m_getErrorList = reinterpret_cast<decltype(&CmpGetErrorList)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_compiler, "CmpGetErrorList")));
-    m_regenerate = reinterpret_cast<decltype(&VmRegenerateEntry)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(u"qxvm190.dll"), "VmRegenerateEntry")));
+    m_getErrorList = QX_EXPORT(m_compiler, CmpGetErrorList);
+    m_regenerate = QX_EXPORT(GetModuleHandleW(u"qxvm190.dll"), VmRegenerateEntry);
     ASSERT_TRUE(m_getErrorList && m_regenerate);
     m_app = Path(u"app.qxl");
     ASSERT_EQ(0, ShrLibraryCreate(nullptr, m_app.c_str(), u""));

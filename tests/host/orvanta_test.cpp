@@ -1,4 +1,5 @@
 // orvanta_test.cpp - the orvanta program, run as a process of its own.
+#include <module_export.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -298,10 +299,9 @@ TEST_F(OrvantaTest, GeneratedFrameObjectsCompileAgainstEitherStyleLibrary) {
   ASSERT_EQ(0, Run({"sample", (HostPath() / "sample").string()}));
   HMODULE machine = LoadLibraryW(u"qxvm190.dll");
   ASSERT_NE(nullptr, machine);
-  auto find = [machine](const char* name) { return reinterpret_cast<void (*)()>(GetProcAddress(machine, name)); };
-  auto openSession = reinterpret_cast<decltype(&VmOpenSession)>(find("VmOpenSession"));
-  auto findClass = reinterpret_cast<decltype(&VmFindClass)>(find("VmFindClass"));
-  auto freeBlock = reinterpret_cast<decltype(&VmFree)>(find("VmFree"));
+  auto openSession = QX_EXPORT(machine, VmOpenSession);
+  auto findClass = QX_EXPORT(machine, VmFindClass);
+  auto freeBlock = QX_EXPORT(machine, VmFree);
   ASSERT_TRUE(openSession && findClass && freeBlock);
   const std::vector<std::array<std::u16string, 4>> items = {
       {u"m_form1", u"w_orders", u"OpenSheet(w_Local,\"w_orders\", w_Frame, 4, Layered!)", u"f"},

@@ -1,5 +1,6 @@
 // sample_assembly_test.cpp - the .NET assembly of the sample workspace, as the browsers reach it: listed by the
 // target's .NET assemblies interface and read by the metadata library, loaded by name as they load it.
+#include <module_export.h>
 #include <qxmt190.h>
 
 #include "host_fixture.h"
@@ -37,8 +38,7 @@ TEST_F(SampleAssemblyTest, TheTargetListsTheAssemblyAndItsFileReadsAsOne) {
 
   HMODULE metadata = LoadLibraryW(u"qxmt190.dll");
   ASSERT_NE(nullptr, metadata);
-  auto create = reinterpret_cast<decltype(&QX_CreateDNTargetDNAEntry)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(metadata, "QX_CreateDNTargetDNAEntry")));
+  auto create = QX_EXPORT(metadata, QX_CreateDNTargetDNAEntry);
   ASSERT_NE(nullptr, create);
   IQX_DNAEntry* entry = nullptr;
   ASSERT_EQ(S_OK, create(static_cast<IUnknown*>(assemblies), listed[0].first.c_str(), listed[0].second.c_str(), &entry));

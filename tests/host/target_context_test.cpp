@@ -1,6 +1,7 @@
 // target_context_test.cpp - each target of the open workspace hands out a context record of its own, as
 // callers reach it: target operation 6 gives a container whose operation 3 answers the record, whose VM
 // session runs over the target's libraries and then the machine's own.
+#include <module_export.h>
 #include <qxvm190.h>
 
 #include "host_fixture.h"
@@ -13,9 +14,8 @@ class TargetContextTest : public HostTest {
     HostTest::SetUp();
     m_machine = LoadLibraryW(u"qxvm190.dll");
     ASSERT_NE(nullptr, m_machine);
-    m_getLibraryList = reinterpret_cast<decltype(&VmGetLibraryList)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_machine, "VmGetLibraryList")));
-    m_free = reinterpret_cast<decltype(&VmFree)>(reinterpret_cast<void (*)()>(GetProcAddress(m_machine, "VmFree")));
+    m_getLibraryList = QX_EXPORT(m_machine, VmGetLibraryList);
+    m_free = QX_EXPORT(m_machine, VmFree);
     ASSERT_TRUE(m_getLibraryList && m_free);
     ASSERT_TRUE(CreateDirectoryW(Path(u"sub").c_str(), nullptr));
     MakeLibrary(Path(u"app.qxl"), {u"app.apl"});

@@ -1,9 +1,11 @@
 // Loading modules by Windows name, their exports, names and instances.
 #include <gtest/gtest.h>
+#include <module_export.h>
 #include <windows.h>
 
 #include <string>
 
+#include "testmodule/test_modules.h"
 #include "win/module_stand_in.h"
 
 namespace {
@@ -16,17 +18,12 @@ std::u16string FileNameOf(HMODULE module) {
 
 std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.rfind(u'\\')); }
 
-template <typename Function>
-Function Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 TEST(LoadLibrary, DllNameLoadsTheModuleBesideTheProgram) {
   HMODULE module = LoadLibraryW(u"qxtestmodule.dll");
   ASSERT_NE(nullptr, module) << GetLastError();
-  auto answer = Export<int (*)()>(module, "QxTestAnswer");
+  auto answer = QX_EXPORT(module, QxTestAnswer);
   ASSERT_NE(nullptr, answer);
   EXPECT_EQ(42, answer());
 
@@ -36,8 +33,8 @@ TEST(LoadLibrary, DllNameLoadsTheModuleBesideTheProgram) {
   EXPECT_EQ(module, GetModuleHandleW(u"qxtestmodule.dll"));
   EXPECT_EQ(module, GetModuleHandleW(u"QXTESTMODULE.DLL"));  // Windows names ignore case
   // The module's own view of its instance, during and after loading, is the handle its loader got.
-  EXPECT_EQ(module, Export<HMODULE (*)()>(module, "QxTestInstanceAtLoad")());
-  EXPECT_EQ(module, Export<HMODULE (*)()>(module, "QxTestOwnInstance")());
+  EXPECT_EQ(module, QX_EXPORT(module, QxTestInstanceAtLoad)());
+  EXPECT_EQ(module, QX_EXPORT(module, QxTestOwnInstance)());
   EXPECT_TRUE(FreeLibrary(module));
 }
 
@@ -98,12 +95,12 @@ TEST(LoadLibrary, BareNameIsFoundBesideTheModuleThatAsks) {
   std::u16string nestedPath = FolderOf(FileNameOf(nullptr)) + u"\\nested\\qxtestnested.dll";
   HMODULE nested = LoadLibraryExW(nestedPath.c_str(), nullptr, 0);
   ASSERT_NE(nullptr, nested) << GetLastError();
-  auto load = Export<HMODULE (*)(LPCWSTR)>(nested, "QxNestedLoad");
+  auto load = QX_EXPORT(nested, QxNestedLoad);
   ASSERT_NE(nullptr, load);
 
   HMODULE leaf = load(u"qxtestleaf.dll");
   ASSERT_NE(nullptr, leaf) << GetLastError();
-  EXPECT_EQ(7, Export<int (*)()>(leaf, "QxLeafValue")());
+  EXPECT_EQ(7, QX_EXPORT(leaf, QxLeafValue)());
   EXPECT_EQ(FolderOf(nestedPath) + u"\\qxtestleaf.so", FileNameOf(leaf));
   // Once loaded, the bare name finds it from anywhere, as on Windows.
   HMODULE again = LoadLibraryW(u"qxtestleaf.dll");
@@ -161,7 +158,7 @@ TEST(FreeLibrary, LastReferenceUnloadsAndStaleHandlesFail) {
   // Loaded again, it is a module of its own whose instance agrees with itself.
   HMODULE reloaded = LoadLibraryW(u"qxtestmodule.dll");
   ASSERT_NE(nullptr, reloaded);
-  EXPECT_EQ(reloaded, Export<HMODULE (*)()>(reloaded, "QxTestInstanceAtLoad")());
+  EXPECT_EQ(reloaded, QX_EXPORT(reloaded, QxTestInstanceAtLoad)());
   EXPECT_NE("", platform::ModuleHostPath(reloaded));
   EXPECT_TRUE(FreeLibrary(reloaded));
 }

@@ -2,6 +2,7 @@
 // buttons, the verification check box and the notifications of the callback.
 #include <windows.h>
 #include <automation.h>
+#include <module_export.h>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using TaskDialogIndirectProc = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+using TaskDialogIndirectProc = decltype(&TaskDialogIndirect);
 
 struct Notes {
   std::vector<std::string> seen;
@@ -41,8 +42,7 @@ class TaskDialogTest : public ::testing::Test {
   void SetUp() override {
     m_library = LoadLibraryW(u"comctl32.dll");
     ASSERT_NE(nullptr, m_library);
-    m_show = reinterpret_cast<TaskDialogIndirectProc>(
-        reinterpret_cast<void*>(GetProcAddress(m_library, "TaskDialogIndirect")));
+    m_show = QX_EXPORT(m_library, TaskDialogIndirect);
     ASSERT_NE(nullptr, m_show) << "found as callers find it, at run time";
     m_config.cbSize = sizeof m_config;
     m_config.dwFlags = TDF_USE_COMMAND_LINKS;

@@ -1,11 +1,13 @@
 // Builds of the virtual machine as the IDE runs them: a runtime library in the build bracket, cancelled with
 // the Building window's Cancel button, and an executable whose progress goes to the IDE library's callback,
 // cancelled with Escape in the frame.
+#include <module_export.h>
 #include <qxvm190.h>
 
 #include <filesystem>
 
 #include "build_fixture.h"
+#include "ide_status_module.h"
 
 namespace {
 
@@ -21,8 +23,7 @@ std::vector<Phase> g_phases;
 int g_actAt = -1;
 void (*g_action)() = nullptr;
 
-void RecordPhase(void* data) {
-  auto* record = static_cast<ExeBuildRecord*>(data);
+void RecordPhase(ExeBuildRecord* record) {
   g_phases.push_back({record->phase, std::u16string(text::View(record->phaseName)),
                       std::u16string(text::View(record->phaseText))});
   if (static_cast<int>(g_phases.size()) - 1 == g_actAt && g_action) g_action();
@@ -73,8 +74,7 @@ class AplMachineBuildTest : public apltest::AplBuildFixture {
     path = path.substr(0, path.rfind(u'\\')) + u"\\qxapl190_test_ide\\QXLIB190.dll";
     m_ideLibrary = LoadLibraryW(path.c_str());
     ASSERT_NE(nullptr, m_ideLibrary) << text::ToUtf8(path);
-    auto setSink = reinterpret_cast<void (*)(void (*)(void*))>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_ideLibrary, "SetExeStatusSink")));
+    auto setSink = QX_EXPORT(m_ideLibrary, SetExeStatusSink);
     ASSERT_NE(nullptr, setSink);
     setSink(RecordPhase);
   }

@@ -11,8 +11,6 @@
 #include "qxcrypt190/crypter.h"
 #include "testkit/testkit.h"
 
-extern "C" ICrypter* CreateCrypterObject();
-
 namespace {
 
 const std::string kKey = "0123456789abcdef";

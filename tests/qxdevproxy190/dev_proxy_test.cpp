@@ -1,6 +1,7 @@
 // The developer proxy as the .NET code generator command uses it: loaded by name, created with kind 1, asked
 // to generate from a description of the workspace's targets, its files imported and compiled, then deleted
 // with their folder. What it writes must compile with the virtual machine's compile core.
+#include <module_export.h>
 #include <qxdevproxy190.h>
 #include <qxhost/workspace_files.h>
 
@@ -74,8 +75,7 @@ class DevProxyTest : public testkit::DriveSandbox {
     DriveSandbox::SetUp();
     m_module = LoadLibraryW(u"qxdevproxy190.dll");
     ASSERT_NE(nullptr, m_module);
-    m_create = reinterpret_cast<decltype(&CreateDevProxyInterface)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_module, "CreateDevProxyInterface")));
+    m_create = QX_EXPORT(m_module, CreateDevProxyInterface);
     ASSERT_NE(nullptr, m_create);
     for (auto name : {u"app.qxl", u"tools.qxl"}) ASSERT_EQ(0, ShrLibraryCreate(nullptr, Path(name).c_str(), u""));
     qxhost::TargetDefinition app{Path(u"app.qxt"), u"app", Path(u"app.qxl"), {Path(u"app.qxl"), Path(u"tools.qxl")}};

@@ -1,6 +1,8 @@
 // dna_walk.cpp - the tree of an assembly walked as the browsers walk it.
 #include "dna_walk.h"
 
+#include <module_export.h>
+
 namespace dnatest {
 namespace {
 
@@ -72,9 +74,7 @@ IQX_DNAEntry* CreateEntryAsTheBrowsersDo(const std::u16string& path, HRESULT* re
   *result = E_UNEXPECTED;
   HMODULE module = LoadLibraryW(u"qxmt190.dll");
   if (!module) return nullptr;
-  using Create = HRESULT (*)(IUnknown*, LPCWSTR, LPCWSTR, IQX_DNAEntry**);
-  auto create =
-      reinterpret_cast<Create>(reinterpret_cast<void (*)()>(GetProcAddress(module, "QX_CreateDNTargetDNAEntry")));
+  auto create = QX_EXPORT(module, QX_CreateDNTargetDNAEntry);
   IQX_DNAEntry* entry = nullptr;
   if (create) *result = create(nullptr, u"sales.qxm", path.c_str(), &entry);
   Sleep(0);

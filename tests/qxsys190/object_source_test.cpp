@@ -1,5 +1,7 @@
 // The IDE's source comparison: a library's object against its export file, on the workspace that
 // `orvanta sample` writes, with files written as the export writes them.
+#include <module_export.h>
+#include <painter_exports.h>
 #include <qxhost/host.h>
 #include <qxsys190.h>
 
@@ -8,8 +10,7 @@
 
 namespace {
 
-typedef int (*ReadEntrySourceFunc)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
-                                   LPWSTR* comment);
+using ReadEntrySourceFunc = decltype(&PL_UtilReadEntrySource);
 
 constexpr DWORD kEncodings[] = {SHR_ENCODING_ANSI, SHR_ENCODING_UTF8, SHR_ENCODING_UNICODE_LE, SHR_ENCODING_HEXASCII};
 
@@ -22,8 +23,7 @@ class ObjectSourceTest : public testkit::DriveSandbox {
         << HostContents("err.txt");
     m_painter = LoadLibraryW(u"QXLIB190.dll");
     ASSERT_NE(nullptr, m_painter);
-    m_readEntrySource = reinterpret_cast<ReadEntrySourceFunc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_painter, "PL_UtilReadEntrySource")));
+    m_readEntrySource = QX_EXPORT(m_painter, PL_UtilReadEntrySource);
     ASSERT_NE(nullptr, m_readEntrySource);
     m_host = qxhost::IdeHost::Create();
     ASSERT_TRUE(m_host);

@@ -50,7 +50,7 @@ TEST_F(VmListingTest, LinesEqualTheContainersCollectorForEachPattern) {
     ListingWindow throughVm;
     void* library = LMI_OpenLibrary(nullptr, Narrow().c_str(), 1, 0);
     ASSERT_NE(nullptr, library);
-    LONG listed = LMI_ListEntriesExtended(library, pattern, reinterpret_cast<void*>(&LMI_GetLibEntryListInfo),
+    LONG listed = LMI_ListEntriesExtended(library, pattern, &LMI_GetLibEntryListInfo,
                                           throughVm.Context());
     EXPECT_EQ(0, LMI_CloseLibrary(library));
 
@@ -66,7 +66,7 @@ TEST_F(VmListingTest, LinesEqualTheContainersCollectorForEachPattern) {
   // The whole listing has every entry, with the kind markers its readers rely on.
   ListingWindow all;
   void* library = LMI_OpenLibrary(nullptr, Narrow().c_str(), 1, 0);
-  EXPECT_EQ(6, LMI_ListEntriesExtended(library, "^.*$", reinterpret_cast<void*>(&LMI_GetLibEntryListInfo),
+  EXPECT_EQ(6, LMI_ListEntriesExtended(library, "^.*$", &LMI_GetLibEntryListInfo,
                                        all.Context()));
   LMI_CloseLibrary(library);
   std::vector<std::u16string> starts;
@@ -83,7 +83,7 @@ TEST_F(VmListingTest, WhatCannotBeListedIsRefused) {
   EXPECT_EQ(nullptr, LMI_OpenLibrary(nullptr, text::ToAnsi(Path(u"plain.qxl")).c_str(), 1, 0));
 
   ListingWindow window;
-  auto collector = reinterpret_cast<void*>(&LMI_GetLibEntryListInfo);
+  auto collector = &LMI_GetLibEntryListInfo;
   EXPECT_EQ(-1, LMI_ListEntriesExtended(nullptr, "^.*$", collector, window.Context()));
   void* library = LMI_OpenLibrary(nullptr, Narrow().c_str(), 1, 0);
   ASSERT_NE(nullptr, library);

@@ -1,6 +1,7 @@
 // engine_settings_exports_test.cpp - Orvalang storing and reading the workspace's Git and Subversion settings
 // through the real engine, tested against a bare Git repository and an svnadmin repository on the test drive.
 #include <gtest/gtest.h>
+#include <module_export.h>
 #include <qxsys190.h>
 #include <win/paths.h>
 #include <win/text.h>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/utilities/find_export.h"
 #include "orvalang_frame.h"
 #include "scc/provider_list.h"
 #include "scc/query_exports.h"
@@ -63,7 +63,7 @@ class EngineSettingsExportsTest : public SccFixture {
   void AttachEngine() {
     m_engine = LoadLibraryW(u"QXSourceControl190.dll");
     ASSERT_NE(nullptr, m_engine) << "QXSourceControl190.so must lie beside the test program";
-    m_create = qxlib::FindExport<CreateSourceControlInterfaceFunc>(m_engine, "CreateSourceControlInterface");
+    m_create = QX_EXPORT(m_engine, CreateSourceControlInterface);
     ASSERT_NE(nullptr, m_create);
     m_helper = static_cast<SourceControlNS::IHelper*>(m_create(3));
     ASSERT_NE(nullptr, m_helper);

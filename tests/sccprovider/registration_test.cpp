@@ -1,5 +1,6 @@
 // "orvanta scc-server" as a new user runs it, then a connection the way the client makes one: through the
 // registry, the loaded module and the functions it exports by name; and the basic module's smaller set.
+#include <module_export.h>
 #include <fstream>
 
 #include "scc_fixture.h"
@@ -14,11 +15,6 @@ std::u16string ReadRegistryText(const std::u16string& key, const std::u16string&
       ERROR_SUCCESS)
     return {};
   return buffer;
-}
-
-template <typename Function>
-Function Bound(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 class Registration : public SccTest {};
@@ -42,11 +38,11 @@ TEST_F(Registration, SccServerCommandMakesAServerAClientConnectsTo) {
   std::u16string modulePath = ReadRegistryText(key, u"SCCServerPath");
   HMODULE module = LoadLibraryW(modulePath.c_str());
   ASSERT_NE(nullptr, module) << text::ToUtf8(modulePath);
-  auto initialize = Bound<decltype(&SccInitialize)>(module, "SccInitialize");
-  auto credentials = Bound<decltype(&SccSetCredentials)>(module, "SccSetCredentials");
-  auto open = Bound<decltype(&SccOpenProject)>(module, "SccOpenProject");
-  auto add = Bound<decltype(&SccAdd)>(module, "SccAdd");
-  auto uninitialize = Bound<decltype(&SccUninitialize)>(module, "SccUninitialize");
+  auto initialize = QX_EXPORT(module, SccInitialize);
+  auto credentials = QX_EXPORT(module, SccSetCredentials);
+  auto open = QX_EXPORT(module, SccOpenProject);
+  auto add = QX_EXPORT(module, SccAdd);
+  auto uninitialize = QX_EXPORT(module, SccUninitialize);
   ASSERT_TRUE(initialize && credentials && open && add && uninitialize);
 
   LPVOID context = nullptr;
@@ -92,10 +88,10 @@ TEST_F(Registration, TheBasicModuleLeavesOutTheExtendedCallsAndTheListsAndChoose
                            "SccIsMultiCheckoutEnabled"})
     EXPECT_NE(nullptr, GetProcAddress(module, name)) << name;
   // It works as the full one does.
-  auto initialize = Bound<decltype(&SccInitialize)>(module, "SccInitialize");
-  auto open = Bound<decltype(&SccOpenProject)>(module, "SccOpenProject");
-  auto query = Bound<decltype(&SccQueryInfo)>(module, "SccQueryInfo");
-  auto uninitialize = Bound<decltype(&SccUninitialize)>(module, "SccUninitialize");
+  auto initialize = QX_EXPORT(module, SccInitialize);
+  auto open = QX_EXPORT(module, SccOpenProject);
+  auto query = QX_EXPORT(module, SccQueryInfo);
+  auto uninitialize = QX_EXPORT(module, SccUninitialize);
   LPVOID context = nullptr;
   char name[32], label[32];
   LONG caps = 0, a = 0, b = 0;

@@ -69,8 +69,8 @@ QXCMPAPI LONG CmpCheckEntry(void* session, LONG kind, CmpCheckWork* work, LONG* 
 // 1 success, 0 failure.
 QXCMPAPI LONG CmpRegenerateEntry(void* session, LPCWSTR library, LPCWSTR entry);
 
-// Extensions. A module file (any extension) is loaded and its export
-//     extern "C" const char16_t* GetDescription(void);
+// Extensions. A module file (any extension) is loaded and its export GetDescription, of the type
+// CmpExtensionDescription,
 // asked for a UTF-16 text that stays valid while the module is loaded. The text declares the objects the
 // extension adds, each a non-visual user object whose functions the module provides:
 //     object <name> [from <ancestor>]
@@ -91,3 +91,5 @@ QXCMPAPI LONG CmpRegenerateEntry(void* session, LPCWSTR library, LPCWSTR entry);
 // compile (they stay, and the compile messages join the compiler's list; a compiler without a session compiles
 // in one over that library alone). -1 for no record, library or module.
 QXCMPAPI LONG CmpCreateEntry(CmpCompiler* compiler, LPCWSTR library, LPCWSTR module);
+// The type of an extension module's export GetDescription, which is named by the extension, not declared here.
+typedef const char16_t* CmpExtensionDescription();

@@ -1,6 +1,8 @@
 // extension_import.cpp - an extension module turned into library entries.
 #include "source/extension_import.h"
 
+#include <module_export.h>
+
 #include <string>
 #include <vector>
 
@@ -11,14 +13,12 @@ namespace qxcmp {
 
 namespace {
 
-using DescriptionFunction = const char16_t* (*)();
 
 // The module's description, copied before the module goes. The code of the failure otherwise.
 LONG ReadDescription(LPCWSTR module, std::u16string* description) {
   HMODULE loaded = LoadLibraryW(module);
   if (!loaded) return CMP_EXTENSION_NOT_A_MODULE;
-  auto describe = reinterpret_cast<DescriptionFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(loaded, "GetDescription")));
+  auto describe = qx::ModuleExport<CmpExtensionDescription>(loaded, "GetDescription");
   LONG code = CMP_EXTENSION_NO_DESCRIPTION;
   if (describe) {
     const char16_t* text = describe();

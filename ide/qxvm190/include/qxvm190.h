@@ -20,9 +20,10 @@ QXVMAPI void* LMI_OpenLibraryW(void* heap, LPCWSTR path, LONG mode, LONG reserve
 // Calls callback(const ShrEntryListRecordEx*, entryList) for each entry whose name matches the pattern (a
 // multi-byte pattern of ShrLibraryListEntriesEx). Answers the number of entries listed, -1 for a null library,
 // callback or an invalid pattern.
-QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList);
-// The listing callback: record is a ShrEntryListRecordEx, context an EntryListContext. 1 when the line was added.
-QXVMAPI LONG LMI_GetLibEntryListInfo(void* record, void* context);
+QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, ShrListEntriesExCallback callback,
+                                     void* entryList);
+// The listing callback, of the container's callback type: context is an EntryListContext. 1 when the line was added.
+QXVMAPI int LMI_GetLibEntryListInfo(const ShrEntryListRecordEx* record, void* context);
 // Closes what LMI_OpenLibrary opened; null is fine. Answers 0.
 QXVMAPI LONG LMI_CloseLibrary(void* library);
 

@@ -1,6 +1,8 @@
 // compiler.cpp - keeps a workspace's libraries and their object sources in step, one object at a time.
 #include "compiler.h"
 
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
 #include <qxshr190/export.h>
 
 #include <new>
@@ -26,7 +28,6 @@ constexpr LONG kExportEncoding = 4;
 constexpr LONG kIllegalCode = 115;
 constexpr LONG kApplicationEntryType = 1000;
 
-typedef LONG (*IsObjectSrcSameFunc)(IQX_IdeWorkspace* workspace, LPCWSTR source, LONG exportName, LPCWSTR object);
 
 // The guards every operation starts with; 0 lets it go on.
 LONG Guard(CHelper*& helper) {
@@ -50,7 +51,7 @@ bool SourceFileOf(const std::u16string& library, const std::u16string& name, std
 bool IsSourceUnchanged(CHelper* helper, const std::u16string& source, BYTE exportName, LPCWSTR object) {
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   ScopedLibrary system(SystemLibraryName());
-  auto same = system.Find<IsObjectSrcSameFunc>("QX_IsObjectSrcSame");
+  auto same = QX_EXPORT(system.Get(), QX_IsObjectSrcSame);
   return same && same(workspace.Get(), source.c_str(), exportName, object) != 0;
 }
 

@@ -2,6 +2,8 @@
 #include "helper.h"
 
 #include <algorithm>
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
 
 #include "clients/client_factory.h"
 #include "output/error_texts.h"
@@ -21,7 +23,6 @@ namespace {
 
 constexpr DWORD kReinitializeCancelWait = 50;
 
-typedef LONG (*SetSourceControlParamFunc)(LONG value, SourceControlHostRecord** hostRecord);
 
 bool IsEmpty(LPCWSTR text) { return !text || !*text; }
 
@@ -145,7 +146,7 @@ void CHelper::GetWorkspaceKey(std::u16string& key) {
 
 void CHelper::SetSourceControlParam(LONG value) {
   ScopedLibrary system(SystemLibraryName());
-  if (auto set = system.Find<SetSourceControlParamFunc>("QX_SetSourceControlParam")) set(value, &m_hostRecord);
+  if (auto set = QX_EXPORT(system.Get(), QX_SetSourceControlParam)) set(value, &m_hostRecord);
 }
 
 void CHelper::SetObject(std::u16string name, INamedObject* object) {

@@ -3,6 +3,9 @@
 // compiler service.
 #include "helper.h"
 
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
+
 #include "clients/client_factory.h"
 #include "compiler.h"
 #include "bridges/diff_viewer.h"
@@ -109,9 +112,6 @@ void ShowDiff(const char16_t* programKey, const char16_t* argumentsKey, Build&& 
   if (!command.empty()) ReportDiffStart(StartDiffViewer(command));
 }
 
-typedef LONG (*SetAutoClearOutputFunc)(LONG on);
-typedef LONG (*OpenWorkspaceFunc)(IUnknown* context, LPCWSTR path);
-typedef LONG (*CloseWorkspaceFunc)(IUnknown* context);
 
 LONG ImportAndCompileThroughPainter(IUnknown* owner, LONG mode, const std::u16string& path,
                                     const std::u16string& target) {
@@ -249,9 +249,9 @@ LONG CHelper::IsItemInWorkspace(IUnknown* owner, IUnknown* item) {
 
 LONG CHelper::ReopenWorkspace(bool withPath, IUnknown* ideObject) {
   ScopedLibrary system(SystemLibraryName());
-  auto setAutoClear = system.Find<SetAutoClearOutputFunc>("QX_SourceControl_SetAutoClearOutput");
-  auto open = system.Find<OpenWorkspaceFunc>("QX_OpenWorkspace_SrcCtrl");
-  auto close = system.Find<CloseWorkspaceFunc>("QX_CloseWorkspace_SrcCtrl");
+  auto setAutoClear = QX_EXPORT(system.Get(), QX_SourceControl_SetAutoClearOutput);
+  auto open = QX_EXPORT(system.Get(), QX_OpenWorkspace_SrcCtrl);
+  auto close = QX_EXPORT(system.Get(), QX_CloseWorkspace_SrcCtrl);
   if (!setAutoClear || !open || !close) return 0;
   // The output pane keeps what the operation wrote while the workspace goes and comes back.
   LONG previous = setAutoClear(0);

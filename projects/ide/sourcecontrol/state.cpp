@@ -2,6 +2,8 @@
 #include "state.h"
 
 #include <atomic>
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
 
 #include "clients/client_interfaces.h"
 #include "bridges/com_ref.h"
@@ -16,7 +18,6 @@
 namespace SourceControlNS {
 namespace {
 
-typedef LONG (*RefreshPainterFunc)(IQX_IdeWorkspace* workspace, void* painter);
 
 // The client of the workspace's system and the converter, or nothing when either is missing.
 // Held for the call, so that a workspace closed meanwhile cannot free them under it.
@@ -155,7 +156,7 @@ LONG CState::RefreshPainter(void* painter) {
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(helper->GetHostConfig());
   if (!workspace) return 0;
   ScopedLibrary system(SystemLibraryName());
-  if (auto refresh = system.Find<RefreshPainterFunc>("QX_Refresh_Painter_SrcCtrl")) refresh(workspace.Get(), painter);
+  if (auto refresh = QX_EXPORT(system.Get(), QX_Refresh_Painter_SrcCtrl)) refresh(workspace.Get(), painter);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // IDE context.
 #pragma once
 
+#include <module_export.h>
 #include <qxsys190/context.h>
 #include <windows.h>
 
@@ -98,10 +99,11 @@ struct Script {
 
 }  // namespace fakeengine
 
-typedef fakeengine::Script* (*FakeEngineScriptFunc)();
+// The stand-in's script.
+extern "C" __attribute__((visibility("default"))) fakeengine::Script* FakeEngine_Script();
 // A command of the kind GetContextMenu appends, with one reference for the caller; tests give items the same
 // commands.
-typedef IUnknown* (*FakeEngineCreateCommandFunc)(const fakeengine::Command* command);
+extern "C" __attribute__((visibility("default"))) IUnknown* FakeEngine_CreateCommand(const fakeengine::Command* command);
 
 namespace fakeengine {
 
@@ -112,8 +114,8 @@ class FakeEngine {
   explicit FakeEngine(IdeContext* context = SysGetContext()) : m_context(context) {
     m_module = LoadLibraryW(kModuleName);
     if (!m_module) return;
-    auto scriptOf = Export<FakeEngineScriptFunc>("FakeEngine_Script");
-    m_createCommand = Export<FakeEngineCreateCommandFunc>("FakeEngine_CreateCommand");
+    auto scriptOf = QX_EXPORT(m_module, FakeEngine_Script);
+    m_createCommand = QX_EXPORT(m_module, FakeEngine_CreateCommand);
     m_script = scriptOf ? scriptOf() : nullptr;
     if (m_script) m_script->Reset();
     if (m_context) m_previous = m_context->engineModule;
@@ -142,16 +144,11 @@ class FakeEngine {
   Script& operator*() { return *m_script; }
 
  private:
-  template <typename Function>
-  Function Export(LPCSTR name) const {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(m_module, name)));
-  }
-
   IdeContext* m_context;
   HMODULE m_module = nullptr;
   HMODULE m_previous = nullptr;
   Script* m_script = nullptr;
-  FakeEngineCreateCommandFunc m_createCommand = nullptr;
+  decltype(&FakeEngine_CreateCommand) m_createCommand = nullptr;
 };
 
 }  // namespace fakeengine

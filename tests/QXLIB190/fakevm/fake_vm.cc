@@ -2,9 +2,9 @@
 // record their arguments; a path with "missing" in it does not open.
 #include <cstring>
 
-#include "fake_vm_log.h"
+#include <qxvm190.h>
 
-#define FAKE_VM_API extern "C" __attribute__((visibility("default")))
+#include "fake_vm_log.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ void CopyText(char* to, size_t capacity, const char* from) {
 
 }  // namespace
 
-FAKE_VM_API LONG LMI_GetLibEntryListInfo(void*, void*) { return 0; }
+QXVMAPI int LMI_GetLibEntryListInfo(const ShrEntryListRecordEx*, void*) { return 0; }
 
-FAKE_VM_API void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG reserved) {
+QXVMAPI void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG reserved) {
   ++g_log.opens;
   g_log.heap = heap;
   CopyText(g_log.openedPath, sizeof(g_log.openedPath), path);
@@ -29,17 +29,18 @@ FAKE_VM_API void* LMI_OpenLibrary(void* heap, const char* path, LONG mode, LONG 
   return path && std::strstr(path, "missing") ? nullptr : &g_library;
 }
 
-FAKE_VM_API LONG LMI_ListEntriesExtended(void* library, const char* pattern, void* callback, void* entryList) {
+QXVMAPI LONG LMI_ListEntriesExtended(void* library, const char* pattern, ShrListEntriesExCallback callback,
+                                     void* entryList) {
   ++g_log.lists;
   g_log.listedLibrary = library;
   CopyText(g_log.pattern, sizeof(g_log.pattern), pattern);
-  g_log.callback = callback;
+  g_log.callback = reinterpret_cast<void*>(callback);
   g_log.collector = reinterpret_cast<void*>(&LMI_GetLibEntryListInfo);
   g_log.entryList = entryList;
   return 0;
 }
 
-FAKE_VM_API LONG LMI_CloseLibrary(void* library) {
+QXVMAPI LONG LMI_CloseLibrary(void* library) {
   ++g_log.closes;
   g_log.closedLibrary = library;
   return 0;

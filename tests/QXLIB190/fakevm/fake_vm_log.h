@@ -19,4 +19,7 @@ struct FakeVmLog {
   void* closedLibrary;
 };
 
-using FakeVmLogFunction = FakeVmLog* (*)();
+#define FAKE_VM_API extern "C" __attribute__((visibility("default")))
+
+// The stand-in's record of its calls.
+FAKE_VM_API FakeVmLog* FakeVm_Log();

@@ -55,4 +55,5 @@ struct Script {
 
 }  // namespace fakeclient
 
-typedef fakeclient::Script* (*FakeClientScriptFunc)();
+// The fake client's own export through which tests reach its script.
+extern "C" __attribute__((visibility("default"))) fakeclient::Script* FakeClient_Script();

@@ -1,6 +1,8 @@
 // fake_ide.cc - a stand-in for the painter library, whose compiler service writes real export files.
 #include "fake_ide.h"
 
+#include <module_export.h>
+
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <qxsys190.h>
@@ -133,14 +135,13 @@ class File final : public ISourceControlFile, Counted {
   }
 };
 
-typedef int (*ReadEntrySourceFunc)(ShrPool* pool, HLIBRARY library, LPCWSTR sourceName, LPWSTR* text, int* bytes,
-                                   LPWSTR* comment);
+using ReadEntrySourceFunc = decltype(&PL_UtilReadEntrySource);
 
 // The painter's own composition of an export text, from the real painter library.
 ReadEntrySourceFunc ReadEntrySource() {
   static ReadEntrySourceFunc read = [] {
     HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
-    return painter ? reinterpret_cast<ReadEntrySourceFunc>(reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilReadEntrySource"))) : nullptr;
+    return QX_EXPORT(painter, PL_UtilReadEntrySource);
   }();
   return read;
 }
@@ -171,13 +172,12 @@ LONG WriteSourceFile(ShrPool* pool, HLIBRARY library, const std::u16string& entr
 }
 
 // The painter's import pipeline: a list of export files into their libraries, compiled, with a rebuild mode.
-typedef LONG (*ImportAndRebuildFunc)(IdeContext* context, ShrTable* libraries, HWND owner, LONG count, ShrList* items,
-                                     LONG rebuildMode);
+using ImportAndRebuildFunc = decltype(&PL_UtilImportAndRebuild);
 
 ImportAndRebuildFunc ImportAndRebuild() {
   static ImportAndRebuildFunc import = [] {
     HMODULE painter = LoadLibraryW(u"QXLIB190.dll");
-    return painter ? reinterpret_cast<ImportAndRebuildFunc>(reinterpret_cast<void (*)()>(GetProcAddress(painter, "PL_UtilImportAndRebuild"))) : nullptr;
+    return QX_EXPORT(painter, PL_UtilImportAndRebuild);
   }();
   return import;
 }

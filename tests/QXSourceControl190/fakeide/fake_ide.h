@@ -159,4 +159,4 @@ inline std::vector<OutputLine> State::TakeLines() {
 }  // namespace fakeide
 
 // The fake's own export through which tests reach its state.
-typedef fakeide::State* (*FakeIdeStateFunc)();
+extern "C" __attribute__((visibility("default"))) fakeide::State* FakeIde_State();

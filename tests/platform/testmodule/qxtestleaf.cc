@@ -1,2 +1,4 @@
 // The module the nested module loads from its own folder.
-extern "C" __attribute__((visibility("default"))) int QxLeafValue() { return 7; }
+#include "test_modules.h"
+
+QX_TEST_MODULE_EXPORT int QxLeafValue() { return 7; }

@@ -1,4 +1,4 @@
 // A module that loads another module by bare name, as a module of the system does.
-#include <windows.h>
+#include "test_modules.h"
 
-extern "C" __attribute__((visibility("default"))) HMODULE QxNestedLoad(LPCWSTR name) { return LoadLibraryW(name); }
+QX_TEST_MODULE_EXPORT HMODULE QxNestedLoad(LPCWSTR name) { return LoadLibraryW(name); }

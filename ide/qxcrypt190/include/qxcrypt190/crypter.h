@@ -41,4 +41,6 @@ enum : LONG {
   kCryptNotAuthentic = 4,
 };
 
-typedef ICrypter* (*CreateCrypterObjectFunc)();
+// The library's export, looked up by name: a new cipher object, or null.
+extern "C" __attribute__((visibility("default"))) ICrypter* CreateCrypterObject();
+typedef decltype(&CreateCrypterObject) CreateCrypterObjectFunc;

@@ -16,12 +16,6 @@ std::u16string SystemLibraryName();
 // retried. Null when it cannot be loaded.
 HMODULE PainterModule();
 
-template <typename Function>
-Function FindExport(HMODULE module, const char* name) {
-  // Through void (*)(), the type that stands for any function, as every export's own type differs.
-  return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
-}
-
 // A library loaded for one piece of work and freed when the object goes.
 class ScopedLibrary {
  public:
@@ -30,11 +24,8 @@ class ScopedLibrary {
   ScopedLibrary(const ScopedLibrary&) = delete;
   ScopedLibrary& operator=(const ScopedLibrary&) = delete;
 
+  // Its exports are looked up with QX_EXPORT(library.Get(), Name).
   HMODULE Get() const { return m_module; }
-  template <typename Function>
-  Function Find(const char* name) const {
-    return FindExport<Function>(m_module, name);
-  }
 
  private:
   HMODULE m_module;

@@ -1,6 +1,8 @@
 // painter_bridge.cpp - the engine's road to the painter library.
 #include "bridges/painter_bridge.h"
 
+#include <module_export.h>
+
 #include "config.h"
 #include "settings/credentials.h"
 #include "bridges/ide_queries.h"
@@ -107,7 +109,7 @@ LONG AskLogOn(LONG system, LONG captionId, const std::u16string& workspacePath, 
 }  // namespace
 
 CreateSourceControlInterfaceFunc GetPainterLibraryFactory() {
-  return FindExport<CreateSourceControlInterfaceFunc>(PainterModule(), "CreateSourceControlInterface");
+  return QX_EXPORT(PainterModule(), CreateSourceControlInterface);
 }
 
 PainterObject<ISourceControlUserUI> CreatePainterUserUI() { return CreatePainterObject<ISourceControlUserUI>(0); }

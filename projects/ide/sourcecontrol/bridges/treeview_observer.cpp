@@ -1,6 +1,8 @@
 // treeview_observer.cpp - tells the painter's tree to redraw the source-control states of its items.
 #include "bridges/treeview_observer.h"
 
+#include <module_export.h>
+
 #include "bridges/library_binding.h"
 
 namespace SourceControlNS {
@@ -14,7 +16,7 @@ CTreeviewStatusObserver::~CTreeviewStatusObserver() {
 }
 
 LONG CTreeviewStatusObserver::Notify(const char16_t*, LONG) {
-  auto notify = FindExport<QX_TreeBrowser_OnNotifyFunc>(PainterModule(), "QX_TreeBrowser_OnNotify");
+  auto notify = QX_EXPORT(PainterModule(), QX_TreeBrowser_OnNotify);
   if (!notify || !m_owner) return 0;
   return notify(m_owner) >= 0 ? 1 : 0;
 }

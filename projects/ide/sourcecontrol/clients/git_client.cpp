@@ -2,8 +2,10 @@
 #include "clients/git_client.h"
 
 #include <gitclient.h>
+#include <module_export.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "clients/client_library.h"
 #include "bridges/library_binding.h"
@@ -88,7 +90,7 @@ CGitClient::~CGitClient() {
 
 template <typename Function>
 Function CGitClient::Export(const char* name) const {
-  return FindExport<Function>(m_library, name);
+  return qx::ModuleExport<std::remove_pointer_t<Function>>(m_library, name);
 }
 
 template <typename Function, typename... Args>

@@ -1,6 +1,7 @@
 // svn_client.cpp - the engine's adapter over the outside Subversion client library.
 #include "clients/svn_client.h"
 
+#include <module_export.h>
 #include <svnclient.h>
 
 #include "clients/client_library.h"
@@ -88,7 +89,7 @@ CSvnClient::CSvnClient() : CSvnClient(kLibraryName) {}
 
 CSvnClient::CSvnClient(const std::u16string& library) {
   m_library = LoadLibraryW(library.c_str());
-  auto init = FindExport<InitFunc>(m_library, "Init");
+  auto init = QX_EXPORT(m_library, Init);
   m_session = init ? init() : nullptr;
   if (!m_session) return;
   m_initialised = 1;
@@ -103,7 +104,7 @@ CSvnClient::~CSvnClient() {
 
 template <typename Function>
 Function CSvnClient::Export(const char* name) const {
-  return m_session ? FindExport<Function>(m_library, name) : nullptr;
+  return m_session ? qx::ModuleExport<std::remove_pointer_t<Function>>(m_library, name) : nullptr;
 }
 
 template <typename Function, typename... Args>
@@ -442,7 +443,7 @@ LONG CSvnClient::ReloadFromLibraryFolder(LPCWSTR path) {
     m_library = LoadLibraryW(build.c_str());
     if (!m_library) continue;
     m_initialised = 1;
-    auto init = FindExport<InitFunc>(m_library, "Init");
+    auto init = QX_EXPORT(m_library, Init);
     m_session = init ? init() : nullptr;
     m_libraryFolder.clear();
     uint8_t needsUpgrade = 0;

@@ -1,5 +1,6 @@
 // exports.cpp - the engine's only export.
 #include <new>
+#include <painter_exports.h>
 
 #include "engine_factory.h"
 

@@ -1,6 +1,7 @@
 // output.cpp - lines for the IDE's source-control output pane, and the activity log beside it.
 #include "output/output.h"
 
+#include <module_export.h>
 #include <mutex>
 
 #include "config.h"
@@ -33,7 +34,7 @@ void AppendToActivityLog(CConfig& config, const std::u16string& text) {
 void WriteOutputMessage(const std::u16string& text, LONG kind) {
   CConfig config;
   const bool logAll = config.GetLogAllActivity() != 0;
-  if (auto writeSmsLog = FindExport<PL_UtilWriteSmsLogFunc>(PainterModule(), "PL_UtilWriteSmsLog")) {
+  if (auto writeSmsLog = QX_EXPORT(PainterModule(), PL_UtilWriteSmsLog)) {
     // Level 4: the output pane only, not the painter's own log.
     writeSmsLog(text.c_str(), 4, kind);
   }

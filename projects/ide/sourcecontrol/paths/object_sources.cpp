@@ -2,6 +2,8 @@
 #include "paths/object_sources.h"
 
 #include <algorithm>
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
 
 #include "bridges/com_ref.h"
 #include "helper.h"
@@ -15,9 +17,6 @@ namespace {
 
 constexpr char16_t kSourceTree[] = u"ws_objects";
 
-typedef void** (*GetPaintersFunc)(IQX_IdeWorkspace* workspace, LONG* count);
-typedef LONG (*GetPainterFullPathFunc)(void* painter, LPWSTR buffer, LONG size);
-typedef void (*FreePaintersFunc)(void** painters, LONG count);
 
 // The workspace folder with its closing backslash.
 bool WorkspaceFolder(IUnknown* workspaceObject, std::u16string& folder) {
@@ -167,9 +166,9 @@ int ListOpenPainterPaths(std::vector<std::u16string>& paths, IUnknown* workspace
   ComRef<IQX_IdeWorkspace> workspace = QueryWorkspace(workspaceObject);
   if (!workspace) return 0;
   ScopedLibrary system(SystemLibraryName());
-  auto getPainters = system.Find<GetPaintersFunc>("QX_GetPainters_SrcCtrl");
-  auto getPath = system.Find<GetPainterFullPathFunc>("QX_GetPainterFullPath_SrcCtrl");
-  auto freePainters = system.Find<FreePaintersFunc>("QX_FreePainters_SrcCtrl");
+  auto getPainters = QX_EXPORT(system.Get(), QX_GetPainters_SrcCtrl);
+  auto getPath = QX_EXPORT(system.Get(), QX_GetPainterFullPath_SrcCtrl);
+  auto freePainters = QX_EXPORT(system.Get(), QX_FreePainters_SrcCtrl);
   if (!getPainters || !getPath || !freePainters) return 0;
   LONG count = 0;
   void** painters = getPainters(workspace.Get(), &count);

@@ -1,6 +1,7 @@
 // credentials.cpp - the user's last Subversion and Git connections, kept protected in the registry.
 #include "settings/credentials.h"
 
+#include <module_export.h>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -138,7 +139,7 @@ void TakeValues(CipherSession& cipher, Record& record, std::span<const StoredFie
 }  // namespace
 
 CipherSession::CipherSession() : m_library(LoadLibraryW(u"qxcrypt190.dll")), m_crypter(nullptr) {
-  if (auto create = FindExport<CreateCrypterObjectFunc>(m_library, "CreateCrypterObject")) m_crypter = create();
+  if (auto create = QX_EXPORT(m_library, CreateCrypterObject)) m_crypter = create();
 }
 
 CipherSession::~CipherSession() {

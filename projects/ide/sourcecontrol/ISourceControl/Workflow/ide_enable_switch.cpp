@@ -1,6 +1,9 @@
 // ide_enable_switch.cpp - the IDE enable switch, looked up once and cached.
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 
+#include <module_export.h>
+#include <qxvm190.h>
+
 #include <mutex>
 
 #include "bridges/library_binding.h"
@@ -8,8 +11,8 @@
 namespace SourceControlNS {
 namespace {
 
-typedef LONG (*EnableIdeFunc)(LONG flag);
-typedef LONG (*IsEnableIdeFunc)();
+using EnableIdeFunc = decltype(&QX_EnableIDE);
+using IsEnableIdeFunc = decltype(&QX_IsEnableIDE);
 
 // Workers switch the IDE back on from their own threads, so the cache has a lock.
 struct VmLibrary {
@@ -35,23 +38,24 @@ HMODULE Module(VmLibrary& vm) {
   return vm.module;
 }
 
-template <typename Function>
-Function Entry(Function& cached, const char* name) {
+template <typename Function, typename Lookup>
+Function Entry(Function& cached, Lookup lookup) {
   VmLibrary& vm = Vm();
   std::lock_guard<std::mutex> guard(vm.lock);
-  if (!cached) cached = FindExport<Function>(Module(vm), name);
+  if (!cached) cached = lookup(Module(vm));
   return cached;
 }
 
 }  // namespace
 
 LONG EnableIde(LONG flag) {
-  EnableIdeFunc enable = Entry(Vm().enable, "QX_EnableIDE");
+  EnableIdeFunc enable = Entry(Vm().enable, [](HMODULE module) { return QX_EXPORT(module, QX_EnableIDE); });
   return enable ? enable(flag) : 0;
 }
 
 LONG IsIdeEnabled() {
-  IsEnableIdeFunc isEnabled = Entry(Vm().isEnabled, "QX_IsEnableIDE");
+  IsEnableIdeFunc isEnabled =
+      Entry(Vm().isEnabled, [](HMODULE module) { return QX_EXPORT(module, QX_IsEnableIDE); });
   return isEnabled ? isEnabled() : 0;
 }
 

@@ -1,6 +1,8 @@
 // svn_lock_tasks.cpp - SVN Get Lock with its retry after an update, and SVN Release Lock.
 #include "ISourceControl/Workflow/svn_lock_tasks.h"
 
+#include <module_export.h>
+
 #include "bridges/painter_bridge.h"
 #include "clients/status_converters.h"
 #include "clients/svn_notify_text.h"
@@ -42,8 +44,6 @@ constexpr int32_t kWorkingCopyLocked = 155010;
 constexpr uint32_t kUpdateDeleted = 8;
 constexpr int kUpdateButton = 1;
 constexpr LONG kNothingNew = 15;
-
-using TaskDialogIndirectFunc = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
 bool IsReadOnly(const std::u16string& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -209,8 +209,7 @@ void CSvnGetLockTask::OnLockNotify(const char16_t* path, uint32_t action, int32_
 bool CSvnGetLockTask::AskRetry() {
   HMODULE comctl = LoadLibraryW(u"comctl32.dll");
   if (!comctl) return false;
-  auto show = reinterpret_cast<TaskDialogIndirectFunc>(
-      reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")));
+  auto show = QX_EXPORT(comctl, TaskDialogIndirect);
   int pressed = 0;
   if (show) {
     const std::u16string title = TaskText(kLockTitle), instruction = TaskText(kRetryInstruction),

@@ -1,6 +1,7 @@
 // task_common.cpp - what several tasks share.
 #include "ISourceControl/Workflow/task_common.h"
 
+#include <module_export.h>
 #include <new>
 #include <vector>
 
@@ -32,7 +33,6 @@ constexpr size_t kMaxPath = 260;
 // The Subversion error of a server that refused the log-on.
 constexpr LONG kSvnLogOnRefused = 170001;
 
-using SysGetContextFunc = IdeContext* (*)();
 
 class CTaskFailureMark final : public INamedObject {};
 
@@ -52,7 +52,7 @@ void WriteTaskFailure(const ResourceText& text, const std::u16string& rest) {
 HWND IdeWindowOf(IUnknown* host) {
   if (!QueryIdeItemInterface(host)) return nullptr;
   ScopedLibrary system(SystemLibraryName());
-  auto get = system.Find<SysGetContextFunc>("SysGetContext");
+  auto get = QX_EXPORT(system.Get(), SysGetContext);
   IdeContext* context = get ? get() : nullptr;
   if (!context) return nullptr;
   return context->dialogParent ? context->dialogParent : context->frameWindow;

@@ -1,6 +1,9 @@
 // workspace_download_task.cpp - Connect to Workspace.
 #include "ISourceControl/Workflow/workspace_download_task.h"
 
+#include <module_export.h>
+#include <qxsys190/ide_messages.h>
+
 #include "ISourceControl/Workflow/ide_enable_switch.h"
 #include "ISourceControl/Workflow/task_common.h"
 #include "bridges/ide_queries.h"
@@ -43,8 +46,6 @@ enum : UINT {
   kOpenFailed = 170,
 };
 
-using SetAutoClearOutputFunc = LONG (*)(LONG on);
-using OpenWorkspaceFunc = LONG (*)(IUnknown* context, LPCWSTR path);
 
 // The clone's progress reaches the task through this: the client library hands the client, not the task.
 std::atomic<CWorkspaceDownloadTask*> g_cloningTask{nullptr};
@@ -208,10 +209,10 @@ LONG CWorkspaceDownloadTask::OpenDownloadedWorkspace(IUnknown* host) {
     return 0;
   }
   // A system library without the output switch leaves the output as it is.
-  auto setAutoClear = system.Find<SetAutoClearOutputFunc>("QX_SourceControl_SetAutoClearOutput");
+  auto setAutoClear = QX_EXPORT(system.Get(), QX_SourceControl_SetAutoClearOutput);
   const LONG previous = setAutoClear ? setAutoClear(0) : S_OK;
   LONG result = 0;
-  if (auto open = system.Find<OpenWorkspaceFunc>("QX_OpenWorkspace_SrcCtrl")) {
+  if (auto open = QX_EXPORT(system.Get(), QX_OpenWorkspace_SrcCtrl)) {
     helper->SetSourceControlParam(1);
     if (IdeContextRef context = QueryIdeItemInterface(host)) {
       const LONG opened = open(context.Get(), m_workspaceFile.c_str());
