@@ -359,7 +359,10 @@ TEST_F(SmsLogTest, TheEnginesTaskLogsIntoTheTab) {
     if (!lines.empty() && lines.back() == u"Git commit completed.") break;
     Sleep(10);
   }
-  EXPECT_EQ((std::vector<std::u16string>{u"Git commit", u"Git commit completed."}), lines);
+  // No workspace is connected to Git here: the task says so between its title and its last line.
+  EXPECT_EQ((std::vector<std::u16string>{u"Git commit", u"The workspace is not connected to Git.",
+                                         u"Git commit completed."}),
+            lines);
   control->Release();
   helper->Release();
   FreeLibrary(module);
