@@ -1,6 +1,7 @@
 // instruction_counter.h - the user-space instructions a thread runs, from the processor's own counter: a
 // growth bound judged on them measures the code, not how much of a large list the machine's caches hold.
-// Machines that give no such counter (many virtual ones) make Available() false, and callers fall back to time.
+// Machines that give no such counter (many virtual ones) make Available() false; there a run under
+// "valgrind --tool=callgrind" counts them instead (CallgrindCount), and otherwise callers fall back to time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,9 +9,15 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace bench {
 
@@ -60,36 +67,85 @@ class InstructionCounter {
   int m_fd = -1;
 };
 
+// The instructions callgrind counted since the last Take, read from the dump it writes on request: callgrind
+// counts every instruction alike whatever the machine, so growth lines compare the same figures on any host.
+// Needs callgrind's default dump files (callgrind.out.<pid>.<n> in the working folder); each is removed once read.
+class CallgrindCount {
+ public:
+  static bool Running() { return RUNNING_ON_VALGRIND != 0; }
+  static void Restart() { CALLGRIND_ZERO_STATS; }
+  // Collection is one switch for the whole program: a pause and its resume each flip it.
+  static void Flip() { CALLGRIND_TOGGLE_COLLECT; }
+  // 0 when not under callgrind (another valgrind tool ignores the request and writes nothing).
+  static uint64_t Take() {
+    static std::atomic<int> dumps{0};
+    CALLGRIND_DUMP_STATS;
+    const std::string file = "callgrind.out." + std::to_string(getpid()) + "." + std::to_string(++dumps);
+    uint64_t total = 0;
+    {
+      std::ifstream in(file);
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("summary: ", 0) == 0) total = std::strtoull(line.c_str() + 9, nullptr, 10);
+    }
+    std::remove(file.c_str());
+    if (total == 0) {
+      --dumps;  // nothing was written under this number
+      static std::atomic<bool> told{false};
+      if (!told.exchange(true))
+        std::fprintf(stderr, "no callgrind dump %s: growth lines compare time\n", file.c_str());
+    }
+    return total;
+  }
+};
+
 // Counts a benchmark's instructions while its timing runs: made just before the benchmark's loop, paused and
 // resumed in place of the state's own PauseTiming and ResumeTiming. Gives the state an "instructions" counter
 // per iteration when the machine counts them, nothing otherwise.
 class CountedTiming {
  public:
   explicit CountedTiming(benchmark::State& state)
-      : m_state(state), m_counter(InstructionCounter::OfThisThread()), m_from(m_counter.Read()) {}
+      : m_state(state),
+        m_counter(InstructionCounter::OfThisThread()),
+        m_callgrind(!m_counter.Available() && CallgrindCount::Running()),
+        m_from(m_counter.Read()) {
+    if (m_callgrind) CallgrindCount::Restart();
+  }
   CountedTiming(const CountedTiming&) = delete;
   CountedTiming& operator=(const CountedTiming&) = delete;
   ~CountedTiming() {
-    if (m_running) m_total += m_counter.Read() - m_from;
-    if (m_counter.Available() && m_state.iterations() > 0)
+    if (m_callgrind) {
+      if (!m_running) CallgrindCount::Flip();
+      m_total = CallgrindCount::Take();
+    } else if (m_running) {
+      m_total += m_counter.Read() - m_from;
+    }
+    if ((m_counter.Available() || m_total > 0) && m_state.iterations() > 0)
       m_state.counters[kInstructions] =
           benchmark::Counter(static_cast<double>(m_total), benchmark::Counter::kAvgIterations);
   }
 
   void PauseTiming() {
-    m_total += m_counter.Read() - m_from;
+    if (m_callgrind)
+      CallgrindCount::Flip();
+    else
+      m_total += m_counter.Read() - m_from;
     m_running = false;
     m_state.PauseTiming();
   }
   void ResumeTiming() {
     m_state.ResumeTiming();
     m_running = true;
-    m_from = m_counter.Read();
+    if (m_callgrind)
+      CallgrindCount::Flip();
+    else
+      m_from = m_counter.Read();
   }
 
  private:
   benchmark::State& m_state;
   const InstructionCounter& m_counter;
+  const bool m_callgrind;
   uint64_t m_from;
   uint64_t m_total = 0;
   bool m_running = true;
