@@ -188,32 +188,16 @@ int EntryListing::ListSuffixes(HLIBRARY library, std::u16string_view first, std:
   return failed ? -1 : listed;
 }
 
-char16_t* EntryListing::Place(size_t length) {
-  // Blocks of 64 KB come from the heap's free lists, and a listing made again reuses them. A line is written
-  // whole before it is read, so a block is not cleared first.
-  constexpr size_t kBlockCharacters = 32 * 1024;
-  if (length > m_blockFree) {
-    const size_t size = std::max(kBlockCharacters, length);
-    m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
-    m_blockEnd = m_blocks.back().get();
-    m_blockFree = size;
-  }
-  char16_t* at = m_blockEnd;
-  m_blockEnd += length;
-  m_blockFree -= length;
-  return at;
-}
-
-EntryListing::Span EntryListing::Describe(std::u16string_view line) {
-  Span span{line.data(), static_cast<uint32_t>(line.size()), 0, 0, false, false};
-  if (!line.empty()) {
-    span.firstUpper = UpperOf(line[0]);
+EntryListing::Span EntryListing::Describe(size_t offset) const {
+  Span span{offset, static_cast<uint32_t>(m_text.size() - offset), 0, 0, false, false};
+  if (span.length != 0) {
+    span.firstUpper = UpperOf(m_text[offset]);
     if (span.firstUpper == u'S') DescribePrefix(span);
   }
   return span;
 }
 
-void EntryListing::DescribePrefix(Span& span) {
+void EntryListing::DescribePrefix(Span& span) const {
   const std::u16string_view line = TextOf(span);
   const size_t dot = line.find(u'.');
   span.hasPrefix = dot != std::u16string_view::npos && dot + 4 <= line.size();
@@ -222,9 +206,9 @@ void EntryListing::DescribePrefix(Span& span) {
 }
 
 EntryListing::Span EntryListing::Keep(std::u16string_view line) {
-  char16_t* at = Place(line.size());
-  std::copy(line.begin(), line.end(), at);
-  return Describe({at, line.size()});
+  const size_t offset = m_text.size();
+  m_text.append(line);
+  return Describe(offset);
 }
 
 EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record, std::u16string_view name) {
@@ -244,33 +228,21 @@ EntryListing::Span EntryListing::LineOf(const ShrEntryListRecordEx& record, std:
     *--first = static_cast<WCHAR>(u'0' + size % 10);
     size /= 10;
   } while (size);
-  // The line is written straight into the listing's block, its length known beforehand.
   const std::u16string_view number(first, static_cast<size_t>(std::end(digits) - first));
-  const size_t length = 1 + name.size() + 2 + 1 + 3 + number.size() + 2 + dateTime.size() + 1 + comment.size();
-  char16_t* const line = Place(length);
-  char16_t* at = line;
-  const auto put = [&at](std::u16string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
-  // The short fixed pieces and the size's few digits are stored one by one, without a call to copy each.
-  const auto putShort = [&at](std::u16string_view piece) {
-    for (char16_t c : piece) *at++ = c;
-  };
-  *at++ = ListingMarker(name);
-  put(name);
-  putShort(u" (");
-  *at++ = record.mark ? record.mark : u' ';
-  putShort(u") (");
-  putShort(number);
-  putShort(u") ");
-  put(dateTime);
-  *at++ = u' ';
-  put(comment);
-  return Describe({line, length});
+  const size_t offset = m_text.size();
+  m_text += ListingMarker(name);
+  m_text.append(name).append(u" (");
+  m_text += record.mark ? record.mark : u' ';
+  m_text.append(u") (").append(number).append(u") ").append(dateTime);
+  m_text += u' ';
+  m_text.append(comment);
+  return Describe(offset);
 }
 
 void EntryListing::Sort() {
   m_prefixesMade = false;
   if (m_lines.size() < 2) return;
-  const auto before = [](Span a, Span b) { return SortsBefore(TextOf(a), TextOf(b)); };
+  const auto before = [this](const Span& a, const Span& b) { return SortsBefore(TextOf(a), TextOf(b)); };
   // Each pattern's listing arrives in name order: the lines are found to be one or two rising runs, and
   // the two are merged, the later run's line first where two tie. Anything else is placed line by line.
   size_t second = 0;
@@ -369,7 +341,7 @@ size_t EntryListing::FindPrefixInRun(std::u16string_view wanted) const {
   std::u16string end(wanted);
   end += u'\uFFFF';
   const auto low = std::partition_point(m_lines.begin(), m_lines.end(),
-                                        [wanted](Span line) { return SortsBefore(TextOf(line), wanted); });
+                                        [this, wanted](const Span& line) { return SortsBefore(TextOf(line), wanted); });
   for (auto at = low; at != m_lines.end() && SortsBefore(TextOf(*at), end); ++at)
     if (BeginsWithNoCase(TextOf(*at), wanted))
       return static_cast<size_t>(at - m_lines.begin());

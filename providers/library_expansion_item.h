@@ -41,31 +41,30 @@ class EntryListing {
   void Sort();
 
   size_t Count() const { return m_lines.size(); }
-  // A view into the listing's text, valid while the listing lives.
+  // A view into the listing's text, valid until more lines come.
   std::u16string_view Line(size_t index) const { return TextOf(m_lines[index]); }
   // As LB_FINDSTRING from the top of the sorted list: the first line that begins with the text, case
   // ignored; npos when none. The text holds no "." before its last four characters (".<suffix>").
   size_t FindPrefix(std::u16string_view wanted) const;
 
  private:
-  // A line's text, in one of the listing's blocks, with what the prefix search reads of it: worked out as
+  // Where a line's text lies in the listing's text, with what the prefix search reads of it: worked out as
   // the line is written for the lines of exported sources, which nodes look for, so that the search's table
   // is made without reading them again; any other line's prefix is worked out when a search asks for it.
   struct Span {
-    const char16_t* text;
+    size_t offset;
     uint32_t length;
     uint32_t prefixHash;  // of the text up to its first "." and four more characters, case ignored
     char16_t firstUpper;  // the first character, upper-cased; 0 for an empty line
     bool hasPrefix;       // whether the line has a "." with four characters from it
     bool prefixKnown;     // whether the two fields before were worked out
   };
-  static std::u16string_view TextOf(Span span) { return {span.text, span.length}; }
+  std::u16string_view TextOf(const Span& span) const { return {m_text.data() + span.offset, span.length}; }
   Span Keep(std::u16string_view line);
-  // Room for a line of the length in the current block (a new one when it is full), and the line placed there.
-  char16_t* Place(size_t length);
-  static Span Describe(std::u16string_view line);
+  // The span of the text from the offset to the end of the listing's text.
+  Span Describe(size_t offset) const;
   // The prefix fields of the line's span.
-  static void DescribePrefix(Span& span);
+  void DescribePrefix(Span& span) const;
   // The record's line; name: the record's name, measured by the caller already.
   Span LineOf(const ShrEntryListRecordEx& record, std::u16string_view name);
   size_t FindPrefixInRun(std::u16string_view wanted) const;
@@ -74,12 +73,8 @@ class EntryListing {
 
   LPCWSTR m_dateFormat;
   LPCWSTR m_timeFormat;
-  // The lines' texts one after the other in blocks of a fixed size that never move, and the lines in order:
-  // a listing of tens of thousands of entries costs an allocation per block rather than per line, and its
-  // lines lie together for the searches.
-  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-  size_t m_blockFree = 0;
-  char16_t* m_blockEnd = nullptr;
+  // The lines' texts one after the other, and the lines in order.
+  std::u16string m_text;
   std::vector<Span> m_lines;
   // Each line's first characters up to its first "." and four more, to the first line that has them, for
   // the lines that begin with one letter: (hash without regard to case, line) pairs in a table of open
