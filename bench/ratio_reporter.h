@@ -66,7 +66,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static std::string BenchmarkOf(const std::string& run) { return run.substr(0, run.find('/')); }
+  // The run's name without its numeric arguments: two runs of one benchmark at different sizes share it, while
+  // "List/library/0" and "List/sqlite/0" stay two benchmarks.
+  static std::string BenchmarkOf(const std::string& run) {
+    std::string name;
+    size_t from = 0;
+    while (from <= run.size()) {
+      size_t end = run.find('/', from);
+      if (end == std::string::npos) end = run.size();
+      const std::string part = run.substr(from, end - from);
+      if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) name += part + "/";
+      from = end + 1;
+    }
+    return name;
+  }
   double Instructions(const std::string& name) const {
     auto found = m_instructions.find(name);
     return found == m_instructions.end() ? 0 : found->second;
