@@ -89,16 +89,12 @@ void RecordTable::Compact() {
 
 void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, IStringObject* url) {
   if (!item || !record) return;
-  // The item's place in the table lies at random in a table larger than the caches: its bucket is asked for
-  // while the URL is read, and the chain the bucket names while the indexes make room.
-  m_records.PrefetchBucket(item);
   RegisteredKeys read = url ? KeysOf(url) : RegisteredKeys{};
   Place(item, record, std::move(read));
 }
 
 void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, const UrlKeyPieces& pieces) {
   if (!item || !record) return;
-  m_records.PrefetchBucket(item);
   // The keys as KeysOf reads them from the URL: the identity key, then the path and the object, in one text.
   RegisteredKeys read;
   read.texts.reserve(pieces.identityBefore.size() + 2 * pieces.name.size() + pieces.identityAfter.size() +
@@ -111,7 +107,6 @@ void ShownItems::Insert(IUB_ProviderItem* item, CUB_BrowserItem* record, const U
 }
 
 void ShownItems::Place(IUB_ProviderItem* item, CUB_BrowserItem* record, RegisteredKeys read) {
-  m_records.PrefetchChain(item);
   // A record registered before under another item leaves that item's chains first.
   DropKeys(record);
   RegisteredKeys& keys = record->Keys();
@@ -119,8 +114,6 @@ void ShownItems::Place(IUB_ProviderItem* item, CUB_BrowserItem* record, Register
   keys.order = ++m_insertions;
   keys.item = item;
   for (RegisteredKeys::Neighbours& links : keys.sharing) links = {};
-  // Each index's slot lies at random in a table larger than the caches: all three are asked for before the
-  // first is read, so that their reads overlap.
   m_byIdentity.Prepare(record);
   m_byPath.Prepare(record);
   m_byObject.Prepare(record);
@@ -191,7 +184,6 @@ void ShownItems::Index::Prepare(CUB_BrowserItem* record) {
   if (4 * (m_used + 1) > 3 * m_slots.size()) Grow();
   RegisteredKeys::Neighbours& links = LinksOf(record);
   links.hash = std::hash<std::u16string_view>()(*key);
-  __builtin_prefetch(&m_slots[links.hash & (m_slots.size() - 1)]);
 }
 
 void ShownItems::Index::Add(CUB_BrowserItem* record) {
