@@ -57,10 +57,8 @@ struct SccParentPath {
 // Read straight from the item and its parent, as its entry record would carry them: the builders run over
 // every selected entry, and a record chain up to the root per entry is pool work they do not need.
 // A type given is the item's "Type", already read by the caller.
-// A parent given is the one the view's browser shows the item under (null: none), already found by the caller.
 bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName, std::u16string& libraryPath,
-                      std::u16string& exportPath, SccParentPath& last, std::optional<LPCWSTR> type = std::nullopt,
-                      std::optional<IUB_ProviderItem*> knownParent = std::nullopt) {
+                      std::u16string& exportPath, SccParentPath& last, std::optional<LPCWSTR> type = std::nullopt) {
   if (!view->Painter()) return false;
   const std::u16string name = type ? EntryNameOfItem(item, *type) : EntryNameOfItem(item);
   // The library is the path of the item's parent, else the item's own.
@@ -69,9 +67,7 @@ bool SccExportNamesOf(CPL_View* view, IUnknown* item, std::u16string& exportName
   IUB_ProviderItem* parent = nullptr;
   IUB_Browser* browser = view->Browser();
   bool parentPath = false;
-  if (knownParent)
-    parent = browser ? *knownParent : nullptr;
-  else if (browser && SUCCEEDED(browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), asked.Out())))
+  if (browser && SUCCEEDED(browser->GetParentItem(static_cast<IUB_ProviderItem*>(item), asked.Out())))
     parent = asked.Get();
   if (parent) {
     if (parent != last.parent.Get()) {
@@ -141,113 +137,6 @@ bool SccAddStatusFile(ShrPool* pool, SccStatusRequest* request, const std::u16st
   ShrListAppend(request->records, record);
   return true;
 }
-
-// The items of a walk, each taken from the enumerator several items before its turn, when the texts the walk
-// reads of it start coming into the cache, and its browser record with it: the selected entries lie anywhere
-// on the heap, and so do their places in the browser's table, larger than the caches in a long list; a walk
-// over thousands of them would otherwise wait on each one's label, bucket, node and record in turn.
-// A browser's selection gives its items in the order of its table of records: for a selection of many of them,
-// a copy of that table, read in step with the items, names each one's record without a look-up. An item met out
-// of that order, or of a few selected among many, is looked up, its record asked for in steps as its turn nears.
-// Invariant: the copy and the slots hold records by address, so from construction to the last Next nothing the
-// walk calls may show, refresh or close anything in the browser: a record that went would be read freed.
-class SccItemsAhead {
- public:
-  SccItemsAhead(IEnumObjects* items, IUB_Browser* browser, size_t count)
-      : m_items(items), m_browser(dynamic_cast<CUB_Browser*>(browser)) {
-    m_items->Reset();
-    if (m_browser && count * 4 >= static_cast<size_t>(m_browser->ShownCount()))
-      m_records = m_browser->SnapshotRecords();
-    if (auto* list = dynamic_cast<CUB_ListBrowser*>(m_browser)) m_listed = list->ListedRecord();
-  }
-
-  // The record a known record shows its item under: a list view puts every row under the record it lists, so
-  // that a row's parent is had without reading the row's record, which lies on a page of its own.
-  CUB_BrowserItem* ParentRecord(CUB_BrowserItem* record) const {
-    if (!record) return nullptr;
-    return m_listed && record != m_listed ? m_listed : record->GetParentRecord();
-  }
-
-  // The next item, and its record when the walk knows it (else null: the browser is asked).
-  bool Next(InterfacePtr<IUB_ProviderItem>& item, CUB_BrowserItem*& record, bool& known) {
-    while (m_more && m_count < kAhead) Take();
-    item.Reset();
-    if (m_count == 0) return false;
-    Slot& slot = m_taken[m_first];
-    item = std::move(slot.item);
-    record = slot.record;
-    known = slot.known;
-    m_first = (m_first + 1) % kAhead;
-    --m_count;
-    // Each item whose record is not known moves one place nearer its turn per call, and is asked for at each
-    // step once.
-    if (m_browser) {
-      if (m_count > kChainAt && !At(kChainAt).known) m_browser->PrefetchRecordChain(At(kChainAt).item.Get());
-      if (m_count > kRecordAt && !At(kRecordAt).known) m_browser->PrefetchRecord(At(kRecordAt).item.Get());
-    }
-    return true;
-  }
-
- private:
-  // The item worked on and the seven after it: an item's work takes longer than a read from memory, and
-  // each of the three steps to a record looked up waits for the one before.
-  static constexpr size_t kAhead = 8;
-  static constexpr size_t kChainAt = 4;
-  static constexpr size_t kRecordAt = 1;
-  // How far past the last one matched the table's copy is searched for the next item.
-  static constexpr size_t kSearchedAhead = 16;
-
-  struct Slot {
-    InterfacePtr<IUB_ProviderItem> item;
-    CUB_BrowserItem* record = nullptr;
-    bool known = false;
-  };
-
-  Slot& At(size_t place) { return m_taken[(m_first + place) % kAhead]; }
-
-  void Take() {
-    Slot& slot = m_taken[(m_first + m_count) % kAhead];
-    if (!NextItem(m_items, slot.item)) {
-      m_more = false;
-      return;
-    }
-    CUB_ProviderItem::PrefetchTexts(slot.item.Get());
-    slot.record = nullptr;
-    slot.known = false;
-    if (m_browser) {
-      const size_t end = std::min(m_records.size(), m_matched + kSearchedAhead);
-      for (size_t at = m_matched; at < end; ++at) {
-        if (m_records[at].first != slot.item.Get()) continue;
-        slot.record = m_records[at].second;
-        slot.known = true;
-        m_matched = at + 1;
-        break;
-      }
-      if (slot.known) {
-        // The two lines of the record a parent's look-up reads: the first and where its own kind's fields begin.
-        // A list view's row is not read (ParentRecord).
-        if (!m_listed || slot.record == m_listed) {
-          const auto* record = reinterpret_cast<const char*>(slot.record);
-          __builtin_prefetch(record, 0);
-          __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
-        }
-      } else {
-        m_browser->PrefetchRecordBucket(slot.item.Get());
-      }
-    }
-    ++m_count;
-  }
-
-  IEnumObjects* m_items;
-  CUB_Browser* m_browser;
-  CUB_BrowserItem* m_listed = nullptr;               // the record a list view lists, the parent of its rows
-  std::vector<qxlib::RecordTable::Entry> m_records;  // the browser's, in its table's order
-  size_t m_matched = 0;                              // the place after the last record matched
-  Slot m_taken[kAhead];
-  size_t m_first = 0;
-  size_t m_count = 0;
-  bool m_more = true;
-};
 
 // The items an enumerator holds, counted by skipping them: that reads none of the items.
 ULONG SccItemCount(IEnumObjects* items) {
@@ -517,23 +406,14 @@ LONG CPL_View::CollectSccStatusFiles(ShrPool* pool, IEnumObjects* items, SccStat
   // Room for a key per item, made at once rather than by doubling over and over in a long list.
   const ULONG count = qxlib::SccItemCount(items);
   ShrTableReserve(request->keys, count);
-  qxlib::SccItemsAhead walk(items, Browser(), count);
-  CUB_BrowserItem* shown = nullptr;
-  bool known = false;
-  for (InterfacePtr<IUB_ProviderItem> item; walk.Next(item, shown, known);) {
+  for (InterfacePtr<IUB_ProviderItem> item; qxlib::NextItem(items, item);) {
     std::u16string exportName, libraryPath, path;
     StringObjectPtr type;
     const bool typed = qxlib::ItemUtilities::GetItemProperty(item.Get(), typeName, type);
     if (typed && text::View(type.GetText()) == workspaces) {
       path = qxlib::SccWorkspacePath(this);
     } else if (typed && qxlib::ItemUtilities::IsLibraryEntryTypeName(type.GetText())) {
-      // The parent as the browser's GetParentItem gives it, from the record the walk already holds.
-      std::optional<IUB_ProviderItem*> parent;
-      if (known) {
-        CUB_BrowserItem* above = walk.ParentRecord(shown);
-        parent = above ? above->Item() : nullptr;
-      }
-      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last, type.GetText(), parent);
+      qxlib::SccExportNamesOf(this, item.Get(), exportName, libraryPath, path, last, type.GetText());
     } else {
       path = qxlib::GetItemPath(item.Get());
     }

@@ -126,13 +126,6 @@ class CUB_Browser : public IUB_Browser, public IQX_PropertySet, public IQX_Subsc
   int ShownCount() const { return m_records.Count(); }
   // The record of a shown item, or null.
   CUB_BrowserItem* RecordOf(IUB_ProviderItem* item) const;
-  // Starts reading the item's record into the cache, for a walk that asks for the parents of many items a few
-  // items ahead: records lie anywhere on the heap, and a long selection would wait on each in turn. The
-  // table of a large browser is no nearer, so a walk asks in three steps, each an item or more after the one
-  // before: the item's bucket, then the node the bucket names, then the record the node names.
-  void PrefetchRecordBucket(IUB_ProviderItem* item) const { m_records.PrefetchBucket(item); }
-  void PrefetchRecordChain(IUB_ProviderItem* item) const { m_records.PrefetchChain(item); }
-  void PrefetchRecord(IUB_ProviderItem* item) const;
   // Every record with its item, copied out so that records may go away while the caller walks them; a
   // walk that calls out checks each entry with IsStillShown before it uses the record.
   std::vector<qxlib::RecordTable::Entry> SnapshotRecords() const { return m_records.Snapshot(); }

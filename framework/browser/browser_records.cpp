@@ -46,15 +46,6 @@ void CUB_Browser::EndDroppingAll() {
 
 CUB_BrowserItem* CUB_Browser::RecordOf(IUB_ProviderItem* item) const { return item ? m_records.Lookup(item) : nullptr; }
 
-void CUB_Browser::PrefetchRecord(IUB_ProviderItem* item) const {
-  const auto* record = reinterpret_cast<const char*>(RecordOf(item));
-  if (!record) return;
-  // A record spans a few lines, of which a parent's look-up reads two: the first (its table of functions) and
-  // the one where the record's own kind's fields begin, past the keys it was registered under.
-  __builtin_prefetch(record, 0);
-  __builtin_prefetch(record + sizeof(CUB_BrowserItem), 0);
-}
-
 IUB_ProviderItem* CUB_Browser::FindItemByURL(IStringObject* url) {
   if (!url) return nullptr;
   qxlib::ItemUrl wanted = qxlib::ItemUrl::Parse(url);

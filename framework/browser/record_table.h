@@ -69,9 +69,6 @@ class RecordTable {
   void Set(IUB_ProviderItem* item, CUB_BrowserItem* record);
   // Null when the item has no record.
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const;
-  // Ahead of a Lookup or Set of the item: its bucket first, then the node the bucket names.
-  void PrefetchBucket(IUB_ProviderItem* item) const { m_table.PrefetchBucket(reinterpret_cast<UINT_PTR>(item)); }
-  void PrefetchChain(IUB_ProviderItem* item) const { m_table.PrefetchChain(reinterpret_cast<UINT_PTR>(item)); }
   void Remove(IUB_ProviderItem* item);
   // The same for an item known to have a record: one look-up fewer.
   void RemovePresent(IUB_ProviderItem* item);
@@ -113,9 +110,6 @@ class ShownItems {
   // The item leaves the table and every index; given a record, only while that record is the one shown.
   void Remove(IUB_ProviderItem* item, const CUB_BrowserItem* only = nullptr);
   [[nodiscard]] CUB_BrowserItem* Lookup(IUB_ProviderItem* item) const { return m_records.Lookup(item); }
-  // Ahead of a Lookup of the item: its bucket, then (once that came) the node the bucket names.
-  void PrefetchBucket(IUB_ProviderItem* item) const { m_records.PrefetchBucket(item); }
-  void PrefetchChain(IUB_ProviderItem* item) const { m_records.PrefetchChain(item); }
   // Every item leaves the table and the indexes, which keep their room for the next fill.
   void Clear();
   // The same, except for the record kept, which stays under the item and the keys it was inserted with.

@@ -79,16 +79,6 @@ class CUB_HashTable {
     return true;
   }
 
-  // Asks for the key's bucket, then (once that came) the first node of its chain, ahead of a Lookup or Set:
-  // in a table larger than the caches each lies at random, and work done meanwhile hides the wait.
-  void PrefetchBucket(Key key) const {
-    if (m_bucketCount != 0) __builtin_prefetch(&m_buckets[BucketOf(key)]);
-  }
-  void PrefetchChain(Key key) const {
-    if (m_bucketCount == 0) return;
-    if (const int32_t first = m_buckets[BucketOf(key)]; first != kNone) __builtin_prefetch(&m_nodes[first]);
-  }
-
   Value Lookup(Key key) const {
     if (m_bucketCount == 0) return kMissing;
     for (int32_t at = m_buckets[BucketOf(key)]; at != kNone; at = m_nodes[at].next) {

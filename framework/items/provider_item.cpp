@@ -92,20 +92,6 @@ const StringObjectPtr& CUB_ProviderItem::BlankText() { return Blank(); }
 
 LONG CUB_ProviderItem::LiveItemCount() { return g_liveItems.load(); }
 
-void CUB_ProviderItem::PrefetchTexts(IUB_ProviderItem* item) {
-  const auto* provider = dynamic_cast<const CUB_ProviderItem*>(item);
-  if (!provider) return;
-  // For writing: whoever reads a property takes a reference on its string object. A label lies behind its
-  // object's header and most cross into the next line, which is only read.
-  if (const auto* label = reinterpret_cast<const char*>(provider->m_label.Get())) {
-    __builtin_prefetch(label, 1);
-    __builtin_prefetch(label + 64, 0);
-  }
-  __builtin_prefetch(provider->m_type.Get(), 1);
-  // The compiler takes a cast and prefetches for work without effect and drops them: this keeps them.
-  asm volatile("");
-}
-
 bool CUB_ProviderItem::GetUrlKeyPieces(UrlKeyPieces&) const { return false; }
 
 LONG CUB_ProviderItem::DefaultImageIndex(int which) {

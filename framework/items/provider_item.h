@@ -91,9 +91,6 @@ class CUB_ProviderItem
   IStringObject* UrlObject() const { return m_url.Get(); }
   IStringObject* LabelObject() const { return m_label.Get(); }
   IStringObject* TypeObject() const { return m_type.Get(); }
-  // Starts reading the string objects of a provider item's label (with its characters) and type into the cache
-  // (any other item is left be), for a walk that reads them of many items and asks a few items ahead.
-  static void PrefetchTexts(IUB_ProviderItem* item);
   // The keys of the item's URL as a browser reads them from it, when the item knows them without the URL
   // being read again; false when it does not (the browser then reads the URL).
   virtual bool GetUrlKeyPieces(UrlKeyPieces& pieces) const;
