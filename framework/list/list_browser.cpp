@@ -316,18 +316,10 @@ HRESULT CUB_ListBrowser::GetSelection(IEnumObjects** selection) {
   ListObjectPtr selected;
   if (!selected) return E_POINTER;
   // Appending only takes a reference on the item: the table cannot change during the walk, so every entry of
-  // the snapshot is still shown. The items are picked first and each is fetched a few appends ahead of its
-  // own: in table order they lie anywhere on the heap, and a long list would wait on each in turn.
-  std::vector<IUB_ProviderItem*> items;
-  items.reserve(selectedRecords.Count());
+  // the snapshot is still shown.
   if (selectedRecords.Count() > 0) {
     for (const qxlib::RecordTable::Entry& entry : SnapshotRecords())
-      if (selectedRecords.Contains(entry.second)) items.push_back(entry.first);
-  }
-  constexpr size_t kFetchedAhead = 8;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i + kFetchedAhead < items.size()) __builtin_prefetch(items[i + kFetchedAhead], 1);
-    selected.Append(items[i]);
+      if (selectedRecords.Contains(entry.second)) selected.Append(entry.first);
   }
   return selected.Op13(selection);
 }

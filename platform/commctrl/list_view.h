@@ -261,19 +261,14 @@ class ListItems {
     m_tree.Reorder(order);
     MakeTable();
   }
-  // Calls f(row, item) for every row in order. From the table, the items of the rows a little ahead are
-  // fetched while a row is handled: rows in order are items in no order of memory after a sort.
+  // Calls f(row, item) for every row in order.
   template <typename F>
   void ForEach(F&& f) const {
     if (!m_tableMade) {
       m_tree.ForEach([&f](size_t row, const std::unique_ptr<ListItem>& item) { f(row, item.get()); });
       return;
     }
-    constexpr size_t kAhead = 8;
-    for (size_t row = 0; row < m_byRow.size(); ++row) {
-      if (row + kAhead < m_byRow.size()) __builtin_prefetch(m_byRow[row + kAhead]);
-      f(row, m_byRow[row]);
-    }
+    for (size_t row = 0; row < m_byRow.size(); ++row) f(row, m_byRow[row]);
   }
 
  private:
