@@ -415,9 +415,9 @@ TEST(TextTable, ReportsKeysThatArePresentAndKeepsItsOwnCopies) {
   ShrTableDestroy(folded);
 }
 
-// A key inserted with the hash its prefetch answered is the key ShrTableInsert and ShrTableFind know, in either
-// order, on an empty table and across its growth, and it is the given length of the text, not up to its end.
-TEST(TextTable, AKeyInsertedWithItsPrefetchedHashIsTheKeyOtherCallsKnow) {
+// Each of thousands of keys is added once and then known, on an empty table and across its growth, in either
+// kind of table; a key that is the start of another is a key of its own.
+TEST(TextTable, EachKeyIsAddedOnceAndKnownAcrossGrowth) {
   struct Case {
     const char* name;
     ShrTableCompare compare;
@@ -433,32 +433,20 @@ TEST(TextTable, AKeyInsertedWithItsPrefetchedHashIsTheKeyOtherCallsKnow) {
       std::snprintf(path, sizeof(path), "c:\\ws\\lib%d\\w_%06d.srw", i % 3, i);
       keys.emplace_back(path, path + std::strlen(path));
     }
-    // Every hash is had while the table is still empty: the inserts below make it grow many times over.
-    std::vector<ULONGLONG> hashes;
-    for (const std::u16string& key : keys)
-      hashes.push_back(ShrTablePrefetch(table, key.c_str(), static_cast<ULONG>(key.size())));
     for (size_t i = 0; i < keys.size(); ++i) {
-      const ULONG length = static_cast<ULONG>(keys[i].size());
-      // The even keys go in plainly first, then with their hash; the odd ones the other way round.
-      const int first = i % 2 ? ShrTableInsertHashed(table, keys[i].c_str(), length, hashes[i])
-                              : ShrTableInsert(table, keys[i].c_str());
-      const int second = i % 2 ? ShrTableInsert(table, keys[i].c_str())
-                               : ShrTableInsertHashed(table, keys[i].c_str(), length, hashes[i]);
-      EXPECT_EQ(1, first) << i;
-      EXPECT_EQ(2, second) << i;
+      EXPECT_EQ(1, ShrTableInsert(table, keys[i].c_str())) << i;
+      EXPECT_EQ(2, ShrTableInsert(table, keys[i].c_str())) << i;
     }
     for (const std::u16string& key : keys) EXPECT_EQ(key, std::u16string(ShrTableFind(table, key.c_str())));
-    // The first characters of a longer text: "...w_000001" without ".srw" is a key of its own.
-    const std::u16string& longer = keys[1];
-    const ULONG shorter = static_cast<ULONG>(longer.size() - 4);
-    const ULONGLONG hash = ShrTablePrefetch(table, longer.c_str(), shorter);
-    EXPECT_EQ(1, ShrTableInsertHashed(table, longer.c_str(), shorter, hash));
-    EXPECT_EQ(2, ShrTableInsert(table, longer.substr(0, shorter).c_str()));
-    EXPECT_EQ(2, ShrTableInsert(table, longer.c_str()));
+    // "...w_000001" without ".srw" is a key of its own.
+    const std::u16string shorter = keys[1].substr(0, keys[1].size() - 4);
+    EXPECT_EQ(nullptr, ShrTableFind(table, shorter.c_str()));
+    EXPECT_EQ(1, ShrTableInsert(table, shorter.c_str()));
+    EXPECT_EQ(2, ShrTableInsert(table, shorter.c_str()));
+    EXPECT_EQ(2, ShrTableInsert(table, keys[1].c_str()));
     ShrTableDestroy(table);
   }
-  EXPECT_EQ(0u, ShrTablePrefetch(nullptr, u"a", 1));
-  EXPECT_EQ(-1, ShrTableInsertHashed(nullptr, u"a", 1, 0));
+  EXPECT_EQ(-1, ShrTableInsert(nullptr, u"a"));
 }
 
 // Thousands of paths, an empty key, keys that differ only at the end and keys longer than the table's blocks of

@@ -153,11 +153,4 @@ SHRAPI int ShrTableInsert(ShrTable* table, LPCWSTR key);
 SHRAPI BOOL ShrTableReserve(ShrTable* table, ULONG count);
 // The table's copy of an equal key, or null.
 SHRAPI LPCWSTR ShrTableFind(ShrTable* table, LPCWSTR key);
-// Starts bringing the place where the key of length characters is looked for into the cache, for an insert
-// of it a while later, and answers the key's hash for that insert; changes nothing. A table with an order of
-// its own has no such place: 0.
-SHRAPI ULONGLONG ShrTablePrefetch(ShrTable* table, LPCWSTR key, ULONG length);
-// ShrTableInsert of a key of length characters with the hash ShrTablePrefetch answered for it on this table,
-// which is not worked out again.
-SHRAPI int ShrTableInsertHashed(ShrTable* table, LPCWSTR key, ULONG length, ULONGLONG hash);
 SHRAPI void ShrTableDestroy(ShrTable* table);
