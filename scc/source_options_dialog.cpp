@@ -458,38 +458,16 @@ void CQX_SourceOptionsDlg::Layout() {
 
 SourceOptionsLine* CQX_SourceOptionsDlg::NewLineRecord() {
   try {
-    if (m_linesInLastBlock == kLinesPerBlock) {
-      m_lineBlocks.reserve(m_lineBlocks.size() + 1);
-      m_lineBlocks.push_back(std::make_unique<SourceOptionsLine[]>(kLinesPerBlock));
-      m_linesInLastBlock = 0;
-    }
+    return &m_lines.emplace_back(SourceOptionsLine{nullptr, 0});
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  return &m_lineBlocks.back()[m_linesInLastBlock++];
 }
 
 void CQX_SourceOptionsDlg::ReleaseLineItems() {
-  // In the order the lines were made, which is the order their items were: each item, anywhere on the heap
-  // of a long list, is fetched a few lines ahead of its release.
-  constexpr size_t kFetchedAhead = 8;
-  const size_t lines = m_lineBlocks.empty() ? 0 : (m_lineBlocks.size() - 1) * kLinesPerBlock + m_linesInLastBlock;
-  auto at = [this](size_t line) -> SourceOptionsLine& {
-    return m_lineBlocks[line / kLinesPerBlock][line % kLinesPerBlock];
-  };
-  for (size_t line = 0; line < lines; ++line) {
-    if (line + kFetchedAhead < lines) {
-      // An item spans a few lines, and its release reads and frees fields from all of them.
-      if (const auto* ahead = reinterpret_cast<const char*>(at(line + kFetchedAhead).item)) {
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(ahead + 64, 1);
-        __builtin_prefetch(ahead + 128, 1);
-        __builtin_prefetch(ahead + 192, 1);
-      }
-    }
-    SourceOptionsLine& record = at(line);
-    if (record.item) record.item->Release();
-    record.item = nullptr;
+  for (SourceOptionsLine& line : m_lines) {
+    if (line.item) line.item->Release();
+    line.item = nullptr;
   }
 }
 

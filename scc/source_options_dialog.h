@@ -8,6 +8,7 @@
 #include <qxshr190.h>
 #include <qxshr190/library.h>
 
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -137,11 +138,8 @@ class CQX_SourceOptionsDlg : public qxlib::DispatchingDialog {
   WCHAR m_logText[460] = {};
   WCHAR m_commandLabel[30] = {};
   LONG m_mapRefreshRate = 10;
-  // The lines' records, many to a block: a list of thousands would otherwise hold a block of the heap per line
-  // until the dialog goes, each freed on its own among the others.
-  static constexpr size_t kLinesPerBlock = 256;
-  std::vector<std::unique_ptr<SourceOptionsLine[]>> m_lineBlocks;
-  size_t m_linesInLastBlock = kLinesPerBlock;
+  // The lines' records, which the list holds by address: a deque keeps them in place as it grows.
+  std::deque<SourceOptionsLine> m_lines;
   // The list-line text every library object's item is made with: empty, one for all of them.
   StringObjectPtr m_emptyDetails;
 };
