@@ -172,10 +172,8 @@ void CPL_View::OnCheckOut() {
               if (qxlib::AskSccCompileFailure(run.pool, saved ? saved->frameWindow : nullptr, 7074) == IDCANCEL) {
                 // Only the entries go back to the server: the list holds their export paths alone. Every chunk
                 // done so far goes back.
-                ShrList* doneRecords = files.ChunkRecords(0, done);
                 run.operations->Uncheckout(files.EntriesAmong(done), files.ExportPaths(), run.options);
-                if (doneRecords) ImportFromSourceControl(painter->context, files.EntriesAmong(done), doneRecords);
-                ShrListDestroy(doneRecords);
+                files.ImportDoneEntriesAgain(this, painter->context, done);
                 rolledBack = true;
               } else {
                 accepted = true;

@@ -154,9 +154,7 @@ void CPL_View::OnGetLatestVersion() {
               if (qxlib::AskSccCompileFailure(run.pool, target->frameWindow, 7076) == IDCANCEL) {
                 // The retrieved files stay as the provider delivered them; only the libraries go back, every
                 // chunk done so far.
-                ShrList* doneRecords = files.ChunkRecords(0, done);
-                if (doneRecords) ImportFromSourceControl(target, files.EntriesAmong(done), doneRecords);
-                ShrListDestroy(doneRecords);
+                files.ImportDoneEntriesAgain(this, target, done);
                 rolledBack = true;
               } else {
                 accepted = true;

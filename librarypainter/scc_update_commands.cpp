@@ -179,6 +179,12 @@ ShrList* SccUpdateFiles::ChunkRecords(LONG first, LONG n) const {
   return list;
 }
 
+void SccUpdateFiles::ImportDoneEntriesAgain(CPL_View* view, IdeContext* context, LONG n) const {
+  ShrList* done = ChunkRecords(0, n);
+  if (done) view->ImportFromSourceControl(context, EntriesAmong(n), done);
+  ShrListDestroy(done);
+}
+
 LONG SccUpdateFiles::LastEntryChunk(LONG chunk) const {
   for (LONG i = files - 1; i >= 0; --i)
     if (entryFlags[i]) return chunk > 0 ? i - i % chunk : 0;

@@ -63,6 +63,9 @@ class SccUpdateFiles {
   // The records of the entry files among files [first, first + n), in file order, in a list of their own that
   // the caller destroys (the records stay the run's); null when it cannot be made.
   ShrList* ChunkRecords(LONG first, LONG n) const;
+  // The roll-back of every chunk done so far: the entries among the first n files imported into their
+  // libraries again, through the view, from the files the run holds.
+  void ImportDoneEntriesAgain(CPL_View* view, IdeContext* context, LONG n) const;
   // The entry record of file i; null for a plain file.
   SccFileRecord* RecordOf(LONG i) const { return i >= 0 && i < files ? m_recordOfFile[static_cast<size_t>(i)] : nullptr; }
   // Where the last chunk of the given size that holds an entry file begins; -1 when no file is an entry.
