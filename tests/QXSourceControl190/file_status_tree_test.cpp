@@ -1,6 +1,8 @@
 // The tree of folders and files with their states for the painter's dialogs, and the ticked paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine_fixture.h"
 #include "paths/file_status_tree.h"
 #include "clients/status_converters.h"
@@ -82,6 +84,32 @@ TEST_F(FileStatusTreeTest, AFolderAndAFileInsideItGiveOneFolderNode) {
   CollectFilesWithStatus(&tree.root, Path(u"ws\\"), {Path(u"ws\\lib"), Path(u"ws\\lib\\b.srw"), Path(u"ws\\lib")});
   EXPECT_EQ(u"ws D 0 0\n  ws\\lib D 0 0\n    ws\\lib\\b.srw F 0 0\n", Render(tree.root))
       << "a trailing backslash of the root changes nothing";
+}
+
+// Whether a selected path is a folder is told as the disk answers for that path, whatever spelling or link
+// reaches it: a link to a folder is a folder, a link to a file or to nothing is a file, a name spelled in
+// another case or with a dot Windows drops is what it names.
+TEST_F(FileStatusTreeTest, EachSelectedPathIsAFolderExactlyWhenTheDiskSaysSo) {
+  MakeFolder(u"ws\\Real");
+  MakeFile(u"ws\\file.srw");
+  std::filesystem::create_directory_symlink(HostPath(u"ws\\lib"), HostPath(u"ws\\tofolder"));
+  std::filesystem::create_symlink(HostPath(u"ws\\a.srw"), HostPath(u"ws\\tofile"));
+  std::filesystem::create_symlink(HostPath(u"ws\\nothing"), HostPath(u"ws\\dangling"));
+  struct Case {
+    const char16_t* selected;
+    const char16_t* node;  // the line the path gives under the root
+  };
+  const Case cases[] = {
+      {u"ws\\real", u"ws\\real D"},    {u"ws\\REAL.", u"ws\\REAL. D"},      {u"ws\\file.srw", u"ws\\file.srw F"},
+      {u"ws\\tofolder", u"ws\\tofolder D"}, {u"ws\\tofile", u"ws\\tofile F"}, {u"ws\\dangling", u"ws\\dangling F"},
+      {u"ws\\gone", u"ws\\gone F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.selected));
+    TreeHolder tree;
+    CollectFilesWithStatus(&tree.root, Path(u"ws"), {Path(c.selected)});
+    EXPECT_EQ(u"ws D 0 0\n  " + std::u16string(c.node) + u" 0 0\n", Render(tree.root));
+  }
 }
 
 TEST_F(FileStatusTreeTest, PathsOutsideTheRootAndPathsTooLongForANodeAreLeftOut) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "paths/paths.h"
 #include "state.h"
@@ -61,6 +62,22 @@ class FolderList {
     if (added) at->second = IsExistingFolder(path);
     return at->second;
   }
+  // Whether the path is a folder on the disk, told by one listing of its parent folder: a tree of thousands of
+  // files then reads each folder once instead of resolving every file's whole path. A name the listing cannot
+  // settle (a link, a name Windows trims, a folder that cannot be listed) is looked at on its own.
+  bool IsFolder(const std::u16string& path) {
+    const size_t slash = path.rfind(u'\\');
+    if (slash == std::u16string::npos || slash + 1 >= path.size() || path.back() == u'.' || path.back() == u' ')
+      return IsExistingFolder(path);
+    auto [at, added] = m_listings.try_emplace(path.substr(0, slash));
+    if (added) at->second = ListingOf(at->first);
+    const Listing& listing = at->second;
+    if (!listing.listed) return IsExistingFolder(path);
+    std::u16string name = path.substr(slash + 1);
+    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    if (listing.folders.count(name)) return true;
+    return listing.links.count(name) && IsExistingFolder(path);
+  }
 
   void AppendChild(FileStatusNode* parent, FileStatusNode* child) {
     child->parent = parent;
@@ -95,6 +112,31 @@ class FolderList {
   std::unordered_map<std::u16string, FileStatusNode*> m_byPath;
   std::unordered_map<FileStatusNode*, FileStatusNode*> m_lastChild;
   std::unordered_map<std::u16string, bool> m_exists;
+
+  struct Listing {
+    bool listed = false;
+    std::unordered_set<std::u16string> folders;  // lower-cased names
+    std::unordered_set<std::u16string> links;
+  };
+  static Listing ListingOf(const std::u16string& folder) {
+    Listing listing;
+    WIN32_FIND_DATAW found;
+    const std::u16string pattern = folder + u"\\*";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return listing;
+    do {
+      std::u16string name(found.cFileName);
+      CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        listing.links.insert(std::move(name));
+      else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        listing.folders.insert(std::move(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    listing.listed = true;
+    return listing;
+  }
+  std::unordered_map<std::u16string, Listing> m_listings;  // by folder path
 };
 
 template <typename Item, typename PathOf, typename ValuesOf>
@@ -107,7 +149,7 @@ void Collect(FileStatusNode** out, std::u16string rootFolder, const std::vector<
   for (const Item& item : items) {
     const std::u16string& path = pathOf(item);
     if (path.empty() || !FitsNode(path)) continue;
-    const bool isFolder = IsExistingFolder(path);
+    const bool isFolder = folders.IsFolder(path);
     // The folders from the path's own up to the root's level, each once.
     std::u16string folder = isFolder ? path : GetParentPath(path);
     if (folders.Exists(folder) && !folders.Find(folder)) {
