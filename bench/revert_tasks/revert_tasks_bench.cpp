@@ -96,7 +96,8 @@ std::vector<std::u16string> SourceList(const std::string& folder, int objects) {
 void Command(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
   CHelper* helper = CHelper::GetInstance();
-  bench::CountedTiming timing(state);
+  // The command's work runs on its task threads.
+  bench::CountedTiming timing(state, bench::Threads::kAll);
   for (auto _ : state) {
     timing.PauseTiming();
     const std::string folder = ChangedCopy(system, objects);

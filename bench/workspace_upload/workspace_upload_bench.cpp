@@ -84,7 +84,8 @@ std::string SvnRepository() {
 
 void Command(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
-  bench::CountedTiming timing(state);
+  // The command's work runs on its task threads.
+  bench::CountedTiming timing(state, bench::Threads::kAll);
   for (auto _ : state) {
     timing.PauseTiming();
     const std::string folder = FreshCopy(objects);
