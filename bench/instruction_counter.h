@@ -85,8 +85,10 @@ class CallgrindCount {
     {
       std::ifstream in(file);
       std::string line;
+      // "totals" is what the dump holds: the costs since the zeroing, of every thread, while collecting.
+      // "summary" also keeps what threads that ended before the zeroing ran.
       while (std::getline(in, line))
-        if (line.rfind("summary: ", 0) == 0) total = std::strtoull(line.c_str() + 9, nullptr, 10);
+        if (line.rfind("totals: ", 0) == 0) total = std::strtoull(line.c_str() + 8, nullptr, 10);
     }
     std::remove(file.c_str());
     if (total == 0) {
