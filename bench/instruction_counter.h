@@ -85,8 +85,10 @@ class CallgrindCount {
     {
       std::ifstream in(file);
       std::string line;
+      // "totals" is what the dump holds: the costs since the zeroing, of every thread, while collecting.
+      // "summary" also keeps what threads that ended before the zeroing ran.
       while (std::getline(in, line))
-        if (line.rfind("summary: ", 0) == 0) total = std::strtoull(line.c_str() + 9, nullptr, 10);
+        if (line.rfind("totals: ", 0) == 0) total = std::strtoull(line.c_str() + 8, nullptr, 10);
     }
     std::remove(file.c_str());
     if (total == 0) {
@@ -101,14 +103,20 @@ class CallgrindCount {
 
 // Counts a benchmark's instructions while its timing runs: made just before the benchmark's loop, paused and
 // resumed in place of the state's own PauseTiming and ResumeTiming. Gives the state an "instructions" counter
-// per iteration when the machine counts them, nothing otherwise.
+// per iteration when the machine counts them, nothing otherwise. The processor's counter sees only the calling
+// thread: a benchmark whose timed work runs on worker threads passes Threads::kAll, and is then counted only
+// under callgrind, which counts every thread, and compared on time elsewhere.
+enum class Threads { kThis, kAll };
+
 class CountedTiming {
  public:
-  explicit CountedTiming(benchmark::State& state)
+  explicit CountedTiming(benchmark::State& state, Threads threads = Threads::kThis)
       : m_state(state),
-        m_counter(InstructionCounter::OfThisThread()),
-        m_callgrind(!m_counter.Available() && CallgrindCount::Running()),
-        m_from(m_counter.Read()) {
+        m_counter(threads == Threads::kThis && InstructionCounter::OfThisThread().Available()
+                      ? &InstructionCounter::OfThisThread()
+                      : nullptr),
+        m_callgrind(!m_counter && CallgrindCount::Running()),
+        m_from(Read()) {
     if (m_callgrind) CallgrindCount::Restart();
   }
   CountedTiming(const CountedTiming&) = delete;
@@ -118,9 +126,9 @@ class CountedTiming {
       if (!m_running) CallgrindCount::Flip();
       m_total = CallgrindCount::Take();
     } else if (m_running) {
-      m_total += m_counter.Read() - m_from;
+      m_total += Read() - m_from;
     }
-    if ((m_counter.Available() || m_total > 0) && m_state.iterations() > 0)
+    if ((m_counter || m_total > 0) && m_state.iterations() > 0)
       m_state.counters[kInstructions] =
           benchmark::Counter(static_cast<double>(m_total), benchmark::Counter::kAvgIterations);
   }
@@ -129,7 +137,7 @@ class CountedTiming {
     if (m_callgrind)
       CallgrindCount::Flip();
     else
-      m_total += m_counter.Read() - m_from;
+      m_total += Read() - m_from;
     m_running = false;
     m_state.PauseTiming();
   }
@@ -139,12 +147,14 @@ class CountedTiming {
     if (m_callgrind)
       CallgrindCount::Flip();
     else
-      m_from = m_counter.Read();
+      m_from = Read();
   }
 
  private:
+  uint64_t Read() const { return m_counter ? m_counter->Read() : 0; }
+
   benchmark::State& m_state;
-  const InstructionCounter& m_counter;
+  const InstructionCounter* m_counter;  // null when this thread's counter would not see the work, or is missing
   const bool m_callgrind;
   uint64_t m_from;
   uint64_t m_total = 0;

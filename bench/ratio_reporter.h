@@ -66,16 +66,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  // The run's name without its numeric arguments: two runs of one benchmark at different sizes share it, while
-  // "List/library/0" and "List/sqlite/0" stay two benchmarks.
+  // The run's name without its numeric arguments and iteration count: two runs of one benchmark at different
+  // sizes share it, even when each size runs its own count of iterations, while "List/library/0" and
+  // "List/sqlite/0" stay two benchmarks.
   static std::string BenchmarkOf(const std::string& run) {
+    static const std::string kIterations = "iterations:";
     std::string name;
     size_t from = 0;
     while (from <= run.size()) {
       size_t end = run.find('/', from);
       if (end == std::string::npos) end = run.size();
       const std::string part = run.substr(from, end - from);
-      if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) name += part + "/";
+      if (part.rfind(kIterations, 0) == 0)
+        name += kIterations + "/";
+      else if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
+        name += part + "/";
       from = end + 1;
     }
     return name;

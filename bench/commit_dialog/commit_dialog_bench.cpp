@@ -156,15 +156,16 @@ enum class Step { kFill, kSelectAll, kDeselectAll, kTopFolder };
 
 void DialogStep(benchmark::State& state, Step step) {
   Tree& tree = TreeOf(static_cast<int>(state.range(0)));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     TickAll(tree.list);
     auto dialog = std::make_unique<OpenDialog>(tree.list);
     HWND treeWindow = dialog->Control(kCommitTree);
     if (step != Step::kFill) dialog->Tick();
     HWND selectAll = dialog->Control(kCommitSelectAll);
     if (step == Step::kSelectAll) automation::Click(selectAll);  // from all ticked to none first
-    state.ResumeTiming();
+    timing.ResumeTiming();
     switch (step) {
       case Step::kFill:
         dialog->Tick();
@@ -175,15 +176,14 @@ void DialogStep(benchmark::State& state, Step step) {
         break;
       case Step::kTopFolder:
         // The click arrives as mouse input: the dialog acts on it when its messages are handled.
-        // The click arrives as mouse input: the dialog acts on it when its messages are handled.
         if (automation::ClickTreeItemStateIcon(treeWindow, TreeView_GetRoot(treeWindow))) automation::PumpMessages();
         break;
     }
-    state.PauseTiming();
+    timing.PauseTiming();
     const bool okEnabled = IsWindowEnabled(dialog->Control(IDOK)) != 0;
     const bool expectEnabled = step == Step::kFill || step == Step::kSelectAll;
     dialog.reset();
-    state.ResumeTiming();
+    timing.ResumeTiming();
     if (okEnabled != expectEnabled) {
       state.SkipWithError("the dialog did not do the step");
       break;

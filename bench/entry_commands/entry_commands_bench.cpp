@@ -147,8 +147,9 @@ void PainterDelete(benchmark::State& state) {
   object->Record()->confirmOnDelete = 0;
   CPL_View* view = object->GetListView();
   IUB_Browser* list = view->Browser();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     const std::u16string path = FreshCopy(u"painter.qxl");
     InterfacePtr<IUB_ProviderItem> library;
     std::u16string url = u"file://" + path + u"?type=Library";
@@ -165,16 +166,16 @@ void PainterDelete(benchmark::State& state) {
       break;
     }
     object->SetActiveView(view);
-    state.ResumeTiming();
+    timing.ResumeTiming();
     SendMessageW(painter, WM_COMMAND, 1266, 0);
-    state.PauseTiming();
+    timing.PauseTiming();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     if (EntryCount(path) != 2 * (kLibraryObjects - n)) {
       state.SkipWithError("not every chosen entry was deleted");
       break;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   DestroyWindow(painter);
 }
@@ -183,22 +184,23 @@ void PainterDelete(benchmark::State& state) {
 void LibraryDelete(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<int> chosen = Chosen(n);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     const std::u16string path = FreshCopy(u"library.qxl");
-    state.ResumeTiming();
+    timing.ResumeTiming();
     HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_WRITE, 0);
     for (int i : chosen) {
       ShrEntryDelete(library, (ObjectName(i) + SourceSuffix(i)).c_str());
       ShrEntryDelete(library, (ObjectName(i) + CompiledSuffix(i)).c_str());
     }
     ShrLibraryClose(library);
-    state.PauseTiming();
+    timing.PauseTiming();
     if (EntryCount(path) != 2 * (kLibraryObjects - n)) {
       state.SkipWithError("not every chosen entry was deleted");
       break;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 
@@ -288,8 +290,9 @@ void PainterCopy(benchmark::State& state) {
     modal.cancel();
     return true;
   });
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     FreshDestination(u"painter_copies.qxl");
     list->ClearSelection();
     if (SelectRows(list, labels) != n) {
@@ -301,15 +304,15 @@ void PainterCopy(benchmark::State& state) {
     // run here, not in the command's file dialog, whose modal loop would otherwise dispatch them timed.
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    state.ResumeTiming();
+    timing.ResumeTiming();
     SendMessageW(painter, WM_COMMAND, 1262, 0);
-    state.PauseTiming();
+    timing.PauseTiming();
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     if (unanswered || EntryCount(destination) != 2 * (kLibraryObjects + n)) {
       state.SkipWithError("not every chosen entry was copied");
       break;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
   automation::RemoveModalHandler(handler);
   DestroyWindow(painter);
@@ -321,21 +324,22 @@ void LibraryCopy(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<int> chosen = Chosen(n);
   const std::u16string source = CopySourceLibrary();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     const std::u16string destination = FreshDestination(u"library_copies.qxl");
-    state.ResumeTiming();
+    timing.ResumeTiming();
     for (int i : chosen) {
       const std::u16string object = CopyBenchObject(u'f', i);
       ShrEntryCopy(nullptr, (object + SourceSuffix(i)).c_str(), nullptr, source.c_str(), destination.c_str());
       ShrEntryCopy(nullptr, (object + CompiledSuffix(i)).c_str(), nullptr, source.c_str(), destination.c_str());
     }
-    state.PauseTiming();
+    timing.PauseTiming();
     if (EntryCount(destination) != 2 * (kLibraryObjects + n)) {
       state.SkipWithError("not every chosen entry was copied");
       break;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 

@@ -122,6 +122,7 @@ void ListingLines(benchmark::State& state) {
   WCHAR date[] = u"yyyy-mm-dd";
   WCHAR time[] = u"hh:mm:ss";
   EntryListContext list{date, time, b.sorted};
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     SendMessageW(b.sorted, LB_RESETCONTENT, 0, 0);
     HLIBRARY library = ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_READ, 0);
@@ -134,6 +135,7 @@ void ListingLines(benchmark::State& state) {
 void FillEntryList(benchmark::State& state) {
   Bench& b = Setup();
   std::u16string path = LibraryOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     SendMessageW(b.entries, LB_RESETCONTENT, 0, 0);
     PL_UtilFillEntryList(&b.context, b.dialog, path.c_str(), nullptr, u"", 1, 16, nullptr, 0);

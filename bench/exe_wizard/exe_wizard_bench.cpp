@@ -95,15 +95,16 @@ void FillSelectItems(benchmark::State& run) {
   Bench& b = Setup();
   ExeWizardState state = StateOf(b);
   std::u16string url = u"file://" + LibraryOf(run.range(0)) + u"?type=Library";
+  bench::CountedTiming timing(run);
   for (auto _ : run) {
     InterfacePtr<IUB_ProviderItem> item;
     UB_CreateLibraryItem(b.host->Services(), StringObjectPtr(url.c_str()).Get(), 0, IID_IUB_ProviderItem,
                          reinterpret_cast<void**>(item.Out()));
     if (!item || PL_CollectExeItems(&state, item.Get()) != 1 || qxlib::exe::ItemCount(b.list) != run.range(0))
       run.SkipWithError("the list was not filled");
-    run.PauseTiming();
+    timing.PauseTiming();
     ClearList(b, state);
-    run.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 
@@ -124,6 +125,7 @@ void GenerateObjects(benchmark::State& run) {
     item.stateMask = LVIS_STATEIMAGEMASK;
     SendMessageW(b.list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
+  bench::CountedTiming timing(run);
   for (auto _ : run) {
     std::vector<qxlib::exe::GeneratedItem> items = qxlib::exe::EligibleItems(b.list);
     std::u16string menu = qxlib::exe::MenuText(items, false);

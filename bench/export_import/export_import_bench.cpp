@@ -4,7 +4,7 @@
 // same plain reads each stored as one entry.
 //
 // And an export file whose comments line holds 1 M, 10 M and 30 M characters, read into a library: the line is
-// read in linear time, ten times the length within twelve times the time.
+// read in linear time, ten times the length within twelve times the instructions.
 //
 // The libraries are written once per run in ORVANTA_BENCH_DIR (default: the temporary folder), in one batch.
 #include <benchmark/benchmark.h>
@@ -75,6 +75,7 @@ void Export(benchmark::State& state) {
   painter.pool = b.context.pool;
   painter.library = ShrLibraryOpen(nullptr, LibraryOf(state.range(0)).c_str(), SHR_LIBRARY_READ, 0);
   std::u16string folder = ExportFolderOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
       std::u16string entry = ObjectOf(i) + u".win";
@@ -95,11 +96,11 @@ void Export(benchmark::State& state) {
 }
 
 // An empty library to read into, made outside the timing.
-HLIBRARY OpenFreshLibrary(benchmark::State& state, const std::u16string& path) {
-  state.PauseTiming();
+HLIBRARY OpenFreshLibrary(bench::CountedTiming& timing, const std::u16string& path) {
+  timing.PauseTiming();
   DeleteFileW(path.c_str());
   ShrLibraryCreate(nullptr, path.c_str(), u"bench");
-  state.ResumeTiming();
+  timing.ResumeTiming();
   return ShrLibraryOpen(nullptr, path.c_str(), SHR_LIBRARY_WRITE, 0);
 }
 
@@ -107,8 +108,9 @@ void Import(benchmark::State& state) {
   Bench& b = Setup();
   std::u16string folder = ExportFolderOf(state.range(0));
   std::u16string into = Numbered("B:\\into%lld.qxl", state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    HLIBRARY library = OpenFreshLibrary(state, into);
+    HLIBRARY library = OpenFreshLibrary(timing, into);
     // The run's files go in one batch, as an import of many files does.
     if (ShrLibraryBeginBatch(library) != 0) state.SkipWithError("no batch");
     for (int64_t i = 0; i < state.range(0); ++i) {
@@ -171,8 +173,9 @@ void PlainReadStore(benchmark::State& state) {
   std::u16string folder = Numbered("B:\\plain%lld\\", state.range(0));
   std::u16string into = Numbered("B:\\store%lld.qxl", state.range(0));
   std::vector<char> buffer(b.fileBytes.size() + 1);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    HLIBRARY library = OpenFreshLibrary(state, into);
+    HLIBRARY library = OpenFreshLibrary(timing, into);
     for (int64_t i = 0; i < state.range(0); ++i) {
       DWORD read = ReadPlain(folder + ObjectOf(i) + u".srw", buffer);
       ShrEntryOpen(library, (ObjectOf(i) + u".srw").c_str(), SHR_ENTRY_WRITE, nullptr);
@@ -202,8 +205,9 @@ void LongComment(benchmark::State& state) {
   Setup();
   std::u16string path = LongCommentFile(state.range(0));  // before the loop: not timed
   std::u16string into = Numbered("B:\\note%lld.qxl", state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    HLIBRARY library = OpenFreshLibrary(state, into);
+    HLIBRARY library = OpenFreshLibrary(timing, into);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     WCHAR name[MAX_PATH] = {};
     bool read = qxlib::ReadExportHeader(nullptr, file, TRUE, name) &&
@@ -244,7 +248,7 @@ int main(int argc, char** argv) {
     ratios.push_back({RunName("Import", count), RunName("PlainRead", count), 4});
     ratios.push_back({RunName("Import", count), RunName("PlainReadStore", count), 0});
   }
-  // Linear: four times the entries within four times the time, with a tenth for noise.
+  // Linear: four times the entries within four times the instructions, with a tenth to spare.
   ratios.push_back({RunName("Export", kLarge), RunName("Export", kSmall), 4.4});
   ratios.push_back({RunName("Import", kLarge), RunName("Import", kSmall), 4.4});
   ratios.push_back({RunName("LongComment", kCommentLong), RunName("LongComment", kCommentShort), 12});

@@ -61,6 +61,7 @@ void FilesNodeInList(benchmark::State& state) {
   InterfacePtr<IUB_ProviderItem> item;
   FP_CreateFolderItem(fixture.Services(), url.c_str(), IID_IUB_ProviderItem, reinterpret_cast<void**>(item.Out()));
   fixture.Browser()->OpenRoot(item.Get());
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     fixture.Browser()->Refresh(0);
     if (fixture.Rows() != files)

@@ -117,11 +117,11 @@ Bench& Setup() {
   return *bench;
 }
 
-void ResetLibrary(benchmark::State& state) {
-  state.PauseTiming();
+void ResetLibrary(benchmark::State& state, bench::CountedTiming& timing) {
+  timing.PauseTiming();
   if (!CopyFileW(PristineOf(state.range(0)).c_str(), LibraryOf(state.range(0)).c_str(), FALSE))
     state.SkipWithError("the library cannot be reset");
-  state.ResumeTiming();
+  timing.ResumeTiming();
 }
 
 bool HoldsEntry(const std::u16string& library, const std::u16string& entry) {
@@ -135,14 +135,15 @@ bool HoldsEntry(const std::u16string& library, const std::u16string& entry) {
 void ImportAndCompileMode3(benchmark::State& state) {
   Bench& b = Setup();
   const std::u16string library = LibraryOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    ResetLibrary(state);
+    ResetLibrary(state, timing);
     SourceControlNS::CSourceControlCompiler compiler;
     compiler.ImportAndCompile(b.host->Services(), 3, library.c_str(), kTarget);
-    state.PauseTiming();
+    timing.PauseTiming();
     if (!HoldsEntry(library, ObjectOf(state.range(0)) + u".fun") || HoldsEntry(library, ObjectOf(1) + u".fun"))
       state.SkipWithError("the new object is missing or the gone one stayed");
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 
@@ -157,8 +158,9 @@ int CollectObject(const ShrEntryListRecordEx* record, void* context) {
 void DirectWork(benchmark::State& state) {
   Bench& b = Setup();
   const std::u16string library = LibraryOf(state.range(0)), folder = FolderOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    ResetLibrary(state);
+    ResetLibrary(state, timing);
     std::vector<std::u16string> objects;
     HLIBRARY opened = ShrLibraryOpen(nullptr, library.c_str(), SHR_LIBRARY_READ, 0);
     ShrLibraryListEntriesEx(opened, u"^.*$", &CollectObject, &objects);
@@ -191,10 +193,10 @@ void DirectWork(benchmark::State& state) {
                                 kRebuildNone) != 1)
       state.SkipWithError("an import failed");
     ShrListDestroy(list);
-    state.PauseTiming();
+    timing.PauseTiming();
     if (!HoldsEntry(library, ObjectOf(state.range(0)) + u".fun") || HoldsEntry(library, ObjectOf(1) + u".fun"))
       state.SkipWithError("the new object is missing or the gone one stayed");
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 

@@ -84,26 +84,27 @@ Bench& Setup() {
   return *bench;
 }
 
-std::u16string FreshLibrary(benchmark::State& state, const char* kind) {
-  state.PauseTiming();
+std::u16string FreshLibrary(benchmark::State& state, bench::CountedTiming& timing, const char* kind) {
+  timing.PauseTiming();
   std::u16string path = LibraryOf(state.range(0), kind);
   DeleteFileW(path.c_str());
   ShrLibraryCreate(nullptr, path.c_str(), u"bench");
-  state.ResumeTiming();
+  timing.ResumeTiming();
   return path;
 }
 
 void ImportAndRebuild(benchmark::State& state) {
   Bench& b = Setup();
   int slot = state.range(0) == kSmall ? 0 : 1;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    std::u16string library = FreshLibrary(state, "import");
-    state.PauseTiming();
+    std::u16string library = FreshLibrary(state, timing, "import");
+    timing.PauseTiming();
     for (ImportItem& item : b.items[slot]) {
       item.libraryPath = library.data();
       item.statusMessage = 0;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
     if (PL_UtilImportAndRebuild(&b.context, nullptr, nullptr, static_cast<LONG>(state.range(0)), b.lists[slot],
                                 kRebuildNone) != 1)
       state.SkipWithError("an import failed");
@@ -114,8 +115,9 @@ void ImportAndRebuild(benchmark::State& state) {
 void ReadTextWriteEntry(benchmark::State& state) {
   Bench& b = Setup();
   std::u16string folder = FolderOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    std::u16string path = FreshLibrary(state, "plain");
+    std::u16string path = FreshLibrary(state, timing, "plain");
     HLIBRARY library = ShrLibraryOpen(b.context.pool, path.c_str(), SHR_LIBRARY_WRITE, 0);
     for (int64_t i = 0; i < state.range(0); ++i) {
       std::u16string name = QueryOf(i) + u".srq";

@@ -147,10 +147,11 @@ void RemoveLibrary(Bench& b, const std::u16string& path) { std::filesystem::remo
 
 void Optimize(benchmark::State& state) {
   Bench& b = Setup();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     FreshCopyOf(b, LibraryOf(state.range(0)), kWork);
-    state.ResumeTiming();
+    timing.ResumeTiming();
     if (PL_LibOptimize(&b.painter, b.window, kWork.c_str()) != 0) state.SkipWithError("optimize failed");
   }
   HLIBRARY library = ShrLibraryOpen(nullptr, kWork.c_str(), SHR_LIBRARY_READ, 0);
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
   for (int64_t count : {kSmall, kLarge})
     ratios.push_back({RunName("Optimize", count), RunName("OptimizeSqlite", count), 3});
   ratios.push_back({"CopyObjects/iterations:2", "CopyObjectsSqlite/iterations:2", 3});
-  // Linear: five times the entries take at most about five times as long.
+  // Linear: five times the entries take at most about five times the instructions.
   ratios.push_back({RunName("Optimize", kLarge), RunName("Optimize", kSmall), 6});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);

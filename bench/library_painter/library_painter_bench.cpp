@@ -142,10 +142,11 @@ void BrowserSelectAll(benchmark::State& state) {
   // Untimed, once, as the painter's side.
   list->OpenRoot(library.Get());
   list->SelectAll();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     list->OpenRoot(elsewhere.Get());
-    state.ResumeTiming();
+    timing.ResumeTiming();
     list->OpenRoot(library.Get());
     list->SelectAll();
     if (Selected(list.Get()) != windows) state.SkipWithError("not every window is selected");

@@ -113,6 +113,7 @@ void Search(benchmark::State& state, bool scripts) {
   search.pool = b.context.pool;
   search.searchDeclarations = search.searchScripts = 1;
   const LONG expected = static_cast<LONG>(state.range(0) / 10);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     search.pattern = ShrHeapStrDup(search.pool, kPattern, 0);
     search.selection = ShrListCreate(search.pool, 0);

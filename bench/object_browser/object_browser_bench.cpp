@@ -43,6 +43,7 @@ bool BrowseEveryClass(IdeContext* context, int64_t count) {
 
 void Browser(benchmark::State& state) {
   IdeContext* context = OpenSize(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state)
     if (!BrowseEveryClass(context, state.range(0))) state.SkipWithError("the Browser does not show every class");
 }

@@ -111,10 +111,11 @@ void Browser(benchmark::State& state) {
   // process's first large write and first file dialog cost milliseconds on either side.
   std::filesystem::remove(ExportedFile());
   DocumentAndExport(dialog);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     std::filesystem::remove(ExportedFile());
-    state.ResumeTiming();
+    timing.ResumeTiming();
     DocumentAndExport(dialog);
   }
   CloseBrowser(dialog);

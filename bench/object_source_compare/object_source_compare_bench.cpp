@@ -82,6 +82,7 @@ void Setup() {
 void IsObjectSrcSame(benchmark::State& state) {
   Setup();
   const std::u16string library = LibraryOf(state.range(0));
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (int64_t i = 0; i < state.range(0); ++i)
       if (QX_IsObjectSrcSame(nullptr, library.c_str(), 0, (ObjectOf(i) + u".srw").c_str()) != 1)
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios;
   for (int64_t count : {kSmall, kLarge})
     ratios.push_back({RunName("IsObjectSrcSame", count), RunName("DirectCompare", count), 3});
-  // Linear: four times the objects within four times the time, with a tenth for noise.
+  // Linear: four times the objects within four times the instructions, with a tenth to spare.
   ratios.push_back({RunName("IsObjectSrcSame", kLarge), RunName("IsObjectSrcSame", kSmall), 4.4});
   bench::RatioReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -107,6 +107,7 @@ void FillAndChangeKind(benchmark::State& state) {
   context.record.heap = b.context.pool;
   context.record.objectType = 16;
   const LRESULT expected = kLibraries * state.range(0) / 2;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     SendDlgItemMessageW(dialog, kKindList, CB_SETCURSEL, 0, 0);
     qxlib::FillEntryList(&context, dialog, u"srw", 1);

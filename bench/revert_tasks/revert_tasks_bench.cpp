@@ -96,8 +96,10 @@ std::vector<std::u16string> SourceList(const std::string& folder, int objects) {
 void Command(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
   CHelper* helper = CHelper::GetInstance();
+  // The command's work runs on its task threads.
+  bench::CountedTiming timing(state, bench::Threads::kAll);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     const std::string folder = ChangedCopy(system, objects);
     g_engine.fake->scannedPaths = {Windows(folder + "/" + kSources)};
     g_engine.workspace->SetPath(Windows(folder + "/ws.qxw"));
@@ -110,11 +112,11 @@ void Command(benchmark::State& state, LONG system) {
       helper->SetObject(kSvnClientName, new CSvnClient());
       helper->SetObject(kStatusConverterName, new CSvnFileStatusConverter());
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
     g_selection.AddRef();
     CSourceControl::GetInstance()->ExecuteCommand(&g_selection, g_engine.host.get(), system == kSystemGit ? 1654 : 1653);
     bench::EngineBench::PumpUntilIdle();
-    state.PauseTiming();
+    timing.PauseTiming();
     const auto lines = g_engine.fake->TakeLines();
     const std::u16string success = system == kSystemGit ? u"Git revert success." : u"SVN revert success.";
     helper->SetObject(kGitClientName, nullptr);
@@ -124,7 +126,7 @@ void Command(benchmark::State& state, LONG system) {
       state.SkipWithError("the revert failed");
       break;
     }
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 

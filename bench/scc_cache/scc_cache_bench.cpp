@@ -63,6 +63,7 @@ bool Prepare() {
 void SaveBackup(benchmark::State& state) {
   Project& project = g_projects[state.range(0)];
   auto cache = NewProjectCache(project);
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     LONG lines = 0;
     if (qxlib::WriteStatusBackup(cache, project.backup.c_str(), &lines) || lines != static_cast<LONG>(project.wide.size()))
@@ -73,6 +74,7 @@ void SaveBackup(benchmark::State& state) {
 
 void RestoreBackup(benchmark::State& state) {
   Project& project = g_projects[state.range(0)];
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     CQX_SourceControl* client = NewOfflineClient();
     if (client->RestoreStatusCache(project.backup.c_str(), 1) != S_OK) state.SkipWithError("not restored");
@@ -86,6 +88,7 @@ void GetStatus(benchmark::State& state) {
   if (client->RestoreStatusCache(project.backup.c_str(), 1) != S_OK) state.SkipWithError("not restored");
   LONG status = 0;
   WCHAR version[MAX_PATH];
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (const auto& path : project.wide)
       if (client->GetStatus(path.c_str(), &status, version) != S_OK) state.SkipWithError("not cached");

@@ -113,10 +113,10 @@ bool Prepare() {
 }
 
 // Every run starts with no fresh status in the client's cache, so each file's status comes from the provider.
-void MarkStale(benchmark::State& state, Project& project) {
-  state.PauseTiming();
+void MarkStale(bench::CountedTiming& timing, Project& project) {
+  timing.PauseTiming();
   for (const std::u16string& path : project.exports) project.client->MarkStatusStale(path.c_str());
-  state.ResumeTiming();
+  timing.ResumeTiming();
 }
 
 // Lines of the check list when the dialog first waits for the user; the dialog is then cancelled.
@@ -159,8 +159,9 @@ void CheckOutDialog(benchmark::State& state) {
   // The first run after the files were added also has the client compare each entry with its file, which it
   // remembers; neither timing includes that.
   runDialog();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    MarkStale(state, project);
+    MarkStale(timing, project);
     if (!runDialog()) state.SkipWithError("the check list is not full");
   }
   automation::RemoveModalHandler(handler);
@@ -170,8 +171,9 @@ void CheckOutDialog(benchmark::State& state) {
 // The baseline: the status of each export file asked of the client one at a time, as the dialog asks it.
 void RefreshStatusListPerFile(benchmark::State& state) {
   Project& project = g_projects[state.range(0)];
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    MarkStale(state, project);
+    MarkStale(timing, project);
     for (size_t i = 0; i < project.exports.size(); ++i) {
       LPCWSTR path = project.exports[i].c_str(), library = project.library.c_str(), name = project.names[i].c_str();
       LONG status = 0;

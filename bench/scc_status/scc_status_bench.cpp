@@ -64,6 +64,7 @@ void ClientRefresh(benchmark::State& state) {
   const bench::SccBenchProject& project = g_projects[state.range(0)];
   CQX_SourceControl* client = g_clients[state.range(0)];
   RequestQueue* queue = client->EnsureRequestQueue();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (const std::u16string& path : project.wide) queue->Add(path.c_str(), nullptr, nullptr);
     client->DrainQueue();
@@ -81,6 +82,7 @@ void QueryInfoEx(benchmark::State& state) {
   for (const auto& path : project.names) pointers.push_back(path.c_str());
   std::vector<LONG> statuses(pointers.size());
   std::vector<std::string> revisions;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     revisions.clear();
     for (size_t done = 0; done < pointers.size(); done += kBatch) {

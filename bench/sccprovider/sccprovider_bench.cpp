@@ -38,6 +38,7 @@ void QueryInfo(benchmark::State& state) {
   std::vector<LPCSTR> pointers;
   for (const auto& path : project.names) pointers.push_back(path.c_str());
   std::vector<LONG> statuses(pointers.size());
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (size_t done = 0; done < pointers.size(); done += kBatch) {
       LONG count = static_cast<LONG>(std::min<size_t>(kBatch, pointers.size() - done));
@@ -51,6 +52,7 @@ void QueryInfo(benchmark::State& state) {
 void Attributes(benchmark::State& state) {
   Project& project = g_projects[state.range(0)];
   WIN32_FILE_ATTRIBUTE_DATA data{};
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     for (const auto& path : project.wide)
       if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) state.SkipWithError("no attributes");

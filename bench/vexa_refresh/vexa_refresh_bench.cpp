@@ -167,16 +167,18 @@ bool Prepare() {
 
 void Refresh(benchmark::State& state) {
   Target& target = g_targets[state.range(0)];
+  bench::CountedTiming timing(state);
   for (auto _ : state)
     if (target.session->RefreshTarget(kIncremental) != 0) state.SkipWithError("the refresh failed");
 }
 
 void DirectImport(benchmark::State& state) {
   Target& target = g_targets[state.range(0)];
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     for (ImportItem& item : target.items) item.statusMessage = 0;
-    state.ResumeTiming();
+    timing.ResumeTiming();
     if (PL_UtilImportAndRebuild(target.owner->Context(), nullptr, nullptr, static_cast<LONG>(target.items.size()),
                                 target.list, kIncremental) != 1)
       state.SkipWithError("the import failed");

@@ -159,10 +159,11 @@ void BuildRuntimeLibrary(benchmark::State& state) {
   RuntimeBuildOptions options{};
   options.libraryPath = library.path.c_str();
   options.outputPath = output.c_str();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     RemoveOutput(output);
-    state.ResumeTiming();
+    timing.ResumeTiming();
     if (!VmBuildRuntimeLibrary(session, &options)) {
       LONG count = 0;
       VmCompileMessage* messages = VmTakeCompileMessages(session, &count);
@@ -183,6 +184,7 @@ void CheckEntryFull(benchmark::State& state) {
   ShrPool* pool = ShrHeapCreate(0);
   void* session = OpenSession(library, pool);
   CheckWork work{};
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     LONG result = -1;
     if (b.checkEntry(session, 1, &work, &result) != 0 || result != 0) {
@@ -257,11 +259,12 @@ void SqliteCopy(benchmark::State& state) {
   const Bench& b = Setup();
   const Library& library = b.libraries.at(state.range(0));
   std::string copy = (b.folder / ("copy" + std::to_string(state.range(0)) + ".db")).string();
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     std::filesystem::remove(copy);
     ::sync();
-    state.ResumeTiming();
+    timing.ResumeTiming();
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     Check(sqlite3_open_v2(library.hostPath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr), source);

@@ -230,6 +230,7 @@ void LookupByName(benchmark::State& state) {
   ShrPool* pool = ShrHeapCreate(0);
   void* session = OpenOver(libraries, pool);
   size_t next = 0;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     const std::u16string& name = libraries.classes[next++ % libraries.classes.size()];
     if (VmFindClassByName(session, nullptr, name.c_str(), kUserObject) == kNoClass) state.SkipWithError("no class");
@@ -245,6 +246,7 @@ void ListFunctions(benchmark::State& state) {
   std::vector<WORD> ids;
   for (const auto& name : libraries.classes) ids.push_back(VmFindClassByName(session, nullptr, name.c_str(), kUserObject));
   size_t next = 0;
+  bench::CountedTiming timing(state);
   for (auto _ : state) {
     size_t i = next++ % ids.size();
     DWORD handle = VmGetClassHandle(session, ids[i], libraries.classes[i].c_str());

@@ -84,8 +84,10 @@ std::string SvnRepository() {
 
 void Command(benchmark::State& state, LONG system) {
   const int objects = static_cast<int>(state.range(0));
+  // The command's work runs on its task threads.
+  bench::CountedTiming timing(state, bench::Threads::kAll);
   for (auto _ : state) {
-    state.PauseTiming();
+    timing.PauseTiming();
     const std::string folder = FreshCopy(objects);
     const std::string url = system == kSystemSubversion ? SvnRepository() : std::string();
     g_engine.workspace->SetPath(Windows(folder + "/ws.qxw"));
@@ -98,15 +100,15 @@ void Command(benchmark::State& state, LONG system) {
     g_engine.fake->loginDialog = [url](LONG, USER_INFO_LIST*) -> LONG {
       return CHelper::GetInstance()->SetServerInfo(kSystemSubversion, u"b", u"", text::FromUtf8(url).c_str()) == 0;
     };
-    state.ResumeTiming();
+    timing.ResumeTiming();
     g_selection.AddRef();
     CSourceControl::GetInstance()->ExecuteCommand(&g_selection, g_engine.host.get(), 1644);
     bench::EngineBench::PumpUntilIdle();
-    state.PauseTiming();
+    timing.PauseTiming();
     g_engine.fake->TakeLines();
     if (CState::GetInstance()->GetText(u"LocalPath").empty()) state.SkipWithError("the upload failed");
     ReleaseWorkspaceClients(CHelper::GetInstance());
-    state.ResumeTiming();
+    timing.ResumeTiming();
   }
 }
 
