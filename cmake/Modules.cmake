@@ -20,6 +20,11 @@ function(qx_add_module target)
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
 
+# The leak checker of clang 14 takes some dynamic thread-local blocks of glibc 2.36 for ranges it cannot read,
+# depending on where they land, and crashes at a program's exit: it is kept off them (static thread-local data
+# and every stack are still scanned). Each test and every program it starts inherits the setting.
+set(QX_TEST_ENVIRONMENT "ASAN_OPTIONS=path_list_append:intercept_tls_get_addr=0")
+
 # qx_add_tests(<module> [OWN_PCH] [LINK <targets>...] [TSAN_SOURCES <files>...])
 # One GoogleTest program per module, every .cpp of the calling folder; each test is its own CTest case
 # so that ctest -j runs them in parallel and each gets a fresh process. With QX_TESTS_PER_SUITE (the
@@ -64,12 +69,13 @@ set(QX_SUITE_FILTER \"${QX_GTEST_FILTER_${module}}\")
 set(QX_SUITE_LABEL \"${module}\")
 set(QX_SUITE_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(QX_SUITE_TIMEOUT 300)
+set(QX_SUITE_ENVIRONMENT \"${QX_TEST_ENVIRONMENT}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
-                         PROPERTIES TIMEOUT 300 LABELS ${module})
+                         PROPERTIES TIMEOUT 300 LABELS ${module} ENVIRONMENT_MODIFICATION "${QX_TEST_ENVIRONMENT}")
   endif()
 endfunction()
 

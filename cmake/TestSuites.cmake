@@ -54,5 +54,5 @@ foreach(suite IN LISTS suites)
   set(name "${QX_SUITE_PREFIX}:${suite}")
   add_test("${name}" "${QX_SUITE_PROGRAM}" "--gtest_filter=${suite_filter}")
   set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QX_SUITE_WORKDIR}" LABELS "${QX_SUITE_LABEL}"
-                       TIMEOUT "${timeout}")
+                       TIMEOUT "${timeout}" ENVIRONMENT_MODIFICATION "${QX_SUITE_ENVIRONMENT}")
 endforeach()
