@@ -74,8 +74,9 @@ class InstantClient final : public fakes::SccClientDefaults {
     *multithreaded = 0;
     return S_OK;
   }
+  // A Check In hands its files over in chunks.
   HRESULT Checkin(LONG count, LPCWSTR*, LPCWSTR, void*) override {
-    m_checkedIn = count;
+    m_checkedIn += count;
     return S_OK;
   }
   HRESULT QueryInfo(LONG count, LPCWSTR*, LONG* statuses) override {
