@@ -147,27 +147,24 @@ LPWSTR* SccUpdateFiles::MakeVersions() {
 }
 
 QueryInfoExCallbackRecord* SccUpdateFiles::MakeExtendedCall(LPWSTR* versionArray) {
-  FreeExtendedCall();
-  m_extended = SccUpdateZeroed<QueryInfoExCallbackRecord>(1);
-  if (!m_extended) return nullptr;
-  m_extended->pool = run.pool;
-  m_extended->count = files;
-  m_extended->answered = SccUpdateZeroed<LONG>(files);
-  m_extended->records = entries ? run.records : nullptr;
-  m_extended->versions = versionArray;
-  return m_extended;
+  return NewExtendedCall(files, entries ? run.records : nullptr, versionArray);
 }
 
 QueryInfoExCallbackRecord* SccUpdateFiles::MakeExtendedCall(LPWSTR* versionArray, LONG first, LONG n,
                                                             ShrList* chunkRecords) {
+  return NewExtendedCall(n, chunkRecords && ShrListCount(chunkRecords) > 0 ? chunkRecords : nullptr,
+                         versionArray ? versionArray + first : nullptr);
+}
+
+QueryInfoExCallbackRecord* SccUpdateFiles::NewExtendedCall(LONG count, ShrList* records, LPWSTR* versionArray) {
   FreeExtendedCall();
   m_extended = SccUpdateZeroed<QueryInfoExCallbackRecord>(1);
   if (!m_extended) return nullptr;
   m_extended->pool = run.pool;
-  m_extended->count = n;
-  m_extended->answered = SccUpdateZeroed<LONG>(n);
-  m_extended->records = chunkRecords && ShrListCount(chunkRecords) > 0 ? chunkRecords : nullptr;
-  m_extended->versions = versionArray ? versionArray + first : nullptr;
+  m_extended->count = count;
+  m_extended->answered = SccUpdateZeroed<LONG>(count);
+  m_extended->records = records;
+  m_extended->versions = versionArray;
   return m_extended;
 }
 

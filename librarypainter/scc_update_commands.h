@@ -115,6 +115,8 @@ class SccUpdateFiles {
   LONG entries = 0;
 
  private:
+  // The extended-call record over count files with the records and versions given.
+  QueryInfoExCallbackRecord* NewExtendedCall(LONG count, ShrList* records, LPWSTR* versionArray);
   QueryInfoExCallbackRecord* m_extended = nullptr;
   std::vector<SccFileRecord*> m_recordOfFile;  // each file's entry record, null for a plain file
 };
