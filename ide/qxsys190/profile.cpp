@@ -313,7 +313,8 @@ bool IsWritable(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
          std::u16string_view(key).find(u'=') == std::u16string_view::npos;
 }
 
-// Puts one value in the profile; false when nothing changed (a removal of a key that is not there).
+// Puts one value in the profile; false when nothing changed (a removal of a key that is not there, or a value
+// that is there already): an unchanged profile is not written again.
 bool PutValue(Profile& profile, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   // A file edited by hand may name a section, or a key in it, more than once. The reader takes the first copy
   // of the key, so a new value goes there and a removal takes every copy: otherwise a value written would not
@@ -341,12 +342,14 @@ bool PutValue(Profile& profile, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
       break;
     }
   }
-  if (found)
+  if (found) {
+    if (found->second == value) return false;
     found->second = value;
-  else if (first)
+  } else if (first) {
     first->values.emplace_back(key, value);
-  else
+  } else {
     profile.push_back(Section{section, {{key, value}}});
+  }
   return true;
 }
 

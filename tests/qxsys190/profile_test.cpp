@@ -1,6 +1,7 @@
 // profile_test.cpp - profile values by section and key, across processes, and corrupt files set aside.
 #include <qxsys190.h>
 #include <qxsys190/profile_values.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +251,40 @@ TEST_F(ProfileTest, SeveralValuesWrittenTogetherLeaveTheFileAsWrittenOneByOne) {
                                                static_cast<int>(c.keys.size())));
     if (!oneByOne) EXPECT_EQ(oneByOneError, GetLastError());
     EXPECT_EQ(expected, FileBytes(qxsys::ProfilePath()));
+  }
+}
+
+// Values written again as they stand leave the file alone: no new file is moved over it, and a hand-written
+// layout stays as it is.
+TEST_F(ProfileTest, ValuesWrittenAgainAsTheyStandLeaveTheFileAlone) {
+  struct Case {
+    const char* name;
+    std::vector<LPCWSTR> keys, values;
+    bool rewritten;
+  };
+  const Case kCases[] = {
+      {"the same value", {u"Key"}, {u"1"}, false},
+      {"the same value, the key in other case", {u"KEY"}, {u"1"}, false},
+      {"several values, none changed", {u"Key", u"Place", u"Gone"}, {u"1", u"1 2 3 4", nullptr}, false},
+      {"several values, one changed", {u"Key", u"Place"}, {u"1", u"5 6 7 8"}, true},
+      {"a value in other case", {u"Yes"}, {u"Yes"}, true},
+  };
+  const std::filesystem::path path = qxsys::ProfilePath();
+  std::filesystem::create_directories(path.parent_path());
+  const std::string before = "; notes\n[qx]\nKey=1\nPlace=1 2 3 4\nYes=yes\n";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, before);
+    struct stat old {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &old));
+    ASSERT_TRUE(SysWriteProfileStrings(nullptr, u"qx", c.keys.data(), c.values.data(),
+                                       static_cast<int>(c.keys.size())));
+    struct stat now {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &now));
+    EXPECT_EQ(c.rewritten, now.st_ino != old.st_ino);
+    if (!c.rewritten) EXPECT_EQ(before, FileBytes(path));
+    for (size_t i = 0; i < c.keys.size(); ++i)
+      if (c.values[i]) EXPECT_EQ(std::u16string(c.values[i]), ReadString(u"qx", c.keys[i]));
   }
 }
 
