@@ -400,10 +400,13 @@ TEST_F(BatchTest, AKeptReadIsJoinedByTheNextAndEndsBeforeOthersWait) {
   ASSERT_EQ(0, ShrLibraryBeginRead(library));
   ASSERT_EQ(0, ShrLibraryBeginRead(library));
   ASSERT_EQ(0, ShrLibraryEndReadKept(library)) << "an inner read just ends";
+  const auto ended = std::chrono::steady_clock::now();
   ASSERT_EQ(0, ShrLibraryEndReadKept(library));
   const int wrote = otherWrites();
-  // A loaded machine may take longer than the read is kept to get here: only a write sooner is a fault.
-  if (std::chrono::steady_clock::now() - locked < shr::LibraryFile::kLongestKeptRead) {
+  // A loaded machine may take longer than the read is kept, or left alone, to get here: only a write sooner is
+  // a fault.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - locked < shr::LibraryFile::kLongestKeptRead && now - ended < shr::LibraryFile::kKeptReadLeftAlone) {
     EXPECT_EQ(SQLITE_BUSY, wrote) << "the ended read keeps its lock";
   }
   EXPECT_LT(untilOtherCommits(), std::chrono::seconds(1)) << "left alone, it ends by itself";

@@ -63,8 +63,7 @@ int Finish(DWORD error, int result = 0) {
 class KeptReads {
  public:
   using Clock = std::chrono::steady_clock;
-  // How long a kept read waits for the next read to join it.
-  static constexpr std::chrono::milliseconds kKeptFor{5};
+  static constexpr std::chrono::milliseconds kKeptFor = shr::LibraryFile::kKeptReadLeftAlone;
 
   // False when it cannot be kept (no thread to end it, no memory): the caller ends the read itself.
   bool Keep(LibraryHandle* handle) {

@@ -160,6 +160,8 @@ class LibraryFile {
   bool ReadKept() const { return m_reads == 0 && m_readTransaction; }
   void EndKeptRead();
   static constexpr std::chrono::milliseconds kLongestKeptRead{20};
+  // How long a kept read waits for the next read to join it before it is ended for being left alone.
+  static constexpr std::chrono::milliseconds kKeptReadLeftAlone{5};
   // A number that changes whenever another connection has committed a change to the file since it was last
   // asked; this file's own commits leave it alone.
   DWORD DataVersion(int64_t& version);
