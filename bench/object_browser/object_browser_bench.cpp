@@ -43,6 +43,12 @@ bool BrowseEveryClass(IdeContext* context, int64_t count) {
 
 void Browser(benchmark::State& state) {
   IdeContext* context = OpenSize(state.range(0));
+  // Browsed once untimed, as the machine was queried once when the workspace opened: the first opening in a
+  // process runs the Browser's code for the first time, a cost the baseline's queries do not pay either.
+  if (!BrowseEveryClass(context, state.range(0))) {
+    state.SkipWithError("the Browser does not show every class");
+    return;
+  }
   bench::CountedTiming timing(state);
   for (auto _ : state)
     if (!BrowseEveryClass(context, state.range(0))) state.SkipWithError("the Browser does not show every class");

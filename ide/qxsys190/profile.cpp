@@ -371,11 +371,21 @@ SYSAPI BOOL SysWriteProfileStrings(IdeContext*, LPCWSTR section, const LPCWSTR* 
   bool saved = true;
   if (!writable.empty()) {
     std::lock_guard guard(ProfileLock());
-    FileLock fileLock;
-    Profile profile = LoadProfile();
-    bool changed = false;
-    for (int i : writable) changed |= PutValue(profile, section, keys[i], values[i]);
-    saved = !changed || SaveProfile(profile);
+    // Values that read back as asked already need neither the file's lock nor a write: a dialog stores its
+    // settings each time it closes, mostly unchanged.
+    std::string reason;
+    std::shared_ptr<const Profile> read = ReadProfileKept(qxsys::ProfilePath(), reason);
+    auto stored = [&](int i) {
+      const std::u16string* value = read ? FindValue(*read, section, keys[i]) : nullptr;
+      return read && (values[i] ? value && *value == values[i] : !value);
+    };
+    if (!std::all_of(writable.begin(), writable.end(), stored)) {
+      FileLock fileLock;
+      Profile profile = LoadProfile();
+      bool changed = false;
+      for (int i : writable) changed |= PutValue(profile, section, keys[i], values[i]);
+      saved = !changed || SaveProfile(profile);
+    }
   }
   if (!saved) return FALSE;
   if (writable.size() == static_cast<size_t>(count)) return TRUE;
