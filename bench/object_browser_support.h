@@ -11,6 +11,7 @@
 #include <qxhost/workspace_files.h>
 #include <qxshr190.h>
 #include <qxvm190.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,8 @@ inline Bench& Setup() {
     ::setenv("ORVANTA_HOME", (b->folder / "home").c_str(), 1);
     b->small = WriteWorkspace(kSmall);
     b->large = WriteWorkspace(kLarge);
+    // The workspaces' files go to disk now, not while the first benchmark is timed.
+    ::sync();
     b->host = qxhost::IdeHost::Create();
     if (!b->host) std::exit(1);
     std::atexit([] { std::filesystem::remove_all(Setup().folder); });
