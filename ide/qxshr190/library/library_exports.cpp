@@ -63,8 +63,6 @@ int Finish(DWORD error, int result = 0) {
 class KeptReads {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kKeptFor = shr::LibraryFile::kKeptReadLeftAlone;
-
   // False when it cannot be kept (no thread to end it, no memory): the caller ends the read itself.
   bool Keep(LibraryHandle* handle) {
     std::lock_guard lock(m_mutex);
@@ -76,7 +74,7 @@ class KeptReads {
       // Every deadline set before is earlier: the thread needs waking only when it waits for none. A run of
       // reads only moves its handle's deadline.
       if (m_kept.empty()) m_wake.notify_one();
-      m_kept.insert_or_assign(handle, Clock::now() + kKeptFor);
+      m_kept.insert_or_assign(handle, Clock::now() + shr::LibraryFile::kKeptReadLeftAlone);
     } catch (const std::exception&) {
       return false;
     }
@@ -112,7 +110,7 @@ class KeptReads {
         // Never waits for a handle in use: its owner ends or joins the read itself.
         std::unique_lock held(it->first->mutex, std::try_to_lock);
         if (!held.owns_lock()) {
-          it->second = now + kKeptFor;
+          it->second = now + shr::LibraryFile::kKeptReadLeftAlone;
           ++it;
           continue;
         }
