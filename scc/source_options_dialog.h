@@ -9,7 +9,6 @@
 #include <qxshr190/library.h>
 
 #include <deque>
-#include <memory>
 #include <utility>
 #include <vector>
 
